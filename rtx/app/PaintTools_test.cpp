@@ -20,6 +20,8 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/colour/ColourDepth.h"
+#include "rtx/colour/ColourPaletteWindow.h"
+#include "rtx/controls/LatticeList.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
@@ -37,13 +39,17 @@
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/SprayPens.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/PenOptSetDialog.h"
+#include "rtx/toolwindows/palettes/PenPanel.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/toolwindows/palettes/PenOptSetDialogIds.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
 #include "rtx/tools/RetouchTools.h"
+#include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeEditors.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/TemporaryTools.h"
@@ -673,6 +679,180 @@ TEST_F(PaintTools, LibraryTipsComeFromThePenTipLibrary) {
   ApplyPenOptions(kBrushTool, record);
   EXPECT_EQ(kTipRound, PenTipSource.Get() & 7) << "no tip 99: the round tip stays";
   SetLibraryTipImage(nullptr);
+}
+
+// A dialog driver that never finds its dialog gives up after 30 s: it closes what the thread
+// shows (a message instead of the dialog, say) and fails, so that the run goes on.
+int gDriverTicks = 0;
+BOOL CALLBACK CancelShownDialog(HWND w, LPARAM) {
+  char cls[16] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  if (IsWindowVisible(w) && std::string(cls) == "#32770") PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+bool DriverGivesUp(UINT_PTR timer) {
+  if (++gDriverTicks < 300) return false;
+  KillTimer(nullptr, timer);
+  ADD_FAILURE() << "the dialog to drive did not show";
+  EnumThreadWindows(GetCurrentThreadId(), CancelShownDialog, 0);
+  return true;
+}
+
+BOOL CALLBACK FindPenTipChooser(HWND w, LPARAM out) {
+  char caption[64] = {};
+  GetWindowTextA(w, caption, sizeof caption);
+  if (IsWindowVisible(w) && std::string(caption) == "ﾍﾟﾝ呼出") {
+    *reinterpret_cast<HWND*>(out) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Clicks the first tip of the pen-tip chooser once it shows.
+void CALLBACK ClickFirstTip(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND chooser = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindPenTipChooser, (LPARAM)&chooser);
+  if (!chooser) {
+    DriverGivesUp(timer);
+    return;
+  }
+  KillTimer(nullptr, timer);
+  HWND grid = GetDlgItem(chooser, 5927);
+  PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(21, 21));
+  PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(21, 21));
+}
+
+// The pen panel's "形状の呼出..." opens the registered pen tips; the clicked one becomes
+// the pen's shape at the tip's size (a 4 x 4 tip with its left half set makes the tip set
+// on its left half) and its record is remembered.
+TEST_F(PaintTools, TheShapeButtonLoadsARegisteredPenTip) {
+  unsigned char rows[4 * 4] = {0xC0, 0, 0, 0, 0xC0, 0, 0, 0, 0xC0, 0, 0, 0, 0xC0, 0, 0, 0};
+  Colorpctldef shape = {};
+  shape.bits = 1;
+  shape.width = shape.height = 4;
+  shape.rowBytes = 4;
+  shape.planeSize = 16;
+  shape.color0 = 0xFFFFFF;
+  shape.pixels = rows;
+  SetToolRecordAsk([](bool, char*) { return true; });
+  RegisterPenTip(&shape);
+  SetToolRecordAsk(nullptr);
+
+  RegisterLatticeListClass(GetModuleHandleA(nullptr));  // as the program does at its start
+  PenTipRecord.Set(9);
+  PenPanelTab.Set(0);
+  Choose(kBrushTool);
+  app.IdleAction(0);
+  Pump();
+  auto* panel = dynamic_cast<PenHeadTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel) << "the brush's panel opens with it";
+  auto* page = dynamic_cast<PenSizeType*>(panel->Page());
+  ASSERT_NE(nullptr, page);
+  HWND button = GetDlgItem(page->GetHandle(), kPenLoadShapeButton);
+  ASSERT_TRUE(IsWindowEnabled(button));
+  ASSERT_NE(nullptr, CurrentPenTip());
+  const uint32_t width = CurrentPenTip()->width, height = CurrentPenTip()->height;
+  gDriverTicks = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, ClickFirstTip);
+  SendMessageA(button, BM_CLICK, 0, 0);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(kTipFromLibrary, PenTipSource.Get() & 7);
+  EXPECT_EQ(0, PenTipRecord.Get());
+  const Colorpctldef* tip = CurrentPenTip();
+  ASSERT_NE(nullptr, tip);
+  ASSERT_EQ(width, tip->width) << "the tip keeps its size";
+  ASSERT_EQ(height, tip->height);
+  const unsigned char* middle = tip->pixels + height / 2 * (size_t)tip->rowBytes;
+  auto set = [&](uint32_t x) { return tip->bits == 1 ? GetBit(middle, (int32_t)x) != 0 : middle[x] != 0; };
+  EXPECT_TRUE(set(0)) << "the left edge is set";
+  EXPECT_FALSE(set(width - 1)) << "the right edge is clear";
+  CloseToolOptionPanel();
+  SetLibraryTipImage(nullptr);
+}
+
+BOOL CALLBACK FindTileSheet(HWND w, LPARAM out) {
+  char caption[64] = {};
+  GetWindowTextA(w, caption, sizeof caption);
+  if (IsWindowVisible(w) && std::string(caption) == "ﾀｲﾙの選択") {
+    *reinterpret_cast<HWND*>(out) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindTextureGrid(HWND w, LPARAM out) {
+  if (GetDlgCtrlID(w) != 5928) return TRUE;
+  *reinterpret_cast<HWND*>(out) = w;
+  return FALSE;
+}
+
+// Turns "ﾀｲﾙの選択" to its registered tiles and clicks the first.
+void CALLBACK ClickFirstRegisteredTile(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND sheet = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindTileSheet, (LPARAM)&sheet);
+  if (!sheet) {
+    DriverGivesUp(timer);
+    return;
+  }
+  KillTimer(nullptr, timer);
+  HWND tab = GetDlgItem(sheet, 6041);
+  SendMessageA(tab, TCM_SETCURSEL, 1, 0);
+  NMHDR change{tab, 6041, (UINT)TCN_SELCHANGE};
+  SendMessageA(sheet, WM_NOTIFY, 6041, (LPARAM)&change);
+  HWND grid = nullptr;
+  EnumChildWindows(sheet, FindTextureGrid, (LPARAM)&grid);
+  PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(21, 21));
+  PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(21, 21));
+}
+
+// A selected block kept as a tile (10048) and as a pen tip (10049); the brush's colour palette: a click on its tile
+// box opens "ﾀｲﾙの選択" for the line pattern; the registered tile clicked there becomes the
+// line tile, by its record number, and "no pattern" goes.
+TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
+  // A block of the picture kept as a tile through Edit › タイルに登録 (10048).
+  Choose(17);
+  Drag({{10, 10}, {15, 12}, {19, 17}});
+  ASSERT_TRUE(SelectionExists());
+  static int asked = 0;
+  asked = 0;
+  SetToolRecordAsk([](bool askName, char* name) {
+    if (askName) std::strcpy(name, "縞");
+    ++asked;
+    return true;
+  });
+  Choose(10048);
+  SetToolRecordAsk(nullptr);
+  ASSERT_EQ(1, asked) << "the tile's name is asked";
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(rtx::JoinPath(DataFolderPath().c_str(), "RTXTEXTR.DLB").c_str()));
+  // ペン先に登録 (10049) takes the same road into the pen-tip library.
+  SetToolRecordAsk([](bool, char*) { return ++asked > 0; });
+  Choose(10049);
+  SetToolRecordAsk(nullptr);
+  EXPECT_EQ(2, asked);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(rtx::JoinPath(DataFolderPath().c_str(), "RTX_PEN.DLB").c_str()));
+  RegisterLatticeListClass(GetModuleHandleA(nullptr));  // as the program does at its start
+
+  TileRecord1.Set((int16_t)0x8000);  // no pattern
+  Choose(kBrushTool);
+  app.IdleAction(0);
+  Pump();
+  auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette) << "the brush brings the colour palette";
+  ASSERT_EQ(0, palette->PatternSlot()) << "the line pair's pattern";
+  gDriverTicks = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, ClickFirstRegisteredTile);
+  SendMessageA(palette->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 145));
+  SendMessageA(palette->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(15, 145));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(0, TileRecord1.Get());
+  EXPECT_NE(0, PenTipSource.Get() & kTileFlag1);
+  const Colorpctldef* line = FillPatternPicture(0);
+  ASSERT_NE(nullptr, line);
+  EXPECT_EQ(10u, line->width) << "the selected block";
+  EXPECT_EQ(8u, line->height);
+  // Kept grey and inverted: the white block paints nothing.
+  EXPECT_EQ(8, line->bits);
+  EXPECT_EQ(0, line->pixels[0]);
 }
 
 // A painted stroke puts the basic colour in front of the picture's last-used colours; an

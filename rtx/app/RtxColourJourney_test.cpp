@@ -1,6 +1,7 @@
 // Colours in RTX.EXE as a user picks them: the fill tool brings the colour palette, a click
 // on its basic box opens the colour chooser below it, the colour is set on the slider page
 // in red, green and blue, the fill paints with it, and the saved file holds that colour;
+// the palette's pattern indicator shows the fill tile and puts it away;
 // the options' colour well opens the same chooser with its hue map; the Tools menu's palette
 // colour dialog takes a colour from the map; the colour depth then changes to grey and
 // back, each time into a new document.
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,8 +25,35 @@ constexpr const char* kTitle = "Corvinaフォトレタッチ";
 
 using rtxjourney::ViewOf;
 
+// A tile pattern file whose pattern 0 is upright stripes, four dots set and four clear;
+// every other pattern is empty.
+void WriteStripedTileFile(const std::string& path) {
+  std::vector<unsigned char> file(62 + 8192);
+  auto put32 = [&](int at, int32_t v) { std::memcpy(&file[at], &v, 4); };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, (int32_t)file.size());
+  put32(10, 62);
+  put32(14, 40);
+  put32(18, 256);
+  put32(22, 256);
+  file[26] = 1;
+  file[28] = 1;
+  for (int row = 0; row < 16; ++row) file[62 + row * 32] = file[62 + row * 32 + 1] = 0xF0;
+  // The program folder's files are links to the built ones: the link goes first, so that
+  // the built file stays as it is.
+  DeleteFileA(path.c_str());
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+}
+
+bool Dark(COLORREF c) { return GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64; }
+
 TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   driver::ProgramFolder folder("rtxcolour");
+  WriteStripedTileFile(folder.File("RTX_TILE.BMP"));
   const std::string photo = folder.File("colour.bmp");
   rtxjourney::WritePhoto(photo, 240, 160, [](int x, int y, unsigned char* p) {
     if (x >= 120) p[0] = p[1] = p[2] = 255;
@@ -117,6 +147,36 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   EXPECT_EQ(filled, at(180, 80));
   EXPECT_EQ(filled, at(230, 150));
   EXPECT_NE(filled, at(60, 80)) << "the photo's other half stays";
+
+  // The pattern indicator below the colours shows the fill pair's tile: pattern 0 of the
+  // tile file. Its tile box would open "ﾀｲﾙの選択", which needs the registered tiles: none
+  // are registered yet, so the program says so. The black square beside it puts the pattern
+  // away.
+  const RECT inside = driver::RectInShot(palette, palette);
+  // The fill kind's tile box starts at x 3, y 115: dots 4 to 7 of every 8 from there are set.
+  auto tileDots = [&](const driver::Shot& shot) {
+    std::string dots;
+    for (int x = 5; x < 21; ++x) dots += Dark(shot.Pixel(inside.left + x, inside.top + 128)) ? '#' : '.';
+    return dots;
+  };
+  // The palette paints again once the save dialog has gone.
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(palette).CountColours(inside) > 3; }));
+  const driver::Shot striped = driver::Shot::OfWindow(palette);
+  striped.Save("rtx-colour-palette-pattern");
+  EXPECT_EQ(tileDots(striped), "##....####....##");
+  driver::ClickInPlace(palette, POINT{15, 130});
+  HWND noTiles = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, noTiles) << driver::DescribeWindows(frame);
+  std::string said;
+  for (HWND text : driver::Children(noTiles, "Static")) said += driver::Text(text);
+  EXPECT_NE(std::string::npos, said.find("タイルファイル（RTXTEXTR.DLB）が見つかりません。")) << said;
+  driver::Key(noTiles, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(noTiles); }));
+  rtx.WaitIdle();
+  driver::ClickInPlace(palette, POINT{51, 131});  // the no-pattern square
+  rtx.WaitIdle();
+  const driver::Shot plain = driver::Shot::OfWindow(palette);
+  EXPECT_EQ(tileDots(plain), "################");
 
 
   // The options' mask colour well opens the same chooser.

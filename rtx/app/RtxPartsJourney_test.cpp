@@ -1,6 +1,7 @@
 // RTX.EXE and its parts libraries as a user meets them: a library made from the File menu,
 // a block of the photo registered into it from the Edit menu, and called back from there;
-// Shift on OK of the chooser lays every part out on the photo.
+// Shift on OK of the chooser lays every part out on the photo; a block kept as a tile is
+// chosen through the colour palette's "ﾀｲﾙの選択".
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@ namespace {
 constexpr int kPartsList = 5905;      // the chooser's name list
 constexpr int kPartsNameEdit = 5924;  // the register dialog's name field
 constexpr int kFileNameEdit = 5902;   // 部品ﾌｧｲﾙ作成's file name
+constexpr int kTileNameEdit = 5958;   // ﾀｲﾙ登録's name
+constexpr int kPatternList = 5427;    // ﾀｲﾙの選択's built-in patterns
+constexpr int kTextureGrid = 5928;    // ﾀｲﾙの選択's registered tiles
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -136,5 +140,64 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   EXPECT_EQ(0xFF0000u, after[(size_t)bottom * w + dots[1]]) << "the bottom-right dot";
   // Between the dots lies the part, moved from (10, 10) to (2, 2): its blue is its old column.
   EXPECT_NEAR(15, (int)(after[(size_t)7 * w + 7] & 0xFF), 1);
+
+  // Edit › タイルに登録 keeps a block as a tile; the brush's colour palette then opens
+  // "ﾀｲﾙの選択" from its tile box: the built-in patterns of the program folder, and on the
+  // second tab the registered tile, whose click makes it the line tile.
+  SelectBlock(rtx, open.box, open.view, POINT{60, 10}, POINT{91, 41});
+  driver::ChooseMenu(frame, "EI");
+  HWND tileRecord = rtx.WaitForWindow("#32770", "ﾀｲﾙ登録");
+  ASSERT_NE(nullptr, tileRecord) << driver::DescribeWindows(frame);
+  driver::Click(GetDlgItem(tileRecord, kTileNameEdit), POINT{10, 6});
+  driver::Type(GetDlgItem(tileRecord, kTileNameEdit), "縞");
+  rtx.WaitIdle();
+  driver::ClickButton(tileRecord, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(tileRecord); })) << driver::DescribeWindows(tileRecord);
+  EXPECT_TRUE(Exists(folder.File("DOC\\RTXTEXTR.DLB")));
+  driver::Key(open.view, VK_ESCAPE);
+  rtx.WaitIdle();
+  RECT b{};
+  GetClientRect(open.box, &b);
+  driver::ClickInPlace(open.box, POINT{b.right * 3 / 4, b.bottom * 7 / 26});  // the brush
+  rtx.WaitIdle();
+  HWND palette = rtx.WaitForWindow("RtxColourPalette");
+  ASSERT_NE(nullptr, palette) << driver::DescribeWindows(frame);
+  const RECT inside = driver::RectInShot(palette, palette);
+  const RECT tileBox{inside.left + 3, inside.top + 127, inside.left + 42, inside.top + 168};
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(palette).CountColours(inside) > 3; }));
+  const driver::Shot before = driver::Shot::OfWindow(palette);
+  driver::ClickInPlace(palette, POINT{15, 145});
+  HWND sheet = rtx.WaitForWindow("#32770", "ﾀｲﾙの選択");
+  ASSERT_NE(nullptr, sheet) << driver::DescribeWindows(frame);
+  HWND patterns = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    patterns = driver::FindChild(sheet, "LatticeList", kPatternList);
+    return patterns && IsWindowVisible(patterns);
+  })) << driver::DescribeWindows(sheet);
+  rtx.WaitIdle();
+  EXPECT_GT(driver::Shot::OfWindow(patterns).CountColours(), 1u) << "the built-in patterns show";
+  driver::Shot::OfWindow(sheet).Save("rtx-tile-sheet-fixed");
+  HWND tabs = driver::FindChild(sheet, "SysTabControl32", 6041);
+  RECT tabRect{};
+  GetClientRect(tabs, &tabRect);
+  driver::Click(tabs, POINT{tabRect.right * 3 / 4, 10});
+  HWND tiles = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    tiles = driver::FindChild(sheet, "LatticeList", kTextureGrid);
+    return tiles && IsWindowVisible(tiles);
+  })) << driver::DescribeWindows(sheet);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(sheet).Save("rtx-tile-sheet-registered");
+  driver::Click(tiles, POINT{21, 21});
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); })) << driver::DescribeWindows(sheet);
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(palette).CountColours(inside) > 3; }));
+  const driver::Shot chosen = driver::Shot::OfWindow(palette);
+  chosen.Save("rtx-tile-chosen-palette");
+  bool changed = false;
+  for (int y = tileBox.top + 2; y < tileBox.bottom - 2 && !changed; ++y)
+    for (int x = tileBox.left + 2; x < tileBox.right - 2 && !changed; ++x)
+      changed = before.Pixel(x, y) != chosen.Pixel(x, y);
+  EXPECT_TRUE(changed) << "the tile box shows the registered tile";
   EXPECT_EQ(0u, rtx.Close(frame)) << driver::DescribeWindows(frame);
 }

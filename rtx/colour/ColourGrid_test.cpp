@@ -97,6 +97,18 @@ TEST(ColourPaletteWindow, IndicatorHitsGiveTheOverlapToTheBasicBox) {
   for (const Case& k : cases) EXPECT_EQ(ColorIndicatorHit(r, k.x, k.y), k.hit) << k.x << "," << k.y;
 }
 
+// The pen tools' pattern indicator (3, 127)-(58, 168): the tile box reaches x 41, the
+// no-pattern square of 12 dots stands from x 46, centred between y 141 and 153.
+TEST(ColourPaletteWindow, PatternIndicatorHitsTheTileBoxOrTheNoPatternSquare) {
+  const IndicatorRect r{3, 127, 58, 168};
+  struct Case {
+    int x, y, hit;
+  } cases[] = {{3, 127, 1}, {41, 167, 1}, {42, 140, 0}, {45, 147, 0}, {46, 141, 3}, {57, 152, 3},
+               {58, 147, 0}, {50, 140, 0}, {50, 153, 0}, {2, 130, 0}, {20, 168, 0}};
+  for (const Case& k : cases) EXPECT_EQ(PatternIndicatorHit(r, k.x, k.y), k.hit) << k.x << "," << k.y;
+  EXPECT_EQ(PatternIndicatorHit(IndicatorRect{0, 0, -1, -1}, 0, 0), 0);
+}
+
 TEST(ColourPaletteWindow, EachToolGroupHasItsKind) {
   struct Case {
     int tool;

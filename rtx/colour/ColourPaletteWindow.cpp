@@ -1,5 +1,7 @@
 #include "rtx/colour/ColourPaletteWindow.h"
 
+#include <vector>
+
 #include "platform/Scoped.h"
 #include "rtx/colour/CCWin.h"
 #include "rtx/colour/ColourChooser.h"
@@ -7,6 +9,8 @@
 #include "rtx/colour/ColourSlots.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DcDrawing.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/ShapePens.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
@@ -28,6 +32,83 @@ KindLayout LayoutOf(ColourPaletteKind kind) {
     case kDotColorSel: return {{3, 3, 58, 33}, {0, 0, -1, -1}};
     default: return {{3, 71, 58, 117}, {4, 8, 54, 58}};
   }
+}
+
+// Simple-mode place of the pattern indicator; the dot kind has none.
+IndicatorRect PatternIndicatorOf(ColourPaletteKind kind) {
+  switch (kind) {
+    case kPaintColorTool: return {3, 115, 58, 148};
+    case kPolyColorSel: return {3, 130, 58, 171};
+    case kPenColorSel: return {3, 127, 58, 168};
+    default: return {0, 0, -1, -1};
+  }
+}
+
+// The tile box (left three quarters) and the no-pattern square beside it, vertically
+// centred.
+void PatternBoxes(const IndicatorRect& r, RECT* tile, RECT* none) {
+  const int w = r.right - r.left;
+  const int tileRight = r.left + 3 * w / 4 - 2;
+  const int side = w - 3 * w / 4 - 2;
+  const int x = tileRight + 4, y = r.top + ((r.bottom - r.top) - side) / 2;
+  *tile = RECT{r.left, r.top, tileRight, r.bottom};
+  *none = RECT{x, y, x + side, y + side};
+}
+
+// The weight (0-255) of the tile at (x, y), repeated from origin: a set dot of a one-bit
+// tile weighs 255, an 8-bit tile gives its byte.
+int TileWeight(const Colorpctldef& tile, POINT origin, int x, int y) {
+  const int tx = (int)((origin.x + x) % (int)tile.width), ty = (int)((origin.y + y) % (int)tile.height);
+  const unsigned char* row = tile.pixels + (size_t)ty * tile.rowBytes;
+  if (tile.bits == 1) return (row[tx >> 3] & (0x80 >> (tx & 7))) ? 255 : 0;
+  return row[tx];
+}
+
+// Where the tile is shown from: an 8-bit tile much larger than the box starts at the first
+// box-sized block that is neither empty nor full, so that the box shows some pattern.
+POINT TileOrigin(const Colorpctldef& tile, int w, int h) {
+  if (tile.bits != 8 || w <= 0 || h <= 0 || ((int)tile.width <= 2 * w && (int)tile.height <= 2 * h)) return {0, 0};
+  for (int by = 0; by + h <= (int)tile.height; by += h)
+    for (int bx = 0; bx + w <= (int)tile.width; bx += w) {
+      bool empty = true, full = true;
+      for (int y = 0; y < h && (empty || full); ++y)
+        for (int x = 0; x < w; ++x) {
+          const unsigned char v = tile.pixels[(size_t)(by + y) * tile.rowBytes + bx + x];
+          empty = empty && v == 0;
+          full = full && v == 255;
+        }
+      if (!empty && !full) return {bx, by};
+    }
+  return {0, 0};
+}
+
+// Fills rect with the tile: each dot the basic colour weighted by the tile over the ground.
+void DrawTiled(HDC dc, const RECT& rect, const Colorpctldef* tile, uint32_t basic, uint32_t ground) {
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (w <= 0 || h <= 0) return;
+  if (!tile || !tile->pixels || !tile->width || !tile->height || (tile->bits != 1 && tile->bits != 8)) {
+    FillRgb(dc, rect, basic);
+    return;
+  }
+  const POINT origin = TileOrigin(*tile, w, h);
+  const int rowBytes = (w * 3 + 3) & ~3;
+  std::vector<unsigned char> bits((size_t)rowBytes * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int a = TileWeight(*tile, origin, x, y);
+      unsigned char* p = &bits[(size_t)y * rowBytes + x * 3];
+      for (int c = 0; c < 3; ++c) {  // blue, green, red of 0xRRGGBB
+        const int b = (basic >> (8 * c)) & 0xFF, g = (ground >> (8 * c)) & 0xFF;
+        p[c] = (unsigned char)((b * a + g * (255 - a) + 127) / 255);
+      }
+    }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  ::SetDIBitsToDevice(dc, rect.left, rect.top, w, h, 0, 0, 0, h, bits.data(), &info, DIB_RGB_COLORS);
 }
 
 struct SlotColours {
@@ -54,6 +135,16 @@ ColourPaletteKind ColourPaletteKindForTool(int toolId) {
     case 72: return kPaintColorTool;
     default: return kNoColourPalette;
   }
+}
+
+int PatternIndicatorHit(const IndicatorRect& r, int x, int y) {
+  if (r.right <= r.left) return 0;
+  RECT tile, none;
+  PatternBoxes(r, &tile, &none);
+  const POINT p{x, y};
+  if (::PtInRect(&tile, p)) return 1;
+  if (::PtInRect(&none, p)) return 3;
+  return 0;
 }
 
 int ColorIndicatorHit(const IndicatorRect& r, int x, int y) {
@@ -136,9 +227,24 @@ void BaseColorTool::EvPaint() {
     RECT selected = (CurrentColourSlot & 1) ? basic : ground;
     ::InflateRect(&selected, 1, 1);
     ::FrameRect(dc, &selected, red.Get());
-    // The sample: the basic colour on its ground.
     const IndicatorRect& s = layout.sample;
-    if (s.right > s.left) {
+    const IndicatorRect pattern = PatternIndicatorOf(kind_);
+    if (pattern.right > pattern.left) {
+      // The pattern indicator: the pair's tile in grey (set dots dark) and the black
+      // no-pattern square, both raised.
+      const Colorpctldef* tile = FillPatternPicture(PatternSlot());
+      RECT tileBox, none;
+      PatternBoxes(pattern, &tileBox, &none);
+      DrawTiled(dc, tileBox, tile, 0x000000, 0xFFFFFF);
+      DrawRaisedFrame(dc, tileBox.left, tileBox.top, tileBox.right - 1, tileBox.bottom - 1, true);
+      FillRgb(dc, none, 0x000000);
+      DrawRaisedFrame(dc, none.left, none.top, none.right - 1, none.bottom - 1, true);
+      // The sample: the colours through the pattern.
+      if (s.right > s.left) {
+        DrawTiled(dc, RECT{s.left, s.top, s.right + 1, s.bottom + 1}, tile, colours.basic, colours.ground);
+        DrawRaisedFrame(dc, s.left, s.top, s.right, s.bottom, false);
+      }
+    } else if (s.right > s.left) {
       FillRgb(dc, RECT{s.left, s.top, s.right + 1, s.bottom + 1}, colours.ground);
       FillRgb(dc, RECT{s.left + 6, s.top + 6, s.right - 5, s.bottom - 5}, colours.basic);
     }
@@ -149,9 +255,26 @@ void BaseColorTool::EvPaint() {
 void BaseColorTool::EvLButtonDown(UINT, const TPoint& p) {
   if (!gCurrentPicture) return;
   const int hit = ColorIndicatorHit(ColorIndicator(), p.x, p.y);
-  if (hit == 0) return;
-  PickForSlot(hit == 1);
+  if (hit != 0) {
+    PickForSlot(hit == 1);
+    return;
+  }
+  const int patternHit = PatternIndicatorHit(PatternIndicatorOf(kind_), p.x, p.y);
+  if (patternHit == 1) {
+    if (!ShowPatternSelectSheet(PatternSlot() == 1)) return;
+  } else if (patternHit == 3) {
+    // No pattern: the stroke or area is plain, and stays so at the next start.
+    const SettingsField<int16_t> flags = PatternSlot() ? TileRecord2 : TileRecord1;
+    flags.Set((int16_t)(flags.Get() | (int16_t)0x8000));
+    SetFillPatternPicture(PatternSlot(), DefaultPatternPicture());
+  } else {
+    return;
+  }
+  Invalidate(true);
+  NotifyToolPenChanged();
 }
+
+int BaseColorTool::PatternSlot() const { return Pair() ? 0 : 1; }
 
 void BaseColorTool::PickForSlot(bool basic) {
   CurrentColourSlot = Pair() | (basic ? 1 : 0);

@@ -3,7 +3,9 @@
 // brush, spray and pen tools the line pair, the shapes the pair CurrentColourSlot names,
 // the fill tool the fill pair, the pencil and text tools the line colour alone. A click on
 // the basic or the ground box makes that slot current and opens the one-colour chooser
-// below the box; a right click in the chooser's grid picks a ground colour.
+// below the box; a right click in the chooser's grid picks a ground colour. The brush,
+// shape and fill kinds show the pair's pattern below: its tile box opens "ﾀｲﾙの選択", the
+// black square beside it puts the pattern away; the sample shows the colours through it.
 #pragma once
 #include <cstdint>
 
@@ -27,6 +29,9 @@ struct IndicatorRect {
 };
 // 0 none, 1 basic, 2 ground.
 int ColorIndicatorHit(const IndicatorRect& r, int x, int y);
+// The pattern indicator: the tile box (the left three quarters less 2) opens the tile
+// selection, the small square beside it stands for no pattern. 0 none, 1 tile, 3 none.
+int PatternIndicatorHit(const IndicatorRect& r, int x, int y);
 
 class BaseColorTool : public SubToolBase {
  public:
@@ -42,6 +47,8 @@ class BaseColorTool : public SubToolBase {
   IndicatorRect ColorIndicator() const;
   // The pair shown: 2 line, 0 fill.
   int Pair() const;
+  // The fill-pattern slot of the pair shown: 0 the line pair's, 1 the fill pair's.
+  int PatternSlot() const;
   void UpdateCaption();
 
   void EvPaint();

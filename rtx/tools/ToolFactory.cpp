@@ -200,5 +200,7 @@ void ExecuteMaskCommand(int32_t command) {
     EdBase* tool = CurrentTool();
     if (tool && tool->GetContextMenuIndex() == 12) tool->QueryToolChange(command);
   }
+  // The selection into the tile or the pen-tip library: their ids lie above the mask's.
+  else if (command == 10048 || command == 10049) RunSelectionCommand(command);
   else if (gMaskHandler) gMaskHandler(command);
 }

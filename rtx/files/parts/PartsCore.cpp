@@ -1,6 +1,7 @@
 // The parts libraries without their dialogs: the shared chooser state, the library history
 // and titles, describing the target picture, the loaders, the fill patterns and the
 // registration of pen tips and textures.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,10 +9,12 @@
 #include "platform/Sjis.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsIds.h"
 #include "rtx/files/parts/PartsLibrary.h"
 
@@ -335,8 +338,10 @@ std::string ToolLibraryPath(int library) {
   return rtx::JoinPath(DataFolderPath().c_str(), library ? "RTX_PEN.DLB" : "RTXTEXTR.DLB");
 }
 
+}  // namespace
+
 // One block: the record, then its image bytes.
-Colorpctldef* PatternBlock(const Colorpctldef& source) {
+Colorpctldef* MakeTipBlock(const Colorpctldef& source) {
   const uint32_t bytes = source.planeSize;
   auto* block = static_cast<Colorpctldef*>(AllocZeroed(sizeof(Colorpctldef) + bytes));
   if (!block) return nullptr;
@@ -350,6 +355,8 @@ Colorpctldef* PatternBlock(const Colorpctldef& source) {
   return block;
 }
 
+namespace {
+
 Colorpctldef* LoadTipAt(int library, const char* name, int index, bool byRecord) {
   LibraryAccess* lib = OpenForLoading(ToolLibraryPath(library).c_str(), 2);
   if (!lib) return nullptr;
@@ -359,7 +366,7 @@ Colorpctldef* LoadTipAt(int library, const char* name, int index, bool byRecord)
   else if (byRecord) position = lib->GetRelativeIndex(index);
   Colorpctldef* block = nullptr;
   if (position >= 0 && lib->LoadImageA(position) && lib->picture.pixels)
-    block = PatternBlock(lib->picture);
+    block = MakeTipBlock(lib->picture);
   delete lib;
   return block;
 }
@@ -430,6 +437,17 @@ bool LoadTilePatterns() {
   return true;
 }
 
+const unsigned char* TilePatternLines(int n) {
+  if (n < 0 || n >= 192 || !LoadTilePatterns()) return nullptr;
+  return gPatternTable + n * 32;
+}
+
+void LoadFixedPattern(int slot) {
+  if (slot < 0 || slot > 1) return;
+  Colorpctldef* picture = PatternPicture((slot == 0 ? FillPattern1 : FillPattern2).Get());
+  if (picture) SetFillPatternPicture(slot, picture);
+}
+
 Colorpctldef* PatternPicture(int n) {
   if (n < 0 || n >= 192 || !LoadTilePatterns()) return nullptr;
   Colorpctldef* p = NewPatternBlock();
@@ -462,6 +480,12 @@ Colorpctldef* FillPatternPicture(int slot) {
   if (slot < 0 || slot > 1) return nullptr;
   if (!gFillPatterns[slot]) RebuildSlot(slot);
   return gFillPatterns[slot];
+}
+
+void SetFillPatternPicture(int slot, Colorpctldef* picture) {
+  if (slot < 0 || slot > 1 || !picture) return;
+  FreeBlock(gFillPatterns[slot]);
+  gFillPatterns[slot] = picture;
 }
 
 void ReloadFillPattern() { RebuildSlot(0); }
@@ -551,8 +575,85 @@ void RegisterTexture(Colorpctldef* picture) {
   RegisterInToolLibrary(picture, "RTXTEXTR.DLB", "Corvinaﾌｫﾄﾚﾀｯﾁ任意ﾀｲﾙ登録ﾌｧｲﾙ", true);
 }
 
-void RegisterFloatAsTexture(Colorpctldef* picture) { RegisterTexture(picture); }
-void RegisterFloatAsPenTip(Colorpctldef* picture) { RegisterPenTip(picture); }
+namespace {
+
+// What the pen-tip and tile libraries keep of a selection: a grey copy, inverted so that
+// dark pixels are the ones that paint (a one-bit picture is copied as it is); a pen tip at
+// most 64 dots on its longer side. A copy above 2 MB is refused with 10202.
+bool MakeLibraryImage(bool thumbnail, const Colorpctldef& source, Colorpctldef* out) {
+  if (!source.pixels || !source.width || !source.height) return false;
+  Colorpctldef grey{};
+  grey.bits = source.bits == 1 ? 1 : 8;
+  grey.width = source.width;
+  grey.height = source.height;
+  grey.rowBytes = grey.bits == 1 ? (int32_t)(((source.width + 31) / 32) * 4) : (int32_t)((source.width + 3) & ~3u);
+  const uint64_t bytes = (uint64_t)grey.rowBytes * grey.height;
+  if (bytes > 0x200000) {
+    ShowMessageId(IDS_RTX_TOO_LARGE);
+    return false;
+  }
+  grey.planeSize = (uint32_t)bytes;
+  grey.pixels = static_cast<unsigned char*>(AllocZeroed(grey.planeSize));
+  if (!grey.pixels) return false;
+  const PalletDef* palette = gCurrentPicture ? gCurrentPicture->palette : nullptr;
+  for (uint32_t y = 0; y < grey.height; ++y) {
+    const unsigned char* in = source.pixels + (size_t)y * source.rowBytes;
+    unsigned char* row = grey.pixels + (size_t)y * grey.rowBytes;
+    if (grey.bits == 1) {
+      std::memcpy(row, in, (size_t)std::min(grey.rowBytes, source.rowBytes));
+      continue;
+    }
+    for (uint32_t x = 0; x < grey.width; ++x) {
+      int r, g, b;
+      if (source.bits == 24) {
+        b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
+      } else if ((source.flags & CPF_GREY) || !palette) {
+        r = g = b = in[x];
+      } else {
+        r = palette[in[x]].red, g = palette[in[x]].green, b = palette[in[x]].blue;
+      }
+      row[x] = (unsigned char)(255 - (299 * r + 587 * g + 114 * b + 5) / 1000);
+    }
+  }
+  if (grey.bits == 1) {
+    grey.color0 = source.color0;
+    grey.color1 = source.color1;
+  } else {
+    grey.flags |= CPF_GREY;
+  }
+  const uint32_t a = grey.width, b = grey.height;
+  if (thumbnail && (a > 64 || b > 64)) {
+    Colorpctldef small = grey;
+    small.width = a < b ? std::max(1u, a * 64 / b) : 64;
+    small.height = a < b ? 64 : std::max(1u, b * 64 / a);
+    small.rowBytes = grey.bits == 1 ? (int32_t)(((small.width + 31) / 32) * 4) : (int32_t)((small.width + 3) & ~3u);
+    small.planeSize = (uint32_t)small.rowBytes * small.height;
+    small.pixels = static_cast<unsigned char*>(AllocZeroed(small.planeSize));
+    if (!small.pixels) {
+      FreeBlock(grey.pixels);
+      return false;
+    }
+    CreateThumbnail(&grey, &small);
+    FreeBlock(grey.pixels);
+    grey = small;
+  }
+  *out = grey;
+  return true;
+}
+
+void RegisterFloat(Colorpctldef* picture, bool penTip) {
+  if (!picture) return;
+  Colorpctldef image{};
+  if (!MakeLibraryImage(penTip, *picture, &image)) return;
+  if (penTip) RegisterPenTip(&image);
+  else RegisterTexture(&image);
+  FreeBlock(image.pixels);
+}
+
+}  // namespace
+
+void RegisterFloatAsTexture(Colorpctldef* picture) { RegisterFloat(picture, false); }
+void RegisterFloatAsPenTip(Colorpctldef* picture) { RegisterFloat(picture, true); }
 
 // ---- creating a library ----
 

@@ -25,6 +25,11 @@ void DrawLibraryIcon(HDC dc, const Colorpctldef* picture, int c, int x, int y, c
 // true on OK with the typed name (25 bytes) in name.
 bool RunToolRecordDialog(bool askName, char* name);
 
+// A pattern picture block (record and image plane in one block) of a loaded part.
+Colorpctldef* MakeTipBlock(const Colorpctldef& source);
+// The 16 lines of 2 bytes of built-in pattern n, null outside 0..191.
+const unsigned char* TilePatternLines(int n);
+
 // The folder list of the create dialog and of the chooser's folder page: the folders and
 // parts files of one folder, each with its kind icon and a library's title.
 class LibFolderList {

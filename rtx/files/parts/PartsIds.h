@@ -92,3 +92,13 @@
 #define IDC_ROLLER_CLEAR 6275
 #define IDC_ROLLER_COUNT 6276
 #define IDB_PARTS_VIEW 5918
+
+// The tile selection sheet and its pages, the pen-tip chooser.
+#define IDD_PATTERN_FIXED 5420
+#define IDC_PATTERN_LIST 5427
+#define IDD_PATTERN_SHEET 5428
+#define IDD_PATTERN_FREE 5971
+#define IDD_PEN_TIP_CALL 5978
+#define IDC_PEN_TIP_GRID 5927
+#define IDC_TEXTURE_GRID 5928
+#define IDC_TEXTURE_INFO 5975

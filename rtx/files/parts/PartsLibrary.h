@@ -132,6 +132,17 @@ Colorpctldef* PatternPicture(int n);  // one block like the loaders', FreeBlock
 Colorpctldef* FillPatternPicture(int slot);
 void ReloadFillPattern();
 void ReloadFillPatterns();
+// Gives slot the picture (a block as above, the slot frees it later), freeing the old one.
+void SetFillPatternPicture(int slot, Colorpctldef* picture);
+// The slot's built-in pattern (its number in DrawSettings 13 or 14).
+void LoadFixedPattern(int slot);
+// "ﾀｲﾙの選択" for the first (false) or second (true) slot: a click on a built-in pattern or
+// a registered tile chooses it; true when one was chosen. Without "RTXTEXTR.DLB" it says
+// so and does not open.
+bool ShowPatternSelectSheet(bool second);
+// The registered pen tips of "RTX_PEN.DLB" to choose from: the chosen tip as a block
+// (FreeBlock), null when cancelled or missing (said).
+Colorpctldef* ChoosePenTipPart();
 
 // ---- registering pictures in the data folder's pen-tip and texture libraries ----
 void RegisterPenTip(Colorpctldef* picture);

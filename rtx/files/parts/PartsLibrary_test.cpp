@@ -51,6 +51,7 @@ class Parts : public ::testing::Test {
     InitComdll(&callbacks);
     SetProgramFolderFromPath((Folder().Path() + "\\RTX.EXE").c_str());
     EnsureDocFolder();
+    WriteTileFile();
     RegisterLatticeListClass(GetModuleHandleA(nullptr));
   }
   void SetUp() override {
@@ -69,6 +70,28 @@ class Parts : public ::testing::Test {
     SetToolRecordAsk(nullptr);
   }
   static std::string Data(const char* name) { return rtx::JoinPath(DataFolderPath().c_str(), name); }
+
+  // Byte b of stored row r of the tile file: every byte tells its place.
+  static unsigned char TileByte(int r, int b) { return (unsigned char)(r * 7 + b * 3 + 1); }
+  // "RTX_TILE.BMP" in the program folder: 256 x 256, one bit a dot. The pattern table is
+  // built once a run, so it is written before any test.
+  static void WriteTileFile() {
+    std::vector<unsigned char> file(62 + 8192);
+    auto put32 = [&](int at, int32_t v) { std::memcpy(&file[at], &v, 4); };
+    auto put16 = [&](int at, int16_t v) { std::memcpy(&file[at], &v, 2); };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, (int32_t)file.size());
+    put32(10, 62);
+    put32(14, 40);
+    put32(18, 256);
+    put32(22, 256);
+    put16(26, 1);
+    put16(28, 1);
+    for (int r = 0; r < 256; ++r)
+      for (int b = 0; b < 32; ++b) file[62 + r * 32 + b] = TileByte(r, b);
+    ASSERT_TRUE(suitetest::WriteAll(Folder().Path() + "\\RTX_TILE.BMP", file.data(), file.size()));
+  }
 
   // An 8-bit picture of w x h whose pixels all hold value.
   static Colorpctldef Picture(int w, int h, unsigned char value) {
@@ -797,8 +820,10 @@ TEST_F(Parts, FolderPathsAndShortcuts) {
   ASSERT_EQ(gShown.size(), 1u);
   EXPECT_EQ(gShown[0], "このフォルダは指定できません。");
 
-  // A plain folder is no shortcut. (Wine's shell binds no shortcut item to its link, so
-  // the shortcut road is left to the machines that have one.)
+  // A plain folder is no shortcut. (A shortcut's road is left to the machines whose shell
+  // binds a shortcut item to its link object: Wine's shell folder answers that binding with
+  // "file not found", as it binds only sub-folders, so even a link made here through the
+  // shell's own link object is not reached from its item.)
   suitetest::TempFolder dir("近道");
   LPITEMIDLIST item = ILCreateFromPathA(dir.Path().c_str());
   ASSERT_NE(nullptr, item);
@@ -840,4 +865,165 @@ TEST_F(Parts, CreateDialogChoosesItsFolderThroughTheFolderChooser) {
   EXPECT_EQ(shown, sub + "\\");
   char title[80] = {};
   EXPECT_TRUE(GetLibraryTitle(kPartsOwn, (sub + "\\奥の部品.dlb").c_str(), title));
+}
+
+namespace {
+
+// A library of pen tips named by their record numbers, of the given widths; record 0 is
+// deleted when asked, so that numbers and list positions part.
+void MakeTipLibrary(const std::string& path, std::vector<int> widths, bool deleteFirst) {
+  ASSERT_EQ(1, CreateQuorLibraryFile(path.c_str(), "ﾍﾟﾝ先", 1));
+  std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(path.c_str(), 1));
+  ASSERT_TRUE(lib);
+  // As registering stores them: every record with the 256-level grey ramp.
+  lib->all256 = 1;
+  for (int i = 0; i < PALLET_ENTRIES; ++i) lib->palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, 0};
+  for (size_t i = 0; i < widths.size(); ++i) {
+    Colorpctldef p{};
+    p.bits = 8;
+    p.width = widths[i];
+    p.height = 5;
+    p.rowBytes = (p.width + 3) & ~3u;
+    p.planeSize = p.rowBytes * p.height;
+    p.pixels = static_cast<unsigned char*>(AllocZeroed(p.planeSize));
+    std::memset(p.pixels, 200, p.planeSize);
+    int n = -1;
+    ASSERT_TRUE(lib->AddImage(std::to_string(i).c_str(), &p, lib->palette, &n));
+    FreeBlock(p.pixels);
+  }
+  if (deleteFirst) {
+    lib->MakeNameList();
+    ASSERT_TRUE(lib->Delete(0));
+  }
+}
+
+LatticeList* GridOf(HWND dialog, int id) {
+  return dynamic_cast<LatticeList*>(TWindow::GetWindowPtr(driver::FindChild(dialog, "LatticeList", id)));
+}
+
+// A click in the middle of cell i of a grid whose cells are cell dots wide, columns a row.
+void ClickCell(HWND dialog, int id, int i, int cell, int columns) {
+  HWND grid = driver::FindChild(dialog, "LatticeList", id);
+  const LPARAM at = MAKELPARAM((i % columns) * cell + cell / 2, (i / columns) * cell + cell / 2);
+  PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(grid, WM_LBUTTONUP, 0, at);
+}
+
+std::vector<std::string> TabTexts(HWND sheet) {
+  HWND tab = driver::FindChild(sheet, "SysTabControl32", 6041);
+  std::vector<std::string> texts;
+  const int n = (int)SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    char text[64] = {};
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(tab, TCM_GETITEMA, i, (LPARAM)&item);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+}  // namespace
+
+// "ﾀｲﾙの選択" on the fixed page: the slot's pattern is marked, a click chooses the pattern
+// of the tile file's band and column, the registered-tile flag and "no pattern" go.
+TEST_F(Parts, TheTileSheetChoosesABuiltInPattern) {
+  MakeTipLibrary(Data("RTXTEXTR.DLB"), {10}, false);
+  FillPattern1.Set(3);
+  TileRecord1.Set((int16_t)0x8005);
+  static std::vector<std::string> tabs;
+  static int shownTab = -1, marked = -1;
+  dialogs::Driver d({{"ﾀｲﾙの選択", [](HWND w) {
+                        tabs = TabTexts(w);
+                        shownTab = (int)SendDlgItemMessageA(w, 6041, TCM_GETCURSEL, 0, 0);
+                        LatticeList* list = GridOf(w, IDC_PATTERN_LIST);
+                        marked = list ? list->Grid().marked : -2;
+                        driver::Shot::OfWindow(w).Save("tile-sheet-fixed");
+                        ClickCell(w, IDC_PATTERN_LIST, 17, 24, 8);
+                      }}});
+  EXPECT_TRUE(ShowPatternSelectSheet(false));
+  EXPECT_EQ(tabs, (std::vector<std::string>{"固定ﾊﾟﾀｰﾝ", "任意ﾊﾟﾀｰﾝ"}));
+  EXPECT_EQ(shownTab, 0);
+  EXPECT_EQ(marked, 3);
+  EXPECT_EQ(FillPattern1.Get(), 17);
+  EXPECT_EQ(TileRecord1.Get(), 5);
+  EXPECT_EQ(PenTipSource.Get() & kTileFlag1, 0);
+  // Pattern 17: band 1, column 1, so line k holds bytes 2 and 3 of stored row 16 + k.
+  const Colorpctldef* slot = FillPatternPicture(0);
+  ASSERT_TRUE(slot);
+  ASSERT_EQ(slot->width, 16u);
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_EQ(slot->pixels[k * slot->rowBytes], TileByte(16 + k, 2)) << k;
+    EXPECT_EQ(slot->pixels[k * slot->rowBytes + 1], TileByte(16 + k, 3)) << k;
+  }
+  EXPECT_TRUE(gShown.empty());
+}
+
+// A slot holding a registered tile opens on the tile page with the tile marked by its record
+// number (records and positions parted by a deletion) and its size and name shown; a click
+// takes another tile. Without the tile library the sheet does not open.
+TEST_F(Parts, TheTileSheetChoosesARegisteredTile) {
+  dialogs::Driver none({});
+  EXPECT_FALSE(ShowPatternSelectSheet(true));
+  ASSERT_EQ(gShown.size(), 1u);
+  EXPECT_EQ(gShown[0], "タイルファイル（RTXTEXTR.DLB）が見つかりません。");
+  EXPECT_TRUE(dialogs::gSeen.empty());
+
+  gShown.clear();
+  MakeTipLibrary(Data("RTXTEXTR.DLB"), {10, 20, 30}, true);
+  TileRecord2.Set(2);
+  PenTipSource.Set((uint8_t)(PenTipSource.Get() | kTileFlag2));
+  static int shownTab = -1, marked = -1;
+  static std::string info;
+  dialogs::Driver d({{"ﾀｲﾙの選択", [](HWND w) {
+                        shownTab = (int)SendDlgItemMessageA(w, 6041, TCM_GETCURSEL, 0, 0);
+                        LatticeList* grid = GridOf(w, IDC_TEXTURE_GRID);
+                        marked = grid ? grid->Grid().marked : -2;
+                        info = driver::Text(driver::FindChild(w, "Static", IDC_TEXTURE_INFO));
+                        driver::Shot::OfWindow(w).Save("tile-sheet-registered");
+                        ClickCell(w, IDC_TEXTURE_GRID, 0, 42, 5);
+                      }}});
+  EXPECT_TRUE(ShowPatternSelectSheet(true));
+  EXPECT_EQ(shownTab, 1);
+  EXPECT_EQ(marked, 1);
+  EXPECT_EQ(info, "30 x 5 2");
+  EXPECT_EQ(TileRecord2.Get(), 1);
+  EXPECT_NE(PenTipSource.Get() & kTileFlag2, 0);
+  ASSERT_TRUE(FillPatternPicture(1));
+  EXPECT_EQ(FillPatternPicture(1)->width, 20u);
+  EXPECT_TRUE(gShown.empty());
+}
+
+// The pen-tip chooser marks the remembered tip by its name, hands out the clicked one and
+// remembers its record number; cancelling hands out nothing; without the file it says so.
+TEST_F(Parts, ThePenTipChooserHandsOutTheClickedTip) {
+  EXPECT_EQ(ChoosePenTipPart(), nullptr);
+  ASSERT_EQ(gShown.size(), 1u);
+  EXPECT_EQ(gShown[0], "ペン先ファイル（RTX_PEN.DLB）が見つかりません。");
+
+  gShown.clear();
+  MakeTipLibrary(Data("RTX_PEN.DLB"), {6, 9, 12}, true);
+  PenTipRecord.Set(2);
+  static int marked = -1;
+  dialogs::Driver d({{"ﾍﾟﾝ呼出", [](HWND w) {
+                        LatticeList* grid = GridOf(w, IDC_PEN_TIP_GRID);
+                        marked = grid ? grid->Grid().marked : -2;
+                        driver::Shot::OfWindow(w).Save("pen-tip-chooser");
+                        ClickCell(w, IDC_PEN_TIP_GRID, 0, 42, 5);
+                      }},
+                     {"ﾍﾟﾝ呼出", [](HWND w) { dialogs::Press(w, IDCANCEL); }}});
+  Colorpctldef* tip = ChoosePenTipPart();
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(marked, 1);
+  EXPECT_EQ(tip->width, 9u);
+  EXPECT_EQ(tip->pixels, reinterpret_cast<unsigned char*>(tip + 1));
+  EXPECT_EQ(tip->flags & 0x100000, 0x100000u);
+  EXPECT_EQ(PenTipRecord.Get(), 1);
+  FreeBlock(tip);
+  EXPECT_EQ(ChoosePenTipPart(), nullptr);
+  EXPECT_EQ(PenTipRecord.Get(), 1);
+  EXPECT_TRUE(gShown.empty());
+  EXPECT_TRUE(dialogs::gSteps.empty());
 }

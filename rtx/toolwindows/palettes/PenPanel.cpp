@@ -12,7 +12,9 @@
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/toolwindows/Tablet.h"
@@ -190,7 +192,6 @@ PenSizeType::PenSizeType(TWindow* panel) : PanelPage(panel, 5762, 210, 162) {
   oneDot_ = new TCheckBox(this, kPenOneDotBox, "1ﾄﾞｯﾄ", 123, 71, 60, 16);
   soft_ = new TCheckBox(this, kPenSoftBox, "ぼかし", 123, 89, 64, 16);
   antiAlias_ = new TCheckBox(this, kPenAntiAliasBox, "ｱﾝﾁｴｲﾘｱｽ", 123, 107, 78, 20);
-  // Shapes of the pen-tip library come with the parts libraries.
   new TButton(this, kPenLoadShapeButton, "形状の呼出...", 123, 133, 78, 19);
 }
 
@@ -199,7 +200,6 @@ void PenSizeType::SetupWindow() {
   loading_ = true;
   notify = false;
   if (!CurrentPenTip()) UpdatePenTipSizeDisplay();
-  ::EnableWindow(::GetDlgItem(HWindow, kPenLoadShapeButton), FALSE);
   TickBox(lock_, PenSizeLock.Get() != 0);
   if (PenSizeLock.Get() && TipWidth() != TipHeight() && !(TipWidth() == 1 && TipHeight() == 1)) MakeSquareByLargerSide();
   UpdateBoxes();
@@ -264,6 +264,20 @@ void PenSizeType::RefreshForTool() {
 
 void PenSizeType::RefreshPenSize() { RefreshForTool(); }
 
+// A registered pen tip becomes the pen's shape, at the tip's present size.
+bool PenSizeType::LoadShapeFromLibrary() {
+  Colorpctldef* shape = ChoosePenTipPart();
+  if (!shape) return false;
+  const bool taken = SetLibraryTipImage(shape);
+  FreeBlock(shape);
+  if (!taken) return false;
+  PenTipSource.Set((uint8_t)((PenTipSource.Get() & ~0x07) | kTipFromLibrary));
+  MakePenTip(true, TipWidth(), TipHeight());
+  TipChanged();
+  UpdateBoxes();
+  return true;
+}
+
 LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
   if (loading_ || !control) return PanelPage::EvCommand(id, control, notifyCode);
   switch (id) {
@@ -289,6 +303,9 @@ LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
         MakePenTip(true, rememberedWidth_, rememberedWidth_);
       }
       TipChanged();
+      break;
+    case kPenLoadShapeButton:
+      if (notifyCode != BN_CLICKED || !LoadShapeFromLibrary()) return 0;
       break;
     case kPenAntiAliasBox:
       if (!::IsWindowEnabled(control)) return 0;

@@ -82,6 +82,7 @@ class PenSizeType : public PanelPage {
   void UpdateBoxes();
   void TipChanged();
   void MakeSquareByLargerSide();
+  bool LoadShapeFromLibrary();
   RNumEdit* width_;
   RNumEdit* height_;
   TCheckBox* lock_;
