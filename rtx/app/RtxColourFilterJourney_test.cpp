@@ -80,10 +80,14 @@ struct LetterRun {
     }
     driver::ChooseMenu(frame, "FS");
     HWND ask = rtx.WaitForWindow("#32770", kTitle);
-    if (!ask) return false;
+    if (!ask) {
+      driver::Shot::OfScreen().Save("rtx-letter-no-save-question");
+      return false;
+    }
     driver::Key(ask, VK_RETURN);
     const bool ok = driver::WaitUntil(done);
     rtx.WaitIdle();
+    if (!ok) driver::Shot::OfScreen().Save("rtx-letter-not-saved");
     return ok;
   }
 };
@@ -182,7 +186,9 @@ TEST(RtxColourFilterJourney, LettersTVAndERunTheToneCurveTheVariationsAndTheEdge
     run.rtx.WaitIdle();
     ExpectOneShotPlace(dialog, "rtx-letter-t-tone-curve");
     // the curve graph, sampled along the falling diagonal where the inverted curve runs; a
-    // click lost on a loaded machine is given again
+    // click lost on a loaded machine is given again, but only after a long wait: the button
+    // turns the curve each time, and a slow first click answered by a second would turn it
+    // back
     HWND graph = GetDlgItem(dialog, 3241);
     auto diagonal = [&] {
       const driver::Shot shot = driver::Shot::OfWindow(graph);
@@ -194,8 +200,14 @@ TEST(RtxColourFilterJourney, LettersTVAndERunTheToneCurveTheVariationsAndTheEdge
     for (int attempt = 0; attempt < 3; ++attempt) {
       driver::ClickButton(dialog, 3260);  // invert
       run.rtx.WaitIdle();
-      if (driver::WaitUntil([&] { return diagonal() != straight; }, 5000)) break;
+      if (driver::WaitUntil([&] { return diagonal() != straight; }, 15000)) break;
     }
+    // the curve stays turned: no click still under way
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      const std::vector<COLORREF> now = diagonal();
+      Sleep(500);
+      return now != straight && diagonal() == now;
+    }, 10000));
     ASSERT_NE(straight, diagonal()) << "the invert button did not turn the curve";
     driver::Shot::OfWindow(dialog).Save("rtx-letter-t-inverted");
     driver::ClickButton(dialog, IDOK);
@@ -382,6 +394,9 @@ TEST(RtxColourFilterJourney, KaleidoscopeFromTheMenuTilesThePhoto) {
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  // The view before the filter, taken before the dialog can lie over it.
+  rtx.WaitIdle();
+  const driver::Shot unchanged = driver::Shot::OfWindow(open.view);
   driver::ChooseMenu(open.frame, "TD\n");
   HWND dialog = rtx.WaitForWindow("#32770", "万華鏡");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(open.frame);
@@ -391,7 +406,6 @@ TEST(RtxColourFilterJourney, KaleidoscopeFromTheMenuTilesThePhoto) {
   int tileWidth = 0, tileHeight = 0;
   ASSERT_EQ(2, std::sscanf(size, "%dx%d", &tileWidth, &tileHeight)) << size;
   driver::Shot::OfWindow(dialog).Save("rtx-kaleidoscope-dialog");
-  const driver::Shot unchanged = driver::Shot::OfWindow(open.view);
   driver::ClickButton(dialog, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << driver::DescribeWindows(dialog);
   rtx.WaitIdle();

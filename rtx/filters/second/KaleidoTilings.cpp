@@ -27,19 +27,23 @@ void BlendPixel(uint8_t* out, const uint8_t* p, const uint8_t* s, int32_t w) {
   for (int c = 0; c < 3; ++c) out[c] = KaleidoBlend(p[c], s[c], w);
 }
 
+// The first shape of the rectangular kinds: the middle third of the picture both ways,
+// closed on its first point.
+void MiddleThirdRectangle(int32_t width, int32_t height, KSPoint* points) {
+  const int32_t a = width / 3, b = height / 3;
+  points[0] = {a, b};
+  points[1] = {a, 2 * b};
+  points[2] = {2 * a, 2 * b};
+  points[3] = {2 * a, b};
+  points[4] = points[0];
+}
+
 // ---- p1: translated copies of a parallelogram with level top and bottom ----
 
 class KSP1 : public KSPolygon {
  public:
   using KSPolygon::KSPolygon;
-  void SetDefault() override {
-    const int32_t a = width_ / 3, b = height_ / 3;
-    points_[0] = {a, b};
-    points_[1] = {a, 2 * b};
-    points_[2] = {2 * a, 2 * b};
-    points_[3] = {2 * a, b};
-    points_[4] = points_[0];
-  }
+  void SetDefault() override { MiddleThirdRectangle(width_, height_, points_); }
   void Normalize() override {
     points_[2] = {points_[3].x + points_[1].x - points_[0].x, points_[1].y};
     points_[3].y = points_[0].y;
@@ -105,14 +109,7 @@ class KSP1 : public KSPolygon {
 class KSPM : public KSPolygon {
  public:
   using KSPolygon::KSPolygon;
-  void SetDefault() override {
-    const int32_t a = width_ / 3, b = height_ / 3;
-    points_[0] = {a, b};
-    points_[1] = {a, 2 * b};
-    points_[2] = {2 * a, 2 * b};
-    points_[3] = {2 * a, b};
-    points_[4] = points_[0];
-  }
+  void SetDefault() override { MiddleThirdRectangle(width_, height_, points_); }
   void Normalize() override {
     points_[1].x = points_[0].x;
     points_[2] = {points_[3].x, points_[1].y};
