@@ -39,12 +39,6 @@ std::vector<int> PixelOf(const std::string& path, int x, int y) {
   return {bytes[at], bytes[at + 1], bytes[at + 2]};
 }
 
-std::string DocumentTitle(HWND frame) {
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
-  return child ? driver::Text(child) : std::string();
-}
-
 // The dialog a letter opened: at the work area's bottom-right corner, in the dark look.
 void ExpectOneShotPlace(HWND dialog, const char* shot) {
   RECT r{}, work{};
