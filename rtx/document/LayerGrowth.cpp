@@ -6,6 +6,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
+#include "rtx/raster/Compositing.h"
 #include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/PlaneContent.h"
 #include "rtx/raster/UndoTiles.h"
@@ -27,17 +28,6 @@ struct Growth {
   uint32_t stepsBefore = 0;
 };
 Growth gGrowth;
-
-void CopyBlock(const Colorpctldef& from, int32_t fx, int32_t fy, Colorpctldef* to, int32_t tx, int32_t ty,
-               int32_t width, int32_t height) {
-  const int32_t bpp = from.bits / 8;
-  for (int32_t y = 0; y < height; ++y) {
-    std::memcpy(to->pixels + (size_t)(ty + y) * (uint32_t)to->rowBytes + (size_t)tx * bpp,
-                from.pixels + (size_t)(fy + y) * (uint32_t)from.rowBytes + (size_t)fx * bpp, (size_t)width * bpp);
-    std::memcpy(to->mask + (size_t)(ty + y) * (uint32_t)to->maskRowBytes + tx,
-                from.mask + (size_t)(fy + y) * (uint32_t)from.maskRowBytes + fx, (size_t)width);
-  }
-}
 
 // The layer takes the planes and place given; the picture's layer fields follow.
 void PlaceLayer(VDefLayerList* list, VDefLayer* layer, const Colorpctldef& planes, int32_t x, int32_t y) {
@@ -64,8 +54,8 @@ void KeepOldPlanes(VDefLayerList* list, VDefLayer* layer, const Colorpctldef& gr
     BeginUndoStep(operation);
     SaveAreaForUndo(1, &r);
   }
-  CopyBlock(grown, r.left + dx, r.top + dy, &layer->picture, r.left, r.top, r.right - r.left + 1,
-            r.bottom - r.top + 1);
+  CopyImageRect(&grown, r.left + dx, r.top + dy, r.right - r.left + 1, r.bottom - r.top + 1, &layer->picture,
+                r.left, r.top);
   if (scope.Ready()) PushPixelUndoStep();
 }
 
@@ -89,7 +79,7 @@ bool GrowLayerForStroke(vdatadef* p) {
                       (layer->picture.flags & CPF_GREY) != 0, true))
     return false;  // the stroke stays on the layer as it is
   ClearImage(&grown, list->BackgroundColour());
-  CopyBlock(layer->picture, 0, 0, &grown, l.left - g.left, l.top - g.top, l.right - l.left, l.bottom - l.top);
+  CopyImageRect(&layer->picture, 0, 0, l.right - l.left, l.bottom - l.top, &grown, l.left - g.left, l.top - g.top);
   gGrowth.picture = p;
   gGrowth.layer = layer->Id();
   gGrowth.record = layer->record;
@@ -150,7 +140,7 @@ void FitLayerAfterStroke(vdatadef* p) {
     KeepOldPlanes(list, layer, grown, g, &changed, operation);
   } else if (grows) {
     fitted.dispKind = grown.dispKind;
-    CopyBlock(grown, n.left - g.left, n.top - g.top, &fitted, 0, 0, n.right - n.left, n.bottom - n.top);
+    CopyImageRect(&grown, n.left - g.left, n.top - g.top, n.right - n.left, n.bottom - n.top, &fitted, 0, 0);
     PlaceLayer(list, layer, fitted, n.left, n.top);
     // The step takes the planes and place as they were; without memory for it the stroke
     // stays without undo.
