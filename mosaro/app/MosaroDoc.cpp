@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroRules.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
@@ -171,6 +172,8 @@ int MosaroCallback::IsUserBreak() {
 
 // ---- the document ------------------------------------------------------------------------
 
+DOCVIEW_IMPLEMENT_DYNCREATE(MosaroDoc, CDocument)
+
 MosaroDoc::MosaroDoc() : cells_(kCells) {
   engine_ = new CVkompWrap;
   callback_ = new MosaroCallback(*this);
@@ -180,6 +183,13 @@ MosaroDoc::MosaroDoc() : cells_(kCells) {
 MosaroDoc::~MosaroDoc() {
   delete engine_;
   delete callback_;
+}
+
+BOOL MosaroDoc::SaveModified() {
+  if (!IsModified() || !ui.messageBox) return TRUE;
+  char text[512] = {};
+  ::LoadStringA(::GetModuleHandleA(nullptr), IDS_CONFIRM_EXIT, text, sizeof text);
+  return ui.messageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void MosaroDoc::SetStage(int stage) {
@@ -219,7 +229,7 @@ int MosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
     added += AddPhoto(path, rotation);
   }
   if (ui.addingEnd) ui.addingEnd();
-  modified_ = true;
+  SetModifiedFlag();
   composeRequest_ = 1;
   Hint(4);
   if (placed_ == 0) AutoArrange();
@@ -289,7 +299,7 @@ int MosaroDoc::AddPhoto(const std::string& path, int rotation) {
     engine_->RemovePhoto(engine_->FindPhoto(photo->path));
     return 0;
   }
-  modified_ = true;
+  SetModifiedFlag();
   Hint(((index & 0xFFFF) << 16) | 1);
   return 1;
 }
@@ -379,7 +389,7 @@ bool MosaroDoc::PlacePhoto(std::string path, int cell) {
   if (CKpic* photo = engine_->GetPhotoByPath(path.c_str()))
     if (photo->info) photo->info->flag = 1;
   composeRequest_ = 1;
-  modified_ = true;
+  SetModifiedFlag();
   Hint(13);
   return true;
 }
@@ -401,7 +411,7 @@ void MosaroDoc::RemovePhoto(int index) {
   const std::string path = photo->path.c_str();
   for (int cell = 0; cell < kCells; ++cell)
     if (cells_[cell] == path) RemoveFromGrid(cell);
-  modified_ = true;
+  SetModifiedFlag();
   Hint(((index & 0xFFFF) << 16) | 2);
   engine_->MovePhotoToEnd(path.c_str());
   engine_->RemovePhoto(engine_->GetPhotoCount() - 1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mosaro/engine/Vkomp.h"
+#include "platform/classlib/docview/CObject.h"
 
 class XTDList;
 struct ImageRecord;
@@ -80,14 +81,15 @@ struct MosaroUi {
   std::function<void()> addingEnd;
 };
 
-class MosaroDoc {
+class MosaroDoc : public CDocument {
+  DOCVIEW_DECLARE_DYNCREATE(MosaroDoc)
  public:
   static constexpr int kGrid = 17;
   static constexpr int kCells = kGrid * kGrid;
   static constexpr int kMaxPlaced = 16;
 
   MosaroDoc();
-  ~MosaroDoc();
+  ~MosaroDoc() override;
   MosaroDoc(const MosaroDoc&) = delete;
   MosaroDoc& operator=(const MosaroDoc&) = delete;
 
@@ -112,7 +114,9 @@ class MosaroDoc {
   int LoadPhotoPixels(const std::string& path, int rotation);
   // The photo's rotation code as it came on the command line.
   int RotationOf(const std::string& path) const;
-  bool Modified() const { return modified_; }
+  bool Modified() const { return IsModified() != FALSE; }
+  // A modified composition is closed only when the user agrees to leave it.
+  BOOL SaveModified() override;
   // Fills the photo's record from its file (name, modification time, size, a new id); 0
   // when the file's status cannot be read.
   int FillPhotoInfo(int index);
@@ -207,7 +211,6 @@ class MosaroDoc {
   RECT outputFrame_ = {0, 0, 0, 0};
   SIZE referenceSize_ = {0, 0};
   SIZE currentSize_ = {0, 0};
-  bool modified_ = false;
   bool inProgress_ = false;
   std::string stopQuestion_;
   std::string progressText_;

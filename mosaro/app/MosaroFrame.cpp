@@ -278,10 +278,8 @@ INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARA
   return FALSE;
 }
 
-DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
+DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
   EV_WM_SIZE,
-  EV_WM_MENUSELECT,
-  EV_MESSAGE(WM_SETMESSAGESTRING, EvSetMessageString),
   EV_MESSAGE(WM_TIMER, EvTimer),
   EV_MESSAGE(WM_CONTEXTMENU, EvContextMenu),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
@@ -326,25 +324,48 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_COMMAND(ID_APP_EXIT, CmExitProgram),
 END_RESPONSE_TABLE;
 
-MosaroFrame::MosaroFrame(MosaroDoc& doc) : TFrameWindow(nullptr, "Mosarine"), doc_(doc) {
+DOCVIEW_IMPLEMENT_DYNCREATE(MosaroFrame, CFrameWnd)
+
+MosaroFrame::MosaroFrame() : TWindow(static_cast<TWindow*>(nullptr), "Mosarine"), TFrameWindow(nullptr, "Mosarine") {
   Attr.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   Attr.ExStyle |= WS_EX_ACCEPTFILES;
   Attr.X = CW_USEDEFAULT;
   Attr.Y = CW_USEDEFAULT;
   Attr.W = 1000;
   Attr.H = 720;
+}
+
+MosaroFrame::MosaroFrame(MosaroDoc& doc) : MosaroFrame() {
   AssignMenu(IDR_MOSARO);
   Attr.AccelTable = IDR_MOSARO;
-  doc_.ui.messageBox = [this](const std::string& text, UINT type) { return ShowMessage(text, type); };
-  doc_.ui.helpBox = [this](const std::string& text, UINT type) { return ShowHelpMessage(text, type); };
-  doc_.ui.statusText = [this](const std::string& text) { SetStatus(text); };
-  doc_.ui.update = [this](int hint) { OnHint(hint); };
-  doc_.ui.addingBegin = [this](int n) {
+  BindDocument(doc);
+}
+
+BOOL MosaroFrame::OnCreateClient(CREATESTRUCTA* cs, CCreateContext* context) {
+  // The template's document; the stages' windows are the frame's own.
+  if (context)
+    if (auto* doc = dynamic_cast<MosaroDoc*>(context->m_pCurrentDoc)) BindDocument(*doc);
+  return doc_ && CFrameWnd::OnCreateClient(cs, context);
+}
+
+void MosaroFrame::ActivateFrame(int cmdShow) {
+  // Where it was last closed, else normally.
+  if (!LoadPlacement()) ShowWindow(cmdShow == -1 ? SW_SHOW : cmdShow);
+  ::UpdateWindow(HWindow);
+}
+
+void MosaroFrame::BindDocument(MosaroDoc& doc) {
+  doc_ = &doc;
+  doc_->ui.messageBox = [this](const std::string& text, UINT type) { return ShowMessage(text, type); };
+  doc_->ui.helpBox = [this](const std::string& text, UINT type) { return ShowHelpMessage(text, type); };
+  doc_->ui.statusText = [this](const std::string& text) { SetStatus(text); };
+  doc_->ui.update = [this](int hint) { OnHint(hint); };
+  doc_->ui.addingBegin = [this](int n) {
     adding_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_REGISTERING), HWindow, AddingProc, 0);
     addingStopped_ = false;
     ::SendDlgItemMessageA(adding_, IDC_REGISTERING_BAR, PBM_SETRANGE32, 0, n);
   };
-  doc_.ui.addingStep = [this](const std::string& text, int done) {
+  doc_->ui.addingStep = [this](const std::string& text, int done) {
     ::SetDlgItemTextA(adding_, IDC_REGISTERING_TEXT, text.c_str());
     ::SendDlgItemMessageA(adding_, IDC_REGISTERING_BAR, PBM_SETPOS, done, 0);
     MSG msg;
@@ -360,25 +381,25 @@ MosaroFrame::MosaroFrame(MosaroDoc& doc) : TFrameWindow(nullptr, "Mosarine"), do
     }
     return addingStopped_;
   };
-  doc_.ui.addingEnd = [this] {
+  doc_->ui.addingEnd = [this] {
     if (adding_) DestroyWindow(adding_);
     adding_ = nullptr;
   };
-  doc_.ui.progressShow = [this](const std::string& text) { ShowProgress(text); };
-  doc_.ui.progressHide = [this] {
+  doc_->ui.progressShow = [this](const std::string& text) { ShowProgress(text); };
+  doc_->ui.progressHide = [this] {
     if (progress_) ::DestroyWindow(progress_);
     progress_ = nullptr;
   };
-  doc_.ui.progressSet = [this](int position) {
+  doc_->ui.progressSet = [this](int position) {
     if (!progress_ || !::GetDlgItem(progress_, IDC_PROGRESS_BAR1)) return;
     int bars[4];
     OdometerBars(position, 12, bars);
     for (int i = 0; i < 4; ++i) ::SendDlgItemMessageA(progress_, IDC_PROGRESS_BAR1 + i, PBM_SETPOS, bars[i], 0);
     ::UpdateWindow(progress_);
   };
-  doc_.ui.progressIsStop = [this](int key) { return IsStopRequest(key); };
-  doc_.ui.stopQuestion = [this](const std::string& question) { return AskStop(question); };
-  doc_.ui.pump = [this] {
+  doc_->ui.progressIsStop = [this](int key) { return IsStopRequest(key); };
+  doc_->ui.stopQuestion = [this](const std::string& question) { return AskStop(question); };
+  doc_->ui.pump = [this] {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
     return false;
@@ -392,7 +413,7 @@ void MosaroFrame::GetWindowClass(WNDCLASSA& wc) {
 }
 
 void MosaroFrame::SetupWindow() {
-  TFrameWindow::SetupWindow();
+  CFrameWnd::SetupWindow();
   LoadSharedCursors(HWindow);
   HINSTANCE inst = GetModuleHandleA(nullptr);
   font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -416,7 +437,7 @@ void MosaroFrame::SetupWindow() {
   list_->Create();
   list_->SetWindowText("元写真一覧");
   list_->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
-  list_->Bind(doc_);
+  list_->Bind(*doc_);
   // The list's heading, and its tool bar over a hidden placeholder beside it.
   listLabel_ = make("STATIC", "元写真一覧", WS_VISIBLE | SS_CENTERIMAGE, -1);
   listPlaces_[0] = make("STATIC", "ﾂｰﾙﾊﾞｰ表示位置決め用", 0, IDC_LIST_TOOLS_LAYOUT_PLACE);
@@ -440,7 +461,7 @@ void MosaroFrame::SetupWindow() {
     e->Couple(b, s);
     s->SendMessage(TBM_SETTHUMBLENGTH, 20);
   };
-  trio(1007, 1008, 1013, 0, 100, doc_.Engine().GetEdgeBrightening(), edgeSlider_, edgeEdit_, edgeSpin_);
+  trio(1007, 1008, 1013, 0, 100, doc_->Engine().GetEdgeBrightening(), edgeSlider_, edgeEdit_, edgeSpin_);
   edgeSlider_->SetRuler(10);
   trio(1011, 1012, 1014, -5, 5, 0, brightnessSlider_, brightnessEdit_, brightnessSpin_);
   brightnessSlider_->SetRuler(1);
@@ -467,7 +488,7 @@ void MosaroFrame::SetupWindow() {
   ::SendMessageA(GetDlgItem(IDC_SHAPE_RECTANGLE), BM_SETCHECK, BST_CHECKED, 0);
   ::SendMessageA(GetDlgItem(IDC_METHOD_LINEAR), BM_SETCHECK, BST_CHECKED, 0);
   ShowStageControls(true);
-  Layout();
+  RecalcLayout();
   SetStatus(std::string());
 }
 
@@ -477,12 +498,12 @@ RECT MosaroFrame::PictureArea() const {
   RECT s = {};
   if (status_) ::GetWindowRect(status_, &s);
   // The compose and output stages keep a scroll bar's width at the right and bottom.
-  const long bar = doc_.Stage() != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  const long bar = doc_->Stage() != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
   return RECT{0, kTopBar, std::max(0L, c.right - kRightPane - bar),
               std::max(static_cast<long>(kTopBar), c.bottom - (s.bottom - s.top) - bar)};
 }
 
-void MosaroFrame::Layout() {
+void MosaroFrame::RecalcLayout(BOOL) {
   if (!status_) return;
   ::SendMessageA(status_, WM_SIZE, 0, 0);
   RECT c;
@@ -531,7 +552,7 @@ void MosaroFrame::Layout() {
 
 void MosaroFrame::EvSize(UINT sizeType, const TSize& size) {
   TFrameWindow::EvSize(sizeType, size);
-  Layout();
+  RecalcLayout();
 }
 
 // The layout stage's list has icons, details and removal; the compose stage's the display
@@ -540,7 +561,7 @@ void MosaroFrame::PlaceListBar() {
   if (!listBar_ || !listBar_->HWindow) return;
   static const ToolButtonEntry kListTools[] = {
       {1, ID_LIST_ICONS, 0}, {1, ID_LIST_DETAILS, 1}, {1, ID_LIST_REMOVE, 2}};
-  const int stage = doc_.Stage();
+  const int stage = doc_->Stage();
   const int buttons = stage == 0 ? 3 : stage == 1 ? 2 : 0;
   if (listBar_->GetButtonCount() != buttons) {
     listBar_->RemoveButtons();
@@ -551,37 +572,21 @@ void MosaroFrame::PlaceListBar() {
   if (buttons > 0) listBar_->UpdateButtons(*this);
 }
 
-void MosaroFrame::EvMenuSelect(UINT item, UINT flags, HMENU menu) {
-  if (statusBar_) {
-    // The stage's prompt in place of the idle message when the menu closes.
-    if (flags == 0xFFFF && !menu) SetStatus(std::string());
-    else statusBar_->MenuSelect(item, flags, menu);
-  }
-  TFrameWindow::EvMenuSelect(item, flags, menu);
-}
-
-LRESULT MosaroFrame::EvSetMessageString(WPARAM id, LPARAM) {
-  if (!statusBar_) return 0;
-  if (id == 0 || id == IDS_IDLE_MESSAGE) SetStatus(std::string());
-  else statusBar_->SetMessageString(static_cast<UINT>(id));
-  return 0;
-}
-
 void MosaroFrame::ShowStageControls(bool prompt) {
   for (size_t i = 0; i < 3; ++i)
-    ::SendMessageA(stageButtons_[i], BM_SETCHECK, static_cast<int>(i) == doc_.Stage() ? BST_CHECKED : BST_UNCHECKED, 0);
-  for (HWND h : composeControls_) ::ShowWindow(h, doc_.Stage() == 1 ? SW_SHOW : SW_HIDE);
-  for (HWND h : outputControls_) ::ShowWindow(h, doc_.Stage() == 2 ? SW_SHOW : SW_HIDE);
-  ::EnableWindow(outputButton_, doc_.HasFixedPhoto());
+    ::SendMessageA(stageButtons_[i], BM_SETCHECK, static_cast<int>(i) == doc_->Stage() ? BST_CHECKED : BST_UNCHECKED, 0);
+  for (HWND h : composeControls_) ::ShowWindow(h, doc_->Stage() == 1 ? SW_SHOW : SW_HIDE);
+  for (HWND h : outputControls_) ::ShowWindow(h, doc_->Stage() == 2 ? SW_SHOW : SW_HIDE);
+  ::EnableWindow(outputButton_, doc_->HasFixedPhoto());
   ShowOutputSize();
-  Layout();
+  RecalcLayout();
   if (prompt) SetStatus(std::string());
 }
 
 void MosaroFrame::SetStatus(const std::string& text) {
   if (!status_) return;
-  statusBar_->SetIdleReplacement(LoadText(doc_.Stage() == 0   ? IDS_PROMPT_LAYOUT
-                                          : doc_.Stage() == 1 ? IDS_PROMPT_COMPOSE
+  statusBar_->SetIdleReplacement(LoadText(doc_->Stage() == 0   ? IDS_PROMPT_LAYOUT
+                                          : doc_->Stage() == 1 ? IDS_PROMPT_COMPOSE
                                                               : IDS_PROMPT_OUTPUT));
   statusBar_->SetText(text.empty() ? statusBar_->IdleText() : text);
 }
@@ -594,7 +599,7 @@ void MosaroFrame::OnHint(int hint) {
   // 6: edge brightening, 7: a photo's brightness.
   if (kind == 12 || kind == 5 || kind == 6 || kind == 7 || kind == 10 || kind == 24 || kind == 60 || kind == 21) previewStale_ = true;
   // A photo whose tentative placement went: its blocks are drawn again in the next pass.
-  if (kind == 27 && bufferReady_) buffer_.FreeTentativeBlocks(doc_.Engine());
+  if (kind == 27 && bufferReady_) buffer_.FreeTentativeBlocks(doc_->Engine());
   if (kind == 60) ShowStageControls(true);
   if (kind == 14) list_->SelectPhotoItem(hint >> 16 & 0xFFFF, true);
   if (kind == 1 || kind == 13 || kind == 15 || kind == 12 || kind == 60 || kind == 10 || kind == 6 || kind == 7) {
@@ -606,7 +611,7 @@ void MosaroFrame::OnHint(int hint) {
 void MosaroFrame::FillList() {
   const int selected = list_->GetSelectedPhotoIndex();
   list_->DeleteAllItems();
-  CVkompWrap& e = doc_.Engine();
+  CVkompWrap& e = doc_->Engine();
   for (int i = 0; i < e.GetPhotoCount(); ++i) list_->AddPhotoItem(i);
   list_->Sort();
   if (selected >= 0) list_->SelectPhotoItem(selected, false);
@@ -619,7 +624,7 @@ void MosaroFrame::Paint(TDC& dc, bool, TRect&) {
   ScopedGdiObject<HBITMAP> bmp(CreateCompatibleBitmap(dc, pic.right - pic.left, pic.bottom - pic.top));
   HGDIOBJ old = SelectObject(mem.Get(), bmp.Get());
   RECT area = {0, 0, pic.right - pic.left, pic.bottom - pic.top};
-  if (doc_.Stage() == 0) DrawLayout(mem.Get(), area);
+  if (doc_->Stage() == 0) DrawLayout(mem.Get(), area);
   else DrawPicture(mem.Get(), area);
   BitBlt(dc, pic.left, pic.top, area.right, area.bottom, mem.Get(), 0, 0, SRCCOPY);
   SelectObject(mem.Get(), old);
@@ -642,10 +647,10 @@ void MosaroFrame::DrawLayout(HDC dc, const RECT& area) {
     OffsetRect(&box, layout_.offset.x, layout_.offset.y);
     if (box.right <= 0 || box.bottom <= 0 || box.left >= area.right || box.top >= area.bottom) continue;
     cellRects_[cell] = RECT{box.left + pic.left, box.top + pic.top, box.right + pic.left, box.bottom + pic.top};
-    const bool reference = cell == doc_.ReferenceCell();
+    const bool reference = cell == doc_->ReferenceCell();
     ScopedGdiObject<HBRUSH> fill(CreateSolidBrush(reference ? RGB(168, 216, 255) : RGB(128, 128, 136)));
     FillRect(dc, &box, fill.Get());
-    CKpic* photo = doc_.Cell(cell).empty() ? nullptr : doc_.Engine().GetPhotoByPath(doc_.Cell(cell).c_str());
+    CKpic* photo = doc_->Cell(cell).empty() ? nullptr : doc_->Engine().GetPhotoByPath(doc_->Cell(cell).c_str());
     if (photo && photo->IsLoaded()) {
       RECT inner = box;
       const int bw = box.right - box.left - 8, bh = box.bottom - box.top - 8;
@@ -670,7 +675,7 @@ void MosaroFrame::DrawLayout(HDC dc, const RECT& area) {
 
 void MosaroFrame::DrawPicture(HDC dc, const RECT& area) {
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  if (!viewFitted_ && doc_.HasFixedPhoto()) FitPictureToWindow();
+  if (!viewFitted_ && doc_->HasFixedPhoto()) FitPictureToWindow();
   // While the engine runs the picture stays as it was: the engine is not touched until the
   // run is over and idle time comes.
   if (dragMode_ != 2 && !progress_) SyncBuffer();
@@ -681,7 +686,7 @@ void MosaroFrame::DrawPicture(HDC dc, const RECT& area) {
     BitBlt(dc, 0, 0, area.right - area.left, area.bottom - area.top, mem.Get(),
            view_.canvas.left - view_.scroll.x - held.left, view_.canvas.top - view_.scroll.y - held.top, SRCCOPY);
   }
-  if (doc_.Stage() == 2) DrawOutputOverlay(dc, area);
+  if (doc_->Stage() == 2) DrawOutputOverlay(dc, area);
   SyncScrollBars();
 }
 
@@ -695,7 +700,7 @@ bool MosaroFrame::InitBuffer() {
   const SIZE size = PictureBuffer::SizeForDesktop(desktop);
   if (!CreateBuffer(size.cx, size.cy)) {
     bufferFailed_ = true;
-    if (doc_.ui.messageBox) doc_.ui.messageBox("メモリが不足のため動作できません。", MB_OK);
+    if (doc_->ui.messageBox) doc_->ui.messageBox("メモリが不足のため動作できません。", MB_OK);
     return false;
   }
   buffer_.SetMasks(BlockMasksForDepth(gScreenDepth));
@@ -714,10 +719,10 @@ void MosaroFrame::SyncBuffer() {
   }
   if (previewStale_) {
     buffer_.SetArea(PictureBuffer::AreaAround(view_, size));
-    buffer_.Restart(doc_.Engine());
+    buffer_.Restart(doc_->Engine());
   } else if (previewShifted_) {
     const RECT area = PictureBuffer::AreaAround(view_, size);
-    if (area.left != buffer_.Area().left || area.top != buffer_.Area().top) buffer_.Recentre(doc_.Engine(), area);
+    if (area.left != buffer_.Area().left || area.top != buffer_.Area().top) buffer_.Recentre(doc_->Engine(), area);
   }
   previewStale_ = previewShifted_ = false;
   ShowDrawing();
@@ -731,7 +736,7 @@ void MosaroFrame::ShowDrawing() {
 }
 
 bool MosaroFrame::DrawStep() {
-  if (!HWindow || !bufferReady_ || doc_.Stage() == 0 || dragMode_ == 2 || progress_) return false;
+  if (!HWindow || !bufferReady_ || doc_->Stage() == 0 || dragMode_ == 2 || progress_) return false;
   const RECT pic = PictureArea();
   if (previewStale_ || previewShifted_) {
     // The next painting takes the change.
@@ -742,16 +747,16 @@ bool MosaroFrame::DrawStep() {
     ShowDrawing();
     return false;
   }
-  buffer_.DrawStep(doc_.Engine(),
-                   [this](const CString& path) { return doc_.LoadPhotoPixels(path.c_str(), doc_.RotationOf(path.c_str())); });
+  buffer_.DrawStep(doc_->Engine(),
+                   [this](const CString& path) { return doc_->LoadPhotoPixels(path.c_str(), doc_->RotationOf(path.c_str())); });
   const RECT rows = buffer_.TakeChangedRows();
   const RECT& held = buffer_.Area();
   // The bitmap's row y shows at the client's row y + held.top - canvas.top + scroll.y.
   const long shift = pic.top + held.top - view_.canvas.top + view_.scroll.y;
   RECT band = {pic.left, rows.top + shift, pic.right, rows.bottom + shift}, shown;
-  if (buffer_.TakeRepaint() || doc_.Stage() == 2) {
+  if (buffer_.TakeRepaint() || doc_->Stage() == 2) {
     // The whole picture again (the output frame lies over it).
-    if (buffer_.Drawing() && doc_.Stage() == 2 && IntersectRect(&shown, &band, &pic)) ::InvalidateRect(HWindow, &shown, FALSE);
+    if (buffer_.Drawing() && doc_->Stage() == 2 && IntersectRect(&shown, &band, &pic)) ::InvalidateRect(HWindow, &shown, FALSE);
     else ::InvalidateRect(HWindow, &pic, FALSE);
     ::UpdateWindow(HWindow);
   } else if (!IsRectEmpty(&rows) && IntersectRect(&shown, &band, &pic)) {
@@ -767,14 +772,14 @@ bool MosaroFrame::DrawStep() {
 }
 
 bool MosaroFrame::IdleAction(long idleCount) {
-  const bool more = TFrameWindow::IdleAction(idleCount);
+  const bool more = CFrameWnd::IdleAction(idleCount);
   if (idleCount == 0 && listBar_ && ::IsWindowVisible(listBar_->HWindow)) listBar_->UpdateButtons(*this);
   return DrawStep() || more;
 }
 
 void MosaroFrame::SyncScrollBars() {
   if (!hbar_) return;
-  const bool shown = doc_.Stage() != 0;
+  const bool shown = doc_->Stage() != 0;
   ::ShowWindow(hbar_, shown ? SW_SHOWNA : SW_HIDE);
   ::ShowWindow(vbar_, shown ? SW_SHOWNA : SW_HIDE);
   if (!shown) return;
@@ -827,17 +832,17 @@ LRESULT MosaroFrame::EvVScroll(WPARAM wp, LPARAM lp) {
 }
 
 RECT MosaroFrame::FrameInWindow() const {
-  const RECT& f = doc_.OutputFrame();
+  const RECT& f = doc_->OutputFrame();
   const POINT a = view_.CompositionToWindow(POINT{f.left, f.top});
   const POINT b = view_.CompositionToWindow(POINT{f.right, f.bottom});
   return RECT{a.x, a.y, b.x, b.y};
 }
 
 void MosaroFrame::DrawOutputOverlay(HDC dc, const RECT& area) {
-  if (IsRectEmpty(&doc_.OutputFrame())) return;
+  if (IsRectEmpty(&doc_->OutputFrame())) return;
   const RECT w = FrameInWindow();
   const POINT origin = view_.CompositionToWindow(POINT{0, 0});
-  const bool ellipse = doc_.OutputShape() != 0;
+  const bool ellipse = doc_->OutputShape() != 0;
   ScopedGdiObject<HPEN> lightBlue(CreatePen(PS_SOLID, 1, RGB(64, 128, 255)));
   ScopedGdiObject<HPEN> blue(CreatePen(PS_SOLID, 1, RGB(0, 0, 255)));
   ScopedGdiObject<HPEN> dotted(CreatePen(PS_DOT, 1, RGB(0, 0, 0)));
@@ -859,7 +864,7 @@ void MosaroFrame::DrawOutputOverlay(HDC dc, const RECT& area) {
     auto at = [&](double x, double y) { return view_.CompositionToWindow(POINT{static_cast<long>(x), static_cast<long>(y)}); };
     line(at(-l * c, -l * sn), at(l * c, l * sn));
     line(at(-l * sn, l * c), at(l * sn, -l * c));
-    const RECT& f = doc_.OutputFrame();
+    const RECT& f = doc_->OutputFrame();
     const POINT corners[5] = {{f.left, f.top}, {f.right, f.top}, {f.right, f.bottom}, {f.left, f.bottom}, {f.left, f.top}};
     for (int i = 0; i < 4; ++i)
       line(at(corners[i].x * c - corners[i].y * sn, corners[i].x * sn + corners[i].y * c),
@@ -930,10 +935,10 @@ POINT MosaroFrame::ToPicture(LPARAM lp) const {
 }
 
 RECT MosaroFrame::PictureExtent() {
-  doc_.Engine().UpdateBounds();
-  const CRect b = doc_.Engine().GetBounds();
+  doc_->Engine().UpdateBounds();
+  const CRect b = doc_->Engine().GetBounds();
   RECT extent = {b.left, b.top, b.right, b.bottom};
-  const RECT& f = doc_.OutputFrame();
+  const RECT& f = doc_->OutputFrame();
   if (!IsRectEmpty(&f)) UnionRect(&extent, &extent, &f);
   return extent;
 }
@@ -946,7 +951,7 @@ void MosaroFrame::FitPictureToWindow() {
 }
 
 void MosaroFrame::SelectPhotoAt(POINT c) {
-  CVkompWrap& e = doc_.Engine();
+  CVkompWrap& e = doc_->Engine();
   for (int i = 0; i < e.GetPhotoCount(); ++i) {
     if (!e.HitTestPhoto(e.GetPhoto(i), c.x, c.y, 1, 10)) continue;
     ListView_SetItemState(list_->HWindow, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -961,7 +966,7 @@ void MosaroFrame::PictureButtonDown(POINT p) {
   rotation_ = 0;
   originOffset_ = POINT{0, 0};
   activePart_ = kPartNone;
-  if (doc_.Stage() == 2 && !IsRectEmpty(&doc_.OutputFrame()))
+  if (doc_->Stage() == 2 && !IsRectEmpty(&doc_->OutputFrame()))
     activePart_ = HitFramePart(parts_, FrameInWindow(), p);
   pressPoint_ = p;
   scrollAtPress_ = view_.scroll;
@@ -974,7 +979,7 @@ void MosaroFrame::PictureButtonDown(POINT p) {
   }
   const POINT c = view_.WindowToComposition(p);
   if (activePart_ <= kHandleTop) {
-    dragOffset_ = HandleGrabOffset(doc_.OutputFrame(), activePart_, c);
+    dragOffset_ = HandleGrabOffset(doc_->OutputFrame(), activePart_, c);
   } else {
     dragOffset_ = POINT{-c.x, -c.y};
     if (activePart_ >= kRotateTopLeft && activePart_ <= kRotateTopRight) startAngle_ = std::atan2(c.y, c.x);
@@ -986,8 +991,8 @@ void MosaroFrame::PictureMouseMove(POINT p, bool held) {
   if (!held) {
     const RECT area = PictureArea();
     const bool inside = p.x >= 0 && p.y >= 0 && p.x < area.right - area.left && p.y < area.bottom - area.top;
-    if (inside && doc_.Stage() != 0 && activePart_ == kPartNone) {
-      const int part = doc_.Stage() == 2 ? HitFramePart(parts_, FrameInWindow(), p) : kPartNone;
+    if (inside && doc_->Stage() != 0 && activePart_ == kPartNone) {
+      const int part = doc_->Stage() == 2 ? HitFramePart(parts_, FrameInWindow(), p) : kPartNone;
       if (part == kPartNone) ::SetCursor(SharedCursor(view_.Scrollable() ? 2 : 1));
       else ::SetCursor(SharedCursor(FramePartHoverSlot(part)));
     }
@@ -1007,12 +1012,12 @@ void MosaroFrame::PictureMouseMove(POINT p, bool held) {
   const POINT c = view_.WindowToComposition(p);
   const POINT n = {c.x + dragOffset_.x, c.y + dragOffset_.y};
   if (activePart_ <= kHandleTop) {
-    doc_.SetOutputFrame(MoveFrameHandle(doc_.OutputFrame(), activePart_, n));
+    doc_->SetOutputFrame(MoveFrameHandle(doc_->OutputFrame(), activePart_, n));
     ShowOutputSize();
   } else if (activePart_ == kFrameBorder) {
-    RECT f = doc_.OutputFrame();
+    RECT f = doc_->OutputFrame();
     OffsetRect(&f, n.x, n.y);
-    doc_.SetOutputFrame(f);
+    doc_->SetOutputFrame(f);
     dragOffset_ = POINT{-c.x, -c.y};
   } else if (activePart_ == kAxisHorizontal) {
     originOffset_ = POINT{0, n.y};
@@ -1060,7 +1065,7 @@ void MosaroFrame::EndAxisOrRotation(POINT p) {
   const POINT offset = originOffset_;
   rotation_ = 0;
   originOffset_ = POINT{0, 0};
-  CVkompWrap& e = doc_.Engine();
+  CVkompWrap& e = doc_->Engine();
   if (angle != 0) {
     e.RotateLayout(CPoint(0, 0), angle);
     previewStale_ = true;
@@ -1071,9 +1076,9 @@ void MosaroFrame::EndAxisOrRotation(POINT p) {
   const POINT c = view_.WindowToComposition(p);
   const POINT zoomed = {offset.x != 0 ? c.x / view_.zoom : 0, offset.y != 0 ? c.y / view_.zoom : 0};
   if (PtInRect(&view_.canvas, zoomed) && e.MoveOrigin(CPoint(offset.x, offset.y), 0) == 1) {
-    RECT f = doc_.OutputFrame();
+    RECT f = doc_->OutputFrame();
     OffsetRect(&f, -offset.x, -offset.y);
-    doc_.SetOutputFrame(f);
+    doc_->SetOutputFrame(f);
     // The picture stays where it was on the screen: its units moved under it.
     OffsetRect(&view_.canvas, -offset.x / view_.zoom, -offset.y / view_.zoom);
     previewStale_ = true;
@@ -1090,7 +1095,7 @@ LRESULT MosaroFrame::EvContextMenu(WPARAM wp, LPARAM lp) {
     if (at.x < 0 || at.y < 0) return 0;
     HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_LIST_POPUP));
     if (!menu) return 0;
-    TrackPopupMenu(GetSubMenu(menu, doc_.Stage() == 0 ? 0 : 1), TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
+    TrackPopupMenu(GetSubMenu(menu, doc_->Stage() == 0 ? 0 : 1), TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
     DestroyMenu(menu);
     return 0;
   }
@@ -1104,7 +1109,7 @@ LRESULT MosaroFrame::EvContextMenu(WPARAM wp, LPARAM lp) {
     ::ScreenToClient(HWindow, &client);
     if (!PtInRect(&pic, client)) return 0;
   }
-  if (doc_.Stage() == 0) return 0;
+  if (doc_->Stage() == 0) return 0;
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_PICTURE_POPUP));
   if (!menu) return 0;
   HMENU zoom = GetSubMenu(menu, 1);
@@ -1126,18 +1131,18 @@ LRESULT MosaroFrame::EvTimer(WPARAM id, LPARAM) {
 }
 
 LRESULT MosaroFrame::EvMouseMove(WPARAM wp, LPARAM lp) {
-  if (doc_.Stage() != 0) {
+  if (doc_->Stage() != 0) {
     PictureMouseMove(ToPicture(lp), (wp & MK_LBUTTON) != 0 && GetCapture() == HWindow);
     return 0;
   }
   if (GetCapture() == HWindow || (wp & MK_LBUTTON)) return 0;
   // The button is up: whatever was dragged from the list was let go elsewhere.
-  doc_.EndListDrag();
+  doc_->EndListDrag();
   // Over a cell that holds a photo, or the reference cell: what a press there would move.
   const int cell = CellAt(POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
-  if (cell < 0 || (doc_.Cell(cell).empty() && cell != doc_.ReferenceCell())) return 0;
+  if (cell < 0 || (doc_->Cell(cell).empty() && cell != doc_->ReferenceCell())) return 0;
   const POINT at = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-  const bool marker = cell == doc_.ReferenceCell() && (doc_.Cell(cell).empty() || (wp & MK_SHIFT) || OnCellBorder(at, cell));
+  const bool marker = cell == doc_->ReferenceCell() && (doc_->Cell(cell).empty() || (wp & MK_SHIFT) || OnCellBorder(at, cell));
   ::SetCursor(SharedCursor(marker ? 4 : 3));
   return 0;
 }
@@ -1168,7 +1173,7 @@ int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
 // ---- compose stage values -----------------------------------------------------------------
 
 CKpic* MosaroFrame::SelectedPhoto() const {
-  return doc_.Engine().GetPhoto(list_->GetSelectedPhotoIndex());
+  return doc_->Engine().GetPhoto(list_->GetSelectedPhotoIndex());
 }
 
 // The brightness controls serve the selected photo; without one they are off and show 0.
@@ -1196,15 +1201,15 @@ LRESULT MosaroFrame::EvHScroll(WPARAM wp, LPARAM lp) {
 
 void MosaroFrame::CmListRemove() {
   const int index = list_->GetSelectedPhotoIndex();
-  if (index < 0 || doc_.Stage() != 0) return;
-  doc_.EndListDrag();
-  doc_.RemovePhoto(index);
+  if (index < 0 || doc_->Stage() != 0) return;
+  doc_->EndListDrag();
+  doc_->RemovePhoto(index);
 }
 
 void MosaroFrame::EdgeValueChanged() {
   const int value = edgeEdit_->GetValue();
-  if (value == doc_.Engine().GetEdgeBrightening()) return;
-  doc_.Engine().SetEdgeBrightening(value);
+  if (value == doc_->Engine().GetEdgeBrightening()) return;
+  doc_->Engine().SetEdgeBrightening(value);
   OnHint(6);
 }
 
@@ -1212,12 +1217,12 @@ void MosaroFrame::BrightnessValueChanged() {
   const int index = list_->GetSelectedPhotoIndex();
   if (index < 0) return;
   if (ApplyPhotoBrightness(index, brightnessEdit_->GetValue()) == 1) return;
-  CKpic* photo = doc_.Engine().GetPhoto(index);
+  CKpic* photo = doc_->Engine().GetPhoto(index);
   if (photo) brightnessEdit_->SetValue(photo->brightnessBase + photo->brightnessOffset);
 }
 
 int MosaroFrame::ApplyPhotoBrightness(int index, int value) {
-  CKpic* photo = doc_.Engine().GetPhoto(index);
+  CKpic* photo = doc_->Engine().GetPhoto(index);
   if (!photo || value < -5 || value > 5) return 0;
   const int shown = photo->brightnessBase + photo->brightnessOffset;
   if (value == shown) return 1;
@@ -1249,54 +1254,54 @@ int MosaroFrame::CellAt(POINT p) const {
 }
 
 LRESULT MosaroFrame::EvLButtonDown(WPARAM wp, LPARAM lp) {
-  if (doc_.Stage() != 0) {
+  if (doc_->Stage() != 0) {
     PictureButtonDown(ToPicture(lp));
     return 0;
   }
   const POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
   const int cell = CellAt(p);
   if (cell < 0) return 0;
-  dragReference_ = (wp & MK_SHIFT) != 0 || doc_.Cell(cell).empty() || (cell == doc_.ReferenceCell() && OnCellBorder(p, cell));
-  if (dragReference_ && cell != doc_.ReferenceCell()) return 0;
-  if (!dragReference_ && doc_.Cell(cell).empty()) return 0;
+  dragReference_ = (wp & MK_SHIFT) != 0 || doc_->Cell(cell).empty() || (cell == doc_->ReferenceCell() && OnCellBorder(p, cell));
+  if (dragReference_ && cell != doc_->ReferenceCell()) return 0;
+  if (!dragReference_ && doc_->Cell(cell).empty()) return 0;
   dragCell_ = cell;
   ::SetCapture(HWindow);
   // The marker, a photo from the reference cell, or a photo from another cell.
-  ::SetCursor(SharedCursor(dragReference_ ? 14 : cell == doc_.ReferenceCell() ? 12 : 13));
+  ::SetCursor(SharedCursor(dragReference_ ? 14 : cell == doc_->ReferenceCell() ? 12 : 13));
   return 0;
 }
 
 LRESULT MosaroFrame::EvLButtonUp(WPARAM, LPARAM lp) {
-  if (doc_.Stage() != 0) {
+  if (doc_->Stage() != 0) {
     PictureButtonUp(ToPicture(lp));
     return 0;
   }
   const int from = dragCell_;
-  const std::string path = doc_.DraggedPhoto();
+  const std::string path = doc_->DraggedPhoto();
   dragCell_ = -1;
-  doc_.EndListDrag();
+  doc_->EndListDrag();
   if (GetCapture() == HWindow) ::ReleaseCapture();
-  if (doc_.Stage() != 0 || (from < 0 && path.empty())) return 0;
+  if (doc_->Stage() != 0 || (from < 0 && path.empty())) return 0;
   const POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
   const int to = CellAt(p);
   const RECT pic = PictureArea();
   if (from >= 0 && dragReference_) {
-    if (to >= 0) doc_.MoveReference(to);
+    if (to >= 0) doc_->MoveReference(to);
   } else if (from >= 0) {
     // Dropped outside the grid's picture: the photo leaves the grid.
-    if (to >= 0) doc_.PlacePhoto(doc_.Cell(from), to);
-    else if (!PtInRect(&pic, p)) doc_.RemoveFromGrid(from);
-  } else if (to >= 0 && !doc_.PlacePhoto(path, to)) {
+    if (to >= 0) doc_->PlacePhoto(doc_->Cell(from), to);
+    else if (!PtInRect(&pic, p)) doc_->RemoveFromGrid(from);
+  } else if (to >= 0 && !doc_->PlacePhoto(path, to)) {
     ShowMessage("配置画面に配置できる写真の枚数は最大１６枚です。", MB_OK | MB_ICONEXCLAMATION);
   }
   return 0;
 }
 
 LRESULT MosaroFrame::EvListBeginDrag(NMHDR& info) {
-  if (doc_.Stage() != 0) return 0;
+  if (doc_->Stage() != 0) return 0;
   const int item = reinterpret_cast<NMLISTVIEW&>(info).iItem;
   CKpic* photo = list_->PhotoAt(item);
-  if (!photo || doc_.BeginListDrag(photo->path.c_str(), 1) != 0) return 0;
+  if (!photo || doc_->BeginListDrag(photo->path.c_str(), 1) != 0) return 0;
   ::SetCapture(HWindow);
   ::SetCursor(SharedCursor(13));
   return 0;
@@ -1305,29 +1310,29 @@ LRESULT MosaroFrame::EvListBeginDrag(NMHDR& info) {
 // ---- commands -----------------------------------------------------------------------------
 
 void MosaroFrame::SwitchStage(int stage) {
-  if (stage == doc_.Stage()) {
+  if (stage == doc_->Stage()) {
     ShowStageControls(false);
     return;
   }
-  doc_.SetStage(stage);
+  doc_->SetStage(stage);
   // The composition runs once the new stage has been drawn.
   if (stage >= 1) PostMessage(WM_RUN_COMPOSITION);
 }
 
 LRESULT MosaroFrame::EvRunComposition(WPARAM, LPARAM) {
-  if (doc_.Stage() == 0) return 0;
+  if (doc_->Stage() == 0) return 0;
   ::UpdateWindow(HWindow);
-  const int result = doc_.ComposeIfNeeded();
-  const bool fresh = result == 1 || doc_.Engine().GetFixedCount() > 1;
+  const int result = doc_->ComposeIfNeeded();
+  const bool fresh = result == 1 || doc_->Engine().GetFixedCount() > 1;
   // A run that ended well says so with two beeps, the second from a timer.
-  if (result == 1 && IsRectEmpty(&doc_.OutputFrame())) {
+  if (result == 1 && IsRectEmpty(&doc_->OutputFrame())) {
     ::MessageBeep(MB_OK);
     ::SetTimer(HWindow, kBeepTimer, 100, nullptr);
   }
-  if (fresh && IsRectEmpty(&doc_.OutputFrame())) {
+  if (fresh && IsRectEmpty(&doc_->OutputFrame())) {
     // A new composition: shown whole, the output frame fitted into what shows.
     FitPictureToWindow();
-    doc_.FitOutputFrame(view_.VisibleComposition(), 6);
+    doc_->FitOutputFrame(view_.VisibleComposition(), 6);
     FitPictureToWindow();
   }
   previewStale_ = true;
@@ -1336,10 +1341,10 @@ LRESULT MosaroFrame::EvRunComposition(WPARAM, LPARAM) {
   return 0;
 }
 
-void MosaroFrame::CeRegisterPhotos(TCommandEnabler& ce) { ce.Enable(doc_.Stage() == 0); }
+void MosaroFrame::CeRegisterPhotos(TCommandEnabler& ce) { ce.Enable(doc_->Stage() == 0); }
 
 void MosaroFrame::CmRegisterPhotos() {
-  if (doc_.Stage() != 0) return;
+  if (doc_->Stage() != 0) return;
   MosaroProfile& profile = MosaroProfile::Program();
   std::string filter = MosaroDoc::Formats().OpenFilter();
   std::replace(filter.begin(), filter.end(), '|', '\0');
@@ -1373,7 +1378,7 @@ void MosaroFrame::CmRegisterPhotos() {
   std::string name = FileNameOf(paths[0]);
   size_t dot = name.rfind('.');
   if (dot != std::string::npos) profile.WriteString("LoadExt", name.substr(dot + 1));
-  doc_.RegisterPhotos(paths);
+  doc_->RegisterPhotos(paths);
 }
 
 LRESULT MosaroFrame::EvDropFiles(WPARAM wp, LPARAM) {
@@ -1388,16 +1393,16 @@ LRESULT MosaroFrame::EvDropFiles(WPARAM wp, LPARAM) {
   }
   ::DragFinish(drop);
   ::SetForegroundWindow(HWindow);
-  if (!paths.empty() && doc_.Stage() == 0) doc_.RegisterPhotos(paths);
+  if (!paths.empty() && doc_->Stage() == 0) doc_->RegisterPhotos(paths);
   return 0;
 }
 
 void MosaroFrame::CmZoomFit() {
-  if (doc_.Stage() == 0) {
+  if (doc_->Stage() == 0) {
     // The occupied block: every photo and the reference cell.
     int r0 = 16, r1 = 0, c0 = 16, c1 = 0;
     for (int i = 0; i < MosaroDoc::kCells; ++i)
-      if (i == doc_.ReferenceCell() || !doc_.Cell(i).empty()) {
+      if (i == doc_->ReferenceCell() || !doc_->Cell(i).empty()) {
         r0 = std::min(r0, i / 17);
         r1 = std::max(r1, i / 17);
         c0 = std::min(c0, i % 17);
@@ -1418,7 +1423,7 @@ SIZE MosaroFrame::LayoutWindow() const {
 }
 
 void MosaroFrame::CmZoomIn() {
-  if (doc_.Stage() == 0) {
+  if (doc_->Stage() == 0) {
     layout_.ZoomIn(LayoutWindow());
   } else if (view_.CanZoomIn()) {
     view_.ZoomIn(PictureExtent());
@@ -1428,7 +1433,7 @@ void MosaroFrame::CmZoomIn() {
 }
 
 void MosaroFrame::CmZoomOut() {
-  if (doc_.Stage() == 0) {
+  if (doc_->Stage() == 0) {
     layout_.ZoomOut(LayoutWindow());
   } else if (view_.CanZoomOut()) {
     view_.ZoomOut(PictureExtent());
@@ -1439,11 +1444,11 @@ void MosaroFrame::CmZoomOut() {
 
 // The grid has its six steps; the composition is shown at 1, 1/2, 1/4, 1/8 or 1/16.
 void MosaroFrame::CeZoomIn(TCommandEnabler& ce) {
-  ce.Enable(doc_.Stage() == 0 ? layout_.CanZoomIn() : view_.CanZoomIn());
+  ce.Enable(doc_->Stage() == 0 ? layout_.CanZoomIn() : view_.CanZoomIn());
 }
 
 void MosaroFrame::CeZoomOut(TCommandEnabler& ce) {
-  ce.Enable(doc_.Stage() == 0 ? layout_.CanZoomOut() : view_.CanZoomOut());
+  ce.Enable(doc_->Stage() == 0 ? layout_.CanZoomOut() : view_.CanZoomOut());
 }
 
 void MosaroFrame::ShowOutputSize() {
@@ -1452,8 +1457,8 @@ void MosaroFrame::ShowOutputSize() {
   ::GetWindowTextA(longSide_, text, sizeof text);
   const int side = std::clamp(std::atoi(text), 1, 1600);
   std::string shown;
-  if (doc_.HasFixedPhoto()) {
-    const RECT f = doc_.OutputRegion();
+  if (doc_->HasFixedPhoto()) {
+    const RECT f = doc_->OutputRegion();
     const SIZE size = FitToLongSide(f.right - f.left, f.bottom - f.top, side);
     if (size.cx > 0 && size.cy > 0)
       shown = "出力サイズ: " + std::to_string(size.cx) + " x " + std::to_string(size.cy) + " ﾄﾞｯﾄ";
@@ -1473,24 +1478,24 @@ void MosaroFrame::EnLongSideChange() {
 void MosaroFrame::ApplyLongSide() {
   char text[16] = {};
   ::GetWindowTextA(longSide_, text, sizeof text);
-  doc_.SetLongSide(std::atoi(text));
-  const std::string kept = std::to_string(doc_.LongSide());
+  doc_->SetLongSide(std::atoi(text));
+  const std::string kept = std::to_string(doc_->LongSide());
   if (kept != text) ::SetWindowTextA(longSide_, kept.c_str());
   ShowOutputSize();
 }
 
 void MosaroFrame::CmRecommended() {
-  doc_.SetLongSide(RecommendedLongSide(doc_.OutputRegion()));
-  ::SetWindowTextA(longSide_, std::to_string(doc_.LongSide()).c_str());
+  doc_->SetLongSide(RecommendedLongSide(doc_->OutputRegion()));
+  ::SetWindowTextA(longSide_, std::to_string(doc_->LongSide()).c_str());
   ShowOutputSize();
 }
 
 void MosaroFrame::CmOutputToFile() {
-  if (!doc_.HasFixedPhoto()) return;
+  if (!doc_->HasFixedPhoto()) return;
   char text[16] = {};
   ::GetWindowTextA(longSide_, text, sizeof text);
-  doc_.SetLongSide(std::atoi(text));
-  ::SetWindowTextA(longSide_, std::to_string(doc_.LongSide()).c_str());
+  doc_->SetLongSide(std::atoi(text));
+  ::SetWindowTextA(longSide_, std::to_string(doc_->LongSide()).c_str());
   MosaroProfile& profile = MosaroProfile::Program();
   if (!historyLoaded_) {
     history_ = profile.ReadHistory();
@@ -1548,7 +1553,7 @@ void MosaroFrame::CmOutputToFile() {
   HCURSOR old = ::SetCursor(LoadCursor(nullptr, IDC_WAIT));
   SetStatus("出力画像ファイルを作成中です。しばらくお待ちください。");
   try {
-    doc_.WriteOutput(path, state.title, HWindow);
+    doc_->WriteOutput(path, state.title, HWindow);
     SetStatus(std::string());
   } catch (const ImagingCancel&) {
     SetStatus(std::string());
@@ -1566,9 +1571,9 @@ void MosaroFrame::CmAbout() { ::MessageBoxA(HWindow, "Mosarine", "ﾊﾞｰｼ�
 void MosaroFrame::CmExitProgram() { PostMessage(WM_CLOSE); }
 
 bool MosaroFrame::CanClose() {
+  // Placement and paths are kept also when the user then stays.
   SavePlacement();
-  if (doc_.Modified() && ShowMessage(LoadText(IDS_CONFIRM_EXIT), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-  return TFrameWindow::CanClose();
+  return CFrameWnd::CanClose();
 }
 
 bool MosaroFrame::LoadPlacement() {

@@ -15,15 +15,19 @@
 #include "mosaro/app/PhotoList.h"
 #include "mosaro/app/PictureBuffer.h"
 #include "mosaro/app/ValueControls.h"
-#include "platform/classlib/TFrameWindow.h"
+#include "platform/classlib/docview/CFrameWnd.h"
 
 namespace mosaro {
 
-class MosaroFrame : public TFrameWindow {
+class MosaroFrame : public CFrameWnd {
+  DOCVIEW_DECLARE_DYNCREATE(MosaroFrame)
  public:
   static constexpr const char* kClassName = "Mosarine";
   // Set on the main window while the picture is being drawn at idle.
   static constexpr const char* kDrawingProp = "MosaroDrawing";
+  // Made by the document template, which hands it its document as it is created.
+  MosaroFrame();
+  // Made on a document of the caller's (menu and accelerators as the template gives them).
   explicit MosaroFrame(MosaroDoc& doc);
 
   const char* GetClassName() override { return kClassName; }
@@ -31,6 +35,12 @@ class MosaroFrame : public TFrameWindow {
   void SetupWindow() override;
   bool CanClose() override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
+  BOOL OnCreateClient(CREATESTRUCTA* cs, CCreateContext* context) override;
+  // Shows the frame where it was last closed.
+  void ActivateFrame(int cmdShow = -1) override;
+  CDocument* GetActiveDocument() override { return doc_; }
+  // Places the stage buttons, the picture, the list and the stage's settings.
+  void RecalcLayout(BOOL notify = TRUE) override;
 
   // Restores the stored placement; false when there was none.
   bool LoadPlacement();
@@ -42,12 +52,13 @@ class MosaroFrame : public TFrameWindow {
   virtual bool CreateBuffer(int width, int height) { return buffer_.Create(width, height); }
 
  private:
-  MosaroDoc& doc_;
+  MosaroDoc* doc_ = nullptr;
+  // Lets the document reach the user through this window.
+  void BindDocument(MosaroDoc& doc);
   HWND status_ = nullptr;
+  // The message bar: menu prompts as every frame shows them, the stage's prompt where the
+  // idle message would show.
   CStatusBar* statusBar_ = nullptr;
-  // Menu prompts in the message bar; the stage's prompt where the idle message would show.
-  void EvMenuSelect(UINT item, UINT flags, HMENU menu);
-  LRESULT EvSetMessageString(WPARAM id, LPARAM);
   CPhotoListCtrl* list_ = nullptr;
   HWND listLabel_ = nullptr;
   HWND listPlaces_[2] = {nullptr, nullptr};  // the layout and compose stages' placeholders
@@ -145,7 +156,7 @@ class MosaroFrame : public TFrameWindow {
   int ApplyPhotoBrightness(int index, int value);
   // The photo list's display modes (icons, details) and its removal command.
   void CmListRemove();
-  void CeListRemove(TCommandEnabler& ce) { ce.Enable(doc_.Stage() == 0 && list_->GetSelectedPhotoIndex() >= 0); }
+  void CeListRemove(TCommandEnabler& ce) { ce.Enable(doc_->Stage() == 0 && list_->GetSelectedPhotoIndex() >= 0); }
   void CmListIcons() { list_->SetViewMode(0); }
   void CmListDetails() { list_->SetViewMode(1); }
   void CeListIcons(TCommandEnabler& ce) { ce.SetCheck(list_->ViewModeNumber() == 0 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
@@ -164,7 +175,6 @@ class MosaroFrame : public TFrameWindow {
   bool historyLoaded_ = false;
 
   RECT PictureArea() const;
-  void Layout();
   void OnHint(int hint);
   void FillList();
   void ShowStageControls(bool prompt);
@@ -184,12 +194,12 @@ class MosaroFrame : public TFrameWindow {
   void SwitchStage(int stage);
   void CmZoomFit();
   void CmOutputToFile();
-  void CmShapeRectangle() { doc_.SetOutputShape(0); }
-  void CmShapeEllipse() { doc_.SetOutputShape(1); }
+  void CmShapeRectangle() { doc_->SetOutputShape(0); }
+  void CmShapeEllipse() { doc_->SetOutputShape(1); }
   void CmRecommended();
-  void CmMethodLinear() { doc_.Engine().SetMethod(11); previewStale_ = true; Invalidate(false); }
-  void CmMethodPanorama() { doc_.Engine().SetMethod(21); previewStale_ = true; Invalidate(false); }
-  void CmMethodFisheye() { doc_.Engine().SetMethod(31); previewStale_ = true; Invalidate(false); }
+  void CmMethodLinear() { doc_->Engine().SetMethod(11); previewStale_ = true; Invalidate(false); }
+  void CmMethodPanorama() { doc_->Engine().SetMethod(21); previewStale_ = true; Invalidate(false); }
+  void CmMethodFisheye() { doc_->Engine().SetMethod(31); previewStale_ = true; Invalidate(false); }
   void CmHelp();
   void CmAbout();
   void CmExitProgram();
