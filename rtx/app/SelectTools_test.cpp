@@ -2157,6 +2157,30 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
     EXPECT_EQ(an.size(), editor.Anchors().size());
   }
 
+  // Dragged across the object, the anchor lands on the far edge; the traced ways round
+  // would run along the rest of the outline, so both become straight sides.
+  {
+    const std::vector<ShapePoint> was = editor.Points();
+    const std::vector<int32_t> an = editor.Anchors();
+    size_t b = an.size();
+    for (size_t i = 0; i < an.size(); ++i)
+      if (was[(size_t)an[i]].x >= 40 && was[(size_t)an[i]].y >= 20) b = i;
+    ASSERT_LT(b, an.size()) << dump();
+    ASSERT_GT(b, 0u);
+    ASSERT_LT(b + 1, an.size());
+    const ShapePoint from = was[(size_t)an[b]], previous = was[(size_t)an[b - 1]], next = was[(size_t)an[b + 1]];
+    Drag({{from.x, from.y}, {30, 30}, {16, 18}});
+    checkAnchors();
+    ASSERT_EQ(an.size(), editor.Anchors().size()) << dump();
+    const int32_t g = editor.Anchors()[b];
+    const std::vector<ShapePoint>& q = editor.Points();
+    EXPECT_LE(std::abs(q[(size_t)g].x - 20), 2) << "on the block's left edge: " << dump();
+    EXPECT_EQ(previous.x, q[(size_t)g - 1].x) << "straight from the previous anchor: " << dump();
+    EXPECT_EQ(previous.y, q[(size_t)g - 1].y);
+    EXPECT_EQ(next.x, q[(size_t)g + 1].x) << "straight on to the next: " << dump();
+    EXPECT_EQ(next.y, q[(size_t)g + 1].y);
+  }
+
   // A click on a vertex that is no anchor makes it one.
   {
     const std::vector<int32_t> an = editor.Anchors();
@@ -2179,7 +2203,8 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
   SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(57, 38));
   PumpMessages();
   ASSERT_TRUE(SelectionExists());
-  EXPECT_TRUE(CurrentSelection().Contains(30, 20));
+  EXPECT_GE(CurrentSelection().rect.left, 15);
+  EXPECT_LE(CurrentSelection().rect.right, 41);
   EXPECT_EQ(nullptr, CurrentAutoOutline()) << "the traced outline ends with its editor";
   SetClasslibMessageBoxHook(keep);
 }
