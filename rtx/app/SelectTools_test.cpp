@@ -2041,7 +2041,9 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
 // The traced outline is edited by its anchors alone: at most nine, ascending from point 0.
 // Space moves nothing; an anchor dragged off the edge comes back onto the nearest edge with
 // the outline between its neighbours traced again and the rest kept; with Ctrl it is joined
-// to them by two straight sides; a vertex that is no anchor becomes one at a click.
+// to them by two straight sides; dragged across the object, its traced ways round would
+// run along the rest of the outline and stay straight; a vertex that is no anchor becomes
+// one at a click, and '.' takes a vertex away with the anchors kept on their points.
 TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   gBoxTexts.clear();
@@ -2195,6 +2197,23 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
     PumpMessages();
     EXPECT_EQ(an.size() + 1, editor.Anchors().size()) << dump();
     checkAnchors();
+  }
+
+  // '.' takes the vertex under the pointer away; the anchors keep to their points.
+  {
+    const std::vector<ShapePoint> was = editor.Points();
+    const std::vector<int32_t> an = editor.Anchors();
+    const int32_t gone = an[1];
+    const ShapePoint v = was[(size_t)gone];
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(v.x, v.y));
+    Char('.');
+    ASSERT_EQ(was.size() - 1, editor.Points().size()) << dump();
+    EXPECT_EQ(an.size() - 1, editor.Anchors().size()) << dump();
+    checkAnchors();
+    for (size_t i = 2; i < an.size(); ++i) {
+      const ShapePoint w = was[(size_t)an[i]], q = editor.Points()[(size_t)editor.Anchors()[i - 1]];
+      EXPECT_TRUE(w.x == q.x && w.y == q.y) << i << " " << dump();
+    }
   }
 
   // Yes at a click away selects the outline's inside.
