@@ -524,7 +524,7 @@ bool RunAutoOutlineSelect() {
     RememberSelectionPolygon(polygon);
     // The editor works in its automatic mode while the outline is there.
     gOutline = std::move(outline);
-    if (OpenSelectionPolygonEditor()) return true;
+    if (OpenSelectionPolygonEditor(true)) return true;
     EndAutoOutline();
   }
   // Without an outline the rectangle selection takes over.

@@ -70,9 +70,11 @@ void PolygonEditTool::FinishAnchorDrag(bool straight) {
   const std::vector<int32_t> anchors = editor_.Anchors();
   std::vector<ShapePoint> polygon = editor_.Points();
   const auto at = std::find(anchors.begin(), anchors.end(), grabbed);
-  outline_->SetAnchors(anchors);
-  if (at != anchors.end() && outline_->MoveAnchor(&polygon, (size_t)(at - anchors.begin()), straight)) {
-    editor_.ReplacePolygon(polygon, outline_->Anchors());
+  // Only the outline this editor was opened on is traced again.
+  AutoOutline* outline = CurrentAutoOutline() == outline_ ? outline_ : nullptr;
+  if (outline) outline->SetAnchors(anchors);
+  if (outline && at != anchors.end() && outline->MoveAnchor(&polygon, (size_t)(at - anchors.begin()), straight)) {
+    editor_.ReplacePolygon(polygon, outline->Anchors());
     return;
   }
   editor_.ReplacePolygon(editor_.DragBackup(), anchors);
@@ -168,14 +170,12 @@ void PolygonEditTool::CancelAll() { Cancel(); }
 
 bool PolygonEditTool::WantsContextMenu() { return false; }
 
-bool EditLastSelectionPolygon() {
-  EndAutoOutline();
-  return OpenSelectionPolygonEditor();
-}
+bool EditLastSelectionPolygon() { return OpenSelectionPolygonEditor(false); }
 
-bool OpenSelectionPolygonEditor() {
+bool OpenSelectionPolygonEditor(bool automatic) {
   const std::vector<ShapePoint> polygon = LastSelectionPolygon();
   if (polygon.size() < 3 || !SelectionPossible()) return false;
+  if (!automatic) EndAutoOutline();
   ToolEvents.toolId = kPolygonSelectTool;
   ToolEvents.selectionMode = (uint8_t)(kPolygonSelectTool - kRectSelectTool);
   auto* tool = new PolygonEditTool(polygon);

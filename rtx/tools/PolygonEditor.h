@@ -57,6 +57,6 @@ class PolygonEditTool : public EdBase {
 // changes) without one. An outline traced before is not this polygon's: its automatic
 // mode ends.
 bool EditLastSelectionPolygon();
-// The editor on the last polygon selection, in automatic mode while a traced outline is
-// there (command 40 after its trace).
-bool OpenSelectionPolygonEditor();
+// The editor on the last polygon selection; automatic: in automatic mode on the outline
+// traced just before (command 40), else any traced outline ends.
+bool OpenSelectionPolygonEditor(bool automatic);
