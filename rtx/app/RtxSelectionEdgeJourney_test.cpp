@@ -1,7 +1,8 @@
 // A selection's edge in RTX.EXE as a user changes it: the selection's menu (right button)
 // widens it through "領域の拡大縮小" with a fixed transparency, makes it transparent through
-// the transparency dialog, and brings the last polygon selection back to be edited; each
-// result is moved or cut, saved and read back.
+// the transparency dialog, brings the last polygon selection back to be edited and traces
+// an object's outline into an editable polygon; each result is moved or cut, saved and
+// read back.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,37 @@ TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
   EXPECT_NE(at(before, 80, 80), hole);
   EXPECT_EQ(hole, at(after, 100, 120)) << "the corner dragged down";
   EXPECT_EQ(at(before, 110, 70), at(after, 110, 70));
+
+  // The widened block's outline: a rough rectangle round it, "輪郭を抽出して選択" from the
+  // selection's menu; the anchor over its top side (found on the way up from the middle)
+  // pulled off the edge snaps back onto it; Yes at a click away selects the block and
+  // Delete cuts it, the white round it untouched.
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{150, 4}, POINT{220, 66});
+  rtx.WaitIdle();
+  SelectionMenu(rtx, frame, view, POINT{185, 35}, 'O');
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{185, 16}, POINT{188, 8});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-edge-outline-anchors");
+  driver::Click(view, POINT{230, 150});
+  HWND askOutline = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, askOutline) << "a click away asks";
+  driver::Key(askOutline, 'Y');
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) == nullptr; }));
+  rtx.WaitIdle();
+  Sleep(600);
+  driver::Key(view, VK_DELETE);
+  rtx.WaitIdle();
+  const std::string cut = folder.File("outline.bmp");
+  rtxjourney::SaveAs(rtx, frame, cut);
+  const std::vector<uint32_t> outlined = rtxjourney::ReadPhoto(cut, &w, &h);
+  ASSERT_EQ(240u * 160u, outlined.size());
+  EXPECT_NE(at(after, 185, 35), at(outlined, 185, 35)) << "the block is cut";
+  EXPECT_EQ(at(outlined, 185, 35), at(outlined, 175, 45)) << "its place is one colour";
+  for (POINT q : {POINT{155, 8}, POINT{215, 62}, POINT{230, 30}})
+    EXPECT_EQ(at(after, q.x, q.y), at(outlined, q.x, q.y)) << q.x << "," << q.y << " outside the outline";
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);

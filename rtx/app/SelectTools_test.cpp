@@ -3,6 +3,7 @@
 // selection moved, committed as one undo step, reverted, cut, copied and pasted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -51,6 +52,7 @@
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/PresetShapes.h"
 #include "rtx/tools/PolygonEditor.h"
+#include "rtx/tools/AutoOutline.h"
 #include "rtx/tools/masks/ClearLayer.h"
 #include "rtx/tools/masks/MaskPick.h"
 #include "rtx/tools/masks/LayerMove.h"
@@ -2033,6 +2035,196 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
   EXPECT_FALSE(CurrentSelection().Contains(12, 6));
   EXPECT_LE(CurrentSelection().rect.left, 21);
   EXPECT_GE(CurrentSelection().rect.right, 38);
+  SetClasslibMessageBoxHook(keep);
+}
+
+// The traced outline is edited by its anchors alone: at most nine, ascending from point 0.
+// Space moves nothing; an anchor dragged off the edge comes back onto the nearest edge with
+// the outline between its neighbours traced again and the rest kept; with Ctrl it is joined
+// to them by two straight sides; dragged across the object, its traced ways round would
+// run along the rest of the outline and stay straight; a vertex that is no anchor becomes
+// one at a click, and '.' takes a vertex away with the anchors kept on their points.
+TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
+  const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
+  gBoxTexts.clear();
+  vdatadef* p = document->Picture();
+  auto paint = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t v) {
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = x0; x <= x1; ++x) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * x, v, 3);
+  };
+  paint(0, 0, 59, 39, 255);
+  paint(20, 12, 39, 27, 0);  // a black block on white
+  Choose(kRectSelectTool);
+  Drag({{10, 4}, {49, 35}});
+  Menu(CM_RTX_AUTO_OUTLINE);
+  auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  const PointEditor& editor = tool->Editor();
+  ASSERT_TRUE(editor.Automatic());
+  auto dump = [&] {
+    std::string d;
+    for (const ShapePoint& v : editor.Points()) d += std::to_string(v.x) + "," + std::to_string(v.y) + " ";
+    d += "| ";
+    for (int32_t a : editor.Anchors()) d += std::to_string(a) + " ";
+    return d;
+  };
+  auto checkAnchors = [&] {
+    const std::vector<int32_t>& a = editor.Anchors();
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(0, a.front()) << dump();
+    for (size_t i = 1; i < a.size(); ++i) EXPECT_LT(a[i - 1], a[i]) << dump();
+    EXPECT_LT(a.back(), (int32_t)editor.Points().size() - 1) << dump();
+    EXPECT_EQ(editor.Points().front().x, editor.Points().back().x);
+    EXPECT_EQ(editor.Points().front().y, editor.Points().back().y);
+  };
+  checkAnchors();
+  EXPECT_LE(editor.Anchors().size(), 9u) << dump();
+  EXPECT_GE(editor.Anchors().size(), 4u) << dump();
+  // The anchor on the right-hand side, nearest its middle.
+  auto rightAnchor = [&] {
+    int32_t best = -1;
+    for (int32_t a : editor.Anchors()) {
+      const ShapePoint v = editor.Points()[(size_t)a];
+      if (v.x >= 36 && (best < 0 || std::abs(v.y - 20) < std::abs(editor.Points()[(size_t)best].y - 20))) best = a;
+    }
+    return best;
+  };
+  const int32_t a = rightAnchor();
+  ASSERT_GE(a, 0) << dump();
+  const ShapePoint va = editor.Points()[(size_t)a];
+  const std::vector<ShapePoint> before = editor.Points();
+  const std::vector<int32_t> anchorsBefore = editor.Anchors();
+
+  HoldKey(VK_SPACE, true);
+  Drag({{va.x, va.y}, {va.x + 4, va.y}, {va.x + 8, va.y + 2}});
+  HoldKey(VK_SPACE, false);
+  EXPECT_EQ(before.size(), editor.Points().size());
+  EXPECT_EQ(0, std::memcmp(before.data(), editor.Points().data(), before.size() * sizeof(ShapePoint)))
+      << "Space moves nothing";
+
+  // Off the edge and back: the moved anchor snaps onto the block's edge again.
+  const size_t anchors = editor.Anchors().size();
+  Drag({{va.x, va.y}, {va.x + 4, va.y}, {va.x + 8, va.y + 1}});
+  checkAnchors();
+  EXPECT_EQ(anchors, editor.Anchors().size()) << dump();
+  for (const ShapePoint& v : editor.Points()) {
+    const bool onBorder = std::abs(v.x - 20) <= 2 || std::abs(v.x - 39) <= 2 || std::abs(v.y - 12) <= 2 ||
+                          std::abs(v.y - 27) <= 2;
+    EXPECT_TRUE(onBorder && v.x >= 17 && v.x <= 42) << v.x << "," << v.y << " " << dump();
+  }
+  // Only the stretch between the moved anchor's neighbours changed.
+  {
+    const size_t b = (size_t)(std::find(anchorsBefore.begin(), anchorsBefore.end(), a) - anchorsBefore.begin());
+    const int32_t n = (int32_t)before.size() - 1;
+    const int32_t previous = b ? anchorsBefore[b - 1] : anchorsBefore.back();
+    const int32_t next = b + 1 < anchorsBefore.size() ? anchorsBefore[b + 1] : n;
+    for (int32_t i = 0; i < n; ++i) {
+      const bool inside = a == 0 ? (i > previous || i < next) : (i > previous && i < next);
+      if (!inside) EXPECT_GE(VertexAt(editor.Points(), before[(size_t)i].x, before[(size_t)i].y), 0) << i << " " << dump();
+    }
+    EXPECT_LT(VertexAt(editor.Points(), va.x + 8, va.y + 1), 0) << "not where it was let go";
+  }
+
+  // With Ctrl the moved anchor is joined to its neighbours by straight sides.
+  {
+    const std::vector<ShapePoint> was = editor.Points();
+    const std::vector<int32_t> an = editor.Anchors();
+    size_t b = 0;
+    for (size_t i = 0; i < an.size(); ++i) {
+      const ShapePoint v = was[(size_t)an[i]];
+      if (v.x <= 23 && (b == 0 || std::abs(v.y - 20) < std::abs(was[(size_t)an[b]].y - 20))) b = i;
+    }
+    const int32_t g = an[b], previous = b ? an[b - 1] : an.back();
+    const int32_t next = b + 1 < an.size() ? an[b + 1] : (int32_t)was.size() - 1;
+    const ShapePoint from = was[(size_t)g], to = {(int16_t)(from.x - 6), (int16_t)(from.y + 1)};
+    std::vector<ShapePoint> expected;
+    if (g == 0) {
+      expected.push_back(to);
+      for (int32_t i = next; i <= previous; ++i) expected.push_back(was[(size_t)i]);
+      expected.push_back(to);
+    } else {
+      for (int32_t i = 0; i <= previous; ++i) expected.push_back(was[(size_t)i]);
+      expected.push_back(to);
+      for (int32_t i = next; i < (int32_t)was.size(); ++i) expected.push_back(was[(size_t)i]);
+    }
+    HoldKey(VK_CONTROL, true);
+    Drag({{from.x, from.y}, {from.x - 3, from.y}, {to.x, to.y}}, MK_CONTROL);
+    HoldKey(VK_CONTROL, false);
+    ASSERT_EQ(expected.size(), editor.Points().size()) << dump();
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(expected[i].x, editor.Points()[i].x) << i;
+      EXPECT_EQ(expected[i].y, editor.Points()[i].y) << i;
+    }
+    checkAnchors();
+    EXPECT_EQ(an.size(), editor.Anchors().size());
+  }
+
+  // Dragged across the object, the anchor lands on the far edge; the traced ways round
+  // would run along the rest of the outline, so both become straight sides.
+  {
+    const std::vector<ShapePoint> was = editor.Points();
+    const std::vector<int32_t> an = editor.Anchors();
+    size_t b = an.size();
+    for (size_t i = 0; i < an.size(); ++i)
+      if (was[(size_t)an[i]].x >= 40 && was[(size_t)an[i]].y >= 20) b = i;
+    ASSERT_LT(b, an.size()) << dump();
+    ASSERT_GT(b, 0u);
+    ASSERT_LT(b + 1, an.size());
+    const ShapePoint from = was[(size_t)an[b]], previous = was[(size_t)an[b - 1]], next = was[(size_t)an[b + 1]];
+    Drag({{from.x, from.y}, {30, 30}, {16, 18}});
+    checkAnchors();
+    ASSERT_EQ(an.size(), editor.Anchors().size()) << dump();
+    const int32_t g = editor.Anchors()[b];
+    const std::vector<ShapePoint>& q = editor.Points();
+    EXPECT_LE(std::abs(q[(size_t)g].x - 20), 2) << "on the block's left edge: " << dump();
+    EXPECT_EQ(previous.x, q[(size_t)g - 1].x) << "straight from the previous anchor: " << dump();
+    EXPECT_EQ(previous.y, q[(size_t)g - 1].y);
+    EXPECT_EQ(next.x, q[(size_t)g + 1].x) << "straight on to the next: " << dump();
+    EXPECT_EQ(next.y, q[(size_t)g + 1].y);
+  }
+
+  // A click on a vertex that is no anchor makes it one.
+  {
+    const std::vector<int32_t> an = editor.Anchors();
+    const std::vector<ShapePoint>& q = editor.Points();
+    int32_t plain = -1;
+    for (int32_t i = 1; i + 1 < (int32_t)q.size() && plain < 0; ++i)
+      if (!std::binary_search(an.begin(), an.end(), i)) plain = i;
+    ASSERT_GE(plain, 0) << dump();
+    const ShapePoint v = q[(size_t)plain];
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(v.x, v.y));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(v.x, v.y));
+    PumpMessages();
+    EXPECT_EQ(an.size() + 1, editor.Anchors().size()) << dump();
+    checkAnchors();
+  }
+
+  // '.' takes the vertex under the pointer away; the anchors keep to their points.
+  {
+    const std::vector<ShapePoint> was = editor.Points();
+    const std::vector<int32_t> an = editor.Anchors();
+    const int32_t gone = an[1];
+    const ShapePoint v = was[(size_t)gone];
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(v.x, v.y));
+    Char('.');
+    ASSERT_EQ(was.size() - 1, editor.Points().size()) << dump();
+    EXPECT_EQ(an.size() - 1, editor.Anchors().size()) << dump();
+    checkAnchors();
+    for (size_t i = 2; i < an.size(); ++i) {
+      const ShapePoint w = was[(size_t)an[i]], q = editor.Points()[(size_t)editor.Anchors()[i - 1]];
+      EXPECT_TRUE(w.x == q.x && w.y == q.y) << i << " " << dump();
+    }
+  }
+
+  // Yes at a click away selects the outline's inside.
+  gBoxAnswer = IDYES;
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(57, 38));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(57, 38));
+  PumpMessages();
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_GE(CurrentSelection().rect.left, 15);
+  EXPECT_LE(CurrentSelection().rect.right, 41);
+  EXPECT_EQ(nullptr, CurrentAutoOutline()) << "the traced outline ends with its editor";
   SetClasslibMessageBoxHook(keep);
 }
 

@@ -10,21 +10,9 @@
 #include "rtx/tools/PolygonEditor.h"
 #include "rtx/tools/SelectTools.h"
 
-namespace {
-
-struct Pt {
-  int32_t x, y;
-  bool operator==(const Pt& o) const { return x == o.x && y == o.y; }
-  bool operator<(const Pt& o) const { return y != o.y ? y < o.y : x < o.x; }
-};
-
-// The walk's directions: 0 down, 2 left, 4 up, 6 right (y grows downward).
-constexpr int32_t kDx[8] = {0, -1, -1, -1, 0, 1, 1, 1};
-constexpr int32_t kDy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-
-class EdgeMap {
+class OutlineEdgeMap {
  public:
-  EdgeMap(int32_t w, int32_t h) : w_(w), h_(h), v_((size_t)w * h, 0) {}
+  OutlineEdgeMap(int32_t w, int32_t h) : w_(w), h_(h), v_((size_t)w * h, 0) {}
   int32_t W() const { return w_; }
   int32_t H() const { return h_; }
   bool In(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
@@ -37,10 +25,22 @@ class EdgeMap {
   std::vector<uint8_t> v_;
 };
 
+namespace {
+
+struct Pt {
+  int32_t x, y;
+  bool operator==(const Pt& o) const { return x == o.x && y == o.y; }
+  bool operator<(const Pt& o) const { return y != o.y ? y < o.y : x < o.x; }
+};
+
+// The walk's directions: 0 down, 2 left, 4 up, 6 right (y grows downward).
+constexpr int32_t kDx[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+constexpr int32_t kDy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+
 int64_t Dist2(Pt a, Pt b) { return (int64_t)(a.x - b.x) * (a.x - b.x) + (int64_t)(a.y - b.y) * (a.y - b.y); }
 
 // The Moore neighbour walk round the edge pixels through start, back to it.
-std::vector<Pt> WalkContour(const EdgeMap& m, Pt s) {
+std::vector<Pt> WalkContour(const OutlineEdgeMap& m, Pt s) {
   std::vector<Pt> out{s};
   int32_t first = !m.At(s.x + 1, s.y) ? 6 : !m.At(s.x, s.y - 1) ? 4 : !m.At(s.x - 1, s.y) ? 2 : 0;
   int32_t dir = -1;
@@ -68,7 +68,7 @@ std::vector<Pt> WalkContour(const EdgeMap& m, Pt s) {
 }
 
 // The nearest edge pixel with an empty 4-neighbour, searched in growing square rings.
-Pt SnapToEdge(const EdgeMap& m, Pt p) {
+Pt SnapToEdge(const OutlineEdgeMap& m, Pt p) {
   const int32_t most = std::max(m.W(), m.H());
   for (int32_t r = 0; r <= most; ++r) {
     bool found = false;
@@ -113,12 +113,20 @@ size_t Nearest(const std::vector<Pt>& walk, Pt p) {
   return best;
 }
 
-void TraceBetweenStarts(const EdgeMap& m, Pt a, Pt b, std::vector<Pt>* out) {
-  a = SnapToEdge(m, a), b = SnapToEdge(m, b);
+// The outline from snapped a to snapped b: along a's contour when b lies on it (or, with
+// straightWhenShort, straight across when the two are close for the contour's length), else
+// along a's contour to where it comes closest to b's, straight over and along b's.
+void PathBetween(const OutlineEdgeMap& m, Pt a, Pt b, bool straightWhenShort, std::vector<Pt>* out) {
   const std::vector<Pt> wa = WalkContour(m, a);
   const auto onA = std::find(wa.begin(), wa.end(), b);
   if (onA != wa.end()) {
-    Follow(out, wa, 0, (size_t)(onA - wa.begin()));
+    const int64_t span = std::abs(b.x - a.x) + std::abs(b.y - a.y);
+    if (straightWhenShort && 5 * span < (int64_t)wa.size()) {
+      Append(out, a);
+      LinePoints(out, a, b);
+    } else {
+      Follow(out, wa, 0, (size_t)(onA - wa.begin()));
+    }
   } else {
     const std::vector<Pt> wb = WalkContour(m, b);
     // The two contours meet where they come closest, seen from b or from a.
@@ -132,35 +140,36 @@ void TraceBetweenStarts(const EdgeMap& m, Pt a, Pt b, std::vector<Pt>* out) {
   Append(out, b);
 }
 
-// Loops cut out (the longer part kept), every step-th point, straight runs as one side.
-std::vector<Pt> SimplifyTrace(std::vector<Pt> t, size_t step, size_t loopMinimum) {
-  // Only the longest stretch between returns to the first point stays.
-  std::vector<size_t> returns{0};
-  for (size_t i = 1; i < t.size(); ++i)
-    if (t[i] == t[0]) returns.push_back(i);
-  returns.push_back(t.size());
-  if (returns.size() > 3) {
-    size_t bestStart = 0, bestLength = 0;
-    for (size_t k = 0; k + 1 < returns.size(); ++k)
-      if (returns[k + 1] - returns[k] > bestLength) bestLength = returns[k + 1] - returns[k], bestStart = returns[k];
-    t = std::vector<Pt>(t.begin() + (ptrdiff_t)bestStart, t.begin() + (ptrdiff_t)(bestStart + bestLength));
-  }
-  for (bool cut = true; cut && t.size() >= loopMinimum;) {
+void TraceBetweenStarts(const OutlineEdgeMap& m, Pt a, Pt b, std::vector<Pt>* out) {
+  PathBetween(m, SnapToEdge(m, a), SnapToEdge(m, b), false, out);
+}
+
+// A point that repeats an earlier one closes a loop, which is cut out (when the loop is the
+// longer part, the rest goes instead); while at least minimum points are left. Answers
+// whether anything was cut.
+bool CutLoops(std::vector<Pt>* t, size_t minimum) {
+  bool any = false;
+  for (bool cut = true; cut && t->size() >= minimum;) {
     cut = false;
     std::map<Pt, size_t> seen;
-    for (size_t i = 0; i < t.size(); ++i) {
-      auto it = seen.find(t[i]);
+    for (size_t i = 0; i < t->size(); ++i) {
+      auto it = seen.find((*t)[i]);
       if (it == seen.end()) {
-        seen.emplace(t[i], i);
+        seen.emplace((*t)[i], i);
         continue;
       }
       const size_t j = it->second;
-      if (i - j > t.size() / 2) t = std::vector<Pt>(t.begin() + (ptrdiff_t)j, t.begin() + (ptrdiff_t)i);
-      else t.erase(t.begin() + (ptrdiff_t)j + 1, t.begin() + (ptrdiff_t)i + 1);
-      cut = true;
+      if (i - j > t->size() / 2) *t = std::vector<Pt>(t->begin() + (ptrdiff_t)j, t->begin() + (ptrdiff_t)i);
+      else t->erase(t->begin() + (ptrdiff_t)j + 1, t->begin() + (ptrdiff_t)i + 1);
+      cut = any = true;
       break;
     }
   }
+  return any;
+}
+
+// Every step-th point; straight runs (within a pixel across the longer axis) as one side.
+std::vector<Pt> CollapseRuns(const std::vector<Pt>& t, size_t step) {
   std::vector<Pt> sampled;
   for (size_t i = 0; i < t.size(); i += std::max<size_t>(step, 1)) sampled.push_back(t[i]);
   std::vector<Pt> out;
@@ -194,7 +203,24 @@ std::vector<Pt> SimplifyTrace(std::vector<Pt> t, size_t step, size_t loopMinimum
   return out;
 }
 
-bool OneValue(const EdgeMap& m, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+// Loops cut out (the longer part kept), every step-th point, straight runs as one side.
+std::vector<Pt> SimplifyTrace(std::vector<Pt> t, size_t step, size_t loopMinimum) {
+  // Only the longest stretch between returns to the first point stays.
+  std::vector<size_t> returns{0};
+  for (size_t i = 1; i < t.size(); ++i)
+    if (t[i] == t[0]) returns.push_back(i);
+  returns.push_back(t.size());
+  if (returns.size() > 3) {
+    size_t bestStart = 0, bestLength = 0;
+    for (size_t k = 0; k + 1 < returns.size(); ++k)
+      if (returns[k + 1] - returns[k] > bestLength) bestLength = returns[k + 1] - returns[k], bestStart = returns[k];
+    t = std::vector<Pt>(t.begin() + (ptrdiff_t)bestStart, t.begin() + (ptrdiff_t)(bestStart + bestLength));
+  }
+  CutLoops(&t, loopMinimum);
+  return CollapseRuns(t, step);
+}
+
+bool OneValue(const OutlineEdgeMap& m, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (x0 > x1 || y0 > y1) return true;
   const uint8_t v = m.At(x0, y0);
   for (int32_t y = y0; y <= y1; ++y)
@@ -205,14 +231,21 @@ bool OneValue(const EdgeMap& m, int32_t x0, int32_t y0, int32_t x1, int32_t y1) 
 
 }  // namespace
 
-int32_t TraceObjectOutline(const OutlineInput& in, std::vector<POINT>* polygon) {
+AutoOutline::AutoOutline() = default;
+AutoOutline::~AutoOutline() = default;
+
+int32_t AutoOutline::Trace(const OutlineInput& in, std::vector<POINT>* polygon) {
   polygon->clear();
+  anchors_.clear();
+  map_.reset();
+  originX_ = in.originX, originY_ = in.originY;
   const int32_t w = in.width, h = in.height;
   if (w < 3 || h < 3 || in.grey.size() < (size_t)w * h) return kOutlineFailed;
   // Blurred, then the 3 x 3 edge kernel 1 1 1 / 1 -8 1 / 1 1 1.
   std::vector<uint8_t> blurred((size_t)w * h);
   BoxMeanGrey(in.grey.data(), blurred.data(), w, h, w, 3);
-  EdgeMap m(w, h);
+  map_ = std::make_unique<OutlineEdgeMap>(w, h);
+  OutlineEdgeMap& m = *map_;
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       if (!in.mask.empty() && !in.mask[(size_t)y * w + x]) continue;
@@ -303,19 +336,196 @@ int32_t TraceObjectOutline(const OutlineInput& in, std::vector<POINT>* polygon) 
   }
   if (simple.size() > 1 && simple.front() == simple.back()) simple.pop_back();
   for (const Pt& q : simple) polygon->push_back(POINT{q.x + in.originX, q.y + in.originY});
+  // The anchors: the polygon points nearest the starting points, ascending, the first 0.
+  for (const Pt& st : starts) {
+    size_t best = 0;
+    for (size_t i = 1; i < simple.size(); ++i)
+      if (Dist2(simple[i], st) < Dist2(simple[best], st)) best = i;
+    anchors_.push_back((int32_t)best);
+  }
+  std::sort(anchors_.begin(), anchors_.end());
+  anchors_.erase(std::unique(anchors_.begin(), anchors_.end()), anchors_.end());
+  if (anchors_.front() != 0) anchors_.insert(anchors_.begin(), 0);
   return kOutlineFound;
 }
 
+int32_t TraceObjectOutline(const OutlineInput& in, std::vector<POINT>* polygon) {
+  AutoOutline outline;
+  return outline.Trace(in, polygon);
+}
+
+namespace {
+
+int16_t ToShort(int64_t v) { return (int16_t)std::clamp<int64_t>(v, -32768, 32767); }
+Pt ToPt(ShapePoint q) { return Pt{q.x, q.y}; }
+ShapePoint ToShape(Pt q) { return ShapePoint{ToShort(q.x), ToShort(q.y)}; }
+
+// The vertices first..last of a polygon laid out in unit steps; at[k] is where vertex
+// first + k lies in the result.
+std::vector<Pt> UnitSteps(const std::vector<ShapePoint>& v, size_t first, size_t last, std::vector<size_t>* at) {
+  std::vector<Pt> out;
+  if (at) at->clear();
+  for (size_t k = first; k <= last; ++k) {
+    if (k > first) LinePoints(&out, ToPt(v[k - 1]), ToPt(v[k]));
+    out.push_back(ToPt(v[k]));
+    if (at) at->push_back(out.size() - 1);
+  }
+  return out;
+}
+
+std::unique_ptr<AutoOutline> gOutline;
+
+}  // namespace
+
+AutoOutline* CurrentAutoOutline() { return gOutline.get(); }
+void EndAutoOutline() { gOutline.reset(); }
+
+std::vector<ShapePoint> AutoOutline::Retrace(ShapePoint a, ShapePoint b, size_t polygonCount) const {
+  if (!map_) return {a, b};
+  const Pt sa = SnapToEdge(*map_, Pt{a.x - originX_, a.y - originY_});
+  const Pt sb = SnapToEdge(*map_, Pt{b.x - originX_, b.y - originY_});
+  std::vector<Pt> path;
+  PathBetween(*map_, sa, sb, true, &path);
+  // A long path is thinned the more, the more points the polygon has already.
+  const int64_t room = std::max<int64_t>(1000 - (int64_t)polygonCount, 1);
+  std::vector<Pt> simple = SimplifyTrace(path, (size_t)((int64_t)path.size() / room + 1), 32);
+  if (simple.empty()) simple.push_back(sa);
+  simple.front() = sa;
+  if (!(simple.back() == sb)) simple.push_back(sb);
+  if (simple.size() < 2) simple.push_back(sb);
+  std::vector<ShapePoint> out;
+  for (const Pt& q : simple) out.push_back(ShapePoint{ToShort((int64_t)q.x + originX_), ToShort((int64_t)q.y + originY_)});
+  return out;
+}
+
+bool AutoOutline::MoveAnchor(std::vector<ShapePoint>* closed, size_t b, bool straight) {
+  const std::vector<ShapePoint>& P = *closed;
+  const std::vector<int32_t>& A = anchors_;
+  if (P.size() < 4 || A.size() < 2 || b >= A.size()) return false;
+  const int32_t n = (int32_t)P.size() - 1;
+  const int32_t g = A[b], prev = b ? A[b - 1] : A.back();
+  const int32_t next = b + 1 < A.size() ? A[b + 1] : n;
+  // The work is done on the polygon turned to start at the previous anchor, so that the
+  // stretch prev .. next never wraps: R[0] is prev, R[e] next, R[r] the moved anchor.
+  std::vector<ShapePoint> R;
+  for (int32_t i = 0; i <= n; ++i) R.push_back(P[(size_t)((prev + i) % n)]);
+  int32_t e = (next - prev + n) % n;
+  if (e == 0) e = n;
+  const int32_t r = (g - prev + n) % n;
+  if (r <= 0 || r >= e) return false;
+  std::vector<int32_t> ra;  // the anchors in R's numbering, in list order
+  for (int32_t a : A) ra.push_back((a - prev + n) % n);
+
+  // The stretch becomes: previous anchor, path to the moved one, path on to the next.
+  const ShapePoint moved = R[(size_t)r];
+  std::vector<ShapePoint> first{R[0], moved}, second{moved, R[(size_t)e]};
+  if (!straight) {
+    first = Retrace(R[0], moved, (size_t)n);
+    second = Retrace(first.back(), R[(size_t)e], (size_t)n);
+  }
+  std::vector<ShapePoint> S(first.begin(), first.end());
+  S.insert(S.end(), second.begin() + 1, second.end());
+  R.erase(R.begin(), R.begin() + e + 1);
+  R.insert(R.begin(), S.begin(), S.end());
+  R.back() = R.front();
+  int32_t rNew = (int32_t)first.size() - 1, eNew = (int32_t)S.size() - 1;
+  for (int32_t& a : ra) a = a == r ? rNew : a >= e ? a + eNew - e : a;
+
+  // Loops in the new stretch are cut; the moved anchor goes to the nearest point left.
+  auto shiftAfter = [&](int32_t from, int32_t by, int32_t except) {
+    for (size_t k = 0; k < ra.size(); ++k)
+      if ((int32_t)k != except && ra[k] >= from && ra[k] != 0) ra[k] += by;
+  };
+  const int32_t bPos = (int32_t)b;
+  if (!straight) {
+    std::vector<Pt> unit = UnitSteps(R, 0, (size_t)eNew, nullptr);
+    const Pt head = unit.front(), tail = unit.back();
+    if (CutLoops(&unit, 32)) {
+      if (!(unit.front() == head)) unit.insert(unit.begin(), head);
+      if (!(unit.back() == tail)) unit.push_back(tail);
+      const int64_t room = std::max<int64_t>((int64_t)unit.size() - n + 1000, 1);
+      std::vector<Pt> simple = CollapseRuns(unit, (size_t)((int64_t)unit.size() / room + 1));
+      if (!(simple.back() == tail)) simple.push_back(tail);
+      const Pt was = ToPt(R[(size_t)rNew]);
+      size_t nearest = 0;
+      for (size_t k = 1; k < simple.size(); ++k)
+        if (Dist2(simple[k], was) < Dist2(simple[nearest], was)) nearest = k;
+      std::vector<ShapePoint> T;
+      for (const Pt& q : simple) T.push_back(ToShape(q));
+      R.erase(R.begin(), R.begin() + eNew + 1);
+      R.insert(R.begin(), T.begin(), T.end());
+      R.back() = R.front();
+      const int32_t eCut = (int32_t)T.size() - 1;
+      shiftAfter(eNew, eCut - eNew, bPos);
+      rNew = (int32_t)nearest;
+      ra[b] = rNew;
+      eNew = eCut;
+    }
+  }
+
+  // A stretch that meets the rest of the outline (or the other stretch) becomes straight.
+  if (!straight && rNew > 0 && rNew < eNew) {
+    const int32_t count = (int32_t)R.size() - 1;
+    std::map<Pt, uint32_t> owners;
+    for (int32_t k = 0; k < count; ++k) {
+      std::vector<Pt> seg;
+      LinePoints(&seg, ToPt(R[(size_t)k]), ToPt(R[(size_t)k + 1]));
+      const int32_t end = k + 1;
+      if (end != rNew && end != eNew && end != count) seg.push_back(ToPt(R[(size_t)end]));
+      const uint32_t owner = k < rNew ? 2u : k < eNew ? 4u : 1u;
+      for (const Pt& q : seg) owners[q] |= owner;
+    }
+    bool crossFirst = false, crossSecond = false;
+    for (const auto& [q, o] : owners) {
+      if ((o & 2u) && (o & 5u)) crossFirst = true;
+      if ((o & 4u) && (o & 3u)) crossSecond = true;
+    }
+    if (crossSecond && rNew + 1 < eNew) {
+      R.erase(R.begin() + rNew + 1, R.begin() + eNew);
+      shiftAfter(eNew, rNew + 1 - eNew, bPos);
+      eNew = rNew + 1;
+    }
+    if (crossFirst && rNew > 1) {
+      const int32_t by = 1 - rNew;
+      R.erase(R.begin() + 1, R.begin() + rNew);
+      shiftAfter(rNew, by, -1);
+      rNew = 1;
+      eNew += by;
+    }
+    R.back() = R.front();
+  }
+
+  const int32_t m = (int32_t)R.size() - 1;
+  if (m + 1 <= 4) return false;
+  // Back to the numbering that starts at the first anchor.
+  const int32_t rot = ra[0] % m;
+  std::vector<ShapePoint> out;
+  for (int32_t i = 0; i < m; ++i) out.push_back(R[(size_t)((rot + i) % m)]);
+  out.push_back(out.front());
+  std::vector<int32_t> anchors;
+  for (int32_t a : ra) anchors.push_back(((a - rot) % m + m) % m);
+  std::sort(anchors.begin(), anchors.end());
+  anchors.erase(std::unique(anchors.begin(), anchors.end()), anchors.end());
+  *closed = std::move(out);
+  anchors_ = std::move(anchors);
+  return true;
+}
+
 bool RunAutoOutlineSelect() {
+  EndAutoOutline();
   OutlineInput in;
   std::vector<POINT> polygon;
   const HCURSOR was = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
-  const int32_t result = SelectionOutlineInput(&in) ? TraceObjectOutline(in, &polygon) : kOutlineFailed;
+  auto outline = std::make_unique<AutoOutline>();
+  const int32_t result = SelectionOutlineInput(&in) ? outline->Trace(in, &polygon) : kOutlineFailed;
   ::SetCursor(was);
   if (result > 0) ShowMessageId((UINT)result);
   if (result == kOutlineFound) {
     RememberSelectionPolygon(polygon);
-    if (EditLastSelectionPolygon()) return true;
+    // The editor works in its automatic mode while the outline is there.
+    gOutline = std::move(outline);
+    if (OpenSelectionPolygonEditor(true)) return true;
+    EndAutoOutline();
   }
   // Without an outline the rectangle selection takes over.
   const EdBase* tool = CurrentTool();

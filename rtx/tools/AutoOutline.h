@@ -2,13 +2,18 @@
 // that the polygon selection editor then offers for adjusting. The selection's pixels are
 // made grey, blurred and turned into edge strengths; the thinned edge map is walked from
 // eight starting points found on rays out from the middle, the walk is freed of loops and
-// straight runs become single sides.
+// straight runs become single sides. The polygon points nearest the starting points are its
+// anchors: while the editor runs, the edge map stays, and an anchor moved by the user is
+// joined to its neighbouring anchors again along the nearest edges.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <windows.h>
+
+#include "rtx/raster/Geometry.h"
 
 // The grey levels (and the mask, 0 outside) of the selected pixels, width x height, whose
 // top-left lies at origin in the picture.
@@ -24,6 +29,46 @@ enum : int32_t {
   kOutlineNarrowTheRange = 6147,   // "自動選択する画像の範囲を狭めて再実行してください。"
   kOutlineFailed = -1,             // no selection, or too few outline points: said by nobody
 };
+
+class OutlineEdgeMap;
+
+// One traced outline: its thinned edge map and the anchors of its polygon.
+class AutoOutline {
+ public:
+  AutoOutline();
+  ~AutoOutline();
+  AutoOutline(const AutoOutline&) = delete;
+  AutoOutline& operator=(const AutoOutline&) = delete;
+
+  // Traces the outline: the polygon (picture points, not closed) or the reason for none.
+  int32_t Trace(const OutlineInput& in, std::vector<POINT>* polygon);
+
+  // Polygon indices, ascending, the first 0.
+  const std::vector<int32_t>& Anchors() const { return anchors_; }
+  void SetAnchors(const std::vector<int32_t>& anchors) { anchors_ = anchors; }
+
+  // The anchor at position b of the list was dragged: closed (its last point the copy of its
+  // first) holds the polygon with that anchor at its new place. The outline between the
+  // neighbouring anchors and the moved one is traced again along the nearest edges (with
+  // straight, two straight sides instead); loops in the new stretch are cut and a stretch
+  // crossing the rest of the outline becomes a straight side. False, with both left as they
+  // were, when the polygon would keep four points or fewer (the closing copy counted).
+  bool MoveAnchor(std::vector<ShapePoint>* closed, size_t b, bool straight);
+
+  // The outline followed from a to b (picture points), both moved onto the nearest edge
+  // first: the path starts at the snapped a and ends at the snapped b. polygonCount thins a
+  // long path the more, the more points the polygon already has.
+  std::vector<ShapePoint> Retrace(ShapePoint a, ShapePoint b, size_t polygonCount) const;
+
+ private:
+  std::unique_ptr<OutlineEdgeMap> map_;
+  int32_t originX_ = 0, originY_ = 0;
+  std::vector<int32_t> anchors_;
+};
+
+// The outline being edited: it lives from command 40 until its polygon editor ends.
+AutoOutline* CurrentAutoOutline();
+void EndAutoOutline();
 
 // The polygon (picture points, not closed) of the object's outline, or the reason for none.
 int32_t TraceObjectOutline(const OutlineInput& in, std::vector<POINT>* polygon);

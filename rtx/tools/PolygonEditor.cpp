@@ -1,7 +1,10 @@
 #include "rtx/tools/PolygonEditor.h"
 
+#include <algorithm>
+
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/tools/PenDrawOp.h"
 #include "rtx/tools/SelectTools.h"
 
 namespace {
@@ -14,6 +17,8 @@ void HandBackToPolygonTool() {
 }
 
 constexpr UINT kAskSelectPolygon = 6145;  // "選択を確定します。"
+const char kJoinStraightKeyHint[] = "直線で結ぶ";
+const char kDeletePointKeyHint[] = "点の削除";
 
 struct RememberedPolygon {
   const vdatadef* picture = nullptr;
@@ -43,11 +48,37 @@ PolygonEditTool::PolygonEditTool(const std::vector<ShapePoint>& polygon) : edito
   idleShortcutMask = 0x3F & ~0x18;
   activeShortcutMask = 0x1A & ~0x18;
   if (!editor_.Loaded()) return;
+  outline_ = CurrentAutoOutline();
+  if (outline_) editor_.SetAnchors(outline_->Anchors());
+  if (TheToolHost.pushKeyGuidance) {
+    TheToolHost.pushKeyGuidance(3, outline_ ? kJoinStraightKeyHint : kDeletePointKeyHint, kAxisKeyHint);
+    pushedHints_ = true;
+  }
   flags |= kToolInputActive | kToolPendingInput;
   editor_.Show();
 }
 
-PolygonEditTool::~PolygonEditTool() { editor_.Hide(); }
+PolygonEditTool::~PolygonEditTool() {
+  editor_.Hide();
+  // The traced outline lives as long as its editor (a newer trace is not this one's).
+  if (outline_ && CurrentAutoOutline() == outline_) EndAutoOutline();
+  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+}
+
+void PolygonEditTool::FinishAnchorDrag(bool straight) {
+  const int32_t grabbed = editor_.Grabbed();
+  const std::vector<int32_t> anchors = editor_.Anchors();
+  std::vector<ShapePoint> polygon = editor_.Points();
+  const auto at = std::find(anchors.begin(), anchors.end(), grabbed);
+  // Only the outline this editor was opened on is traced again.
+  AutoOutline* outline = CurrentAutoOutline() == outline_ ? outline_ : nullptr;
+  if (outline) outline->SetAnchors(anchors);
+  if (outline && at != anchors.end() && outline->MoveAnchor(&polygon, (size_t)(at - anchors.begin()), straight)) {
+    editor_.ReplacePolygon(polygon, outline->Anchors());
+    return;
+  }
+  editor_.ReplacePolygon(editor_.DragBackup(), anchors);
+}
 
 bool PolygonEditTool::AskAndSelect() {
   if (!AskId(0x1001, kAskSelectPolygon)) return false;
@@ -67,6 +98,17 @@ int32_t PolygonEditTool::OnButton() {
   const int32_t code = ToolEvents.eventCode;
   const bool space = (::GetKeyState(VK_SPACE) & 0x8000) != 0;
   if (code & 8) {
+    if (editor_.Automatic()) {
+      if (editor_.AnchorMoved()) {
+        FinishAnchorDrag((ToolEvents.modifiers & kToolModCtrl) != 0);
+        return 0;
+      }
+      // A click: the outline stays; the first vertex under the pointer becomes an anchor
+      // (a side takes a new one).
+      editor_.OnRelease();
+      if (!space) editor_.InsertPointUnderPointer();
+      return 0;
+    }
     const bool dragged = editor_.Dragging();
     if (dragged) editor_.OnRelease();
     if (!space) {
@@ -128,9 +170,12 @@ void PolygonEditTool::CancelAll() { Cancel(); }
 
 bool PolygonEditTool::WantsContextMenu() { return false; }
 
-bool EditLastSelectionPolygon() {
+bool EditLastSelectionPolygon() { return OpenSelectionPolygonEditor(false); }
+
+bool OpenSelectionPolygonEditor(bool automatic) {
   const std::vector<ShapePoint> polygon = LastSelectionPolygon();
   if (polygon.size() < 3 || !SelectionPossible()) return false;
+  if (!automatic) EndAutoOutline();
   ToolEvents.toolId = kPolygonSelectTool;
   ToolEvents.selectionMode = (uint8_t)(kPolygonSelectTool - kRectSelectTool);
   auto* tool = new PolygonEditTool(polygon);

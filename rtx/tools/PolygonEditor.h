@@ -3,7 +3,9 @@
 // together), Space moves the polygon, a click on a side adds a vertex there and Ctrl-click
 // on a vertex removes it while four are left. A press away asks "選択を確定します。": Yes
 // selects the inside of the polygon; No keeps editing. Esc or another tool throws the edit
-// away; the picture never changes.
+// away; the picture never changes. An outline traced by command 40 is edited in automatic
+// mode: only its anchors are dragged, and the outline next to a moved anchor is traced
+// again (Ctrl at the release: two straight sides).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include <windows.h>
 
+#include "rtx/tools/AutoOutline.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/ShapeEditors.h"
 
@@ -42,9 +45,18 @@ class PolygonEditTool : public EdBase {
  private:
   // Asks, then selects the polygon's inside; true when the edit is over.
   bool AskAndSelect();
+  // The release of an anchor drag: the outline next to it is traced again, or the drag is
+  // undone when too few points would be left.
+  void FinishAnchorDrag(bool straight);
   PointEditor editor_;
+  AutoOutline* outline_ = nullptr;  // while the automatic mode runs; ends with the editor
+  bool pushedHints_ = false;
 };
 
 // Command 41: the editor on the current picture's last polygon selection; false (nothing
-// changes) without one.
+// changes) without one. An outline traced before is not this polygon's: its automatic
+// mode ends.
 bool EditLastSelectionPolygon();
+// The editor on the last polygon selection; automatic: in automatic mode on the outline
+// traced just before (command 40), else any traced outline ends.
+bool OpenSelectionPolygonEditor(bool automatic);

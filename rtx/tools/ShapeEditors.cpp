@@ -298,6 +298,15 @@ bool PointEditor::DeletePointUnderPointer() {
   points_.erase(points_.begin() + hit);
   // Without its first point the polygon closes on the next one.
   if (hit == 0) points_.back() = points_.front();
+  if (automatic_) {
+    // The anchors keep to their points; point 0 stays one.
+    std::vector<int32_t> kept{0};
+    for (int32_t a : anchors_)
+      if (a != hit && a - (a > hit) > 0) kept.push_back(a - (a > hit));
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    anchors_ = kept;
+  }
   segments_ = (int32_t)points_.size() - 1;
   current_ = -1;
   ComputeCentre();
@@ -306,13 +315,27 @@ bool PointEditor::DeletePointUnderPointer() {
 }
 
 bool PointEditor::InsertPointUnderPointer() {
-  if (kind_ != kPolygonEdit || HitTestPoint(HandleCount(), points_.data(), 0) >= 0) return false;
+  if (kind_ != kPolygonEdit) return false;
+  const int32_t handle = HitTestPoint(HandleCount(), points_.data(), 0);
+  if (handle >= 0) {
+    // In automatic mode a vertex that is no anchor becomes one.
+    if (!automatic_ || std::binary_search(anchors_.begin(), anchors_.end(), handle)) return false;
+    Hide();
+    anchors_.insert(std::upper_bound(anchors_.begin(), anchors_.end(), handle), handle);
+    current_ = -1;
+    Show();
+    return true;
+  }
   const int32_t segment = SegmentUnderPointer();
   if (segment < 0) return false;
   Hide();
   points_.insert(points_.begin() + segment + 1, ShapePoint{Clamp16(ToolEvents.pictX), Clamp16(ToolEvents.pictY)});
   segments_ = (int32_t)points_.size() - 1;
   current_ = segment + 1;
+  if (automatic_) {
+    for (int32_t& a : anchors_) a += a > segment;
+    anchors_.insert(std::upper_bound(anchors_.begin(), anchors_.end(), current_), current_);
+  }
   ComputeCentre();
   Show();
   return true;
@@ -336,8 +359,49 @@ void PointEditor::Store() {
   }
 }
 
+void PointEditor::SetAnchors(const std::vector<int32_t>& anchors) {
+  automatic_ = kind_ == kPolygonEdit;
+  anchors_ = anchors;
+}
+
+int32_t PointEditor::AnchorUnderPointer() const {
+  const int32_t count = HandleCount();
+  for (int32_t i = HitTestPoint(count, points_.data(), 0); i >= 0; i = HitTestPoint(count, points_.data(), i + 1))
+    if (std::binary_search(anchors_.begin(), anchors_.end(), i)) return i;
+  return -1;
+}
+
+void PointEditor::ReplacePolygon(const std::vector<ShapePoint>& closed, const std::vector<int32_t>& anchors) {
+  if (closed.size() < 4) return;
+  Hide();
+  points_ = closed;
+  points_.back() = points_.front();
+  anchors_ = anchors;
+  segments_ = (int32_t)points_.size() - 1;
+  mode_ = kNone;
+  current_ = previousAnchor_ = nextAnchor_ = -1;
+  ComputeCentre();
+  Show();
+}
+
 int32_t PointEditor::OnPress(uint32_t modifiers, bool space) {
   if (!Loaded() || mode_ != kNone) return 0;
+  if (automatic_) {
+    if (HitTestPoint(HandleCount(), points_.data(), 0) < 0 && SegmentUnderPointer() < 0) {
+      Hide();
+      return -1;
+    }
+    // Only an anchor is dragged, and the outline is never moved as a whole.
+    current_ = space ? -1 : AnchorUnderPointer();
+    if (current_ < 0) return 0;
+    mode_ = kPoint;
+    previousAnchor_ = nextAnchor_ = -1;
+    anchor_ = press_ = POINT{ToolEvents.pictX, ToolEvents.pictY};
+    backup_ = points_;
+    Hide();
+    Show();
+    return 0;
+  }
   mode_ = kPoint;
   if (space) mode_ = kMoveAll;
   else if ((modifiers & kToolModCtrl) && rotationAllowed_) mode_ = kRotate;
@@ -374,7 +438,10 @@ void PointEditor::OnMouseMove() {
     const int32_t handles = HandleCount();
     const bool space = (::GetKeyState(VK_SPACE) & 0x8000) != 0;
     int32_t cursor = 9;
-    if (HitTestPoint(handles, points_.data(), 0) >= 0) {
+    if (automatic_) {
+      if (AnchorUnderPointer() >= 0) cursor = 18;
+      else if (HitTestPoint(handles, points_.data(), 0) >= 0 || SegmentUnderPointer() >= 0) cursor = 49;
+    } else if (HitTestPoint(handles, points_.data(), 0) >= 0) {
       cursor = space ? 5 : ((ToolEvents.modifiers & kToolModCtrl) && rotationAllowed_) ? 3 : 18;
     } else {
       for (int32_t i = 0; i < segments_; ++i)
@@ -405,7 +472,7 @@ void PointEditor::OnMouseMove() {
 void PointEditor::OnRelease() {
   if (mode_ == kNone) return;
   mode_ = kNone;
-  current_ = -1;
+  current_ = previousAnchor_ = nextAnchor_ = -1;
   Store();
   Hide();
   Show();
@@ -425,7 +492,7 @@ bool PointEditor::OnRightButton() {
     boxX0_ = points_[0].x, boxY0_ = points_[0].y, boxX1_ = points_[4].x, boxY1_ = points_[4].y;
   }
   mode_ = kNone;
-  current_ = -1;
+  current_ = previousAnchor_ = nextAnchor_ = -1;
   Show();
   return false;
 }
@@ -482,6 +549,15 @@ void PointEditor::DragPoint(int32_t dx, int32_t dy) {
       break;
     }
     default:
+      if (automatic_ && previousAnchor_ < 0) {
+        // The dragged anchor's neighbours, round the polygon: the last anchor comes before
+        // the first, and the closing copy after the last.
+        const auto at = std::lower_bound(anchors_.begin(), anchors_.end(), current_);
+        if (at != anchors_.end() && *at == current_) {
+          previousAnchor_ = at == anchors_.begin() ? anchors_.back() : *(at - 1);
+          nextAnchor_ = at + 1 == anchors_.end() ? (int32_t)points_.size() - 1 : *(at + 1);
+        }
+      }
       points_[current_] = ShapePoint{Clamp16(points_[current_].x - dx), Clamp16(points_[current_].y - dy)};
       // A closed polygon's first point and its closing copy are one vertex.
       if (kind_ == kPolygonEdit && current_ == 0) points_.back() = points_.front();
@@ -593,12 +669,30 @@ void PointEditor::Draw() {
       GreenLine(points_[2], points_[3]);
       break;
     default:
-      InvertPolyline(points_);
+      InvertPolyline(ShownPolygon());
       break;
   }
   const int32_t handles = HandleCount();
-  for (int32_t i = 0; i < handles; ++i) DrawHandle(i == current_ && mode_ != kNone ? 4 : 0, points_[i].x, points_[i].y);
+  for (int32_t i = 0; i < handles; ++i)
+    if (!automatic_ || std::binary_search(anchors_.begin(), anchors_.end(), i))
+      DrawHandle(i == current_ && mode_ != kNone ? 4 : 0, points_[i].x, points_[i].y);
   drawnBounds_ = Bounds();
+}
+
+std::vector<ShapePoint> PointEditor::ShownPolygon() const {
+  if (!automatic_ || mode_ != kPoint || previousAnchor_ < 0 || current_ < 0) return points_;
+  std::vector<ShapePoint> shown;
+  const int32_t last = (int32_t)points_.size() - 1;
+  if (current_ == 0) {
+    shown.push_back(points_[0]);
+    for (int32_t i = nextAnchor_; i <= previousAnchor_ && i < last; ++i) shown.push_back(points_[(size_t)i]);
+    shown.push_back(points_[0]);
+  } else {
+    for (int32_t i = 0; i <= previousAnchor_; ++i) shown.push_back(points_[(size_t)i]);
+    shown.push_back(points_[(size_t)current_]);
+    for (int32_t i = nextAnchor_; i <= last; ++i) shown.push_back(points_[(size_t)i]);
+  }
+  return shown;
 }
 
 void PointEditor::Show() {

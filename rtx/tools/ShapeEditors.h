@@ -96,7 +96,29 @@ class PointEditor {
   bool InsertPointUnderPointer();
   const EllipseOutline& Ellipse() const { return ellipse_; }
 
+  // A polygon's automatic mode (an outline traced from the picture): only the anchors, its
+  // ascending point indices, carry handles and can be dragged; a press on another vertex or
+  // a side starts no drag, Space moves nothing, and while an anchor is dragged the outline
+  // between its neighbouring anchors shows as two straight sides. A vertex that is no
+  // anchor becomes one, a side takes a new vertex as an anchor (InsertPointUnderPointer).
+  void SetAnchors(const std::vector<int32_t>& anchors);
+  bool Automatic() const { return automatic_; }
+  const std::vector<int32_t>& Anchors() const { return anchors_; }
+  // The anchor under the pointer; -1 when none.
+  int32_t AnchorUnderPointer() const;
+  // The point being dragged; -1 without a drag.
+  int32_t Grabbed() const { return mode_ == kNone ? -1 : current_; }
+  // Whether the anchor being dragged has left its place.
+  bool AnchorMoved() const { return mode_ == kPoint && previousAnchor_ >= 0; }
+  // The polygon as the drag found it.
+  const std::vector<ShapePoint>& DragBackup() const { return backup_; }
+  // A new (closed) polygon and its anchors; a drag running ends.
+  void ReplacePolygon(const std::vector<ShapePoint>& closed, const std::vector<int32_t>& anchors);
+
  private:
+  // The polygon as shown: in automatic mode during a drag, the stretch between the dragged
+  // anchor's neighbours replaced by the dragged point.
+  std::vector<ShapePoint> ShownPolygon() const;
   enum Mode { kNone, kPoint, kMoveAll, kRotate };
   void Draw();
   void Store();
@@ -130,4 +152,9 @@ class PointEditor {
   int32_t offsetX_ = 0, offsetY_ = 0;
   // The rectangle: its corners 0 and 4.
   int32_t boxX0_ = 0, boxY0_ = 0, boxX1_ = 0, boxY1_ = 0;
+  // Automatic mode: the anchors, and the neighbours of the one dragged (-1 before its
+  // first step).
+  bool automatic_ = false;
+  std::vector<int32_t> anchors_;
+  int32_t previousAnchor_ = -1, nextAnchor_ = -1;
 };
