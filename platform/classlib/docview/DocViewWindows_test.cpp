@@ -1,6 +1,7 @@
 // The window part of the document face: the splitter's panes made by class with their
 // creation context, the sharing of its width and height by ideal and minimum sizes, and
-// the drag of its bars by the mouse.
+// the drag of its bars by the mouse; the tool bar's windows over separators and its own
+// colours.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include "platform/classlib/TWindow.h"
 #include "platform/classlib/docview/CObject.h"
 #include "platform/classlib/docview/CSplitterWnd.h"
+#include "platform/classlib/docview/CToolBar.h"
 
 namespace {
 
@@ -202,6 +204,110 @@ TEST(DocViewSplitter, TheMouseDragsTheBarsWithinTheMinimums) {
     else s.GetRowInfo(0, current, minimum);
     EXPECT_EQ(current, c.expect);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A bar of two buttons, a separator and a button; windows laid over the separators.
+struct BarHost {
+  TApplication app{"試験"};
+  TWindow* top = new TWindow(static_cast<TWindow*>(nullptr), "棒");
+  CToolBar* bar = new CToolBar(top, 300);
+  BarHost() {
+    top->Attr.Style = WS_POPUP | WS_VISIBLE;
+    top->Attr.X = top->Attr.Y = 0;
+    top->Attr.W = 400;
+    top->Attr.H = 80;
+    app.SetMainWindow(top);
+    top->Create();
+    const TBBUTTON buttons[] = {
+        {STD_CUT, 201, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+        {0, 0, 0, TBSTYLE_SEP, {}, 0, 0},
+        {STD_COPY, 202, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+        {0, 0, 0, TBSTYLE_SEP, {}, 0, 0},
+    };
+    bar->AddButtons(4, buttons);
+    bar->AutoSize();
+  }
+};
+
+COLORREF PixelOf(HWND window, int x, int y) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  HDC dc = ::GetDC(window);
+  const COLORREF c = ::GetPixel(dc, x, y);
+  ::ReleaseDC(window, dc);
+  return c;
+}
+
+TEST(DocViewToolBar, WindowsLieOverSeparatorsAndFollowThem) {
+  BarHost h;
+  CToolBar& bar = *h.bar;
+  HWND label = ::CreateWindowExA(0, "STATIC", "ラベル", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, h.top->HWindow, nullptr,
+                                 nullptr, nullptr);
+  HWND second = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, h.top->HWindow, nullptr,
+                                  nullptr, nullptr);
+  struct Case {
+    int index;
+    HWND window;
+    int width;
+    bool taken;
+  } cases[] = {
+      {1, label, 90, true},
+      {3, second, 40, true},
+      {0, second, 40, false},  // a button is no separator
+      {7, second, 40, false},  // nothing there
+      {1, label, 120, true},   // again, wider
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bar.SetSeparatorWindow(c.index, c.window, c.width), c.taken) << c.index;
+    if (!c.taken) continue;
+    EXPECT_EQ(::GetParent(c.window), bar.HWindow);
+    RECT item, placed;
+    ASSERT_TRUE(bar.GetItemRect(c.index, item));
+    EXPECT_EQ(item.right - item.left, c.width);
+    ::GetWindowRect(c.window, &placed);
+    ::MapWindowPoints(nullptr, bar.HWindow, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, item.left);
+    EXPECT_EQ(placed.right, item.right);
+    EXPECT_EQ(placed.top, item.top);
+  }
+  // The label's separator grew by 30: the second window moved with its separator.
+  RECT item, placed;
+  ASSERT_TRUE(bar.GetItemRect(3, item));
+  ::GetWindowRect(second, &placed);
+  ::MapWindowPoints(nullptr, bar.HWindow, reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(placed.left, item.left);
+  EXPECT_FALSE(bar.SetSeparatorWidth(0, 10));
+}
+
+TEST(DocViewToolBar, OwnColoursAreKeptBehindTheBarAndItsLabels) {
+  BarHost h;
+  CToolBar& bar = *h.bar;
+  HWND label = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, h.top->HWindow, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_TRUE(bar.SetSeparatorWindow(3, label, 60));
+  RECT client;
+  ::GetClientRect(bar.HWindow, &client);
+  const COLORREF blue = RGB(26, 17, 121);
+  EXPECT_FALSE(bar.HasOwnColours());
+  EXPECT_NE(PixelOf(bar.HWindow, client.right - 3, 2), blue);
+  bar.SetColours(blue, RGB(226, 217, 221), RGB(0, 0, 21));
+  ASSERT_TRUE(bar.HasOwnColours());
+  // The bar's empty end and the label over a separator show the bar's background.
+  EXPECT_EQ(PixelOf(bar.HWindow, client.right - 3, 2), blue);
+  RECT r;
+  ::GetClientRect(label, &r);
+  EXPECT_EQ(PixelOf(label, r.right / 2, r.bottom / 2), blue);
+  HDC dc = ::GetDC(label);
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(::SendMessageA(bar.HWindow, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                    reinterpret_cast<LPARAM>(label))),
+            bar.BackgroundBrush());
+  ::ReleaseDC(label, dc);
+  // A change of the system colours leaves the bar's own.
+  ::SendMessageA(bar.HWindow, WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(PixelOf(bar.HWindow, client.right - 3, 2), blue);
 }
 
 }  // namespace
