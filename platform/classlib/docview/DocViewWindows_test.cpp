@@ -1,16 +1,23 @@
 // The window part of the document face: the splitter's panes made by class with their
 // creation context, the sharing of its width and height by ideal and minimum sizes, and
 // the drag of its bars by the mouse; the tool bar's windows over separators and its own
-// colours.
+// colours; the thin wrappers of the controls, dialogs and drawing tools.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TWindow.h"
 #include "platform/classlib/docview/CObject.h"
 #include "platform/classlib/docview/CSplitterWnd.h"
 #include "platform/classlib/docview/CToolBar.h"
+#include "platform/classlib/docview/CCtrls.h"
+#include "platform/classlib/docview/CDialogs.h"
+#include "platform/classlib/docview/CGdi.h"
+#include "platform/testing/SuiteTest.h"
 
 namespace {
 
@@ -308,6 +315,434 @@ TEST(DocViewToolBar, OwnColoursAreKeptBehindTheBarAndItsLabels) {
   // A change of the system colours leaves the bar's own.
   ::SendMessageA(bar.HWindow, WM_SYSCOLORCHANGE, 0, 0);
   EXPECT_EQ(PixelOf(bar.HWindow, client.right - 3, 2), blue);
+}
+
+}  // namespace
+
+// ---- the thin wrappers -------------------------------------------------------------------
+
+namespace {
+
+struct ControlHost {
+  TApplication app{"試験"};
+  TWindow* top = new TWindow(static_cast<TWindow*>(nullptr), "部品");
+  ControlHost() {
+    top->Attr.Style = WS_POPUP | WS_VISIBLE;
+    top->Attr.X = top->Attr.Y = 0;
+    top->Attr.W = 500;
+    top->Attr.H = 400;
+    app.SetMainWindow(top);
+  }
+};
+
+// Draws every item itself in the report view and counts them.
+class CCountingList : public CListCtrl {
+ public:
+  CCountingList(TWindow* parent) : CListCtrl(parent, 400, 0, 0, 200, 150) {}
+  int drawn = 0;
+
+ protected:
+  bool DrawItem(HDC dc, int item) override {
+    ++drawn;
+    RECT r;
+    ListView_GetItemRect(HWindow, item, &r, LVIR_BOUNDS);
+    ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    return GetView() == LVS_REPORT;
+  }
+};
+
+TEST(DocViewControls, EachWrapperDrivesItsControl) {
+  ControlHost h;
+  auto* status = new CStatusBarCtrl(h.top, 401);
+  auto* list = new CCountingList(h.top);
+  auto* tree = new CTreeCtrl(h.top, 402, 200, 0, 150, 150);
+  auto* slider = new CSliderCtrl(h.top, 403, 0, 160, 150, 30);
+  auto* edit = new CEdit(h.top, 404, "初期", 0, 200, 120, 22);
+  auto* spin = new CSpinButtonCtrl(h.top, 405, 120, 200, 18, 22);
+  auto* progress = new CProgressCtrl(h.top, 406, 0, 230, 150, 16);
+  auto* label = new CStatic(h.top, 407, "", 200, 200, 32, 32);
+  label->Attr.Style |= SS_ICON;
+  h.top->Create();
+
+  // Status bar: the grip, two parts, their texts.
+  EXPECT_TRUE(status->HasSizeGrip());
+  const int edges[] = {120, -1};
+  ASSERT_TRUE(status->SetParts(2, edges));
+  int got[2] = {};
+  EXPECT_EQ(status->GetParts(2, got), 2);
+  EXPECT_EQ(got[0], 120);
+  ASSERT_TRUE(status->SetText("準備完了", 1));
+  EXPECT_EQ(status->GetText(1), "準備完了");
+
+  // List: the views, item states, custom drawing in the report view only.
+  struct ViewCase {
+    DWORD view;
+    bool taken;
+  } views[] = {{LVS_ICON, true}, {LVS_SMALLICON, true}, {LVS_LIST, true}, {0x7, false}, {LVS_REPORT, true}};
+  list->InsertColumn(0, "名前", 150);
+  LVITEMA item = {};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.pszText = const_cast<char*>("写真");
+  item.lParam = 77;
+  EXPECT_EQ(list->InsertItem(item), 0);
+  EXPECT_EQ(list->GetItemData(0), 77);
+  for (const ViewCase& v : views) {
+    EXPECT_EQ(list->SetView(v.view), v.taken) << v.view;
+    if (v.taken) EXPECT_EQ(list->GetView(), v.view);
+  }
+  ASSERT_TRUE(list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED));
+  EXPECT_EQ(list->GetItemState(0, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
+  list->drawn = 0;
+  ::RedrawWindow(list->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_GE(list->drawn, 1);
+  RECT bounds;
+  ListView_GetItemRect(list->HWindow, 0, &bounds, LVIR_LABEL);
+  HDC dc = ::GetDC(list->HWindow);
+  EXPECT_EQ(::GetPixel(dc, bounds.left + 4, (bounds.top + bounds.bottom) / 2), RGB(0, 0, 0));
+  ::ReleaseDC(list->HWindow, dc);
+
+  // Tree: items under items, texts and data, selection.
+  HTREEITEM top = tree->InsertItem("アルバム", TVI_ROOT, TVI_LAST, 1);
+  HTREEITEM child = tree->InsertItem("表ソ", top, TVI_LAST, 2);
+  ASSERT_TRUE(top && child);
+  EXPECT_EQ(tree->GetChildItem(top), child);
+  EXPECT_EQ(tree->GetParentItem(child), top);
+  EXPECT_EQ(tree->GetNextSiblingItem(child), nullptr);
+  EXPECT_EQ(tree->GetItemText(child), "表ソ");
+  EXPECT_EQ(tree->GetItemData(child), 2);
+  EXPECT_TRUE(tree->Expand(top));
+  EXPECT_TRUE(tree->SelectItem(child));
+  EXPECT_EQ(tree->GetSelectedItem(), child);
+
+  // Ranges and positions: a table over the three ranged controls.
+  struct RangeCase {
+    int lower, upper, pos, expect;
+  } ranges[] = {{0, 100, 40, 40}, {-5, 5, -3, -3}, {0, 10, 25, 10}};
+  for (const RangeCase& c : ranges) {
+    slider->SetRange(c.lower, c.upper);
+    slider->SetPos(c.pos);
+    EXPECT_EQ(slider->GetPos(), c.expect) << c.pos;
+    EXPECT_EQ(slider->GetRangeMin(), c.lower);
+    EXPECT_EQ(slider->GetRangeMax(), c.upper);
+    spin->SetRange32(c.lower, c.upper);
+    spin->SetPos32(c.pos);
+    int lo, hi;
+    spin->GetRange32(lo, hi);
+    EXPECT_EQ(lo * 1000 + hi, c.lower * 1000 + c.upper);
+    EXPECT_EQ(spin->GetPos32(), c.expect) << c.pos;
+    progress->SetRange32(c.lower, c.upper);
+    progress->SetPos(c.pos);
+    EXPECT_EQ(progress->GetPos(), c.expect);
+    EXPECT_EQ(static_cast<int>(progress->SendMessage(PBM_GETPOS)), c.expect);
+  }
+  spin->SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit->HWindow));
+  EXPECT_EQ(spin->GetBuddy(), edit->HWindow);
+
+  // Edit: the text it was made with, selection, replacing, the modified flag.
+  EXPECT_EQ(edit->GetWindowText(), "初期");
+  edit->SetModify(false);
+  edit->SetSel(0, 2);
+  int start, end;
+  edit->GetSel(start, end);
+  EXPECT_EQ(end - start, 2);
+  edit->ReplaceSel("最");
+  EXPECT_EQ(edit->GetWindowText(), "最期");
+  EXPECT_TRUE(edit->GetModify());
+
+  // Static: the icon it shows.
+  HICON icon = ::LoadIconA(nullptr, IDI_APPLICATION);
+  label->SetIcon(icon);
+  EXPECT_NE(label->GetIcon(), nullptr);
+
+  // Image list: made, added to, handed out, deleted.
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2));
+  EXPECT_FALSE(images.Create(16, 16, ILC_COLOR24, 1, 1));  // one list per object
+  EXPECT_EQ(images.Add(icon), 0);
+  EXPECT_EQ(images.GetImageCount(), 1);
+  HIMAGELIST handed = images.Detach();
+  EXPECT_EQ(images.GetSafeHandle(), nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(handed), 1);  // still alive: the caller's now
+  ASSERT_TRUE(images.Attach(handed));
+  EXPECT_TRUE(images.DeleteImageList());
+  EXPECT_FALSE(images.DeleteImageList());
+
+  // Menu: a pop-up made, filled, checked, handed out.
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  EXPECT_TRUE(menu.AppendMenu(MF_STRING, 501, "一覧表示(&L)"));
+  EXPECT_TRUE(menu.AppendMenu(MF_SEPARATOR));
+  EXPECT_EQ(menu.GetMenuItemCount(), 2);
+  EXPECT_EQ(menu.GetMenuItemID(0), 501u);
+  EXPECT_EQ(menu.GetMenuString(501, MF_BYCOMMAND), "一覧表示(&L)");
+  menu.CheckMenuItem(501, MF_BYCOMMAND | MF_CHECKED);
+  EXPECT_TRUE(menu.GetMenuState(501, MF_BYCOMMAND) & MF_CHECKED);
+  HMENU kept = menu.Detach();
+  EXPECT_EQ(menu.GetMenuItemCount(), -1);
+  EXPECT_TRUE(::IsMenu(kept));
+  ::DestroyMenu(kept);
+}
+
+// ---- dialogs ---------------------------------------------------------------------------
+
+class CNameDialog : public CDialog {
+ public:
+  explicit CNameDialog(TWindow* parent) : TWindow(parent), CDialog(parent, 700) {}
+  std::string name;
+  bool inits = false;
+  int refusals = 0;
+
+ protected:
+  bool OnInitDialog() override {
+    inits = true;
+    ::SetDlgItemTextA(HWindow, 701, "");
+    return true;
+  }
+  void OnOK() override {
+    char text[64] = {};
+    ::GetDlgItemTextA(HWindow, 701, text, sizeof text);
+    if (!*text) {  // refused: stays open
+      ++refusals;
+      return;
+    }
+    name = text;
+    CDialog::OnOK();
+  }
+};
+
+class CScriptedFileDialog : public CFileDialog {
+ public:
+  CScriptedFileDialog(TWindow* parent, const char* folder)
+      : TWindow(parent), CFileDialog(false, "bmp", "最初.bmp", OFN_HIDEREADONLY, "画像|*.bmp|文書|*.txt|", parent, 710) {
+    Record().SetInitialDir(folder);
+  }
+  int inits = 0, types = 0, names = 0;
+  std::string childText;
+
+ protected:
+  void OnInitDone() override {
+    ++inits;
+    char text[64] = {};
+    ::GetDlgItemTextA(HWindow, 711, text, sizeof text);  // the child template's label
+    childText = text;
+    ::SendMessageA(GetDialogWindow(), CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>("表ソ.bmp"));
+    ::SendMessageA(GetDialogWindow(), CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>("表ソ.bmp"));
+    ::PostMessageA(GetDialogWindow(), WM_COMMAND, IDOK, 0);
+  }
+  void OnTypeChange() override { ++types; }
+  bool OnFileNameOK() override {
+    // The first time the name is refused and the dialog stays; the second time it goes.
+    if (++names == 1) ::PostMessageA(GetDialogWindow(), WM_COMMAND, IDOK, 0);
+    return names > 1;
+  }
+};
+
+HWND gHelpOwner = nullptr;
+DWORD gHelpContext = 0;
+void RecordHelp(DWORD context) { gHelpContext = context; }
+
+// Presses the buttons of the message box the thread shows, in order, from a timer.
+struct BoxPresser {
+  static std::vector<int> buttons;
+  static std::string caption;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = ::FindWindowA("#32770", nullptr);
+    if (!box || buttons.empty() || ::GetWindowThreadProcessId(box, nullptr) != ::GetCurrentThreadId()) return;
+    char text[128] = {};
+    ::GetWindowTextA(box, text, sizeof text);
+    caption = text;
+    const int id = buttons.front();
+    buttons.erase(buttons.begin());
+    if (id == IDHELP) {
+      // What the box gets from its Help button and from F1 (this platform's Help button
+      // does nothing of its own).
+      HELPINFO info = {};
+      info.cbSize = sizeof info;
+      info.iContextType = HELPINFO_WINDOW;
+      info.hItemHandle = box;
+      ::SendMessageA(box, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      return;
+    }
+    ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, id)));
+  }
+};
+std::vector<int> BoxPresser::buttons;
+std::string BoxPresser::caption;
+
+TEST(DocViewDialogs, ModalModelessFileDialogAndMessageBox) {
+  ControlHost h;
+  h.top->Create();
+
+  // Modal: OK with an empty name is refused, then a typed name closes it.
+  {
+    CNameDialog dialog(h.top);
+    struct Step {
+      const char* text;
+    };
+    static CNameDialog* running = nullptr;
+    running = &dialog;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (!running || !running->HWindow) return;
+      if (running->refusals == 0) {
+        ::PostMessageA(running->HWindow, WM_COMMAND, IDOK, 0);
+      } else {
+        ::SetDlgItemTextA(running->HWindow, 701, "パノラマ");
+        ::PostMessageA(running->HWindow, WM_COMMAND, IDOK, 0);
+        running = nullptr;
+      }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(dialog.inits);
+    EXPECT_EQ(dialog.refusals, 1);
+    EXPECT_EQ(dialog.name, "パノラマ");
+  }
+
+  // Modeless: made, shown beside the program, destroyed by EndDialog.
+  {
+    CNameDialog dialog(h.top);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_TRUE(dialog.inits);
+    EXPECT_TRUE(::IsWindow(dialog.HWindow));
+    EXPECT_FALSE(dialog.IsModal());
+    HWND was = dialog.HWindow;
+    dialog.EndDialog(IDCANCEL);
+    EXPECT_FALSE(::IsWindow(was));
+  }
+
+  // The save dialog with a child template: its control is there, a refused name keeps it
+  // open, the accepted name comes back with its parts.
+  {
+    suitetest::TempFolder folder("保存");
+    CScriptedFileDialog dialog(h.top, folder.Path().c_str());
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.inits, 1);
+    EXPECT_EQ(dialog.childText, "見出し(&M):");
+    EXPECT_EQ(dialog.names, 2);
+    EXPECT_EQ(dialog.GetPathName(), folder.File("表ソ.bmp"));
+    EXPECT_EQ(dialog.GetFileName(), "表ソ.bmp");
+    EXPECT_EQ(dialog.GetFileExt(), "bmp");
+    EXPECT_EQ(dialog.GetFilterIndex(), 1);
+  }
+
+  // The message box: the application's name as caption; Help calls the handler with the
+  // box's context and leaves the box up; OK then answers.
+  struct BoxCase {
+    UINT type;
+    std::vector<int> presses;
+    int answer;
+    DWORD helpContext;
+  } boxes[] = {
+      {MB_OK | MB_HELP, {IDHELP, IDOK}, IDOK, 9371},
+      {MB_YESNO, {IDNO}, IDNO, 0},
+  };
+  for (const BoxCase& c : boxes) {
+    gHelpContext = 0;
+    BoxPresser::buttons = c.presses;
+    BoxPresser::caption.clear();
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 150, BoxPresser::Tick);
+    EXPECT_EQ(AfxMessageBox("続けますか?", c.type, 9371, nullptr, RecordHelp), c.answer);
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(BoxPresser::caption, "試験");
+    EXPECT_EQ(gHelpContext, c.helpContext);
+    EXPECT_TRUE(BoxPresser::buttons.empty());
+  }
+  (void)gHelpOwner;
+}
+
+// ---- drawing ---------------------------------------------------------------------------
+
+// Paints its client with the pen and brush of the test through CPaintDC.
+class CPaintedPane : public TWindow {
+ public:
+  CPaintedPane(TWindow* parent) : TWindow(parent) {
+    Attr.X = Attr.Y = 0;
+    Attr.W = Attr.H = 100;
+  }
+  int paints = 0;
+  RECT painted = {};
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg != WM_PAINT) return TWindow::WindowProc(msg, wp, lp);
+    CPaintDC dc(HWindow);
+    ++paints;
+    painted = dc.PaintInfo().rcPaint;
+    CBrush green(RGB(0, 160, 0));
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+    dc.SelectObject(&green);
+    dc.SelectObject(&red);
+    dc.Rectangle(10, 10, 50, 50);  // red edge, green inside
+    return 0;
+  }
+};
+
+TEST(DocViewGdi, DrawingToolsOnClientAndPaintingDcs) {
+  ControlHost h;
+  auto* pane = new CPaintedPane(h.top);
+  h.top->Create();
+  ::UpdateWindow(pane->HWindow);
+  EXPECT_GE(pane->paints, 1);
+  EXPECT_EQ(pane->painted.right, 100);
+  {
+    CClientDC dc(pane->HWindow);
+    ASSERT_NE(dc.GetSafeHdc(), nullptr);
+    EXPECT_EQ(::GetPixel(dc, 10, 30), RGB(255, 0, 0));
+    EXPECT_EQ(::GetPixel(dc, 30, 30), RGB(0, 160, 0));
+    // A line in a pen of the client DC; the DC's first pen comes back with the DC.
+    HGDIOBJ first = ::GetCurrentObject(dc, OBJ_PEN);
+    CPen blue(PS_SOLID, 1, RGB(0, 0, 255));
+    ASSERT_TRUE(dc.SelectObject(&blue));
+    dc.MoveTo(60, 70);
+    dc.LineTo(90, 70);
+    EXPECT_EQ(::GetPixel(dc, 75, 70), RGB(0, 0, 255));
+    EXPECT_NE(::GetCurrentObject(dc, OBJ_PEN), first);
+  }
+  // Objects: made, refused without a handle, deleted with their wrappers.
+  struct ObjectCase {
+    CGdiObject* object;
+    BOOL made;
+  };
+  CPen pen;
+  CBrush hatch;
+  CFont font, none;
+  LOGFONTA lf = {};
+  lf.lfHeight = -20;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  ObjectCase objects[] = {
+      {&pen, pen.CreatePen(PS_DOT, 1, RGB(1, 2, 3))},
+      {&hatch, hatch.CreateHatchBrush(HS_CROSS, RGB(4, 5, 6))},
+      {&font, font.CreateFontIndirect(&lf)},
+      {&none, none.CreateFontIndirect(nullptr)},
+  };
+  for (const ObjectCase& c : objects) {
+    EXPECT_EQ(c.object->GetSafeHandle() != nullptr, c.made != FALSE);
+    EXPECT_EQ(c.object->DeleteObject(), c.made);
+    EXPECT_EQ(c.object->GetSafeHandle(), nullptr);
+  }
+  // A bigger font gives a taller text in the same DC.
+  CFont small, big;
+  ASSERT_TRUE(small.CreateFont(-10, "MS UI Gothic"));
+  ASSERT_TRUE(big.CreateFont(-30, "MS UI Gothic"));
+  CClientDC dc(pane->HWindow);
+  SIZE a, b;
+  dc.SelectObject(&small);
+  ::GetTextExtentPoint32A(dc, "表", 2, &a);
+  dc.SelectObject(&big);
+  ::GetTextExtentPoint32A(dc, "表", 2, &b);
+  EXPECT_GT(b.cy, a.cy);
+
+  // The hourglass within the scope, the cursor before it afterwards.
+  HCURSOR arrow = ::LoadCursorA(nullptr, IDC_ARROW);
+  ::SetCursor(arrow);
+  {
+    CWaitCursor wait;
+    EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, IDC_WAIT));
+    ::SetCursor(arrow);
+    wait.Restore();
+    EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, IDC_WAIT));
+  }
+  EXPECT_EQ(::GetCursor(), arrow);
 }
 
 }  // namespace
