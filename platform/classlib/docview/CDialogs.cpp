@@ -39,6 +39,7 @@ CFileDialog::CFileDialog(bool openDialog, const char* defExt, const char* fileNa
 int CFileDialog::DoExecute() {
   OPENFILENAMEA ofn;
   FillOfn(ofn);
+  currentFilter_ = m_data.FilterIndex > 0 ? m_data.FilterIndex : 1;
   const BOOL ok = open_ ? ::GetOpenFileNameA(&ofn) : ::GetSaveFileNameA(&ofn);
   TakeResult(ofn, ok);
   return ok ? IDOK : IDCANCEL;

@@ -53,6 +53,8 @@ class CFileDialog : private CFileDialogRecord, public TOpenSaveDialog {
   std::string GetFileName() const;
   std::string GetFileExt() const;
   int GetFilterIndex() const { return m_data.FilterIndex; }
+  // The file type chosen in the running dialog (1 for the first).
+  int CurrentFilterIndex() const { return currentFilter_; }
   // The common dialog around the child template while it runs.
   HWND GetDialogWindow() const { return GetCommonDialogHandle(); }
 
@@ -65,8 +67,12 @@ class CFileDialog : private CFileDialogRecord, public TOpenSaveDialog {
 
  private:
   bool open_;
+  int currentFilter_ = 1;
   void InitDone() override { OnInitDone(); }
-  void TypeChanged(int) override { OnTypeChange(); }
+  void TypeChanged(int filterIndex) override {
+    currentFilter_ = filterIndex;
+    OnTypeChange();
+  }
   void FolderChanged() override { OnFolderChange(); }
   bool FileOk() override { return OnFileNameOK(); }
 };

@@ -516,7 +516,7 @@ class CScriptedFileDialog : public CFileDialog {
       : TWindow(parent), CFileDialog(false, "bmp", "最初.bmp", OFN_HIDEREADONLY, "画像|*.bmp|文書|*.txt|", parent, 710) {
     Record().SetInitialDir(folder);
   }
-  int inits = 0, types = 0, names = 0;
+  int inits = 0, types = 0, names = 0, typeAtOk = 0;
   std::string childText;
 
  protected:
@@ -525,12 +525,19 @@ class CScriptedFileDialog : public CFileDialog {
     char text[64] = {};
     ::GetDlgItemTextA(HWindow, 711, text, sizeof text);  // the child template's label
     childText = text;
+    // The second file type, chosen as the user would from the list.
+    HWND types = ::GetDlgItem(GetDialogWindow(), cmb1);
+    ::SendMessageA(types, CB_SETCURSEL, 1, 0);
+    // A choice from the list: the selection changes, then the list closes on it.
+    ::SendMessageA(GetDialogWindow(), WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    ::SendMessageA(GetDialogWindow(), WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
     ::SendMessageA(GetDialogWindow(), CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>("表ソ.bmp"));
     ::SendMessageA(GetDialogWindow(), CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>("表ソ.bmp"));
     ::PostMessageA(GetDialogWindow(), WM_COMMAND, IDOK, 0);
   }
   void OnTypeChange() override { ++types; }
   bool OnFileNameOK() override {
+    typeAtOk = CurrentFilterIndex();
     // The first time the name is refused and the dialog stays; the second time it goes.
     if (++names == 1) ::PostMessageA(GetDialogWindow(), WM_COMMAND, IDOK, 0);
     return names > 1;
@@ -622,7 +629,9 @@ TEST(DocViewDialogs, ModalModelessFileDialogAndMessageBox) {
     EXPECT_EQ(dialog.GetPathName(), folder.File("表ソ.bmp"));
     EXPECT_EQ(dialog.GetFileName(), "表ソ.bmp");
     EXPECT_EQ(dialog.GetFileExt(), "bmp");
-    EXPECT_EQ(dialog.GetFilterIndex(), 1);
+    EXPECT_EQ(dialog.types, 1);
+    EXPECT_EQ(dialog.typeAtOk, 2);
+    EXPECT_EQ(dialog.GetFilterIndex(), 2);
   }
 
   // The message box: the application's name as caption; Help calls the handler with the
