@@ -16,6 +16,7 @@
 #include "phx/imaging/XTDList.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
+#include "platform/classlib/docview/CDialogs.h"
 #include "platform/classlib/docview/CGdi.h"
 
 namespace mosaro {
@@ -96,17 +97,22 @@ namespace {
 // Cancel and the close box do nothing here: a stop is the run's own reading of the keys.
 INT_PTR CALLBACK ProgressProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG || msg == WM_COMMAND; }
 
-INT_PTR CALLBACK StopQuestionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_INITDIALOG) {
-    ::SetDlgItemTextA(dialog, IDC_STOP_QUESTION_TEXT, reinterpret_cast<const char*>(lp));
-    return TRUE;
+// The question whether a running composition stops: "中止" answers IDOK, "続行" and Esc
+// IDCANCEL.
+class CStopQuestionDialog : public CDialog {
+ public:
+  CStopQuestionDialog(TWindow* parent, const std::string& text)
+      : TWindow(parent, nullptr, nullptr), CDialog(parent, IDD_STOP_QUESTION), text_(text) {}
+
+ protected:
+  bool OnInitDialog() override {
+    ::SetDlgItemTextA(HWindow, IDC_STOP_QUESTION_TEXT, text_.c_str());
+    return true;
   }
-  if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
-    ::EndDialog(dialog, LOWORD(wp));
-    return TRUE;
-  }
-  return FALSE;
-}
+
+ private:
+  std::string text_;
+};
 
 }  // namespace
 
@@ -157,8 +163,8 @@ bool MosaroFrame::IsStopRequest(int key) const {
 }
 
 bool MosaroFrame::AskStop(const std::string& question) {
-  return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_STOP_QUESTION), HWindow, StopQuestionProc,
-                         reinterpret_cast<LPARAM>(question.c_str())) == IDOK;
+  CStopQuestionDialog dialog(this, question);
+  return dialog.DoModal() == IDOK;
 }
 
 INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
