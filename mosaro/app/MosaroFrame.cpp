@@ -16,6 +16,7 @@
 #include "phx/imaging/XTDList.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
+#include "platform/classlib/TXOwl.h"
 #include "platform/classlib/docview/CDialogs.h"
 #include "platform/classlib/docview/CGdi.h"
 
@@ -94,8 +95,16 @@ bool MosaroFrame::addingStopped_ = false;
 
 namespace {
 
-// Cancel and the close box do nothing here: a stop is the run's own reading of the keys.
-INT_PTR CALLBACK ProgressProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG || msg == WM_COMMAND; }
+// The four-bar window of a running composition. Cancel and the close box do nothing here:
+// a stop is the run's own reading of the keys.
+class CProgressWindow : public CDialog {
+ public:
+  explicit CProgressWindow(TWindow* parent) : TWindow(parent, nullptr, nullptr), CDialog(parent, IDD_PROGRESS) {}
+
+ protected:
+  void OnOK() override {}
+  void OnCancel() override {}
+};
 
 // The question whether a running composition stops: "中止" answers IDOK, "続行" and Esc
 // IDCANCEL.
@@ -117,9 +126,18 @@ class CStopQuestionDialog : public CDialog {
 }  // namespace
 
 void MosaroFrame::ShowProgress(const std::string& text) {
-  if (progress_) ::DestroyWindow(progress_);
-  progress_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS), HWindow, ProgressProc, 0);
-  if (!progress_) return;
+  HideProgress();
+  auto* window = new CProgressWindow(this);
+  try {
+    window->Create();
+  } catch (const TXOwl&) {
+  }
+  if (!window->HWindow) {
+    delete window;
+    return;
+  }
+  progressWindow_ = window;
+  progress_ = window->HWindow;
   if (!text.empty()) ::SetDlgItemTextA(progress_, IDC_PROGRESS_TEXT, text.c_str());
   for (int i = 0; i < 4; ++i) {
     ::SendDlgItemMessageA(progress_, IDC_PROGRESS_BAR1 + i, PBM_SETRANGE32, 0, 11);
@@ -128,6 +146,12 @@ void MosaroFrame::ShowProgress(const std::string& text) {
   PlaceProgress();
   ::ShowWindow(progress_, SW_SHOWNOACTIVATE);
   ::UpdateWindow(progress_);
+}
+
+void MosaroFrame::HideProgress() {
+  delete progressWindow_;
+  progressWindow_ = nullptr;
+  progress_ = nullptr;
 }
 
 // At the owner's bottom right, above its status bar, within the work area.
@@ -264,10 +288,7 @@ MosaroFrame::MosaroFrame(MosaroDoc& doc) : TFrameWindow(nullptr, "Mosarine"), do
     adding_ = nullptr;
   };
   doc_.ui.progressShow = [this](const std::string& text) { ShowProgress(text); };
-  doc_.ui.progressHide = [this] {
-    if (progress_) ::DestroyWindow(progress_);
-    progress_ = nullptr;
-  };
+  doc_.ui.progressHide = [this] { HideProgress(); };
   doc_.ui.progressSet = [this](int position) {
     if (!progress_ || !::GetDlgItem(progress_, IDC_PROGRESS_BAR1)) return;
     int bars[4];
