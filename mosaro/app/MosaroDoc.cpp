@@ -15,6 +15,7 @@
 #include "phx/imaging/ThumbnailPixels.h"
 #include "phx/imaging/XTDList.h"
 #include "platform/Scoped.h"
+#include "platform/classlib/docview/CGdi.h"
 
 namespace mosaro {
 
@@ -315,26 +316,27 @@ int MosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
     if (ui.helpBox) ui.helpBox(path + "\n" + kAspectDiffers, MB_OK);
     return -1;
   }
-  HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  ImageRecord r;
-  ClearImage(r);
   std::string failure;
-  try {
-    ReadImageFile(Formats(), path.c_str(), nullptr, r, 0, nullptr, nullptr);
-    TurnPicture(r, rotation);
-    ResizeImage(r, w, h);
-    if (r.bits != 24) ConvertImageTo24Bit(r);
-    photo->pixels.SetSize(w * h);
-    ToPackedColours(r, photo->pixels.GetData());
-  } catch (const ImagingCancel&) {
-    failure = kUnreadable;
-  } catch (const std::exception& e) {
-    failure = ExceptionText(e);
-  } catch (...) {
-    failure = kUnreadable;
+  {
+    CWaitCursor wait;
+    ImageRecord r;
+    ClearImage(r);
+    try {
+      ReadImageFile(Formats(), path.c_str(), nullptr, r, 0, nullptr, nullptr);
+      TurnPicture(r, rotation);
+      ResizeImage(r, w, h);
+      if (r.bits != 24) ConvertImageTo24Bit(r);
+      photo->pixels.SetSize(w * h);
+      ToPackedColours(r, photo->pixels.GetData());
+    } catch (const ImagingCancel&) {
+      failure = kUnreadable;
+    } catch (const std::exception& e) {
+      failure = ExceptionText(e);
+    } catch (...) {
+      failure = kUnreadable;
+    }
+    FreeImage(r);
   }
-  FreeImage(r);
-  SetCursor(old);
   if (failure.empty()) {
     // The small picture the photo lists and the layout grid show, at the screen's depth.
     if (!photo->displayImage.GetSafeHandle()) {

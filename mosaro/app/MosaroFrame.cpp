@@ -11,10 +11,14 @@
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
+#include "mosaro/app/OutputFileDialog.h"
 #include "phx/imaging/ImagingError.h"
 #include "phx/imaging/XTDList.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
+#include "platform/classlib/TXOwl.h"
+#include "platform/classlib/docview/CDialogs.h"
+#include "platform/classlib/docview/CGdi.h"
 
 namespace mosaro {
 
@@ -52,9 +56,7 @@ void OpenHelp(HWND owner, UINT context, const char* window) {
   WinHelpA(owner, file.c_str(), HELP_CONTEXT, context);
 }
 
-void CALLBACK HelpButton(LPHELPINFO info) {
-  OpenHelp(nullptr, static_cast<UINT>(info->dwContextId), nullptr);
-}
+void HelpButton(DWORD context) { OpenHelp(nullptr, static_cast<UINT>(context), nullptr); }
 
 // Pixels as the engine keeps them (red in the lowest byte) drawn without conversion.
 void DrawPacked(HDC dc, const RECT& to, const uint32_t* pixels, int w, int h) {
@@ -87,140 +89,55 @@ HCURSOR SharedCursor(int slot) {
   return c ? c : LoadCursor(nullptr, IDC_ARROW);
 }
 
-// What the output dialog's own part works with.
-struct OutputDialogState {
-  const std::vector<std::string>* history;
-  std::vector<uint32_t> writerFlags;  // by filter entry, 1-based index - 1
-  char title[64];
-};
-
-// Whether the format of the filter entry stores a title (flag 0x10000; flags 0 read as
-// the plug-ins' default set, which has it).
-bool StoresTitle(const OutputDialogState& s, DWORD filterIndex) {
-  if (filterIndex < 1 || filterIndex > s.writerFlags.size()) return false;
-  uint32_t flags = s.writerFlags[filterIndex - 1];
-  if (flags == 0) flags = 0x103001f;
-  return (flags & 0x10000) != 0;
-}
-
-// Takes the save dialog to a folder as if it had been typed: the folder goes into the
-// file-name field, OK makes the dialog change into it instead of closing, and the name the
-// user had typed comes back.
-void GoToFolder(HWND dialog, const std::string& folder) {
-  if (folder.empty()) return;
-  char current[MAX_PATH] = {};
-  SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof current, reinterpret_cast<LPARAM>(current));
-  if (folder == current) return;
-  char name[MAX_PATH] = {};
-  SendMessageA(dialog, CDM_GETSPEC, sizeof name, reinterpret_cast<LPARAM>(name));
-  // The file-name field is a combo box in the newer dialogs, an edit in the older ones.
-  const int field = GetDlgItem(dialog, cmb13) ? cmb13 : edt1;
-  SetFocus(GetDlgItem(dialog, field));
-  SendMessageA(dialog, CDM_SETCONTROLTEXT, field, reinterpret_cast<LPARAM>(folder.c_str()));
-  SendMessageA(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-  SendMessageA(dialog, CDM_SETCONTROLTEXT, field, reinterpret_cast<LPARAM>(name));
-}
-
-UINT_PTR CALLBACK OutputDialogHook(HWND hook, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = reinterpret_cast<OutputDialogState*>(GetWindowLongPtrA(hook, GWLP_USERDATA));
-  switch (msg) {
-    case WM_INITDIALOG: {
-      auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lp);
-      s = reinterpret_cast<OutputDialogState*>(ofn->lCustData);
-      SetWindowLongPtrA(hook, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
-      HWND combo = GetDlgItem(hook, IDC_OUTPUT_HISTORY);
-      for (const std::string& f : *s->history) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
-      SendDlgItemMessageA(hook, IDC_OUTPUT_TITLE, EM_LIMITTEXT, 63, 0);
-      EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE), StoresTitle(*s, ofn->nFilterIndex));
-      EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE_LABEL), StoresTitle(*s, ofn->nFilterIndex));
-      // An empty history offers nothing to choose.
-      EnableWindow(combo, !s->history->empty());
-      EnableWindow(GetDlgItem(hook, IDC_OUTPUT_HISTORY_LABEL), !s->history->empty());
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (s && LOWORD(wp) == IDC_OUTPUT_HISTORY && HIWORD(wp) == CBN_SELCHANGE) {
-        // A folder of the history: the dialog goes there as if it had been typed.
-        char folder[MAX_PATH] = {};
-        GetDlgItemTextA(hook, IDC_OUTPUT_HISTORY, folder, sizeof folder);
-        GoToFolder(GetParent(hook), folder);
-        SetFocus(GetDlgItem(hook, IDC_OUTPUT_HISTORY));
-      }
-      if (s && LOWORD(wp) == IDC_OUTPUT_HELP && HIWORD(wp) == BN_CLICKED) OpenHelp(GetParent(hook), 9169, "PROC1");
-      if (s && LOWORD(wp) == IDC_OUTPUT_ALBUM_FOLDERS && HIWORD(wp) == BN_CLICKED) {
-        std::string folder;
-        if (PickAlbumFolder(GetParent(hook), AlbumFolderIndexFile(), folder) == IDOK && !folder.empty())
-          GoToFolder(GetParent(hook), folder + "\\");
-      }
-      return 0;
-    case WM_NOTIFY: {
-      auto* n = reinterpret_cast<OFNOTIFYA*>(lp);
-      if (!s) return 0;
-      if (n->hdr.code == CDN_FOLDERCHANGE) {
-        // The history shows the folder the dialog is in, when it holds it.
-        char folder[MAX_PATH] = {};
-        SendMessageA(GetParent(hook), CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
-        const LRESULT at = folder[0] ? SendDlgItemMessageA(hook, IDC_OUTPUT_HISTORY, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                           reinterpret_cast<LPARAM>(folder))
-                                     : CB_ERR;
-        if (at != CB_ERR) SendDlgItemMessageA(hook, IDC_OUTPUT_HISTORY, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-      }
-      if (n->hdr.code == CDN_TYPECHANGE) {
-        // The typed name takes the new type's extension.
-        const char* f = n->lpOFN->lpstrFilter;
-        for (DWORD i = 1; f && *f && i < n->lpOFN->nFilterIndex; ++i) f += std::strlen(f) + 1, f += std::strlen(f) + 1;
-        if (f && *f) {
-          const char* pattern = f + std::strlen(f) + 1;
-          char name[MAX_PATH] = {};
-          HWND dialog = GetParent(hook);
-          SendMessageA(dialog, CDM_GETSPEC, sizeof name, reinterpret_cast<LPARAM>(name));
-          const std::string renamed = WithPatternExtension(name, pattern);
-          if (renamed != name)
-            SendMessageA(dialog, CDM_SETCONTROLTEXT, GetDlgItem(dialog, cmb13) ? cmb13 : edt1,
-                         reinterpret_cast<LPARAM>(renamed.c_str()));
-        }
-      }
-      if (n->hdr.code == CDN_TYPECHANGE || n->hdr.code == CDN_INITDONE) {
-        EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE), StoresTitle(*s, n->lpOFN->nFilterIndex));
-        EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE_LABEL), StoresTitle(*s, n->lpOFN->nFilterIndex));
-      }
-      if (n->hdr.code == CDN_FILEOK) {
-        GetDlgItemTextA(hook, IDC_OUTPUT_TITLE, s->title, sizeof s->title);
-        if (!StoresTitle(*s, n->lpOFN->nFilterIndex)) s->title[0] = 0;
-      }
-      return 0;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 bool MosaroFrame::addingStopped_ = false;
 
 namespace {
 
-// Cancel and the close box do nothing here: a stop is the run's own reading of the keys.
-INT_PTR CALLBACK ProgressProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG || msg == WM_COMMAND; }
+// The four-bar window of a running composition. Cancel and the close box do nothing here:
+// a stop is the run's own reading of the keys.
+class CProgressWindow : public CDialog {
+ public:
+  explicit CProgressWindow(TWindow* parent) : TWindow(parent, nullptr, nullptr), CDialog(parent, IDD_PROGRESS) {}
 
-INT_PTR CALLBACK StopQuestionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_INITDIALOG) {
-    ::SetDlgItemTextA(dialog, IDC_STOP_QUESTION_TEXT, reinterpret_cast<const char*>(lp));
-    return TRUE;
+ protected:
+  void OnOK() override {}
+  void OnCancel() override {}
+};
+
+// The question whether a running composition stops: "中止" answers IDOK, "続行" and Esc
+// IDCANCEL.
+class CStopQuestionDialog : public CDialog {
+ public:
+  CStopQuestionDialog(TWindow* parent, const std::string& text)
+      : TWindow(parent, nullptr, nullptr), CDialog(parent, IDD_STOP_QUESTION), text_(text) {}
+
+ protected:
+  bool OnInitDialog() override {
+    ::SetDlgItemTextA(HWindow, IDC_STOP_QUESTION_TEXT, text_.c_str());
+    return true;
   }
-  if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
-    ::EndDialog(dialog, LOWORD(wp));
-    return TRUE;
-  }
-  return FALSE;
-}
+
+ private:
+  std::string text_;
+};
 
 }  // namespace
 
 void MosaroFrame::ShowProgress(const std::string& text) {
-  if (progress_) ::DestroyWindow(progress_);
-  progress_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS), HWindow, ProgressProc, 0);
-  if (!progress_) return;
+  HideProgress();
+  auto* window = new CProgressWindow(this);
+  try {
+    window->Create();
+  } catch (const TXOwl&) {
+  }
+  if (!window->HWindow) {
+    delete window;
+    return;
+  }
+  progressWindow_ = window;
+  progress_ = window->HWindow;
   if (!text.empty()) ::SetDlgItemTextA(progress_, IDC_PROGRESS_TEXT, text.c_str());
   for (int i = 0; i < 4; ++i) {
     ::SendDlgItemMessageA(progress_, IDC_PROGRESS_BAR1 + i, PBM_SETRANGE32, 0, 11);
@@ -229,6 +146,12 @@ void MosaroFrame::ShowProgress(const std::string& text) {
   PlaceProgress();
   ::ShowWindow(progress_, SW_SHOWNOACTIVATE);
   ::UpdateWindow(progress_);
+}
+
+void MosaroFrame::HideProgress() {
+  delete progressWindow_;
+  progressWindow_ = nullptr;
+  progress_ = nullptr;
 }
 
 // At the owner's bottom right, above its status bar, within the work area.
@@ -264,8 +187,8 @@ bool MosaroFrame::IsStopRequest(int key) const {
 }
 
 bool MosaroFrame::AskStop(const std::string& question) {
-  return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_STOP_QUESTION), HWindow, StopQuestionProc,
-                         reinterpret_cast<LPARAM>(question.c_str())) == IDOK;
+  CStopQuestionDialog dialog(this, question);
+  return dialog.DoModal() == IDOK;
 }
 
 INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
@@ -386,10 +309,7 @@ void MosaroFrame::BindDocument(MosaroDoc& doc) {
     adding_ = nullptr;
   };
   doc_->ui.progressShow = [this](const std::string& text) { ShowProgress(text); };
-  doc_->ui.progressHide = [this] {
-    if (progress_) ::DestroyWindow(progress_);
-    progress_ = nullptr;
-  };
+  doc_->ui.progressHide = [this] { HideProgress(); };
   doc_->ui.progressSet = [this](int position) {
     if (!progress_ || !::GetDlgItem(progress_, IDC_PROGRESS_BAR1)) return;
     int bars[4];
@@ -1158,16 +1078,7 @@ int MosaroFrame::ShowMessage(const std::string& text, UINT type) {
 }
 
 int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
-  MSGBOXPARAMSA p = {};
-  p.cbSize = sizeof p;
-  p.hwndOwner = HWindow;
-  p.hInstance = GetModuleHandleA(nullptr);
-  p.lpszText = text.c_str();
-  p.lpszCaption = kApplicationName;
-  p.dwStyle = type | MB_HELP;
-  p.dwContextHelpId = kHelpContext;
-  p.lpfnMsgBoxCallback = HelpButton;
-  return MessageBoxIndirectA(&p);
+  return AfxMessageBox(text.c_str(), type | MB_HELP, kHelpContext, HWindow, HelpButton);
 }
 
 // ---- compose stage values -----------------------------------------------------------------
@@ -1514,33 +1425,15 @@ void MosaroFrame::CmOutputToFile() {
       if (lstrcmpiA(f, ("*." + ext).c_str()) == 0) index = i;
     }
   }
-  std::vector<char> name(MAX_PATH, '\0');
-  std::string initial = "pano." + ext;
-  std::copy(initial.begin(), initial.end(), name.begin());
-  std::string folder = profile.SavePath();
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = HWindow;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = index;
-  ofn.lpstrFile = name.data();
-  ofn.nMaxFile = MAX_PATH;
-  ofn.lpstrInitialDir = folder.c_str();
-  ofn.lpstrTitle = "ﾌｧｲﾙへ出力";
-  ofn.lpstrDefExt = ext.c_str();
-  OutputDialogState state = {};
-  state.history = &history_;
+  std::vector<uint32_t> writerFlags;
   XTDList& formats = MosaroDoc::Formats();
   for (int i = 0; i < formats.Count(); ++i)
-    if (formats.At(i)->Supports(XTND_CMD_WRITE)) state.writerFlags.push_back(formats.At(i)->Info().flags);
-  ofn.hInstance = GetModuleHandleA(nullptr);
-  ofn.lpTemplateName = MAKEINTRESOURCEA(IDD_OUTPUT_EXTRA);
-  ofn.lpfnHook = OutputDialogHook;
-  ofn.lCustData = reinterpret_cast<LPARAM>(&state);
-  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK |
-              OFN_ENABLETEMPLATE;
-  if (!GetSaveFileNameA(&ofn)) return;
-  std::string path = name.data();
+    if (formats.At(i)->Supports(XTND_CMD_WRITE)) writerFlags.push_back(formats.At(i)->Info().flags);
+  COutputFileDialog dialog(this, ext, "pano." + ext, MosaroDoc::Formats().SaveFilter(), profile.SavePath(),
+                           static_cast<int>(index), history_, std::move(writerFlags),
+                           [](HWND owner) { OpenHelp(owner, 9169, "PROC1"); });
+  if (dialog.DoModal() != IDOK) return;
+  std::string path = dialog.GetPathName();
   std::string file = FileNameOf(path);
   size_t dot = file.rfind('.');
   std::string chosenExt = dot == std::string::npos ? std::string() : file.substr(dot + 1);
@@ -1550,10 +1443,11 @@ void MosaroFrame::CmOutputToFile() {
   if (!saveFolder.empty()) saveFolder.pop_back();
   profile.WriteString("SavePath", saveFolder);
   if (!chosenExt.empty()) profile.WriteString("SaveExt", chosenExt);
-  HCURSOR old = ::SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  CWaitCursor wait;
   SetStatus("出力画像ファイルを作成中です。しばらくお待ちください。");
   try {
-    doc_->WriteOutput(path, state.title, HWindow);
+    std::string title = dialog.Title();
+    doc_->WriteOutput(path, &title[0], HWindow);
     SetStatus(std::string());
   } catch (const ImagingCancel&) {
     SetStatus(std::string());
@@ -1561,7 +1455,6 @@ void MosaroFrame::CmOutputToFile() {
     SetStatus(std::string());
     ShowMessage(e.what() && *e.what() ? e.what() : "出力画像を作成できませんでした。", MB_OK | MB_ICONEXCLAMATION);
   }
-  ::SetCursor(old);
 }
 
 void MosaroFrame::CmHelp() { OpenHelp(HWindow, 9219, "PROC1"); }

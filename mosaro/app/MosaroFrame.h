@@ -166,7 +166,9 @@ class MosaroFrame : public CFrameWnd {
   HWND adding_ = nullptr;
   // The four-bar progress window while the engine runs.
   HWND progress_ = nullptr;
+  TWindow* progressWindow_ = nullptr;
   void ShowProgress(const std::string& text);
+  void HideProgress();
   void PlaceProgress();
   bool IsStopRequest(int key) const;
   bool AskStop(const std::string& question);

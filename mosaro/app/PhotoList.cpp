@@ -37,13 +37,12 @@ const char* const kColumns[3] = {"小画像と名前", "画像ｻｲｽﾞ", "�
 
 }  // namespace
 
-DEFINE_RESPONSE_TABLE1(CPhotoListCtrl, TListWindow)
-  EV_NOTIFY_REFLECT(NM_CUSTOMDRAW, EvCustomDraw),
+DEFINE_RESPONSE_TABLE1(CPhotoListCtrl, CListCtrl)
   EV_NOTIFY_REFLECT(LVN_COLUMNCLICK, EvColumnClick),
 END_RESPONSE_TABLE;
 
 CPhotoListCtrl::CPhotoListCtrl(TWindow* parent, int id, int x, int y, int w, int h)
-    : TWindow(parent, nullptr, nullptr), TListWindow(parent, id, x, y, w, h) {
+    : TWindow(parent, nullptr, nullptr), CListCtrl(parent, id, x, y, w, h) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | LVS_NOLABELWRAP;
   Attr.ExStyle |= WS_EX_CLIENTEDGE;
 }
@@ -107,7 +106,7 @@ bool CPhotoListCtrl::AddPhotoItem(int photoIndex) {
   item.pszText = const_cast<char*>("");
   item.iImage = 0;
   item.lParam = photo->info->id;
-  return SendMessage(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)) >= 0;
+  return InsertItem(item) >= 0;
 }
 
 bool CPhotoListCtrl::DeletePhotoItem(int photoIndex) {
@@ -120,10 +119,7 @@ bool CPhotoListCtrl::DeletePhotoItem(int photoIndex) {
 int CPhotoListCtrl::SelectPhotoItem(int photoIndex, bool makeVisible) {
   const int item = ItemOfPhoto(photoIndex);
   if (item < 0) return -1;
-  LVITEMA state = {};
-  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  state.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessage(LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&state));
+  SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   if (makeVisible) EnsureVisible(item, false);
   return item;
 }
@@ -150,15 +146,14 @@ int CPhotoListCtrl::ItemOfPhoto(int photoIndex) const {
 }
 
 DWORD CPhotoListCtrl::GetViewMode() const {
-  return static_cast<DWORD>(::GetWindowLongPtrA(HWindow, GWL_STYLE)) & LVS_TYPEMASK;
+  return GetView();
 }
 
 void CPhotoListCtrl::SetViewMode(int mode) {
   if (mode != 0 && mode != 1) return;
   if (ViewModeNumber() == mode) return;
   StoreSettings();
-  const LONG_PTR style = ::GetWindowLongPtrA(HWindow, GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_TYPEMASK);
-  ::SetWindowLongPtrA(HWindow, GWL_STYLE, style | (mode == 0 ? LVS_ICON : LVS_REPORT));
+  SetView(mode == 0 ? LVS_ICON : LVS_REPORT);
   Sort();
   Invalidate();
 }
@@ -198,7 +193,7 @@ void CPhotoListCtrl::StoreSettings() {
 
 void CPhotoListCtrl::CleanupWindow() {
   StoreSettings();
-  TListWindow::CleanupWindow();
+  CListCtrl::CleanupWindow();
 }
 
 POINT CPhotoListCtrl::GetMenuPosition(POINT screen) const {
@@ -220,21 +215,17 @@ POINT CPhotoListCtrl::GetMenuPosition(POINT screen) const {
   return POINT{-1, -1};
 }
 
-LRESULT CPhotoListCtrl::EvCustomDraw(NMHDR& header) {
-  auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
-  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
-  if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
-    DrawItem(draw.nmcd.hdc, static_cast<int>(draw.nmcd.dwItemSpec));
-    return CDRF_SKIPDEFAULT;
-  }
-  return CDRF_DODEFAULT;
+// Every item, in both views, is drawn here from its photo.
+bool CPhotoListCtrl::DrawItem(HDC dc, int item) {
+  PaintItem(dc, item);
+  return true;
 }
 
-void CPhotoListCtrl::DrawItem(HDC dc, int item) {
+void CPhotoListCtrl::PaintItem(HDC dc, int item) {
   CKpic* photo = PhotoAt(item);
   TRect bounds;
   if (!GetItemRect(item, bounds, LVIR_BOUNDS)) return;
-  const bool selected = (SendMessage(LVM_GETITEMSTATE, item, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+  const bool selected = (GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED) != 0;
   RECT fill = bounds;
   ::FillRect(dc, &fill, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   if (!photo) return;

@@ -8,11 +8,11 @@
 
 #include "mosaro/app/MosaroDoc.h"
 #include "platform/Scoped.h"
-#include "platform/classlib/TListWindow.h"
+#include "platform/classlib/docview/CCtrls.h"
 
 namespace mosaro {
 
-class CPhotoListCtrl : public TListWindow {
+class CPhotoListCtrl : public CListCtrl {
  public:
   static constexpr int kRegistrationOrder = 100;
   CPhotoListCtrl(TWindow* parent, int id, int x, int y, int w, int h);
@@ -57,8 +57,8 @@ class CPhotoListCtrl : public TListWindow {
   ScopedImageList large_, small_;
   int sortColumn_ = kRegistrationOrder;
   bool descending_ = false;
-  void DrawItem(HDC dc, int item);
-  LRESULT EvCustomDraw(NMHDR& header);
+  bool DrawItem(HDC dc, int item) override;
+  void PaintItem(HDC dc, int item);
   LRESULT EvColumnClick(NMHDR& header);
   DECLARE_RESPONSE_TABLE(CPhotoListCtrl);
 };

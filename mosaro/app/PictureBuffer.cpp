@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/classlib/docview/CGdi.h"
+
 namespace mosaro {
 
 namespace {
@@ -295,7 +297,7 @@ void PictureBuffer::ForEachBlock(F f) {
 
 void PictureBuffer::FinishPass(CVkompWrap&) {
   if (!marked_) return;
-  HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  CWaitCursor wait;
   const int n = 16 / zoom_;
   ForEachBlock([&](long x, long y, uint32_t* marker) {
     if ((*marker & masks_.free) != masks_.free || (*marker & kWhite) == kWhite) return;
@@ -305,16 +307,14 @@ void PictureBuffer::FinishPass(CVkompWrap&) {
   });
   marked_ = false;
   repaint_ = true;
-  SetCursor(old);
 }
 
 void PictureBuffer::FreeTentativeBlocks(CVkompWrap&) {
-  HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  CWaitCursor wait;
   ForEachBlock([&](long, long, uint32_t* marker) {
     if ((*marker & masks_.tentative) == masks_.tentative) *marker = (*marker | masks_.free) & masks_.clear;
   });
   marked_ = true;
-  SetCursor(old);
 }
 
 }  // namespace mosaro

@@ -14,12 +14,12 @@ namespace mosaro {
       MOSARO_SCROLL_AT_CHILD(SB_THUMBPOSITION), MOSARO_SCROLL_AT_CHILD(SB_THUMBTRACK),           \
       MOSARO_SCROLL_AT_CHILD(SB_TOP), MOSARO_SCROLL_AT_CHILD(SB_BOTTOM), MOSARO_SCROLL_AT_CHILD(SB_ENDSCROLL)
 
-DEFINE_RESPONSE_TABLE1(CSpinEditCtrl, TEdit)
+DEFINE_RESPONSE_TABLE1(CSpinEditCtrl, CEdit)
   EV_NOTIFY_AT_CHILD(EN_UPDATE, EnUpdate),
 END_RESPONSE_TABLE;
 
 CSpinEditCtrl::CSpinEditCtrl(TWindow* parent, int id, int x, int y, int w, int h)
-    : TWindow(parent, nullptr, nullptr), TEdit(parent, id, "0", x, y, w, h) {
+    : TWindow(parent, nullptr, nullptr), CEdit(parent, id, "0", x, y, w, h) {
   Attr.Style = WS_CHILD | WS_VISIBLE | ES_CENTER | ES_READONLY | ES_AUTOHSCROLL;
   Attr.ExStyle |= WS_EX_STATICEDGE;
 }
@@ -33,14 +33,14 @@ bool CSpinEditCtrl::Couple(TWindow* spin, TWindow* slider) {
     spin_ = s;
     s->SetBuddy(HWindow);
     s->SetRange(min_, max_);
-    s->SendMessage(UDM_SETPOS32, 0, value_);
-    s->SendMessage(UDM_SETBASE, 10);
+    s->SetPos32(value_);
+    s->SetBase(10);
   }
   if (v) {
     slider_ = v;
     v->Bind(this);
     v->SetRange(min_, max_);
-    v->SetPosition(value_, true);
+    v->SetPos(value_);
   }
   return true;
 }
@@ -80,9 +80,8 @@ void CSpinEditCtrl::EnUpdate() {
   const int value = static_cast<int>(parsed);
   if (value == value_) return;
   value_ = value;
-  if (spin_ && spin_->HWindow && static_cast<short>(spin_->SendMessage(UDM_GETPOS)) != value)
-    spin_->SendMessage(UDM_SETPOS32, 0, value);
-  if (slider_ && slider_->HWindow && slider_->GetPosition() != value) slider_->SetPosition(value, true);
+  if (spin_ && spin_->HWindow && spin_->GetPos32() != value) spin_->SetPos32(value);
+  if (slider_ && slider_->HWindow && slider_->GetPos() != value) slider_->SetPos(value);
 }
 
 void CSpinEditCtrl::Commit() {
@@ -92,29 +91,29 @@ void CSpinEditCtrl::Commit() {
     ::SendMessageA(Parent->HWindow, WM_COMMAND, MAKEWPARAM(Attr.Id, kValueChanged), reinterpret_cast<LPARAM>(HWindow));
 }
 
-DEFINE_RESPONSE_TABLE1(CSpinEditButton, TUpDown)
+DEFINE_RESPONSE_TABLE1(CSpinEditButton, CSpinButtonCtrl)
   MOSARO_SCROLL_CODES,
 END_RESPONSE_TABLE;
 
 CSpinEditButton::CSpinEditButton(TWindow* parent, int id, int x, int y, int w, int h)
-    : TWindow(parent, nullptr, nullptr), TUpDown(parent, id, x, y, w, h) {
+    : TWindow(parent, nullptr, nullptr), CSpinButtonCtrl(parent, id, x, y, w, h) {
   Attr.Style = WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_SETBUDDYINT | UDS_ALIGNRIGHT;
 }
 
 void CSpinEditButton::Scrolled(UINT code) {
-  auto* edit = dynamic_cast<CSpinEditCtrl*>(GetWindowPtr(reinterpret_cast<HWND>(SendMessage(UDM_GETBUDDY))));
+  auto* edit = dynamic_cast<CSpinEditCtrl*>(GetWindowPtr(GetBuddy()));
   if (!edit) return;
   // The spin writes the buddy's text itself, which reaches the edit as a text change.
   if (code < SB_ENDSCROLL) edit->BeginChange();
   else if (code == SB_ENDSCROLL) edit->Commit();
 }
 
-DEFINE_RESPONSE_TABLE1(CValueSliderCtrl, TSlider)
+DEFINE_RESPONSE_TABLE1(CValueSliderCtrl, CSliderCtrl)
   MOSARO_SCROLL_CODES,
 END_RESPONSE_TABLE;
 
 CValueSliderCtrl::CValueSliderCtrl(TWindow* parent, int id, int x, int y, int w, int h)
-    : TWindow(parent, nullptr, nullptr), TSlider(parent, id, x, y, w, h, false) {
+    : TWindow(parent, nullptr, nullptr), CSliderCtrl(parent, id, x, y, w, h, false) {
   Attr.Style |= TBS_AUTOTICKS | TBS_FIXEDLENGTH;
 }
 
@@ -130,7 +129,7 @@ void CValueSliderCtrl::Scrolled(UINT code) {
   // Line steps and the dragged thumb move the value as they go; page steps and jumps
   // only when the movement ends.
   if (code == SB_LINEUP || code == SB_LINEDOWN || code == SB_THUMBTRACK || code == SB_ENDSCROLL) {
-    const int position = GetPosition();
+    const int position = GetPos();
     if (position != edit_->GetValue()) edit_->SetValue(position);
   }
   if (code < SB_ENDSCROLL) edit_->BeginChange();

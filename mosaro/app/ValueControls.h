@@ -6,8 +6,7 @@
 #pragma once
 #include <windows.h>
 
-#include "platform/classlib/TCommCtrl.h"
-#include "platform/classlib/TEdit.h"
+#include "platform/classlib/docview/CCtrls.h"
 
 namespace mosaro {
 
@@ -17,7 +16,7 @@ class CValueSliderCtrl;
 // The notification code of the edit's value-changed command.
 constexpr UINT kValueChanged = 0;
 
-class CSpinEditCtrl : public TEdit {
+class CSpinEditCtrl : public CEdit {
  public:
   static constexpr int kLimit = 32767;
   CSpinEditCtrl(TWindow* parent, int id, int x, int y, int w, int h);
@@ -50,7 +49,7 @@ class CSpinEditCtrl : public TEdit {
   DECLARE_RESPONSE_TABLE(CSpinEditCtrl);
 };
 
-class CSpinEditButton : public TUpDown {
+class CSpinEditButton : public CSpinButtonCtrl {
  public:
   CSpinEditButton(TWindow* parent, int id, int x, int y, int w, int h);
   // Its scroll notifications, as its parent hands them on.
@@ -60,7 +59,7 @@ class CSpinEditButton : public TUpDown {
   DECLARE_RESPONSE_TABLE(CSpinEditButton);
 };
 
-class CValueSliderCtrl : public TSlider {
+class CValueSliderCtrl : public CSliderCtrl {
  public:
   CValueSliderCtrl(TWindow* parent, int id, int x, int y, int w, int h);
   // True and coupled when the edit is a value edit.

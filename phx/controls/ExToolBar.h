@@ -1,8 +1,8 @@
-// ExToolBar: a thin wrapper of the platform's common tool-bar control for the built-in
-// picture viewers: made from a button table (not copied: it must outlive the bar), with
-// tool tips, an optional image list of its own, and the buttons' enabled and checked states
-// kept in step at idle time with the command-enabling handlers of its parent. Drawing, hot
-// tracking and clicks are the common control's; clicks reach the parent as WM_COMMAND.
+// ExToolBar: the class library's tool bar for the built-in picture viewers, made at once
+// from a button table (not copied: it must outlive the bar) and a bitmap of pictures, with
+// the buttons' enabled and checked states kept in step at idle time with the
+// command-enabling handlers of its parent. Tips and an image list of its own are the
+// library bar's.
 #pragma once
 #include <windows.h>
 
@@ -10,9 +10,7 @@
 
 #include <cstddef>
 
-#include "platform/Scoped.h"
-#include "platform/classlib/TControl.h"
-#include "platform/classlib/docview/CToolBarCtrl.h"
+#include "platform/classlib/docview/CToolBar.h"
 
 // The common control reads the button table with the record size it is given: 20 bytes on
 // 32-bit Windows, where the table layout is fixed.
@@ -22,7 +20,7 @@ static_assert(offsetof(TOOLINFOA, lpszText) + sizeof(char*) == 40,
               "the first tool-tip record is 40 bytes");
 #endif
 
-class ExToolBar : public TControl {
+class ExToolBar : public CToolBar {
  public:
   static constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
                                   TBSTYLE_FLAT | CCS_NODIVIDER | CCS_NOPARENTALIGN |
@@ -33,17 +31,12 @@ class ExToolBar : public TControl {
             TModule* module = nullptr);
   ~ExToolBar() override;
 
-  const char* GetClassName() override { return TOOLBARCLASSNAMEA; }
   bool PerformCreate(INT_PTR menuOrId) override;
   void SetupWindow() override;
   bool IdleAction(long idleCount) override;
 
-  // One text per button, separators included; not copied. False without texts or when the
-  // tool-tip window cannot be made (the bar then works without tips).
-  bool CreateToolTips(const char* const* texts);
-  // Replaces the bar's image list by one loaded from a bitmap of the module; the control's
-  // answer, or 0 when loading failed.
-  LRESULT SetImageList(int bitmapId, int pictureWidth, COLORREF mask);
+  // One text per entry of the button table, separators included; not copied.
+  bool CreateToolTips(const char* const* texts) { return CToolBar::CreateToolTips(texts, buttonCount_); }
 
   // The enabler of one of the bar's buttons: the class library's button enabler.
   class CommandEnabler : public CToolBarButtonUI {
@@ -52,7 +45,6 @@ class ExToolBar : public TControl {
   };
 
  private:
-  ScopedImageList imageList_;
   const TBBUTTON* buttons_;
   int buttonCount_;
   int bitmapId_;

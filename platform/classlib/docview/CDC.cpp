@@ -1,5 +1,9 @@
 #include "platform/classlib/docview/CDC.h"
 
+#include <cstring>
+
+#include "platform/classlib/docview/CGdi.h"
+
 BOOL CDC::CreateCompatibleDC(CDC* other) {
   dc_.reset(other && other->GetSafeHdc() ? new TMemoryDC(other->GetSafeHdc()) : new TMemoryDC());
   return dc_->IsValid();
@@ -11,6 +15,29 @@ BOOL CDC::SelectObject(CBitmap* bitmap) {
   if (!dc_ || !bitmap || !bitmap->GetTBitmap()) return FALSE;
   dc_->SelectObject(*bitmap->GetTBitmap());
   return TRUE;
+}
+
+BOOL CDC::SelectObject(CPen* pen) {
+  if (!dc_ || !pen || !pen->GetSafeHandle()) return FALSE;
+  dc_->SelectObject(*static_cast<const TPen*>(pen->Get()));
+  return TRUE;
+}
+
+BOOL CDC::SelectObject(CBrush* brush) {
+  if (!dc_ || !brush || !brush->GetSafeHandle()) return FALSE;
+  dc_->SelectObject(*static_cast<const TBrush*>(brush->Get()));
+  return TRUE;
+}
+
+BOOL CDC::SelectObject(CFont* font) {
+  if (!dc_ || !font || !font->GetSafeHandle()) return FALSE;
+  dc_->SelectObject(*static_cast<const TFont*>(font->Get()));
+  return TRUE;
+}
+
+BOOL CDC::TextOut(int x, int y, const char* text, int length) {
+  if (!text) return FALSE;
+  return ::TextOutA(GetSafeHdc(), x, y, text, length < 0 ? static_cast<int>(std::strlen(text)) : length);
 }
 
 void CDC::FillSolidRect(int x, int y, int w, int h, COLORREF c) {

@@ -11,6 +11,9 @@
 #include "platform/classlib/docview/CObject.h"
 
 class CBitmap;
+class CPen;
+class CBrush;
+class CFont;
 
 class CDC {
  public:
@@ -28,11 +31,25 @@ class CDC {
   operator HDC() const { return GetSafeHdc(); }
   int GetDeviceCaps(int index) const { return dc_ ? dc_->GetDeviceCaps(index) : 0; }
 
-  // Selects the bitmap; the DC's first bitmap comes back when the DC is deleted.
+  // Selects the bitmap, pen, brush or font; the DC's first ones come back when the DC is
+  // deleted.
   BOOL SelectObject(CBitmap* bitmap);
+  BOOL SelectObject(CPen* pen);
+  BOOL SelectObject(CBrush* brush);
+  BOOL SelectObject(CFont* font);
+  BOOL MoveTo(int x, int y) { return ::MoveToEx(GetSafeHdc(), x, y, nullptr); }
+  BOOL LineTo(int x, int y) { return ::LineTo(GetSafeHdc(), x, y); }
+  BOOL Rectangle(int l, int t, int r, int b) { return ::Rectangle(GetSafeHdc(), l, t, r, b); }
+  BOOL TextOut(int x, int y, const char* text, int length = -1);
+  COLORREF SetTextColor(COLORREF c) { return ::SetTextColor(GetSafeHdc(), c); }
+  int SetBkMode(int mode) { return ::SetBkMode(GetSafeHdc(), mode); }
   BOOL SetPixelV(int x, int y, COLORREF c) { return ::SetPixelV(GetSafeHdc(), x, y, c); }
   COLORREF GetPixel(int x, int y) const { return ::GetPixel(GetSafeHdc(), x, y); }
   void FillSolidRect(int x, int y, int w, int h, COLORREF c);
+
+ protected:
+  // Takes a DC of the library's to own (a window's client or painting DC).
+  void Adopt(TDC* dc) { dc_.reset(dc); }
 
  private:
   std::unique_ptr<TDC> dc_;
