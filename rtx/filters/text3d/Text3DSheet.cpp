@@ -61,8 +61,9 @@ void ColourToFloats(uint32_t colour, float out[4]) {
   out[2] = (colour & 0xFF) / 255.0f;
 }
 
-// The sheet's window as the parent of its class-library controls. The dialog keeps its
-// own procedure: the object only lets the controls find their parent.
+// The sheet's window as the parent of its class-library controls while they bind to their
+// items. The dialog keeps its own procedure, and once the controls are bound the dialog is
+// let go again, so that the choosers it opens see a plain window.
 class SheetHost : public TWindow {
  public:
   explicit SheetHost(HWND dialog) : TWindow(static_cast<TWindow*>(nullptr)) {
@@ -71,6 +72,7 @@ class SheetHost : public TWindow {
     Attr.Style = GetStyle();
     SetFlag(wfFullyCreated);
   }
+  void LetGo() { Unbind(); }
 };
 
 struct Sheet {
@@ -423,6 +425,7 @@ void Setup(Sheet* sh) {
   sh->host.reset(new SheetHost(d));
   sh->alignment = new R3DAlignComboBox(sh->host.get(), IDC_T3D_ALIGNMENT, 10);
   sh->alignment->Create();
+  sh->host->LetGo();
   sh->alignment->FillAlignments();
   sh->alignment->SetSelIndex(sh->s.alignment);
   for (const char* n : kEdgeKindNames) SendDlgItemMessageA(d, IDC_T3D_EDGE_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
