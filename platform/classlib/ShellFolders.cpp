@@ -36,6 +36,44 @@ bool ShellVersionAtLeast5() {
   return answer;
 }
 
+namespace {
+
+// The link object of a shortcut item. The shell folder is asked first; where it does not
+// hand out links (Wine's binds only sub-folders), the item's file is loaded into a link
+// object of the shell's own, as the shell documents for shortcut files.
+IShellLinkA* LinkOfItem(IShellFolder* parent, LPCITEMIDLIST last,
+                        HRESULT(WINAPI* strRetToBuf)(STRRET*, LPCITEMIDLIST, LPSTR, UINT)) {
+  IShellLinkA* link = nullptr;
+  if (SUCCEEDED(parent->BindToObject(last, nullptr, IID_IShellLinkA, (void**)&link)) && link) return link;
+  link = nullptr;
+  STRRET name{};
+  char file[MAX_PATH] = {};
+  if (FAILED(parent->GetDisplayNameOf(last, SHGDN_FORPARSING, &name)) ||
+      FAILED(strRetToBuf(&name, last, file, MAX_PATH)) || !file[0])
+    return nullptr;
+  // Only a file can be a shortcut file; a folder's item is never one.
+  const DWORD attributes = ::GetFileAttributesA(file);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
+  WCHAR wide[MAX_PATH] = {};
+  if (!::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, file, -1, wide, MAX_PATH)) return nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)) ||
+      !link)
+    return nullptr;
+  IPersistFile* persist = nullptr;
+  bool loaded = false;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&persist)) && persist) {
+    loaded = SUCCEEDED(persist->Load(wide, STGM_READ));
+    persist->Release();
+  }
+  if (!loaded) {
+    link->Release();
+    return nullptr;
+  }
+  return link;
+}
+
+}  // namespace
+
 bool FolderShortcutTarget(LPCITEMIDLIST item, char* path) {
   if (!item || !ShellVersionAtLeast5()) return false;
   HMODULE shell = LoadSystemLibrary("SHELL32.DLL");
@@ -49,9 +87,8 @@ bool FolderShortcutTarget(LPCITEMIDLIST item, char* path) {
     IShellFolder* parent = nullptr;
     LPCITEMIDLIST last = nullptr;
     if (SUCCEEDED(bindToParent(item, IID_IShellFolder, (void**)&parent, &last)) && parent) {
-      IShellLinkA* link = nullptr;
-      if (last && last->mkid.cb &&
-          SUCCEEDED(parent->BindToObject(last, nullptr, IID_IShellLinkA, (void**)&link)) && link) {
+      IShellLinkA* link = last && last->mkid.cb ? LinkOfItem(parent, last, strRetToBuf) : nullptr;
+      if (link) {
         LPITEMIDLIST target = nullptr;
         if (SUCCEEDED(link->GetIDList(&target)) && target) {
           IShellFolder* targetParent = nullptr;

@@ -65,8 +65,22 @@ class TListBox : public TControl {
     return (int)SendMessage(LB_GETSELITEMS, max, (LPARAM)indexes);
   }
   bool SetSel(int index, bool select) { return SendMessage(LB_SETSEL, select, index) != LB_ERR; }
-  int GetTopIndex() const { return (int)SendMessage(LB_GETTOPINDEX); }
-  int SetTopIndex(int i) { return (int)SendMessage(LB_SETTOPINDEX, i); }
+  virtual int GetTopIndex() const { return (int)SendMessage(LB_GETTOPINDEX); }
+  virtual int SetTopIndex(int i) { return (int)SendMessage(LB_SETTOPINDEX, i); }
+  // Selects the first item from start on whose text begins with s.
+  virtual int SetSelString(const char* s, int start = -1) {
+    return (int)SendMessage(LB_SELECTSTRING, start, (LPARAM)s);
+  }
+  virtual int GetItemHeight(int index) const { return (int)SendMessage(LB_GETITEMHEIGHT, index); }
+  virtual int SetItemHeight(int index, int height) {
+    return (int)SendMessage(LB_SETITEMHEIGHT, index, MAKELPARAM(height, 0));
+  }
+  virtual int GetHorizontalExtent() const { return (int)SendMessage(LB_GETHORIZONTALEXTENT); }
+  virtual void SetHorizontalExtent(int extent) { SendMessage(LB_SETHORIZONTALEXTENT, extent); }
+  // Adds the names of the files matching spec with the given attributes (DDL_*).
+  virtual int DirectoryList(UINT attributes, const char* spec) {
+    return (int)SendMessage(LB_DIR, attributes, (LPARAM)spec);
+  }
 
  protected:
   TListBox() {}

@@ -739,6 +739,7 @@ TEST_F(PaintTools, TheShapeButtonLoadsARegisteredPenTip) {
   SetToolRecordAsk(nullptr);
 
   RegisterLatticeListClass(GetModuleHandleA(nullptr));  // as the program does at its start
+  SetLibraryTipImage(nullptr);
   PenTipRecord.Set(9);
   PenPanelTab.Set(0);
   Choose(kBrushTool);
@@ -752,6 +753,12 @@ TEST_F(PaintTools, TheShapeButtonLoadsARegisteredPenTip) {
   ASSERT_TRUE(IsWindowEnabled(button));
   ASSERT_NE(nullptr, CurrentPenTip());
   const uint32_t width = CurrentPenTip()->width, height = CurrentPenTip()->height;
+  // Without a custom shape the preset list has two rows: a press on the third does nothing.
+  HWND grid = GetDlgItem(page->GetHandle(), kPenList);
+  const POINT firstCustom{13, 2 * 26 + 13};
+  SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(firstCustom.x, firstCustom.y));
+  EXPECT_EQ(width, CurrentPenTip()->width);
+  EXPECT_NE(kTipFromLibrary, PenTipSource.Get() & 7);
   gDriverTicks = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 100, ClickFirstTip);
   SendMessageA(button, BM_CLICK, 0, 0);
@@ -766,8 +773,50 @@ TEST_F(PaintTools, TheShapeButtonLoadsARegisteredPenTip) {
   auto set = [&](uint32_t x) { return tip->bits == 1 ? GetBit(middle, (int32_t)x) != 0 : middle[x] != 0; };
   EXPECT_TRUE(set(0)) << "the left edge is set";
   EXPECT_FALSE(set(width - 1)) << "the right edge is clear";
+
+  // The preset list gains its third row, the custom shape's tips, drawn from the shape:
+  // the 25-dot cell black on its left half, white on its right.
+  RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  {
+    HDC dc = GetDC(grid);
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 13 - 8, firstCustom.y)) << "the shape's set half";
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), GetPixel(dc, 13 + 8, firstCustom.y)) << "the shape's clear half";
+    ReleaseDC(grid, dc);
+  }
+  // A press on it makes the pen that tip: 25 x 25 from the custom shape, its cell chosen.
+  SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(firstCustom.x, firstCustom.y));
+  tip = CurrentPenTip();
+  ASSERT_NE(nullptr, tip);
+  EXPECT_EQ(25u, tip->width);
+  EXPECT_EQ(25u, tip->height);
+  EXPECT_EQ(kTipFromLibrary, PenTipSource.Get() & 7);
+  EXPECT_EQ(8, PenPresetCell(kTipFromLibrary, 25, 25));
   CloseToolOptionPanel();
+
+  // The custom cells keep the shape's aspect, the larger side the column's size.
+  struct Case {
+    uint32_t w, h;
+    int cell, width, height;
+  };
+  const Case cases[] = {{4, 2, 8, 25, 13}, {4, 2, 9, 17, 9}, {4, 2, 11, 5, 3}, {2, 40, 8, 1, 25},
+                        {40, 2, 11, 5, 1}, {3, 3, 10, 9, 9}, {4, 2, 1, 17, 17}};
+  std::vector<unsigned char> plane(8 * 40, 0xFF);
+  for (const Case& c : cases) {
+    Colorpctldef custom = {};
+    custom.bits = 1;
+    custom.width = c.w, custom.height = c.h;
+    custom.rowBytes = 8;
+    custom.planeSize = 8 * c.h;
+    custom.pixels = plane.data();
+    ASSERT_TRUE(SetLibraryTipImage(&custom));
+    int w = 0, h = 0;
+    ASSERT_TRUE(PenPresetTipSize(c.cell, &w, &h)) << c.w << " x " << c.h << " cell " << c.cell;
+    EXPECT_EQ(c.width, w) << c.w << " x " << c.h << " cell " << c.cell;
+    EXPECT_EQ(c.height, h) << c.w << " x " << c.h << " cell " << c.cell;
+  }
   SetLibraryTipImage(nullptr);
+  int w = 0, h = 0;
+  EXPECT_FALSE(PenPresetTipSize(8, &w, &h)) << "no custom cell without a custom shape";
 }
 
 BOOL CALLBACK FindTileSheet(HWND w, LPARAM out) {
@@ -853,6 +902,15 @@ TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
   // Kept grey and inverted: the white block paints nothing.
   EXPECT_EQ(8, line->bits);
   EXPECT_EQ(0, line->pixels[0]);
+
+  // The pattern key Y acts as that click on the palette: the sheet opens and chooses again.
+  SendMessageA(palette->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(52, 147));  // no pattern
+  ASSERT_NE(0, TileRecord1.Get() & 0x8000);
+  gDriverTicks = 0;
+  const UINT_PTR keyTimer = SetTimer(nullptr, 0, 100, ClickFirstRegisteredTile);
+  SendMessageA(view->HWindow, WM_CHAR, 'y', 0);
+  KillTimer(nullptr, keyTimer);
+  EXPECT_EQ(0, TileRecord1.Get()) << "the key opened the sheet and the tile was chosen";
 }
 
 // A painted stroke puts the basic colour in front of the picture's last-used colours; an

@@ -8,6 +8,7 @@
 #include "rtx/controls/TransformDialogs.h"
 #include "rtx/controls/TransparencyDialog.h"
 #include "rtx/colour/ColourChooser.h"
+#include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/colour/GradList.h"
 #include "rtx/toolwindows/palettes/ShadowDialog.h"
 #include "rtx/toolwindows/palettes/WidenDialog.h"
@@ -93,6 +94,7 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.markTool = MarkTool;
   TheToolHost.resetPaletteButtons = ResetButtons;
   TheToolHost.popUpOptionPanel = PopUpPanel;
+  TheToolHost.clickColourPaletteCell = ClickPatternShortcut;
   TheToolHost.pushKeyGuidance = [](uint32_t flags, const char* ctrl, const char* shift) {
     PushKeyGuidance(flags, ctrl, shift);
   };

@@ -343,3 +343,13 @@ void UpdateColorPaletteForTool() {
 void RefreshColorPalette() {
   if (ToolWin* window = ToolWindowAt(kColourPaletteSlot)) window->OnToolChanged();
 }
+
+void ClickPatternShortcut() {
+  auto* window = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  if (!window || !window->GetHandle()) return;
+  // Only the kinds with a pattern indicator: a click at the corner of the dot kind's
+  // empty indicator would land on its colour box instead.
+  const IndicatorRect r = PatternIndicatorOf(window->Kind());
+  if (r.right < r.left) return;
+  window->EvLButtonDown(MK_LBUTTON, TPoint(r.left + 2, r.top + 2));
+}

@@ -68,3 +68,6 @@ void UpdateColorPaletteForTool();
 void OpenColorPalette();
 void CloseColorPalette();
 void RefreshColorPalette();
+// The pattern key: a click just inside the pattern indicator's corner, which opens the
+// pattern choice in the palettes that show a pattern; nothing without a palette.
+void ClickPatternShortcut();

@@ -69,7 +69,7 @@ bool MakeSquareTip(Colorpctldef* r) {
   return true;
 }
 
-bool MakePenTip(bool smooth, int32_t width, int32_t height) {
+Colorpctldef* BuildTipPicture(uint8_t source, bool smooth, int32_t width, int32_t height) {
   const vdatadef* p = gCurrentPicture;
   width = std::clamp(width, 1, 255);
   height = std::clamp(height, 1, 255);
@@ -80,22 +80,29 @@ bool MakePenTip(bool smooth, int32_t width, int32_t height) {
   record->bits = (soft && !(width == 1 && height == 1)) ? 8 : 1;
   if (!AllocPictureBits(record)) {
     delete record;
-    return false;
+    return nullptr;
   }
   bool made = true;
   if (width == 1 && height == 1) {
     record->pixels[0] = 255;  // the single pixel is set
   } else {
     if (record->bits == 8) record->flags |= kGreyRecord;
-    const uint8_t source = PenTipSource.Get() & 0x07;
     if (source == kTipRound) made = MakeRoundTip(record);
     else if (source == kTipSquare) made = MakeSquareTip(record);
     else made = MakeTipFromLibrary(smooth, record);
   }
   if (!made) {
     FreeRecord(record);
-    return false;
+    return nullptr;
   }
+  return record;
+}
+
+void FreeTipPicture(Colorpctldef* tip) { FreeRecord(tip); }
+
+bool MakePenTip(bool smooth, int32_t width, int32_t height) {
+  Colorpctldef* record = BuildTipPicture(PenTipSource.Get() & 0x07, smooth, width, height);
+  if (!record) return false;
   FreeRecord(gTip);
   gTip = record;
   gPenTipPicture = gTip;

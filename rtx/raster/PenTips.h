@@ -19,6 +19,11 @@ enum : uint8_t {
 // with everything unchanged when nothing could be made (no memory, a library tip without a
 // library image). Sizes are held to 1-255.
 bool MakePenTip(bool smooth, int32_t width, int32_t height);
+// A new tip picture of w x h from a tip source, built as MakePenTip builds the current tip
+// (8-bit for a soft tip, sizes held to 1-255); null without memory or, for the library
+// source, without a library image. Freed with FreeTipPicture.
+Colorpctldef* BuildTipPicture(uint8_t source, bool smooth, int32_t width, int32_t height);
+void FreeTipPicture(Colorpctldef* tip);
 // Fill a record whose size, depth and planes are set: an ellipse filling the box (8-bit:
 // 85 at the centre falling quadratically to 0 at the rim) or a square (8-bit: 255 in the
 // middle falling linearly to the edges).

@@ -820,16 +820,40 @@ TEST_F(Parts, FolderPathsAndShortcuts) {
   ASSERT_EQ(gShown.size(), 1u);
   EXPECT_EQ(gShown[0], "このフォルダは指定できません。");
 
-  // A plain folder is no shortcut. (A shortcut's road is left to the machines whose shell
-  // binds a shortcut item to its link object: Wine's shell folder answers that binding with
-  // "file not found", as it binds only sub-folders, so even a link made here through the
-  // shell's own link object is not reached from its item.)
+  // A plain folder or file is no shortcut; a shortcut file made through the shell's own
+  // link object leads to its folder.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   suitetest::TempFolder dir("近道");
-  LPITEMIDLIST item = ILCreateFromPathA(dir.Path().c_str());
-  ASSERT_NE(nullptr, item);
-  char path[MAX_PATH] = {};
-  EXPECT_FALSE(ResolveFolderShortcut(item, path));
-  ILFree(item);
+  const std::string target = dir.File("行き先");
+  ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
+  const std::string plain = dir.File("ただの.txt");
+  ASSERT_TRUE(suitetest::WriteAll(plain, "x", 1));
+  const std::string shortcut = dir.File("行き先への近道.lnk");
+  {
+    IShellLinkA* link = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)));
+    ASSERT_TRUE(SUCCEEDED(link->SetPath(target.c_str())));
+    IPersistFile* file = nullptr;
+    ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file)));
+    WCHAR wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, shortcut.c_str(), -1, wide, MAX_PATH);
+    EXPECT_TRUE(SUCCEEDED(file->Save(wide, TRUE)));
+    file->Release();
+    link->Release();
+  }
+  const struct {
+    std::string item;
+    bool shortcut;
+  } items[] = {{dir.Path(), false}, {target, false}, {plain, false}, {shortcut, true}};
+  for (const auto& c : items) {
+    LPITEMIDLIST item = ILCreateFromPathA(c.item.c_str());
+    ASSERT_NE(nullptr, item) << c.item;
+    char path[MAX_PATH] = {};
+    EXPECT_EQ(c.shortcut, ResolveFolderShortcut(item, path)) << c.item;
+    if (c.shortcut) EXPECT_STREQ(target.c_str(), path);
+    ILFree(item);
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
 }
 
 // The create dialog's "ﾌｫﾙﾀﾞ選択(&S)..." goes through the folder chooser: the library is made

@@ -9,7 +9,7 @@ namespace {
 struct Alignment {
   int16_t spacing, bend, x, y, z;
 };
-const Alignment kAlignments[kText3DAlignmentCount] = {{15, 0, 0, 0, 0},   {20, 0, 0, 0, 45},   {30, 0, 0, 0, 90},
+const Alignment kAlignments[kText3DAlignItems] = {{15, 0, 0, 0, 0},   {20, 0, 0, 0, 45},   {30, 0, 0, 0, 90},
                                                        {30, 0, 0, -60, 0}, {15, 0, 0, -180, 0}, {20, 90, 0, 0, 0},
                                                        {20, 90, 90, 0, 0}, {15, 90, 30, -60, 0}, {70, 360, 0, 0, 180},
                                                        {70, 360, -90, 0, -180}};
@@ -179,7 +179,7 @@ bool Text3DSetShape(Text3D* worker, Text3DWorkingSettings* s, int item) {
 }
 
 void Text3DSetAlignment(Text3D* worker, Text3DWorkingSettings* s, int item) {
-  if (item < 0 || item >= kText3DAlignmentCount) return;
+  if (item < 0 || item >= kText3DAlignItems) return;
   const Alignment& a = kAlignments[item];
   s->alignment = static_cast<int16_t>(item);
   s->spacing = a.spacing, s->bend = a.bend, s->rotX = a.x, s->rotY = a.y, s->rotZ = a.z;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/filters/text3d/Text3D.h"
+#include "rtx/filters/text3d/Text3DAlignList.h"
 #include "rtx/filters/text3d/Text3DIds.h"
 #include "rtx/filters/text3d/Text3DPatterns.h"
 #include "rtx/files/parts/PartsLibrary.h"
@@ -35,9 +37,6 @@ const Preset kDirections[5] = {
 
 const char* const kShapeNames[kText3DShapeCount] = {"全面あり",   "縁面なし", "側面なし", "表面＋縁面",
                                                     "表面＋背面", "側面のみ", "表面のみ"};
-const char* const kAlignmentNames[kText3DAlignmentCount] = {
-    "直線：通常",    "直線：右下がり", "直線：縦書き", "直線：前→後 60°", "直線：右→左",
-    "曲線：上に凸", "曲線：奥に凸",   "曲線：前→後 凸", "曲線：時計",     "曲線：リング"};
 const char* const kEdgeKindNames[3] = {"丸", "平", "くぼみ"};
 
 // The controls of each page (shown only while its tab is selected).
@@ -62,6 +61,20 @@ void ColourToFloats(uint32_t colour, float out[4]) {
   out[2] = (colour & 0xFF) / 255.0f;
 }
 
+// The sheet's window as the parent of its class-library controls while they bind to their
+// items. The dialog keeps its own procedure, and once the controls are bound the dialog is
+// let go again, so that the choosers it opens see a plain window.
+class SheetHost : public TWindow {
+ public:
+  explicit SheetHost(HWND dialog) : TWindow(static_cast<TWindow*>(nullptr)) {
+    SetFlag(wfAlias);
+    Bind(dialog, false);
+    Attr.Style = GetStyle();
+    SetFlag(wfFullyCreated);
+  }
+  void LetGo() { Unbind(); }
+};
+
 struct Sheet {
   Text3D* worker;
   GlfContext* c;
@@ -74,6 +87,8 @@ struct Sheet {
   bool dragRestoreSaved = false;
   bool storeLibraries = false;
   Text3DLibraryChoice* libraries = nullptr;
+  std::unique_ptr<SheetHost> host;  // owns the alignment list's object
+  R3DAlignComboBox* alignment = nullptr;
 };
 
 Sheet* SheetOf(HWND w) { return reinterpret_cast<Sheet*>(GetWindowLongPtrA(w, DWLP_USER)); }
@@ -407,8 +422,12 @@ void Setup(Sheet* sh) {
   SendDlgItemMessageA(d, IDC_T3D_DIRECTION, CB_SETCURSEL, sh->s.direction, 0);
   for (const char* n : kShapeNames) SendDlgItemMessageA(d, IDC_T3D_SHAPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
   SendDlgItemMessageA(d, IDC_T3D_SHAPE, CB_SETCURSEL, sh->s.shape, 0);
-  for (const char* n : kAlignmentNames) SendDlgItemMessageA(d, IDC_T3D_ALIGNMENT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
-  SendDlgItemMessageA(d, IDC_T3D_ALIGNMENT, CB_SETCURSEL, sh->s.alignment, 0);
+  sh->host.reset(new SheetHost(d));
+  sh->alignment = new R3DAlignComboBox(sh->host.get(), IDC_T3D_ALIGNMENT, 10);
+  sh->alignment->Create();
+  sh->host->LetGo();
+  sh->alignment->FillAlignments();
+  sh->alignment->SetSelIndex(sh->s.alignment);
   for (const char* n : kEdgeKindNames) SendDlgItemMessageA(d, IDC_T3D_EDGE_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
   SetDlgItemTextA(d, IDC_T3D_FONT, sh->s.fontFace);
   SendDlgItemMessageA(d, IDC_T3D_TEXT, EM_LIMITTEXT, 28, 0);
@@ -514,7 +533,7 @@ void OnCommand(Sheet* sh, int id, int code) {
       break;
     case IDC_T3D_ALIGNMENT:
       if (code == CBN_SELCHANGE) {
-        Text3DSetAlignment(sh->worker, &sh->s, static_cast<int>(SendDlgItemMessageA(d, id, CB_GETCURSEL, 0, 0)));
+        Text3DSetAlignment(sh->worker, &sh->s, sh->alignment->GetSelIndex());
         ShowLayout(sh);
         Redraw(sh);
       }
@@ -658,6 +677,22 @@ INT_PTR CALLBACK SheetProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
         }
       }
       return TRUE;
+    case WM_DRAWITEM: {
+      // owner-drawn class-library controls draw themselves
+      DRAWITEMSTRUCT* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      auto* control = dynamic_cast<TControl*>(TWindow::GetWindowPtr(dis->hwndItem));
+      if (!control) return FALSE;
+      control->DrawItem(*dis);
+      SetWindowLongPtrA(d, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    }
+    case WM_NCDESTROY:
+      // the controls' windows are gone; their objects go with the sheet's window
+      if (sh) {
+        sh->alignment = nullptr;
+        sh->host.reset();
+      }
+      return FALSE;
     case WM_NOTIFY: {
       const NMHDR* n = reinterpret_cast<const NMHDR*>(lp);
       if (sh && n->idFrom == IDC_T3D_TABS && n->code == TCN_SELCHANGE)
@@ -698,6 +733,7 @@ int32_t RunText3DSheet(Text3D* worker, HWND parent) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&icc);
   RegisterView();
+  R3DAlignComboBox::RegisterWindowClass(GetModuleHandleA(nullptr));
   Sheet sheet;
   sheet.worker = worker;
   sheet.c = worker->context;

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "rtx/filters/text3d/Text3D.h"
+#include "rtx/filters/text3d/Text3DAlignList.h"
 #include "rtx3dt/GlfContext.h"
 
 constexpr int kText3DShapeCount = 7;
-constexpr int kText3DAlignmentCount = 10;
 
 struct Text3DWorkingSettings {
   int16_t poseX, poseY, poseZ, poseAngle;

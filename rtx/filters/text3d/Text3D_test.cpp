@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/filters/text3d/Text3D.h"
+#include "rtx/filters/text3d/Text3DAlignList.h"
 #include "rtx/filters/text3d/Text3DIds.h"
 #include "rtx/filters/text3d/Text3DSheet.h"
 #include "rtx/filters/text3d/Text3DPatterns.h"
@@ -545,4 +547,212 @@ TEST(Text3DFilter, TheFaceButtonChoosesFromTheFaceChooser) {
   sheet = nullptr;
   EXPECT_EQ("Tahoma", shown);
   EXPECT_STREQ("Tahoma", Text3DFontFace());
+}
+
+// A bitmap as a 24-bit BMP file in the test's output folder, to be looked at.
+static void SaveBitmap(HBITMAP bitmap, const std::string& name) {
+  BITMAP b{};
+  GetObjectA(bitmap, sizeof b, &b);
+  BITMAPINFOHEADER head{sizeof head, b.bmWidth, b.bmHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const int rowBytes = (b.bmWidth * 3 + 3) & ~3;
+  std::vector<unsigned char> pixels(size_t(rowBytes) * b.bmHeight);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, bitmap, 0, b.bmHeight, pixels.data(), reinterpret_cast<BITMAPINFO*>(&head), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof head + pixels.size()), 0, 0,
+                        DWORD(sizeof(BITMAPFILEHEADER) + sizeof head)};
+  std::vector<unsigned char> all(reinterpret_cast<unsigned char*>(&file), reinterpret_cast<unsigned char*>(&file) + sizeof file);
+  all.insert(all.end(), reinterpret_cast<unsigned char*>(&head), reinterpret_cast<unsigned char*>(&head) + sizeof head);
+  all.insert(all.end(), pixels.begin(), pixels.end());
+  suitetest::WriteAll(driver::OutputFolder() + "\\" + name + ".bmp", all.data(), all.size());
+}
+
+// The text page's alignment list is the drop-down "ITCOMBOBOX" of pictures and names: its
+// open list shows each alignment's picture at the item's corner (light grey see-through)
+// with the name beside it, and a click on an item lays the text out by it.
+TEST(Text3DFilter, TheAlignmentListShowsPicturesAndNamesAndAClickLaysTheTextOut) {
+  ResetSettingsToFactory();
+  SetText3DText("abcde");
+  Text3DAlignment.Set(3);
+  struct Seen {
+    std::string cls;
+    LRESULT count = 0, selected = -1, itemHeight = 0;
+    int images = 0, iconW = 0, iconH = 0;
+    bool isAlignList = false;
+    int itemsChecked = 0;
+    std::vector<std::string> faults;
+    LRESULT chosen = -1;
+    std::string spacing, bend;
+  };
+  static Seen seen;
+  seen = Seen{};
+  static int step = 0;
+  step = 0;
+  static HWND sheet = nullptr, combo = nullptr, list = nullptr;
+  static RECT itemFive{};
+  auto script = [](HWND, UINT, UINT_PTR id, DWORD) {
+    if (!sheet) {
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND w, LPARAM) -> BOOL {
+            if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) sheet = w;
+            return TRUE;
+          },
+          0);
+      if (!sheet) return;
+    }
+    if (step == 0) {
+      combo = GetDlgItem(sheet, IDC_T3D_ALIGNMENT);
+      char cls[32] = {};
+      GetClassNameA(combo, cls, sizeof cls);
+      seen.cls = cls;
+      seen.count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+      seen.selected = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+      seen.itemHeight = SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0);
+      if (auto* align = dynamic_cast<R3DAlignComboBox*>(TWindow::GetWindowPtr(combo))) {
+        seen.isAlignList = true;
+        seen.images = ImageList_GetImageCount(align->GetImageList());
+        ImageList_GetIconSize(align->GetImageList(), &seen.iconW, &seen.iconH);
+      }
+      COMBOBOXINFO info{sizeof info};
+      GetComboBoxInfo(combo, &info);
+      list = info.hwndList;
+      SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+      step = 1;
+    } else if (step == 1) {
+      if (!IsWindowVisible(list)) return;
+      // The open list as it paints itself (whatever lies over it on the shared desktop).
+      RECT client;
+      GetClientRect(list, &client);
+      HDC screen = GetDC(nullptr);
+      HDC dc = CreateCompatibleDC(screen);
+      HBITMAP shot = CreateCompatibleBitmap(screen, client.right, client.bottom);
+      ReleaseDC(nullptr, screen);
+      HGDIOBJ oldShot = SelectObject(dc, shot);
+      SendMessageA(list, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND);
+      const LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
+      for (int i = 0; i < kText3DAlignItems; ++i) {
+        RECT item;
+        if (SendMessageA(list, LB_GETITEMRECT, i, LPARAM(&item)) == LB_ERR || item.bottom > client.bottom) continue;
+        if (i == 5) itemFive = item;
+        HBITMAP picture = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kText3DAlignFirstPicture + i));
+        HDC pictureDc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(pictureDc, picture);
+        const COLORREF ground = GetSysColor(i == selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+        int wrong = 0, ink = 0;
+        for (int y = 0; y < kText3DAlignPictureHeight; ++y)
+          for (int x = 0; x < kText3DAlignPictureWidth; ++x) {
+            const COLORREF want = GetPixel(pictureDc, x, y);
+            const COLORREF got = GetPixel(dc, item.left + x, item.top + y);
+            if (want == RGB(0, 0, 0)) ++ink, wrong += got != RGB(0, 0, 0);
+            if (want == RGB(192, 192, 192)) wrong += got != ground;
+          }
+        SelectObject(pictureDc, old);
+        DeleteDC(pictureDc);
+        DeleteObject(picture);
+        // the name beside the picture: text pixels in the area from 83 on
+        std::set<COLORREF> colourSet;
+        for (int y = item.top; y < item.bottom; ++y)
+          for (int x = item.left + kText3DAlignTextLeft; x < item.right; ++x) colourSet.insert(GetPixel(dc, x, y));
+        const size_t colours = colourSet.size();
+        if (ink == 0 || wrong != 0 || colours < 2)
+          seen.faults.push_back("item " + std::to_string(i) + ": " + std::to_string(wrong) + " of the picture wrong, " +
+                                std::to_string(colours) + " colours in the name");
+        ++seen.itemsChecked;
+      }
+      SelectObject(dc, oldShot);
+      SaveBitmap(shot, "text3d-alignment-list");
+      DeleteObject(shot);
+      DeleteDC(dc);
+      // a click on item 5 of the open list
+      const LPARAM at = MAKELPARAM((itemFive.left + itemFive.right) / 2, (itemFive.top + itemFive.bottom) / 2);
+      PostMessageA(list, WM_MOUSEMOVE, 0, at);
+      PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      PostMessageA(list, WM_LBUTTONUP, 0, at);
+      step = 2;
+    } else if (step == 2) {
+      if (IsWindowVisible(list)) return;
+      seen.chosen = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+      seen.spacing = driver::Text(GetDlgItem(sheet, IDC_T3D_SPACING));
+      seen.bend = driver::Text(GetDlgItem(sheet, IDC_T3D_BEND));
+      RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      driver::Shot::OfWindow(sheet).Save("text3d-alignment-chosen");
+      KillTimer(nullptr, id);
+      PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+    }
+  };
+  Picture target(100, 60);
+  {
+    Text3D worker(&target.p, nullptr, target.p.pixels);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 400, script);
+    EXPECT_EQ(1, worker.RunDialog(nullptr));
+    KillTimer(nullptr, timer);
+  }
+  sheet = combo = list = nullptr;
+  EXPECT_EQ("ITCOMBOBOX", seen.cls);
+  EXPECT_TRUE(seen.isAlignList);
+  EXPECT_EQ(10, seen.count);
+  EXPECT_EQ(3, seen.selected);
+  EXPECT_EQ(20, seen.itemHeight);
+  EXPECT_EQ(10, seen.images);
+  EXPECT_EQ(60, seen.iconW);
+  EXPECT_EQ(20, seen.iconH);
+  EXPECT_GE(seen.itemsChecked, 6) << "the open list shows most of the items";
+  EXPECT_TRUE(seen.faults.empty()) << ::testing::PrintToString(seen.faults);
+  EXPECT_EQ(5, seen.chosen);
+  EXPECT_EQ("20", seen.spacing);
+  EXPECT_EQ("90", seen.bend);
+  EXPECT_EQ(5, Text3DAlignment.Get());
+  EXPECT_EQ(20, Text3DSpacing.Get());
+  EXPECT_EQ(90, Text3DBend.Get());
+}
+
+// The list's operations reach the combo box's messages, for a list made by position too.
+TEST(Text3DSheetRules, TheAlignmentComboAnswersTheListOperations) {
+  R3DAlignComboBox::RegisterWindowClass(GetModuleHandleA(nullptr));
+  TWindow parent(static_cast<TWindow*>(nullptr));
+  parent.Attr.Style = WS_OVERLAPPEDWINDOW;
+  parent.Attr.W = 300, parent.Attr.H = 300;
+  parent.Create();
+  auto* combo = new R3DAlignComboBox(&parent, 4099, 5, 5, 200, 200, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 10);
+  combo->Create();
+  char cls[32] = {};
+  GetClassNameA(*combo, cls, sizeof cls);
+  EXPECT_STREQ("ITCOMBOBOX", cls);
+  // (the combo box hands the scroll bar on to its list)
+  const DWORD style = combo->Attr.Style;
+  for (DWORD bit : {DWORD(WS_CHILD), DWORD(WS_VISIBLE), DWORD(WS_VSCROLL), DWORD(WS_GROUP), DWORD(WS_TABSTOP),
+                    DWORD(CBS_AUTOHSCROLL), DWORD(CBS_OWNERDRAWFIXED)})
+    EXPECT_EQ(bit, style & bit);
+  EXPECT_EQ(DWORD(WS_CHILD | WS_VISIBLE), DWORD(GetWindowLongA(*combo, GWL_STYLE)) & (WS_CHILD | WS_VISIBLE));
+  EXPECT_EQ(0, combo->AddString("beta"));
+  EXPECT_EQ(0, combo->InsertString("alpha", 0));
+  EXPECT_EQ(2, combo->AddString("gamma"));
+  EXPECT_EQ(3, combo->GetCount());
+  EXPECT_EQ(1, combo->FindString("be"));
+  EXPECT_EQ(-1, combo->FindExactString("be"));
+  EXPECT_EQ(2, combo->FindExactString("gamma"));
+  EXPECT_EQ(2, combo->SetSelString("ga"));
+  EXPECT_EQ(2, combo->GetSelIndex());
+  EXPECT_EQ(0, combo->SetSelIndex(0));
+  EXPECT_EQ(0, combo->GetSelIndex());
+  EXPECT_EQ(5, combo->GetStringLen(2));
+  EXPECT_EQ("beta", combo->GetString(1));
+  combo->SetItemData(1, 77);
+  EXPECT_EQ(77, combo->GetItemData(1));
+  combo->SetItemHeight(0, 20);
+  EXPECT_EQ(20, combo->GetItemHeight(0));
+  EXPECT_EQ(0, combo->GetTopIndex());
+  combo->SetHorizontalExtent(400);
+  EXPECT_EQ(400, combo->GetHorizontalExtent());
+  EXPECT_EQ(2, combo->DeleteString(0));  // the items left
+  combo->ClearList();
+  EXPECT_EQ(0, combo->GetCount());
+  // a list box of its own serves the same calls through the list box's messages
+  auto* list = new R3DAlignListBox(&parent, 4100, 5, 100, 200, 100);
+  list->Create();
+  EXPECT_EQ(0, list->AddString("one"));
+  EXPECT_EQ(1, list->AddString("two"));
+  EXPECT_EQ(1, list->SetSelString("tw"));
+  EXPECT_EQ(1, list->GetSelIndex());
 }

@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "framework/RNumEdit.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TListBox.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewDrawing.h"
@@ -78,15 +80,39 @@ void EnableControl(TWindow* w, bool on) {
   if (w && w->GetHandle()) ::EnableWindow(w->GetHandle(), on);
 }
 
+// The tip source of a preset row: round, square, the custom pen shape.
+uint8_t PresetRowSource(int row) { return row == 0 ? kTipRound : row == 1 ? kTipSquare : kTipFromLibrary; }
+
+// Each cell shows the tip it stands for, built as the current tip is (soft on a soft
+// picture), centred: set dots black, soft coverage as grey (full coverage black).
 void DrawPenPreset(HDC dc, const RECT& cell, int index) {
-  const int size = kPenPresetSizes[index % 4];
-  const int cx = (cell.left + cell.right) / 2, cy = (cell.top + cell.bottom) / 2;
-  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(BLACK_BRUSH));
-  HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
-  if (index / 4 == 0) ::Ellipse(dc, cx - size / 2, cy - size / 2, cx - size / 2 + size + 1, cy - size / 2 + size + 1);
-  else ::Rectangle(dc, cx - size / 2, cy - size / 2, cx - size / 2 + size + 1, cy - size / 2 + size + 1);
-  ::SelectObject(dc, oldPen);
-  ::SelectObject(dc, oldBrush);
+  int w = 0, h = 0;
+  if (!PenPresetTipSize(index, &w, &h)) return;
+  Colorpctldef* tip = BuildTipPicture(PresetRowSource(index / 4), true, w, h);
+  if (!tip) return;
+  const int x0 = (cell.left + cell.right - w) / 2, y0 = (cell.top + cell.bottom - h) / 2;
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  ScopedGdiObject<HBITMAP> dib(::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  ScopedCreateDC memory(::CreateCompatibleDC(dc));
+  if (dib && memory) {
+    ScopedSelectObject chosen(memory.Get(), dib.Get());
+    ::BitBlt(memory.Get(), 0, 0, w, h, dc, x0, y0, SRCCOPY);
+    ::GdiFlush();
+    auto* out = static_cast<uint32_t*>(bits);
+    for (int y = 0; y < h; ++y) {
+      const unsigned char* row = tip->pixels + (size_t)y * (uint32_t)tip->rowBytes;
+      for (int x = 0; x < w; ++x) {
+        const int coverage = tip->bits == 8 ? row[x] : (GetBit(row, x) ? 255 : 0);
+        if (coverage == 0) continue;
+        const uint32_t grey = (uint32_t)(255 - coverage);
+        out[(size_t)y * w + x] = grey << 16 | grey << 8 | grey;
+      }
+    }
+    ::BitBlt(dc, x0, y0, w, h, memory.Get(), 0, 0, SRCCOPY);
+  }
+  FreeTipPicture(tip);
 }
 
 void DrawSprayPreset(HDC dc, const RECT& cell, int index) {
@@ -163,9 +189,30 @@ bool IsCurveTool(int toolId) { return toolId == 69; }
 
 int PenPresetSize(int column) { return column >= 0 && column < 4 ? kPenPresetSizes[column] : 0; }
 
+bool PenPresetTipSize(int cell, int* width, int* height) {
+  if (cell < 0 || cell >= 12) return false;
+  const int size = kPenPresetSizes[cell % 4];
+  if (cell < 8) {
+    *width = *height = size;
+    return true;
+  }
+  // The custom shape keeps its aspect, its larger side the column's size.
+  const Colorpctldef* shape = LibraryTipImage();
+  if (!shape || !shape->width || !shape->height) return false;
+  const int64_t w = shape->width, h = shape->height;
+  if (w >= h) {
+    *width = size;
+    *height = (int)std::max<int64_t>(1, (h * size + w / 2) / w);
+  } else {
+    *height = size;
+    *width = (int)std::max<int64_t>(1, (w * size + h / 2) / h);
+  }
+  return true;
+}
+
 int PenPresetCell(int shape, int width, int height) {
   if (width != height) return -1;
-  const int row = shape == kTipRound ? 0 : shape == kTipSquare ? 1 : -1;
+  const int row = shape == kTipRound ? 0 : shape == kTipSquare ? 1 : shape == kTipFromLibrary ? 2 : -1;
   if (row < 0) return -1;
   for (int column = 0; column < 4; ++column)
     if (kPenPresetSizes[column] == width) return row * 4 + column;
@@ -188,7 +235,7 @@ PenSizeType::PenSizeType(TWindow* panel) : PanelPage(panel, 5762, 210, 162) {
   height_ = MakeSizeEdit(this, kPenHeightEdit, 93, 41, 5741, 1, 64);
   lock_ = new TCheckBox(this, kPenLockButton, "固定", 140, 28, 36, 20);
   lock_->Attr.Style |= BS_PUSHLIKE;
-  list_ = new PresetGrid(this, kPenList, 8, 71, 4, 2, 26, 26, DrawPenPreset);
+  list_ = new PresetGrid(this, kPenList, 8, 71, 4, 3, 26, 26, DrawPenPreset);
   oneDot_ = new TCheckBox(this, kPenOneDotBox, "1ﾄﾞｯﾄ", 123, 71, 60, 16);
   soft_ = new TCheckBox(this, kPenSoftBox, "ぼかし", 123, 89, 64, 16);
   antiAlias_ = new TCheckBox(this, kPenAntiAliasBox, "ｱﾝﾁｴｲﾘｱｽ", 123, 107, 78, 20);
@@ -204,9 +251,16 @@ void PenSizeType::SetupWindow() {
   if (PenSizeLock.Get() && TipWidth() != TipHeight() && !(TipWidth() == 1 && TipHeight() == 1)) MakeSquareByLargerSide();
   UpdateBoxes();
   ShowTipSize();
+  ShowPresetRows();
   list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, TipWidth(), TipHeight()));
   loading_ = false;
   notify = true;
+}
+
+// The third row, the custom shape's tips, only while there is a custom shape.
+void PenSizeType::ShowPresetRows() {
+  list_->SetRows(LibraryTipImage() ? 3 : 2);
+  list_->Invalidate(true);
 }
 
 void PenSizeType::UpdateBoxes() {
@@ -252,6 +306,7 @@ void PenSizeType::Refresh() {
     DrawOptionByte.Set((uint8_t)(softPicture ? DrawOptionByte.Get() | 0x80 : DrawOptionByte.Get() & ~0x80));
     MakePenTip(true, TipWidth(), TipHeight());
     RedrawTrackCursor();
+    list_->Invalidate(true);
   }
   ::InvalidateRect(preview_->GetHandle(), nullptr, TRUE);
 }
@@ -262,7 +317,10 @@ void PenSizeType::RefreshForTool() {
   list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, TipWidth(), TipHeight()));
 }
 
-void PenSizeType::RefreshPenSize() { RefreshForTool(); }
+void PenSizeType::RefreshPenSize() {
+  if ((PenTipSource.Get() & 0x07) == kTipFromLibrary) ShowPresetRows();
+  RefreshForTool();
+}
 
 // A registered pen tip becomes the pen's shape, at the tip's present size.
 bool PenSizeType::LoadShapeFromLibrary() {
@@ -275,6 +333,7 @@ bool PenSizeType::LoadShapeFromLibrary() {
   MakePenTip(true, TipWidth(), TipHeight());
   TipChanged();
   UpdateBoxes();
+  ShowPresetRows();
   return true;
 }
 
@@ -283,10 +342,12 @@ LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
   switch (id) {
     case kPenList: {
       const int cell = list_->Selected();
-      if (cell < 0) return 0;
-      const int size = kPenPresetSizes[cell % 4];
-      PenTipSource.Set((uint8_t)((PenTipSource.Get() & ~0x07) | (cell / 4 == 0 ? kTipRound : kTipSquare)));
-      if (MakePenTip(true, size, size)) TipChanged();
+      int w = 0, h = 0;
+      if (cell < 0 || !PenPresetTipSize(cell, &w, &h)) return 0;
+      const uint8_t oldSource = PenTipSource.Get();
+      PenTipSource.Set((uint8_t)((oldSource & ~0x07) | PresetRowSource(cell / 4)));
+      if (MakePenTip(true, w, h)) TipChanged();
+      else PenTipSource.Set(oldSource);  // no tip could be made: the current one stays
       TickBox(oneDot_, false);
       break;
     }

@@ -61,10 +61,13 @@ enum : int {
 bool ToolSupportsPressure(int toolId);
 bool IsCurveTool(int toolId);
 
-// The preset tips: 4 columns (25, 17, 9 and 5 pixels) by 2 rows (round, square); the cell
-// of a w x h tip of the shape (2 round, 4 square), or -1 when it is no preset.
+// The preset tips: 4 columns (25, 17, 9 and 5 pixels) by 3 rows (round, square, the custom
+// pen shape with its aspect, its larger side the column's size); the cell of a square tip
+// of the shape (2 round, 4 square, 1 custom), or -1 when it is no preset.
 int PenPresetSize(int column);
 int PenPresetCell(int shape, int width, int height);
+// The size of the tip of a cell; false for a custom cell without a custom shape.
+bool PenPresetTipSize(int cell, int* width, int* height);
 // The spray's presets: diameters 26, 22, 14, 8 in a row of circles and a row of squares.
 int SprayPresetCell(bool square, int radius);
 
@@ -83,6 +86,7 @@ class PenSizeType : public PanelPage {
   void TipChanged();
   void MakeSquareByLargerSide();
   bool LoadShapeFromLibrary();
+  void ShowPresetRows();
   RNumEdit* width_;
   RNumEdit* height_;
   TCheckBox* lock_;
