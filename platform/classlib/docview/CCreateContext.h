@@ -3,6 +3,9 @@
 // A view finds it in its creation parameters (CREATESTRUCT's lpCreateParams).
 #pragma once
 
+// The id of the first (or only) view of a frame; a splitter numbers its panes from it.
+#define AFX_IDW_PANE_FIRST 59648
+
 struct CRuntimeClass;
 class CDocument;
 class CDocTemplate;

@@ -15,8 +15,6 @@
 #include "platform/classlib/TWindow.h"
 #include "platform/classlib/docview/CCreateContext.h"
 
-#define AFX_IDW_PANE_FIRST 0xE900
-
 struct CRuntimeClass;
 
 class CSplitterWnd : public TWindow {

@@ -9,6 +9,7 @@
 
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TWindow.h"
+#include "platform/classlib/docview/CCreateContext.h"
 #include "platform/classlib/docview/CObject.h"
 
 // Sent at idle to the frame's descendants: each updates its items from the command route.
@@ -16,7 +17,6 @@
 // Sent to a frame's views once the frame and its views are made.
 #define WM_INITIALUPDATE 0x0364
 
-#define AFX_IDW_PANE_FIRST 59648
 #define ID_FILE_NEW 57600
 #define ID_FILE_OPEN 57601
 #define ID_APP_ABOUT 57664
@@ -78,14 +78,6 @@ class CDocTemplate;
 
 // What a frame is made with: the class of its first view, the document it shows and the
 // template it came from.
-struct CCreateContext {
-  const CRuntimeClass* m_pNewViewClass = nullptr;
-  CDocument* m_pCurrentDoc = nullptr;
-  CDocTemplate* m_pNewDocTemplate = nullptr;
-  CView* m_pLastView = nullptr;
-  CFrameWnd* m_pCurrentFrame = nullptr;
-};
-
 class CView : public virtual TWindow, public CCmdTarget {
   DOCVIEW_DECLARE_DYNAMIC(CView)
  public:
