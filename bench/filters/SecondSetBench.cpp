@@ -40,6 +40,7 @@ void BM_PhotoAdjustHueSaturation(benchmark::State& state) {
   Run<ColorAdjust>(state, [](ColorAdjust& f) { f.values = ColorAdjustValues{0, 0, -20, 30}; });
 }
 void BM_AutoBrightness(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<AutoBrightness>(state, [](AutoBrightness& f) { f.RunDialog(nullptr); });
 }
 void BM_WhiteBalance(benchmark::State& state) {
@@ -65,6 +66,7 @@ void BM_ChannelConvertHsl(benchmark::State& state) {
   Run<TransHSV>(state, [](TransHSV& f) { f.transform = 7; });
 }
 void BM_ToneCurve(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<ToneCurve>(state, [](ToneCurve& f) {
     for (int v = 0; v < 256; ++v) f.tables[768 + v] = (uint8_t)(255 - v);
   });
@@ -142,7 +144,7 @@ void BM_Kaleidoscope(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Kaleidoscope)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToneCurve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToneCurve)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Variations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleColour)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimilarColours)->Unit(benchmark::kMillisecond);
@@ -154,7 +156,7 @@ BENCHMARK(BM_ChannelOffGreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelConvertHsl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoAdjustBrightnessContrast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoAdjustHueSaturation)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AutoBrightness)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoBrightness)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhiteBalance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scroll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Emboss5)->Unit(benchmark::kMillisecond);
