@@ -195,15 +195,17 @@ void BM_AutoLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoLevels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_Posterize16(benchmark::State& state) {
+  BenchThreads threads(state);
   Posterize f(&ThePlane().picture, ThePlane().palette, nullptr);
   ApplyEach(state, f);
 }
-BENCHMARK(BM_Posterize16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Posterize16)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_BlackWhite(benchmark::State& state) {
+  BenchThreads threads(state);
   ReverseBlackWhite f(&ThePlane().picture, ThePlane().palette, nullptr);
   ApplyEach(state, f);
 }
-BENCHMARK(BM_BlackWhite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlackWhite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_Gaussian(benchmark::State& state) {
   Gaussian f(&ThePlane().picture, ThePlane().palette, nullptr);
   f.radius = (int32_t)state.range(0);

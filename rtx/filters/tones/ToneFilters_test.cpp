@@ -370,6 +370,18 @@ TEST_F(ToneFilters, EachTableFilterGivesTheSameBytesOnOneThreadAndOnSeveral) {
            f->RunDialog(nullptr);
            return f;
          }},
+        {"posterize 16", [](Picture& p) -> FilterClass* {
+           auto* f = new Posterize(&p.record, p.palette, nullptr);
+           f->grey = p.record.bits == 8;
+           f->levels = 16;
+           return f;
+         }},
+        {"posterize 7 through its table", [](Picture& p) -> FilterClass* {
+           auto* f = new Posterize(&p.record, p.palette, nullptr);
+           f->levels = 7;
+           return f;
+         }},
+        {"black and white", [](Picture& p) -> FilterClass* { return new ReverseBlackWhite(&p.record, p.palette, nullptr); }},
     };
     for (const Case& c : cases) {
       std::vector<uint8_t> results[2];
