@@ -72,6 +72,7 @@ void BM_ToneCurve(benchmark::State& state) {
   });
 }
 void BM_Variations(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<ColorVariation>(state, [](ColorVariation& f) { f.AddStep(3, 1); });
 }
 void BM_SingleColour(benchmark::State& state) {
@@ -145,7 +146,7 @@ void BM_Kaleidoscope(benchmark::State& state) {
 }
 BENCHMARK(BM_Kaleidoscope)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToneCurve)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Variations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Variations)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleColour)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimilarColours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WoodcutOrdered)->Unit(benchmark::kMillisecond);

@@ -122,6 +122,13 @@ TEST(ColorVariationFilter, TheTableFiltersGiveTheSameBytesOnOneThreadAndOnSevera
            t->tables[768 + v] = (uint8_t)(255 - v);
          }
        }},
+      {"variations", kFilterColorVariation, [](FilterClass* f) {
+         auto* v = dynamic_cast<ColorVariation*>(f);
+         v->range = 2;
+         v->AddStep(2, 1);
+         v->range = 3;
+         v->AddStep(3, 0);
+       }},
       {"automatic brightness", kFilterAutoBrightness, [](FilterClass* f) { f->RunDialog(nullptr); }},
   };
   for (int bits : {24, 8}) {
