@@ -44,6 +44,7 @@ void BM_AutoBrightness(benchmark::State& state) {
   Run<AutoBrightness>(state, [](AutoBrightness& f) { f.RunDialog(nullptr); });
 }
 void BM_WhiteBalance(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<WhiteBalance>(state, [](WhiteBalance& f) { f.SetWhitePoint(0x3264C8); });
 }
 void BM_Scroll(benchmark::State& state) {
@@ -158,7 +159,7 @@ BENCHMARK(BM_ChannelConvertHsl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoAdjustBrightnessContrast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoAdjustHueSaturation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoBrightness)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WhiteBalance)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WhiteBalance)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scroll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Emboss5)->Unit(benchmark::kMillisecond);
 

@@ -129,6 +129,7 @@ TEST(ColorVariationFilter, TheTableFiltersGiveTheSameBytesOnOneThreadAndOnSevera
          v->range = 3;
          v->AddStep(3, 0);
        }},
+      {"white balance", kFilterWhiteBalance, [](FilterClass* f) { dynamic_cast<WhiteBalance*>(f)->SetWhitePoint(0x3264C8); }},
       {"automatic brightness", kFilterAutoBrightness, [](FilterClass* f) { f->RunDialog(nullptr); }},
   };
   for (int bits : {24, 8}) {
