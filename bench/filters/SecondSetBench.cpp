@@ -61,9 +61,11 @@ void BM_Emboss5(benchmark::State& state) {
   });
 }
 void BM_ChannelOffGreen(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<ChanelOff>(state, [](ChanelOff& f) { f.channels = 5; });
 }
 void BM_ChannelConvertHsl(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<TransHSV>(state, [](TransHSV& f) { f.transform = 7; });
 }
 void BM_ToneCurve(benchmark::State& state) {
@@ -154,8 +156,8 @@ BENCHMARK(BM_WoodcutOrdered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WoodcutDiffusion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ripple)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeDecoration)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChannelOffGreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChannelConvertHsl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelOffGreen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelConvertHsl)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoAdjustBrightnessContrast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoAdjustHueSaturation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoBrightness)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

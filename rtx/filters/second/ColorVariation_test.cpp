@@ -131,6 +131,8 @@ TEST(ColorVariationFilter, TheTableFiltersGiveTheSameBytesOnOneThreadAndOnSevera
        }},
       {"white balance", kFilterWhiteBalance, [](FilterClass* f) { dynamic_cast<WhiteBalance*>(f)->SetWhitePoint(0x3264C8); }},
       {"automatic brightness", kFilterAutoBrightness, [](FilterClass* f) { f->RunDialog(nullptr); }},
+      {"channel off", kFilterChannelOff, [](FilterClass* f) { dynamic_cast<ChanelOff*>(f)->channels = 5; }},
+      {"channel conversion", kFilterChannelConvert, [](FilterClass* f) { dynamic_cast<TransHSV*>(f)->transform = 7; }},
   };
   for (int bits : {24, 8}) {
     Picture p(613, 287, bits);
