@@ -32,15 +32,22 @@ struct Bands {
   const RowBandWork* work;
   int32_t rows, bandRows;
   std::atomic<int32_t> next{0}, done{0};
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, failed{false};
 
-  // Works one band; false when none is left or the run was stopped.
+  // Works one band; false when none is left or the run was stopped. A band that fails (no
+  // memory for a row of its own) ends the run as a stop would: nothing may leave a worker.
   bool TakeOne() {
     if (stop.load(std::memory_order_relaxed)) return false;
     const int32_t top = next.fetch_add(bandRows, std::memory_order_relaxed);
     if (top >= rows) return false;
     const int32_t bottom = std::min(rows, top + bandRows);
-    (*work)(top, bottom);
+    try {
+      (*work)(top, bottom);
+    } catch (...) {
+      failed = true;
+      stop = true;
+      return false;
+    }
     done.fetch_add(bottom - top, std::memory_order_release);
     return true;
   }
@@ -142,7 +149,7 @@ int32_t RunRowBands(int32_t rows, int64_t rowBytes, FilterProgress progress, con
   }
   // Every worker stops after the band in hand; nothing of this call runs past its return.
   if (helped) Workers().Finish();
-  if (bands.stop) return 0;
+  if (bands.stop || bands.failed) return 0;
   // The workers' last bands, done after the calling thread's: the display reaches the end.
   if (reported < rows && ReportFilterProgress(progress, rows, rows)) return 0;
   return 1;

@@ -16,7 +16,8 @@ using RowBandWork = std::function<void(int32_t top, int32_t bottom)>;
 
 // Reports (0, rows) first, then (rows done, rows) after each band the calling thread
 // finished, and last (rows, rows) once the workers' bands are done too. rowBytes (the bytes a row reads and writes) decides how many threads are worth
-// starting. 1 when every row is done; 0 when stopped (some bands are then left undone).
+// starting. 1 when every row is done; 0 when stopped or when the work on a band threw
+// (some bands are then left undone).
 int32_t RunRowBands(int32_t rows, int64_t rowBytes, FilterProgress progress, const RowBandWork& work);
 
 // Sets how many threads RunRowBands uses, the calling one counted, whatever the picture's

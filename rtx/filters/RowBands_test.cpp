@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,15 @@ TEST(RowBands, AStopEndsTheCallAndEveryWorkerWithIt) {
     EXPECT_EQ(atReturn, worked.load());
     EXPECT_LT(atReturn, 2000);
     EXPECT_EQ(3u, gReports.size());
+    // A band that throws (a row buffer it could not have) ends the run the same way.
+    gReports.clear();
+    gStopAt = -1;
+    std::atomic<int32_t> after{0};
+    EXPECT_EQ(0, RunRowBands(2000, 12000, Record, [&](int32_t top, int32_t) {
+                if (top >= 100) throw std::bad_alloc();
+                ++after;
+              }));
+    EXPECT_LT(after.load(), 2000);
     gReports.clear();
     gStopAt = 1;
     EXPECT_EQ(0, RunRowBands(10, 12000, Record, [&](int32_t, int32_t) { ADD_FAILURE() << "worked after a stop"; }));
