@@ -40,12 +40,19 @@ TEST(RowBands, EveryRowOnceProgressFromTheCallingThreadOnly) {
     std::vector<DWORD> workers(c.rows);
     gReports.clear();
     gStopAt = -1;
+    const DWORD caller = ::GetCurrentThreadId();
+    std::atomic<bool> workerSeen{false};
+    int32_t waited = 0;  // ms, the calling thread's alone
     ASSERT_EQ(1, RunRowBands(c.rows, 12000, Record, [&](int32_t top, int32_t bottom) {
                 for (int32_t y = top; y < bottom; ++y) {
                   ++counts[y];
                   workers[y] = ::GetCurrentThreadId();
                 }
-                if (c.rows >= 1000) ::Sleep(1);  // long enough for the workers to take their share
+                if (::GetCurrentThreadId() != caller) workerSeen = true;
+                // On a busy machine the workers wake late: the calling thread leaves them
+                // their share (5 s at most in all) rather than take every band itself.
+                if (c.rows >= 1000 && ::GetCurrentThreadId() == caller)
+                  while (!workerSeen && waited < 5000) ::Sleep(1), ++waited;
               }));
     for (int32_t y = 0; y < c.rows; ++y) ASSERT_EQ(1, counts[y].load()) << "row " << y;
     ASSERT_FALSE(gReports.empty());
