@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "rtx/filters/RowBands.h"
 #include "rtx/filters/effects/FilterTable.h"
 
 namespace filterbench {
@@ -55,6 +56,13 @@ inline void BM_Memcpy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+
+// The threads a table filter's rows are shared among, from the benchmark's argument: 1 the
+// calling thread alone, 0 as many as the picture's size and the machine give.
+struct BenchThreads {
+  explicit BenchThreads(const benchmark::State& state) { SetRowBandThreads((int32_t)state.range(0)); }
+  ~BenchThreads() { SetRowBandThreads(0); }
+};
 
 // The filter made on the plane (white background), set up, then applied again and again.
 template <class Filter, class Setup>

@@ -181,27 +181,31 @@ void ApplyEach(benchmark::State& state, F& filter) {
   for (auto _ : state) benchmark::DoNotOptimize(filter.Apply(nullptr));
 }
 void BM_Gamma130(benchmark::State& state) {
+  BenchThreads threads(state);
   GammaTransForm f(&ThePlane().picture, ThePlane().palette, nullptr);
   f.LoadCoefficients();
   ApplyEach(state, f);
 }
-BENCHMARK(BM_Gamma130)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gamma130)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_AutoLevels(benchmark::State& state) {
+  BenchThreads threads(state);
   AutoLevelConvert f(&ThePlane().picture, ThePlane().palette, nullptr);
   f.RunDialog(nullptr);
   ApplyEach(state, f);
 }
-BENCHMARK(BM_AutoLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoLevels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_Posterize16(benchmark::State& state) {
+  BenchThreads threads(state);
   Posterize f(&ThePlane().picture, ThePlane().palette, nullptr);
   ApplyEach(state, f);
 }
-BENCHMARK(BM_Posterize16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Posterize16)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_BlackWhite(benchmark::State& state) {
+  BenchThreads threads(state);
   ReverseBlackWhite f(&ThePlane().picture, ThePlane().palette, nullptr);
   ApplyEach(state, f);
 }
-BENCHMARK(BM_BlackWhite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlackWhite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_Gaussian(benchmark::State& state) {
   Gaussian f(&ThePlane().picture, ThePlane().palette, nullptr);
   f.radius = (int32_t)state.range(0);

@@ -40,9 +40,11 @@ void BM_PhotoAdjustHueSaturation(benchmark::State& state) {
   Run<ColorAdjust>(state, [](ColorAdjust& f) { f.values = ColorAdjustValues{0, 0, -20, 30}; });
 }
 void BM_AutoBrightness(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<AutoBrightness>(state, [](AutoBrightness& f) { f.RunDialog(nullptr); });
 }
 void BM_WhiteBalance(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<WhiteBalance>(state, [](WhiteBalance& f) { f.SetWhitePoint(0x3264C8); });
 }
 void BM_Scroll(benchmark::State& state) {
@@ -59,17 +61,21 @@ void BM_Emboss5(benchmark::State& state) {
   });
 }
 void BM_ChannelOffGreen(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<ChanelOff>(state, [](ChanelOff& f) { f.channels = 5; });
 }
 void BM_ChannelConvertHsl(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<TransHSV>(state, [](TransHSV& f) { f.transform = 7; });
 }
 void BM_ToneCurve(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<ToneCurve>(state, [](ToneCurve& f) {
     for (int v = 0; v < 256; ++v) f.tables[768 + v] = (uint8_t)(255 - v);
   });
 }
 void BM_Variations(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<ColorVariation>(state, [](ColorVariation& f) { f.AddStep(3, 1); });
 }
 void BM_SingleColour(benchmark::State& state) {
@@ -142,20 +148,20 @@ void BM_Kaleidoscope(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Kaleidoscope)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToneCurve)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Variations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToneCurve)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Variations)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleColour)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimilarColours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WoodcutOrdered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WoodcutDiffusion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ripple)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeDecoration)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChannelOffGreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChannelConvertHsl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelOffGreen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelConvertHsl)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoAdjustBrightnessContrast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoAdjustHueSaturation)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AutoBrightness)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WhiteBalance)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoBrightness)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WhiteBalance)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scroll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Emboss5)->Unit(benchmark::kMillisecond);
 

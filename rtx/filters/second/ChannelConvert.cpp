@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rtx/core/base/ColorModels.h"
+#include "rtx/filters/RowBands.h"
 #include "rtx/filters/dialogs/FilterDialog.h"
 
 const char* const kChannelTransformNames[kChannelTransforms] = {
@@ -53,15 +54,17 @@ void TransformChannels(int32_t n, int32_t rgb[3]) {
 
 void ConvertChannels(Colorpctldef* picture, const uint8_t* source, int32_t transform) {
   if (picture->bits != 24) return;
-  for (uint32_t y = 0; y < picture->height; ++y) {
-    const uint8_t* in = source + (size_t)y * (uint32_t)picture->rowBytes;
-    uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
-    for (uint32_t x = 0; x < picture->width; ++x, in += 3, out += 3) {
-      int32_t rgb[3] = {in[2], in[1], in[0]};
-      TransformChannels(transform, rgb);
-      out[0] = (uint8_t)rgb[2], out[1] = (uint8_t)rgb[1], out[2] = (uint8_t)rgb[0];
+  RunRowBands((int32_t)picture->height, (int64_t)picture->rowBytes, nullptr, [&](int32_t top, int32_t bottom) {
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint8_t* in = source + (size_t)y * (uint32_t)picture->rowBytes;
+      uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
+      for (uint32_t x = 0; x < picture->width; ++x, in += 3, out += 3) {
+        int32_t rgb[3] = {in[2], in[1], in[0]};
+        TransformChannels(transform, rgb);
+        out[0] = (uint8_t)rgb[2], out[1] = (uint8_t)rgb[1], out[2] = (uint8_t)rgb[0];
+      }
     }
-  }
+  });
 }
 
 int32_t TransHSV::Apply(FilterProgress) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "rtx/filters/RowBands.h"
 #include "rtx/filters/dialogs/FilterDialog.h"
 
 void ClearChannels(Colorpctldef* picture, const uint8_t* source, int32_t keep) {
@@ -15,22 +16,24 @@ void ClearChannels(Colorpctldef* picture, const uint8_t* source, int32_t keep) {
   uint64_t words[3];
   std::memcpy(words, pattern, sizeof words);
   const int32_t bytes = (int32_t)picture->width * 3;
-  for (uint32_t y = 0; y < picture->height; ++y) {
-    const uint8_t* in = source + (size_t)y * (uint32_t)picture->rowBytes;
-    uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
-    int32_t x = 0;
-    for (; x + 24 <= bytes; x += 24) {
-      uint64_t v[3];
-      std::memcpy(v, in + x, sizeof v);
-      for (int k = 0; k < 3; ++k) v[k] &= words[k];
-      std::memcpy(out + x, v, sizeof v);
+  RunRowBands((int32_t)picture->height, (int64_t)picture->rowBytes, nullptr, [&](int32_t top, int32_t bottom) {
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint8_t* in = source + (size_t)y * (uint32_t)picture->rowBytes;
+      uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
+      int32_t x = 0;
+      for (; x + 24 <= bytes; x += 24) {
+        uint64_t v[3];
+        std::memcpy(v, in + x, sizeof v);
+        for (int k = 0; k < 3; ++k) v[k] &= words[k];
+        std::memcpy(out + x, v, sizeof v);
+      }
+      for (; x < bytes; x += 3) {
+        out[x] = in[x] & mask[0];
+        out[x + 1] = in[x + 1] & mask[1];
+        out[x + 2] = in[x + 2] & mask[2];
+      }
     }
-    for (; x < bytes; x += 3) {
-      out[x] = in[x] & mask[0];
-      out[x + 1] = in[x + 1] & mask[1];
-      out[x + 2] = in[x + 2] & mask[2];
-    }
-  }
+  });
 }
 
 int32_t ChanelOff::Apply(FilterProgress) {

@@ -14,6 +14,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/DcPictures.h"
+#include "rtx/filters/RowBands.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
 
@@ -129,34 +130,34 @@ VECTOR_LOOP int32_t VariationRowVector(const uint8_t* in, uint8_t* out, int32_t 
 int32_t ApplyVariationTable(const VariationTable& table, const uint8_t* source, Colorpctldef* destination,
                             FilterProgress progress) {
   const int32_t height = (int32_t)destination->height, width = (int32_t)destination->width;
-  if (progress) ReportFilterProgress(progress, 0, height);
 #ifdef VARIATION_HAVE_VECTORS
   const bool vectors = destination->bits == 24 && UseVectorLoops();
   std::unique_ptr<LevelOffsets> offsets(vectors ? new LevelOffsets(table) : nullptr);
 #endif
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* from = source + (size_t)y * (uint32_t)destination->rowBytes;
-    uint8_t* to = destination->pixels + (size_t)y * (uint32_t)destination->rowBytes;
-    if (destination->bits == 8) {
-      for (int32_t x = 0; x < width; ++x) to[x] = ClampAdd(from[x], table[0][from[x]]);
-    } else if (destination->bits == 24) {
-      int32_t x = 0;
+  const auto rows = [&](int32_t top, int32_t bottom) {
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint8_t* from = source + (size_t)y * (uint32_t)destination->rowBytes;
+      uint8_t* to = destination->pixels + (size_t)y * (uint32_t)destination->rowBytes;
+      if (destination->bits == 8) {
+        for (int32_t x = 0; x < width; ++x) to[x] = ClampAdd(from[x], table[0][from[x]]);
+      } else if (destination->bits == 24) {
+        int32_t x = 0;
 #ifdef VARIATION_HAVE_VECTORS
-      if (vectors) {
-        x = VariationRowVector(from, to, width, *offsets);
-        from += 3 * x, to += 3 * x;
-      }
+        if (vectors) {
+          x = VariationRowVector(from, to, width, *offsets);
+          from += 3 * x, to += 3 * x;
+        }
 #endif
-      for (; x < width; ++x, from += 3, to += 3) {
-        const int32_t level = (299 * from[2] + 587 * from[1] + 114 * from[0] + 5) / 1000;
-        to[0] = ClampAdd(from[0], table[0][level]);
-        to[1] = ClampAdd(from[1], table[1][level]);
-        to[2] = ClampAdd(from[2], table[2][level]);
+        for (; x < width; ++x, from += 3, to += 3) {
+          const int32_t level = (299 * from[2] + 587 * from[1] + 114 * from[0] + 5) / 1000;
+          to[0] = ClampAdd(from[0], table[0][level]);
+          to[1] = ClampAdd(from[1], table[1][level]);
+          to[2] = ClampAdd(from[2], table[2][level]);
+        }
       }
     }
-    if (progress && ReportFilterProgress(progress, y, height)) return 0;
-  }
-  return 1;
+  };
+  return RunRowBands(height, (int64_t)destination->rowBytes, progress, rows);
 }
 
 void ColorVariation::AddStep(int32_t kind, int32_t direction) {

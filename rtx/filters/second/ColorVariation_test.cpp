@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "rtx/filters/RowBands.h"
+#include "rtx/filters/second/AutoBrightness.h"
+#include "rtx/filters/second/ChannelConvert.h"
+#include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorVariation.h"
 #include "rtx/filters/second/SecondSetTesting.h"
+#include "rtx/filters/second/ToneCurve.h"
+#include "rtx/filters/second/WhiteBalance.h"
 
 namespace {
 
@@ -97,6 +104,60 @@ TEST(ColorVariationFilter, EveryColourTakesItsLevelsOffsetsClamped) {
       }
     }
   DeleteFilter(f);
+}
+
+// The table filters of this set share a call's rows out among threads: on a sample picture
+// in colour and in grey each gives the same bytes through the run's entry on one thread as
+// on several.
+TEST(ColorVariationFilter, TheTableFiltersGiveTheSameBytesOnOneThreadAndOnSeveral) {
+  struct Case {
+    const char* name;
+    int32_t id;
+    void (*setup)(FilterClass*);
+  } const cases[] = {
+      {"tone curve", kFilterToneCurve, [](FilterClass* f) {
+         auto* t = dynamic_cast<ToneCurve*>(f);
+         for (int v = 0; v < 256; ++v) {
+           t->tables[v] = (uint8_t)(v / 2 + 60);
+           t->tables[768 + v] = (uint8_t)(255 - v);
+         }
+       }},
+      {"variations", kFilterColorVariation, [](FilterClass* f) {
+         auto* v = dynamic_cast<ColorVariation*>(f);
+         v->range = 2;
+         v->AddStep(2, 1);
+         v->range = 3;
+         v->AddStep(3, 0);
+       }},
+      {"white balance", kFilterWhiteBalance, [](FilterClass* f) { dynamic_cast<WhiteBalance*>(f)->SetWhitePoint(0x3264C8); }},
+      {"automatic brightness", kFilterAutoBrightness, [](FilterClass* f) { f->RunDialog(nullptr); }},
+      {"channel off", kFilterChannelOff, [](FilterClass* f) { dynamic_cast<ChanelOff*>(f)->channels = 5; }},
+      {"channel conversion", kFilterChannelConvert, [](FilterClass* f) { dynamic_cast<TransHSV*>(f)->transform = 7; }},
+  };
+  for (int bits : {24, 8}) {
+    Picture p(613, 287, bits);
+    for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = (uint8_t)((i * 2654435761u) >> 24);
+    p.backup = p.pixels;
+    for (const Case& c : cases) {
+      if (bits == 8 && (c.id == kFilterWhiteBalance || c.id == kFilterChannelOff || c.id == kFilterChannelConvert))
+        continue;  // colour pictures only
+      std::vector<uint8_t> results[2];
+      for (int run = 0; run < 2; ++run) {
+        SetRowBandThreads(run ? 6 : 1);
+        std::memcpy(p.pixels.data(), p.backup.data(), p.pixels.size());
+        FilterClass* f = CreateFilter(FilterIndexOfMenuItem(c.id, -1), &p.record, p.palette, p.backup.data());
+        ASSERT_NE(f, nullptr) << c.name;
+        f->grey = bits == 8;
+        c.setup(f);
+        EXPECT_EQ(1, ApplyFilter(f, nullptr)) << c.name;
+        DeleteFilter(f);
+        results[run] = p.pixels;
+      }
+      SetRowBandThreads(0);
+      EXPECT_TRUE(p.backup != results[0]) << c.name << " changed nothing: the comparison proves nothing";
+      EXPECT_TRUE(results[0] == results[1]) << c.name << " on " << bits << " bits";
+    }
+  }
 }
 
 }  // namespace

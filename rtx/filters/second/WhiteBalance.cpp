@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rtx/filters/RowBands.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
 
@@ -98,7 +99,6 @@ int32_t WhiteBalance::ApplyRect(FilterProgress progress, const Colorpctldef* sou
                                 Colorpctldef* destination, int32_t zoom) const {
   const int32_t step = zoom > 15 ? 1 : 16 / (zoom < 1 ? 1 : zoom);
   const int32_t rows = rect.bottom - rect.top;
-  if (ReportFilterProgress(progress, 0, rows)) return 0;
   // A table per channel: the correction of a channel depends on that channel alone.
   uint8_t table[3][256];
   for (int32_t v = 0; v < 256; ++v) {
@@ -109,31 +109,33 @@ int32_t WhiteBalance::ApplyRect(FilterProgress progress, const Colorpctldef* sou
   GainWords words;
   const bool vectors = step == 1 && UseVectorLoops() && MakeGainWords(gains, &words);
 #endif
-  int32_t done = 0;
-  uint32_t row = 0;
-  for (int32_t y = rect.top; y < rect.bottom && row < destination->height; y += step, ++row) {
-    const uint8_t* in = source->pixels + (size_t)y * (uint32_t)source->rowBytes + (size_t)rect.left * 3;
-    uint8_t* out = destination->pixels + (size_t)row * (uint32_t)destination->rowBytes;
-    uint32_t column = 0;
+  // The rows of the destination, each from every step-th row of the rectangle.
+  const int32_t outRows = std::min((rows + step - 1) / step, (int32_t)destination->height);
+  const auto band = [&](int32_t top, int32_t bottom) {
+    for (int32_t row = top; row < bottom; ++row) {
+      const int32_t y = rect.top + row * step;
+      const uint8_t* in = source->pixels + (size_t)y * (uint32_t)source->rowBytes + (size_t)rect.left * 3;
+      uint8_t* out = destination->pixels + (size_t)row * (uint32_t)destination->rowBytes;
+      uint32_t column = 0;
 #ifdef BALANCE_HAVE_VECTORS
-    if (vectors) {
-      const int32_t pixels = std::min(rect.right - rect.left, (int32_t)destination->width);
-      const int32_t vectorBytes = pixels > 0 ? BalanceRowVector(in, out, pixels * 3, words) : 0;
-      in += vectorBytes, out += vectorBytes;
-      column = (uint32_t)(vectorBytes / 3);
-    }
+      if (vectors) {
+        const int32_t pixels = std::min(rect.right - rect.left, (int32_t)destination->width);
+        const int32_t vectorBytes = pixels > 0 ? BalanceRowVector(in, out, pixels * 3, words) : 0;
+        in += vectorBytes, out += vectorBytes;
+        column = (uint32_t)(vectorBytes / 3);
+      }
 #endif
-    for (int32_t x = rect.left + (int32_t)column; x < rect.right && column < destination->width; x += step, ++column) {
-      out[0] = table[2][in[0]];
-      out[1] = table[1][in[1]];
-      out[2] = table[0][in[2]];
-      in += 3 * step;
-      out += 3;
+      for (int32_t x = rect.left + (int32_t)column; x < rect.right && column < destination->width;
+           x += step, ++column) {
+        out[0] = table[2][in[0]];
+        out[1] = table[1][in[1]];
+        out[2] = table[0][in[2]];
+        in += 3 * step;
+        out += 3;
+      }
     }
-    done += step;
-    if (ReportFilterProgress(progress, done, rows)) return 0;
-  }
-  return 1;
+  };
+  return RunRowBands(std::max(outRows, 0), (int64_t)destination->rowBytes, progress, band);
 }
 
 int32_t WhiteBalance::Apply(FilterProgress progress) {

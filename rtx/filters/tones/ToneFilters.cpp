@@ -10,6 +10,7 @@
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/filters/RowBands.h"
 
 namespace {
 
@@ -32,24 +33,23 @@ void ByteTable(const Colorpctldef* picture, const PalletDef* palette, int32_t pa
 }
 
 int32_t MapBytes(Colorpctldef* picture, const uint8_t* source, const uint8_t table[256], FilterProgress progress) {
-  const int32_t height = (int32_t)picture->height;
   const size_t bytes = picture->bits == 24 ? (size_t)picture->width * 3 : picture->width;
-  if (ReportFilterProgress(progress, 0, height)) return 0;
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* s = source + (size_t)y * picture->rowBytes;
-    uint8_t* d = picture->pixels + (size_t)y * picture->rowBytes;
-    // Eight bytes a load and a store: the lookups are what remains.
-    size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-      uint64_t in, out = 0;
-      std::memcpy(&in, s + i, 8);
-      for (int k = 0; k < 8; ++k) out |= (uint64_t)table[(in >> (8 * k)) & 0xFF] << (8 * k);
-      std::memcpy(d + i, &out, 8);
+  const auto rows = [&](int32_t top, int32_t bottom) {
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint8_t* s = source + (size_t)y * picture->rowBytes;
+      uint8_t* d = picture->pixels + (size_t)y * picture->rowBytes;
+      // Eight bytes a load and a store: the lookups are what remains.
+      size_t i = 0;
+      for (; i + 8 <= bytes; i += 8) {
+        uint64_t in, out = 0;
+        std::memcpy(&in, s + i, 8);
+        for (int k = 0; k < 8; ++k) out |= (uint64_t)table[(in >> (8 * k)) & 0xFF] << (8 * k);
+        std::memcpy(d + i, &out, 8);
+      }
+      for (; i < bytes; ++i) d[i] = table[s[i]];
     }
-    for (; i < bytes; ++i) d[i] = table[s[i]];
-    if (ReportFilterProgress(progress, y + 1, height)) return 0;
-  }
-  return 1;
+  };
+  return RunRowBands((int32_t)picture->height, (int64_t)picture->rowBytes, progress, rows);
 }
 
 // Swaps the black and the white pixels of one 24-bit row (d already a copy of s).
@@ -106,28 +106,27 @@ bool FindPosterizeDivision(int32_t levels, PosterizeDivision* out) {
 // and q x 255 stay within 16 bits; the bytes left over through the table.
 int32_t PosterizeBytes(Colorpctldef* picture, const uint8_t* source, int32_t levels, const PosterizeDivision& division,
                        const uint8_t table[256], FilterProgress progress) {
-  const int32_t height = (int32_t)picture->height;
   const size_t bytes = picture->bits == 24 ? (size_t)picture->width * 3 : picture->width;
   const __m128i zero = _mm_setzero_si128(), l = _mm_set1_epi16((short)levels), k255 = _mm_set1_epi16(255);
   const __m128i m = _mm_set1_epi16((short)division.multiplier), shift = _mm_cvtsi32_si128(division.shift);
-  if (ReportFilterProgress(progress, 0, height)) return 0;
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* s = source + (size_t)y * picture->rowBytes;
-    uint8_t* d = picture->pixels + (size_t)y * picture->rowBytes;
-    size_t i = 0;
-    for (; i + 16 <= bytes; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-      __m128i halves[2] = {_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)};
-      for (__m128i& h : halves) {
-        const __m128i t = _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(h, l), 8), k255);
-        h = division.direct ? t : _mm_srl_epi16(_mm_mulhi_epu16(t, m), shift);
+  const auto rows = [&](int32_t top, int32_t bottom) {
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint8_t* s = source + (size_t)y * picture->rowBytes;
+      uint8_t* d = picture->pixels + (size_t)y * picture->rowBytes;
+      size_t i = 0;
+      for (; i + 16 <= bytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i halves[2] = {_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)};
+        for (__m128i& h : halves) {
+          const __m128i t = _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(h, l), 8), k255);
+          h = division.direct ? t : _mm_srl_epi16(_mm_mulhi_epu16(t, m), shift);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(halves[0], halves[1]));
       }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(halves[0], halves[1]));
+      for (; i < bytes; ++i) d[i] = table[s[i]];
     }
-    for (; i < bytes; ++i) d[i] = table[s[i]];
-    if (ReportFilterProgress(progress, y + 1, height)) return 0;
-  }
-  return 1;
+  };
+  return RunRowBands((int32_t)picture->height, (int64_t)picture->rowBytes, progress, rows);
 }
 
 }  // namespace
@@ -165,13 +164,13 @@ int32_t ReverseBlackWhite::Apply(FilterProgress progress) {
   const int32_t height = (int32_t)target->height;
   if (target->bits == 1) {
     const size_t bytes = ((size_t)target->width + 7) / 8;
-    for (int32_t y = 0; y < height; ++y) {
-      const uint8_t* s = backup + (size_t)y * target->rowBytes;
-      uint8_t* d = target->pixels + (size_t)y * target->rowBytes;
-      for (size_t i = 0; i < bytes; ++i) d[i] = (uint8_t)~s[i];
-      if (ReportFilterProgress(progress, y + 1, height)) return 0;
-    }
-    return 1;
+    return RunRowBands(height, (int64_t)target->rowBytes, progress, [&](int32_t top, int32_t bottom) {
+      for (int32_t y = top; y < bottom; ++y) {
+        const uint8_t* s = backup + (size_t)y * target->rowBytes;
+        uint8_t* d = target->pixels + (size_t)y * target->rowBytes;
+        for (size_t i = 0; i < bytes; ++i) d[i] = (uint8_t)~s[i];
+      }
+    });
   }
   uint8_t table[256];
   for (int32_t i = 0; i < 256; ++i) table[i] = (uint8_t)i;
@@ -188,14 +187,14 @@ int32_t ReverseBlackWhite::Apply(FilterProgress progress) {
     return MapBytes(target, backup, table, progress);
   }
   const int32_t width = (int32_t)target->width;
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* s = backup + (size_t)y * target->rowBytes;
-    uint8_t* d = target->pixels + (size_t)y * target->rowBytes;
-    std::memcpy(d, s, (size_t)width * 3);
-    SwapBlackAndWhitePixels(s, d, width);
-    if (ReportFilterProgress(progress, y + 1, height)) return 0;
-  }
-  return 1;
+  return RunRowBands(height, (int64_t)target->rowBytes, progress, [&](int32_t top, int32_t bottom) {
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint8_t* s = backup + (size_t)y * target->rowBytes;
+      uint8_t* d = target->pixels + (size_t)y * target->rowBytes;
+      std::memcpy(d, s, (size_t)width * 3);
+      SwapBlackAndWhitePixels(s, d, width);
+    }
+  });
 }
 
 // ---- PosterizeDialog ----

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/core/base/ColorModels.h"
+#include "rtx/filters/RowBands.h"
 #include "rtx/filters/dialogs/FilterDialogSteps.h"
 #include "rtx/filters/tones/GammaFilter.h"
 #include "rtx/filters/tones/LevelFilter.h"
@@ -329,6 +331,73 @@ TEST_F(ToneFilters, BlackAndWhiteSwapExactlyAndNothingElse) {
   EXPECT_EQ(254, q.At(0)) << "the first of the two nearest to white";
   EXPECT_EQ(255, q.At(1));
   EXPECT_EQ(10, q.At(2));
+}
+
+// The table filters share a call's rows out among threads: on a sample picture in colour
+// and in grey each gives the same bytes on one thread as on several.
+TEST_F(ToneFilters, EachTableFilterGivesTheSameBytesOnOneThreadAndOnSeveral) {
+  for (int bits : {24, 8}) {
+    Picture sample(517, 301, bits);
+    for (size_t i = 0; i < sample.pixels.size(); ++i) sample.pixels[i] = (uint8_t)((i * 2654435761u) >> 24);
+    for (int x = 0; x < 40; ++x) {  // black and white pixels for the swap
+      std::memset(&sample.pixels[(size_t)x * 7 * sample.record.rowBytes + 3 * x], 0, 3);
+      std::memset(&sample.pixels[(size_t)(x * 7 + 1) * sample.record.rowBytes + 3 * x], 255, 3);
+    }
+    const std::vector<uint8_t> original = sample.pixels;
+    struct Case {
+      const char* name;
+      FilterClass* (*make)(Picture&);
+    } const cases[] = {
+        {"gamma 1.30", [](Picture& p) -> FilterClass* {
+           auto* f = new GammaTransForm(&p.record, p.palette, nullptr);
+           f->grey = p.record.bits == 8;
+           const int g[4] = {80, 120, 250, 130};
+           for (int k = 0; k < 4; ++k) BuildGammaTable(f, k, g[k]);
+           return f;
+         }},
+        {"levels", [](Picture& p) -> FilterClass* {
+           auto* f = new LevelConvert(&p.record, p.palette, nullptr);
+           f->grey = p.record.bits == 8;
+           f->ResetLevels();
+           f->input[3] = InputLevels{50, 200, 125};
+           f->input[0] = InputLevels{10, 240, 100};
+           return f;
+         }},
+        {"automatic levels", [](Picture& p) -> FilterClass* {
+           for (uint8_t& b : p.pixels) b = (uint8_t)(30 + b * 190 / 255);  // a range to stretch
+           auto* f = new AutoLevelConvert(&p.record, p.palette, nullptr);
+           f->grey = p.record.bits == 8;
+           f->RunDialog(nullptr);
+           return f;
+         }},
+        {"posterize 16", [](Picture& p) -> FilterClass* {
+           auto* f = new Posterize(&p.record, p.palette, nullptr);
+           f->grey = p.record.bits == 8;
+           f->levels = 16;
+           return f;
+         }},
+        {"posterize 7 through its table", [](Picture& p) -> FilterClass* {
+           auto* f = new Posterize(&p.record, p.palette, nullptr);
+           f->levels = 7;
+           return f;
+         }},
+        {"black and white", [](Picture& p) -> FilterClass* { return new ReverseBlackWhite(&p.record, p.palette, nullptr); }},
+    };
+    for (const Case& c : cases) {
+      std::vector<uint8_t> results[2];
+      for (int run = 0; run < 2; ++run) {
+        SetRowBandThreads(run ? 5 : 1);
+        sample.pixels = original;
+        sample.record.pixels = sample.pixels.data();
+        std::unique_ptr<FilterClass> f(c.make(sample));
+        EXPECT_EQ(1, sample.Run(*f)) << c.name;
+        results[run] = sample.pixels;
+      }
+      SetRowBandThreads(0);
+      EXPECT_TRUE(original != results[0]) << c.name << " changed nothing: the comparison proves nothing";
+      EXPECT_TRUE(results[0] == results[1]) << c.name << " on " << bits << " bits";
+    }
+  }
 }
 
 TEST_F(ToneFilters, TheFactoryMakesEachToneFilter) {

@@ -5,6 +5,7 @@
 
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/ColorModels.h"
+#include "rtx/filters/RowBands.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -209,47 +210,48 @@ WIDE_LOOP int32_t MapRowWide(const uint8_t* in, uint8_t* out, int32_t width, con
 int32_t MapToneTables(const ToneTable* tables, const Colorpctldef* picture, const uint8_t* source,
                       int32_t sourceRowBytes, FilterProgress progress) {
   const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
-  if (ReportFilterProgress(progress, 0, height)) return 0;
   const uint8_t* lum = tables[3];
   // The channel tables go first, into a row of their own, unless all three change nothing.
   const bool channels = !IsIdentity(tables[0]) || !IsIdentity(tables[1]) || !IsIdentity(tables[2]);
-  std::vector<uint8_t> mapped;
-  if (picture->bits == 24 && channels) mapped.resize((size_t)width * 3);
   ToneTable identity[4];
   for (int c = 0; c < 3; ++c) IdentityToneTable(identity[c]);
   std::memcpy(identity[3], lum, 256);
 #ifdef TONE_HAVE_VECTORS
-  const bool wide = picture->bits == 24 && UseVectorLoops() && WideLoopsAvailable();
+  const bool vectors = UseVectorLoops();
+  const bool wide = picture->bits == 24 && vectors && WideLoopsAvailable();
   int32_t wideLum[256];
   for (int i = 0; i < 256; ++i) wideLum[i] = lum[i];
 #endif
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* s = source + (size_t)y * sourceRowBytes;
-    uint8_t* d = picture->pixels + (size_t)y * picture->rowBytes;
-    if (picture->bits == 24) {
-      const ToneTable* rest = tables;
-      if (channels) {
-        uint8_t* m = mapped.data();
-        for (int32_t x = 0; x < width; ++x) {
-          m[3 * x] = tables[2][s[3 * x]];
-          m[3 * x + 1] = tables[1][s[3 * x + 1]];
-          m[3 * x + 2] = tables[0][s[3 * x + 2]];
+  const auto rows = [&](int32_t top, int32_t bottom) {
+    std::vector<uint8_t> mapped;
+    if (picture->bits == 24 && channels) mapped.resize((size_t)width * 3);
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint8_t* s = source + (size_t)y * sourceRowBytes;
+      uint8_t* d = picture->pixels + (size_t)y * picture->rowBytes;
+      if (picture->bits == 24) {
+        const ToneTable* rest = tables;
+        if (channels) {
+          uint8_t* m = mapped.data();
+          for (int32_t x = 0; x < width; ++x) {
+            m[3 * x] = tables[2][s[3 * x]];
+            m[3 * x + 1] = tables[1][s[3 * x + 1]];
+            m[3 * x + 2] = tables[0][s[3 * x + 2]];
+          }
+          s = m;
+          rest = identity;
         }
-        s = m;
-        rest = identity;
-      }
-      int32_t x = 0;
+        int32_t x = 0;
 #ifdef TONE_HAVE_VECTORS
-      if (wide) x = MapRowWide(s, d, width, wideLum);
-      if (UseVectorLoops()) x += MapRowVector(s + 3 * x, d + 3 * x, width - x, lum);
+        if (wide) x = MapRowWide(s, d, width, wideLum);
+        if (vectors) x += MapRowVector(s + 3 * x, d + 3 * x, width - x, lum);
 #endif
-      for (; x < width; ++x) MapPixel(rest, s + 3 * x, d + 3 * x);
-    } else if (picture->bits == 8) {
-      for (int32_t x = 0; x < width; ++x) d[x] = lum[s[x]];
+        for (; x < width; ++x) MapPixel(rest, s + 3 * x, d + 3 * x);
+      } else if (picture->bits == 8) {
+        for (int32_t x = 0; x < width; ++x) d[x] = lum[s[x]];
+      }
     }
-    if (ReportFilterProgress(progress, y, height)) return 0;
-  }
-  return 1;
+  };
+  return RunRowBands(height, (int64_t)picture->rowBytes, progress, rows);
 }
 
 void PreviewToneTables(const ToneTable* tables, const Colorpctldef* source, const FilterRect* visible,

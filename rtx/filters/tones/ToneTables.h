@@ -12,8 +12,8 @@
 using ToneTable = uint8_t[256];
 
 // Maps the picture's rows from source (sourceRowBytes apart, the same width and bits) into
-// the picture's own pixels; source may be the picture's own plane. Progress (0, height)
-// first, then (y, height) after each row; 0 when stopped (the rows above stay), 1 done.
+// the picture's own pixels; source may be the picture's own plane. The rows are shared out
+// by RunRowBands (its progress and stop); 0 when stopped, 1 done.
 int32_t MapToneTables(const ToneTable* tables, const Colorpctldef* picture, const uint8_t* source,
                       int32_t sourceRowBytes, FilterProgress progress);
 
