@@ -911,6 +911,23 @@ TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
   SendMessageA(view->HWindow, WM_CHAR, 'y', 0);
   KillTimer(nullptr, keyTimer);
   EXPECT_EQ(0, TileRecord1.Get()) << "the key opened the sheet and the tile was chosen";
+
+  // Z brings the colour palette to the pointer, X the tool's option panel: each is centred
+  // on it.
+  struct PopUp {
+    char key;
+    int slot;
+  };
+  for (const PopUp& p : {PopUp{'z', kColourPaletteSlot}, PopUp{'x', kOptionPanelSlot}}) {
+    ToolWin* window = ToolWindowAt(p.slot);
+    ASSERT_NE(nullptr, window) << p.key;
+    ASSERT_TRUE(SetCursorPos(400, 300));
+    SendMessageA(view->HWindow, WM_CHAR, p.key, 0);
+    RECT r{};
+    GetWindowRect(window->GetHandle(), &r);
+    EXPECT_NEAR(400, (r.left + r.right) / 2, 1) << p.key;
+    EXPECT_NEAR(300, (r.top + r.bottom) / 2, 1) << p.key;
+  }
 }
 
 // A painted stroke puts the basic colour in front of the picture's last-used colours; an

@@ -80,6 +80,9 @@ void MarkTool(int32_t command) {
   UpdateToolOptionPanel();
 }
 void PopUpPanel() { PopUpToolOptionPanel(); }
+void PopUpColourPalette() {
+  if (ToolWin* palette = ToolWindowAt(kColourPaletteSlot)) palette->PopUpAtCursor();
+}
 void ResetButtons() { ResetCommandToolButtons(); }
 // The one answer to the current tool chosen again: the eraser clears, the others offer
 // their variants or their settings window.
@@ -94,6 +97,7 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.markTool = MarkTool;
   TheToolHost.resetPaletteButtons = ResetButtons;
   TheToolHost.popUpOptionPanel = PopUpPanel;
+  TheToolHost.popUpColourPalette = PopUpColourPalette;
   TheToolHost.clickColourPaletteCell = ClickPatternShortcut;
   TheToolHost.pushKeyGuidance = [](uint32_t flags, const char* ctrl, const char* shift) {
     PushKeyGuidance(flags, ctrl, shift);
