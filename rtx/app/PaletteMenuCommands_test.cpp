@@ -1320,7 +1320,10 @@ TEST_F(PaletteMenuCommands, ThePatternMenuTurnsTheTileAndUnusableBoxesAreHatched
   UpdateColorPaletteForTool();
   EXPECT_EQ(0, palette->Pair());
   EXPECT_EQ(1, palette->ColourIndicatorState());
+  // The shape panel's drawing choice tells the palette as a change of tool.
   ShapeMode.Set(0);
+  RefreshColorPalette();
+  EXPECT_EQ(2, palette->Pair());
 
   // A palette picture whose mask is edited: its colour boxes are hatched and open nothing.
   vdatadef* indexed = OpenPalettePicture(8, 8, 256, Graded(256, 0));

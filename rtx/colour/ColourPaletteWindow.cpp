@@ -483,6 +483,7 @@ void BaseColorTool::UpdateCaption() {
 // the gradations give way where the slot cannot hold one.
 void BaseColorTool::OnToolChanged() {
   BindToCurrentTool();
+  NamePairForShape();
   if (HWindow && ColourPaletteInPaletteMode()) {
     int page = page_;
     if (gCurrentPicture && !CurrentIsFullColour() && !CurrentIsGrey()) {
