@@ -693,7 +693,15 @@ void ShotOf(RECT area, int& width, int& height, std::vector<unsigned char>& bgr)
     ScopedGdiObject<HBITMAP> dib(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (dib) {
       ScopedSelectObject select(memory.Get(), dib.Get());
-      BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), area.left, area.top, SRCCOPY);
+      // Only the part on the screen is copied: under X a copy that reaches past the screen's
+      // edge copies nothing at all, and a window that stands out a little came out black.
+      const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+      const RECT screenRect{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                            top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+      RECT visible{};
+      if (IntersectRect(&visible, &area, &screenRect))
+        BitBlt(memory.Get(), visible.left - area.left, visible.top - area.top, visible.right - visible.left,
+               visible.bottom - visible.top, screen.Get(), visible.left, visible.top, SRCCOPY);
       GdiFlush();
       std::memcpy(bgr.data(), bits, bgr.size());
     }

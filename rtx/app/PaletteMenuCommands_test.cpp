@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/app/RtxFrameworkHost.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/files/parts/PartsLibrary.h"
+#include "rtx/controls/PrefsSheetIds.h"
+#include "rtx/tools/PaintTools.h"
 
 namespace {
 
@@ -319,6 +323,99 @@ TEST_F(PaletteMenuCommands, APaletteIsSavedLoadedWithOrWithoutItsLookAndDeleted)
   EXPECT_EQ("削除します。よろしいですか？", gShown[2]);
   QuorPalletReadWrite file;
   EXPECT_EQ(3, file.Open(false));
+}
+
+// "ｶﾗｰﾊﾟﾚｯﾄの選択" as the user works its list and name: at the start the name is the
+// current palette's, "削除" is off and "画像に反映する" only for palette pictures; a name
+// picked in the list goes into the edit and "削除" follows whether it is built in; typing
+// clears the list's choice and "削除"; "保存" is on exactly while there is a name; at most
+// 23 characters are typed. Each row is one step and the states after it.
+TEST_F(PaletteMenuCommands, ThePaletteListAndTheNameFollowEachOther) {
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    vdatadef any{};
+    any.bits = 8;
+    any.colourCount = 256;
+    ASSERT_TRUE(file.WritePalette(any, "自分の"));
+  }
+  std::strcpy(CurrentPaletteName, "自分の");
+  struct Step {
+    const char* what;
+    int listItem;      // picked in the list, or -1
+    const char* keys;  // typed, or null; "\b" erases one character
+    const char* name;  // the edit's text after the step
+    int selected;      // the list's choice after it
+    bool save, erase;  // "保存" and "削除" enabled
+  };
+  const Step steps[] = {
+      {"start", -1, nullptr, "自分の", -1, true, false},
+      {"a stored name", 3, nullptr, "自分の", 3, true, true},
+      {"a built-in one", 1, nullptr, "ｸﾞﾚ-ｽｹ-ﾙﾊﾟﾚｯﾄ", 1, true, false},
+      {"typing", -1, "x", "ｸﾞﾚ-ｽｹ-ﾙﾊﾟﾚｯﾄx", -1, true, false},
+      {"the stored one again", 3, nullptr, "自分の", 3, true, true},
+      {"erased", -1, "\b\b\b\b\b\b", "", -1, false, false},
+      {"too long", -1, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvw", -1, true, false},
+  };
+  struct Seen {
+    std::string name;
+    int selected;
+    bool save, erase;
+  };
+  auto runDialog = [&](std::vector<Seen>& seen, bool& keepEnabled) {
+    gAnswers.push_back([&](HWND d) {
+      HWND list = ::GetDlgItem(d, IDC_PALETTE_LIST), edit = ::GetDlgItem(d, IDC_PALETTE_NAME);
+      keepEnabled = ::IsWindowEnabled(::GetDlgItem(d, IDC_PALETTE_KEEP_INDICES));
+      for (const Step& step : steps) {
+        if (step.listItem >= 0) {
+          ::SendMessageA(list, LB_SETCURSEL, (WPARAM)step.listItem, 0);
+          ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_PALETTE_LIST, LBN_SELCHANGE), (LPARAM)list);
+        }
+        if (step.keys) {
+          ::SendMessageA(edit, EM_SETSEL, 0x7FFF, 0x7FFF);
+          for (const char* k = step.keys; *k; ++k) ::SendMessageA(edit, WM_CHAR, (WPARAM)(unsigned char)*k, 1);
+        }
+        char text[64] = {};
+        ::GetWindowTextA(edit, text, sizeof text);
+        seen.push_back({text, (int)::SendMessageA(list, LB_GETCURSEL, 0, 0),
+                        ::IsWindowEnabled(::GetDlgItem(d, IDC_PALETTE_SAVE)) != FALSE,
+                        ::IsWindowEnabled(::GetDlgItem(d, IDC_PALETTE_DELETE)) != FALSE});
+      }
+      // With no name a save is refused with 10203.
+      ::SetWindowTextA(edit, "");
+      ::SendMessageA(d, WM_COMMAND, IDC_PALETTE_SAVE, 0);
+      Press(d, IDCANCEL);
+    });
+    gShown.clear();
+    Command(CM_RTX_PALETTE_FILE);
+    EXPECT_TRUE(gAnswers.empty());
+    EXPECT_EQ(std::vector<std::string>{"名前を入力してください。"}, gShown);
+  };
+
+  ASSERT_NE(nullptr, OpenPalettePicture(4, 4, 256, Graded(256, 0)));
+  std::vector<Seen> seen;
+  bool keepEnabled = false;
+  runDialog(seen, keepEnabled);
+  EXPECT_TRUE(keepEnabled) << "a palette picture may keep its indices";
+  ASSERT_EQ(std::size(steps), seen.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(steps[i].name, seen[i].name) << steps[i].what;
+    EXPECT_EQ(steps[i].selected, seen[i].selected) << steps[i].what;
+    EXPECT_EQ(steps[i].save, seen[i].save) << steps[i].what;
+    EXPECT_EQ(steps[i].erase, seen[i].erase) << steps[i].what;
+  }
+
+  // A full-colour picture has no indices to keep.
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(8, 8));
+  auto* window = new VDefWind(document, 300, 200);
+  ASSERT_TRUE(window->Create());
+  SetCurrentPicture(document->Picture());
+  std::strcpy(CurrentPaletteName, "自分の");
+  seen.clear();
+  keepEnabled = true;
+  runDialog(seen, keepEnabled);
+  EXPECT_FALSE(keepEnabled);
 }
 
 // A save the file refuses (its list is full) says so and keeps the dialog open with the
@@ -776,6 +873,8 @@ namespace {
 // gradation page makes the fill colour a stored gradation; the box then shows the
 // gradation and a fill lays it. Another page makes it a plain colour again.
 TEST_F(PaletteMenuCommands, TheFillPalettesBasicBoxTakesAGradationFromTheChoosersPage) {
+  // The plain column, whose boxes open the chooser.
+  PanelFlags.Set(PanelFlags.Get() & ~0x44u);
   {
     QuorPalletReadWrite file;
     ASSERT_EQ(3, file.Open(true));
@@ -968,6 +1067,304 @@ TEST_F(PaletteMenuCommands, TheGradationEditorsBarMakesCopiesMovesAndRemovesStop
                                       "編集した内容は登録されていません。終了しますか？",
                                       "編集した内容は登録されていません。終了しますか？"}),
             gShown);
+}
+
+}  // namespace
+
+namespace {
+
+// The options sheet as the user works it: "ｶﾗｰﾊﾟﾚｯﾄ内で色を選ぶ(&D)" turned, then OK.
+HWND gFound = nullptr;
+BOOL CALLBACK FindPalettePick(HWND w, LPARAM) {
+  if (::GetDlgCtrlID(w) != IDC_APPL_PALETTE_PICK) return TRUE;
+  gFound = w;
+  return FALSE;
+}
+BOOL CALLBACK FindOptionsSheet(HWND w, LPARAM found) {
+  if (!::IsWindowVisible(w)) return TRUE;
+  gFound = nullptr;
+  ::EnumChildWindows(w, FindPalettePick, 0);
+  if (!gFound) return TRUE;
+  *reinterpret_cast<HWND*>(found) = w;
+  return FALSE;
+}
+int gOptionsTurned = 0;
+void CALLBACK TurnPalettePick(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND sheet = nullptr;
+  ::EnumThreadWindows(::GetCurrentThreadId(), FindOptionsSheet, (LPARAM)&sheet);
+  if (!sheet) return;
+  ::KillTimer(nullptr, id);
+  HWND box = gFound, page = ::GetParent(box);
+  ::CheckDlgButton(page, IDC_APPL_PALETTE_PICK, ::IsDlgButtonChecked(page, IDC_APPL_PALETTE_PICK) ? BST_UNCHECKED : BST_CHECKED);
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_APPL_PALETTE_PICK, BN_CLICKED), (LPARAM)box);
+  ++gOptionsTurned;
+  ::PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+}
+
+// With "ｶﾗｰﾊﾟﾚｯﾄ内で色を選ぶ(&D)" set in the options the colour palette picks colours
+// itself: it gets "詳細 >>", a click on a colour box opens the detail area (66 → 226) with
+// the page buttons and the palette grid; a click in the grid sets the box's colour, a right
+// click the ground colour; the slider page is kept for the next full-colour picture; an
+// 8-bit colour picture falls back to the grid with the slider and map pages greyed. The
+// gradation page makes the basic colour a gradation. The option off: the plain column.
+TEST_F(PaletteMenuCommands, WithTheOptionTheColourPalettePicksColoursInItsDetailArea) {
+  // From the plain column (the factory's choice is the detail area).
+  PanelFlags.Set(PanelFlags.Get() & ~0x44u);
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(40, 20));
+  vdatadef* p = document->Picture();
+  for (int i = 0; i < 256; ++i) p->palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)(255 - i), (uint8_t)(i * 7)};
+  auto* window = new VDefWind(document, 300, 200);
+  ASSERT_TRUE(window->Create());
+  SetCurrentPicture(p);
+  ToolEvents.toolId = kBrushTool;
+  UpdateColorPaletteForTool();
+  auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  HWND h = palette->GetHandle();
+  auto width = [&] {
+    RECT r;
+    ::GetWindowRect(h, &r);
+    return int(r.right - r.left);
+  };
+  auto click = [&](HWND w, int x, int y, bool right = false) {
+    ::SendMessageA(w, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessageA(w, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  };
+  auto page = [&](int id) { ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(h, id)); };
+  auto panelId = [&] { return palette->PagePanel() ? ::GetDlgCtrlID(palette->PagePanel()->GetHandle()) : 0; };
+  EXPECT_EQ(66, width());
+  EXPECT_EQ(nullptr, ::GetDlgItem(h, 5540));
+  EXPECT_EQ(nullptr, palette->PagePanel());
+
+  // The option: the details button comes, the detail area stays closed.
+  gOptionsTurned = 0;
+  ::SetTimer(nullptr, 0, 60, TurnPalettePick);
+  Command(CM_RTX_OPTIONS);
+  EXPECT_EQ(1, gOptionsTurned);
+  EXPECT_NE(0u, PanelFlags.Get() & 0x40);
+  EXPECT_NE(nullptr, ::GetDlgItem(h, 5540));
+  EXPECT_EQ(66, width());
+  const IndicatorRect box = palette->ColorIndicator();
+  EXPECT_EQ(89, box.top);  // the column makes room for the button
+
+  // The basic box opens the detail area on the grid, the five page buttons beside it.
+  click(h, box.left + 4, box.top + 4);
+  EXPECT_EQ(226, width());
+  EXPECT_NE(0u, PanelFlags.Get() & 0x4);
+  EXPECT_EQ(kLineBasicSlot, CurrentColourSlot);
+  EXPECT_EQ(IDC_PAGE_PALETTE, palette->Page());
+  ASSERT_EQ(kColorPanelId, panelId());
+  for (int id : {IDC_PAGE_PALETTE, IDC_PAGE_LAST_USED, IDC_PAGE_SLIDERS, IDC_PAGE_GRADATION, IDC_PAGE_MAP})
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, id))) << id;
+  RECT at;
+  ::GetWindowRect(palette->PagePanel()->GetHandle(), &at);
+  ::MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&at), 2);
+  EXPECT_EQ(70, at.left);
+  EXPECT_EQ(28, at.top);
+
+  // Cells of 9: entry 20 by the left button, entry 37 by the right one (the ground).
+  HWND grid = palette->PagePanel()->GetHandle();
+  const DrawingColours& c = ColoursOf(*p);
+  click(grid, 2 + 4 * 9 + 4, 2 + 1 * 9 + 4);
+  EXPECT_EQ(PaletteEntryRGB(20), c.lineBasic);
+  click(grid, 2 + 5 * 9 + 4, 2 + 2 * 9 + 4, true);
+  EXPECT_EQ(PaletteEntryRGB(37), c.lineGround);
+  EXPECT_EQ(PaletteEntryRGB(20), c.lineBasic);
+  // The box shows the picked colour.
+  ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  {
+    HDC dc = ::GetDC(h);
+    const COLORREF shown = ::GetPixel(dc, box.left + 4, box.top + 4);
+    ::ReleaseDC(h, dc);
+    EXPECT_EQ(PaletteEntryRGB(20), uint32_t(GetRValue(shown)) << 16 | GetGValue(shown) << 8 | GetBValue(shown));
+  }
+
+  // The gradation page makes the line colour a gradation; the grid again a plain colour.
+  page(IDC_PAGE_GRADATION);
+  EXPECT_EQ(kGradationCPanelId, panelId());
+  EXPECT_EQ(1, c.linePenFlags & 1);
+  page(IDC_PAGE_PALETTE);
+  EXPECT_EQ(0, c.linePenFlags & 1);
+
+  // The slider page; it is what a full-colour picture opens with next time.
+  page(IDC_PAGE_SLIDERS);
+  EXPECT_EQ(kSliderCPanelId, panelId());
+  EXPECT_EQ(1, ColourPalettePage.Get());
+
+  // An 8-bit colour picture: back to the grid, the slider, gradation and map pages greyed.
+  ASSERT_NE(nullptr, OpenPalettePicture(8, 8, 256, Graded(256, 0)));
+  EXPECT_EQ(IDC_PAGE_PALETTE, palette->Page());
+  EXPECT_EQ(kColorPanelId, panelId());
+  for (int id : {IDC_PAGE_SLIDERS, IDC_PAGE_GRADATION, IDC_PAGE_MAP})
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(h, id))) << id;
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, IDC_PAGE_LAST_USED)));
+  EXPECT_EQ(1, ColourPalettePage.Get());
+  // Back on the full-colour picture, a new palette opens on the slider page.
+  ::SendMessageA(::GetParent(window->GetHandle()), WM_MDIACTIVATE, (WPARAM)window->GetHandle(), 0);
+  ASSERT_EQ(p, gCurrentPicture);
+  CloseColorPalette();
+  UpdateColorPaletteForTool();
+  palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  h = palette->GetHandle();
+  EXPECT_EQ(226, width());  // the detail area was left open
+  EXPECT_EQ(IDC_PAGE_SLIDERS, palette->Page());
+  EXPECT_EQ(kSliderCPanelId, panelId());
+
+  // "詳細 >>" closes the area.
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(5540, BN_CLICKED), (LPARAM)::GetDlgItem(h, 5540));
+  EXPECT_EQ(66, width());
+  EXPECT_EQ(0u, PanelFlags.Get() & 0x4);
+
+  // The option off: the plain column, and a click on a box opens the chooser again.
+  gOptionsTurned = 0;
+  ::SetTimer(nullptr, 0, 60, TurnPalettePick);
+  Command(CM_RTX_OPTIONS);
+  EXPECT_EQ(1, gOptionsTurned);
+  EXPECT_EQ(0u, PanelFlags.Get() & 0x40);
+  EXPECT_EQ(nullptr, ::GetDlgItem(h, 5540));
+  EXPECT_EQ(nullptr, ::GetDlgItem(h, IDC_PAGE_PALETTE));
+  EXPECT_EQ(nullptr, palette->PagePanel());
+  const IndicatorRect simpleBox = palette->ColorIndicator();
+  EXPECT_EQ(71, simpleBox.top);
+  bool chooserSeen = false;
+  gAnswers.push_back([&](HWND d) {
+    chooserSeen = true;
+    Press(d, IDCANCEL);
+  });
+  gAnswered = nullptr;
+  click(h, simpleBox.left + 4, simpleBox.top + 4);
+  EXPECT_TRUE(chooserSeen);
+  CloseColorPalette();
+  ToolEvents.toolId = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The pattern menu as it comes up: its item ids, then it is closed.
+std::vector<UINT> gMenuItems;
+void CALLBACK ReadPatternMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND menuWindow = ::FindWindowA("#32768", nullptr);
+  if (!menuWindow || !::IsWindowVisible(menuWindow)) return;
+  ::KillTimer(nullptr, id);
+  HMENU menu = (HMENU)::SendMessageA(menuWindow, MN_GETHMENU, 0, 0);
+  for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) gMenuItems.push_back(::GetMenuItemID(menu, i));
+  ::EndMenu();
+}
+
+// The set dots of a one-bit tile as (x, y).
+std::vector<std::pair<int, int>> TileDots(const Colorpctldef* tile) {
+  std::vector<std::pair<int, int>> dots;
+  for (int y = 0; y < (int)tile->height; ++y)
+    for (int x = 0; x < (int)tile->width; ++x)
+      if (tile->pixels[(size_t)y * tile->rowBytes + x / 8] & (0x80 >> (x & 7))) dots.emplace_back(x, y);
+  return dots;
+}
+
+// The pattern indicator: a right click on the tile box opens the tile's menu, whose
+// commands turn, flip, mirror and invert the pair's tile; a pair the tool cannot use is
+// hatched and takes no click (the colours while a palette picture's mask is edited); the
+// shapes show the pair their draw mode paints with.
+TEST_F(PaletteMenuCommands, ThePatternMenuTurnsTheTileAndUnusableBoxesAreHatched) {
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(40, 20));
+  auto* window = new VDefWind(document, 300, 200);
+  ASSERT_TRUE(window->Create());
+  SetCurrentPicture(document->Picture());
+  ToolEvents.toolId = kPaintBucketTool;
+  UpdateColorPaletteForTool();
+  auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  HWND h = palette->GetHandle();
+  // Two dots side by side in the fill pair's tile.
+  Colorpctldef* tile = DefaultPatternPicture();
+  ASSERT_NE(nullptr, tile);
+  std::memset(tile->pixels, 0, tile->planeSize);
+  tile->pixels[0] = 0xC0;
+  SetFillPatternPicture(1, tile);
+  const std::vector<std::pair<int, int>> start = {{0, 0}, {1, 0}};
+  ASSERT_EQ(start, TileDots(FillPatternPicture(1)));
+
+  const IndicatorRect pattern = palette->PatternIndicator();
+  gMenuItems.clear();
+  ::SetTimer(nullptr, 0, 50, ReadPatternMenu);
+  ::SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pattern.left + 5, pattern.top + 5));
+  ::SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(pattern.left + 5, pattern.top + 5));
+  EXPECT_EQ((std::vector<UINT>{10101, 10102, 10103, 10104, 10105}), gMenuItems);
+
+  auto command = [&](int id) {
+    ::SendMessageA(h, WM_COMMAND, (WPARAM)id, 0);
+    return TileDots(FillPatternPicture(1));
+  };
+  const auto turned = command(kPatternTurnRight);
+  ASSERT_EQ(2u, turned.size());
+  EXPECT_EQ(turned[0].first, turned[1].first) << "standing upright";
+  EXPECT_EQ(1, std::abs(turned[0].second - turned[1].second));
+  EXPECT_EQ(start, command(kPatternTurnLeft)) << "turned back";
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 15}, {1, 15}}), command(kPatternFlipRows));
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{14, 15}, {15, 15}}), command(kPatternMirror));
+  EXPECT_EQ(254u, command(kPatternInvert).size());
+
+  // The shapes: an outline-only rectangle shows the line pair, a fill-only one the fill pair.
+  ToolEvents.toolId = kRectangleTool;
+  ShapeMode.Set(0);
+  UpdateColorPaletteForTool();
+  palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  EXPECT_EQ(2, palette->Pair());
+  EXPECT_EQ(1, palette->PatternIndicatorState());
+  ShapeMode.Set(2);
+  UpdateColorPaletteForTool();
+  EXPECT_EQ(0, palette->Pair());
+  EXPECT_EQ(1, palette->ColourIndicatorState());
+  // The shape panel's drawing choice tells the palette as a change of tool.
+  ShapeMode.Set(0);
+  RefreshColorPalette();
+  EXPECT_EQ(2, palette->Pair());
+
+  // A palette picture whose mask is edited: its colour boxes are hatched and open nothing.
+  vdatadef* indexed = OpenPalettePicture(8, 8, 256, Graded(256, 0));
+  ASSERT_NE(nullptr, indexed);
+  ToolEvents.toolId = kPaintBucketTool;
+  UpdateColorPaletteForTool();
+  palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  h = palette->GetHandle();
+  const IndicatorRect box = palette->ColorIndicator();
+  auto boxDots = [&] {
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    std::set<COLORREF> seen;
+    HDC dc = ::GetDC(h);
+    for (int x = box.left + 3; x < box.left + 11; ++x) seen.insert(::GetPixel(dc, x, box.top + 4));
+    ::ReleaseDC(h, dc);
+    return seen.size();
+  };
+  EXPECT_EQ(1u, boxDots()) << "one colour while usable";
+  indexed->flags |= kPictMaskEdit;
+  RefreshColorPalette();
+  EXPECT_EQ(4, palette->ColourIndicatorState());
+  EXPECT_GT(boxDots(), 1u) << "hatched";
+  bool chooserSeen = false;
+  gAnswers.push_back([&](HWND d) {
+    chooserSeen = true;
+    Press(d, IDCANCEL);
+  });
+  gAnswered = nullptr;
+  ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.left + 4, box.top + 4));
+  ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(box.left + 4, box.top + 4));
+  MSG msg;
+  for (int i = 0; i < 10; ++i) {
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    ::Sleep(20);
+  }
+  EXPECT_FALSE(chooserSeen);
+  gAnswers.clear();
+  indexed->flags &= ~kPictMaskEdit;
+  CloseColorPalette();
+  ToolEvents.toolId = 0;
 }
 
 }  // namespace

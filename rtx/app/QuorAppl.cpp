@@ -891,7 +891,11 @@ void QuorAppl::CmGridSettings() {
     RedrawWindow(TheClient->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-void QuorAppl::CmOptions() { RunOptionsSheet(frame_, backups_, recentFiles_); }
+void QuorAppl::CmOptions() {
+  RunOptionsSheet(frame_, backups_, recentFiles_);
+  // The colour palette may pick colours itself now, or no longer.
+  ApplyColorPaletteLayout();
+}
 
 // The about box names the product, whatever the frame's caption shows (menu mode, edition).
 void QuorAppl::CmAbout() { ShowAboutBox(frame_, kRtxAboutTitle, nullptr); }

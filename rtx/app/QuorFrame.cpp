@@ -168,6 +168,7 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
   Insert(*status_, Bottom);
   // The colour palette follows the tool from the first tool on.
   SetColourPaletteFollower(&UpdateColorPaletteForTool);
+  SetDocumentActivatedListener(&RefreshColorPalette);
   RegisterPickUpPanel();
 }
 

@@ -74,6 +74,23 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   rtx.WaitIdle();
   HWND view = ViewOf(document);
 
+  // At first the palette picks colours itself; "ｶﾗｰﾊﾟﾚｯﾄ内で色を選ぶ(&D)" cleared in the
+  // options makes it the plain column whose boxes open the chooser.
+  {
+    driver::ChooseMenu(frame, "VO");
+    HWND options = rtx.WaitForWindow("#32770", "ｵﾌﾟｼｮﾝ");
+    ASSERT_NE(nullptr, options) << driver::DescribeWindows(frame);
+    HWND box = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(options, "Button", 6055)) != nullptr; }));
+    EXPECT_EQ(BST_CHECKED, SendMessageA(box, BM_GETCHECK, 0, 0)) << "the factory's choice";
+    driver::Click(box, POINT{5, 5});
+    rtx.WaitIdle();
+    EXPECT_EQ(BST_UNCHECKED, SendMessageA(box, BM_GETCHECK, 0, 0));
+    driver::ClickButton(options, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(options); }));
+    rtx.WaitIdle();
+  }
+
   // The fill tool (key 4) brings the palette of the fill pair, its basic colour current.
   // The fill tool from the tool palette (row 7, left).
   HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
@@ -112,6 +129,12 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
       << driver::DescribeWindows(chooser);
   EXPECT_NE(nullptr, GetDlgItem(gradations, 5693)) << "the list of stored gradations";
   rtx.WaitIdle();
+  // The page as the user sees it: the list, the preview and the buttons drawn.
+  const bool pageShown = driver::WaitUntil([&] { return driver::Shot::OfWindow(gradations).CountColours() > 4; });
+  const driver::Shot gradationShot = driver::Shot::OfWindow(chooser);
+  gradationShot.Save("rtx-colour-chooser-gradations");
+  EXPECT_TRUE(pageShown) << "the gradation page is drawn";
+  EXPECT_GT(gradationShot.CountColours(), 8u) << "the chooser's picture, not a black one";
   driver::ClickButton(chooser, 5715);  // the slider page
   HWND sliders = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (sliders = GetDlgItem(chooser, 5772)) != nullptr; }));
@@ -199,9 +222,32 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   driver::Shot::OfWindow(wellChooser).Save("rtx-colour-chooser-map");
   driver::ClickButton(wellChooser, IDCANCEL);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(wellChooser); }));
-  driver::ClickButton(options, IDCANCEL);
+  // "ｶﾗｰﾊﾟﾚｯﾄ内で色を選ぶ(&D)": the palette picks colours itself from now on.
+  HWND pickInPalette = driver::FindChild(options, "Button", 6055);
+  ASSERT_NE(nullptr, pickInPalette) << driver::DescribeWindows(options);
+  driver::Click(pickInPalette, POINT{5, 5});
+  rtx.WaitIdle();
+  EXPECT_EQ(BST_CHECKED, SendMessageA(pickInPalette, BM_GETCHECK, 0, 0));
+  driver::ClickButton(options, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(options); }));
   rtx.WaitIdle();
+  // The palette gets "詳細 >>"; a click on the basic box, lower now, opens the detail area
+  // beside the column with the page buttons and the page last shown (the panels 5770-5774).
+  ASSERT_TRUE(driver::WaitUntil([&] { return GetDlgItem(palette, 5540) != nullptr; })) << driver::DescribeWindows(palette);
+  driver::ClickInPlace(palette, POINT{15, 92});
+  HWND pagePanel = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    RECT r{};
+    GetWindowRect(palette, &r);
+    for (int id = 5770; id <= 5774 && !pagePanel; ++id) pagePanel = GetDlgItem(palette, id);
+    return r.right - r.left == 226 && pagePanel != nullptr;
+  })) << driver::DescribeWindows(palette);
+  for (int page = 5714; page <= 5718; ++page) EXPECT_NE(nullptr, GetDlgItem(palette, page)) << page;
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(pagePanel).CountColours() > 8; }));
+  const driver::Shot inPalette = driver::Shot::OfWindow(palette);
+  inPalette.Save("rtx-colour-palette-in-palette");
+  EXPECT_GT(inPalette.CountColours(), 16u) << "the palette's picture, not a black one";
 
   // Tools > palette > "色変更": a colour from the hue map goes into the grid's entry; Cancel
   // leaves the palette.

@@ -495,6 +495,34 @@ TEST(GradationPanel, EqualityLooksAtTheUsedStopsOnly) {
   EXPECT_FALSE(GradationsEqual(a, b));
 }
 
+// Does the button show the bitmap's black dots, and only those, somewhere inside it?
+bool ButtonShowsBitmap(HWND button, int bitmapId) {
+  HBITMAP bitmap = ::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(bitmapId));
+  if (!bitmap) return false;
+  BITMAP info{};
+  ::GetObjectA(bitmap, sizeof info, &info);
+  HDC memory = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(button);
+  RECT client;
+  ::GetClientRect(button, &client);
+  bool found = false;
+  for (int oy = 0; oy + info.bmHeight <= client.bottom && !found; ++oy)
+    for (int ox = 0; ox + info.bmWidth <= client.right && !found; ++ox) {
+      bool same = true;
+      for (int y = 0; y < info.bmHeight && same; ++y)
+        for (int x = 0; x < info.bmWidth && same; ++x)
+          same = (::GetPixel(memory, x, y) == 0) == (::GetPixel(dc, ox + x, oy + y) == 0);
+      found = same;
+    }
+  ::ReleaseDC(button, dc);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+  ::DeleteObject(bitmap);
+  return found;
+}
+
 // The basic colour's chooser on a full-colour picture offers the gradation page: an
 // undefined fill gradation takes the file's first at once, a click on the list takes
 // another into the picture and the settings with its name, the reverse button flips the
@@ -519,6 +547,9 @@ TEST_F(GradationPage, TheBasicColoursChooserChoosesAStoredGradationAndCancelPuts
         Choose(list, 1);
         seenSecond = SettingsFill();
         name = Text(GetDlgItem(panel, IDC_GRADPANEL_NAME));
+        // The reverse button shows its two arrows.
+        EXPECT_TRUE(ButtonShowsBitmap(GetDlgItem(panel, IDC_GRADPANEL_REVERSE), IDC_GRADPANEL_REVERSE));
+        EXPECT_EQ("", Text(GetDlgItem(panel, IDC_GRADPANEL_REVERSE)));
         Press(panel, IDC_GRADPANEL_REVERSE);
         kindAfterReverse = GradationRampKind.Get();
         // The start point's thumb dragged to the right: stored at the release only.

@@ -12,6 +12,7 @@
 #include "rtx/colour/GradationEditor.h"
 #include "rtx/colour/GradationOptions.h"
 #include "rtx/colour/PaletteFile.h"
+#include "rtx/controls/RButton.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/raster/ShapePens.h"
@@ -101,7 +102,7 @@ GradationCPanel::GradationCPanel(TWindow* parent, int id, int x, int y, int size
   list_ = new GradList(this, IDC_GRADPANEL_LIST, 4, 23, k.e, k.g, sizeMode_ == 0, false);
   new TStatic(this, -1, "ﾌﾟﾚﾋﾞｭｰ", r, 23, 3 * k.h, 17);
   view_ = new GradationView(this, r, k.h + 24, k.f, k.g - k.h - 24 - (sizeMode_ == 0 ? 2 : 0));
-  new TButton(this, IDC_GRADPANEL_REVERSE, "⇔", r, k.g + 3, 15, 19);
+  new BmpButton(IDC_GRADPANEL_REVERSE, this, IDC_GRADPANEL_REVERSE, 11, r, k.g + 3);
   new TButton(this, IDC_GRADPANEL_OPTIONS, "設定...", r + 21, k.g + 3, k.f - 21, 19);
   slider_ = new RHSlider(this, IDC_GRADPANEL_START, 0, k.g + 25, k.e - u + 3, 17);
   new TStatic(this, -1, "開始点", k.e - u + 9, k.g + 25, 3 * k.h, k.h);

@@ -552,6 +552,12 @@ void VDefWind::CloseWindow(int retVal) {
   RDocWind::CloseWindow(retVal);
 }
 
+namespace {
+void (*gDocumentActivated)() = nullptr;
+}  // namespace
+
+void SetDocumentActivatedListener(void (*listener)()) { gDocumentActivated = listener; }
+
 void VDefWind::OnActivated() {
   gActiveWindow = this;
   if (auto* document = dynamic_cast<VDefData*>(GetDocument())) document->MakeCurrent();
@@ -559,6 +565,7 @@ void VDefWind::OnActivated() {
   if (gWindowCount == 1)
     if (HWND main = MainFrameWindow()) ::SendMessageA(main, kGrayTopMenus, 0, 0);
   imagePane_->GetImageView()->Activate();
+  if (gDocumentActivated) gDocumentActivated();
 }
 
 void VDefWind::OnDeactivated() {

@@ -345,3 +345,6 @@ void RealizeAllDocumentPalettes();
 void RefreshAllPanes();
 // Repaints every view of every open image document (after the grid was switched).
 void RepaintAllViews();
+// Called after a document window became the active one and its picture the current one
+// (the colour palette follows the picture); null for none.
+void SetDocumentActivatedListener(void (*listener)());
