@@ -359,8 +359,8 @@ class LayerRows : public TWindow {
       return 0;
     }
     if (!owner_->MaskOfRow(row)) return 0;
-    HMENU menus = ::LoadMenuA(GetModule() ? (HINSTANCE)*GetModule() : nullptr, MAKEINTRESOURCEA(kContextMenus));
-    HMENU menu = menus ? ::GetSubMenu(menus, kMaskMenu) : nullptr;
+    const ScopedMenu menus(::LoadMenuA(GetModule() ? (HINSTANCE)*GetModule() : nullptr, MAKEINTRESOURCEA(kContextMenus)));
+    HMENU menu = menus ? ::GetSubMenu(menus.Get(), kMaskMenu) : nullptr;
     if (menu && ::GetMenuItemCount(menu) > 1) {
       POINT at{(short)LOWORD(lp), (short)HIWORD(lp)};
       ::ClientToScreen(GetHandle(), &at);
@@ -368,7 +368,6 @@ class LayerRows : public TWindow {
                                                 GetHandle(), nullptr);
       if (command > 0) owner_->RunMaskCommand(command, row);
     }
-    if (menus) ::DestroyMenu(menus);
     return 0;
   }
   // The second press of a double click on a layer row is a press like the first (so a
@@ -964,13 +963,13 @@ HMENU LayerToolWin::MakeLayerMenu(int row) const {
   VDefLayer* layer = LayerOfRow(row);
   if (!layer) return nullptr;
   HINSTANCE module = GetModule() ? (HINSTANCE)*GetModule() : nullptr;
-  HMENU menus = ::LoadMenuA(module, MAKEINTRESOURCEA(kContextMenus));
+  ScopedMenu menus(::LoadMenuA(module, MAKEINTRESOURCEA(kContextMenus)));
   if (!menus) return nullptr;
   const int index = marks_.empty() ? kLayerMenu : kAlignMenu;
-  HMENU menu = ::GetSubMenu(menus, index);
+  HMENU menu = ::GetSubMenu(menus.Get(), index);
   // The sub-menu leaves the bar before the bar goes.
-  if (menu) ::RemoveMenu(menus, (UINT)index, MF_BYPOSITION);
-  ::DestroyMenu(menus);
+  if (menu) ::RemoveMenu(menus.Get(), (UINT)index, MF_BYPOSITION);
+  menus.Reset();
   if (!menu) return nullptr;
   if (index == kAlignMenu) {
     for (int i = 0; i < 7; ++i)
