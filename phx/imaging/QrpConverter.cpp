@@ -1,5 +1,7 @@
 // The built-in converter of the retouch image file: head, block header, chunks "PREV",
-// "PMAP", "MASK" and the directory. Planes are one LZW stream each (QrpLzw).
+// "PMAP", "MASK" and the directory. Planes are one LZW stream each, coded by the common
+// image library's chunk planes, the one coder both programs store these files with; its
+// buffered files carry them, beside the album program's own streams for the rest.
 //
 // Files come from outside: a picture header is checked before anything is allocated. Rows
 // must hold the width and fit the rows the host allocates, and a palette holds at most
@@ -17,7 +19,7 @@
 #include "phx/core/base/ifile.h"
 #include "phx/core/base/ofile.h"
 #include "phx/imaging/ImageRecord.h"
-#include "phx/imaging/QrpLzw.h"
+#include "rtxcom3/rtxcom3.h"
 
 namespace {
 
@@ -110,26 +112,43 @@ void Report(XTNDProgressProc progress, uint64_t position, uint64_t range) {
   if (progress) progress(int32_t(position), int32_t(range));
 }
 
-// Reads height rows of `stored` bytes into rows of `stride`, raw or as one LZW stream.
-void ReadPlane(ifile& in, bool lzw, uint8_t* plane, uint32_t stride, uint32_t stored,
-               uint32_t height, XTNDProgressProc progress, uint64_t& position, uint64_t range) {
-  if (!lzw) {
-    for (uint32_t y = 0; y < height; ++y) {
-      in.Read(plane + size_t(y) * stride, stored);
-      position += stored;
-      Report(progress, position, range);
-    }
-    return;
+// The progress of one plane: the file's bytes taken or given so far, reported after each row.
+struct PlaneProgress {
+  XTNDProgressProc progress;
+  uint64_t& position;
+  uint64_t range;
+  static void Step(void* context, uint32_t bytes) {
+    PlaneProgress& p = *static_cast<PlaneProgress*>(context);
+    p.position += bytes;
+    Report(p.progress, p.position, p.range);
   }
-  const uint64_t start = position;
-  QrpLzwReader lz(in);
-  for (uint32_t y = 0; y < height; ++y) {
-    lz.Get(plane + size_t(y) * stride, stored);
-    position = start + lz.Consumed();
-    Report(progress, position, range);
+};
+
+// The planes that follow the stream's position, read through the common library's buffered
+// file opened on the same file (the stream opens it for others to read).
+class PlaneSource {
+ public:
+  PlaneSource(const char* path, ifile& in) : file_(ropen(path, "r")) {
+    if (!file_ || rseek(file_, long(in.Tell()), 0) != 0) Fail();
   }
-  lz.ExpectEnd();
-}
+  ~PlaneSource() {
+    if (file_) rclose(file_);  // the common library's own close: no owner knows its files
+  }
+  PlaneSource(const PlaneSource&) = delete;
+  PlaneSource& operator=(const PlaneSource&) = delete;
+
+  // Reads height rows of `stored` bytes into rows of `stride`, raw or as one LZW stream
+  // (compression 0 or 1); a short file or a broken stream fails with 12001.
+  void Read(uint32_t compression, uint8_t* plane, uint32_t stride, uint32_t stored, uint32_t height,
+            XTNDProgressProc progress, uint64_t& position, uint64_t range) {
+    PlaneProgress p{progress, position, range};
+    if (!ChunkReadPlane(file_, compression, plane, stored, stride, height, &PlaneProgress::Step, &p)) Fail();
+  }
+
+ private:
+  [[noreturn]] static void Fail() { throw ImagingError(kMsgReadFailed); }
+  rFILE* file_;
+};
 
 void ReadRgbPalette(ifile& in, uint32_t* palette, uint32_t entries) {
   for (uint32_t i = 0; i < entries; ++i) {
@@ -158,9 +177,57 @@ struct ReleaseOnFailure {
 
 // ---- Writing ----------------------------------------------------------------------------
 
-void Put32(ofile& out, uint32_t v) { out.WriteUInt(v); }
+// The file being written, through the common library's buffered file so that the planes go
+// through its coder. The album program's stream makes (or empties) the file first, so a
+// file that cannot be made fails with that stream's messages; later failures are 12003
+// for a full disk and 12002 for anything else, as that stream gives them.
+class QrpOut {
+ public:
+  explicit QrpOut(const char* path) {
+    ofile(path).Flush();
+    file_ = ropen(path, "w");
+    if (!file_) ThrowMessage(kMsgWriteFailed);
+  }
+  ~QrpOut() {
+    if (file_) rclose(file_);  // the common library's own close: no owner knows its files
+  }
+  QrpOut(const QrpOut&) = delete;
+  QrpOut& operator=(const QrpOut&) = delete;
 
-void WriteRgbPalette(ofile& out, const uint32_t* palette, uint32_t entries) {
+  void Write(const void* data, size_t n) {
+    if (n && rwrite(data, unsigned(n), 1, file_) != 1) Fail();
+  }
+  void Seek(uint32_t at) {
+    if (rseek(file_, long(at), 0) != 0) Fail();
+  }
+  // Writes height rows of rowBytes (null: zero rows) as one LZW stream; gives its bytes.
+  uint32_t WritePlane(const uint8_t* plane, uint32_t rowBytes, uint32_t height, XTNDProgressProc progress,
+                      uint64_t& position, uint64_t range) {
+    PlaneProgress p{progress, position, range};
+    uint32_t stored = 0;
+    if (!ChunkWritePlane(file_, plane, rowBytes, rowBytes, height, &stored, progress ? &PlaneProgress::Step : nullptr, &p))
+      Fail();
+    return stored;
+  }
+  // Writes what is buffered and closes the file.
+  void Close() {
+    if (rseek(file_, 0, 1) != 0) Fail();
+    rFILE* file = file_;
+    file_ = nullptr;
+    if (rclose(file) != 0) ThrowMessage(kMsgWriteFailed);
+  }
+
+ private:
+  [[noreturn]] void Fail() { ThrowMessage(rdiskfull(file_) ? kMsgDiskFull : kMsgWriteFailed); }
+  rFILE* file_ = nullptr;
+};
+
+void Put32(QrpOut& out, uint32_t v) {
+  const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  out.Write(bytes, 4);
+}
+
+void WriteRgbPalette(QrpOut& out, const uint32_t* palette, uint32_t entries) {
   for (uint32_t i = 0; i < entries; ++i) {
     const uint32_t v = palette ? palette[i] : 0;
     const uint8_t rgb[3] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)};
@@ -168,24 +235,15 @@ void WriteRgbPalette(ofile& out, const uint32_t* palette, uint32_t entries) {
   }
 }
 
-// Writes height rows as one LZW stream, each inverted when asked; gives the stream's bytes.
-uint32_t WritePlane(ofile& out, const uint8_t* plane, uint32_t rowBytes, uint32_t height,
+// Writes height rows as one LZW stream, inverted when asked; gives the stream's bytes.
+uint32_t WritePlane(QrpOut& out, const uint8_t* plane, uint32_t rowBytes, uint32_t height,
                     bool invert, XTNDProgressProc progress, uint64_t& position, uint64_t range) {
-  QrpLzwWriter lz(out);
-  std::vector<uint8_t> row(invert ? rowBytes : 0);
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* src = plane + size_t(y) * rowBytes;
-    if (invert) {
-      for (uint32_t i = 0; i < rowBytes; ++i) row[i] = uint8_t(~src[i]);
-      src = row.data();
-    }
-    lz.Put(src, rowBytes);
-    if (progress) {
-      position += rowBytes;
-      Report(progress, position, range);
-    }
-  }
-  return lz.Finish();
+  if (!invert) return out.WritePlane(plane, rowBytes, height, progress, position, range);
+  const size_t bytes = size_t(rowBytes) * height;
+  std::unique_ptr<uint8_t, void (*)(void*)> inverted(static_cast<uint8_t*>(ImageAlloc(bytes ? bytes : 1)), ImageFree);
+  if (!inverted) throw ImagingError(kMsgNoMemory);
+  for (size_t i = 0; i < bytes; ++i) inverted.get()[i] = uint8_t(~plane[i]);
+  return out.WritePlane(inverted.get(), rowBytes, height, progress, position, range);
 }
 
 uint32_t ClampDpi(uint32_t dpi) {
@@ -205,9 +263,8 @@ void PreviewSize(uint32_t width, uint32_t height, int32_t& w, int32_t& h) {
 
 PaletteEntry EntryOf(uint32_t v) { return PaletteEntry{0, uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)}; }
 
-// The "PREV" chunk at the stream's position; gives its size.
-uint32_t WritePreview(ofile& out, const XTNDPicture& p) {
-  const int64_t at = out.Tell();
+// The "PREV" chunk at `at`, where the file stands; gives its size.
+uint32_t WritePreview(QrpOut& out, uint32_t at, const XTNDPicture& p) {
   ScopedImage preview;
   PreviewSize(p.width, p.height, preview->width, preview->height);
   preview->bits = uint16_t(p.bitsPerPixel);
@@ -219,6 +276,8 @@ uint32_t WritePreview(ofile& out, const XTNDPicture& p) {
     if (p.colorType == XTND_COLOR_GREY) preview->flags |= kImageGrey;
   }
   AllocImage(*preview);
+  // The stretch fills only the picture's own bytes: the rows' padding is stored too.
+  std::memset(preview->pixels, 0, size_t(preview->pixelBytes));
   for (int32_t i = 0; preview->palette && i < preview->paletteCount; ++i)
     preview->palette[i] = p.colorType == XTND_COLOR_GREY ? EntryOf(uint32_t(i) * 0x010101u)
                                                           : EntryOf(p.palette ? p.palette[i] : 0);
@@ -258,14 +317,14 @@ uint32_t WritePreview(ofile& out, const XTNDPicture& p) {
                       (preview->palette[0].red | preview->palette[0].green | preview->palette[0].blue) != 0;
   uint64_t unused = 0;
   h.dataBytes = WritePlane(out, preview->pixels, h.rowBytes, h.height, invert, nullptr, unused, 0);
-  const int64_t end = out.Tell();
-  out.Seek(at, 0);
+  const uint32_t size = 128 + paletteBytes + h.dataBytes;
+  out.Seek(at);
   out.Write(&h, sizeof h);
-  out.Seek(end, 0);
-  return 128 + paletteBytes + h.dataBytes;
+  out.Seek(at + size);
+  return size;
 }
 
-void WriteDirectoryEntry(ofile& out, const char* tag, uint32_t at, uint32_t size) {
+void WriteDirectoryEntry(QrpOut& out, const char* tag, uint32_t at, uint32_t size) {
   out.Write(tag, 4);
   Put32(out, at);
   Put32(out, size);
@@ -326,12 +385,16 @@ void ReadQrpPicture(const char* path, char* title, XTNDPicture* p, XTNDProgressP
     position += (h.entries + 7) / 8 + 3 * uint64_t(h.entries);
     Report(progress, position, range);
   }
-  if (h.dataBytes != 0)
-    ReadPlane(in, h.compression == 1, static_cast<uint8_t*>(p->pixels), p->rowBytes, h.rowBytes,
-              h.height, progress, position, range);
-  if (readMask && p->mask)
-    ReadPlane(in, h.maskCompression == 1, static_cast<uint8_t*>(p->mask), p->maskRowBytes,
-              h.maskRowBytes, h.height, progress, position, range);
+  const bool maskPlane = readMask && p->mask;
+  if (h.dataBytes != 0 || maskPlane) {
+    PlaneSource planes(path, in);
+    if (h.dataBytes != 0)
+      planes.Read(h.compression, static_cast<uint8_t*>(p->pixels), p->rowBytes, h.rowBytes, h.height, progress,
+                  position, range);
+    if (maskPlane)
+      planes.Read(h.maskCompression, static_cast<uint8_t*>(p->mask), p->maskRowBytes, h.maskRowBytes, h.height,
+                  progress, position, range);
+  }
   guard.picture = nullptr;
 }
 
@@ -388,8 +451,8 @@ void ReadQrpInformation(const char* path, char* title, XTNDPicture* info, XTNDPi
     }
     uint64_t position = 0;
     if (h.dataBytes != 0)
-      ReadPlane(in, h.compression == 1, static_cast<uint8_t*>(preview->pixels), preview->rowBytes,
-                h.rowBytes, h.height, nullptr, position, 0);
+      PlaneSource(path, in).Read(h.compression, static_cast<uint8_t*>(preview->pixels), preview->rowBytes,
+                                 h.rowBytes, h.height, nullptr, position, 0);
     guard.picture = nullptr;
   }
 }
@@ -419,21 +482,17 @@ void WriteQrpPicture(const char* path, const char* title, const XTNDPicture* src
                      XTNDProgressProc progress) {
   XTNDPicture p = *src;
   const bool noMask = p.maskKind == XTND_MASK_NONE || !p.mask;
-  std::unique_ptr<uint8_t, void (*)(void*)> addedMask(nullptr, ImageFree);
   if (noMask) {
+    // A picture without a mask is stored with a mask of zeros (the plane coder's null plane).
     const bool oneBit = p.colorType == XTND_COLOR_MONO || p.colorType == XTND_COLOR_PALETTE;
     p.maskKind = oneBit ? XTND_MASK_1BIT : XTND_MASK_8BIT;
     p.maskBits = oneBit ? 1 : 8;
     p.maskRowBytes = uint32_t(RowBytes(p.width, int32_t(p.maskBits)));
-    const size_t bytes = size_t(p.maskRowBytes) * p.height;
-    addedMask.reset(static_cast<uint8_t*>(ImageAlloc(bytes ? bytes : 1)));
-    if (!addedMask) throw ImagingError(kMsgNoMemory);
-    std::memset(addedMask.get(), 0, bytes);
-    p.mask = addedMask.get();
+    p.mask = nullptr;
   }
-  std::unique_ptr<ofile> out;
+  std::unique_ptr<QrpOut> out;
   try {
-    out = std::make_unique<ofile>(path);
+    out = std::make_unique<QrpOut>(path);
     const uint64_t range = 2ull * p.maskRowBytes * p.height;
     uint64_t position = 0;
     Report(progress, position, range);
@@ -448,7 +507,7 @@ void WriteQrpPicture(const char* path, const char* title, const XTNDPicture* src
     out->Write(zeroBlock, sizeof zeroBlock);
 
     const uint32_t prevAt = 256;
-    const uint32_t prevSize = WritePreview(*out, p);
+    const uint32_t prevSize = WritePreview(*out, prevAt, p);
 
     const uint32_t pmapAt = prevAt + prevSize;
     QrpHeader h = {};
@@ -487,11 +546,11 @@ void WriteQrpPicture(const char* path, const char* title, const XTNDPicture* src
     h.maskBytes = WritePlane(*out, static_cast<const uint8_t*>(p.mask), p.maskRowBytes, p.height, false,
                              progress, position, range);
     const uint32_t pmapSize = 128 + palettePart + h.dataBytes + h.maskBytes;
-    out->Seek(pmapAt, 0);
+    out->Seek(pmapAt);
     out->Write(&h, sizeof h);
 
     const uint32_t maskAt = pmapAt + pmapSize;
-    out->Seek(maskAt, 0);
+    out->Seek(maskAt);
     uint8_t mask[328] = {};
     mask[0] = 1;  // one mask, the current one is 0
     uint8_t* rec = mask + 8;
@@ -506,10 +565,10 @@ void WriteQrpPicture(const char* path, const char* title, const XTNDPicture* src
     WriteDirectoryEntry(*out, "PREV", prevAt, prevSize);
     WriteDirectoryEntry(*out, "PMAP", pmapAt, pmapSize);
     WriteDirectoryEntry(*out, "MASK", maskAt, sizeof mask);
-    out->Seek(128, 0);
+    out->Seek(128);
     const uint32_t block[4] = {256, prevSize + pmapSize + uint32_t(sizeof mask), dirAt, 96};
     out->Write(block, sizeof block);
-    out->Flush();
+    out->Close();
     out.reset();
   } catch (...) {
     out.reset();
@@ -539,6 +598,8 @@ int32_t XTND_CALL PhxQrpEntry(XTNDRequest* request, ...) {
   } end{args};
   switch (request->command) {
     case XTND_CMD_SUPPORTS: {
+      // Never the concurrent reads: the common library's plane coder serves one stream at a
+      // time in the whole process, so these files are read on one thread.
       const uint32_t n = va_arg(args, uint32_t);
       return n <= 5 || n == 9 || n == 12 || n == 13 ? 1 : 0;
     }

@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "phx/core/base/PhxException.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/QrpConverter.h"
-#include "phx/imaging/QrpLzw.h"
 #include "phx/imaging/XTDImage.h"
 #include "phx/imaging/XTDList.h"
 #include "platform/testing/SuiteTest.h"
@@ -202,6 +199,40 @@ TEST_F(QrpTest, MasksAndFileTypeFlags) {
   EXPECT_EQ(0, std::memcmp(p16->pixels, p16back->pixels, size_t(p16->pixelBytes)));
 }
 
+// The writer's files, byte for byte as kept in testdata; only the head's two time stamps
+// may differ. The full-colour case is long enough for the coder to start its table again,
+// the one-bit case white on black, so its plane is stored inverted.
+TEST_F(QrpTest, WritesTheKeptFilesByteForByte) {
+  struct Case {
+    const char* name;
+    int w, h, bits;
+    uint32_t flags;
+    int entries;
+    bool whiteOnBlack;
+  } cases[] = {
+      {"qrp-full.qrp", 60, 50, 24, 0, 0, false},
+      {"qrp-palette.qrp", 33, 21, 8, kImageHasMask | kImageMask8, 200, false},
+      {"qrp-grey.qrp", 30, 20, 8, kImageGrey | kImageHasMask | kImageMask8, 256, false},
+      {"qrp-mono.qrp", 70, 9, 1, kImageHasMask, 0, true},
+  };
+  for (const Case& c : cases) {
+    ScopedImage r;
+    Make(*r, c.w, c.h, c.bits, c.flags, c.entries);
+    if (c.whiteOnBlack) {
+      r->palette[0] = {0, 255, 255, 255};
+      r->palette[1] = {0, 0, 0, 0};
+    }
+    Write(*r, "kept.qrp");
+    Bytes made = suitetest::ReadAll(Path("kept.qrp"));
+    const std::string keptPath = suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + c.name);
+    const Bytes kept = suitetest::ReadAll(keptPath);
+    ASSERT_EQ(kept.size(), made.size()) << c.name;
+    std::memcpy(&made[44], &kept[44], 6);
+    std::memcpy(&made[54], &kept[54], 6);
+    EXPECT_TRUE(kept == made) << c.name;
+  }
+}
+
 // A file made by hand: head, block header, one "PMAP" chunk, a directory (with extra
 // entries when asked).
 Bytes HandMade(const uint32_t header[17], const Bytes& body, bool layers = false, uint32_t layrSize = 0) {
@@ -325,7 +356,6 @@ TEST_F(QrpTest, DamagedFilesAreRefused) {
   EXPECT_STREQ("unchanged", title);
 }
 
-// The album program's codec and the common library's read each other's streams.
 // The retouch program's layered file (three layers, two stored masks, a text layer): the
 // album program reads its picture chunk, the composite the retouch program showed.
 TEST_F(QrpTest, TheRetouchProgramsLayeredFileReadsAsItsPicture) {
@@ -345,41 +375,6 @@ TEST_F(QrpTest, TheRetouchProgramsLayeredFileReadsAsItsPicture) {
   list.ReadInfo(path.c_str(), &info);
   EXPECT_EQ(21u, info.width);
   EXPECT_EQ(uint32_t(XTND_MASK_8BIT), info.maskKind);
-}
-
-TEST_F(QrpTest, CodecMatchesTheCommonLibrary) {
-  Bytes data(30000);
-  uint32_t seed = 7;
-  for (auto& b : data) {
-    seed = seed * 1103515245 + 12345;
-    b = uint8_t((seed >> 16) % 23);
-  }
-  const std::string path = Path("lz.bin");
-  {
-    ofile out(path.c_str());
-    QrpLzwWriter lz(out);
-    lz.Put(data.data(), data.size());
-    lz.Finish();
-    out.Flush();
-  }
-  rFILE* r = ropen(path.c_str(), "r");
-  ASSERT_NE(nullptr, r);
-  ASSERT_EQ(256, _lzinit(r));
-  for (size_t i = 0; i < data.size(); ++i) ASSERT_EQ(data[i], _lzgetc(r)) << i;
-  EXPECT_EQ(257, _lzgetc(r));
-  rclose(r);
-
-  r = ropen(path.c_str(), "w");
-  _lzinit(r);
-  for (unsigned char b : data) _lzputc(b, r);
-  _lzdone(r);
-  rclose(r);
-  ifile in(path.c_str());
-  QrpLzwReader lz(in);
-  Bytes back(data.size());
-  lz.Get(back.data(), back.size());
-  lz.ExpectEnd();
-  EXPECT_EQ(data, back);
 }
 
 }  // namespace

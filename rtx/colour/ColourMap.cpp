@@ -169,13 +169,11 @@ void WHSVcolormap::EvPaint() {
   if (gradient_.empty()) gradient_ = BuildMapGradient(mode_, width_, height_, hue_);
   DrawRows(dc, 0, 0, width_, height_, gradient_);
   if (!dragging_ && markerBitmap_.Get()) {
-    HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ was = ::SelectObject(memory, markerBitmap_.Get());
+    const ScopedCreateDC memory(::CreateCompatibleDC(dc));
+    const ScopedSelectObject marker(memory.Get(), markerBitmap_.Get());
     ::SetTextColor(dc, RGB(0, 0, 0));
     ::SetBkColor(dc, RGB(255, 255, 255));
-    ::BitBlt(dc, marker_.x - 7, marker_.y - 7, 15, 15, memory, 0, 0, SRCINVERT);
-    ::SelectObject(memory, was);
-    ::DeleteDC(memory);
+    ::BitBlt(dc, marker_.x - 7, marker_.y - 7, 15, 15, memory.Get(), 0, 0, SRCINVERT);
   }
   ::EndPaint(HWindow, &ps);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/RDialog.h"
+#include "platform/Scoped.h"
 #include "rtx/colour/ColourChooser.h"
 #include "rtx/colour/ColourDialogIds.h"
 #include "rtx/colour/GradList.h"
@@ -43,9 +44,8 @@ COLORREF Win(uint32_t rgb) { return RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb &
 
 void FillRgb(HDC dc, int left, int top, int right, int bottom, uint32_t rgb) {
   const RECT r{left, top, right, bottom};
-  HBRUSH brush = ::CreateSolidBrush(Win(rgb));
-  ::FillRect(dc, &r, brush);
-  ::DeleteObject(brush);
+  const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(Win(rgb)));
+  ::FillRect(dc, &r, brush.Get());
 }
 
 }  // namespace

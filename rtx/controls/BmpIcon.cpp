@@ -12,31 +12,26 @@ BmpIcon::BmpIcon(TWindow* parent, int resourceId, int bitmapId, int imageWidth, 
   whole_ = imageWidth == 0;
   HINSTANCE instance = module ? module->GetHandle() : ::GetModuleHandleA(nullptr);
   if (whole_) {
-    bitmap_ = ::LoadBitmapA(instance, MAKEINTRESOURCEA(bitmapId));
+    bitmap_.Reset(::LoadBitmapA(instance, MAKEINTRESOURCEA(bitmapId)));
   } else {
-    images_ = ImageList_LoadImageA(instance, MAKEINTRESOURCEA(bitmapId), imageWidth, 0, RGB(0xC0, 0xC0, 0xC0),
-                                   IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    images_.Reset(ImageList_LoadImageA(instance, MAKEINTRESOURCEA(bitmapId), imageWidth, 0, RGB(0xC0, 0xC0, 0xC0),
+                                   IMAGE_BITMAP, LR_CREATEDIBSECTION));
   }
 }
 
-BmpIcon::~BmpIcon() {
-  if (bitmap_) ::DeleteObject(bitmap_);
-  if (images_) ImageList_Destroy(images_);
-}
+BmpIcon::~BmpIcon() = default;
 
 void BmpIcon::EvPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(HWindow, &ps);
   if (whole_ && bitmap_) {
     BITMAP info{};
-    ::GetObjectA(bitmap_, sizeof info, &info);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(memory, bitmap_);
-    ::BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCAND);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
+    ::GetObjectA(bitmap_.Get(), sizeof info, &info);
+    const ScopedCreateDC memory(::CreateCompatibleDC(dc));
+    const ScopedSelectObject picked(memory.Get(), bitmap_.Get());
+    ::BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCAND);
   } else if (images_) {
-    ImageList_Draw(images_, 0, dc, 0, 0, ILD_TRANSPARENT);
+    ImageList_Draw(images_.Get(), 0, dc, 0, 0, ILD_TRANSPARENT);
   }
   ::EndPaint(HWindow, &ps);
 }

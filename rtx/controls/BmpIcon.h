@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/Scoped.h"
 #include "rtx/controls/RControl.h"
 
 class BmpIcon : public RControl {
@@ -22,8 +23,8 @@ class BmpIcon : public RControl {
 
  private:
   bool whole_;
-  HBITMAP bitmap_ = nullptr;
-  HIMAGELIST images_ = nullptr;
+  ScopedGdiObject<HBITMAP> bitmap_;
+  ScopedImageList images_;
 
   DECLARE_RESPONSE_TABLE(BmpIcon);
 };

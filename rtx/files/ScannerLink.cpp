@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TWindow.h"
 #include "rtx/core/RtxFolders.h"
@@ -93,9 +94,10 @@ int RunTwainHelper(const char* switchText) {
     for (int32_t i = 0; i < count; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, rtxtwio::kPictureMappingFormat, rtxtwio::kPictureMappingPrefix, (int)i);
-      HANDLE mapping = ::OpenFileMappingA(FILE_MAP_READ, FALSE, name);
+      const ScopedHandle mapping(::OpenFileMappingA(FILE_MAP_READ, FALSE, name));
       if (!mapping) continue;
-      const uint8_t* view = static_cast<const uint8_t*>(::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+      const ScopedMappedView mapped(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+      const uint8_t* view = static_cast<const uint8_t*>(mapped.Get());
       if (view) {
         const size_t available = rtxtwio::BytesToViewEnd(view);
         if (i == 0) {
@@ -105,10 +107,8 @@ int RunTwainHelper(const char* switchText) {
         } else {
           ImportScannedDib(view, available);
         }
-        ::UnmapViewOfFile(view);
         result = 1;
       }
-      ::CloseHandle(mapping);
     }
   }
   if (main) {

@@ -73,6 +73,8 @@ int CALLBACK TakeFace(const LOGFONTA* lf, const TEXTMETRICA* tm, DWORD type, LPA
 
 }  // namespace
 
+// The entries are plain records, copied in and out of the list, so the list deletes the faces
+// it holds by hand.
 FontList::~FontList() {
   for (FontEntry& e : entries)
     if (e.font) ::DeleteObject(e.font);
@@ -194,14 +196,13 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       ::FillRect(d->hDC, &r, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
       ::SetBkMode(d->hDC, TRANSPARENT);
       ::SetTextColor(d->hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0));
-      HFONT plain = nullptr;
+      ScopedGdiObject<HFONT> plain;
       if (gPlainNames)
-        plain = ::CreateFontA(-kItemHeight, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "FixedSys");
-      HGDIOBJ old = ::SelectObject(d->hDC, plain ? plain : e.font);
+        plain.Reset(::CreateFontA(-kItemHeight, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "FixedSys"));
+      HGDIOBJ old = ::SelectObject(d->hDC, plain ? plain.Get() : e.font);
       if (e.flags & 0xE0) ::TextOutA(d->hDC, r.left + 1, r.top + 4, "T", 1);  // the TrueType mark
       ::TextOutA(d->hDC, r.left + 18, r.top + 1, e.name, int(std::strlen(e.name)));
       ::SelectObject(d->hDC, old);
-      if (plain) ::DeleteObject(plain);
       if (d->itemState & ODS_FOCUS) ::DrawFocusRect(d->hDC, &r);
       return TRUE;
     }

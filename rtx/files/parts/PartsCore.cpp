@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Arithmetic.h"
@@ -414,15 +415,14 @@ bool LoadTilePatterns() {
   gPatternTable = static_cast<unsigned char*>(AllocZeroed(6144));
   if (!gPatternTable) return false;
   const std::string path = ProgramFolderPath() + "RTX_TILE.BMP";
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return true;
+  const ScopedHandle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   0, nullptr));
+  if (!f) return true;
   unsigned char head[62];
   static unsigned char rows[6144];
   DWORD got = 0, got2 = 0;
-  const bool ok = ReadFile(f, head, sizeof head, &got, nullptr) && got == sizeof head &&
-                  ReadFile(f, rows, sizeof rows, &got2, nullptr) && got2 == sizeof rows;
-  CloseHandle(f);
+  const bool ok = ReadFile(f.Get(), head, sizeof head, &got, nullptr) && got == sizeof head &&
+                  ReadFile(f.Get(), rows, sizeof rows, &got2, nullptr) && got2 == sizeof rows;
   auto i32 = [&](int at) { int32_t v; std::memcpy(&v, head + at, 4); return v; };
   auto i16 = [&](int at) { int16_t v; std::memcpy(&v, head + at, 2); return v; };
   if (!ok || head[0] != 'B' || head[1] != 'M' || i32(14) != 40 || i32(18) != 256 ||

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/FrameworkHost.h"
+#include "platform/Scoped.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/FepControl.h"
 #include "rtx/text/tools/TextToolIds.h"
@@ -23,7 +24,7 @@ struct LetterBlockState {
   SIZE client{0, 0};
   FepControl* fep = nullptr;
   HWND tips = nullptr;
-  HBITMAP icons[5] = {};
+  ScopedGdiObject<HBITMAP> icons[5];
 };
 
 constexpr int kRightButtons[] = {IDC_LETTER_DONE, IDCANCEL, 9};
@@ -40,10 +41,10 @@ void MakeToolButtons(HWND dialog, LetterBlockState* s) {
                               module, nullptr);
   for (int i = 0; i < 5; ++i) {
     HWND button = ::GetDlgItem(dialog, kToolButtons[i]);
-    s->icons[i] = static_cast<HBITMAP>(
-        ::LoadImageA(module, MAKEINTRESOURCEA(kToolPictures[i]), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+    s->icons[i].Reset(static_cast<HBITMAP>(
+        ::LoadImageA(module, MAKEINTRESOURCEA(kToolPictures[i]), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)));
     if (s->icons[i]) {
-      ::SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(s->icons[i]));
+      ::SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(s->icons[i].Get()));
     } else {
       // Without the picture the button says its name.
       ::SetWindowLongA(button, GWL_STYLE, ::GetWindowLongA(button, GWL_STYLE) & ~BS_BITMAP);
@@ -63,10 +64,7 @@ void MakeToolButtons(HWND dialog, LetterBlockState* s) {
 void FreeToolButtons(LetterBlockState* s) {
   if (s->tips) ::DestroyWindow(s->tips);
   s->tips = nullptr;
-  for (HBITMAP& b : s->icons) {
-    if (b) ::DeleteObject(b);
-    b = nullptr;
-  }
+  for (ScopedGdiObject<HBITMAP>& b : s->icons) b.Reset();
 }
 
 // The tool buttons follow the edit field: cut and copy need a selection, paste text on the

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -99,14 +100,17 @@ std::string CutOnCharacter(const std::string& bytes, size_t limit) {
 
 void CopyTextToClipboard(const std::string& all) {
   const std::string bytes = CutOnCharacter(all, kMaxCopyBytes);
-  if (!::OpenClipboard(gViewWindow)) return;
+  const ScopedClipboard clipboard(gViewWindow);
+  if (!clipboard) return;
   ::EmptyClipboard();
-  if (HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1)) {
-    std::memcpy(::GlobalLock(h), bytes.c_str(), bytes.size() + 1);
-    ::GlobalUnlock(h);
-    if (!::SetClipboardData(CF_TEXT, h)) ::GlobalFree(h);
+  ScopedGlobal h(::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1));
+  if (!h) return;
+  {
+    const ScopedGlobalLock data(h.Get());
+    if (!data) return;
+    std::memcpy(data.Get(), bytes.c_str(), bytes.size() + 1);
   }
-  ::CloseClipboard();
+  if (::SetClipboardData(CF_TEXT, h.Get())) h.Release();  // the clipboard owns it now
 }
 
 std::string ClipboardTextForPaste() {

@@ -75,9 +75,7 @@ uint8_t BlockCoverage(const uint8_t* bits, int32_t stride, int32_t x, int32_t y,
 
 LineLetterImage::LineLetterImage() : dc_(::CreateCompatibleDC(nullptr)) {}
 
-LineLetterImage::~LineLetterImage() {
-  if (dc_) ::DeleteDC(dc_);
-}
+LineLetterImage::~LineLetterImage() = default;
 
 void LineLetterImage::LoadSpacing() {
   charSpacing = std::clamp(TextCharSpacing.Get(), -80, 500);
@@ -117,16 +115,15 @@ int32_t LineLetterImage::Extent(const TextCharCell& cell, bool last) const {
 }
 
 void LineLetterImage::MeasureCell(TextCharCell& cell) {
-  HFONT font = MakeFont(cell.face, cell.size, cell.style);
-  HGDIOBJ old = ::SelectObject(dc_, font);
-  MeasureWith(dc_, cell, &cell.ascent);
+  const ScopedGdiObject<HFONT> font(MakeFont(cell.face, cell.size, cell.style));
+  HGDIOBJ old = ::SelectObject(dc_.Get(), font.Get());
+  MeasureWith(dc_.Get(), cell, &cell.ascent);
   TEXTMETRICA tm{};
-  ::GetTextMetricsA(dc_, &tm);
+  ::GetTextMetricsA(dc_.Get(), &tm);
   ascent = tm.tmAscent;
   // A vertical face stands on its side: its height is its width across the column.
   averageWidth = (cell.faceFlags & 4) ? tm.tmHeight : tm.tmAveCharWidth;
-  ::SelectObject(dc_, old);
-  ::DeleteObject(font);
+  ::SelectObject(dc_.Get(), old);
   if (cell.style & kTextBorder) {
     const int32_t t = std::clamp(std::min(cell.advance, cell.height) / 10, 1, 4);
     cell.b += 2 * t;
@@ -286,10 +283,10 @@ void LineLetterImage::FitCharSpacing(TextCharCell* cells, int32_t count, int32_t
 
 bool LineLetterImage::RenderGlyph(const TextCharCell& cell, TextGlyph* glyph) const {
   const int32_t f = factor;
-  HFONT font = MakeFont(cell.face, cell.size * f, cell.style);
-  HGDIOBJ oldFont = ::SelectObject(dc_, font);
+  const ScopedGdiObject<HFONT> font(MakeFont(cell.face, cell.size * f, cell.style));
+  HGDIOBJ oldFont = ::SelectObject(dc_.Get(), font.Get());
   TextCharCell big = cell;
-  MeasureWith(dc_, big, nullptr);
+  MeasureWith(dc_.Get(), big, nullptr);
   int32_t width = big.b + 10 * f;
   if (cell.style & kTextItalic) width += width * 73 / 200;
   const int32_t height = big.height + f;
@@ -306,20 +303,19 @@ bool LineLetterImage::RenderGlyph(const TextCharCell& cell, TextGlyph* glyph) co
   info.h.biBitCount = 1;
   info.colours[1] = RGBQUAD{255, 255, 255, 0};
   void* bitsPtr = nullptr;
-  ScopedGdiObject<HBITMAP> bitmap(::CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bitsPtr, nullptr, 0));
+  ScopedGdiObject<HBITMAP> bitmap(::CreateDIBSection(dc_.Get(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bitsPtr, nullptr, 0));
   if (!bitmap.Get()) {
-    ::SelectObject(dc_, oldFont);
-    ::DeleteObject(font);
+    ::SelectObject(dc_.Get(), oldFont);
     return false;
   }
   const int32_t stride = ((width + 31) / 32) * 4;
   std::memset(bitsPtr, 0, size_t(stride) * rows);
-  HGDIOBJ oldBitmap = ::SelectObject(dc_, bitmap.Get());
-  ::SetBkMode(dc_, TRANSPARENT);
-  ::SetTextColor(dc_, RGB(255, 255, 255));
+  HGDIOBJ oldBitmap = ::SelectObject(dc_.Get(), bitmap.Get());
+  ::SetBkMode(dc_.Get(), TRANSPARENT);
+  ::SetTextColor(dc_.Get(), RGB(255, 255, 255));
   char bytes[2] = {static_cast<char>(cell.lead), static_cast<char>(cell.trail)};
   const int32_t border = (cell.style & kTextBorder) ? std::clamp(std::min(cell.advance, cell.height) / 10, 1, 4) * f : 0;
-  ::TextOutA(dc_, border - big.a + 5 * f, 0, bytes, cell.trail ? 2 : 1);
+  ::TextOutA(dc_.Get(), border - big.a + 5 * f, 0, bytes, cell.trail ? 2 : 1);
   ::GdiFlush();
   std::vector<uint8_t> ring;
   const uint8_t* bits = static_cast<const uint8_t*>(bitsPtr);
@@ -367,9 +363,8 @@ bool LineLetterImage::RenderGlyph(const TextCharCell& cell, TextGlyph* glyph) co
   if ((cell.style & kTextBorder) && (this->bits == 24 || grey)) DrawBorder(cell, glyph);
   if (cell.opacity < 100)
     for (uint8_t& v : glyph->coverage) v = uint8_t(uint32_t(v) * uint32_t(cell.opacity) / 100);
-  ::SelectObject(dc_, oldBitmap);
-  ::SelectObject(dc_, oldFont);
-  ::DeleteObject(font);
+  ::SelectObject(dc_.Get(), oldBitmap);
+  ::SelectObject(dc_.Get(), oldFont);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Scoped.h"
 #include "rtx/core/base/EdRect.h"
 #include "rtxcom3/rtxcom3.h"
 
@@ -110,7 +111,7 @@ class LineLetterImage {
   void DrawBorder(const TextCharCell& cell, TextGlyph* glyph) const;
   bool ToOneBit(Colorpctldef* image, uint8_t index) const;
   int32_t Extent(const TextCharCell& cell, bool last) const;
-  HDC dc_;
+  ScopedCreateDC dc_;
 };
 
 void FreeComposedText(Colorpctldef* image);

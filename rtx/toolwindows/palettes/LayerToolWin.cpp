@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "rtx/core/FrameworkSettings.h"
@@ -358,8 +359,8 @@ class LayerRows : public TWindow {
       return 0;
     }
     if (!owner_->MaskOfRow(row)) return 0;
-    HMENU menus = ::LoadMenuA(GetModule() ? (HINSTANCE)*GetModule() : nullptr, MAKEINTRESOURCEA(kContextMenus));
-    HMENU menu = menus ? ::GetSubMenu(menus, kMaskMenu) : nullptr;
+    const ScopedMenu menus(::LoadMenuA(GetModule() ? (HINSTANCE)*GetModule() : nullptr, MAKEINTRESOURCEA(kContextMenus)));
+    HMENU menu = menus ? ::GetSubMenu(menus.Get(), kMaskMenu) : nullptr;
     if (menu && ::GetMenuItemCount(menu) > 1) {
       POINT at{(short)LOWORD(lp), (short)HIWORD(lp)};
       ::ClientToScreen(GetHandle(), &at);
@@ -367,7 +368,6 @@ class LayerRows : public TWindow {
                                                 GetHandle(), nullptr);
       if (command > 0) owner_->RunMaskCommand(command, row);
     }
-    if (menus) ::DestroyMenu(menus);
     return 0;
   }
   // The second press of a double click on a layer row is a press like the first (so a
@@ -394,22 +394,18 @@ class LayerRows : public TWindow {
     return TWindow::EvCommand(id, control, notifyCode);
   }
   void ShowLayerMenu(int row, POINT at) {
-    HMENU menu = owner_->MakeLayerMenu(row);
+    ScopedMenu menu(owner_->MakeLayerMenu(row));
     if (!menu) return;
     // The alignments are drawn with their pictures, loaded while the menu shows.
     HINSTANCE module = GetModule() ? (HINSTANCE)*GetModule() : nullptr;
-    for (HBITMAP& b : alignIcons_) b = nullptr;
     if (owner_->MarkCount())
       for (int i = 0; i < 7; ++i)
-        alignIcons_[i] = static_cast<HBITMAP>(::LoadImageA(module, MAKEINTRESOURCEA(kAlignFirst + i), IMAGE_BITMAP, 0, 0, 0));
-    const int items = ::GetMenuItemCount(menu);
+        alignIcons_[i].Reset(static_cast<HBITMAP>(::LoadImageA(module, MAKEINTRESOURCEA(kAlignFirst + i), IMAGE_BITMAP, 0, 0, 0)));
+    const int items = ::GetMenuItemCount(menu.Get());
     const int top = ClampTopToScreen(at.y - 4 * ::GetSystemMetrics(SM_CYMENU), items * ::GetSystemMetrics(SM_CYMENU));
-    const int command = (int)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, top, 0, GetHandle(), nullptr);
-    ::DestroyMenu(menu);
-    for (HBITMAP& b : alignIcons_) {
-      if (b) ::DeleteObject(b);
-      b = nullptr;
-    }
+    const int command = (int)::TrackPopupMenu(menu.Get(), TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, top, 0, GetHandle(), nullptr);
+    menu.Reset();
+    for (ScopedGdiObject<HBITMAP>& b : alignIcons_) b.Reset();
     if (command > 0) owner_->RunLayerMenuCommand(command, row);
   }
   LRESULT EvMeasureItem(WPARAM, LPARAM lp) {
@@ -421,7 +417,7 @@ class LayerRows : public TWindow {
   LRESULT EvDrawItem(WPARAM, LPARAM lp) {
     const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
     if (item.CtlType != ODT_MENU || item.itemData >= 7) return DefaultProcessing();
-    DrawMenuItemWithIcon(item, alignIcons_[item.itemData], kAlignTexts[item.itemData]);
+    DrawMenuItemWithIcon(item, alignIcons_[item.itemData].Get(), kAlignTexts[item.itemData]);
     return TRUE;
   }
   LRESULT EvVScroll(WPARAM wp, LPARAM) {
@@ -459,7 +455,7 @@ class LayerRows : public TWindow {
   int dragRow_ = -1;
   bool dragging_ = false;
   bool renameOnRelease_ = false;
-  HBITMAP alignIcons_[7] = {};
+  ScopedGdiObject<HBITMAP> alignIcons_[7];  // loaded while the layer menu shows
   DECLARE_RESPONSE_TABLE(LayerRows);
 };
 
@@ -967,13 +963,13 @@ HMENU LayerToolWin::MakeLayerMenu(int row) const {
   VDefLayer* layer = LayerOfRow(row);
   if (!layer) return nullptr;
   HINSTANCE module = GetModule() ? (HINSTANCE)*GetModule() : nullptr;
-  HMENU menus = ::LoadMenuA(module, MAKEINTRESOURCEA(kContextMenus));
+  ScopedMenu menus(::LoadMenuA(module, MAKEINTRESOURCEA(kContextMenus)));
   if (!menus) return nullptr;
   const int index = marks_.empty() ? kLayerMenu : kAlignMenu;
-  HMENU menu = ::GetSubMenu(menus, index);
+  HMENU menu = ::GetSubMenu(menus.Get(), index);
   // The sub-menu leaves the bar before the bar goes.
-  if (menu) ::RemoveMenu(menus, (UINT)index, MF_BYPOSITION);
-  ::DestroyMenu(menus);
+  if (menu) ::RemoveMenu(menus.Get(), (UINT)index, MF_BYPOSITION);
+  menus.Reset();
   if (!menu) return nullptr;
   if (index == kAlignMenu) {
     for (int i = 0; i < 7; ++i)

@@ -154,11 +154,10 @@ void ShadowOffsetControl::EvPaint() {
 }
 
 void ShadowOffsetControl::XorFrame() {
-  HDC dc = ::GetDC(HWindow);
-  SetDrawColor(dc, (uint32_t)kDrawXor << 24 | 0xFFFFFF);
-  DrawFrame(dc, frame_.left, frame_.top, frame_.right - 1, frame_.bottom - 1, 1);
-  SetDrawColor(dc, 0);
-  ::ReleaseDC(HWindow, dc);
+  const ScopedGetDC dc(HWindow);
+  SetDrawColor(dc.Get(), (uint32_t)kDrawXor << 24 | 0xFFFFFF);
+  DrawFrame(dc.Get(), frame_.left, frame_.top, frame_.right - 1, frame_.bottom - 1, 1);
+  SetDrawColor(dc.Get(), 0);
 }
 
 void ShadowOffsetControl::EvLButtonDown(UINT, const POINT& p) {

@@ -46,9 +46,7 @@ SymbolList::SymbolList(TWindow* parent, int id, int x, int y, int rows)
   SetGeometry(kSymbolCell, kSymbolCell, kSymbolColumns, rows);
 }
 
-SymbolList::~SymbolList() {
-  if (font_) ::DeleteObject(font_);
-}
+SymbolList::~SymbolList() = default;
 
 void SymbolList::SetupWindow() {
   LatticeList::SetupWindow();
@@ -59,14 +57,13 @@ void SymbolList::LoadFont() {
   char face[33] = {};
   std::memcpy(face, SymbolFaceSlot(), std::min<size_t>(strnlen(SymbolFaceSlot(), kFaceSlotSize), 32));
   if (font_ && std::strcmp(face, face_) == 0) return;
-  if (font_) ::DeleteObject(font_);
   std::memcpy(face_, face, sizeof face_);
-  font_ = ::CreateFontA(32, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face_);
+  font_.Reset(::CreateFontA(32, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face_));
   first_ = 32;
   last_ = 31;
   if (font_) {
     ScopedGetDC dc(HWindow);
-    HGDIOBJ old = ::SelectObject(dc.Get(), font_);
+    HGDIOBJ old = ::SelectObject(dc.Get(), font_.Get());
     TEXTMETRICA tm{};
     if (::GetTextMetricsA(dc.Get(), &tm)) {
       first_ = std::max<int>(32, uint8_t(tm.tmFirstChar));
@@ -80,7 +77,7 @@ void SymbolList::LoadFont() {
 
 int SymbolList::CharWidth(int code) {
   ScopedGetDC dc(HWindow);
-  HGDIOBJ old = ::SelectObject(dc.Get(), font_);
+  HGDIOBJ old = ::SelectObject(dc.Get(), font_.Get());
   int width = 0;
   ABC abc{};
   if ((TextFontOptions.Get() & 0x40) && ::GetCharABCWidthsA(dc.Get(), UINT(code), UINT(code), &abc)) {
@@ -102,17 +99,16 @@ void SymbolList::DrawCell(int x, int y, int index) {
   const int code = first_ + index;
   if (font_ && index >= 0 && code <= last_) {
     const int width = CharWidth(code);
-    HFONT wide = nullptr;
+    ScopedGdiObject<HFONT> wide;
     // A symbol wider than its cell is drawn in a smaller font of the same face.
     if (width >= 33)
-      wide = ::CreateFontA(SymbolCellFontHeight(width), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face_);
-    HGDIOBJ old = ::SelectObject(dc_, wide ? wide : font_);
+      wide.Reset(::CreateFontA(SymbolCellFontHeight(width), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face_));
+    HGDIOBJ old = ::SelectObject(dc_, wide ? wide.Get() : font_.Get());
     ::SetBkMode(dc_, TRANSPARENT);
     ::SetTextColor(dc_, RGB(0, 0, 0));
     const char c = char(code);
     ::TextOutA(dc_, x + 1, y + 1, &c, 1);
     ::SelectObject(dc_, old);
-    if (wide) ::DeleteObject(wide);
   }
   DrawCellFrame(x, y);
 }
@@ -150,6 +146,8 @@ SymbolWin::SymbolWin() : ToolWin("記号入力ﾊﾟﾚｯﾄ", true, kSymbolWin
         f.font = nullptr;  // now owned by `kept`
       }
     }
+    // The entries are plain records copied between lists: the faces dropped here are
+    // deleted here, the list deletes the ones it keeps.
     for (FontEntry& f : e)
       if (f.font) ::DeleteObject(f.font);
     e.clear();

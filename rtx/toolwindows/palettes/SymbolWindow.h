@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/Scoped.h"
 #include "rtx/controls/LatticeList.h"
 #include "rtx/text/FontChooser.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
@@ -43,7 +44,7 @@ class SymbolList : public LatticeList {
   int CharWidth(int code);
 
  private:
-  HFONT font_ = nullptr;
+  ScopedGdiObject<HFONT> font_;
   char face_[33] = {};
   int first_ = 32, last_ = 31;
 };
