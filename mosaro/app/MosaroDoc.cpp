@@ -1,12 +1,14 @@
 #include "mosaro/app/MosaroDoc.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <exception>
 
 #include <sys/stat.h>
 
 #include "mosaro/app/MosaroIds.h"
+#include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
@@ -175,6 +177,17 @@ int MosaroCallback::IsUserBreak() {
 
 DOCVIEW_IMPLEMENT_DYNCREATE(MosaroDoc, CDocument)
 
+DEFINE_RESPONSE_TABLE1(MosaroDoc, CDocument)
+  EV_COMMAND(ID_REGISTER_PHOTOS, OnRegisterPhotos),
+  EV_COMMAND_ENABLE(ID_REGISTER_PHOTOS, OnUpdateRegisterPhotos),
+  EV_COMMAND(ID_STAGE_LAYOUT, OnStageLayout),
+  EV_COMMAND_ENABLE(ID_STAGE_LAYOUT, OnUpdateStageLayout),
+  EV_COMMAND(ID_STAGE_COMPOSE, OnStageCompose),
+  EV_COMMAND_ENABLE(ID_STAGE_COMPOSE, OnUpdateStageCompose),
+  EV_COMMAND(ID_STAGE_OUTPUT, OnStageOutput),
+  EV_COMMAND_ENABLE(ID_STAGE_OUTPUT, OnUpdateStageOutput),
+END_RESPONSE_TABLE;
+
 MosaroDoc::MosaroDoc() : cells_(kCells) {
   engine_ = new CVkompWrap;
   callback_ = new MosaroCallback(*this);
@@ -191,6 +204,53 @@ BOOL MosaroDoc::SaveModified() {
   char text[512] = {};
   ::LoadStringA(::GetModuleHandleA(nullptr), IDS_CONFIRM_EXIT, text, sizeof text);
   return ui.messageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool MosaroDoc::IdleTick() {
+  idleWork_ = 0;
+  Hint(37);
+  engine_->ExamineImages();
+  return idleWork_ != 0;
+}
+
+void MosaroDoc::OnUpdateRegisterPhotos(TCommandEnabler& ce) { ce.Enable(stage_ == 0); }
+
+void MosaroDoc::OnRegisterPhotos() {
+  if (stage_ != 0) return;
+  MosaroProfile& profile = MosaroProfile::Program();
+  std::string filter = Formats().OpenFilter();
+  std::replace(filter.begin(), filter.end(), '|', '\0');
+  filter.push_back('\0');
+  std::vector<char> names(10000, '\0');
+  std::string folder = profile.LoadPath();
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = ui.owner ? ui.owner() : nullptr;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = names.data();
+  ofn.nMaxFile = 9998;
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.lpstrTitle = "元になる写真を選択してください(複数指定可)";
+  ofn.lpstrDefExt = "jpg";
+  ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameA(&ofn)) return;
+  std::vector<std::string> paths;
+  const char* p = names.data();
+  std::string first = p;
+  p += first.size() + 1;
+  if (!*p) {
+    paths.push_back(first);
+  } else {
+    for (; *p; p += std::strlen(p) + 1) paths.push_back(first + "\\" + p);
+  }
+  if (paths.empty()) return;
+  std::string loadFolder = FolderOf(paths[0]);
+  if (!loadFolder.empty()) loadFolder.pop_back();
+  profile.WriteString("LoadPath", loadFolder);
+  std::string name = FileNameOf(paths[0]);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) profile.WriteString("LoadExt", name.substr(dot + 1));
+  RegisterPhotos(paths);
 }
 
 void MosaroDoc::SetStage(int stage) {

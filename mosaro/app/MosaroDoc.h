@@ -79,6 +79,10 @@ struct MosaroUi {
   std::function<void(int n)> addingBegin;
   std::function<bool(const std::string& text, int done)> addingStep;
   std::function<void()> addingEnd;
+  // The window the stages show in: it changes to the stage (0 layout, 1 compose, 2 output)
+  // and owns the document's dialogs.
+  std::function<void(int stage)> setStage;
+  std::function<HWND()> owner;
 };
 
 class MosaroDoc : public CDocument {
@@ -98,6 +102,12 @@ class MosaroDoc : public CDocument {
   int Stage() const { return stage_; }
   // Changes the stage; a photo being dragged from a photo list is dropped first.
   void SetStage(int stage);
+
+  // One idle tick of the application: the views do a step of their background drawing
+  // (hint 37, each saying through SetIdleWork whether more is due) and the engine examines
+  // its photos. True while a view still has drawing to do.
+  bool IdleTick();
+  void SetIdleWork(int more) { idleWork_ = more; }
 
   // A photo dragged out of a photo list, which the layout grid takes when it is let go
   // over a cell. Only in the layout stage: elsewhere the stage is answered and nothing
@@ -214,9 +224,25 @@ class MosaroDoc : public CDocument {
   bool inProgress_ = false;
   std::string stopQuestion_;
   std::string progressText_;
+  int idleWork_ = 0;
   void Hint(int hint) {
     if (ui.update) ui.update(hint);
   }
+  // Commands: photos registered through the open dialog in the layout stage; the stages
+  // changed by the main window, the current one marked.
+  void OnRegisterPhotos();
+  void OnUpdateRegisterPhotos(TCommandEnabler& ce);
+  void OnStageLayout() { ChangeStage(0); }
+  void OnStageCompose() { ChangeStage(1); }
+  void OnStageOutput() { ChangeStage(2); }
+  void OnUpdateStageLayout(TCommandEnabler& ce) { ce.SetCheck(stage_ == 0 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
+  void OnUpdateStageCompose(TCommandEnabler& ce) { ce.SetCheck(stage_ == 1 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
+  void OnUpdateStageOutput(TCommandEnabler& ce) { ce.SetCheck(stage_ == 2 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
+  void ChangeStage(int stage) {
+    if (ui.setStage) ui.setStage(stage);
+  }
+
+  DECLARE_RESPONSE_TABLE(MosaroDoc);
   void OrderPhotos();
   void ComputeLayoutFrame();
 };

@@ -223,11 +223,6 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
   EV_COMMAND_ENABLE(ID_LIST_ICONS, CeListIcons),
   EV_COMMAND(ID_LIST_DETAILS, CmListDetails),
   EV_COMMAND_ENABLE(ID_LIST_DETAILS, CeListDetails),
-  EV_COMMAND(ID_REGISTER_PHOTOS, CmRegisterPhotos),
-  EV_COMMAND_ENABLE(ID_REGISTER_PHOTOS, CeRegisterPhotos),
-  EV_COMMAND(ID_STAGE_LAYOUT, CmStageLayout),
-  EV_COMMAND(ID_STAGE_COMPOSE, CmStageCompose),
-  EV_COMMAND(ID_STAGE_OUTPUT, CmStageOutput),
   EV_COMMAND(ID_ZOOM_FIT, CmZoomFit),
   EV_COMMAND(ID_ZOOM_IN, CmZoomIn),
   EV_COMMAND_ENABLE(ID_ZOOM_IN, CeZoomIn),
@@ -243,7 +238,6 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
   EV_COMMAND(IDC_METHOD_PANORAMA, CmMethodPanorama),
   EV_COMMAND(IDC_METHOD_FISHEYE, CmMethodFisheye),
   EV_COMMAND(ID_HELP_PROC, CmHelp),
-  EV_COMMAND(ID_APP_ABOUT, CmAbout),
   EV_COMMAND(ID_APP_EXIT, CmExitProgram),
 END_RESPONSE_TABLE;
 
@@ -308,6 +302,8 @@ void MosaroFrame::BindDocument(MosaroDoc& doc) {
     if (adding_) DestroyWindow(adding_);
     adding_ = nullptr;
   };
+  doc_->ui.setStage = [this](int stage) { SwitchStage(stage); };
+  doc_->ui.owner = [this] { return HWindow; };
   doc_->ui.progressShow = [this](const std::string& text) { ShowProgress(text); };
   doc_->ui.progressHide = [this] { HideProgress(); };
   doc_->ui.progressSet = [this](int position) {
@@ -514,6 +510,11 @@ void MosaroFrame::SetStatus(const std::string& text) {
 void MosaroFrame::OnHint(int hint) {
   const int kind = hint & 0xFFFF;
   if (!HWindow) return;
+  // The idle tick: a step of the picture's drawing, and whether more is due.
+  if (kind == 37) {
+    doc_->SetIdleWork(DrawStep() ? 1 : 0);
+    return;
+  }
   if (kind == 1 || kind == 3 || kind == 15 || kind == 4 || kind == 12 || kind == 60) FillList();
   if (kind == 2) list_->DeletePhotoItem(hint >> 16 & 0xFFFF);
   // 6: edge brightening, 7: a photo's brightness.
@@ -694,7 +695,14 @@ bool MosaroFrame::DrawStep() {
 bool MosaroFrame::IdleAction(long idleCount) {
   const bool more = CFrameWnd::IdleAction(idleCount);
   if (idleCount == 0 && listBar_ && ::IsWindowVisible(listBar_->HWindow)) listBar_->UpdateButtons(*this);
-  return DrawStep() || more;
+  return more;
+}
+
+BOOL MosaroFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+  // The stages' windows are the frame's own, not views: the document comes first as it
+  // would behind an active view.
+  if (!GetActiveView() && doc_ && doc_->OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
+  return CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 void MosaroFrame::SyncScrollBars() {
@@ -1252,46 +1260,6 @@ LRESULT MosaroFrame::EvRunComposition(WPARAM, LPARAM) {
   return 0;
 }
 
-void MosaroFrame::CeRegisterPhotos(TCommandEnabler& ce) { ce.Enable(doc_->Stage() == 0); }
-
-void MosaroFrame::CmRegisterPhotos() {
-  if (doc_->Stage() != 0) return;
-  MosaroProfile& profile = MosaroProfile::Program();
-  std::string filter = MosaroDoc::Formats().OpenFilter();
-  std::replace(filter.begin(), filter.end(), '|', '\0');
-  filter.push_back('\0');
-  std::vector<char> names(10000, '\0');
-  std::string folder = profile.LoadPath();
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = HWindow;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = names.data();
-  ofn.nMaxFile = 9998;
-  ofn.lpstrInitialDir = folder.c_str();
-  ofn.lpstrTitle = "元になる写真を選択してください(複数指定可)";
-  ofn.lpstrDefExt = "jpg";
-  ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameA(&ofn)) return;
-  std::vector<std::string> paths;
-  const char* p = names.data();
-  std::string first = p;
-  p += first.size() + 1;
-  if (!*p) {
-    paths.push_back(first);
-  } else {
-    for (; *p; p += std::strlen(p) + 1) paths.push_back(first + "\\" + p);
-  }
-  if (paths.empty()) return;
-  std::string loadFolder = FolderOf(paths[0]);
-  if (!loadFolder.empty()) loadFolder.pop_back();
-  profile.WriteString("LoadPath", loadFolder);
-  std::string name = FileNameOf(paths[0]);
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos) profile.WriteString("LoadExt", name.substr(dot + 1));
-  doc_->RegisterPhotos(paths);
-}
-
 LRESULT MosaroFrame::EvDropFiles(WPARAM wp, LPARAM) {
   HDROP drop = reinterpret_cast<HDROP>(wp);
   std::vector<std::string> paths;
@@ -1458,8 +1426,6 @@ void MosaroFrame::CmOutputToFile() {
 }
 
 void MosaroFrame::CmHelp() { OpenHelp(HWindow, 9219, "PROC1"); }
-
-void MosaroFrame::CmAbout() { ::MessageBoxA(HWindow, "Mosarine", "ﾊﾞｰｼﾞｮﾝ情報", MB_OK); }
 
 void MosaroFrame::CmExitProgram() { PostMessage(WM_CLOSE); }
 

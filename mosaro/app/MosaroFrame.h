@@ -41,6 +41,7 @@ class MosaroFrame : public CFrameWnd {
   CDocument* GetActiveDocument() override { return doc_; }
   // Places the stage buttons, the picture, the list and the stage's settings.
   void RecalcLayout(BOOL notify = TRUE) override;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
 
   // Restores the stored placement; false when there was none.
   bool LoadPlacement();
@@ -188,11 +189,6 @@ class MosaroFrame : public CFrameWnd {
   void EvSize(UINT sizeType, const TSize& size);
   LRESULT EvDropFiles(WPARAM, LPARAM);
   LRESULT EvRunComposition(WPARAM, LPARAM);
-  void CmRegisterPhotos();
-  void CeRegisterPhotos(TCommandEnabler& ce);
-  void CmStageLayout() { SwitchStage(0); }
-  void CmStageCompose() { SwitchStage(1); }
-  void CmStageOutput() { SwitchStage(2); }
   void SwitchStage(int stage);
   void CmZoomFit();
   void CmOutputToFile();
@@ -203,7 +199,6 @@ class MosaroFrame : public CFrameWnd {
   void CmMethodPanorama() { doc_->Engine().SetMethod(21); previewStale_ = true; Invalidate(false); }
   void CmMethodFisheye() { doc_->Engine().SetMethod(31); previewStale_ = true; Invalidate(false); }
   void CmHelp();
-  void CmAbout();
   void CmExitProgram();
 
   DECLARE_RESPONSE_TABLE(MosaroFrame);

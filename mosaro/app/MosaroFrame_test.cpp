@@ -1,6 +1,7 @@
 // The main window made in the test's own process, without a composition: the photo list's
 // tool bar as each stage shows it, its buttons kept in step with the commands and their tips
-// from the commands' texts; and a picture that finds no memory.
+// from the commands' texts; commands sent to the window reaching the document and the
+// application; the idle ticks that draw; and a picture that finds no memory.
 #include "mosaro/app/MosaroFrame.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "mosaro/app/MosaroApp.h"
 #include "mosaro/app/MosaroIds.h"
-#include "platform/classlib/TApplication.h"
 
 namespace mosaro {
 namespace {
 
-TApplication& App() {
-  static TApplication* app = new TApplication("MosaroFrameTest");
+MosaroApp& App() {
+  static MosaroApp* app = new MosaroApp;
   return *app;
 }
 
@@ -57,13 +58,29 @@ struct MainWindow : ::testing::Test {
       return IDOK;
     };
     frame->ShowWindow(SW_SHOWNA);
+    App().SetMainWindow(frame);
     Pump(50);
   }
   void TearDown() override {
+    App().SetMainWindow(nullptr);
     if (frame && frame->HWindow) DestroyWindow(frame->HWindow);
     delete frame;
   }
-  void Idle() { static_cast<TWindow*>(frame)->IdleAction(0); }
+  // The application's idle steps after a message, as its loop counts them.
+  void Idle(long steps = 1) {
+    for (long i = 0; i < steps; ++i) App().IdleAction(i);
+  }
+  // The state the window's menu gives the item, as the user finds it when the menu opens.
+  UINT MenuState(UINT id) const {
+    HMENU menu = GetMenu(frame->HWindow);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      HMENU sub = GetSubMenu(menu, i);
+      SendMessageA(frame->HWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), i);
+      const UINT state = GetMenuState(sub, id, MF_BYCOMMAND);
+      if (state != 0xFFFFFFFF) return state;
+    }
+    return 0xFFFFFFFF;
+  }
   HWND Bar() const { return GetDlgItem(frame->HWindow, IDC_LIST_TOOLBAR); }
   std::vector<int> Commands() const {
     std::vector<int> ids;
@@ -191,10 +208,121 @@ TEST_F(MainWindow, NoMemoryForThePictureIsToldOnce) {
     InvalidateRect(frame->HWindow, nullptr, TRUE);
     UpdateWindow(frame->HWindow);
     Pump(20);
-    Idle();
+    Idle(16);
   }
   EXPECT_EQ(boxes, (std::vector<std::string>{"メモリが不足のため動作できません。"}));
   EXPECT_EQ(frame->attempts, 1);
+}
+
+// The stage buttons' commands, sent to the window, are the document's: it changes the
+// stage through the window and marks the current one; photos are registered in the layout
+// stage only.
+TEST_F(MainWindow, StageCommandsReachTheDocument) {
+  Make();
+  struct Mark : TCommandEnabler {
+    using TCommandEnabler::TCommandEnabler;
+    int check = -1;
+    bool enabled = true;
+    void Enable(bool e) override { enabled = e; }
+    void SetCheck(int c) override { check = c; }
+    void SetText(const char*) override {}
+  };
+  auto checks = [&] {
+    std::string marks;
+    for (UINT id : {ID_STAGE_LAYOUT, ID_STAGE_COMPOSE, ID_STAGE_OUTPUT}) {
+      Mark mark(id, frame->HWindow);
+      frame->EvCommandEnable(mark);
+      marks += static_cast<char>('0' + mark.check);
+    }
+    return marks;
+  };
+  EXPECT_EQ(checks(), "100");
+  EXPECT_EQ(MenuState(ID_REGISTER_PHOTOS) & MF_GRAYED, 0u);
+  const struct {
+    UINT command;
+    int stage;
+    const char* marks;
+    UINT registerGreyed;
+  } rows[] = {
+      {ID_STAGE_COMPOSE, 1, "010", MF_GRAYED},
+      {ID_STAGE_OUTPUT, 2, "001", MF_GRAYED},
+      {ID_STAGE_OUTPUT, 2, "001", MF_GRAYED},  // the current stage's button changes nothing
+      {ID_STAGE_LAYOUT, 0, "100", 0},
+  };
+  for (const auto& row : rows) {
+    // As the button sends it.
+    SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(row.command, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(frame->HWindow, row.command)));
+    EXPECT_EQ(doc.Stage(), row.stage) << row.command;
+    EXPECT_EQ(checks(), row.marks) << row.command;
+    EXPECT_EQ(SendMessageA(GetDlgItem(frame->HWindow, row.command), BM_GETCHECK, 0, 0), BST_CHECKED) << row.command;
+    EXPECT_EQ(MenuState(ID_REGISTER_PHOTOS) & MF_GRAYED, row.registerGreyed) << row.command;
+  }
+}
+
+// "About" goes past the document and the window to the application, which shows its box
+// over the window.
+TEST_F(MainWindow, AboutIsTheApplications) {
+  Make();
+  static std::string caption, text;
+  static HWND owner;
+  caption.clear();
+  text.clear();
+  owner = nullptr;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    // The dialog box this thread shows.
+    HWND box = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) -> BOOL {
+          char name[64] = {};
+          GetClassNameA(w, name, sizeof name);
+          if (std::string(name) != "#32770" || !IsWindowVisible(w)) return TRUE;
+          *reinterpret_cast<HWND*>(lp) = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    char buffer[256] = {};
+    if (!box || !GetDlgItem(box, IDOK)) return;
+    GetWindowTextA(box, buffer, sizeof buffer);
+    caption = buffer;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM) -> BOOL {
+          char name[64] = {}, t[256] = {};
+          GetClassNameA(child, name, sizeof name);
+          GetWindowTextA(child, t, sizeof t);
+          if (std::string(name) == "Static") text = t;
+          return TRUE;
+        },
+        0);
+    owner = GetWindow(box, GW_OWNER);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+  SendMessageA(frame->HWindow, WM_COMMAND, ID_APP_ABOUT, 0);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(caption, "ﾊﾞｰｼﾞｮﾝ情報");
+  EXPECT_EQ(text, "Mosarine");
+  EXPECT_EQ(owner, frame->HWindow);
+  EXPECT_EQ(MenuState(ID_APP_ABOUT) & MF_GRAYED, 0u);
+}
+
+// The picture is drawn a step at every 16th idle step of the application; the document's
+// views hear of it as hint 37, and idle steps go on while drawing is left.
+TEST_F(MainWindow, EverySixteenthIdleStepDraws) {
+  Make();
+  std::vector<long> ticks;
+  long step = 0;
+  auto inner = doc.ui.update;
+  doc.ui.update = [&](int hint) {
+    if (hint == 37) ticks.push_back(step);
+    inner(hint);
+  };
+  for (step = 0; step < 48; ++step) {
+    const BOOL more = App().OnIdle(step);
+    if ((step & 15) != 15) EXPECT_TRUE(more) << step;
+  }
+  EXPECT_EQ(ticks, (std::vector<long>{15, 31, 47}));
 }
 
 }  // namespace

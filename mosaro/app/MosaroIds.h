@@ -51,6 +51,9 @@
 #define IDD_STOP_QUESTION 144
 #define IDC_STOP_QUESTION_TEXT 1025
 
+// The about box.
+#define IDD_ABOUT 104
+
 // The photo-adding progress window.
 #define IDD_REGISTERING 163
 #define IDC_REGISTERING_TEXT 1101

@@ -254,9 +254,13 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     question = mosaro.FindWindow("#32770", "Mosarine");
     return question && GetDlgItem(question, IDC_STOP_QUESTION_TEXT);
   });
+  DWORD front = 0;
+  GetWindowThreadProcessId(GetForegroundWindow(), &front);
   esc.ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(1, &esc, sizeof esc);
-  ASSERT_TRUE(asked) << driver::DescribeWindows(question);
+  // (what was in front and what the run said, should the question not come)
+  ASSERT_TRUE(asked) << driver::DescribeWindows(question) << " in front: process " << front << " (Mosaro "
+                     << mosaro.ProcessId() << "); message bar: " << StatusText(frame);
   EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
             "合成位置を探すには、しばらく時間がかかります。\n引き続き、合成位置を探しますか？");
   driver::Shot::OfWindow(question).Save("mosaro-stop-question");
