@@ -84,15 +84,24 @@ class ClientLayout : public ::testing::Test {
     struct Park {
       ~Park() { SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2); }
     } park;
-    // The drag starts where the pointer is: put it on the bar and make sure it is there
-    // (another program on the display may have just moved it).
-    for (int tries = 0; tries < 50; ++tries) {
+    // The drag starts where the pointer is: put it on the bar and make sure it is there.
+    // Within a tenth of a second of a move Wine answers GetCursorPos from the move itself;
+    // later it asks the display, where the pointer may still be where the display started
+    // it: Wine warps the display's pointer only when the position it keeps changes, so a
+    // warp that did not take is not repeated by a second SetCursorPos to the same point
+    // (hence the step beside it first). A drag begun off the bar would run into the side's
+    // limit before it covers (dx, dy).
+    static const bool driverLoaded = ReleaseDC(nullptr, GetDC(nullptr)) != 0;
+    (void)driverLoaded;
+    bool onBar = false;
+    for (int tries = 0; tries < 20 && !onBar; ++tries) {
+      SetCursorPos(start.x + 1, start.y);
       SetCursorPos(start.x, start.y);
+      Sleep(120);
       POINT at{};
-      GetCursorPos(&at);
-      if (at.x == start.x && at.y == start.y) break;
-      Sleep(20);
+      onBar = GetCursorPos(&at) && at.x == start.x && at.y == start.y;
     }
+    ASSERT_TRUE(onBar) << "the pointer did not reach the bar";
     ASSERT_TRUE(space->BeginSplitDrag(space->IsSideBySide()));
     PhxDrawSplitter* splitter = space->Splitter();
     ASSERT_NE(nullptr, splitter);

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <set>
+#include <cstdint>
 
 #include "platform/Scoped.h"
 #include "platform/Sjis.h"
@@ -160,7 +160,7 @@ POINT MoveTo(HWND window, POINT at) {
   bool there = false;
   for (int attempt = 0; attempt < 20 && !there; ++attempt) {
     SetCursorPos(at.x, at.y);
-    Sleep(150);
+    Sleep(120);
     POINT now{};
     there = GetCursorPos(&now) && now.x == at.x && now.y == at.y;
   }
@@ -169,6 +169,18 @@ POINT MoveTo(HWND window, POINT at) {
   SendInputs(move);
   Sleep(kInputPause);
   return at;
+}
+
+// A step of a gesture on its way to a point that MoveTo then checks: the pointer is warped
+// and the move sent, without waiting for the display to confirm the warp. Inside a tenth of
+// a second of the last move Wine answers the program's own questions about the pointer from
+// the move itself, so a gesture of such steps needs no confirmation until it ends.
+void GlideTo(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  SetCursorPos(at.x, at.y);
+  std::vector<INPUT> move{MouseAt(0, at)};
+  SendInputs(move);
+  Sleep(kInputPause);
 }
 
 void Button(POINT screen, bool right, bool up) {
@@ -424,9 +436,9 @@ void Drag(HWND window, POINT from, POINT to) {
   Button(MoveTo(window, from), false, false);
   Sleep(kInputPause);
   constexpr int kSteps = 8;
-  POINT screen{};
-  for (int i = 1; i <= kSteps; ++i)
-    screen = MoveTo(window, POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
+  for (int i = 1; i < kSteps; ++i)
+    GlideTo(window, POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
+  const POINT screen = MoveTo(window, to);
   Button(screen, false, true);
   Sleep(kInputPause);
 }
@@ -729,11 +741,25 @@ COLORREF Shot::Pixel(int x, int y) const {
 }
 
 size_t Shot::CountColours(RECT area) const {
-  std::set<COLORREF> colours;
-  for (int y = std::max(0L, area.top); y < std::min((LONG)height_, area.bottom); ++y)
-    for (int x = std::max(0L, area.left); x < std::min((LONG)width_, area.right); ++x)
-      colours.insert(Pixel(x, y));
-  return colours.size();
+  // One bit for each of the 2^24 colours rather than a tree of them: waits ask this again
+  // and again of whole windows.
+  std::vector<uint64_t> seen(size_t(1) << 18, 0);
+  size_t count = 0;
+  const int stride = (width_ * 3 + 3) & ~3;
+  for (int y = std::max(0L, area.top); y < std::min((LONG)height_, area.bottom); ++y) {
+    const unsigned char* row = &bgr_[(size_t)(height_ - 1 - y) * stride];
+    for (int x = std::max(0L, area.left); x < std::min((LONG)width_, area.right); ++x) {
+      const unsigned char* p = row + x * 3;
+      const uint32_t colour = (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+      uint64_t& word = seen[colour >> 6];
+      const uint64_t bit = uint64_t(1) << (colour & 63);
+      if (!(word & bit)) {
+        word |= bit;
+        ++count;
+      }
+    }
+  }
+  return count;
 }
 
 std::string Shot::Save(const std::string& name) const {
