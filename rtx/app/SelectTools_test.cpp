@@ -2827,3 +2827,21 @@ TEST(StampSettings, ScaleTransparencyAndDistance) {
   EXPECT_EQ(191, image.mask[1]);
   FreePictureBits(&image);
 }
+
+// Keys keep going to the view of a maximised document window: maximising and restoring
+// leave the focus in it, and focus given to the window goes on to the view.
+TEST_F(SelectTools, AMaximisedWindowKeepsTheKeysInTheView) {
+  SetFocus(view->HWindow);
+  SendMessageA(window->HWindow, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  PumpMessages();
+  ASSERT_TRUE(IsZoomed(window->HWindow));
+  EXPECT_EQ(view->HWindow, GetFocus()) << "maximised";
+  SetFocus(TheClient->HWindow);
+  SetFocus(window->HWindow);
+  PumpMessages();
+  EXPECT_EQ(view->HWindow, GetFocus()) << "focus given to the window";
+  SendMessageA(window->HWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
+  PumpMessages();
+  EXPECT_FALSE(IsZoomed(window->HWindow));
+  EXPECT_EQ(view->HWindow, GetFocus()) << "restored";
+}
