@@ -2828,9 +2828,11 @@ TEST(StampSettings, ScaleTransparencyAndDistance) {
   FreePictureBits(&image);
 }
 
-// Keys keep going to the view of a maximised document window: maximising and restoring
-// leave the focus in it, and focus given to the window goes on to the view.
+// Keys go to the view of a new document window, and keep going there when it is maximised:
+// maximising and restoring leave the focus in it, and focus given to the window goes on to
+// the view.
 TEST_F(SelectTools, AMaximisedWindowKeepsTheKeysInTheView) {
+  EXPECT_EQ(view->HWindow, GetFocus()) << "a new window";
   SetFocus(view->HWindow);
   SendMessageA(window->HWindow, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   PumpMessages();
