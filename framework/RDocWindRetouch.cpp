@@ -75,6 +75,9 @@ void RDocWind::SetupWindow() {
   // A window made maximised had no size change since its pane got a handle.
   MatchPaneEdge(::IsZoomed(GetHandle()) != FALSE);
   if (pane_ && pane_->GetHandle()) pane_->LayoutAll();
+  // The MDI client gives a new child the focus before its pane exists; pass it on now, or
+  // keys would stop at this window until a click in the picture.
+  if (pane_ && pane_->GetHandle() && ::GetFocus() == GetHandle()) ::SetFocus(pane_->GetHandle());
 }
 
 void RDocWind::EvMDIActivate(HWND activated, HWND deactivated) {

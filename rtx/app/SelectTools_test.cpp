@@ -2011,14 +2011,24 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
   }
 
   gBoxTexts.clear();
+  ForgetSelectionPolygon();
   Choose(kRectSelectTool);
   Drag({{10, 4}, {49, 35}});
+  ClearLastShape();
   Menu(CM_RTX_AUTO_OUTLINE);
   EXPECT_TRUE(gBoxTexts.empty());
   auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   const std::vector<ShapePoint>& q = tool->Editor().Points();
   ASSERT_GE(q.size(), 5u);
+  // The outline is the last figure, a polygon of the lines tool without the closing copy,
+  // and 73 is offered; it is not the last selection's polygon until it is selected.
+  ASSERT_EQ(kLineTool, LastShapeToolId());
+  const std::vector<ShapePoint> stored = LastShapePoints();
+  ASSERT_EQ(q.size() - 1, stored.size());
+  EXPECT_EQ(0, std::memcmp(q.data(), stored.data(), stored.size() * sizeof(ShapePoint)));
+  EXPECT_TRUE(GetEditStateFlags() & 0x02) << "73 is offered";
+  EXPECT_TRUE(LastSelectionPolygon().empty());
   for (const ShapePoint& v : q) {
     // Every vertex hugs the block's border.
     const bool nearX = v.x >= 17 && v.x <= 42, nearY = v.y >= 9 && v.y <= 30;
@@ -2035,6 +2045,7 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
   EXPECT_FALSE(CurrentSelection().Contains(12, 6));
   EXPECT_LE(CurrentSelection().rect.left, 21);
   EXPECT_GE(CurrentSelection().rect.right, 38);
+  EXPECT_EQ(stored.size(), LastSelectionPolygon().size()) << "selected, it is the last polygon selection";
   SetClasslibMessageBoxHook(keep);
 }
 
@@ -2106,6 +2117,11 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
   const size_t anchors = editor.Anchors().size();
   Drag({{va.x, va.y}, {va.x + 4, va.y}, {va.x + 8, va.y + 1}});
   checkAnchors();
+  // The last figure follows the edit, so 73 draws the outline as it now is.
+  ASSERT_EQ(kLineTool, LastShapeToolId());
+  EXPECT_EQ(editor.Points().size(), LastShapePoints().size());
+  EXPECT_EQ(0, std::memcmp(editor.Points().data(), LastShapePoints().data(),
+                           std::min(editor.Points().size(), LastShapePoints().size()) * sizeof(ShapePoint)));
   EXPECT_EQ(anchors, editor.Anchors().size()) << dump();
   for (const ShapePoint& v : editor.Points()) {
     const bool onBorder = std::abs(v.x - 20) <= 2 || std::abs(v.x - 39) <= 2 || std::abs(v.y - 12) <= 2 ||
@@ -2810,4 +2826,24 @@ TEST(StampSettings, ScaleTransparencyAndDistance) {
   EXPECT_EQ(191, image.mask[0]);
   EXPECT_EQ(191, image.mask[1]);
   FreePictureBits(&image);
+}
+
+// Keys go to the view of a new document window, and keep going there when it is maximised:
+// maximising and restoring leave the focus in it, and focus given to the window goes on to
+// the view.
+TEST_F(SelectTools, AMaximisedWindowKeepsTheKeysInTheView) {
+  EXPECT_EQ(view->HWindow, GetFocus()) << "a new window";
+  SetFocus(view->HWindow);
+  SendMessageA(window->HWindow, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  PumpMessages();
+  ASSERT_TRUE(IsZoomed(window->HWindow));
+  EXPECT_EQ(view->HWindow, GetFocus()) << "maximised";
+  SetFocus(TheClient->HWindow);
+  SetFocus(window->HWindow);
+  PumpMessages();
+  EXPECT_EQ(view->HWindow, GetFocus()) << "focus given to the window";
+  SendMessageA(window->HWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
+  PumpMessages();
+  EXPECT_FALSE(IsZoomed(window->HWindow));
+  EXPECT_EQ(view->HWindow, GetFocus()) << "restored";
 }

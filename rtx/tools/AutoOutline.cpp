@@ -9,6 +9,7 @@
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PolygonEditor.h"
 #include "rtx/tools/SelectTools.h"
+#include "rtx/tools/ShapeTools.h"
 
 class OutlineEdgeMap {
  public:
@@ -521,7 +522,12 @@ bool RunAutoOutlineSelect() {
   ::SetCursor(was);
   if (result > 0) ShowMessageId((UINT)result);
   if (result == kOutlineFound) {
-    RememberSelectionPolygon(polygon);
+    // The outline becomes the last figure (a polygon of the lines tool), which the editor
+    // opens and which 73 can draw again; it is no selection's polygon until it is selected.
+    std::vector<ShapePoint> points;
+    for (const POINT& q : polygon) points.push_back(ShapePoint{ToShort(q.x), ToShort(q.y)});
+    ClearLastShape();
+    StoreLastShape(kLineTool, (int32_t)points.size(), points.data());
     // The editor works in its automatic mode while the outline is there.
     gOutline = std::move(outline);
     if (OpenSelectionPolygonEditor(true)) return true;

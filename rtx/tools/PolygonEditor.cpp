@@ -6,6 +6,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/tools/PenDrawOp.h"
 #include "rtx/tools/SelectTools.h"
+#include "rtx/tools/ShapeTools.h"
 
 namespace {
 
@@ -170,10 +171,18 @@ void PolygonEditTool::CancelAll() { Cancel(); }
 
 bool PolygonEditTool::WantsContextMenu() { return false; }
 
-bool EditLastSelectionPolygon() { return OpenSelectionPolygonEditor(false); }
+bool EditLastSelectionPolygon() {
+  const std::vector<ShapePoint> polygon = LastSelectionPolygon();
+  if (polygon.size() < 3 || !SelectionPossible()) return false;
+  // The editor works on the last figure: the polygon becomes it, as a polygon of the lines
+  // tool.
+  StoreLastShape(kLineTool, (int32_t)polygon.size(), polygon.data());
+  return OpenSelectionPolygonEditor(false);
+}
 
 bool OpenSelectionPolygonEditor(bool automatic) {
-  const std::vector<ShapePoint> polygon = LastSelectionPolygon();
+  if (LastShapeToolId() != kLineTool) return false;
+  const std::vector<ShapePoint> polygon = LastShapePoints();
   if (polygon.size() < 3 || !SelectionPossible()) return false;
   if (!automatic) EndAutoOutline();
   ToolEvents.toolId = kPolygonSelectTool;

@@ -53,10 +53,11 @@ class PolygonEditTool : public EdBase {
   bool pushedHints_ = false;
 };
 
-// Command 41: the editor on the current picture's last polygon selection; false (nothing
-// changes) without one. An outline traced before is not this polygon's: its automatic
-// mode ends.
+// Command 41: the current picture's last polygon selection becomes the last figure and the
+// editor opens on it; false (nothing changes) without one. An outline traced before is not
+// this polygon's: its automatic mode ends.
 bool EditLastSelectionPolygon();
-// The editor on the last polygon selection; automatic: in automatic mode on the outline
-// traced just before (command 40), else any traced outline ends.
+// The editor on the last figure when it is a polygon of the lines tool; automatic: in
+// automatic mode on the outline traced just before (command 40), else any traced outline
+// ends.
 bool OpenSelectionPolygonEditor(bool automatic);

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr uint32_t kRepeatShapeAvailable = 0x02;
+constexpr int32_t kPolygonFigureTool = 65;  // a polygon is a figure of the lines tool
 
 struct StoredShape {
   bool exists = false;
@@ -267,7 +268,7 @@ void PointEditor::Rebuild() {
   }
 }
 
-PointEditor::PointEditor(const std::vector<ShapePoint>& polygon) : kind_(kPolygonEdit), toolId_(0), clamp_(false) {
+PointEditor::PointEditor(const std::vector<ShapePoint>& polygon) : kind_(kPolygonEdit), toolId_(kPolygonFigureTool), clamp_(false) {
   points_ = polygon;
   if (points_.size() >= 2 && (points_.back().x != points_.front().x || points_.back().y != points_.front().y))
     points_.push_back(points_.front());
@@ -310,6 +311,7 @@ bool PointEditor::DeletePointUnderPointer() {
   segments_ = (int32_t)points_.size() - 1;
   current_ = -1;
   ComputeCentre();
+  Store();
   Show();
   return true;
 }
@@ -337,6 +339,7 @@ bool PointEditor::InsertPointUnderPointer() {
     anchors_.insert(std::upper_bound(anchors_.begin(), anchors_.end(), current_), current_);
   }
   ComputeCentre();
+  Store();
   Show();
   return true;
 }
@@ -344,6 +347,8 @@ bool PointEditor::InsertPointUnderPointer() {
 void PointEditor::Store() {
   switch (kind_) {
     case kPolygonEdit:
+      // The record follows the editor, closing copy included.
+      StoreLastShape(toolId_, (int32_t)points_.size(), points_.data());
       break;
     case kEllipseEdit:
       StoreLastEllipse(toolId_, ellipse_);
@@ -381,6 +386,7 @@ void PointEditor::ReplacePolygon(const std::vector<ShapePoint>& closed, const st
   mode_ = kNone;
   current_ = previousAnchor_ = nextAnchor_ = -1;
   ComputeCentre();
+  Store();
   Show();
 }
 

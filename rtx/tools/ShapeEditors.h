@@ -64,7 +64,7 @@ bool PointNearSegment(ShapePoint p, ShapePoint q, int32_t x, int32_t y, int32_t 
 class PointEditor {
  public:
   // kPolygonEdit: a closed polygon (the editor keeps a closing copy of point 0, which moves
-  // with it) given to the editor and never stored as the last figure; a press on a side
+  // with it), kept as the last figure of the lines tool after every change; a press on a side
   // starts no drag unless Space is held, and Ctrl does not turn it.
   enum Kind { kLinesEdit, kBoxEdit, kEllipseEdit, kBezierEdit, kPolygonEdit };
   // Loads the stored figure of the tool. A figure lying wholly outside the picture is moved
