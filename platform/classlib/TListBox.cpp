@@ -70,13 +70,13 @@ UINT TListBox::Transfer(void* buffer, TTransferDirection direction) {
 
 TComboBox::TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style,
                      UINT textLimit, TModule* module)
-    : TWindow(parent, nullptr, module), TListBox(parent, id, x, y, w, h, module),
+    : TWindow(parent, nullptr, module), TComboListOps<TListBox>(parent, id, x, y, w, h, module),
       TextLimit(textLimit) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL | style;
 }
 
 TComboBox::TComboBox(TWindow* parent, int resourceId, UINT textLimit, TModule* module)
-    : TWindow(parent, nullptr, module), TListBox(parent, resourceId, module), TextLimit(textLimit) {}
+    : TWindow(parent, nullptr, module), TComboListOps<TListBox>(parent, resourceId, module), TextLimit(textLimit) {}
 
 void TComboBox::SetText(const char* s) {
   int i = FindExactString(s);

@@ -87,7 +87,54 @@ class TListBox : public TControl {
   bool IsMultipleSel() const { return (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 };
 
-class TComboBox : public TListBox {
+// The list operations answered with a combo box's messages, over a list-box class: the combo
+// box's own, and those of list classes that are shown as a combo box of their own.
+template <class ListBase>
+class TComboListOps : public ListBase {
+ public:
+  using ListBase::ListBase;
+
+  int AddString(const char* s) override { return (int)this->SendMessage(CB_ADDSTRING, 0, (LPARAM)s); }
+  int InsertString(const char* s, int index) override {
+    return (int)this->SendMessage(CB_INSERTSTRING, index, (LPARAM)s);
+  }
+  int DeleteString(int index) override { return (int)this->SendMessage(CB_DELETESTRING, index); }
+  void ClearList() override { this->SendMessage(CB_RESETCONTENT); }
+  int GetCount() const override { return (int)this->SendMessage(CB_GETCOUNT); }
+  int FindString(const char* s, int start = -1) const override {
+    return (int)this->SendMessage(CB_FINDSTRING, start, (LPARAM)s);
+  }
+  int FindExactString(const char* s, int start = -1) const override {
+    return (int)this->SendMessage(CB_FINDSTRINGEXACT, start, (LPARAM)s);
+  }
+  int SetSelString(const char* s, int start = -1) override {
+    return (int)this->SendMessage(CB_SELECTSTRING, start, (LPARAM)s);
+  }
+  int GetStringLen(int index) const override { return (int)this->SendMessage(CB_GETLBTEXTLEN, index); }
+  int GetString(char* buf, int index) const override {
+    return (int)this->SendMessage(CB_GETLBTEXT, index, (LPARAM)buf);
+  }
+  using ListBase::GetString;
+  int GetSelIndex() const override { return (int)this->SendMessage(CB_GETCURSEL); }
+  int SetSelIndex(int index) override { return (int)this->SendMessage(CB_SETCURSEL, index); }
+  LPARAM GetItemData(int index) const override { return this->SendMessage(CB_GETITEMDATA, index); }
+  int SetItemData(int index, LPARAM data) override {
+    return (int)this->SendMessage(CB_SETITEMDATA, index, data);
+  }
+  int GetItemHeight(int index) const override { return (int)this->SendMessage(CB_GETITEMHEIGHT, index); }
+  int SetItemHeight(int index, int height) override {
+    return (int)this->SendMessage(CB_SETITEMHEIGHT, index, height);
+  }
+  int GetTopIndex() const override { return (int)this->SendMessage(CB_GETTOPINDEX); }
+  int SetTopIndex(int i) override { return (int)this->SendMessage(CB_SETTOPINDEX, i); }
+  int GetHorizontalExtent() const override { return (int)this->SendMessage(CB_GETHORIZONTALEXTENT); }
+  void SetHorizontalExtent(int extent) override { this->SendMessage(CB_SETHORIZONTALEXTENT, extent); }
+  int DirectoryList(UINT attributes, const char* spec) override {
+    return (int)this->SendMessage(CB_DIR, attributes, (LPARAM)spec);
+  }
+};
+
+class TComboBox : public TComboListOps<TListBox> {
  public:
   TComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style,
             UINT textLimit = 0, TModule* module = nullptr);
@@ -96,30 +143,6 @@ class TComboBox : public TListBox {
   // Transfers a TComboBoxData (the buffer holds a pointer-sized TComboBoxData*).
   UINT Transfer(void* buffer, TTransferDirection direction) override;
 
-  int AddString(const char* s) override { return (int)SendMessage(CB_ADDSTRING, 0, (LPARAM)s); }
-  int InsertString(const char* s, int index) override {
-    return (int)SendMessage(CB_INSERTSTRING, index, (LPARAM)s);
-  }
-  int DeleteString(int index) override { return (int)SendMessage(CB_DELETESTRING, index); }
-  void ClearList() override { SendMessage(CB_RESETCONTENT); }
-  int GetCount() const override { return (int)SendMessage(CB_GETCOUNT); }
-  int FindString(const char* s, int start = -1) const override {
-    return (int)SendMessage(CB_FINDSTRING, start, (LPARAM)s);
-  }
-  int FindExactString(const char* s, int start = -1) const override {
-    return (int)SendMessage(CB_FINDSTRINGEXACT, start, (LPARAM)s);
-  }
-  int GetStringLen(int index) const override { return (int)SendMessage(CB_GETLBTEXTLEN, index); }
-  int GetString(char* buf, int index) const override {
-    return (int)SendMessage(CB_GETLBTEXT, index, (LPARAM)buf);
-  }
-  using TListBox::GetString;
-  int GetSelIndex() const override { return (int)SendMessage(CB_GETCURSEL); }
-  int SetSelIndex(int index) override { return (int)SendMessage(CB_SETCURSEL, index); }
-  LPARAM GetItemData(int index) const override { return SendMessage(CB_GETITEMDATA, index); }
-  int SetItemData(int index, LPARAM data) override {
-    return (int)SendMessage(CB_SETITEMDATA, index, data);
-  }
   int GetText(char* buf, int size) const { return GetWindowText(buf, size); }
   void SetText(const char* s);
   void ShowList(bool show = true) { SendMessage(CB_SHOWDROPDOWN, show); }

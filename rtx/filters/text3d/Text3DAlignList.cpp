@@ -75,10 +75,10 @@ void R3DAlignListBox::DrawItem(DRAWITEMSTRUCT& dis) {
 // ---- R3DAlignComboBox ---------------------------------------------------------------
 
 R3DAlignComboBox::R3DAlignComboBox(TWindow* parent, int id, UINT textLimit)
-    : TWindow(parent), R3DAlignListBox(parent, id), TextLimit(textLimit) {}
+    : TWindow(parent), TComboListOps<R3DAlignListBox>(parent, id), TextLimit(textLimit) {}
 
 R3DAlignComboBox::R3DAlignComboBox(TWindow* parent, int id, int x, int y, int w, int h, DWORD style, UINT textLimit)
-    : TWindow(parent), R3DAlignListBox(parent, id, x, y, w, h), TextLimit(textLimit) {
+    : TWindow(parent), TComboListOps<R3DAlignListBox>(parent, id, x, y, w, h), TextLimit(textLimit) {
   Attr.Style = style | WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_GROUP | WS_TABSTOP | CBS_AUTOHSCROLL;
 }
 

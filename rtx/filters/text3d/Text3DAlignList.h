@@ -48,7 +48,7 @@ class R3DAlignListBox : public RIconTextListBox {
 
 // The same items in a combo box of the class "ITCOMBOBOX" (the platform's combo box under
 // a name of its own): every list operation goes to the combo box's message.
-class R3DAlignComboBox : public R3DAlignListBox {
+class R3DAlignComboBox : public TComboListOps<R3DAlignListBox> {
  public:
   // Bound to a dialog's drop-down list.
   R3DAlignComboBox(TWindow* parent, int id, UINT textLimit);
@@ -63,45 +63,6 @@ class R3DAlignComboBox : public R3DAlignListBox {
 
   // Ten items, the icons 7120.. (light grey transparent), items 20 pixels high.
   void FillAlignments();
-
-  int AddString(const char* s) override { return (int)SendMessage(CB_ADDSTRING, 0, (LPARAM)s); }
-  int InsertString(const char* s, int index) override {
-    return (int)SendMessage(CB_INSERTSTRING, index, (LPARAM)s);
-  }
-  int DeleteString(int index) override { return (int)SendMessage(CB_DELETESTRING, index); }
-  void ClearList() override { SendMessage(CB_RESETCONTENT); }
-  int GetCount() const override { return (int)SendMessage(CB_GETCOUNT); }
-  int FindString(const char* s, int start = -1) const override {
-    return (int)SendMessage(CB_FINDSTRING, start, (LPARAM)s);
-  }
-  int FindExactString(const char* s, int start = -1) const override {
-    return (int)SendMessage(CB_FINDSTRINGEXACT, start, (LPARAM)s);
-  }
-  int SetSelString(const char* s, int start = -1) override {
-    return (int)SendMessage(CB_SELECTSTRING, start, (LPARAM)s);
-  }
-  int GetSelIndex() const override { return (int)SendMessage(CB_GETCURSEL); }
-  int SetSelIndex(int index) override { return (int)SendMessage(CB_SETCURSEL, index); }
-  int GetStringLen(int index) const override { return (int)SendMessage(CB_GETLBTEXTLEN, index); }
-  int GetString(char* buf, int index) const override {
-    return (int)SendMessage(CB_GETLBTEXT, index, (LPARAM)buf);
-  }
-  using TListBox::GetString;
-  LPARAM GetItemData(int index) const override { return SendMessage(CB_GETITEMDATA, index); }
-  int SetItemData(int index, LPARAM data) override {
-    return (int)SendMessage(CB_SETITEMDATA, index, data);
-  }
-  int GetItemHeight(int index) const override { return (int)SendMessage(CB_GETITEMHEIGHT, index); }
-  int SetItemHeight(int index, int height) override {
-    return (int)SendMessage(CB_SETITEMHEIGHT, index, height);
-  }
-  int GetTopIndex() const override { return (int)SendMessage(CB_GETTOPINDEX); }
-  int SetTopIndex(int i) override { return (int)SendMessage(CB_SETTOPINDEX, i); }
-  int GetHorizontalExtent() const override { return (int)SendMessage(CB_GETHORIZONTALEXTENT); }
-  void SetHorizontalExtent(int extent) override { SendMessage(CB_SETHORIZONTALEXTENT, extent); }
-  int DirectoryList(UINT attributes, const char* spec) override {
-    return (int)SendMessage(CB_DIR, attributes, (LPARAM)spec);
-  }
 
   UINT TextLimit;
 };
