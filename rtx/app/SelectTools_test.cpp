@@ -2036,6 +2036,16 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
                           std::abs(v.y - 27) <= 2;
     EXPECT_TRUE(nearX && nearY && onBorder) << v.x << "," << v.y;
   }
+  // And it goes all the way round the block.
+  int32_t minX = 9999, maxX = -1, minY = 9999, maxY = -1;
+  for (const ShapePoint& v : q) {
+    minX = std::min<int32_t>(minX, v.x), maxX = std::max<int32_t>(maxX, v.x);
+    minY = std::min<int32_t>(minY, v.y), maxY = std::max<int32_t>(maxY, v.y);
+  }
+  EXPECT_LE(minX, 21);
+  EXPECT_GE(maxX, 38);
+  EXPECT_LE(minY, 13);
+  EXPECT_GE(maxY, 26);
   gBoxAnswer = IDYES;
   SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(55, 37));
   SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(55, 37));
