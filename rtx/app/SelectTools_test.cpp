@@ -1965,19 +1965,27 @@ TEST_F(SelectTools, TheLastPolygonComesBackToBeEdited) {
   SetClasslibMessageBoxHook(keep);
 }
 
+namespace {
+
+// The 60 x 40 picture white with a black block from (20, 12) to (39, 27): one clear object.
+void PaintBlockOnWhite(vdatadef* p) {
+  auto paint = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t v) {
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = x0; x <= x1; ++x) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * x, v, 3);
+  };
+  paint(0, 0, 59, 39, 255);
+  paint(20, 12, 39, 27, 0);
+}
+
+}  // namespace
+
 // Command 40 traces the object inside the selection into the polygon editor. Without a
 // selection it fails silently and the rectangle selection takes over, even with a line
 // stored as the last figure; a plain selection and one mostly plain say why.
 TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   gBoxTexts.clear();
-  vdatadef* p = document->Picture();
-  auto paint = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t v) {
-    for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * x, v, 3);
-  };
-  paint(0, 0, 59, 39, 255);
-  paint(20, 12, 39, 27, 0);  // a black block on white
+  PaintBlockOnWhite(document->Picture());
 
   Choose(kLineTool);
   const ShapePoint line[2] = {{2, 2}, {50, 30}};
@@ -2068,13 +2076,7 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
 TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   gBoxTexts.clear();
-  vdatadef* p = document->Picture();
-  auto paint = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t v) {
-    for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * x, v, 3);
-  };
-  paint(0, 0, 59, 39, 255);
-  paint(20, 12, 39, 27, 0);  // a black block on white
+  PaintBlockOnWhite(document->Picture());
   Choose(kRectSelectTool);
   Drag({{10, 4}, {49, 35}});
   Menu(CM_RTX_AUTO_OUTLINE);
