@@ -698,13 +698,6 @@ bool MosaroFrame::IdleAction(long idleCount) {
   return more;
 }
 
-BOOL MosaroFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
-  // The stages' windows are the frame's own, not views: the document comes first as it
-  // would behind an active view.
-  if (!GetActiveView() && doc_ && doc_->OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
-  return CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
-}
-
 void MosaroFrame::SyncScrollBars() {
   if (!hbar_) return;
   const bool shown = doc_->Stage() != 0;

@@ -41,7 +41,6 @@ class MosaroFrame : public CFrameWnd {
   CDocument* GetActiveDocument() override { return doc_; }
   // Places the stage buttons, the picture, the list and the stage's settings.
   void RecalcLayout(BOOL notify = TRUE) override;
-  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
 
   // Restores the stored placement; false when there was none.
   bool LoadPlacement();

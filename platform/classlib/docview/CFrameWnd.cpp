@@ -133,7 +133,13 @@ CStatusBar* CFrameWnd::GetMessageBar() const {
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
-  if (activeView_ && activeView_->OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
+  if (activeView_) {
+    if (activeView_->OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
+  } else if (CDocument* doc = GetActiveDocument()) {
+    // A frame without a view still routes through its document, which comes first as it
+    // would behind a view.
+    if (doc->OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
+  }
   if (DispatchCmd(*this, id, code, extra, handlerInfo)) return TRUE;
   auto* app = dynamic_cast<CWinApp*>(GetApplication());
   return app && app->OnCmdMsg(id, code, extra, handlerInfo);

@@ -45,6 +45,8 @@ class CFrameWnd : public TDecoratedFrame, public CCmdTarget {
   // The frame's message bar, when it has one.
   CStatusBar* GetMessageBar() const;
 
+  // View (which passes on to its document), or without one the active document; then the
+  // frame and the application.
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
   LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
   void EvCommandEnable(TCommandEnabler& ce) override;
