@@ -792,6 +792,21 @@ RECT RectInShot(HWND top, HWND child) {
   return inner;
 }
 
+Shot ShotShowing(HWND top, HWND child, size_t colours, bool* shown, int ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    // Topmost only for the shot, so the window keeps its place among the others after.
+    SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    GdiFlush();
+    Shot shot = Shot::OfWindow(top);
+    SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    *shown = shot.CountColours(RectInShot(top, child)) > colours;
+    if (*shown || GetTickCount() - start >= (DWORD)ms) return shot;
+    Sleep(100);
+  }
+}
+
 // ---- Menus
 
 std::string MenuItem::PathText() const {

@@ -162,6 +162,12 @@ class Shot {
 // The client rectangle of a child in the coordinates of the Shot::OfWindow(top) picture.
 RECT RectInShot(HWND top, HWND child);
 
+// A shot of the window of this thread `top` once its child shows more than `colours`
+// colours: the window is raised above the others and repainted before each try, since a
+// window of another program on the shared display may lie over it. Tries for `ms`
+// milliseconds; `*shown` says whether the child showed them (the last shot is returned).
+Shot ShotShowing(HWND top, HWND child, size_t colours, bool* shown, int ms = 5000);
+
 // ---- Menus, read inside the program by a probe library that the driver hooks into the
 // window's thread (menus are per-process objects under Wine).
 struct MenuItem {

@@ -63,10 +63,9 @@ TEST_F(ToneDialogs, ColourChannelsCoefficientsResetAndCancel) {
     ::SendDlgItemMessageA(d, 3134, BM_CLICK, 0, 0);
     EXPECT_EQ("1.30", Text(d, 3123)) << "each channel shows its own coefficient";
     ::SendDlgItemMessageA(d, 3132, BM_CLICK, 0, 0);  // green, the channel kept
-    ::RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    const driver::Shot shot = driver::Shot::OfWindow(d);
-    shot.Save("gamma-dialog");
-    EXPECT_GT(shot.CountColours(driver::RectInShot(d, ::GetDlgItem(d, 3122))), 3u) << "the curves are drawn";
+    bool shown = false;
+    driver::ShotShowing(d, ::GetDlgItem(d, 3122), 3, &shown).Save("gamma-dialog");
+    EXPECT_TRUE(shown) << "the curves are drawn";
     ::PostMessageA(d, WM_COMMAND, IDOK, 0);
   });
   EXPECT_EQ(1, r);
@@ -161,10 +160,9 @@ TEST_F(ToneDialogs, LevelMarksStayInOrderAndTheButtonsSetTheTables) {
     EXPECT_EQ(1, filter.equalize);
     ::SendDlgItemMessageA(d, 3174, BM_CLICK, 0, 0);  // red
     EXPECT_EQ(0, filter.channel);
-    ::RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    const driver::Shot shot = driver::Shot::OfWindow(d);
-    shot.Save("level-dialog");
-    EXPECT_GT(shot.CountColours(driver::RectInShot(d, ::GetDlgItem(d, 3171))), 2u) << "the histogram is drawn";
+    bool shown = false;
+    driver::ShotShowing(d, ::GetDlgItem(d, 3171), 2, &shown).Save("level-dialog");
+    EXPECT_TRUE(shown) << "the histogram is drawn";
     ::SendDlgItemMessageA(d, 3177, BM_CLICK, 0, 0);
     ::SendDlgItemMessageA(d, 3178, BM_CLICK, 0, 0);
     ::PostMessageA(d, WM_COMMAND, IDOK, 0);
