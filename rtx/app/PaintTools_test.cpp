@@ -912,6 +912,29 @@ TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
   KillTimer(nullptr, keyTimer);
   EXPECT_EQ(0, TileRecord1.Get()) << "the key opened the sheet and the tile was chosen";
 
+  // The sample opens the same choice, for the brush's line pattern and for the fill tool's.
+  for (const int32_t tool : {int32_t(kBrushTool), int32_t(kPaintBucketTool)}) {
+    Choose(tool);
+    app.IdleAction(0);
+    Pump();
+    auto* colours = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+    ASSERT_NE(nullptr, colours) << tool;
+    const SettingsField<int16_t> flags = tool == kBrushTool ? TileRecord1 : TileRecord2;
+    flags.Set((int16_t)0x8000);
+    const IndicatorRect sample = colours->Layout().firstSample;
+    gDriverTicks = 0;
+    const UINT_PTR sampleTimer = SetTimer(nullptr, 0, 100, ClickFirstRegisteredTile);
+    SendMessageA(colours->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(sample.left + 5, sample.top + 5));
+    SendMessageA(colours->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(sample.left + 5, sample.top + 5));
+    KillTimer(nullptr, sampleTimer);
+    EXPECT_EQ(0, flags.Get()) << tool << ": the sample opened the sheet and the tile was chosen";
+  }
+  Choose(kBrushTool);
+  app.IdleAction(0);
+  Pump();
+  palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+
   // Z brings the colour palette to the pointer, X the tool's option panel: each is centred
   // on it.
   struct PopUp {
