@@ -128,8 +128,19 @@ void BaseColorTool::EvPaint() {
     const RECT ground{r.left + w / 3, r.top + h / 3, r.right, r.bottom};
     const RECT basic{r.left, r.top, r.left + 2 * w / 3 + 1, r.top + 2 * h / 3 + 1};
     const HBRUSH black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    const bool basicSelected = (CurrentColourSlot & 1) != 0;
+    const ScopedGdiObject<HBRUSH> red(::CreateSolidBrush(RGB(255, 0, 0)));
+    // The selected box carries a red outline and a sunken bevel inside it; the basic box,
+    // drawn over the ground box, leaves the ground box's outline the visible L.
+    auto markSelected = [&](const RECT& box) {
+      RECT outline = box;
+      ::InflateRect(&outline, 1, 1);
+      ::FrameRect(dc, &outline, red.Get());
+      DrawRaisedFrame(dc, box.left + 1, box.top + 1, box.right - 2, box.bottom - 2, false);
+    };
     FillRgb(dc, ground, colours.ground);
     ::FrameRect(dc, &ground, black);
+    if (!basicSelected) markSelected(ground);
     FillRgb(dc, basic, colours.basic);
     // A basic colour that is a gradation shows the gradation.
     if (SlotGradationOn(Pair()) && !PlaneEditing(*gCurrentPicture) &&
@@ -141,12 +152,7 @@ void BaseColorTool::EvPaint() {
                      GradationOf(*gCurrentPicture, number));
     }
     ::FrameRect(dc, &basic, black);
-    // The selected box carries a red outline.
-    const bool basicSelected = (CurrentColourSlot & 1) != 0;
-    const ScopedGdiObject<HBRUSH> red(::CreateSolidBrush(RGB(255, 0, 0)));
-    RECT selected = basicSelected ? basic : ground;
-    ::InflateRect(&selected, 1, 1);
-    ::FrameRect(dc, &selected, red.Get());
+    if (basicSelected) markSelected(basic);
     // A marker points at the selected box: below the basic box at its left edge, or above
     // the ground box at its right end; the other place is cleared.
     const RECT basicMark{r.left, basic.bottom + 1, r.left + 9, basic.bottom + 10};
