@@ -932,6 +932,28 @@ TEST_F(PaletteMenuCommands, TheFillPalettesBasicBoxTakesAGradationFromTheChooser
     EXPECT_GT(GetBValue(right), GetBValue(left) + 20) << std::hex << right;
   }
 
+  // The sample shows the gradation too, here without a pattern: red on the left, blue on
+  // the right.
+  FillGradationShape.Set(kFillLinear);
+  GradationAngle.Set(0);
+  GradationRampKind.Set(0);
+  {
+    const IndicatorRect pattern = palette->PatternIndicator(), sample = palette->Layout().firstSample;
+    const int middle = (pattern.top + pattern.bottom) / 2;
+    ::SendMessageA(paletteWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pattern.right - 4, middle));
+    ::SendMessageA(paletteWindow, WM_LBUTTONUP, 0, MAKELPARAM(pattern.right - 4, middle));
+    ASSERT_NE(0, TileRecord2.Get() & 0x8000) << "no pattern";
+    ::RedrawWindow(paletteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = ::GetDC(paletteWindow);
+    const COLORREF left = ::GetPixel(dc, sample.left + 3, (sample.top + sample.bottom) / 2);
+    const COLORREF right = ::GetPixel(dc, sample.right - 3, (sample.top + sample.bottom) / 2);
+    ::ReleaseDC(paletteWindow, dc);
+    EXPECT_GT(GetRValue(left), 200) << std::hex << left;
+    EXPECT_LT(GetBValue(left), 60) << std::hex << left;
+    EXPECT_GT(GetBValue(right), 200) << std::hex << right;
+    EXPECT_LT(GetRValue(right), 60) << std::hex << right;
+  }
+
   // A fill lays the gradation from red to blue.
   FillGradationShape.Set(kFillLinear);
   GradationRampKind.Set(0);

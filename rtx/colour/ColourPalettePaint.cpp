@@ -56,6 +56,46 @@ void ClearBox(HDC dc, const RECT& r) {
 
 RECT Outer(const IndicatorRect& r) { return RECT{r.left, r.top, r.right + 1, r.bottom + 1}; }
 
+// The gradation a pair's basic colour stands for in a full-colour picture, w x h dots as
+// 0xRRGGBB from the top row: the fill pair laid out as the gradation options say, the line
+// pair along a stroke from left to right. Empty for a plain basic colour.
+std::vector<uint32_t> GradationBasics(int pair, int w, int h) {
+  std::vector<uint32_t> basics;
+  if (!CurrentIsFullColour() || CurrentPlaneEditing() || !SlotGradationOn(pair) || w <= 0 || h <= 0) return basics;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  const ScopedGdiObject<HBITMAP> dib(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const ScopedCreateDC dc(::CreateCompatibleDC(nullptr));
+  if (!dib || !bits || !dc) return basics;
+  bool drawn;
+  {
+    const ScopedSelectObject selected(dc.Get(), dib.Get());
+    const RECT all{0, 0, w, h};
+    const uint8_t method = GradationRampKind.Get();
+    if (pair)
+      drawn = DrawFillSample(dc.Get(), all, kFillLinear, GradationStartX.Get(), GradationStartY.Get(), 0, method & 0x0F,
+                             GradationOf(*gCurrentPicture, 0));
+    else
+      drawn = DrawFillSample(dc.Get(), all, FillGradationShape.Get(), GradationStartX.Get(), GradationStartY.Get(),
+                             GradationAngle.Get(), method >> 4, GradationOf(*gCurrentPicture, 1));
+    ::GdiFlush();
+  }
+  if (!drawn) return basics;
+  const int rowBytes = (w * 3 + 3) & ~3;
+  basics.resize((size_t)w * h);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = static_cast<const unsigned char*>(bits) + (size_t)y * rowBytes;
+    for (int x = 0; x < w; ++x)
+      basics[(size_t)y * w + x] = uint32_t(row[x * 3 + 2]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3];
+  }
+  return basics;
+}
+
 }  // namespace
 
 bool CurrentIsFullColour() { return gCurrentPicture && gCurrentPicture->bits == 24; }
@@ -79,22 +119,25 @@ SlotColours ColoursOfPair(int pair) {
   return {PaletteEntryRGB(basic), PaletteEntryRGB(ground)};
 }
 
-void DrawTiled(HDC dc, const RECT& rect, const Colorpctldef* tile, uint32_t basic, uint32_t ground) {
+void DrawTiled(HDC dc, const RECT& rect, const Colorpctldef* tile, uint32_t basic, uint32_t ground,
+               const uint32_t* basics) {
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (w <= 0 || h <= 0) return;
-  if (!tile || !tile->pixels || !tile->width || !tile->height || (tile->bits != 1 && tile->bits != 8)) {
+  const bool plain = !tile || !tile->pixels || !tile->width || !tile->height || (tile->bits != 1 && tile->bits != 8);
+  if (plain && !basics) {
     FillRgb(dc, rect, basic);
     return;
   }
-  const POINT origin = TileOrigin(*tile, w, h);
+  const POINT origin = plain ? POINT{0, 0} : TileOrigin(*tile, w, h);
   const int rowBytes = (w * 3 + 3) & ~3;
   std::vector<unsigned char> bits((size_t)rowBytes * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const int a = TileWeight(*tile, origin, x, y);
+      const int a = plain ? 255 : TileWeight(*tile, origin, x, y);
+      const uint32_t dot = basics ? basics[(size_t)y * w + x] : basic;
       unsigned char* p = &bits[(size_t)y * rowBytes + x * 3];
       for (int c = 0; c < 3; ++c) {  // blue, green, red of 0xRRGGBB
-        const int b = (basic >> (8 * c)) & 0xFF, g = (ground >> (8 * c)) & 0xFF;
+        const int b = (dot >> (8 * c)) & 0xFF, g = (ground >> (8 * c)) & 0xFF;
         p[c] = (unsigned char)((b * a + g * (255 - a) + 127) / 255);
       }
     }
@@ -186,7 +229,8 @@ void BaseColorTool::EvPaint() {
       const RECT outer = Outer(s);
       if (PairPatternState(pair) == 1) {
         const SlotColours c = ColoursOfPair(pair);
-        DrawTiled(dc, outer, FillPatternPicture(pair ? 0 : 1), c.basic, c.ground);
+        const std::vector<uint32_t> basics = GradationBasics(pair, outer.right - outer.left, outer.bottom - outer.top);
+        DrawTiled(dc, outer, FillPatternPicture(pair ? 0 : 1), c.basic, c.ground, basics.empty() ? nullptr : basics.data());
       } else {
         ClearBox(dc, outer);
       }

@@ -32,5 +32,7 @@ int ShapeDrawMode();
 void PatternIndicatorBoxes(const IndicatorRect& r, RECT* tile, RECT* none);
 
 // Fills rect with the tile: each dot the basic colour weighted by the tile over the ground
-// (a missing tile: the basic colour alone).
-void DrawTiled(HDC dc, const RECT& rect, const Colorpctldef* tile, uint32_t basic, uint32_t ground);
+// (a missing tile: the basic colour alone). basics, when given, holds a basic colour for
+// each dot (0xRRGGBB, rect's width by its height, top row first), a gradation's.
+void DrawTiled(HDC dc, const RECT& rect, const Colorpctldef* tile, uint32_t basic, uint32_t ground,
+               const uint32_t* basics = nullptr);
