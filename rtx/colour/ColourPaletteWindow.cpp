@@ -578,6 +578,11 @@ void ApplyColorPaletteLayout() {
   if (auto* window = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot))) window->ApplyLayout();
 }
 
+void ResetLastUsedPanelSelection() {
+  auto* window = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  if (auto* panel = window ? dynamic_cast<LastUseColorPanel*>(window->PagePanel()) : nullptr) panel->SelectFirst();
+}
+
 void RefreshColorPalette() {
   if (ToolWin* window = ToolWindowAt(kColourPaletteSlot)) window->OnToolChanged();
 }

@@ -183,3 +183,5 @@ void RefreshColorPalette();
 void ClickPatternShortcut();
 // After the options: the palette takes the mode they set.
 void ApplyColorPaletteLayout();
+// A colour was added to the last-used list: a palette showing the list marks the newest.
+void ResetLastUsedPanelSelection();
