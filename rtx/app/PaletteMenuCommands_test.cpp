@@ -1543,10 +1543,10 @@ TEST_F(PaletteMenuCommands, TheShapesSamplesShowAPairAndTheirMenuChoosesWhatTheS
   ToolEvents.toolId = 0;
 }
 
-// Resting the pointer on a box or sample of the palette shows its tip; the palette holds
-// the mouse while the tip is up and lets it go when the pointer leaves the area, the column
-// or a button is released. Markers point at the chosen colour box, on the window's own
-// ground.
+// Resting the pointer on a box or sample of the palette shows its tip; it goes when the
+// pointer moves to another area, out of the column or out of the window, or a button is
+// released; the palette never holds the mouse for it. Markers point at the chosen colour
+// box, on the window's own ground.
 TEST_F(PaletteMenuCommands, TheColourPalettesBoxesShowTipsAndMarkers) {
   auto* document = new VDefData(&app);
   ASSERT_TRUE(document->MakeBlank(40, 20));
@@ -1575,6 +1575,7 @@ TEST_F(PaletteMenuCommands, TheColourPalettesBoxesShowTipsAndMarkers) {
       PumpMessages();
       steady = ::GetCursorPos(&now) && now.x == at.x && now.y == at.y ? steady + 1 : 0;
     }
+    EXPECT_TRUE(now.x == at.x && now.y == at.y) << "the pointer moved onto the palette";
     ::SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   };
   auto line = [](int id, int row) {
@@ -1602,13 +1603,12 @@ TEST_F(PaletteMenuCommands, TheColourPalettesBoxesShowTipsAndMarkers) {
     EXPECT_EQ(k.tip, palette->TipArea()) << k.what;
     if (k.tip) {
       ASSERT_NE(nullptr, palette->HoverTip()) << k.what;
-      EXPECT_EQ(h, ::GetCapture()) << k.what;
       EXPECT_EQ(line(k.tip, 0), palette->HoverTip()->Line(0)) << k.what;
       EXPECT_FALSE(std::string(palette->HoverTip()->Line(0)).empty()) << k.what;
     } else {
       EXPECT_EQ(nullptr, palette->HoverTip()) << k.what;
-      EXPECT_NE(h, ::GetCapture()) << k.what;
     }
+    EXPECT_NE(h, ::GetCapture()) << k.what;
   }
   // The tile box's tip has a second line.
   hover(pattern.left + 3, pattern.top + 3);
@@ -1616,7 +1616,12 @@ TEST_F(PaletteMenuCommands, TheColourPalettesBoxesShowTipsAndMarkers) {
   EXPECT_EQ("　描く線や塗りつぶしに使う模様を選択します。", std::string(palette->HoverTip()->Line(1)));
   ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(pattern.left + 3, pattern.top + 3));
   EXPECT_EQ(0, palette->TipArea());
-  EXPECT_NE(h, ::GetCapture());
+  // Leaving the window ends the tip too.
+  hover(box.left + 3, box.top + 3);
+  ASSERT_EQ(IDS_TIP_BASIC_BOX, palette->TipArea());
+  ::SendMessageA(h, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(0, palette->TipArea());
+  EXPECT_EQ(nullptr, palette->HoverTip());
 
   // The markers: below the basic box while it is chosen, above the ground box's end while
   // that one is; the other place is plain ground, and so is each marker's corner.

@@ -55,7 +55,7 @@ DEFINE_RESPONSE_TABLE1(BaseColorTool, SubToolBase)
   EV_WM_RBUTTONDOWN,
   EV_WM_MOUSEMOVE,
   EV_WM_CONTEXTMENU,
-  EV_MESSAGE(WM_CAPTURECHANGED, EvCaptureChanged),
+  EV_MESSAGE(WM_MOUSELEAVE, EvMouseLeave),
 END_RESPONSE_TABLE;
 
 BaseColorTool::BaseColorTool(ColourPaletteKind kind) : SubToolBase(kColourPaletteSlot, true), kind_(kind) {
@@ -374,16 +374,17 @@ void BaseColorTool::UpdateLabel() {
   ::SetWindowTextA(label_, Pair() ? "線" : "塗り");
 }
 
-// Tips over the column's boxes and samples. The window holds the mouse while a tip is up,
-// so that it learns when the pointer leaves; the tip goes as soon as the pointer is on
-// another area or outside the column.
+// Tips over the column's boxes and samples; the tip goes as soon as the pointer is on
+// another area, outside the column or outside the window. The window asks to be told when
+// the pointer leaves rather than holding the mouse: held, it would take the click that
+// follows a quick move onto another window.
 void BaseColorTool::EvMouseMove(UINT, const TPoint& p) {
   const int area = gCurrentPicture && p.x >= 0 && p.x <= kShortWidth ? ColourPaletteTipAt(Layout(), p.x, p.y) : 0;
   if (area != tipArea_) EndTip();
   if (!area) return;
-  if (!capturing_) {
-    ::SetCapture(HWindow);
-    capturing_ = true;
+  if (!trackingLeave_) {
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, HWindow, 0};
+    trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
   }
   if (!tip_) tip_ = std::make_unique<QuorToolTip>();
   tip_->SetTextId(area);
@@ -397,10 +398,6 @@ void BaseColorTool::EndTip() {
     tip_->Close();
     tip_.reset();
   }
-  if (capturing_) {
-    capturing_ = false;
-    if (::GetCapture() == HWindow) ::ReleaseCapture();
-  }
 }
 
 void BaseColorTool::EvLButtonUp(UINT, const TPoint&) { EndTip(); }
@@ -410,13 +407,10 @@ void BaseColorTool::EvContextMenu(HWND, int, int) {
   DefaultProcessing();
 }
 
-// Another window took the mouse (a menu, a dialog): the tip has lost its pointer.
-LRESULT BaseColorTool::EvCaptureChanged(WPARAM, LPARAM lp) {
-  if (capturing_ && HWND(lp) != HWindow) {
-    capturing_ = false;
-    EndTip();
-  }
-  return DefaultProcessing();
+LRESULT BaseColorTool::EvMouseLeave(WPARAM, LPARAM) {
+  trackingLeave_ = false;
+  EndTip();
+  return 0;
 }
 
 void BaseColorTool::EvLButtonDown(UINT, const TPoint& p) {

@@ -120,7 +120,7 @@ class BaseColorTool : public SubToolBase {
   void EvRButtonDown(UINT keys, const TPoint& p);
   void EvMouseMove(UINT keys, const TPoint& p);
   void EvContextMenu(HWND window, int x, int y);
-  LRESULT EvCaptureChanged(WPARAM, LPARAM);
+  LRESULT EvMouseLeave(WPARAM, LPARAM);
   // Runs a pattern menu command on the tile the menu was opened for.
   void ApplyPatternCommand(int command);
   // The shapes' draw mode from the sample's menu (0 outline, 1 outline and fill, 2 fill)
@@ -167,7 +167,7 @@ class BaseColorTool : public SubToolBase {
   HWND label_ = nullptr;  // the shapes' "線" or "塗り" above the samples
   std::unique_ptr<QuorToolTip> tip_;
   int tipArea_ = 0;
-  bool capturing_ = false;
+  bool trackingLeave_ = false;
 
   DECLARE_RESPONSE_TABLE(BaseColorTool);
 };
