@@ -26,7 +26,7 @@ void AddBlank(HIMAGELIST list, int cx, int cy, COLORREF mask) {
 
 // Bits per pixel of a bitmap resource (0 when it cannot be read).
 int ResourceBitCount(HINSTANCE module, int id) {
-  HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2));  // RT_BITMAP
+  HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(id), RT_BITMAP);
   HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
   const auto* header = loaded ? static_cast<const BITMAPINFOHEADER*>(::LockResource(loaded)) : nullptr;
   if (!header || ::SizeofResource(module, found) < sizeof(BITMAPCOREHEADER)) return 0;
