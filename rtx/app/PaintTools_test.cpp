@@ -20,7 +20,9 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/colour/ColourDepth.h"
+#include "rtx/colour/ColourDialogIds.h"
 #include "rtx/colour/ColourPaletteWindow.h"
+#include "rtx/colour/LastUseColorPanel.h"
 #include "rtx/controls/LatticeList.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
@@ -912,6 +914,29 @@ TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
   KillTimer(nullptr, keyTimer);
   EXPECT_EQ(0, TileRecord1.Get()) << "the key opened the sheet and the tile was chosen";
 
+  // The sample opens the same choice, for the brush's line pattern and for the fill tool's.
+  for (const int32_t tool : {int32_t(kBrushTool), int32_t(kPaintBucketTool)}) {
+    Choose(tool);
+    app.IdleAction(0);
+    Pump();
+    auto* colours = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+    ASSERT_NE(nullptr, colours) << tool;
+    const SettingsField<int16_t> flags = tool == kBrushTool ? TileRecord1 : TileRecord2;
+    flags.Set((int16_t)0x8000);
+    const IndicatorRect sample = colours->Layout().firstSample;
+    gDriverTicks = 0;
+    const UINT_PTR sampleTimer = SetTimer(nullptr, 0, 100, ClickFirstRegisteredTile);
+    SendMessageA(colours->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(sample.left + 5, sample.top + 5));
+    SendMessageA(colours->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(sample.left + 5, sample.top + 5));
+    KillTimer(nullptr, sampleTimer);
+    EXPECT_EQ(0, flags.Get()) << tool << ": the sample opened the sheet and the tile was chosen";
+  }
+  Choose(kBrushTool);
+  app.IdleAction(0);
+  Pump();
+  palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+
   // Z brings the colour palette to the pointer, X the tool's option panel: each is centred
   // on it.
   struct PopUp {
@@ -968,6 +993,30 @@ TEST_F(PaintTools, PaintedStrokesAddTheirColourToTheLastUsed) {
     EXPECT_EQ(c.added ? 0x2040A0u : 0x010101u, colours.lastUsed[0]);
     DestroyCurrentTool();
   }
+
+  // The colour palette showing the last-used colours marks the newest after a stroke.
+  PanelFlags.Set(PanelFlags.Get() | 0x44u);  // picking in the palette, the detail area open
+  ColoursOf(*p).lastUsedCount = 3;
+  Choose(kBrushTool);
+  app.IdleAction(0);
+  Pump();
+  ApplyColorPaletteLayout();
+  auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  HWND page = GetDlgItem(palette->GetHandle(), IDC_PAGE_LAST_USED);
+  SendMessageA(palette->GetHandle(), WM_COMMAND, MAKEWPARAM(IDC_PAGE_LAST_USED, BN_CLICKED), (LPARAM)page);
+  auto* panel = dynamic_cast<LastUseColorPanel*>(palette->PagePanel());
+  ASSERT_NE(nullptr, panel);
+  const int cell = panel->CellSize();
+  SendMessageA(panel->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 * cell + cell / 2, cell / 2));
+  SendMessageA(panel->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(2 * cell + cell / 2, cell / 2));
+  ASSERT_EQ(2, panel->Selected());
+  ColoursOf(*p).lineBasic = 0x30C050;
+  Drag({{10, 20}, {20, 22}, {30, 24}});
+  EXPECT_EQ(0x30C050u, ColoursOf(*p).lastUsed[0]);
+  ASSERT_EQ(panel, palette->PagePanel()) << "the same list";
+  EXPECT_EQ(0, panel->Selected());
+  DestroyCurrentTool();
 }
 
 }  // namespace

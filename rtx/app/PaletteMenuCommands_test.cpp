@@ -932,6 +932,28 @@ TEST_F(PaletteMenuCommands, TheFillPalettesBasicBoxTakesAGradationFromTheChooser
     EXPECT_GT(GetBValue(right), GetBValue(left) + 20) << std::hex << right;
   }
 
+  // The sample shows the gradation too, here without a pattern: red on the left, blue on
+  // the right.
+  FillGradationShape.Set(kFillLinear);
+  GradationAngle.Set(0);
+  GradationRampKind.Set(0);
+  {
+    const IndicatorRect pattern = palette->PatternIndicator(), sample = palette->Layout().firstSample;
+    const int middle = (pattern.top + pattern.bottom) / 2;
+    ::SendMessageA(paletteWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pattern.right - 4, middle));
+    ::SendMessageA(paletteWindow, WM_LBUTTONUP, 0, MAKELPARAM(pattern.right - 4, middle));
+    ASSERT_NE(0, TileRecord2.Get() & 0x8000) << "no pattern";
+    ::RedrawWindow(paletteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = ::GetDC(paletteWindow);
+    const COLORREF left = ::GetPixel(dc, sample.left + 3, (sample.top + sample.bottom) / 2);
+    const COLORREF right = ::GetPixel(dc, sample.right - 3, (sample.top + sample.bottom) / 2);
+    ::ReleaseDC(paletteWindow, dc);
+    EXPECT_GT(GetRValue(left), 200) << std::hex << left;
+    EXPECT_LT(GetBValue(left), 60) << std::hex << left;
+    EXPECT_GT(GetBValue(right), 200) << std::hex << right;
+    EXPECT_LT(GetRValue(right), 60) << std::hex << right;
+  }
+
   // A fill lays the gradation from red to blue.
   FillGradationShape.Set(kFillLinear);
   GradationRampKind.Set(0);
@@ -1363,6 +1385,266 @@ TEST_F(PaletteMenuCommands, ThePatternMenuTurnsTheTileAndUnusableBoxesAreHatched
   EXPECT_FALSE(chooserSeen);
   gAnswers.clear();
   indexed->flags &= ~kPictMaskEdit;
+  CloseColorPalette();
+  ToolEvents.toolId = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The draw-mode menu as it comes up: its items and their ticks; then the item in row
+// gDrawModeRow is chosen with the keyboard, as a user would (-1: closed without a choice).
+struct MenuRow {
+  UINT id;
+  bool ticked;
+  bool operator==(const MenuRow& o) const { return id == o.id && ticked == o.ticked; }
+};
+std::vector<MenuRow> gDrawModeRows;
+int gDrawModeRow = -1;
+void CALLBACK ChooseDrawMode(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND menuWindow = ::FindWindowA("#32768", nullptr);
+  if (!menuWindow || !::IsWindowVisible(menuWindow)) return;
+  ::KillTimer(nullptr, id);
+  HMENU menu = (HMENU)::SendMessageA(menuWindow, MN_GETHMENU, 0, 0);
+  for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i)
+    gDrawModeRows.push_back({::GetMenuItemID(menu, i), (::GetMenuState(menu, i, MF_BYPOSITION) & MF_CHECKED) != 0});
+  if (gDrawModeRow < 0) {
+    ::EndMenu();
+    return;
+  }
+  for (int i = 0; i <= gDrawModeRow; ++i) ::PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+  ::PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+// The text of the palette's label ("線" or "塗り").
+std::string LabelText(HWND palette) {
+  for (HWND child = ::GetWindow(palette, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    char name[32] = "";
+    ::GetClassNameA(child, name, sizeof name);
+    if (_stricmp(name, "Static") != 0) continue;
+    char text[32] = "";
+    ::GetWindowTextA(child, text, sizeof text);
+    return text;
+  }
+  return "(none)";
+}
+
+void PumpMessages() {
+  MSG msg;
+  for (int i = 0; i < 5; ++i) {
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    ::Sleep(10);
+  }
+}
+
+COLORREF Dot(HWND window, int x, int y) {
+  HDC dc = ::GetDC(window);
+  const COLORREF c = ::GetPixel(dc, x, y);
+  ::ReleaseDC(window, dc);
+  return c;
+}
+
+// The shapes' palette nests the fill pair's sample inside the line pair's, under "線" or
+// "塗り": a click on a sample shows that pair (outlined in white and red while both are
+// drawn); a right click on the outer sample opens the draw-mode menu with the shape's
+// drawing ticked, and a choice there sets it. The lines start again in their new kind; the
+// curve and the single line get no menu.
+TEST_F(PaletteMenuCommands, TheShapesSamplesShowAPairAndTheirMenuChoosesWhatTheShapeDraws) {
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(40, 20));
+  vdatadef* p = document->Picture();
+  auto* window = new VDefWind(document, 300, 200);
+  ASSERT_TRUE(window->Create());
+  SetCurrentPicture(p);
+  DrawingColours& c = ColoursOf(*p);
+  c.lineBasic = c.lineGround = 0x0000FF;
+  c.fillBasic = c.fillGround = 0x00FF00;
+  ToolEvents.toolId = kRectangleTool;
+  ShapeMode.Set(1);
+  UpdateColorPaletteForTool();
+  auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  HWND h = palette->GetHandle();
+  const IndicatorRect outer = palette->Layout().firstSample, inner = palette->Layout().secondSample;
+  const int middle = (inner.top + inner.bottom) / 2;
+  auto click = [&](int x, int y) {
+    ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  };
+  auto menu = [&](int row) {
+    gDrawModeRows.clear();
+    gDrawModeRow = row;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, ChooseDrawMode);
+    ::SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(outer.left + 2, outer.top + 2));
+    ::SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(outer.left + 2, outer.top + 2));
+    ::KillTimer(nullptr, timer);
+    PumpMessages();
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  };
+  const COLORREF blue = RGB(0, 0, 255), green = RGB(0, 255, 0), red = RGB(255, 0, 0);
+
+  // Outline and fill: the fill pair first, its inner sample outlined.
+  EXPECT_EQ(0, palette->Pair());
+  EXPECT_EQ("塗り", LabelText(h));
+  ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(red, Dot(h, inner.left + 1, middle));
+  EXPECT_EQ(green, Dot(h, (inner.left + inner.right) / 2, middle));
+  EXPECT_EQ(blue, Dot(h, outer.left + 4, middle));
+  // The outer sample shows the line pair, the inner one the fill pair again.
+  click(outer.left + 3, outer.top + 3);
+  EXPECT_EQ(2, palette->Pair());
+  EXPECT_EQ("線", LabelText(h));
+  EXPECT_EQ(red, Dot(h, outer.left + 1, middle));
+  EXPECT_EQ(green, Dot(h, inner.left + 1, middle));
+  click(inner.left + 5, middle);
+  EXPECT_EQ(0, palette->Pair());
+  EXPECT_EQ("塗り", LabelText(h));
+
+  // The menu: its three drawings, the shape's ticked; "塗りつぶしのみ".
+  menu(1);
+  EXPECT_EQ((std::vector<MenuRow>{{kDrawOutlineOnly, false}, {kDrawFillOnly, false}, {kDrawOutlineAndFill, true}}),
+            gDrawModeRows);
+  EXPECT_EQ(2, ShapeMode.Get());
+  EXPECT_EQ(0, palette->Pair());
+  EXPECT_EQ(kRectangleTool, ToolEvents.toolId);
+  // "枠のみ": the line pair alone, the inner sample empty; a click there keeps the line pair.
+  menu(0);
+  EXPECT_EQ((std::vector<MenuRow>{{kDrawOutlineOnly, false}, {kDrawFillOnly, true}, {kDrawOutlineAndFill, false}}),
+            gDrawModeRows);
+  EXPECT_EQ(0, ShapeMode.Get());
+  EXPECT_EQ(2, palette->Pair());
+  EXPECT_EQ("線", LabelText(h));
+  EXPECT_EQ(ProgramWindowBackground(), Dot(h, (inner.left + inner.right) / 2, middle));
+  EXPECT_EQ(blue, Dot(h, outer.left + 1, middle)) << "no outline with one pair";
+  click(inner.left + 5, middle);
+  EXPECT_EQ(2, palette->Pair());
+
+  // The lines keep their drawing in the line kind and are selected again in it.
+  ToolEvents.toolId = kLineTool;
+  LineKind.Set(2);
+  UpdateColorPaletteForTool();
+  ASSERT_EQ(palette, ToolWindowAt(kColourPaletteSlot));
+  menu(0);
+  EXPECT_EQ((std::vector<MenuRow>{{kDrawOutlineOnly, false}, {kDrawFillOnly, false}, {kDrawOutlineAndFill, true}}),
+            gDrawModeRows);
+  EXPECT_EQ(1, LineKind.Get());
+  EXPECT_EQ(kLineTool, ToolEvents.toolId) << "selected again";
+  // The single line, the arrow and the curve have nothing to fill: no menu.
+  for (const auto& [tool, kind] : {std::pair<int, int>{kLineTool, 0}, {kLineTool, 4}, {kBezierTool, 1}}) {
+    ToolEvents.toolId = tool;
+    LineKind.Set(uint8_t(kind));
+    UpdateColorPaletteForTool();
+    menu(-1);
+    EXPECT_TRUE(gDrawModeRows.empty()) << tool << " " << kind;
+  }
+  CloseColorPalette();
+  ToolEvents.toolId = 0;
+}
+
+// Resting the pointer on a box or sample of the palette shows its tip; it goes when the
+// pointer moves to another area, out of the column or out of the window, or a button is
+// released; the palette never holds the mouse for it. Markers point at the chosen colour
+// box, on the window's own ground.
+TEST_F(PaletteMenuCommands, TheColourPalettesBoxesShowTipsAndMarkers) {
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(40, 20));
+  auto* window = new VDefWind(document, 300, 200);
+  ASSERT_TRUE(window->Create());
+  SetCurrentPicture(document->Picture());
+  PanelFlags.Set(PanelFlags.Get() | 0x40u);  // a click on a box opens the detail area
+  ToolEvents.toolId = kBrushTool;
+  UpdateColorPaletteForTool();
+  auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  HWND h = palette->GetHandle();
+  // Wine may leave the palettes under their frame in the window order: this one goes on top,
+  // where the pointer finds it.
+  ::SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  PumpMessages();
+  const ColourPaletteLayout layout = palette->Layout();
+  const IndicatorRect &box = layout.colour, &pattern = layout.pattern, &sample = layout.firstSample;
+  auto hover = [&](int x, int y) {
+    POINT at{x, y};
+    ::ClientToScreen(h, &at);
+    ::SetCursorPos(at.x, at.y);
+    // The display takes the move a little later: wait until the pointer stays there.
+    POINT now{};
+    for (int i = 0, steady = 0; i < 100 && steady < 3; ++i) {
+      PumpMessages();
+      steady = ::GetCursorPos(&now) && now.x == at.x && now.y == at.y ? steady + 1 : 0;
+    }
+    EXPECT_TRUE(now.x == at.x && now.y == at.y) << "the pointer moved onto the palette";
+    ::SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  };
+  auto line = [](int id, int row) {
+    char text[321] = "";
+    ::LoadStringA(::GetModuleHandleA(nullptr), UINT(id), text, sizeof text);
+    std::string all = text;
+    for (int i = 0; i < row; ++i) all = all.find('\n') == std::string::npos ? "" : all.substr(all.find('\n') + 1);
+    return all.substr(0, all.find('\n'));
+  };
+  struct Case {
+    const char* what;
+    int x, y, tip;
+  } cases[] = {
+      {"basic box", box.left + 3, box.top + 3, IDS_TIP_BASIC_BOX},
+      {"ground box", box.right - 3, box.bottom - 3, IDS_TIP_GROUND_BOX},
+      {"overlap", (box.left + box.right) / 2, (box.top + box.bottom) / 2, IDS_TIP_BASIC_BOX},
+      {"tile box", pattern.left + 3, pattern.top + 3, IDS_TIP_TILE_BOX},
+      {"no-pattern box", pattern.right - 4, (pattern.top + pattern.bottom) / 2, IDS_TIP_NO_PATTERN_BOX},
+      {"sample", sample.left + 5, sample.top + 5, IDS_TIP_SAMPLE},
+      {"between", sample.left + 5, sample.bottom + 4, 0},
+      {"detail area", 100, box.top + 3, 0},
+  };
+  for (const Case& k : cases) {
+    hover(k.x, k.y);
+    EXPECT_EQ(k.tip, palette->TipArea()) << k.what;
+    if (k.tip) {
+      ASSERT_NE(nullptr, palette->HoverTip()) << k.what;
+      EXPECT_EQ(line(k.tip, 0), palette->HoverTip()->Line(0)) << k.what;
+      EXPECT_FALSE(std::string(palette->HoverTip()->Line(0)).empty()) << k.what;
+    } else {
+      EXPECT_EQ(nullptr, palette->HoverTip()) << k.what;
+    }
+    EXPECT_NE(h, ::GetCapture()) << k.what;
+  }
+  // The tile box's tip has a second line.
+  hover(pattern.left + 3, pattern.top + 3);
+  ASSERT_NE(nullptr, palette->HoverTip());
+  EXPECT_EQ("　描く線や塗りつぶしに使う模様を選択します。", std::string(palette->HoverTip()->Line(1)));
+  ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(pattern.left + 3, pattern.top + 3));
+  EXPECT_EQ(0, palette->TipArea());
+  // Leaving the window ends the tip too.
+  hover(box.left + 3, box.top + 3);
+  ASSERT_EQ(IDS_TIP_BASIC_BOX, palette->TipArea());
+  ::SendMessageA(h, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(0, palette->TipArea());
+  EXPECT_EQ(nullptr, palette->HoverTip());
+
+  // The markers: below the basic box while it is chosen, above the ground box's end while
+  // that one is; the other place is plain ground, and so is each marker's corner.
+  const int basicBottom = box.top + 2 * (box.bottom - box.top) / 3 + 1;
+  const RECT basicMark{box.left, basicBottom + 1, box.left + 9, basicBottom + 10};
+  const RECT groundMark{box.right - 9, box.top, box.right, box.top + 9};
+  auto marked = [&](const RECT& r) {
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += Dot(h, x, y) != ProgramWindowBackground();
+    return n;
+  };
+  EXPECT_EQ(kLineBasicSlot, CurrentColourSlot);
+  EXPECT_GT(marked(basicMark), 10);
+  EXPECT_EQ(0, marked(groundMark));
+  EXPECT_EQ(ProgramWindowBackground(), Dot(h, basicMark.left, basicMark.top)) << "the mark's ground is transparent";
+  ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.right - 3, box.bottom - 3));
+  ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(box.right - 3, box.bottom - 3));
+  PumpMessages();
+  EXPECT_EQ(kLineGroundSlot, CurrentColourSlot);
+  EXPECT_EQ(0, marked(basicMark));
+  EXPECT_GT(marked(groundMark), 10);
   CloseColorPalette();
   ToolEvents.toolId = 0;
 }

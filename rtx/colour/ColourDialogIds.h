@@ -13,6 +13,12 @@
 #define IDC_PAGE_GRADATION 5716
 #define IDC_PAGE_MAP 5717
 #define IDC_PAGE_LAST_USED 5718
+// The colour palette's tips over its boxes and samples.
+#define IDS_TIP_SAMPLE 7111
+#define IDS_TIP_BASIC_BOX 7112
+#define IDS_TIP_GROUND_BOX 7113
+#define IDS_TIP_TILE_BOX 7114
+#define IDS_TIP_NO_PATTERN_BOX 7115
 
 #define IDD_DOC_XCOLOR 6160
 #define IDC_DEPTH_FIRST 5207      // 5207..5211: black and white .. grey

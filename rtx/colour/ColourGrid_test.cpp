@@ -109,6 +109,44 @@ TEST(ColourPaletteWindow, PatternIndicatorHitsTheTileBoxOrTheNoPatternSquare) {
   EXPECT_EQ(PatternIndicatorHit(IndicatorRect{0, 0, -1, -1}, 0, 0), 0);
 }
 
+// The shapes' column in the in-palette mode: colour boxes (3, 91)-(59, 129), pattern
+// (3, 135)-(59, 168) with its no-pattern square from (47, 145), the outer sample
+// (4, 38)-(56, 80) holding the inner one. The tip of the last area found holds; the basic
+// box takes the overlap; the inner sample tells what the outer one does.
+TEST(ColourPaletteWindow, TheTipOverAPointNamesItsArea) {
+  const ColourPaletteLayout shapes = LayoutOfColourPalette(kPolyColorSel, true);
+  struct Case {
+    int x, y, tip;
+  } cases[] = {{5, 93, 7112},   {57, 127, 7113}, {25, 110, 7112}, {22, 117, 7113}, {10, 140, 7114},
+               {50, 150, 7115}, {45, 150, 0},    {30, 60, 7111},  {4, 38, 7111},   {56, 80, 7111},
+               {57, 80, 0},     {30, 85, 0},     {30, 20, 0},     {62, 100, 0}};
+  for (const Case& k : cases) EXPECT_EQ(ColourPaletteTipAt(shapes, k.x, k.y), k.tip) << k.x << "," << k.y;
+  // The pencil's column has its colour boxes only.
+  const ColourPaletteLayout dots = LayoutOfColourPalette(kDotColorSel, false);
+  EXPECT_EQ(ColourPaletteTipAt(dots, 5, 5), 7112);
+  EXPECT_EQ(ColourPaletteTipAt(dots, 30, 50), 0);
+  EXPECT_EQ(ColourPaletteTipAt(dots, 5, 100), 0);
+}
+
+// The shapes nest the fill pair's sample inside the line pair's; the other kinds have one.
+TEST(ColourPaletteWindow, OnlyTheShapesNestTheirSecondSample) {
+  for (bool inPalette : {false, true}) {
+    for (ColourPaletteKind kind : {kPenColorSel, kPolyColorSel, kPaintColorTool}) {
+      const ColourPaletteLayout l = LayoutOfColourPalette(kind, inPalette);
+      const IndicatorRect &a = l.firstSample, &b = l.secondSample;
+      if (kind == kPolyColorSel) {
+        EXPECT_TRUE(a.left < b.left && a.top < b.top && b.right < a.right && b.bottom < a.bottom) << inPalette;
+      } else {
+        EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom) << kind;
+      }
+      EXPECT_LT(a.bottom, l.colour.top) << kind;
+      EXPECT_LT(l.colour.bottom, l.pattern.top) << kind;
+    }
+    const ColourPaletteLayout dots = LayoutOfColourPalette(kDotColorSel, inPalette);
+    EXPECT_TRUE(dots.pattern.Empty() && dots.firstSample.Empty() && dots.secondSample.Empty());
+  }
+}
+
 TEST(ColourPaletteWindow, EachToolGroupHasItsKind) {
   struct Case {
     int tool;

@@ -9,6 +9,7 @@
 #include "rtx/colour/ColourChooser.h"
 #include "rtx/colour/ColourDialogIds.h"
 #include "rtx/colour/ColourMap.h"
+#include "rtx/colour/ColourPalettePrivate.h"
 #include "rtx/colour/ColourSlots.h"
 #include "rtx/colour/GradationCPanel.h"
 #include "rtx/colour/LastUseColorPanel.h"
@@ -19,9 +20,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsLibrary.h"
-#include "rtx/core/base/Memory.h"
-#include "rtx/raster/Geometry.h"
-#include "rtx/raster/ShapePens.h"
+#include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
 
@@ -37,186 +36,12 @@ constexpr int kDetailPanelX = 70, kDetailPanelY = 28;
 constexpr int kPageOrder[5] = {IDC_PAGE_PALETTE, IDC_PAGE_LAST_USED, IDC_PAGE_SLIDERS, IDC_PAGE_GRADATION,
                                IDC_PAGE_MAP};
 
-// Places of the colour indicator and the sample; the column starts lower when the window
-// picks colours itself, to leave the details button room.
-struct KindLayout {
-  IndicatorRect indicator;
-  IndicatorRect sample;
-};
-KindLayout LayoutOf(ColourPaletteKind kind) {
-  if (ColourPaletteInPaletteMode()) {
-    switch (kind) {
-      case kPaintColorTool: return {{3, 85, 59, 115}, {4, 34, 56, 76}};
-      case kPolyColorSel: return {{3, 91, 59, 129}, {4, 38, 56, 80}};
-      case kDotColorSel: return {{3, 27, 59, 57}, {0, 0, -1, -1}};
-      default: return {{3, 89, 59, 127}, {4, 34, 56, 76}};
-    }
-  }
-  switch (kind) {
-    case kPaintColorTool: return {{3, 67, 58, 108}, {4, 8, 54, 58}};
-    case kPolyColorSel: return {{3, 75, 58, 121}, {4, 14, 54, 64}};
-    case kDotColorSel: return {{3, 3, 58, 33}, {0, 0, -1, -1}};
-    default: return {{3, 71, 58, 117}, {4, 8, 54, 58}};
-  }
-}
-
-// Place of the pattern indicator; the dot kind has none.
-IndicatorRect PatternIndicatorOf(ColourPaletteKind kind) {
-  const bool inPalette = ColourPaletteInPaletteMode();
-  switch (kind) {
-    case kPaintColorTool: return inPalette ? IndicatorRect{3, 123, 59, 148} : IndicatorRect{3, 115, 58, 148};
-    case kPolyColorSel: return inPalette ? IndicatorRect{3, 135, 59, 168} : IndicatorRect{3, 130, 58, 171};
-    case kPenColorSel: return inPalette ? IndicatorRect{3, 136, 59, 169} : IndicatorRect{3, 127, 58, 168};
-    default: return {0, 0, -1, -1};
-  }
-}
-
-bool CurrentIsFullColour() { return gCurrentPicture && gCurrentPicture->bits == 24; }
-bool CurrentIsGrey() { return gCurrentPicture && gCurrentPicture->bits == 8 && (gCurrentPicture->flags & kPictGrey); }
-bool Editing() { return gCurrentPicture && PlaneEditing(*gCurrentPicture); }
-
-// The gradation flag of the pair's basic colour (the spray keeps its own for the line).
-bool SlotGradationOn(int pair) {
-  if (!gCurrentPicture) return false;
-  const DrawingColours& c = ColoursOf(*gCurrentPicture);
-  if (!pair) return c.fillGradation == 1;
-  return ((ToolEvents.toolId == kToolSpray ? c.sprayFlags : c.linePenFlags) & 1) != 0;
-}
-
 // The stored last page for a full-colour picture; a damaged byte gives the first page, and
 // so do the gradations (a basic colour becomes a gradation only by the user's choice).
 int StoredPage() {
   const int stored = ColourPalettePage.Get();
   const int page = stored <= IDC_PAGE_LAST_USED - IDC_PAGE_PALETTE ? IDC_PAGE_PALETTE + stored : IDC_PAGE_PALETTE;
   return page == IDC_PAGE_GRADATION ? IDC_PAGE_PALETTE : page;
-}
-
-// The tile box (left three quarters) and the no-pattern square beside it, vertically
-// centred.
-void PatternBoxes(const IndicatorRect& r, RECT* tile, RECT* none) {
-  const int w = r.right - r.left;
-  const int tileRight = r.left + 3 * w / 4 - 2;
-  const int side = w - 3 * w / 4 - 2;
-  const int x = tileRight + 4, y = r.top + ((r.bottom - r.top) - side) / 2;
-  *tile = RECT{r.left, r.top, tileRight, r.bottom};
-  *none = RECT{x, y, x + side, y + side};
-}
-
-// The weight (0-255) of the tile at (x, y), repeated from origin: a set dot of a one-bit
-// tile weighs 255, an 8-bit tile gives its byte.
-int TileWeight(const Colorpctldef& tile, POINT origin, int x, int y) {
-  const int tx = (int)((origin.x + x) % (int)tile.width), ty = (int)((origin.y + y) % (int)tile.height);
-  const unsigned char* row = tile.pixels + (size_t)ty * tile.rowBytes;
-  if (tile.bits == 1) return (row[tx >> 3] & (0x80 >> (tx & 7))) ? 255 : 0;
-  return row[tx];
-}
-
-// Where the tile is shown from: an 8-bit tile much larger than the box starts at the first
-// box-sized block that is neither empty nor full, so that the box shows some pattern.
-POINT TileOrigin(const Colorpctldef& tile, int w, int h) {
-  if (tile.bits != 8 || w <= 0 || h <= 0 || ((int)tile.width <= 2 * w && (int)tile.height <= 2 * h)) return {0, 0};
-  for (int by = 0; by + h <= (int)tile.height; by += h)
-    for (int bx = 0; bx + w <= (int)tile.width; bx += w) {
-      bool empty = true, full = true;
-      for (int y = 0; y < h && (empty || full); ++y)
-        for (int x = 0; x < w; ++x) {
-          const unsigned char v = tile.pixels[(size_t)(by + y) * tile.rowBytes + bx + x];
-          empty = empty && v == 0;
-          full = full && v == 255;
-        }
-      if (!empty && !full) return {bx, by};
-    }
-  return {0, 0};
-}
-
-// Fills rect with the tile: each dot the basic colour weighted by the tile over the ground.
-void DrawTiled(HDC dc, const RECT& rect, const Colorpctldef* tile, uint32_t basic, uint32_t ground) {
-  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  if (w <= 0 || h <= 0) return;
-  if (!tile || !tile->pixels || !tile->width || !tile->height || (tile->bits != 1 && tile->bits != 8)) {
-    FillRgb(dc, rect, basic);
-    return;
-  }
-  const POINT origin = TileOrigin(*tile, w, h);
-  const int rowBytes = (w * 3 + 3) & ~3;
-  std::vector<unsigned char> bits((size_t)rowBytes * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int a = TileWeight(*tile, origin, x, y);
-      unsigned char* p = &bits[(size_t)y * rowBytes + x * 3];
-      for (int c = 0; c < 3; ++c) {  // blue, green, red of 0xRRGGBB
-        const int b = (basic >> (8 * c)) & 0xFF, g = (ground >> (8 * c)) & 0xFF;
-        p[c] = (unsigned char)((b * a + g * (255 - a) + 127) / 255);
-      }
-    }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  ::SetDIBitsToDevice(dc, rect.left, rect.top, w, h, 0, 0, 0, h, bits.data(), &info, DIB_RGB_COLORS);
-}
-
-struct SlotColours {
-  uint32_t basic, ground;
-};
-SlotColours ColoursOfPair(int pair) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p) return {0, 0};
-  if (PlaneEditing(*p)) return {PlaneBasicLevel.Get() * 0x010101u, PlaneGroundLevel.Get() * 0x010101u};
-  const DrawingColours& c = ColoursOf(*const_cast<vdatadef*>(p));
-  if (p->bits == 24) return pair ? SlotColours{c.lineBasic, c.lineGround} : SlotColours{c.fillBasic, c.fillGround};
-  const int basic = pair ? c.lineBasicIndex : c.fillBasicIndex, ground = pair ? c.lineGroundIndex : c.fillGroundIndex;
-  return {PaletteEntryRGB(basic), PaletteEntryRGB(ground)};
-}
-
-}  // namespace
-
-ColourPaletteKind ColourPaletteKindForTool(int toolId) {
-  if (toolId == kToolPencil) return kDotColorSel;
-  switch (ToolPanelKind(toolId)) {
-    case 65: return kPolyColorSel;
-    case 66: case 85: return kDotColorSel;
-    case 67: case 68: return kPenColorSel;
-    case 72: return kPaintColorTool;
-    default: return kNoColourPalette;
-  }
-}
-
-int PatternIndicatorHit(const IndicatorRect& r, int x, int y) {
-  if (r.right <= r.left) return 0;
-  RECT tile, none;
-  PatternBoxes(r, &tile, &none);
-  const POINT p{x, y};
-  if (::PtInRect(&tile, p)) return 1;
-  if (::PtInRect(&none, p)) return 3;
-  return 0;
-}
-
-int ColorIndicatorHit(const IndicatorRect& r, int x, int y) {
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  if (x >= r.left && y >= r.top && x <= r.left + 2 * w / 3 && y <= r.top + 2 * h / 3) return 1;
-  if (x >= r.left + w / 3 && y >= r.top + h / 3 && x <= r.right - 1 && y <= r.bottom - 1) return 2;
-  return 0;
-}
-
-namespace {
-
-// The draw mode of the current line or shape tool: 0 outline, 1 outline and fill, 2 fill
-// only; -1 for other tools.
-int ShapeDrawMode() {
-  switch (ToolEvents.toolId) {
-    case 65: case 77: {
-      const int kind = LineKind.Get();
-      return kind == 2 ? 1 : kind == 3 ? 2 : 0;
-    }
-    case 69: return 0;
-    case 70: return std::min<int>(ShapeMode.Get(), 2);
-    case 71: return std::min<int>(EllipseDrawMode.Get(), 2);
-    case 87: return std::min<int>(PresetShapeSetting.Get() & 0xFF, 2);
-    default: return -1;
-  }
 }
 
 }  // namespace
@@ -226,7 +51,11 @@ bool ColourPaletteInPaletteMode() { return (PanelFlags.Get() & kPickInPalette) !
 DEFINE_RESPONSE_TABLE1(BaseColorTool, SubToolBase)
   EV_WM_PAINT,
   EV_WM_LBUTTONDOWN,
+  EV_WM_LBUTTONUP,
   EV_WM_RBUTTONDOWN,
+  EV_WM_MOUSEMOVE,
+  EV_WM_CONTEXTMENU,
+  EV_MESSAGE(WM_MOUSELEAVE, EvMouseLeave),
 END_RESPONSE_TABLE;
 
 BaseColorTool::BaseColorTool(ColourPaletteKind kind) : SubToolBase(kColourPaletteSlot, true), kind_(kind) {
@@ -243,15 +72,22 @@ BaseColorTool::BaseColorTool(ColourPaletteKind kind) : SubToolBase(kColourPalett
   NamePairForShape();
   // The first page: the last one of a full-colour picture, the grid for any other and
   // while a plane is edited; a basic colour that is a gradation shows the gradations.
-  page_ = CurrentIsFullColour() && !Editing() ? StoredPage() : IDC_PAGE_PALETTE;
+  page_ = CurrentIsFullColour() && !CurrentPlaneEditing() ? StoredPage() : IDC_PAGE_PALETTE;
   if (GradationAllowed() && SlotGradationOn(Pair())) page_ = IDC_PAGE_GRADATION;
   previousPage_ = page_;
 }
 
-BaseColorTool::~BaseColorTool() = default;
+BaseColorTool::~BaseColorTool() { EndTip(); }
 
 void BaseColorTool::SetupWindow() {
   SubToolBase::SetupWindow();
+  if (kind_ == kPolyColorSel) {
+    // The name of the pair the boxes show, above the samples.
+    label_ = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 32, 12, HWindow,
+                               nullptr, nullptr, nullptr);
+    ::SendMessageA(label_, WM_SETFONT, (WPARAM)SmallWindowFont(), FALSE);
+    UpdateLabel();
+  }
   if (ColourPaletteInPaletteMode()) {
     AddDetailButton(DetailsShown());
     CreatePageButtons();
@@ -334,7 +170,7 @@ void BaseColorTool::ShowSlotColor() {
   uint32_t value;
   if (page_ == IDC_PAGE_GRADATION) {
     value = Pair() ? 0 : 1;
-  } else if (Editing()) {
+  } else if (CurrentPlaneEditing()) {
     value = basic ? PlaneBasicLevel.Get() : PlaneGroundLevel.Get();
   } else {
     const DrawingColours& c = ColoursOf(*gCurrentPicture);
@@ -346,7 +182,7 @@ void BaseColorTool::ShowSlotColor() {
   if (!CurrentIsFullColour() && !CurrentIsGrey()) value |= kColourIsIndex;
   if ((int64_t)value == lastShown_) return;
   lastShown_ = value;
-  if (page_ != IDC_PAGE_GRADATION && (CurrentIsGrey() || (CurrentIsFullColour() && Editing())))
+  if (page_ != IDC_PAGE_GRADATION && (CurrentIsGrey() || (CurrentIsFullColour() && CurrentPlaneEditing())))
     value = (value & 0xFF) * 0x010101u;
   panel_->SetColor(value);
 }
@@ -361,7 +197,7 @@ int BaseColorTool::FallbackPage() const {
 // another slot.
 void BaseColorTool::UpdateMode() {
   int page = page_;
-  if (Editing()) {
+  if (CurrentPlaneEditing()) {
     page = IDC_PAGE_PALETTE;
   } else if (GradationAllowed()) {
     if (SlotGradationOn(Pair())) page = IDC_PAGE_GRADATION;
@@ -408,6 +244,10 @@ LRESULT BaseColorTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
     ApplyPatternCommand(int(id));
     return 0;
   }
+  if (const int mode = DrawModeOfCommand(int(id)); mode >= 0 && !control) {
+    ApplyDrawMode(mode);
+    return 0;
+  }
   if (panel_ && control && control == panel_->GetHandle()) {
     if (notifyCode == kPanelPicked || notifyCode == kPanelPickedAndClose) ApplyPanelColor();
     return 0;
@@ -422,9 +262,9 @@ void BaseColorTool::ApplyPanelColor() {
   if (page_ != IDC_PAGE_GRADATION) {
     const int index = panel_->NearestPaletteIndex();
     const uint32_t colour = panel_->Colour() & 0xFFFFFF;
-    lastShown_ = CurrentIsFullColour() || Editing() ? colour : (uint32_t(index) | (CurrentIsGrey() ? 0 : kColourIsIndex));
+    lastShown_ = CurrentIsFullColour() || CurrentPlaneEditing() ? colour : (uint32_t(index) | (CurrentIsGrey() ? 0 : kColourIsIndex));
     if (index >= 0 && index < 256) {
-      const uint32_t rgb = CurrentIsFullColour() || Editing() ? colour : PaletteEntryRGB(index);
+      const uint32_t rgb = CurrentIsFullColour() || CurrentPlaneEditing() ? colour : PaletteEntryRGB(index);
       WriteColourToSlot(rgb, index, panel_->GroundPick());
     }
   }
@@ -457,7 +297,7 @@ void BaseColorTool::ApplyLayout() {
   }
   // The page follows what the chooser left: a basic colour that became a gradation shows
   // the gradations, one that stopped being one the page before.
-  if (inPalette && GradationAllowed() && !Editing()) {
+  if (inPalette && GradationAllowed() && !CurrentPlaneEditing()) {
     if (SlotGradationOn(Pair())) page_ = IDC_PAGE_GRADATION;
     else if (page_ == IDC_PAGE_GRADATION) page_ = FallbackPage();
   }
@@ -465,13 +305,15 @@ void BaseColorTool::ApplyLayout() {
   EnablePageButtons();
   CreatePagePanel();
   ShowSlotColor();
+  UpdateLabel();
   Invalidate(true);
 }
 
 int BaseColorTool::Pair() const { return CurrentColourSlot & 2; }
 
-IndicatorRect BaseColorTool::ColorIndicator() const { return LayoutOf(kind_).indicator; }
-IndicatorRect BaseColorTool::PatternIndicator() const { return PatternIndicatorOf(kind_); }
+ColourPaletteLayout BaseColorTool::Layout() const { return LayoutOfColourPalette(kind_, ColourPaletteInPaletteMode()); }
+IndicatorRect BaseColorTool::ColorIndicator() const { return Layout().colour; }
+IndicatorRect BaseColorTool::PatternIndicator() const { return Layout().pattern; }
 
 void BaseColorTool::UpdateCaption() {
   SetCaption((CurrentColourSlot & 1) ? "ｶﾗｰﾊﾟﾚｯﾄ(基本色)" : "ｶﾗｰﾊﾟﾚｯﾄ(下地色)");
@@ -488,7 +330,7 @@ void BaseColorTool::OnToolChanged() {
     int page = page_;
     if (gCurrentPicture && !CurrentIsFullColour() && !CurrentIsGrey()) {
       page = previousPage_ = IDC_PAGE_PALETTE;
-    } else if (Editing()) {
+    } else if (CurrentPlaneEditing()) {
       page = IDC_PAGE_PALETTE;
     } else if (page == IDC_PAGE_GRADATION && !GradationAllowed()) {
       page = CurrentIsFullColour() ? StoredPage() : IDC_PAGE_PALETTE;
@@ -505,6 +347,7 @@ void BaseColorTool::OnToolChanged() {
       UpdateMode();
     }
   }
+  UpdateLabel();
   if (HWindow) Invalidate(true);
 }
 
@@ -519,84 +362,68 @@ void BaseColorTool::NamePairForShape() {
 void BaseColorTool::RefreshForTool() {
   NamePairForShape();
   UpdateCaption();
+  UpdateLabel();
 }
 
-void BaseColorTool::EvPaint() {
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(HWindow, &ps);
-  if (gCurrentPicture) {
-    if (DetailsShown()) {
-      // The line between the column and the detail area.
-      RECT client;
-      ::GetClientRect(HWindow, &client);
-      const ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
-      ScopedSelectObject keep(dc, pen.Get());
-      ::MoveToEx(dc, 64, 0, nullptr);
-      ::LineTo(dc, 64, client.bottom);
-    }
-    const KindLayout layout = LayoutOf(kind_);
-    const SlotColours colours = ColoursOfPair(Pair());
-    const IndicatorRect& r = layout.indicator;
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    const RECT ground{r.left + w / 3, r.top + h / 3, r.right, r.bottom};
-    const RECT basic{r.left, r.top, r.left + 2 * w / 3 + 1, r.top + 2 * h / 3 + 1};
-    const HBRUSH black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
-    FillRgb(dc, ground, colours.ground);
-    ::FrameRect(dc, &ground, black);
-    FillRgb(dc, basic, colours.basic);
-    // A basic colour that is a gradation shows the gradation.
-    if (SlotGradationOn(Pair()) && !PlaneEditing(*gCurrentPicture) &&
-        (gCurrentPicture->bits == 24 || (gCurrentPicture->flags & kPictGrey))) {
-      const int number = Pair() ? 0 : 1;
-      const RECT inside{basic.left + 1, basic.top + 1, basic.right - 1, basic.bottom - 1};
-      const uint8_t method = GradationRampKind.Get();
-      DrawFillSample(dc, inside, kFillLinear, 50, 50, 0, number ? method >> 4 : method & 0x0F,
-                     GradationOf(*gCurrentPicture, number));
-    }
-    ::FrameRect(dc, &basic, black);
-    // The selected box carries a red outline.
-    const ScopedGdiObject<HBRUSH> red(::CreateSolidBrush(RGB(255, 0, 0)));
-    RECT selected = (CurrentColourSlot & 1) ? basic : ground;
-    ::InflateRect(&selected, 1, 1);
-    ::FrameRect(dc, &selected, red.Get());
-    // A pair the tool cannot use is covered with the background pattern.
-    if (ColourIndicatorState() == 4) FillRectBackgroundPattern(dc, r.left, r.top, r.right, r.bottom);
-    const IndicatorRect& s = layout.sample;
-    const IndicatorRect pattern = PatternIndicatorOf(kind_);
-    if (pattern.right > pattern.left) {
-      // The pattern indicator: the pair's tile in grey (set dots dark) and the black
-      // no-pattern square, both raised.
-      const Colorpctldef* tile = FillPatternPicture(PatternSlot());
-      RECT tileBox, none;
-      PatternBoxes(pattern, &tileBox, &none);
-      DrawTiled(dc, tileBox, tile, 0x000000, 0xFFFFFF);
-      DrawRaisedFrame(dc, tileBox.left, tileBox.top, tileBox.right - 1, tileBox.bottom - 1, true);
-      FillRgb(dc, none, 0x000000);
-      DrawRaisedFrame(dc, none.left, none.top, none.right - 1, none.bottom - 1, true);
-      if (PatternIndicatorState() == 4)
-        FillRectBackgroundPattern(dc, pattern.left, pattern.top, pattern.right, pattern.bottom);
-      // The sample: the colours through the pattern.
-      if (s.right > s.left) {
-        DrawTiled(dc, RECT{s.left, s.top, s.right + 1, s.bottom + 1}, tile, colours.basic, colours.ground);
-        DrawRaisedFrame(dc, s.left, s.top, s.right, s.bottom, false);
-      }
-    } else if (s.right > s.left) {
-      FillRgb(dc, RECT{s.left, s.top, s.right + 1, s.bottom + 1}, colours.ground);
-      FillRgb(dc, RECT{s.left + 6, s.top + 6, s.right - 5, s.bottom - 5}, colours.basic);
-    }
+// "線" while the boxes show the line pair, "塗り" for the fill pair, 12 pixels above the
+// outer sample.
+void BaseColorTool::UpdateLabel() {
+  if (!label_) return;
+  const IndicatorRect first = Layout().firstSample;
+  ::SetWindowPos(label_, nullptr, first.left, first.top - 12, 32, 12, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowTextA(label_, Pair() ? "線" : "塗り");
+}
+
+// Tips over the column's boxes and samples; the tip goes as soon as the pointer is on
+// another area, outside the column or outside the window. The window asks to be told when
+// the pointer leaves rather than holding the mouse: held, it would take the click that
+// follows a quick move onto another window.
+void BaseColorTool::EvMouseMove(UINT, const TPoint& p) {
+  const int area = gCurrentPicture && p.x >= 0 && p.x <= kShortWidth ? ColourPaletteTipAt(Layout(), p.x, p.y) : 0;
+  if (area != tipArea_) EndTip();
+  if (!area) return;
+  if (!trackingLeave_) {
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, HWindow, 0};
+    trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
   }
-  ::EndPaint(HWindow, &ps);
+  if (!tip_) tip_ = std::make_unique<QuorToolTip>();
+  tip_->SetTextId(area);
+  tip_->Show(GetModule() ? GetModule()->GetHandle() : ::GetModuleHandleA(nullptr), HWindow);
+  tipArea_ = area;
+}
+
+void BaseColorTool::EndTip() {
+  tipArea_ = 0;
+  if (tip_) {
+    tip_->Close();
+    tip_.reset();
+  }
+}
+
+void BaseColorTool::EvLButtonUp(UINT, const TPoint&) { EndTip(); }
+
+void BaseColorTool::EvContextMenu(HWND, int, int) {
+  EndTip();
+  DefaultProcessing();
+}
+
+LRESULT BaseColorTool::EvMouseLeave(WPARAM, LPARAM) {
+  trackingLeave_ = false;
+  EndTip();
+  return 0;
 }
 
 void BaseColorTool::EvLButtonDown(UINT, const TPoint& p) {
+  EndTip();
   if (!gCurrentPicture) return;
+  if (ClickSample(p.x, p.y)) return;
   const int hit = ColourIndicatorState() == 1 ? ColorIndicatorHit(ColorIndicator(), p.x, p.y) : 0;
   if (hit != 0) {
     if (ColourPaletteInPaletteMode()) ChooseSlotInPalette(hit == 1);
     else PickForSlot(hit == 1);
     return;
   }
-  const int patternHit = PatternIndicatorState() == 1 ? PatternIndicatorHit(PatternIndicatorOf(kind_), p.x, p.y) : 0;
+  const int patternHit = PatternIndicatorState() == 1 ? PatternIndicatorHit(PatternIndicator(), p.x, p.y) : 0;
   if (patternHit == 1) {
     if (!ShowPatternSelectSheet(PatternSlot() == 1)) return;
   } else if (patternHit == 3) {
@@ -611,79 +438,61 @@ void BaseColorTool::EvLButtonDown(UINT, const TPoint& p) {
   NotifyToolPenChanged();
 }
 
+// A click on a sample: the shapes switch to the pair of the sample hit; the brushes and
+// the fill tool open the pattern choice of their pair, as the tile box does.
+bool BaseColorTool::ClickSample(int x, int y) {
+  const int hit = HitSample(x, y);
+  if (!hit) return false;
+  if (kind_ == kPolyColorSel) {
+    if (hit == 1) CurrentColourSlot |= 2;
+    else CurrentColourSlot &= 1;
+    UpdateCaption();
+    UpdateLabel();
+  } else {
+    if (!ShowPatternSelectSheet(hit == 2)) return true;
+    NotifyToolPenChanged();
+    Invalidate(true);
+  }
+  RestoreAfterPick();
+  return true;
+}
+
+int BaseColorTool::HitSample(int x, int y) const {
+  if (!gCurrentPicture) return 0;
+  const ColourPaletteLayout layout = Layout();
+  if (PairPatternState(0) == 1 && !layout.secondSample.Empty() && layout.secondSample.Contains(x, y)) return 2;
+  if (PairPatternState(2) == 1 && !layout.firstSample.Empty() && layout.firstSample.Contains(x, y)) return 1;
+  return 0;
+}
+
 int BaseColorTool::PatternSlot() const { return Pair() ? 0 : 1; }
 
-// The tools whose pair shows disabled: while the mask or transparency values of a palette
-// picture are edited the colours are grey levels no box can show; the pick-up, eraser and
-// retouch tools keep their pattern but no colours; the fill pair of an outline-only shape
-// and the line pair of a fill-only one have neither.
+// The colour boxes show disabled while the mask or transparency values of a palette
+// picture are edited: the colours are grey levels no box can show. A shape's pair that its
+// draw mode does not use has neither colours nor pattern.
 int BaseColorTool::ColourIndicatorState() const {
   const vdatadef* p = gCurrentPicture;
   if (!p) return 4;
   if (PlaneEditing(*p) && !CurrentIsFullColour() && !CurrentIsGrey()) return 4;
-  return PatternIndicatorState();
+  return kind_ == kPolyColorSel ? PatternIndicatorState() : 1;
 }
 
-int BaseColorTool::PatternIndicatorState() const {
+int BaseColorTool::PatternIndicatorState() const { return PairPatternState(Pair()); }
+
+// The brushes draw with the line pair's pattern, the fill tool with the fill pair's, the
+// shapes with the pairs their draw mode uses; the pencil and the text tools have none.
+int BaseColorTool::PairPatternState(int pair) const {
   if (!gCurrentPicture) return 4;
-  const int tool = ToolEvents.toolId;
-  if (kind_ == kPolyColorSel) {
-    const int mode = ShapeDrawMode();
-    if (Pair()) return mode == 2 ? 4 : 1;
-    return mode == 0 ? 4 : 1;
-  }
-  return 1;
-}
-
-void BaseColorTool::EvRButtonDown(UINT, const TPoint& p) {
-  if (!gCurrentPicture || kind_ == kDotColorSel) return;
-  const IndicatorRect r = PatternIndicator();
-  if (PatternIndicatorHit(r, p.x, p.y) != 1 || PatternIndicatorState() != 1) return;
-  HINSTANCE module = GetModule() ? GetModule()->GetHandle() : ::GetModuleHandleA(nullptr);
-  HMENU bar = ::LoadMenuA(module, MAKEINTRESOURCEA(10100));
-  if (!bar) return;
-  HMENU menu = ::GetSubMenu(bar, kPatternMenuIndex);
-  if (menu && ::GetMenuItemCount(menu) > 0) {
-    patternMenuSlot_ = PatternSlot();
-    POINT at{(r.left + r.right) / 2, r.top + 4};
-    ::ClientToScreen(HWindow, &at);
-    // The choice comes back as a command to this window.
-    ::TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
-  }
-  ::DestroyMenu(bar);
-}
-
-void BaseColorTool::ApplyPatternCommand(int command) {
-  const int slot = patternMenuSlot_ >= 0 ? patternMenuSlot_ : PatternSlot();
-  patternMenuSlot_ = -1;
-  Colorpctldef* tile = FillPatternPicture(slot);
-  if (!tile || !tile->pixels) return;
-  switch (command) {
-    case kPatternTurnRight:
-    case kPatternTurnLeft: {
-      // The turned copy replaces the tile; without memory the tile stays as it was.
-      Colorpctldef* turned = RotateImage90(tile, command == kPatternTurnLeft);
-      if (!turned) return;
-      Colorpctldef* block = MakeTipBlock(*turned);
-      FreeBlock(turned->pixels);
-      FreeBlock(turned->mask);
-      FreeBlock(turned);
-      if (!block) return;
-      block->flags = tile->flags;
-      SetFillPatternPicture(slot, block);
-      break;
+  switch (kind_) {
+    case kPolyColorSel: {
+      const int mode = ShapeDrawMode();
+      return (pair ? mode == 2 : mode == 0) ? 4 : 1;
     }
-    case kPatternFlipRows: FlipImageRows(tile); break;
-    case kPatternMirror: MirrorImageRows(tile); break;
-    case kPatternInvert:
-      for (uint32_t i = 0; i < (uint32_t)tile->rowBytes * tile->height; ++i) tile->pixels[i] = uint8_t(~tile->pixels[i]);
-      break;
-    default: return;
+    case kPenColorSel: return pair ? 1 : 4;
+    case kPaintColorTool: return pair ? 4 : 1;
+    default: return 4;
   }
-  Invalidate(true);
-  NotifyToolPenChanged();
 }
-
 
 // The window picks itself: the box's slot becomes current, the detail area opens and its
 // page shows the slot's colour.
@@ -695,6 +504,7 @@ void BaseColorTool::ChooseSlotInPalette(bool basic) {
 }
 
 void BaseColorTool::PickForSlot(bool basic) {
+  EndTip();
   CurrentColourSlot = Pair() | (basic ? 1 : 0);
   UpdateCaption();
   ::UpdateWindow(HWindow);
@@ -762,6 +572,11 @@ void ApplyColorPaletteLayout() {
   if (auto* window = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot))) window->ApplyLayout();
 }
 
+void ResetLastUsedPanelSelection() {
+  auto* window = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  if (auto* panel = window ? dynamic_cast<LastUseColorPanel*>(window->PagePanel()) : nullptr) panel->SelectFirst();
+}
+
 void RefreshColorPalette() {
   if (ToolWin* window = ToolWindowAt(kColourPaletteSlot)) window->OnToolChanged();
 }
@@ -771,7 +586,7 @@ void ClickPatternShortcut() {
   if (!window || !window->GetHandle()) return;
   // Only the kinds with a pattern indicator: a click at the corner of the dot kind's
   // empty indicator would land on its colour box instead.
-  const IndicatorRect r = PatternIndicatorOf(window->Kind());
-  if (r.right < r.left) return;
+  const IndicatorRect r = window->PatternIndicator();
+  if (r.Empty()) return;
   window->EvLButtonDown(MK_LBUTTON, TPoint(r.left + 2, r.top + 2));
 }

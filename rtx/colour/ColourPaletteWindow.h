@@ -8,10 +8,16 @@
 // opens a detail area beside the column with the five pages (palette grid, last-used
 // colours, sliders, gradations, map), and a click on a box opens it. The brush,
 // shape and fill kinds show the pair's pattern below: its tile box opens "ﾀｲﾙの選択", the
-// black square beside it puts the pattern away; the sample shows the colours through it.
+// black square beside it puts the pattern away; the sample shows the colours through it,
+// and a click on it opens the tile choice too. The shapes nest the fill pair's sample in the
+// line pair's, under a label "線" or "塗り": a click on a sample shows that pair, a right
+// click on the outer one chooses what the shape draws (outline, fill or both). Resting the
+// pointer on a box or sample shows a tip saying what it is for.
 #pragma once
 #include <cstdint>
+#include <memory>
 
+#include "rtx/controls/ToolTip.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 
 class CCWin;
@@ -31,12 +37,27 @@ ColourPaletteKind ColourPaletteKindForTool(int toolId);
 // the overlap belongs to the basic box.
 struct IndicatorRect {
   int left, top, right, bottom;
+  bool Empty() const { return right < left; }
+  bool Contains(int x, int y) const { return x >= left && y >= top && x <= right && y <= bottom; }
 };
 // 0 none, 1 basic, 2 ground.
 int ColorIndicatorHit(const IndicatorRect& r, int x, int y);
 // The pattern indicator: the tile box (the left three quarters less 2) opens the tile
 // selection, the small square beside it stands for no pattern. 0 none, 1 tile, 3 none.
 int PatternIndicatorHit(const IndicatorRect& r, int x, int y);
+
+// Where a kind puts its elements in the column; the in-palette mode starts lower, below
+// the details button. The dot kind has neither pattern nor sample (empty rectangles); the
+// shapes nest the fill pair's sample inside the line pair's, the other kinds have one
+// sample (the second is the first).
+struct ColourPaletteLayout {
+  IndicatorRect colour, pattern, firstSample, secondSample;
+};
+ColourPaletteLayout LayoutOfColourPalette(ColourPaletteKind kind, bool inPalette);
+
+// The tip over a point of the column, by its string id (IDS_TIP_SAMPLE ..., 0 none): the
+// basic box wins the overlap with the ground box.
+int ColourPaletteTipAt(const ColourPaletteLayout& layout, int x, int y);
 
 // The pattern menu of the tile box (right click): the pair's tile turned, flipped or its
 // shades inverted.
@@ -48,6 +69,16 @@ enum : int {
   kPatternMirror = 10104,
   kPatternInvert = 10105,
 };
+
+// The draw-mode menu of the shapes' outer sample (right click): what the shape tool draws.
+enum : int {
+  kDrawModeMenuIndex = 15,
+  kDrawOutlineOnly = 10121,     // mode 0
+  kDrawFillOnly = 10122,        // mode 2
+  kDrawOutlineAndFill = 10123,  // mode 1
+};
+// The mode a draw-mode command chooses; -1 for other commands.
+int DrawModeOfCommand(int command);
 
 // Is the palette in the mode where it picks colours itself (the options' bit 0x40)?
 bool ColourPaletteInPaletteMode();
@@ -81,18 +112,40 @@ class BaseColorTool : public SubToolBase {
   int PatternSlot() const;
   void UpdateCaption();
 
+  ColourPaletteLayout Layout() const;
+
   void EvPaint();
   void EvLButtonDown(UINT keys, const TPoint& p);
+  void EvLButtonUp(UINT keys, const TPoint& p);
   void EvRButtonDown(UINT keys, const TPoint& p);
+  void EvMouseMove(UINT keys, const TPoint& p);
+  void EvContextMenu(HWND window, int x, int y);
+  LRESULT EvMouseLeave(WPARAM, LPARAM);
   // Runs a pattern menu command on the tile the menu was opened for.
   void ApplyPatternCommand(int command);
+  // The shapes' draw mode from the sample's menu (0 outline, 1 outline and fill, 2 fill)
+  // goes into the setting of the bound tool; the tool starts again in it.
+  void ApplyDrawMode(int mode);
   // 1 shown, 4 shown disabled (hatched): the colour and the pattern indicator of the pair
   // shown, as the current tool and picture allow.
   int ColourIndicatorState() const;
   int PatternIndicatorState() const;
+  // The pattern indicator's state of a pair (2 line, 0 fill), shown or not.
+  int PairPatternState(int pair) const;
+  // The sample under a point: 1 the line pair's, 2 the fill pair's, 0 none; a pair whose
+  // pattern the tool cannot use has no sample to hit.
+  int HitSample(int x, int y) const;
+  // The hover tip: the string id it shows (0 none) and the tip itself.
+  int TipArea() const { return tipArea_; }
+  const QuorToolTip* HoverTip() const { return tip_.get(); }
+  void EndTip();
 
  private:
   void PickForSlot(bool basic);
+  bool ClickSample(int x, int y);
+  void OpenDrawModeMenu(int x, int y);
+  void OpenPatternMenu(int slot, const IndicatorRect& r);
+  void UpdateLabel();
   void NamePairForShape();
   void ChooseSlotInPalette(bool basic);
   void CreatePageButtons();
@@ -111,6 +164,10 @@ class BaseColorTool : public SubToolBase {
   CCWin* panel_ = nullptr;
   HWND pageButtons_[5] = {};
   int patternMenuSlot_ = -1;
+  HWND label_ = nullptr;  // the shapes' "線" or "塗り" above the samples
+  std::unique_ptr<QuorToolTip> tip_;
+  int tipArea_ = 0;
+  bool trackingLeave_ = false;
 
   DECLARE_RESPONSE_TABLE(BaseColorTool);
 };
@@ -126,3 +183,5 @@ void RefreshColorPalette();
 void ClickPatternShortcut();
 // After the options: the palette takes the mode they set.
 void ApplyColorPaletteLayout();
+// A colour was added to the last-used list: a palette showing the list marks the newest.
+void ResetLastUsedPanelSelection();

@@ -9,6 +9,7 @@
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TListBox.h"
 #include "rtx/controls/RSlider.h"
+#include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/colour/ColourSlots.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
@@ -46,8 +47,10 @@ int ColourCount() {
   return n >= 4 && n <= kLastUsedColours ? n : kPickUpDefaultCount;
 }
 
-void RepaintPanel() {
+// The last-used colours changed: the pick-up panel and the colour palette's list show them.
+void LastUsedColoursChanged() {
   if (gPickUpPanel && gPickUpPanel->GetHandle()) gPickUpPanel->Invalidate(true);
+  ResetLastUsedPanelSelection();
 }
 
 SubToolBase* MakePickUpPanel(int kind) { return new PickUpTool(kind == kMaskPickKind ? 1 : 0); }
@@ -238,6 +241,6 @@ void RegisterPickUpPanel() {
   RegisterOptionPanelMaker(kPickUpKind, MakePickUpPanel);
   RegisterOptionPanelMaker(kMaskPickKind, MakePickUpPanel);
   SetMaskPickListener(PickUpPanelMarkPicked);
-  SetLastUsedColourListener(RepaintPanel);
+  SetLastUsedColourListener(LastUsedColoursChanged);
   TheToolHost.addLastUsedColour = AddLastUsedColor;
 }

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/ToolImages.h"
@@ -149,6 +150,38 @@ TEST(ToolImages, LightGreyIsTransparentAndAMissingPictureKeepsItsCell) {
   ::DeleteObject(target);
   ::DeleteDC(dc);
   ImageList_Destroy(list);
+}
+
+// The marks and thumbs are true-colour pictures on light grey, loaded with the 3-D colours
+// mapped: mapping changes colour tables only, so their ground stays light grey and must be
+// what turns transparent, whatever colour the buttons have.
+TEST(ToolImages, MappedTrueColourPicturesKeepTheirGroundTransparent) {
+  const int element = COLOR_BTNFACE;
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  for (const COLORREF buttons : {RGB(0xD4, 0xD0, 0xC8), RGB(0xC0, 0xC0, 0xC0)}) {
+    ::SetSysColors(1, &element, &buttons);
+    const int ids[] = {5050, 5051};
+    HIMAGELIST list = LoadMaskedImageList(nullptr, ids, 2, 9, 9, RGB(0xC0, 0xC0, 0xC0), true);
+    ::SetSysColors(1, &element, &face);
+    ASSERT_NE(nullptr, list);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP target = ::CreateCompatibleBitmap(screen, 9, 9);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, target);
+    const ScopedGdiObject<HBRUSH> magenta(::CreateSolidBrush(RGB(255, 0, 255)));
+    RECT all{0, 0, 9, 9};
+    ::FillRect(dc, &all, magenta.Get());
+    ImageList_Draw(list, 1, dc, 0, 0, ILD_TRANSPARENT);
+    // The mark's ground (its top corners) shows what was beneath; its black edge stays.
+    EXPECT_EQ(RGB(255, 0, 255), ::GetPixel(dc, 0, 0)) << std::hex << buttons;
+    EXPECT_EQ(RGB(255, 0, 255), ::GetPixel(dc, 8, 0)) << std::hex << buttons;
+    EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 4, 0)) << std::hex << buttons;
+    ::SelectObject(dc, old);
+    ::DeleteObject(target);
+    ::DeleteDC(dc);
+    ImageList_Destroy(list);
+  }
 }
 
 // A horizontal bar of one flat button, painted into a memory bitmap.

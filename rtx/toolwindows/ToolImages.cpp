@@ -24,6 +24,16 @@ void AddBlank(HIMAGELIST list, int cx, int cy, COLORREF mask) {
   ImageList_AddMasked(list, blank.Get(), mask);
 }
 
+// Bits per pixel of a bitmap resource (0 when it cannot be read).
+int ResourceBitCount(HINSTANCE module, int id) {
+  HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(id), RT_BITMAP);
+  HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+  const auto* header = loaded ? static_cast<const BITMAPINFOHEADER*>(::LockResource(loaded)) : nullptr;
+  if (!header || ::SizeofResource(module, found) < sizeof(BITMAPCOREHEADER)) return 0;
+  if (header->biSize == sizeof(BITMAPCOREHEADER)) return reinterpret_cast<const BITMAPCOREHEADER*>(header)->bcBitCount;
+  return ::SizeofResource(module, found) < sizeof(BITMAPINFOHEADER) ? 0 : header->biBitCount;
+}
+
 }  // namespace
 
 HIMAGELIST LoadMaskedImageList(HINSTANCE module, const int* ids, int count, int cx, int cy,
@@ -31,16 +41,18 @@ HIMAGELIST LoadMaskedImageList(HINSTANCE module, const int* ids, int count, int 
   if (!module) module = ::GetModuleHandleA(nullptr);
   HIMAGELIST list = ImageList_Create(cx, cy, ILC_COLOR24 | ILC_MASK, count, 0);
   if (!list) return nullptr;
-  // Mapped bitmaps have the button face where they had light grey.
-  const COLORREF transparent = map3d && mask == ToPlatform(0xC0C0C0) ? ::GetSysColor(COLOR_3DFACE) : mask;
+  // Mapping rewrites a colour table, where light grey becomes the button face; a
+  // true-colour bitmap has no table and keeps its light grey ground.
+  const COLORREF mapped = map3d && mask == ToPlatform(0xC0C0C0) ? ::GetSysColor(COLOR_3DFACE) : mask;
   for (int i = 0; i < count; ++i) {
     const ScopedGdiObject<HBITMAP> bitmap((HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(ids[i]), IMAGE_BITMAP, 0, 0,
                                                                 map3d ? LR_LOADMAP3DCOLORS : 0));
     if (!bitmap) {
-      AddBlank(list, cx, cy, transparent);
+      AddBlank(list, cx, cy, mask);
       continue;
     }
-    ImageList_AddMasked(list, bitmap.Get(), transparent);
+    const int bits = ResourceBitCount(module, ids[i]);
+    ImageList_AddMasked(list, bitmap.Get(), bits > 0 && bits <= 8 ? mapped : mask);
   }
   return list;
 }

@@ -20,8 +20,9 @@ void FreeToolImageLists();
 HIMAGELIST ToolImageList(ToolImageListKind kind);
 
 // A list of cells cx x cy, one image per bitmap id in order, with the mask colour
-// (0x00RRGGBB) transparent. map3d maps the bitmaps' greys to the system's 3-D colours
-// first (light grey becoming the button face, which is then the transparent colour). A
+// (0x00RRGGBB) transparent. map3d maps the greys of the bitmaps' colour tables to the
+// system's 3-D colours first (light grey becoming the button face, which is then the
+// transparent colour of those bitmaps; true-colour bitmaps have no table and keep theirs). A
 // missing bitmap leaves an empty cell so that later images keep their index. Null when
 // the list cannot be made.
 HIMAGELIST LoadMaskedImageList(HINSTANCE module, const int* ids, int count, int cx, int cy,
