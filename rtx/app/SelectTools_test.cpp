@@ -2001,14 +2001,21 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
     const char* name;
     EdRect box;
     const char* message;
+    bool greyField;  // the block's corner in a grey field: no margin of background to cut off
   };
   const Case plain[] = {
-      {"all white", {42, 55, 2, 35}, "選択できる画像がありません。"},
-      {"three quarters plain", {34, 58, 22, 38}, "範囲を狭めて"},
+      {"all white", {42, 55, 2, 35}, "選択できる画像がありません。", false},
+      {"three quarters plain", {34, 58, 22, 38}, "範囲を狭めて", true},
   };
   for (const Case& c : plain) {
     SCOPED_TRACE(c.name);
     gBoxTexts.clear();
+    if (c.greyField) {
+      vdatadef* p = document->Picture();
+      for (int32_t y = 22; y < p->height; ++y)
+        for (int32_t x = 34; x < p->width; ++x)
+          if (x > 39 || y > 27) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * x, 200, 3);
+    }
     Choose(kRectSelectTool);
     Drag({{c.box.left, c.box.top}, {c.box.right, c.box.bottom}});
     Menu(CM_RTX_AUTO_OUTLINE);
@@ -2017,6 +2024,7 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
     EXPECT_NE(std::string::npos, gBoxTexts[0].find(c.message)) << gBoxTexts[0];
     EXPECT_EQ(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
   }
+  PaintBlockOnWhite(document->Picture());
 
   gBoxTexts.clear();
   ForgetSelectionPolygon();
@@ -2187,14 +2195,16 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
     EXPECT_EQ(an.size(), editor.Anchors().size());
   }
 
-  // Dragged across the object, the anchor lands on the far edge; the traced ways round
-  // would run along the rest of the outline, so both become straight sides.
+  // Dragged across the object, the anchor lands on the far edge. The traced way round from
+  // the previous anchor would run along the rest of the outline, so it becomes a straight
+  // side; the way on follows the far edge to the next anchor (pulled off it with Ctrl
+  // before), which comes back onto the edge.
   {
     const std::vector<ShapePoint> was = editor.Points();
     const std::vector<int32_t> an = editor.Anchors();
     size_t b = an.size();
     for (size_t i = 0; i < an.size(); ++i)
-      if (was[(size_t)an[i]].x >= 40 && was[(size_t)an[i]].y >= 20) b = i;
+      if (was[(size_t)an[i]].x >= 37 && was[(size_t)an[i]].y >= 20) b = i;
     ASSERT_LT(b, an.size()) << dump();
     ASSERT_GT(b, 0u);
     ASSERT_LT(b + 1, an.size());
@@ -2207,8 +2217,12 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
     EXPECT_LE(std::abs(q[(size_t)g].x - 20), 2) << "on the block's left edge: " << dump();
     EXPECT_EQ(previous.x, q[(size_t)g - 1].x) << "straight from the previous anchor: " << dump();
     EXPECT_EQ(previous.y, q[(size_t)g - 1].y);
-    EXPECT_EQ(next.x, q[(size_t)g + 1].x) << "straight on to the next: " << dump();
-    EXPECT_EQ(next.y, q[(size_t)g + 1].y);
+    const ShapePoint onward = q[(size_t)editor.Anchors()[b + 1]];
+    EXPECT_LT(next.x, 18) << "the next anchor was off the edge";
+    EXPECT_LE(std::abs(onward.x - 20), 2) << "and is on it again: " << dump();
+    EXPECT_LE(std::abs(onward.y - next.y), 2) << dump();
+    for (int32_t i = g; i <= editor.Anchors()[b + 1]; ++i)
+      EXPECT_LE(std::abs(q[(size_t)i].x - 20), 2) << "along the left edge: " << dump();
   }
 
   // A click on a vertex that is no anchor makes it one.
@@ -2253,6 +2267,63 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
   EXPECT_GE(CurrentSelection().rect.left, 15);
   EXPECT_LE(CurrentSelection().rect.right, 41);
   EXPECT_EQ(nullptr, CurrentAutoOutline()) << "the traced outline ends with its editor";
+  SetClasslibMessageBoxHook(keep);
+}
+
+namespace {
+
+// The 60 x 40 picture white with a black disc whose edge fades to white over soft dots:
+// black within radius - soft / 2 of the centre, white from radius + soft / 2 on.
+void PaintSoftDisc(vdatadef* p, double cx, double cy, double radius, double soft) {
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x) {
+      const double d = std::hypot(x - cx, y - cy), t = (d - (radius - soft / 2)) / soft;
+      std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * x, (int)std::lround(std::clamp(t, 0.0, 1.0) * 255), 3);
+    }
+}
+
+}  // namespace
+
+// The outline of an object with a soft edge goes all the way round it: every vertex lies
+// on the edge's ramp, and the polygon winds once round the object's middle.
+TEST_F(SelectTools, TheOutlineGoesRoundSoftObjects) {
+  const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
+  struct Case {
+    const char* name;
+    double cx, cy, radius, soft;
+    EdRect box;
+  };
+  const Case cases[] = {
+      {"a large disc with a broad edge", 30, 20, 14, 6, {8, 52, 1, 38}},
+      {"a small disc", 22, 17, 7, 3, {8, 36, 3, 31}},
+      {"a disc off the selection's middle", 36, 21, 10, 4, {20, 56, 5, 38}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gBoxTexts.clear();
+    PaintSoftDisc(document->Picture(), c.cx, c.cy, c.radius, c.soft);
+    Choose(kRectSelectTool);
+    Drag({{c.box.left, c.box.top}, {c.box.right, c.box.bottom}});
+    Menu(CM_RTX_AUTO_OUTLINE);
+    EXPECT_TRUE(gBoxTexts.empty());
+    auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
+    ASSERT_NE(nullptr, tool);
+    const std::vector<ShapePoint>& q = tool->Editor().Points();
+    std::string dump;
+    for (const ShapePoint& v : q) dump += std::to_string(v.x) + "," + std::to_string(v.y) + " ";
+    double turned = 0;
+    for (size_t i = 0; i + 1 < q.size(); ++i) {
+      const double d = std::hypot(q[i].x - c.cx, q[i].y - c.cy);
+      EXPECT_GE(d, c.radius - c.soft / 2 - 2) << q[i].x << "," << q[i].y << " " << dump;
+      EXPECT_LE(d, c.radius + c.soft / 2 + 2) << q[i].x << "," << q[i].y << " " << dump;
+      double a = std::atan2(q[i + 1].y - c.cy, q[i + 1].x - c.cx) - std::atan2(q[i].y - c.cy, q[i].x - c.cx);
+      if (a > M_PI) a -= 2 * M_PI;
+      if (a < -M_PI) a += 2 * M_PI;
+      turned += a;
+    }
+    EXPECT_NEAR(2 * M_PI, std::abs(turned), 0.01) << "once round: " << dump;
+    KeyDown(VK_ESCAPE);
+  }
   SetClasslibMessageBoxHook(keep);
 }
 

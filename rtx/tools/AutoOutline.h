@@ -28,6 +28,7 @@ enum : int32_t {
   kOutlineNothingToSelect = 6146,  // "選択できる画像がありません。"
   kOutlineNarrowTheRange = 6147,   // "自動選択する画像の範囲を狭めて再実行してください。"
   kOutlineFailed = -1,             // no selection, or too few outline points: said by nobody
+  kOutlineNoMemory = 32761,        // "メモリが確保できません。"
 };
 
 class OutlineEdgeMap;
