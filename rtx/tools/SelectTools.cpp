@@ -601,8 +601,10 @@ bool CutSelection() {
   if (!SelectionExists()) return false;
   // The copy commits a lifted selection: the region is taken again where it now lies.
   const SelectionRegion region = gSel.region;
+  const bool soft = gSel.softEdge;
   if (!CopySelection()) return false;
   if (!SelectRegion(region, kRegionNew)) return false;
+  gSel.softEdge = soft;
   return DeleteSelection();
 }
 
