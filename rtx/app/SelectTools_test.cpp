@@ -161,6 +161,14 @@ class SelectTools : public ::testing::Test {
     SendMessageA(view->HWindow, WM_KEYDOWN, key, 0);
     PumpMessages();
   }
+  // A rectangle selected round box and its object's outline traced (command 40): the
+  // polygon editor that opens, or null.
+  PolygonEditTool* TraceOutlineIn(const EdRect& box) {
+    Choose(kRectSelectTool);
+    Drag({{box.left, box.top}, {box.right, box.bottom}});
+    Menu(CM_RTX_AUTO_OUTLINE);
+    return dynamic_cast<PolygonEditTool*>(CurrentTool());
+  }
   void Char(WPARAM ch) {
     SendMessageA(view->HWindow, WM_CHAR, ch, 0);
     PumpMessages();
@@ -2109,10 +2117,7 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   gBoxTexts.clear();
   PaintBlockOnWhite(document->Picture());
-  Choose(kRectSelectTool);
-  Drag({{10, 4}, {49, 35}});
-  Menu(CM_RTX_AUTO_OUTLINE);
-  auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
+  PolygonEditTool* tool = TraceOutlineIn({10, 49, 4, 35});
   ASSERT_NE(nullptr, tool);
   const PointEditor& editor = tool->Editor();
   ASSERT_TRUE(editor.Automatic());
@@ -2296,6 +2301,22 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
 
 namespace {
 
+// Every vertex of a traced outline (closed) lies where the disc's ramp leaves its dark inside,
+// and the outline winds once round the disc's middle.
+void ExpectOnceRoundDisc(const std::vector<ShapePoint>& q, double cx, double cy, double radius, double soft) {
+  std::string dump;
+  for (const ShapePoint& v : q) dump += std::to_string(v.x) + "," + std::to_string(v.y) + " ";
+  double turned = 0;
+  for (size_t i = 0; i + 1 < q.size(); ++i) {
+    EXPECT_NEAR(radius - soft / 2, std::hypot(q[i].x - cx, q[i].y - cy), 2.5) << q[i].x << "," << q[i].y << " " << dump;
+    double a = std::atan2(q[i + 1].y - cy, q[i + 1].x - cx) - std::atan2(q[i].y - cy, q[i].x - cx);
+    if (a > M_PI) a -= 2 * M_PI;
+    if (a < -M_PI) a += 2 * M_PI;
+    turned += a;
+  }
+  EXPECT_NEAR(2 * M_PI, std::abs(turned), 0.01) << "once round: " << dump;
+}
+
 // The 60 x 40 picture white with a black disc whose edge fades to white over soft dots:
 // black within radius - soft / 2 of the centre, white from radius + soft / 2 on.
 void PaintSoftDisc(vdatadef* p, double cx, double cy, double radius, double soft) {
@@ -2327,25 +2348,10 @@ TEST_F(SelectTools, TheOutlineGoesRoundSoftObjects) {
     SCOPED_TRACE(c.name);
     gBoxTexts.clear();
     PaintSoftDisc(document->Picture(), c.cx, c.cy, c.radius, c.soft);
-    Choose(kRectSelectTool);
-    Drag({{c.box.left, c.box.top}, {c.box.right, c.box.bottom}});
-    Menu(CM_RTX_AUTO_OUTLINE);
+    PolygonEditTool* tool = TraceOutlineIn(c.box);
     EXPECT_TRUE(gBoxTexts.empty());
-    auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
     ASSERT_NE(nullptr, tool);
-    const std::vector<ShapePoint>& q = tool->Editor().Points();
-    std::string dump;
-    for (const ShapePoint& v : q) dump += std::to_string(v.x) + "," + std::to_string(v.y) + " ";
-    double turned = 0;
-    for (size_t i = 0; i + 1 < q.size(); ++i) {
-      const double d = std::hypot(q[i].x - c.cx, q[i].y - c.cy);
-      EXPECT_NEAR(c.radius - c.soft / 2, d, 2.5) << q[i].x << "," << q[i].y << " " << dump;
-      double a = std::atan2(q[i + 1].y - c.cy, q[i + 1].x - c.cx) - std::atan2(q[i].y - c.cy, q[i].x - c.cx);
-      if (a > M_PI) a -= 2 * M_PI;
-      if (a < -M_PI) a += 2 * M_PI;
-      turned += a;
-    }
-    EXPECT_NEAR(2 * M_PI, std::abs(turned), 0.01) << "once round: " << dump;
+    ExpectOnceRoundDisc(tool->Editor().Points(), c.cx, c.cy, c.radius, c.soft);
     KeyDown(VK_ESCAPE);
   }
   SetClasslibMessageBoxHook(keep);
@@ -2396,21 +2402,10 @@ TEST_F(SelectTools, ARoughSelectionClosesInOnItsObject) {
 
   gBoxTexts.clear();
   Char(VK_ESCAPE);
-  Drag({{0, 0}, {59, 39}});
-  Menu(CM_RTX_AUTO_OUTLINE);
+  PolygonEditTool* tool = TraceOutlineIn({0, 59, 0, 39});
   EXPECT_TRUE(gBoxTexts.empty()) << (gBoxTexts.empty() ? "" : gBoxTexts[0]);
-  auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
-  const std::vector<ShapePoint>& q = tool->Editor().Points();
-  double turned = 0;
-  for (size_t i = 0; i + 1 < q.size(); ++i) {
-    EXPECT_NEAR(radius - soft / 2, std::hypot(q[i].x - cx, q[i].y - cy), 2.5) << q[i].x << "," << q[i].y;
-    double a = std::atan2(q[i + 1].y - cy, q[i + 1].x - cx) - std::atan2(q[i].y - cy, q[i].x - cx);
-    if (a > M_PI) a -= 2 * M_PI;
-    if (a < -M_PI) a += 2 * M_PI;
-    turned += a;
-  }
-  EXPECT_NEAR(2 * M_PI, std::abs(turned), 0.01) << "once round";
+  ExpectOnceRoundDisc(tool->Editor().Points(), cx, cy, radius, soft);
   KeyDown(VK_ESCAPE);
   SetClasslibMessageBoxHook(keep);
 }
@@ -2421,10 +2416,7 @@ TEST_F(SelectTools, ARoughSelectionClosesInOnItsObject) {
 TEST_F(SelectTools, AnAnchorDragLeavingFourPointsIsTakenBack) {
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   PaintBlockOnWhite(document->Picture());
-  Choose(kRectSelectTool);
-  Drag({{10, 4}, {49, 35}});
-  Menu(CM_RTX_AUTO_OUTLINE);
-  auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
+  PolygonEditTool* tool = TraceOutlineIn({10, 49, 4, 35});
   ASSERT_NE(nullptr, tool);
   const PointEditor& editor = tool->Editor();
   ASSERT_TRUE(editor.Automatic());
