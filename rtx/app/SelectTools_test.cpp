@@ -2390,6 +2390,14 @@ TEST_F(SelectTools, ARoughSelectionClosesInOnItsObject) {
   EXPECT_EQ(255, MaskAt(r.left + 1, midY)) << "the margin, wholly";
   EXPECT_EQ(255, MaskAt(r.left + 1, r.top + 1)) << "the margin's corner: the whole rectangle";
   EXPECT_TRUE(SelectionSoftEdged());
+  // While the mask plane is edited as a picture the selection is left alone, and that is no
+  // shortage of memory.
+  const EdRect closed = CurrentSelection().rect;
+  document->Picture()->flags |= kPictMaskEdit;
+  EXPECT_TRUE(CloseSelectionInOnObject());
+  document->Picture()->flags &= ~kPictMaskEdit;
+  EXPECT_EQ(closed.left, CurrentSelection().rect.left);
+  EXPECT_EQ(closed.right, CurrentSelection().rect.right);
   // Wholly inside the object, nothing is cut off and nothing added.
   Char(VK_ESCAPE);
   Drag({{10, 8}, {16, 14}});

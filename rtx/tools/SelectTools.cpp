@@ -1409,7 +1409,7 @@ bool RunWidenSelection() {
 }
 
 bool CloseSelectionInOnObject() {
-  if (!SelectionExists() || !PictureUsable()) return false;
+  if (!SelectionExists() || !PictureUsable()) return true;  // nothing to close in on
   const EdRect rough = gSel.region.rect;
   DropBackgroundFromSelection(kTrimToContentCommand);
   const EdRect r = gSel.region.rect;

@@ -170,8 +170,8 @@ bool SelectionOutlineInput(OutlineInput* out);
 // cut down to the pixels that differ from the background colour; when that made it smaller,
 // a selection still lying in the picture becomes the whole rectangle one dot larger on every
 // side, and the selection is widened by one more dot with a soft edge (the widening's edge
-// value), so that the object's edge lies inside it with room to be found. False without
-// memory (the selection may then have been cut down only).
+// value), so that the object's edge lies inside it with room to be found. False only without
+// memory (the selection may then have been cut down only); true without a selection.
 bool CloseSelectionInOnObject();
 enum : int32_t { kAutoOutlineCommand = 40 };
 // Replaces the selection's extent (see WidenSelection): the mask over rect and, lifted, the
