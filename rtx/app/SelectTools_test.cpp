@@ -161,6 +161,14 @@ class SelectTools : public ::testing::Test {
     SendMessageA(view->HWindow, WM_KEYDOWN, key, 0);
     PumpMessages();
   }
+  // A rectangle selected round box and its object's outline traced (command 40): the
+  // polygon editor that opens, or null.
+  PolygonEditTool* TraceOutlineIn(const EdRect& box) {
+    Choose(kRectSelectTool);
+    Drag({{box.left, box.top}, {box.right, box.bottom}});
+    Menu(CM_RTX_AUTO_OUTLINE);
+    return dynamic_cast<PolygonEditTool*>(CurrentTool());
+  }
   void Char(WPARAM ch) {
     SendMessageA(view->HWindow, WM_CHAR, ch, 0);
     PumpMessages();
@@ -1572,6 +1580,30 @@ TEST_F(SelectTools, TheSelectionWidensAndNarrows) {
     Char(VK_ESCAPE);
   }
 
+  // Widened, the edge is soft: cut, its place takes the background colour by the edge's
+  // 60 %, the inside wholly.
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  gWidenAmount = 2, gWidenEdge = 60;
+  Menu(CM_RTX_WIDEN_SELECTION);
+  EXPECT_TRUE(SelectionSoftEdged());
+  KeyDown(VK_DELETE);
+  ASSERT_FALSE(SelectionExists());
+  EXPECT_EQ(Background(), Pixel(12, 15));
+  for (const POINT q : {POINT{8, 15}, POINT{21, 12}}) {
+    const uint32_t was = Was(q.x, q.y), bg = Background(), got = Pixel(q.x, q.y);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(((bg >> (8 * c) & 0xFF) * 153 + (was >> (8 * c) & 0xFF) * 102 + 127) / 255, got >> (8 * c) & 0xFF)
+          << q.x << "," << q.y << " channel " << c;
+  }
+  EXPECT_EQ(Was(22, 15), Pixel(22, 15));
+  Choose(1);
+  ASSERT_EQ(original, Pixels());
+  // A selection made anew takes a pixel or leaves it.
+  Drag({{10, 10}, {19, 19}});
+  EXPECT_FALSE(SelectionSoftEdged());
+  Char(VK_ESCAPE);
+
   // A lifted selection's new edge takes the surroundings' colour chosen in the dialog,
   // written on commit as one step.
   Choose(kRectSelectTool);
@@ -2001,14 +2033,21 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
     const char* name;
     EdRect box;
     const char* message;
+    bool greyField;  // the block's corner in a grey field: no margin of background to cut off
   };
   const Case plain[] = {
-      {"all white", {42, 55, 2, 35}, "選択できる画像がありません。"},
-      {"three quarters plain", {34, 58, 22, 38}, "範囲を狭めて"},
+      {"all white", {42, 55, 2, 35}, "選択できる画像がありません。", false},
+      {"three quarters plain", {34, 58, 22, 38}, "範囲を狭めて", true},
   };
   for (const Case& c : plain) {
     SCOPED_TRACE(c.name);
     gBoxTexts.clear();
+    if (c.greyField) {
+      vdatadef* p = document->Picture();
+      for (int32_t y = 22; y < p->height; ++y)
+        for (int32_t x = 34; x < p->width; ++x)
+          if (x > 39 || y > 27) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * x, 200, 3);
+    }
     Choose(kRectSelectTool);
     Drag({{c.box.left, c.box.top}, {c.box.right, c.box.bottom}});
     Menu(CM_RTX_AUTO_OUTLINE);
@@ -2017,6 +2056,7 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
     EXPECT_NE(std::string::npos, gBoxTexts[0].find(c.message)) << gBoxTexts[0];
     EXPECT_EQ(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
   }
+  PaintBlockOnWhite(document->Picture());
 
   gBoxTexts.clear();
   ForgetSelectionPolygon();
@@ -2077,10 +2117,7 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   gBoxTexts.clear();
   PaintBlockOnWhite(document->Picture());
-  Choose(kRectSelectTool);
-  Drag({{10, 4}, {49, 35}});
-  Menu(CM_RTX_AUTO_OUTLINE);
-  auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
+  PolygonEditTool* tool = TraceOutlineIn({10, 49, 4, 35});
   ASSERT_NE(nullptr, tool);
   const PointEditor& editor = tool->Editor();
   ASSERT_TRUE(editor.Automatic());
@@ -2187,14 +2224,16 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
     EXPECT_EQ(an.size(), editor.Anchors().size());
   }
 
-  // Dragged across the object, the anchor lands on the far edge; the traced ways round
-  // would run along the rest of the outline, so both become straight sides.
+  // Dragged across the object, the anchor lands on the far edge. The traced way round from
+  // the previous anchor would run along the rest of the outline, so it becomes a straight
+  // side; the way on follows the far edge to the next anchor (pulled off it with Ctrl
+  // before), which comes back onto the edge.
   {
     const std::vector<ShapePoint> was = editor.Points();
     const std::vector<int32_t> an = editor.Anchors();
     size_t b = an.size();
     for (size_t i = 0; i < an.size(); ++i)
-      if (was[(size_t)an[i]].x >= 40 && was[(size_t)an[i]].y >= 20) b = i;
+      if (was[(size_t)an[i]].x >= 37 && was[(size_t)an[i]].y >= 20) b = i;
     ASSERT_LT(b, an.size()) << dump();
     ASSERT_GT(b, 0u);
     ASSERT_LT(b + 1, an.size());
@@ -2207,8 +2246,12 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
     EXPECT_LE(std::abs(q[(size_t)g].x - 20), 2) << "on the block's left edge: " << dump();
     EXPECT_EQ(previous.x, q[(size_t)g - 1].x) << "straight from the previous anchor: " << dump();
     EXPECT_EQ(previous.y, q[(size_t)g - 1].y);
-    EXPECT_EQ(next.x, q[(size_t)g + 1].x) << "straight on to the next: " << dump();
-    EXPECT_EQ(next.y, q[(size_t)g + 1].y);
+    const ShapePoint onward = q[(size_t)editor.Anchors()[b + 1]];
+    EXPECT_LT(next.x, 18) << "the next anchor was off the edge";
+    EXPECT_LE(std::abs(onward.x - 20), 2) << "and is on it again: " << dump();
+    EXPECT_LE(std::abs(onward.y - next.y), 2) << dump();
+    for (int32_t i = g; i <= editor.Anchors()[b + 1]; ++i)
+      EXPECT_LE(std::abs(q[(size_t)i].x - 20), 2) << "along the left edge: " << dump();
   }
 
   // A click on a vertex that is no anchor makes it one.
@@ -2255,6 +2298,190 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
   EXPECT_EQ(nullptr, CurrentAutoOutline()) << "the traced outline ends with its editor";
   SetClasslibMessageBoxHook(keep);
 }
+
+namespace {
+
+// Every vertex of a traced outline (closed) lies where the disc's ramp leaves its dark inside,
+// and the outline winds once round the disc's middle.
+void ExpectOnceRoundDisc(const std::vector<ShapePoint>& q, double cx, double cy, double radius, double soft) {
+  std::string dump;
+  for (const ShapePoint& v : q) dump += std::to_string(v.x) + "," + std::to_string(v.y) + " ";
+  double turned = 0;
+  for (size_t i = 0; i + 1 < q.size(); ++i) {
+    EXPECT_NEAR(radius - soft / 2, std::hypot(q[i].x - cx, q[i].y - cy), 2.5) << q[i].x << "," << q[i].y << " " << dump;
+    double a = std::atan2(q[i + 1].y - cy, q[i + 1].x - cx) - std::atan2(q[i].y - cy, q[i].x - cx);
+    if (a > M_PI) a -= 2 * M_PI;
+    if (a < -M_PI) a += 2 * M_PI;
+    turned += a;
+  }
+  EXPECT_NEAR(2 * M_PI, std::abs(turned), 0.01) << "once round: " << dump;
+}
+
+// The 60 x 40 picture white with a black disc whose edge fades to white over soft dots:
+// black within radius - soft / 2 of the centre, white from radius + soft / 2 on.
+void PaintSoftDisc(vdatadef* p, double cx, double cy, double radius, double soft) {
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x) {
+      const double d = std::hypot(x - cx, y - cy), t = (d - (radius - soft / 2)) / soft;
+      std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * x, (int)std::lround(std::clamp(t, 0.0, 1.0) * 255), 3);
+    }
+}
+
+}  // namespace
+
+// The outline of an object with a soft edge goes all the way round it: every vertex lies
+// where the ramp leaves the dark object (a pixel darker than its neighbours' mean makes the
+// edge), and the polygon winds once round the object's middle.
+TEST_F(SelectTools, TheOutlineGoesRoundSoftObjects) {
+  const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
+  struct Case {
+    const char* name;
+    double cx, cy, radius, soft;
+    EdRect box;
+  };
+  const Case cases[] = {
+      {"a large disc with a broad edge", 30, 20, 14, 6, {8, 52, 1, 38}},
+      {"a small disc", 22, 17, 7, 3, {8, 36, 3, 31}},
+      {"a disc off the selection's middle", 36, 21, 10, 4, {20, 56, 5, 38}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gBoxTexts.clear();
+    PaintSoftDisc(document->Picture(), c.cx, c.cy, c.radius, c.soft);
+    PolygonEditTool* tool = TraceOutlineIn(c.box);
+    EXPECT_TRUE(gBoxTexts.empty());
+    ASSERT_NE(nullptr, tool);
+    ExpectOnceRoundDisc(tool->Editor().Points(), c.cx, c.cy, c.radius, c.soft);
+    KeyDown(VK_ESCAPE);
+  }
+  SetClasslibMessageBoxHook(keep);
+}
+
+// Before tracing, command 40 closes a rough selection in on the object inside it: cut down to
+// the pixels that differ from the background colour, a dot of margin, and one dot more with
+// the widening's soft edge. A selection that holds nothing else keeps its extent. A small
+// object in a corner of the whole picture, which would leave three quarters of the selection
+// plain, is traced all round.
+TEST_F(SelectTools, ARoughSelectionClosesInOnItsObject) {
+  const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
+  const double cx = 13, cy = 11, radius = 7, soft = 2;
+  PaintSoftDisc(document->Picture(), cx, cy, radius, soft);
+  const vdatadef* p = document->Picture();
+  EdRect content{p->width, -1, p->height, -1};
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x)
+      if (Pixel(x, y) != 0xFFFFFFu) {
+        content.left = std::min(content.left, x), content.right = std::max(content.right, x);
+        content.top = std::min(content.top, y), content.bottom = std::max(content.bottom, y);
+      }
+  ASSERT_LT(content.right, 30) << "the disc lies in the top-left quarter";
+  SelectionWidenEdge.Set(60);
+
+  Choose(kRectSelectTool);
+  Drag({{0, 0}, {59, 39}});
+  ASSERT_TRUE(CloseSelectionInOnObject());
+  const EdRect r = CurrentSelection().rect;
+  EXPECT_EQ(content.left - 2, r.left);
+  EXPECT_EQ(content.right + 2, r.right);
+  EXPECT_EQ(content.top - 2, r.top);
+  EXPECT_EQ(content.bottom + 2, r.bottom);
+  const int32_t midY = (int32_t)cy;
+  EXPECT_EQ(153, MaskAt(r.left, midY)) << "the soft dot at 60 %";
+  EXPECT_EQ(255, MaskAt(r.left + 1, midY)) << "the margin, wholly";
+  EXPECT_EQ(255, MaskAt(r.left + 1, r.top + 1)) << "the margin's corner: the whole rectangle";
+  EXPECT_TRUE(SelectionSoftEdged());
+  // While the mask plane is edited as a picture the selection is left alone, and that is no
+  // shortage of memory.
+  const EdRect closed = CurrentSelection().rect;
+  document->Picture()->flags |= kPictMaskEdit;
+  EXPECT_TRUE(CloseSelectionInOnObject());
+  document->Picture()->flags &= ~kPictMaskEdit;
+  EXPECT_EQ(closed.left, CurrentSelection().rect.left);
+  EXPECT_EQ(closed.right, CurrentSelection().rect.right);
+  // Wholly inside the object, nothing is cut off and nothing added.
+  Char(VK_ESCAPE);
+  Drag({{10, 8}, {16, 14}});
+  ASSERT_TRUE(CloseSelectionInOnObject());
+  EXPECT_EQ(10, CurrentSelection().rect.left);
+  EXPECT_EQ(16, CurrentSelection().rect.right);
+  EXPECT_EQ(8, CurrentSelection().rect.top);
+  EXPECT_EQ(14, CurrentSelection().rect.bottom);
+  EXPECT_FALSE(SelectionSoftEdged());
+
+  gBoxTexts.clear();
+  Char(VK_ESCAPE);
+  PolygonEditTool* tool = TraceOutlineIn({0, 59, 0, 39});
+  EXPECT_TRUE(gBoxTexts.empty()) << (gBoxTexts.empty() ? "" : gBoxTexts[0]);
+  ASSERT_NE(nullptr, tool);
+  ExpectOnceRoundDisc(tool->Editor().Points(), cx, cy, radius, soft);
+  KeyDown(VK_ESCAPE);
+  SetClasslibMessageBoxHook(keep);
+}
+
+// An anchor drag that would leave the outline four points or fewer (its closing copy
+// counted) is taken back: the outline and its anchors stay as they were. Traced along the
+// edges instead, the same drag is kept.
+TEST_F(SelectTools, AnAnchorDragLeavingFourPointsIsTakenBack) {
+  const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
+  PaintBlockOnWhite(document->Picture());
+  PolygonEditTool* tool = TraceOutlineIn({10, 49, 4, 35});
+  ASSERT_NE(nullptr, tool);
+  const PointEditor& editor = tool->Editor();
+  ASSERT_TRUE(editor.Automatic());
+  ASSERT_GE(editor.Anchors().size(), 2u);
+  // Every vertex but those of three anchors far apart goes with '.', down to a triangle of
+  // anchors.
+  ShapePoint kept[3] = {};
+  {
+    const std::vector<ShapePoint>& q = editor.Points();
+    const std::vector<int32_t>& an = editor.Anchors();
+    ASSERT_GE(an.size(), 3u);
+    int64_t best = -1;
+    for (size_t i = 0; i < an.size(); ++i)
+      for (size_t j = i + 1; j < an.size(); ++j)
+        for (size_t k = j + 1; k < an.size(); ++k) {
+          const ShapePoint u = q[(size_t)an[i]], v = q[(size_t)an[j]], w = q[(size_t)an[k]];
+          const int64_t area = std::abs((int64_t)(v.x - u.x) * (w.y - u.y) - (int64_t)(w.x - u.x) * (v.y - u.y));
+          if (area > best) best = area, kept[0] = u, kept[1] = v, kept[2] = w;
+        }
+  }
+  auto same = [](ShapePoint a, ShapePoint b) { return a.x == b.x && a.y == b.y; };
+  while (editor.Points().size() > 4) {
+    const std::vector<ShapePoint> q = editor.Points();
+    int32_t gone = -1;
+    for (int32_t i = (int32_t)q.size() - 2; i >= 0 && gone < 0; --i) {
+      if (same(q[(size_t)i], kept[0]) || same(q[(size_t)i], kept[1]) || same(q[(size_t)i], kept[2])) continue;
+      // The pointer finds the first vertex whose handle it touches.
+      bool first = true;
+      for (int32_t j = 0; j < i; ++j)
+        if (std::abs(q[(size_t)j].x - q[(size_t)i].x) <= 3 && std::abs(q[(size_t)j].y - q[(size_t)i].y) <= 3) first = false;
+      if (first) gone = i;
+    }
+    ASSERT_GE(gone, 0) << "a vertex to take away";
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(q[(size_t)gone].x, q[(size_t)gone].y));
+    Char('.');
+    ASSERT_EQ(q.size() - 1, editor.Points().size());
+  }
+  const std::vector<ShapePoint> triangle = editor.Points();
+  const std::vector<int32_t> anchors = editor.Anchors();
+  ASSERT_EQ(std::vector<int32_t>({0, 1, 2}), anchors) << "a triangle of anchors";
+  // The middle anchor pulled away from the block by four dots.
+  const ShapePoint from = triangle[1];
+  const int32_t dx = from.x > 30 ? 4 : from.x < 29 ? -4 : 0, dy = from.y > 20 ? 4 : from.y < 19 ? -4 : 0;
+  HoldKey(VK_CONTROL, true);
+  Drag({{from.x, from.y}, {from.x + dx / 2, from.y + dy / 2}, {from.x + dx, from.y + dy}}, MK_CONTROL);
+  HoldKey(VK_CONTROL, false);
+  ASSERT_EQ(triangle.size(), editor.Points().size());
+  for (size_t i = 0; i < triangle.size(); ++i) EXPECT_TRUE(same(triangle[i], editor.Points()[i])) << i;
+  EXPECT_EQ(anchors, editor.Anchors());
+  EXPECT_EQ(triangle.size(), LastShapePoints().size()) << "the last figure as it was";
+
+  Drag({{from.x, from.y}, {from.x + dx / 2, from.y + dy / 2}, {from.x + dx, from.y + dy}});
+  EXPECT_LT(triangle.size(), editor.Points().size()) << "traced along the edges, the outline is kept";
+  KeyDown(VK_ESCAPE);
+  SetClasslibMessageBoxHook(keep);
+}
+
 
 // With the turn asked for and a free arc chosen, the ellipse's size is followed by three
 // clicks: its turn, then the start and the end of its arc, each the pointer's direction

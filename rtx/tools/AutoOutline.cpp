@@ -5,7 +5,7 @@
 #include <map>
 
 #include "rtx/core/base/Messages.h"
-#include "rtx/raster/Transparency.h"
+#include "rtx/filters/PixelEngines.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PolygonEditor.h"
 #include "rtx/tools/SelectTools.h"
@@ -205,7 +205,9 @@ std::vector<Pt> CollapseRuns(const std::vector<Pt>& t, size_t step) {
 }
 
 // Loops cut out (the longer part kept), every step-th point, straight runs as one side.
-std::vector<Pt> SimplifyTrace(std::vector<Pt> t, size_t step, size_t loopMinimum) {
+// walked: how many points the outline keeps once its loops are cut, its closing copy (the
+// first point again) counted.
+std::vector<Pt> SimplifyTrace(std::vector<Pt> t, size_t step, size_t loopMinimum, size_t* walked = nullptr) {
   // Only the longest stretch between returns to the first point stays.
   std::vector<size_t> returns{0};
   for (size_t i = 1; i < t.size(); ++i)
@@ -218,6 +220,7 @@ std::vector<Pt> SimplifyTrace(std::vector<Pt> t, size_t step, size_t loopMinimum
     t = std::vector<Pt>(t.begin() + (ptrdiff_t)bestStart, t.begin() + (ptrdiff_t)(bestStart + bestLength));
   }
   CutLoops(&t, loopMinimum);
+  if (walked) *walked = t.size() + (!t.empty() && !(t.back() == t.front()));
   return CollapseRuns(t, step);
 }
 
@@ -242,21 +245,25 @@ int32_t AutoOutline::Trace(const OutlineInput& in, std::vector<POINT>* polygon) 
   originX_ = in.originX, originY_ = in.originY;
   const int32_t w = in.width, h = in.height;
   if (w < 3 || h < 3 || in.grey.size() < (size_t)w * h) return kOutlineFailed;
-  // Blurred, then the 3 x 3 edge kernel 1 1 1 / 1 -8 1 / 1 1 1.
-  std::vector<uint8_t> blurred((size_t)w * h);
-  BoxMeanGrey(in.grey.data(), blurred.data(), w, h, w, 3);
+  // Blurred (the mean of each 3 x 3 square), then the 3 x 3 edge kernel 1 1 1 / 1 -8 1 / 1 1 1
+  // held to 0..255: a pixel darker than its neighbours' mean gives the edge its strength.
+  std::vector<uint8_t> blurred(in.grey.begin(), in.grey.begin() + (ptrdiff_t)w * h), edges((size_t)w * h);
+  Colorpctldef plane{};
+  plane.flags = CPF_GREY;
+  plane.bits = 8;
+  plane.width = (uint32_t)w, plane.height = (uint32_t)h;
+  plane.rowBytes = w, plane.planeSize = (uint32_t)(w * h);
+  plane.pixels = blurred.data();
+  static const int32_t kMean[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1}, kEdge[9] = {1, 1, 1, 1, -8, 1, 1, 1, 1};
+  ConvolveGrey(nullptr, &plane, nullptr, in.grey.data(), kMean, 3, 9, 0);
+  plane.pixels = edges.data();
+  ConvolveGrey(nullptr, &plane, nullptr, blurred.data(), kEdge, 3, 1, 0);
   map_ = std::make_unique<OutlineEdgeMap>(w, h);
   OutlineEdgeMap& m = *map_;
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       if (!in.mask.empty() && !in.mask[(size_t)y * w + x]) continue;
-      int32_t sum = 0;
-      for (int32_t j = -1; j <= 1; ++j)
-        for (int32_t i = -1; i <= 1; ++i) {
-          const int32_t xx = std::clamp(x + i, 0, w - 1), yy = std::clamp(y + j, 0, h - 1);
-          sum += (i == 0 && j == 0 ? -8 : 1) * blurred[(size_t)yy * w + xx];
-        }
-      const int32_t strength = std::min(std::abs(sum), 255);
+      const uint8_t strength = edges[(size_t)y * w + x];
       m.Ref(x, y) = (uint8_t)(strength > 16 ? strength : 0);
     }
   if (OneValue(m, 0, 0, w - 1, h - 1)) return kOutlineNothingToSelect;
@@ -280,7 +287,7 @@ int32_t AutoOutline::Trace(const OutlineInput& in, std::vector<POINT>* polygon) 
     for (int32_t x = 1; x < w - 1; ++x) {
       if (!m.At(x, y)) continue;
       const uint32_t n = bits(x, y);
-      if (n == 0 || has(n, R | B | TL, T | L) || has(n, BL | B, TL | T | TR) || has(n, L | B, T | TR | R) ||
+      if (n == 0 || has(n, R | B, TL | T | L) || has(n, BL | B, TL | T | TR) || has(n, L | B, T | TR | R) ||
           has(n, TL | L, TR | R | BR) || has(n, T | TR, BL | B | BR) || has(n, T | R, L | BL | B) ||
           has(n, R | BR, TL | L | BL))
         m.Ref(x, y) = 0;
@@ -326,16 +333,24 @@ int32_t AutoOutline::Trace(const OutlineInput& in, std::vector<POINT>* polygon) 
   }
   std::vector<Pt> trace;
   for (int32_t k = 0; k < 8; ++k) TraceBetweenStarts(m, starts[k], starts[(k + 1) & 7], &trace);
-  std::vector<Pt> simple = SimplifyTrace(trace, trace.size() / 1000 + 1, 32);
-  if (simple.size() < 8) {
+  // Too few points is a walk that its loops ate up, counted with the closing copy of its first
+  // point; straight runs joined into single sides do not count against the outline (a plain
+  // block is four of them).
+  auto closed = [](std::vector<Pt> t) {
+    if (!t.empty() && !(t.back() == t.front())) t.push_back(t.front());
+    return t;
+  };
+  size_t walked = 0;
+  std::vector<Pt> simple = closed(SimplifyTrace(trace, trace.size() / 1000 + 1, 32, &walked));
+  if (walked < 8 || simple.size() < 4) {
     // Once more from a thinned-out trace.
     std::vector<Pt> thinned;
     const size_t every = trace.size() / 1000 + 1;
     for (size_t i = 0; i < trace.size() && thinned.size() < 1000; i += every) thinned.push_back(trace[i]);
-    simple = SimplifyTrace(thinned, thinned.size() / 1000 + 1, thinned.size());
-    if (simple.size() < 8) return kOutlineFailed;
+    simple = closed(SimplifyTrace(thinned, thinned.size() / 1000 + 1, thinned.size(), &walked));
+    if (walked < 8 || simple.size() < 4) return kOutlineFailed;
   }
-  if (simple.size() > 1 && simple.front() == simple.back()) simple.pop_back();
+  simple.pop_back();
   for (const Pt& q : simple) polygon->push_back(POINT{q.x + in.originX, q.y + in.originY});
   // The anchors: the polygon points nearest the starting points, ascending, the first 0.
   for (const Pt& st : starts) {
@@ -518,7 +533,9 @@ bool RunAutoOutlineSelect() {
   std::vector<POINT> polygon;
   const HCURSOR was = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
   auto outline = std::make_unique<AutoOutline>();
-  const int32_t result = SelectionOutlineInput(&in) ? outline->Trace(in, &polygon) : kOutlineFailed;
+  int32_t result = kOutlineFailed;
+  if (SelectionExists() && !CloseSelectionInOnObject()) result = kOutlineNoMemory;
+  else if (SelectionOutlineInput(&in)) result = outline->Trace(in, &polygon);
   ::SetCursor(was);
   if (result > 0) ShowMessageId((UINT)result);
   if (result == kOutlineFound) {

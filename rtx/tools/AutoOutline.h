@@ -28,6 +28,7 @@ enum : int32_t {
   kOutlineNothingToSelect = 6146,  // "選択できる画像がありません。"
   kOutlineNarrowTheRange = 6147,   // "自動選択する画像の範囲を狭めて再実行してください。"
   kOutlineFailed = -1,             // no selection, or too few outline points: said by nobody
+  kOutlineNoMemory = 32761,        // "メモリが確保できません。"
 };
 
 class OutlineEdgeMap;
@@ -73,6 +74,7 @@ void EndAutoOutline();
 // The polygon (picture points, not closed) of the object's outline, or the reason for none.
 int32_t TraceObjectOutline(const OutlineInput& in, std::vector<POINT>* polygon);
 
-// Command 40: the selection's outline opens in the polygon editor. Without one (or when the
-// trace fails) the rectangle selection tool is chosen instead; the messages above are shown.
+// Command 40: the selection closes in on its object (CloseSelectionInOnObject) and the
+// object's outline opens in the polygon editor. Without a selection (or when the trace fails)
+// the rectangle selection tool is chosen instead; the messages above are shown.
 bool RunAutoOutlineSelect();

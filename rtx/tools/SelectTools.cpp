@@ -56,6 +56,9 @@ struct SelectionState {
   int32_t quadDx = 0, quadDy = 0;
   int32_t mode = 0;
   bool hole = false;               // the lifted place takes the background colour
+  // The mask carries grades of its own (a soft widening): the lifted place takes the
+  // background colour by those grades, where a hard selection leaves it wholly.
+  bool softEdge = false;
   bool shown = true;               // the floating pixels are drawn
   // How the floating pixels lie on the picture: '8' only on pixels of the background
   // colour, '9' only on the others, else wherever they are selected.
@@ -176,7 +179,16 @@ void Render(const EdRect& area) {
       const int32_t hx = x - gSel.originRect.left, hy = y - gSel.originRect.top;
       const bool inOrigin = !gSel.origin.empty() && hx >= 0 && hy >= 0 && x <= gSel.originRect.right &&
                             y <= gSel.originRect.bottom;
-      if (gSel.hole && inOrigin && gSel.origin[(size_t)hy * ow + hx]) PutPixel(p, x, y, bg);
+      const uint32_t o = inOrigin ? gSel.origin[(size_t)hy * ow + hx] : 0;
+      if (gSel.hole && o) {
+        if (gSel.softEdge && o < 255 && (bpp == 3 || (p->flags & kPictGrey))) {
+          unsigned char* q = row + (size_t)x * bpp;
+          for (int32_t c = 0; c < bpp; ++c)
+            q[c] = (unsigned char)((((bg >> (8 * c)) & 0xFF) * o + q[c] * (255 - o) + 127) / 255);
+        } else {
+          PutPixel(p, x, y, bg);
+        }
+      }
       if (!gSel.shown) continue;
       const int32_t fx = x - gSel.dx - gSel.baseRect.left, fy = y - gSel.dy - gSel.baseRect.top;
       if (fx < 0 || fy < 0 || fx >= fw || fy > gSel.baseRect.bottom - gSel.baseRect.top) continue;
@@ -369,6 +381,7 @@ bool SelectRegion(const SelectionRegion& region, int32_t mode) {
   }
   gSel.picture = gCurrentPicture;
   gSel.region = combined;
+  gSel.softEdge = false;  // the combined mask takes a pixel or leaves it
   if (had) RepaintRegion(was);
   RepaintRegion(gSel.region.rect);
   StartOutline();
@@ -588,8 +601,10 @@ bool CutSelection() {
   if (!SelectionExists()) return false;
   // The copy commits a lifted selection: the region is taken again where it now lies.
   const SelectionRegion region = gSel.region;
+  const bool soft = gSel.softEdge;
   if (!CopySelection()) return false;
   if (!SelectRegion(region, kRegionNew)) return false;
+  gSel.softEdge = soft;
   return DeleteSelection();
 }
 
@@ -1380,13 +1395,35 @@ bool WidenSelection(int32_t amount, uint32_t edgeValue) {
                              : NarrowEdgeImage(in, -amount, &out);
   if (!ok) return false;
   const EdRect rect{r.rect.left - amount, r.rect.right + amount, r.rect.top - amount, r.rect.bottom + amount};
-  return ReshapeSelection(rect, std::move(out.mask), std::move(out.pixels));
+  if (!ReshapeSelection(rect, std::move(out.mask), std::move(out.pixels))) return false;
+  if (amount > 0) gSel.softEdge = true;
+  return true;
 }
+
+bool SelectionSoftEdged() { return SelectionExists() && gSel.softEdge; }
 
 bool RunWidenSelection() {
   if (!SelectionExists() || !PictureUsable() || !TheToolHost.widenSelectionDialog) return false;
   if (!TheToolHost.widenSelectionDialog(!gSel.lifted)) return false;
   return WidenSelection(SelectionWidenAmount.Get(), SelectionWidenEdge.Get());
+}
+
+bool CloseSelectionInOnObject() {
+  if (!SelectionExists() || !PictureUsable()) return true;  // nothing to close in on
+  const EdRect rough = gSel.region.rect;
+  DropBackgroundFromSelection(kTrimToContentCommand);
+  const EdRect r = gSel.region.rect;
+  if (r.right - r.left >= rough.right - rough.left && r.bottom - r.top >= rough.bottom - rough.top) return true;
+  try {
+    if (!gSel.lifted) {
+      const EdRect margin{r.left - 1, r.right + 1, r.top - 1, r.bottom + 1};
+      std::vector<uint8_t> all((size_t)(margin.right - margin.left + 1) * (margin.bottom - margin.top + 1), 255);
+      ReshapeSelection(margin, std::move(all), {});
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return WidenSelection(1, SelectionWidenEdge.Get());
 }
 
 bool SelectionOutlineInput(OutlineInput* out) {

@@ -146,8 +146,11 @@ bool DropBackgroundFromSelection(int32_t command);
 // 139: the selection widened by amount dots (narrowed when negative) with a new edge of the
 // edge value (SelectionEdges.h). A lifted selection's new edge takes the colour of the
 // surroundings chosen in the dialog (settings); one not lifted shows the picture there. False
-// when nothing would be left or without memory.
+// when nothing would be left or without memory. Widened, the selection's edge is soft: cut
+// from the picture, its place takes the background colour by the mask's grades.
 bool WidenSelection(int32_t amount, uint32_t edgeValue);
+// Whether the selection's mask carries grades of its own, which cutting keeps.
+bool SelectionSoftEdged();
 // The same with the amount and edge of the widening dialog, which is asked first.
 bool RunWidenSelection();
 // 137: the transparency dialog rewrites the selection's mask (lifting it as a copy); false
@@ -163,6 +166,13 @@ bool RunSelectionShadow(int32_t command);
 // The grey levels and mask of the selected pixels, for tracing the object's outline.
 struct OutlineInput;
 bool SelectionOutlineInput(OutlineInput* out);
+// Before the outline is traced, a rough selection closes in on the object inside it: it is
+// cut down to the pixels that differ from the background colour; when that made it smaller,
+// a selection still lying in the picture becomes the whole rectangle one dot larger on every
+// side, and the selection is widened by one more dot with a soft edge (the widening's edge
+// value), so that the object's edge lies inside it with room to be found. False only without
+// memory (the selection may then have been cut down only); true without a selection.
+bool CloseSelectionInOnObject();
 enum : int32_t { kAutoOutlineCommand = 40 };
 // Replaces the selection's extent (see WidenSelection): the mask over rect and, lifted, the
 // floating pixels in rows of the rectangle's width.
