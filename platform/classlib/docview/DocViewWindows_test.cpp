@@ -444,6 +444,10 @@ TEST(DocViewFrame, ASplittersViewsJoinTheContextsDocument) {
   gCalls.clear();
   EXPECT_TRUE(view->OnCmdMsg(101, CN_COMMAND, nullptr, nullptr));
   EXPECT_EQ(gCalls, (std::vector<std::string>{"doc 101"}));
+  // The focus the frame gets goes on to its active view, wherever the view lies.
+  s.frame->SetActiveView(view, FALSE);
+  ::SetFocus(s.frame->HWindow);
+  EXPECT_EQ(::GetFocus(), view->HWindow);
   // A pane made again leaves the document with its old view, and the frame forgets the old
   // view when it was the active one: the next pane is found among the views there are.
   s.frame->SetActiveView(view, FALSE);
