@@ -81,7 +81,9 @@ struct MainWindow : ::testing::Test {
     }
     return 0xFFFFFFFF;
   }
-  HWND Bar() const { return GetDlgItem(frame->HWindow, IDC_LIST_TOOLBAR); }
+  // A control of the right pane, where the list and the stage's settings lie.
+  HWND Item(int id) const { return GetDlgItem(frame->Splitter()->GetPane(0, 1)->HWindow, id); }
+  HWND Bar() const { return Item(IDC_LIST_TOOLBAR); }
   std::vector<int> Commands() const {
     std::vector<int> ids;
     const int n = static_cast<int>(SendMessageA(Bar(), TB_BUTTONCOUNT, 0, 0));
@@ -123,7 +125,7 @@ TEST_F(MainWindow, TheListToolBarFollowsTheStageAndTheCommands) {
   EXPECT_TRUE(IsWindowVisible(Bar()));
   RECT bar, place;
   GetWindowRect(Bar(), &bar);
-  GetWindowRect(GetDlgItem(frame->HWindow, IDC_LIST_TOOLS_LAYOUT_PLACE), &place);
+  GetWindowRect(Item(IDC_LIST_TOOLS_LAYOUT_PLACE), &place);
   EXPECT_EQ(bar.left, place.left);
   EXPECT_EQ(bar.top, place.top);
   EXPECT_EQ(bar.right - bar.left, 3 * 29);
@@ -136,7 +138,7 @@ TEST_F(MainWindow, TheListToolBarFollowsTheStageAndTheCommands) {
   // A press on the icons button switches the list and the checks follow.
   SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(ID_LIST_ICONS, BN_CLICKED), reinterpret_cast<LPARAM>(Bar()));
   Idle();
-  EXPECT_EQ(GetWindowLongA(GetDlgItem(frame->HWindow, IDC_PHOTO_LIST), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
+  EXPECT_EQ(GetWindowLongA(Item(IDC_PHOTO_LIST), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
   EXPECT_EQ(State(ID_LIST_ICONS) & TBSTATE_CHECKED, TBSTATE_CHECKED);
   EXPECT_EQ(State(ID_LIST_DETAILS) & (TBSTATE_CHECKED | TBSTATE_INDETERMINATE), 0);
   // Tips: the second line of the command's text; none for a request by window; empty for
@@ -151,7 +153,7 @@ TEST_F(MainWindow, TheListToolBarFollowsTheStageAndTheCommands) {
   doc.SetStage(1);
   EXPECT_EQ(Commands(), (std::vector<int>{ID_LIST_ICONS, ID_LIST_DETAILS}));
   GetWindowRect(Bar(), &bar);
-  GetWindowRect(GetDlgItem(frame->HWindow, IDC_LIST_TOOLS_COMPOSE_PLACE), &place);
+  GetWindowRect(Item(IDC_LIST_TOOLS_COMPOSE_PLACE), &place);
   EXPECT_EQ(bar.left, place.left);
   EXPECT_EQ(bar.right - bar.left, 2 * 29);
   doc.SetStage(2);
@@ -257,6 +259,107 @@ TEST_F(MainWindow, StageCommandsReachTheDocument) {
     EXPECT_EQ(checks(), row.marks) << row.command;
     EXPECT_EQ(SendMessageA(GetDlgItem(frame->HWindow, row.command), BM_GETCHECK, 0, 0), BST_CHECKED) << row.command;
     EXPECT_EQ(MenuState(ID_REGISTER_PHOTOS) & MF_GRAYED, row.registerGreyed) << row.command;
+  }
+}
+
+// The client is a splitter: the stage's picture view on the left, made anew at each stage
+// with its own tool bar, and the settings on the right, which stay. The views show the
+// document; the settings column is as wide as its controls need.
+TEST_F(MainWindow, TheStagesPictureViewAndTheSettingsArePanesOfASplitter) {
+  Make();
+  CStageSplitterWnd* splitter = frame->Splitter();
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_EQ(GetParent(splitter->HWindow), frame->HWindow);
+  TWindow* settings = splitter->GetPane(0, 1);
+  ASSERT_NE(dynamic_cast<CStageSettingsView*>(settings), nullptr);
+  int width = 0, minimum = 0;
+  splitter->GetColumnInfo(1, width, minimum);
+  EXPECT_EQ(width, 280);
+  EXPECT_EQ(doc.GetViewCount(), 2);
+  const struct {
+    UINT command;
+    const CRuntimeClass* view;
+    int bar, picture;
+    std::vector<int> buttons;
+  } rows[] = {
+      {ID_STAGE_COMPOSE, DOCVIEW_RUNTIME_CLASS(CMosaroCompoView), 132, 201, {ID_ZOOM_FIT, ID_ZOOM_IN, ID_ZOOM_OUT}},
+      {ID_STAGE_OUTPUT, DOCVIEW_RUNTIME_CLASS(CMosaroOutputView), 133, 203, {ID_ZOOM_FIT, ID_ZOOM_IN, ID_ZOOM_OUT}},
+      {ID_STAGE_LAYOUT, DOCVIEW_RUNTIME_CLASS(CMosaroLayoutView), 131, 200,
+       {ID_ZOOM_FIT, ID_ZOOM_IN, ID_ZOOM_OUT, ID_LAYOUT_CLEAR}},
+  };
+  for (const auto& row : rows) {
+    SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(row.command, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(frame->HWindow, row.command)));
+    auto* view = dynamic_cast<CMosaroBaseView*>(splitter->GetPane(0, 0));
+    ASSERT_NE(view, nullptr) << row.command;
+    EXPECT_EQ(view->GetRuntimeClass(), row.view) << row.command;
+    EXPECT_EQ(view->GetDocument(), &doc) << row.command;
+    EXPECT_EQ(splitter->GetPane(0, 1), settings) << row.command;
+    EXPECT_EQ(doc.GetViewCount(), 2) << row.command;
+    // The tool bar along the top, with its own height; the picture window below it.
+    HWND bar = GetDlgItem(view->HWindow, row.bar);
+    HWND picture = GetDlgItem(view->HWindow, row.picture);
+    ASSERT_NE(bar, nullptr) << row.command;
+    ASSERT_NE(picture, nullptr) << row.command;
+    std::vector<int> ids;
+    for (int i = 0; i < static_cast<int>(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0)); ++i) {
+      TBBUTTON b{};
+      SendMessageA(bar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+      ids.push_back(b.idCommand);
+    }
+    EXPECT_EQ(ids, row.buttons) << row.command;
+    RECT barRect, pictureRect, viewRect;
+    GetWindowRect(bar, &barRect);
+    GetWindowRect(picture, &pictureRect);
+    GetWindowRect(view->HWindow, &viewRect);
+    EXPECT_EQ(pictureRect.top, viewRect.top + HIWORD(SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0))) << row.command;
+    EXPECT_EQ(pictureRect.bottom, viewRect.bottom) << row.command;
+    EXPECT_EQ(barRect.top, viewRect.top) << row.command;
+  }
+  // The layout view's buttons follow the commands at idle: nothing on the grid, so nothing
+  // to take off it; zooming out is possible, and its tip is the command's text.
+  frame->IdleUpdateCmdUI();
+  HWND bar = GetDlgItem(splitter->GetPane(0, 0)->HWindow, 131);
+  EXPECT_EQ(SendMessageA(bar, TB_GETSTATE, ID_LAYOUT_CLEAR, 0) & TBSTATE_ENABLED, 0);
+  EXPECT_NE(SendMessageA(bar, TB_GETSTATE, ID_ZOOM_FIT, 0) & TBSTATE_ENABLED, 0);
+  NMTTDISPINFOA info{};
+  info.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageA(bar, TB_GETTOOLTIPS, 0, 0));
+  info.hdr.idFrom = ID_ZOOM_IN;
+  info.hdr.code = TTN_NEEDTEXTA;
+  SendMessageA(bar, WM_NOTIFY, ID_ZOOM_IN, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(info.lpszText, "ズームイン");
+}
+
+// F6 and Shift+F6 go round the panes, also from a control of the settings: the active
+// view and the focus move with them.
+TEST_F(MainWindow, TheFunctionKeySixGoesRoundThePanes) {
+  Make();
+  CStageSplitterWnd* splitter = frame->Splitter();
+  TWindow* picture = splitter->GetPane(0, 0);
+  TWindow* settings = splitter->GetPane(0, 1);
+  EXPECT_EQ(frame->GetActiveView(), picture);
+  const struct {
+    HWND from;
+    UINT modifier;
+    TWindow* to;
+  } rows[] = {
+      {picture->HWindow, 0, settings},
+      {Item(IDC_PHOTO_LIST), 0, picture},
+      {picture->HWindow, VK_SHIFT, settings},
+      {Item(IDC_PHOTO_LIST), VK_SHIFT, picture},
+  };
+  for (const auto& row : rows) {
+    SetFocus(row.from);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = row.modifier ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG msg = {row.from, WM_KEYDOWN, VK_F6, 0};
+    EXPECT_TRUE(App().ProcessAppMsg(msg));
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(frame->GetActiveView(), row.to);
+    EXPECT_TRUE(GetFocus() == row.to->HWindow || IsChild(row.to->HWindow, GetFocus()));
   }
 }
 
