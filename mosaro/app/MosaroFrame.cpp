@@ -221,6 +221,8 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
   EV_COMMAND_ENABLE(ID_LIST_DETAILS, CeListDetails),
   EV_COMMAND(ID_ZOOM_FIT, CmZoomFit),
   EV_COMMAND(ID_LAYOUT_CLEAR, CmLayoutClear),
+  EV_COMMAND(ID_LAYOUT_REMOVE, CmLayoutRemove),
+  EV_COMMAND_ENABLE(ID_LAYOUT_REMOVE, CeLayoutRemove),
   EV_COMMAND_ENABLE(ID_LAYOUT_CLEAR, CeLayoutClear),
   EV_COMMAND(ID_ZOOM_IN, CmZoomIn),
   EV_COMMAND_ENABLE(ID_ZOOM_IN, CeZoomIn),
@@ -1117,6 +1119,7 @@ LRESULT MosaroFrame::EvContextMenu(WPARAM wp, LPARAM lp) {
     DestroyMenu(menu);
     return 0;
   }
+  if (!picture_) return 0;
   const RECT pic = PictureArea();
   POINT at = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
   if (at.x == -1 && at.y == -1) {
@@ -1127,8 +1130,22 @@ LRESULT MosaroFrame::EvContextMenu(WPARAM wp, LPARAM lp) {
     ::ScreenToClient(picture_, &client);
     if (!PtInRect(&pic, client)) return 0;
   }
-  if (doc_->Stage() == 0) return 0;
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_PICTURE_POPUP));
+  if (menu && doc_->Stage() == 0) {
+    // The grid's menu: zooming, and taking every photo or the one under the point off it.
+    POINT client = at;
+    ::ScreenToClient(picture_, &client);
+    menuCell_ = CellAt(client);
+    HMENU grid = GetSubMenu(menu, 0);
+    auto enable = [&](UINT id, bool on) { EnableMenuItem(grid, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    enable(ID_ZOOM_IN, layout_.CanZoomIn());
+    enable(ID_ZOOM_OUT, layout_.CanZoomOut());
+    enable(ID_LAYOUT_CLEAR, GridHoldsPhotos());
+    enable(ID_LAYOUT_REMOVE, menuCell_ >= 0 && !doc_->Cell(menuCell_).empty());
+    TrackPopupMenu(grid, TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
+    DestroyMenu(menu);
+    return 0;
+  }
   if (!menu) return 0;
   HMENU zoom = GetSubMenu(menu, 1);
   EnableMenuItem(zoom, ID_ZOOM_IN, MF_BYCOMMAND | (view_.CanZoomIn() ? MF_ENABLED : MF_GRAYED));
@@ -1408,11 +1425,21 @@ void MosaroFrame::CmLayoutClear() {
     if (!doc_->Cell(cell).empty()) doc_->RemoveFromGrid(cell);
 }
 
-void MosaroFrame::CeLayoutClear(TCommandEnabler& ce) {
-  bool placed = false;
-  for (int cell = 0; cell < MosaroDoc::kCells && !placed; ++cell) placed = !doc_->Cell(cell).empty();
-  ce.Enable(doc_->Stage() == 0 && placed);
+void MosaroFrame::CmLayoutRemove() {
+  if (doc_->Stage() == 0 && menuCell_ >= 0 && !doc_->Cell(menuCell_).empty()) doc_->RemoveFromGrid(menuCell_);
 }
+
+void MosaroFrame::CeLayoutRemove(TCommandEnabler& ce) {
+  ce.Enable(doc_->Stage() == 0 && menuCell_ >= 0 && !doc_->Cell(menuCell_).empty());
+}
+
+bool MosaroFrame::GridHoldsPhotos() const {
+  for (int cell = 0; cell < MosaroDoc::kCells; ++cell)
+    if (!doc_->Cell(cell).empty()) return true;
+  return false;
+}
+
+void MosaroFrame::CeLayoutClear(TCommandEnabler& ce) { ce.Enable(doc_->Stage() == 0 && GridHoldsPhotos()); }
 
 SIZE MosaroFrame::LayoutWindow() const {
   const RECT pic = PictureArea();

@@ -151,6 +151,11 @@ class MosaroFrame : public CFrameWnd {
   bool layoutCentred_ = false;
   SIZE LayoutWindow() const;
   void CmLayoutClear();
+  // The cell under the layout's context menu, and taking its photo off the grid.
+  int menuCell_ = -1;
+  bool GridHoldsPhotos() const;
+  void CmLayoutRemove();
+  void CeLayoutRemove(TCommandEnabler& ce);
   void CeLayoutClear(TCommandEnabler& ce);
   void CmZoomIn();
   void CmZoomOut();

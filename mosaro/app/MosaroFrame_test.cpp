@@ -330,6 +330,81 @@ TEST_F(MainWindow, TheStagesPictureViewAndTheSettingsArePanesOfASplitter) {
   EXPECT_STREQ(info.lpszText, "ズームイン");
 }
 
+// The settings column set to a width gives the picture column the rest of the splitter
+// (when there is a rest); the picture column set keeps what it is given, minimum included.
+TEST_F(MainWindow, TheColumnWidthsShareTheSplitter) {
+  Make();
+  CStageSplitterWnd* splitter = frame->Splitter();
+  RECT client;
+  GetClientRect(splitter->HWindow, &client);
+  const int room = client.right - splitter->GetBarWidth() - 2 * splitter->GetBorderWidth();
+  const struct {
+    int which, width, minimum;
+    int picture, pictureMinimum, settings;
+  } rows[] = {
+      {1, 300, 10, room - 300, 0, 300},
+      {0, 250, 120, 250, 120, room - 250},
+      {1, 320, 0, room - 320, 120, 320},
+      {1, room + 50, 0, room - 320, 120, 320},  // no rest: the picture column stays
+  };
+  for (const auto& row : rows) {
+    splitter->SetColumnWidth(row.which, row.width, row.minimum);
+    splitter->RecalcLayout();
+    int current = 0, minimum = 0;
+    splitter->GetColumnInfo(0, current, minimum);
+    EXPECT_EQ(current, row.picture) << row.which << " " << row.width;
+    EXPECT_EQ(minimum, row.pictureMinimum) << row.which << " " << row.width;
+    splitter->GetColumnInfo(1, current, minimum);
+    EXPECT_EQ(current, row.settings) << row.which << " " << row.width;
+  }
+}
+
+// The grid's context menu: "配置画面から削除(&E)" takes the photo under the point off the
+// grid, "配置画面からすべて削除(&C)" every photo; the layout view's button does the same.
+TEST_F(MainWindow, TheGridsContextMenuAndButtonTakePhotosOffIt) {
+  Make();
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 144));
+  ASSERT_TRUE(doc.PlacePhoto("C:\\b.bmp", 145));
+  HWND picture = GetDlgItem(frame->Splitter()->GetPane(0, 0)->HWindow, 200);
+  ASSERT_NE(picture, nullptr);
+  UpdateWindow(picture);
+  // Opened over the grid's middle (cell 144 of the centred grid); the key picks the item.
+  static WPARAM key;
+  auto pick = [&](WPARAM k) {
+    key = k;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+      HWND menu = FindWindowA("#32768", nullptr);
+      if (!menu || !IsWindowVisible(menu)) return;
+      KillTimer(nullptr, id);
+      PostMessageA(menu, WM_KEYDOWN, key, 0);
+    });
+    RECT r;
+    GetClientRect(picture, &r);
+    POINT at = {r.right / 2, r.bottom / 2};
+    ClientToScreen(picture, &at);
+    SendMessageA(picture, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(picture), MAKELPARAM(at.x, at.y));
+    KillTimer(nullptr, timer);
+    Pump(20);
+  };
+  pick('E');
+  EXPECT_TRUE(doc.Cell(144).empty());
+  EXPECT_EQ(doc.Cell(145), "C:\\b.bmp");
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 144));
+  pick('C');
+  EXPECT_TRUE(doc.Cell(144).empty());
+  EXPECT_TRUE(doc.Cell(145).empty());
+  // The view's button, clicked: greyed again once the grid is empty.
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 144));
+  frame->IdleUpdateCmdUI();
+  HWND bar = GetDlgItem(frame->Splitter()->GetPane(0, 0)->HWindow, 131);
+  EXPECT_NE(SendMessageA(bar, TB_GETSTATE, ID_LAYOUT_CLEAR, 0) & TBSTATE_ENABLED, 0);
+  SendMessageA(frame->Splitter()->GetPane(0, 0)->HWindow, WM_COMMAND, MAKEWPARAM(ID_LAYOUT_CLEAR, BN_CLICKED),
+               reinterpret_cast<LPARAM>(bar));
+  EXPECT_TRUE(doc.Cell(144).empty());
+  frame->IdleUpdateCmdUI();
+  EXPECT_EQ(SendMessageA(bar, TB_GETSTATE, ID_LAYOUT_CLEAR, 0) & TBSTATE_ENABLED, 0);
+}
+
 // F6 and Shift+F6 go round the panes, also from a control of the settings: the active
 // view and the focus move with them.
 TEST_F(MainWindow, TheFunctionKeySixGoesRoundThePanes) {
