@@ -370,7 +370,8 @@ void MosaroFrame::GetWindowClass(WNDCLASSA& wc) {
 
 void MosaroFrame::SetupWindow() {
   CFrameWnd::SetupWindow();
-  LoadSharedCursors(HWindow);
+  // (a depth that could not be read is left to the picture's own failure)
+  if (LoadSharedCursors(HWindow) && !CheckScreenDepth(gScreenDepth)) return;
   HINSTANCE inst = GetModuleHandleA(nullptr);
   font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   // The stage buttons lie on the frame, the settings on the right pane.
@@ -581,6 +582,16 @@ void MosaroFrame::ShowStageControls(bool prompt) {
   LayoutSettings();
   PictureResized();
   if (prompt) SetStatus(std::string());
+}
+
+bool MosaroFrame::CheckScreenDepth(int bitsPerPixel) {
+  if (bitsPerPixel >= 16) return true;
+  if (doc_->ui.messageBox)
+    doc_->ui.messageBox("ディスプレイの色の設定が、16または24ビットカラーのモードではありません。\n"
+                        "コントロールパネル－画面で、環境を整えてからMosarineを起動してください。",
+                        MB_OK | MB_ICONEXCLAMATION);
+  EndProgram();
+  return false;
 }
 
 void MosaroFrame::SetStatus(const std::string& text) {

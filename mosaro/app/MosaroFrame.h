@@ -61,10 +61,15 @@ class MosaroFrame : public CFrameWnd {
   bool LoadPlacement();
   void SavePlacement();
   void SetStatus(const std::string& text);
+  // Below 16 bits a pixel the program cannot show its pictures: the user is told and the
+  // program ends at once. True when the depth serves.
+  bool CheckScreenDepth(int bitsPerPixel);
 
  protected:
   // Makes the off-screen picture; false when there is no memory for it.
   virtual bool CreateBuffer(int width, int height) { return buffer_.Create(width, height); }
+  // Ends the program with exit code 0, nothing more run.
+  virtual void EndProgram() { ::ExitProcess(0); }
 
  private:
   MosaroDoc* doc_ = nullptr;

@@ -42,6 +42,10 @@ class NoMemoryFrame : public MosaroFrame {
     ++attempts;
     return false;
   }
+  void EndProgram() override { ++ended; }
+
+ public:
+  int ended = 0;
 };
 
 struct MainWindow : ::testing::Test {
@@ -214,6 +218,25 @@ TEST_F(MainWindow, NoMemoryForThePictureIsToldOnce) {
   }
   EXPECT_EQ(boxes, (std::vector<std::string>{"メモリが不足のため動作できません。"}));
   EXPECT_EQ(frame->attempts, 1);
+}
+
+// A screen of fewer than 16 bits a pixel: the user is told, and the program ends; 16 bits
+// and more serve.
+TEST_F(MainWindow, AScreenBelowSixteenBitsEndsTheProgram) {
+  Make();
+  const char kTold[] = "ディスプレイの色の設定が、16または24ビットカラーのモードではありません。\n"
+                       "コントロールパネル－画面で、環境を整えてからMosarineを起動してください。";
+  const struct {
+    int depth;
+    bool serves;
+  } rows[] = {{8, false}, {15, false}, {16, true}, {24, true}, {32, true}};
+  for (const auto& row : rows) {
+    boxes.clear();
+    frame->ended = 0;
+    EXPECT_EQ(frame->CheckScreenDepth(row.depth), row.serves) << row.depth;
+    EXPECT_EQ(frame->ended, row.serves ? 0 : 1) << row.depth;
+    EXPECT_EQ(boxes, row.serves ? std::vector<std::string>{} : std::vector<std::string>{kTold}) << row.depth;
+  }
 }
 
 // The stage buttons' commands, sent to the window, are the document's: it changes the
