@@ -339,6 +339,11 @@ TEST_F(MainWindow, TheStagesPictureViewAndTheSettingsArePanesOfASplitter) {
     EXPECT_EQ(pictureRect.bottom, viewRect.bottom) << row.command;
     EXPECT_EQ(barRect.top, viewRect.top) << row.command;
   }
+  // The current stage's button again leaves the panes as they are.
+  TWindow* layoutView = splitter->GetPane(0, 0);
+  SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(ID_STAGE_LAYOUT, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(frame->HWindow, ID_STAGE_LAYOUT)));
+  EXPECT_EQ(splitter->GetPane(0, 0), layoutView);
   // The layout view's buttons follow the commands at idle: nothing on the grid, so nothing
   // to take off it; zooming out is possible, and its tip is the command's text.
   frame->IdleUpdateCmdUI();

@@ -690,29 +690,36 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
 
 // A window stored off the screen's work area opens on it.
 TEST(MosaroJourney, PlacementOffTheWorkAreaReopensOnIt) {
-  driver::ProgramFolder folder("mosaro");
-  const std::string ini = folder.File("DOC\\Mosaro.ini");
-  WritePrivateProfileStringA("Version1.0", "WindowPlacement", "0:1:5000:4000:5800:4600", ini.c_str());
-  // (the placement counts only with the picture column's widths)
-  WritePrivateProfileStringA("Version1.0", "SplitterCurW", "420", ini.c_str());
-  WritePrivateProfileStringA("Version1.0", "SplitterMinW", "100", ini.c_str());
-  driver::Program mosaro(folder, "Mosaro.EXE");
-  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
-  ASSERT_NE(frame, nullptr);
-  RECT r, work;
-  GetWindowRect(frame, &r);
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  RECT cut;
-  EXPECT_TRUE(IntersectRect(&cut, &r, &work));
-  EXPECT_EQ(r.right - r.left, 800);
-  // The picture column as wide as stored.
-  HWND picture = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (picture = Item(frame, 200)) != nullptr; }));
-  RECT view;
-  GetWindowRect(GetParent(picture), &view);
-  EXPECT_EQ(view.right - view.left, 420);
-  CheckMenus(frame, 0);
-  EXPECT_EQ(mosaro.Close(frame), 0u);
+  // The placement counts only with both of the picture column's widths: without the
+  // minimum the window opens where and as large as it would the first time.
+  const struct {
+    const char* minimum;
+    bool restored;
+  } rows[] = {{"100", true}, {nullptr, false}};
+  for (const auto& row : rows) {
+    driver::ProgramFolder folder("mosaro");
+    const std::string ini = folder.File("DOC\\Mosaro.ini");
+    WritePrivateProfileStringA("Version1.0", "WindowPlacement", "0:1:5000:4000:5800:4600", ini.c_str());
+    WritePrivateProfileStringA("Version1.0", "SplitterCurW", "420", ini.c_str());
+    if (row.minimum) WritePrivateProfileStringA("Version1.0", "SplitterMinW", row.minimum, ini.c_str());
+    driver::Program mosaro(folder, "Mosaro.EXE");
+    HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+    ASSERT_NE(frame, nullptr);
+    RECT r, work;
+    GetWindowRect(frame, &r);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT cut;
+    EXPECT_TRUE(IntersectRect(&cut, &r, &work));
+    EXPECT_EQ(r.right - r.left == 800, row.restored) << r.right - r.left;
+    // The picture column as wide as stored.
+    HWND picture = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (picture = Item(frame, 200)) != nullptr; }));
+    RECT view;
+    GetWindowRect(GetParent(picture), &view);
+    EXPECT_EQ(view.right - view.left == 420, row.restored) << view.right - view.left;
+    CheckMenus(frame, 0);
+    EXPECT_EQ(mosaro.Close(frame), 0u);
+  }
 }
 
 // The album program starts Mosaro.EXE from its folder with the photos marked in an album
