@@ -627,10 +627,6 @@ void MosaroFrame::OnHint(int hint) {
     if (splitter_) splitter_->RelayoutViewPane();
   }
   if (kind == 14) list_->SelectPhotoItem(hint >> 16 & 0xFFFF, true);
-  if (kind == 1 || kind == 13 || kind == 15 || kind == 12 || kind == 60 || kind == 10 || kind == 6 || kind == 7) {
-    RECT pic = PictureArea();
-    ::InvalidateRect(picture_, &pic, TRUE);
-  }
 }
 
 void MosaroFrame::FillList() {

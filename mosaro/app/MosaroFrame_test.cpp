@@ -339,6 +339,13 @@ TEST_F(MainWindow, TheStagesPictureViewAndTheSettingsArePanesOfASplitter) {
     EXPECT_EQ(pictureRect.bottom, viewRect.bottom) << row.command;
     EXPECT_EQ(barRect.top, viewRect.top) << row.command;
   }
+  // The document's hints reach the picture view: a photo placed on the grid shows.
+  HWND grid = GetDlgItem(splitter->GetPane(0, 0)->HWindow, 200);
+  ValidateRect(grid, nullptr);
+  ASSERT_FALSE(GetUpdateRect(grid, nullptr, FALSE));
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 144));
+  EXPECT_TRUE(GetUpdateRect(grid, nullptr, FALSE));
+  doc.RemoveFromGrid(144);
   // The current stage's button again leaves the panes as they are.
   TWindow* layoutView = splitter->GetPane(0, 0);
   SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(ID_STAGE_LAYOUT, BN_CLICKED),

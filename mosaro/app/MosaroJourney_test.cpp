@@ -119,11 +119,15 @@ struct ClientShot {
 // buttons and the view's tool bar, left of the right pane), measured once the stage shows.
 RECT kPane = {0, 60, 700, 640};
 void MeasurePane(HWND frame, int pictureId) {
-  // (the stage's view comes once the posted stage command has been taken)
+  // (the stage's view comes once the posted stage command has been taken, and its picture
+  // window takes its place below the tool bar a moment after it is made)
   HWND picture = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (picture = Item(frame, pictureId)) != nullptr; })) << pictureId << "\n" << driver::DescribeWindows(frame);
-  RECT r;
-  GetClientRect(picture, &r);
+  RECT r = {};
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    if (!(picture = Item(frame, pictureId))) return false;
+    GetClientRect(picture, &r);
+    return r.right > 100 && r.bottom > 100;
+  })) << pictureId << "\n" << driver::DescribeWindows(frame);
   MapWindowPoints(picture, frame, reinterpret_cast<POINT*>(&r), 2);
   kPane = r;
 }

@@ -153,6 +153,18 @@ void CMosaroBaseView::SetupWindow() {
   RecalcLayout();
 }
 
+void CMosaroBaseView::OnUpdate(CView*, LPARAM hint, CObject*) {
+  // Photos added or removed, the grid, the zoom, the list's photos, the stage, the output
+  // shape, edge brightening and a photo's brightness.
+  switch (hint & 0xFFFF) {
+    case 1: case 6: case 7: case 10: case 12: case 13: case 15: case 60:
+      if (picture_ && picture_->HWindow) ::InvalidateRect(picture_->HWindow, nullptr, TRUE);
+      break;
+    default:
+      break;
+  }
+}
+
 void CMosaroBaseView::RecalcLayout() {
   if (!HWindow) return;
   RECT client;

@@ -90,8 +90,9 @@ class CMosaroBaseView : public CView {
  public:
   BOOL Create(TWindow* parent, UINT id, const RECT& rect, CCreateContext* context) override;
   void OnDraw(TDC&) override {}
-  // The main window draws the picture from the document's hints.
-  void OnUpdate(CView*, LPARAM, CObject*) override {}
+  // The main window keeps the picture from the document's hints; the view shows it again
+  // where a hint changed what it holds.
+  void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
   // The tool bar sizes itself; the first other visible child takes the rest below it.
   virtual void RecalcLayout();
   CMosaroBaseTBCtrl* ToolBar() const { return toolBar_; }
