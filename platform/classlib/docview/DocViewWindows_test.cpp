@@ -167,6 +167,13 @@ struct Started {
     if (frame) view = dynamic_cast<CSampleView*>(frame->GetActiveView());
     if (view) doc = dynamic_cast<CSampleDoc*>(view->GetDocument());
   }
+  // A form of the document made by the frame as its second view.
+  CSampleForm* MakeForm() {
+    CCreateContext context;
+    context.m_pNewViewClass = DOCVIEW_RUNTIME_CLASS(CSampleForm);
+    context.m_pCurrentDoc = doc;
+    return dynamic_cast<CSampleForm*>(frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
+  }
 };
 
 }  // namespace
@@ -368,10 +375,7 @@ TEST(DocViewApp, CommandLineParametersAndTheHelpFile) {
 TEST(DocViewFrame, AFormViewIsItsTemplateAsAChildAndFollowsTheRoute) {
   Started s;
   ASSERT_NE(s.doc, nullptr);
-  CCreateContext context;
-  context.m_pNewViewClass = DOCVIEW_RUNTIME_CLASS(CSampleForm);
-  context.m_pCurrentDoc = s.doc;
-  auto* form = dynamic_cast<CSampleForm*>(s.frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
+  CSampleForm* form = s.MakeForm();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->GetDocument(), s.doc);
   EXPECT_EQ(::GetParent(form->HWindow), s.frame->HWindow);
@@ -463,10 +467,7 @@ TEST(DocViewFrame, ASplittersViewsJoinTheContextsDocument) {
 TEST(DocViewFrame, TheFramesAcceleratorsComeBeforeAFormsDialogKeys) {
   Started s;
   ASSERT_NE(s.doc, nullptr);
-  CCreateContext context;
-  context.m_pNewViewClass = DOCVIEW_RUNTIME_CLASS(CSampleForm);
-  context.m_pCurrentDoc = s.doc;
-  auto* form = dynamic_cast<CSampleForm*>(s.frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
+  CSampleForm* form = s.MakeForm();
   ASSERT_NE(form, nullptr);
   ACCEL keys[] = {{FVIRTKEY, VK_F6, 102}, {FVIRTKEY | FSHIFT, VK_F6, 103}};
   HACCEL table = ::CreateAcceleratorTableA(keys, 2);
