@@ -225,8 +225,10 @@ class MosaroDoc : public CDocument {
   std::string stopQuestion_;
   std::string progressText_;
   int idleWork_ = 0;
+  // The main window first (it keeps what the pictures show), then the views.
   void Hint(int hint) {
     if (ui.update) ui.update(hint);
+    CDocument::UpdateAllViews(nullptr, hint, nullptr);
   }
   // Commands: photos registered through the open dialog in the layout stage; the stages
   // changed by the main window, the current one marked.

@@ -207,10 +207,6 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
   EV_MESSAGE(WM_CONTEXTMENU, EvContextMenu),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_RUN_COMPOSITION, EvRunComposition),
-  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
-  EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
-  EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove),
-  EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown),
   EV_NOTIFY(IDC_PHOTO_LIST, LVN_BEGINDRAG, EvListBeginDrag),
   EV_NOTIFY(IDC_PHOTO_LIST, LVN_ITEMCHANGED, EvListItemChanged),
   EV_MESSAGE(WM_HSCROLL, EvHScroll),
@@ -224,6 +220,10 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
   EV_COMMAND(ID_LIST_DETAILS, CmListDetails),
   EV_COMMAND_ENABLE(ID_LIST_DETAILS, CeListDetails),
   EV_COMMAND(ID_ZOOM_FIT, CmZoomFit),
+  EV_COMMAND(ID_LAYOUT_CLEAR, CmLayoutClear),
+  EV_COMMAND(ID_LAYOUT_REMOVE, CmLayoutRemove),
+  EV_COMMAND_ENABLE(ID_LAYOUT_REMOVE, CeLayoutRemove),
+  EV_COMMAND_ENABLE(ID_LAYOUT_CLEAR, CeLayoutClear),
   EV_COMMAND(ID_ZOOM_IN, CmZoomIn),
   EV_COMMAND_ENABLE(ID_ZOOM_IN, CeZoomIn),
   EV_COMMAND(ID_ZOOM_OUT, CmZoomOut),
@@ -255,14 +255,54 @@ MosaroFrame::MosaroFrame() : TWindow(static_cast<TWindow*>(nullptr), "Mosarine")
 MosaroFrame::MosaroFrame(MosaroDoc& doc) : MosaroFrame() {
   AssignMenu(IDR_MOSARO);
   Attr.AccelTable = IDR_MOSARO;
+  // The caller's document outlives the frame's views.
+  doc.m_bAutoDelete = FALSE;
   BindDocument(doc);
 }
 
-BOOL MosaroFrame::OnCreateClient(CREATESTRUCTA* cs, CCreateContext* context) {
-  // The template's document; the stages' windows are the frame's own.
+BOOL MosaroFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
+  // The template's document, or the caller's.
   if (context)
     if (auto* doc = dynamic_cast<MosaroDoc*>(context->m_pCurrentDoc)) BindDocument(*doc);
-  return doc_ && CFrameWnd::OnCreateClient(cs, context);
+  if (!doc_) return FALSE;
+  CCreateContext own;
+  own.m_pCurrentDoc = doc_;
+  own.m_pCurrentFrame = this;
+  splitter_ = new CStageSplitterWnd;
+  if (!splitter_->CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE)) return FALSE;
+  if (!splitter_->CreateView(0, 0, DOCVIEW_RUNTIME_CLASS(CMosaroLayoutView), SIZE{0, 0}, &own)) return FALSE;
+  if (!splitter_->CreateView(0, 1, DOCVIEW_RUNTIME_CLASS(CStageSettingsView), SIZE{0, 0}, &own)) return FALSE;
+  settings_ = dynamic_cast<CStageSettingsView*>(splitter_->GetPane(0, 1));
+  SetActiveView(dynamic_cast<CView*>(splitter_->GetPane(0, 0)), FALSE);
+  return settings_ != nullptr;
+}
+
+void MosaroFrame::ReplacePane(int row, int column, const CRuntimeClass* viewClass) {
+  auto* old = dynamic_cast<CView*>(splitter_ ? splitter_->GetPane(row, column) : nullptr);
+  if (!old || !viewClass || old->GetRuntimeClass() == viewClass) return;
+  RECT place;
+  ::GetWindowRect(old->HWindow, &place);
+  ::MapWindowPoints(nullptr, splitter_->HWindow, reinterpret_cast<POINT*>(&place), 2);
+  const bool activate = GetActiveView() == nullptr || GetActiveView() == old;
+  // The document stays while its view goes.
+  CDocument* doc = old->GetDocument();
+  const BOOL autoDelete = doc ? doc->m_bAutoDelete : FALSE;
+  if (doc) doc->m_bAutoDelete = FALSE;
+  CCreateContext context;
+  context.m_pNewViewClass = viewClass;
+  context.m_pCurrentDoc = doc;
+  context.m_pCurrentFrame = this;
+  // The old view's window goes first, while the whole view still hears of it.
+  ::DestroyWindow(old->HWindow);
+  const bool made = splitter_->CreateView(row, column, viewClass,
+                                          SIZE{place.right - place.left, place.bottom - place.top}, &context);
+  if (doc) doc->m_bAutoDelete = autoDelete;
+  if (!made) return;
+  auto* view = dynamic_cast<CView*>(splitter_->GetPane(row, column));
+  if (!view) return;
+  ::MoveWindow(view->HWindow, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+  if (activate) SetActiveView(view);
+  view->SendMessage(WM_INITIALUPDATE);
 }
 
 void MosaroFrame::ActivateFrame(int cmdShow) {
@@ -330,11 +370,14 @@ void MosaroFrame::GetWindowClass(WNDCLASSA& wc) {
 
 void MosaroFrame::SetupWindow() {
   CFrameWnd::SetupWindow();
-  LoadSharedCursors(HWindow);
+  // (a depth that could not be read is left to the picture's own failure)
+  if (LoadSharedCursors(HWindow) && !CheckScreenDepth(gScreenDepth)) return;
   HINSTANCE inst = GetModuleHandleA(nullptr);
   font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  // The stage buttons lie on the frame, the settings on the right pane.
+  HWND parent = HWindow;
   auto make = [&](const char* cls, const char* text, DWORD style, int id) {
-    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | style, 0, 0, 10, 10, HWindow,
+    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | style, 0, 0, 10, 10, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
     ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
     return h;
@@ -347,9 +390,8 @@ void MosaroFrame::SetupWindow() {
   statusBar_ = new CStatusBar(this, IDC_STATUS_BAR);
   statusBar_->Create();
   status_ = statusBar_->HWindow;
-  hbar_ = make("SCROLLBAR", "", SBS_HORZ, IDC_PICTURE_HSCROLL);
-  vbar_ = make("SCROLLBAR", "", SBS_VERT, IDC_PICTURE_VSCROLL);
-  list_ = new CPhotoListCtrl(this, IDC_PHOTO_LIST, 0, 0, 10, 10);
+  parent = settings_->HWindow;
+  list_ = new CPhotoListCtrl(settings_, IDC_PHOTO_LIST, 0, 0, 10, 10);
   list_->Create();
   list_->SetWindowText("元写真一覧");
   list_->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
@@ -358,15 +400,15 @@ void MosaroFrame::SetupWindow() {
   listLabel_ = make("STATIC", "元写真一覧", WS_VISIBLE | SS_CENTERIMAGE, -1);
   listPlaces_[0] = make("STATIC", "ﾂｰﾙﾊﾞｰ表示位置決め用", 0, IDC_LIST_TOOLS_LAYOUT_PLACE);
   listPlaces_[1] = make("STATIC", "ﾂｰﾙﾊﾞｰ表示位置決め用", 0, IDC_LIST_TOOLS_COMPOSE_PLACE);
-  listBar_ = new CFormToolBarCtrl(this, IDC_LIST_TOOLBAR);
+  listBar_ = new CFormToolBarCtrl(settings_, IDC_LIST_TOOLBAR);
   listBar_->Create();
   listBar_->AddBitmap(3, IDB_LIST_TOOLS);
   // A value edit with its spin and slider, coupled over the range at the value.
   auto trio = [&](int slider, int edit, int spin, int minimum, int maximum, int value, CValueSliderCtrl*& s,
                   CSpinEditCtrl*& e, CSpinEditButton*& b) {
-    s = new CValueSliderCtrl(this, slider, 0, 0, 10, 10);
-    e = new CSpinEditCtrl(this, edit, 0, 0, 10, 10);
-    b = new CSpinEditButton(this, spin, 0, 0, 10, 10);
+    s = new CValueSliderCtrl(settings_, slider, 0, 0, 10, 10);
+    e = new CSpinEditCtrl(settings_, edit, 0, 0, 10, 10);
+    b = new CSpinEditButton(settings_, spin, 0, 0, 10, 10);
     for (TWindow* w : std::initializer_list<TWindow*>{s, e, b}) {
       w->Attr.Style &= ~WS_VISIBLE;
       w->Create();
@@ -401,22 +443,26 @@ void MosaroFrame::SetupWindow() {
                      make("BUTTON", "長方形", BS_AUTORADIOBUTTON | WS_GROUP, IDC_SHAPE_RECTANGLE),
                      make("BUTTON", "楕円", BS_AUTORADIOBUTTON, IDC_SHAPE_ELLIPSE), outputButton_,
                      outputSize_ = make("STATIC", "", 0, IDC_OUTPUT_SIZE)};
-  ::SendMessageA(GetDlgItem(IDC_SHAPE_RECTANGLE), BM_SETCHECK, BST_CHECKED, 0);
-  ::SendMessageA(GetDlgItem(IDC_METHOD_LINEAR), BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageA(SettingsItem(IDC_SHAPE_RECTANGLE), BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageA(SettingsItem(IDC_METHOD_LINEAR), BM_SETCHECK, BST_CHECKED, 0);
   ShowStageControls(true);
   RecalcLayout();
+  // The settings column as wide as its controls need, the picture the rest.
+  splitter_->SetColumnWidth(1, kRightPane, 0);
+  splitter_->RecalcLayout();
   SetStatus(std::string());
 }
 
 RECT MosaroFrame::PictureArea() const {
-  RECT c;
-  ::GetClientRect(HWindow, &c);
-  RECT s = {};
-  if (status_) ::GetWindowRect(status_, &s);
+  RECT c = {0, 0, 0, 0};
+  if (picture_) ::GetClientRect(picture_, &c);
   // The compose and output stages keep a scroll bar's width at the right and bottom.
   const long bar = doc_->Stage() != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-  return RECT{0, kTopBar, std::max(0L, c.right - kRightPane - bar),
-              std::max(static_cast<long>(kTopBar), c.bottom - (s.bottom - s.top) - bar)};
+  return RECT{0, 0, std::max(0L, c.right - bar), std::max(0L, c.bottom - bar)};
+}
+
+void MosaroFrame::InvalidatePicture(bool erase) {
+  if (picture_) ::InvalidateRect(picture_, nullptr, erase);
 }
 
 void MosaroFrame::RecalcLayout(BOOL) {
@@ -428,16 +474,25 @@ void MosaroFrame::RecalcLayout(BOOL) {
     int x = i + 1 < stageButtons_.size() ? 8 + static_cast<int>(i) * 132 : c.right - 108;
     ::MoveWindow(stageButtons_[i], x, 6, i + 1 < stageButtons_.size() ? 120 : 100, 48, TRUE);
   }
-  RECT pic = PictureArea();
-  // The right pane begins beyond the picture's scroll bar; the list's heading and tool bar
-  // stand above it.
-  const int x = static_cast<int>(c.right) - kRightPane + 6, w = kRightPane - 12;
-  ::MoveWindow(listLabel_, x + 4, kTopBar, 70, kListHead, TRUE);
-  for (HWND place : listPlaces_) ::MoveWindow(place, x + 80, kTopBar, 20, kListHead, TRUE);
+  RECT s = {};
+  ::GetWindowRect(status_, &s);
+  if (splitter_ && splitter_->HWindow)
+    ::MoveWindow(splitter_->HWindow, 0, kTopBar, c.right,
+                 std::max(0L, c.bottom - kTopBar - (s.bottom - s.top)), TRUE);
+}
+
+void MosaroFrame::LayoutSettings() {
+  if (!settings_ || !settings_->HWindow || !list_) return;
+  RECT c;
+  ::GetClientRect(settings_->HWindow, &c);
+  // The list's heading and tool bar stand above it; the stage's settings below.
+  const int x = 6, w = std::max(60, static_cast<int>(c.right) - 12);
+  ::MoveWindow(listLabel_, x + 4, 0, 70, kListHead, TRUE);
+  for (HWND place : listPlaces_) ::MoveWindow(place, x + 80, 0, 20, kListHead, TRUE);
   PlaceListBar();
-  const long listHeight = std::max(60L, (pic.bottom - kTopBar) / 2 - kListHead);
-  ::MoveWindow(list_->HWindow, x, kTopBar + kListHead, w, listHeight, TRUE);
-  int y = kTopBar + kListHead + static_cast<int>(listHeight) + 10;
+  const long listHeight = std::max(60L, c.bottom / 2 - kListHead);
+  ::MoveWindow(list_->HWindow, x, kListHead, w, listHeight, TRUE);
+  int y = kListHead + static_cast<int>(listHeight) + 10;
   for (size_t i = 0; i < 7; ++i) ::MoveWindow(composeControls_[i], x, y + 26 * static_cast<int>(i), w, 22, TRUE);
   // Each slider leaves room for its edit and spin at its right.
   for (int row = 0; row < 2; ++row) {
@@ -453,6 +508,35 @@ void MosaroFrame::RecalcLayout(BOOL) {
   ::MoveWindow(outputControls_[4], x + 96, y + 30, 90, 22, TRUE);
   ::MoveWindow(outputButton_, x, y + 60, 150, 30, TRUE);
   ::MoveWindow(outputSize_, x, y + 100, w, 20, TRUE);
+}
+
+void MosaroFrame::AttachPicture(HWND picture) {
+  picture_ = picture;
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  // The compose and output stages' scroll bars lie on the picture window.
+  auto bar = [&](DWORD style, int id) {
+    return CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | style, 0, 0, 10, 10, picture,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
+  };
+  hbar_ = bar(SBS_HORZ, IDC_PICTURE_HSCROLL);
+  vbar_ = bar(SBS_VERT, IDC_PICTURE_VSCROLL);
+  PictureResized();
+}
+
+void MosaroFrame::DetachPicture(HWND picture) {
+  if (picture != picture_) return;
+  ::KillTimer(picture_, kHoldTimer);
+  if (GetCapture() == picture_) ::ReleaseCapture();
+  dragMode_ = 0;
+  dragCell_ = -1;
+  activePart_ = kPartNone;
+  picture_ = nullptr;
+  hbar_ = vbar_ = nullptr;  // gone with their window
+}
+
+void MosaroFrame::PictureResized() {
+  if (!picture_) return;
+  RECT pic = PictureArea();
   view_.client = SIZE{pic.right - pic.left, pic.bottom - pic.top};
   view_.ScrollTo(view_.scroll);
   if (hbar_) {
@@ -463,7 +547,7 @@ void MosaroFrame::RecalcLayout(BOOL) {
   }
   // A new size keeps what still shows.
   previewShifted_ = true;
-  ::InvalidateRect(HWindow, &pic, FALSE);
+  InvalidatePicture();
 }
 
 void MosaroFrame::EvSize(UINT sizeType, const TSize& size) {
@@ -495,8 +579,19 @@ void MosaroFrame::ShowStageControls(bool prompt) {
   for (HWND h : outputControls_) ::ShowWindow(h, doc_->Stage() == 2 ? SW_SHOW : SW_HIDE);
   ::EnableWindow(outputButton_, doc_->HasFixedPhoto());
   ShowOutputSize();
-  RecalcLayout();
+  LayoutSettings();
+  PictureResized();
   if (prompt) SetStatus(std::string());
+}
+
+bool MosaroFrame::CheckScreenDepth(int bitsPerPixel) {
+  if (bitsPerPixel >= 16) return true;
+  if (doc_->ui.messageBox)
+    doc_->ui.messageBox("ディスプレイの色の設定が、16または24ビットカラーのモードではありません。\n"
+                        "コントロールパネル－画面で、環境を整えてからMosarineを起動してください。",
+                        MB_OK | MB_ICONEXCLAMATION);
+  EndProgram();
+  return false;
 }
 
 void MosaroFrame::SetStatus(const std::string& text) {
@@ -521,12 +616,17 @@ void MosaroFrame::OnHint(int hint) {
   if (kind == 12 || kind == 5 || kind == 6 || kind == 7 || kind == 10 || kind == 24 || kind == 60 || kind == 21) previewStale_ = true;
   // A photo whose tentative placement went: its blocks are drawn again in the next pass.
   if (kind == 27 && bufferReady_) buffer_.FreeTentativeBlocks(doc_->Engine());
-  if (kind == 60) ShowStageControls(true);
-  if (kind == 14) list_->SelectPhotoItem(hint >> 16 & 0xFFFF, true);
-  if (kind == 1 || kind == 13 || kind == 15 || kind == 12 || kind == 60 || kind == 10 || kind == 6 || kind == 7) {
-    RECT pic = PictureArea();
-    ::InvalidateRect(HWindow, &pic, TRUE);
+  if (kind == 60) {
+    // The stage's own picture view in the left pane.
+    static const CRuntimeClass* const kViews[3] = {DOCVIEW_RUNTIME_CLASS(CMosaroLayoutView),
+                                                   DOCVIEW_RUNTIME_CLASS(CMosaroCompoView),
+                                                   DOCVIEW_RUNTIME_CLASS(CMosaroOutputView)};
+    const int stage = doc_->Stage();
+    if (stage >= 0 && stage < 3) ReplacePane(0, 0, kViews[stage]);
+    ShowStageControls(true);
+    if (splitter_) splitter_->RelayoutViewPane();
   }
+  if (kind == 14) list_->SelectPhotoItem(hint >> 16 & 0xFFFF, true);
 }
 
 void MosaroFrame::FillList() {
@@ -538,8 +638,14 @@ void MosaroFrame::FillList() {
   if (selected >= 0) list_->SelectPhotoItem(selected, false);
 }
 
-void MosaroFrame::Paint(TDC& dc, bool, TRect&) {
+void MosaroFrame::PaintPicture(HDC dc) {
   RECT pic = PictureArea();
+  if (!picture_) return;
+  // The corner between the scroll bars.
+  RECT c;
+  ::GetClientRect(picture_, &c);
+  const RECT corner = {pic.right, pic.bottom, c.right, c.bottom};
+  if (!IsRectEmpty(&corner)) FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
   if (pic.right <= pic.left || pic.bottom <= pic.top) return;
   ScopedCreateDC mem(CreateCompatibleDC(dc));
   ScopedGdiObject<HBITMAP> bmp(CreateCompatibleBitmap(dc, pic.right - pic.left, pic.bottom - pic.top));
@@ -657,11 +763,11 @@ void MosaroFrame::ShowDrawing() {
 }
 
 bool MosaroFrame::DrawStep() {
-  if (!HWindow || !bufferReady_ || doc_->Stage() == 0 || dragMode_ == 2 || progress_) return false;
+  if (!picture_ || !bufferReady_ || doc_->Stage() == 0 || dragMode_ == 2 || progress_) return false;
   const RECT pic = PictureArea();
   if (previewStale_ || previewShifted_) {
     // The next painting takes the change.
-    ::InvalidateRect(HWindow, &pic, FALSE);
+    ::InvalidateRect(picture_, &pic, FALSE);
     return false;
   }
   if (!buffer_.Drawing()) {
@@ -677,12 +783,12 @@ bool MosaroFrame::DrawStep() {
   RECT band = {pic.left, rows.top + shift, pic.right, rows.bottom + shift}, shown;
   if (buffer_.TakeRepaint() || doc_->Stage() == 2) {
     // The whole picture again (the output frame lies over it).
-    if (buffer_.Drawing() && doc_->Stage() == 2 && IntersectRect(&shown, &band, &pic)) ::InvalidateRect(HWindow, &shown, FALSE);
-    else ::InvalidateRect(HWindow, &pic, FALSE);
-    ::UpdateWindow(HWindow);
+    if (buffer_.Drawing() && doc_->Stage() == 2 && IntersectRect(&shown, &band, &pic)) ::InvalidateRect(picture_, &shown, FALSE);
+    else ::InvalidateRect(picture_, &pic, FALSE);
+    ::UpdateWindow(picture_);
   } else if (!IsRectEmpty(&rows) && IntersectRect(&shown, &band, &pic)) {
     // The finished rows show at once.
-    ScopedGetDC dc(HWindow);
+    ScopedGetDC dc(picture_);
     ScopedCreateDC mem(CreateCompatibleDC(dc.Get()));
     ScopedSelectObject picture(mem.Get(), buffer_.Bitmap());
     BitBlt(dc.Get(), shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, mem.Get(),
@@ -742,8 +848,8 @@ void MosaroFrame::ScrollByBar(HWND bar, int request) {
   previewShifted_ = true;
   SyncScrollBars();
   RECT pic = PictureArea();
-  ::InvalidateRect(HWindow, &pic, FALSE);
-  ::UpdateWindow(HWindow);
+  ::InvalidateRect(picture_, &pic, FALSE);
+  ::UpdateWindow(picture_);
 }
 
 LRESULT MosaroFrame::EvVScroll(WPARAM wp, LPARAM lp) {
@@ -891,11 +997,11 @@ void MosaroFrame::PictureButtonDown(POINT p) {
     activePart_ = HitFramePart(parts_, FrameInWindow(), p);
   pressPoint_ = p;
   scrollAtPress_ = view_.scroll;
-  ::SetCapture(HWindow);
+  ::SetCapture(picture_);
   if (activePart_ == kPartNone) {
     dragMode_ = 1;
     // Held still a moment on a picture that can be moved, the press takes hold of it.
-    if (view_.Scrollable() && !::SetTimer(HWindow, kHoldTimer, 300, nullptr)) TakeHoldOfPicture();
+    if (view_.Scrollable() && !::SetTimer(picture_, kHoldTimer, 300, nullptr)) TakeHoldOfPicture();
     return;
   }
   const POINT c = view_.WindowToComposition(p);
@@ -923,11 +1029,11 @@ void MosaroFrame::PictureMouseMove(POINT p, bool held) {
   if (activePart_ == kPartNone) {
     if (dragMode_ == 1 && view_.Scrollable() && (p.x != pressPoint_.x || p.y != pressPoint_.y)) dragMode_ = 2;
     if (dragMode_ != 2) return;
-    ::KillTimer(HWindow, kHoldTimer);
+    ::KillTimer(picture_, kHoldTimer);
     // The picture follows the mouse.
     view_.ScrollTo(POINT{scrollAtPress_.x + p.x - pressPoint_.x, scrollAtPress_.y + p.y - pressPoint_.y});
     ::SetCursor(SharedCursor(12));
-    ::InvalidateRect(HWindow, &pic, FALSE);
+    ::InvalidateRect(picture_, &pic, FALSE);
     return;
   }
   const POINT c = view_.WindowToComposition(p);
@@ -947,20 +1053,20 @@ void MosaroFrame::PictureMouseMove(POINT p, bool held) {
   } else {
     rotation_ = std::atan2(c.y, c.x) - startAngle_;
   }
-  ::InvalidateRect(HWindow, &pic, FALSE);
+  ::InvalidateRect(picture_, &pic, FALSE);
 }
 
 void MosaroFrame::TakeHoldOfPicture() {
-  ::KillTimer(HWindow, kHoldTimer);
+  ::KillTimer(picture_, kHoldTimer);
   if (dragMode_ != 1 || !view_.Scrollable()) return;
   dragMode_ = 2;
-  if (GetCapture() != HWindow) ::SetCapture(HWindow);
+  if (GetCapture() != picture_) ::SetCapture(picture_);
   ::SetCursor(SharedCursor(12));
 }
 
 void MosaroFrame::PictureButtonUp(POINT p) {
-  ::KillTimer(HWindow, kHoldTimer);
-  if (GetCapture() == HWindow) ::ReleaseCapture();
+  ::KillTimer(picture_, kHoldTimer);
+  if (GetCapture() == picture_) ::ReleaseCapture();
   const RECT pic = PictureArea();
   const int part = activePart_;
   activePart_ = kPartNone;
@@ -970,7 +1076,7 @@ void MosaroFrame::PictureButtonUp(POINT p) {
     if (mode == 2) {
       ::SetCursor(SharedCursor(2));
       previewShifted_ = true;
-      ::InvalidateRect(HWindow, &pic, FALSE);
+      ::InvalidateRect(picture_, &pic, FALSE);
     } else if (mode == 1) {
       SelectPhotoAt(view_.WindowToComposition(p));
     }
@@ -978,7 +1084,7 @@ void MosaroFrame::PictureButtonUp(POINT p) {
   }
   if (part >= kRotateTopLeft) EndAxisOrRotation(p);
   ShowOutputSize();
-  ::InvalidateRect(HWindow, &pic, FALSE);
+  ::InvalidateRect(picture_, &pic, FALSE);
 }
 
 void MosaroFrame::EndAxisOrRotation(POINT p) {
@@ -1020,18 +1126,33 @@ LRESULT MosaroFrame::EvContextMenu(WPARAM wp, LPARAM lp) {
     DestroyMenu(menu);
     return 0;
   }
+  if (!picture_) return 0;
   const RECT pic = PictureArea();
   POINT at = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
   if (at.x == -1 && at.y == -1) {
     at = POINT{pic.left, pic.top};
-    ::ClientToScreen(HWindow, &at);
+    ::ClientToScreen(picture_, &at);
   } else {
     POINT client = at;
-    ::ScreenToClient(HWindow, &client);
+    ::ScreenToClient(picture_, &client);
     if (!PtInRect(&pic, client)) return 0;
   }
-  if (doc_->Stage() == 0) return 0;
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_PICTURE_POPUP));
+  if (menu && doc_->Stage() == 0) {
+    // The grid's menu: zooming, and taking every photo or the one under the point off it.
+    POINT client = at;
+    ::ScreenToClient(picture_, &client);
+    menuCell_ = CellAt(client);
+    HMENU grid = GetSubMenu(menu, 0);
+    auto enable = [&](UINT id, bool on) { EnableMenuItem(grid, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    enable(ID_ZOOM_IN, layout_.CanZoomIn());
+    enable(ID_ZOOM_OUT, layout_.CanZoomOut());
+    enable(ID_LAYOUT_CLEAR, GridHoldsPhotos());
+    enable(ID_LAYOUT_REMOVE, menuCell_ >= 0 && !doc_->Cell(menuCell_).empty());
+    TrackPopupMenu(grid, TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
+    DestroyMenu(menu);
+    return 0;
+  }
   if (!menu) return 0;
   HMENU zoom = GetSubMenu(menu, 1);
   EnableMenuItem(zoom, ID_ZOOM_IN, MF_BYCOMMAND | (view_.CanZoomIn() ? MF_ENABLED : MF_GRAYED));
@@ -1053,10 +1174,10 @@ LRESULT MosaroFrame::EvTimer(WPARAM id, LPARAM) {
 
 LRESULT MosaroFrame::EvMouseMove(WPARAM wp, LPARAM lp) {
   if (doc_->Stage() != 0) {
-    PictureMouseMove(ToPicture(lp), (wp & MK_LBUTTON) != 0 && GetCapture() == HWindow);
+    PictureMouseMove(ToPicture(lp), (wp & MK_LBUTTON) != 0 && GetCapture() == picture_);
     return 0;
   }
-  if (GetCapture() == HWindow || (wp & MK_LBUTTON)) return 0;
+  if (GetCapture() == picture_ || (wp & MK_LBUTTON)) return 0;
   // The button is up: whatever was dragged from the list was let go elsewhere.
   doc_->EndListDrag();
   // Over a cell that holds a photo, or the reference cell: what a press there would move.
@@ -1070,8 +1191,23 @@ LRESULT MosaroFrame::EvMouseMove(WPARAM wp, LPARAM lp) {
 
 LRESULT MosaroFrame::EvRButtonDown(WPARAM, LPARAM lp) {
   // While a drag holds the mouse, the right button ends it as letting go would.
-  if (GetCapture() == HWindow) SendMessage(WM_LBUTTONUP, 0, lp);
+  if (picture_ && GetCapture() == picture_) EvLButtonUp(0, lp);
   return 0;
+}
+
+LRESULT MosaroFrame::PictureMouse(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      return EvLButtonDown(wp, lp);
+    case WM_LBUTTONUP:
+      return EvLButtonUp(wp, lp);
+    case WM_MOUSEMOVE:
+      return EvMouseMove(wp, lp);
+    case WM_RBUTTONDOWN:
+      return EvRButtonDown(wp, lp);
+    default:
+      return 0;
+  }
 }
 
 int MosaroFrame::ShowMessage(const std::string& text, UINT type) {
@@ -1091,7 +1227,7 @@ CKpic* MosaroFrame::SelectedPhoto() const {
 // The brightness controls serve the selected photo; without one they are off and show 0.
 void MosaroFrame::ShowSelectedBrightness() {
   CKpic* photo = SelectedPhoto();
-  for (HWND h : {brightnessSlider_->HWindow, brightnessEdit_->HWindow, brightnessSpin_->HWindow, GetDlgItem(1010)})
+  for (HWND h : {brightnessSlider_->HWindow, brightnessEdit_->HWindow, brightnessSpin_->HWindow, SettingsItem(1010)})
     ::EnableWindow(h, photo != nullptr);
   brightnessEdit_->SetValue(photo ? photo->brightnessBase + photo->brightnessOffset : 0);
 }
@@ -1177,7 +1313,7 @@ LRESULT MosaroFrame::EvLButtonDown(WPARAM wp, LPARAM lp) {
   if (dragReference_ && cell != doc_->ReferenceCell()) return 0;
   if (!dragReference_ && doc_->Cell(cell).empty()) return 0;
   dragCell_ = cell;
-  ::SetCapture(HWindow);
+  ::SetCapture(picture_);
   // The marker, a photo from the reference cell, or a photo from another cell.
   ::SetCursor(SharedCursor(dragReference_ ? 14 : cell == doc_->ReferenceCell() ? 12 : 13));
   return 0;
@@ -1192,7 +1328,7 @@ LRESULT MosaroFrame::EvLButtonUp(WPARAM, LPARAM lp) {
   const std::string path = doc_->DraggedPhoto();
   dragCell_ = -1;
   doc_->EndListDrag();
-  if (GetCapture() == HWindow) ::ReleaseCapture();
+  if (GetCapture() == picture_) ::ReleaseCapture();
   if (doc_->Stage() != 0 || (from < 0 && path.empty())) return 0;
   const POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
   const int to = CellAt(p);
@@ -1214,7 +1350,7 @@ LRESULT MosaroFrame::EvListBeginDrag(NMHDR& info) {
   const int item = reinterpret_cast<NMLISTVIEW&>(info).iItem;
   CKpic* photo = list_->PhotoAt(item);
   if (!photo || doc_->BeginListDrag(photo->path.c_str(), 1) != 0) return 0;
-  ::SetCapture(HWindow);
+  ::SetCapture(picture_);
   ::SetCursor(SharedCursor(13));
   return 0;
 }
@@ -1249,7 +1385,7 @@ LRESULT MosaroFrame::EvRunComposition(WPARAM, LPARAM) {
   }
   previewStale_ = true;
   ShowStageControls(false);
-  Invalidate(false);
+  InvalidatePicture();
   return 0;
 }
 
@@ -1286,8 +1422,31 @@ void MosaroFrame::CmZoomFit() {
     FitPictureToWindow();
   }
   previewStale_ = true;
-  Invalidate(false);
+  InvalidatePicture();
 }
+
+// Every photo off the grid (the list keeps them).
+void MosaroFrame::CmLayoutClear() {
+  if (doc_->Stage() != 0) return;
+  for (int cell = 0; cell < MosaroDoc::kCells; ++cell)
+    if (!doc_->Cell(cell).empty()) doc_->RemoveFromGrid(cell);
+}
+
+void MosaroFrame::CmLayoutRemove() {
+  if (doc_->Stage() == 0 && menuCell_ >= 0 && !doc_->Cell(menuCell_).empty()) doc_->RemoveFromGrid(menuCell_);
+}
+
+void MosaroFrame::CeLayoutRemove(TCommandEnabler& ce) {
+  ce.Enable(doc_->Stage() == 0 && menuCell_ >= 0 && !doc_->Cell(menuCell_).empty());
+}
+
+bool MosaroFrame::GridHoldsPhotos() const {
+  for (int cell = 0; cell < MosaroDoc::kCells; ++cell)
+    if (!doc_->Cell(cell).empty()) return true;
+  return false;
+}
+
+void MosaroFrame::CeLayoutClear(TCommandEnabler& ce) { ce.Enable(doc_->Stage() == 0 && GridHoldsPhotos()); }
 
 SIZE MosaroFrame::LayoutWindow() const {
   const RECT pic = PictureArea();
@@ -1301,7 +1460,7 @@ void MosaroFrame::CmZoomIn() {
     view_.ZoomIn(PictureExtent());
     previewStale_ = true;
   }
-  Invalidate(false);
+  InvalidatePicture();
 }
 
 void MosaroFrame::CmZoomOut() {
@@ -1311,7 +1470,7 @@ void MosaroFrame::CmZoomOut() {
     view_.ZoomOut(PictureExtent());
     previewStale_ = true;
   }
-  Invalidate(false);
+  InvalidatePicture();
 }
 
 // The grid has its six steps; the composition is shown at 1, 1/2, 1/4, 1/8 or 1/16.
@@ -1429,12 +1588,20 @@ bool MosaroFrame::CanClose() {
 }
 
 bool MosaroFrame::LoadPlacement() {
+  MosaroProfile& profile = MosaroProfile::Program();
+  // The placement counts only together with both of the picture column's widths.
+  const int current = profile.ReadInt("SplitterCurW", -1);
+  const int minimum = profile.ReadInt("SplitterMinW", -1);
+  if (current < 0 || minimum < 0) return false;
   WINDOWPLACEMENT wp = {};
-  if (!MosaroProfile::Program().ReadPlacement(wp)) return false;
+  if (!profile.ReadPlacement(wp)) return false;
   KeepOnWorkArea(wp.rcNormalPosition);
   if (wp.showCmd == SW_SHOWMINIMIZED || wp.showCmd == SW_MINIMIZE || wp.showCmd == SW_HIDE) wp.showCmd = SW_SHOWNORMAL;
   wp.flags = 0;
-  return SetWindowPlacement(HWindow, &wp) != 0;
+  if (!SetWindowPlacement(HWindow, &wp)) return false;
+  splitter_->SetColumnWidth(0, current, minimum);
+  splitter_->RecalcLayout();
+  return true;
 }
 
 void MosaroFrame::SavePlacement() {
@@ -1442,9 +1609,11 @@ void MosaroFrame::SavePlacement() {
   WINDOWPLACEMENT wp = {};
   wp.length = sizeof wp;
   if (GetWindowPlacement(HWindow, &wp)) profile.WritePlacement(wp);
-  RECT pic = PictureArea();
-  profile.WriteInt("SplitterCurW", pic.right - pic.left);
-  profile.WriteInt("SplitterMinW", 100);
+  // The picture column as the splitter has it now (the user may have dragged its bar).
+  int current = 0, minimum = 0;
+  splitter_->GetColumnInfo(0, current, minimum);
+  profile.WriteInt("SplitterCurW", current);
+  profile.WriteInt("SplitterMinW", minimum);
   profile.WriteString("SaveExt", profile.SaveExt());
   profile.WriteString("SavePath", profile.SavePath());
   profile.WriteString("LoadPath", profile.LoadPath());

@@ -14,6 +14,7 @@
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/PhotoList.h"
 #include "mosaro/app/PictureBuffer.h"
+#include "mosaro/app/StageViews.h"
 #include "mosaro/app/ValueControls.h"
 #include "platform/classlib/docview/CFrameWnd.h"
 
@@ -34,25 +35,50 @@ class MosaroFrame : public CFrameWnd {
   void GetWindowClass(WNDCLASSA& wc) override;
   void SetupWindow() override;
   bool CanClose() override;
-  void Paint(TDC& dc, bool erase, TRect& rect) override;
   BOOL OnCreateClient(CREATESTRUCTA* cs, CCreateContext* context) override;
   // Shows the frame where it was last closed.
   void ActivateFrame(int cmdShow = -1) override;
   CDocument* GetActiveDocument() override { return doc_; }
-  // Places the stage buttons, the picture, the list and the stage's settings.
+  // Places the stage buttons, the panes and the message bar.
   void RecalcLayout(BOOL notify = TRUE) override;
+
+  // The stage's picture window, made with its view and gone with it: this window paints it
+  // and takes its mouse.
+  void AttachPicture(HWND picture);
+  void DetachPicture(HWND picture);
+  void PaintPicture(HDC dc);
+  void PictureResized();
+  // The mouse on the picture window (its client coordinates).
+  LRESULT PictureMouse(UINT msg, WPARAM wp, LPARAM lp);
+  // Places the list and the stage's settings in the right pane.
+  void LayoutSettings();
+  CStageSplitterWnd* Splitter() const { return splitter_; }
+  // Puts a new view of the class into the pane (the document stays); nothing when the pane
+  // holds no view or one of that class already.
+  void ReplacePane(int row, int column, const CRuntimeClass* viewClass);
 
   // Restores the stored placement; false when there was none.
   bool LoadPlacement();
   void SavePlacement();
   void SetStatus(const std::string& text);
+  // Below 16 bits a pixel the program cannot show its pictures: the user is told and the
+  // program ends at once. True when the depth serves.
+  bool CheckScreenDepth(int bitsPerPixel);
 
  protected:
   // Makes the off-screen picture; false when there is no memory for it.
   virtual bool CreateBuffer(int width, int height) { return buffer_.Create(width, height); }
+  // Ends the program with exit code 0, nothing more run.
+  virtual void EndProgram() { ::ExitProcess(0); }
 
  private:
   MosaroDoc* doc_ = nullptr;
+  // The client: the stage's picture view on the left, the settings on the right.
+  CStageSplitterWnd* splitter_ = nullptr;
+  CStageSettingsView* settings_ = nullptr;
+  HWND picture_ = nullptr;
+  void InvalidatePicture(bool erase = false);
+  HWND SettingsItem(int id) const { return settings_ && settings_->HWindow ? ::GetDlgItem(settings_->HWindow, id) : nullptr; }
   // Lets the document reach the user through this window.
   void BindDocument(MosaroDoc& doc);
   HWND status_ = nullptr;
@@ -129,6 +155,13 @@ class MosaroFrame : public CFrameWnd {
   LayoutView layout_;
   bool layoutCentred_ = false;
   SIZE LayoutWindow() const;
+  void CmLayoutClear();
+  // The cell under the layout's context menu, and taking its photo off the grid.
+  int menuCell_ = -1;
+  bool GridHoldsPhotos() const;
+  void CmLayoutRemove();
+  void CeLayoutRemove(TCommandEnabler& ce);
+  void CeLayoutClear(TCommandEnabler& ce);
   void CmZoomIn();
   void CmZoomOut();
   void CeZoomIn(TCommandEnabler& ce);
@@ -194,9 +227,9 @@ class MosaroFrame : public CFrameWnd {
   void CmShapeRectangle() { doc_->SetOutputShape(0); }
   void CmShapeEllipse() { doc_->SetOutputShape(1); }
   void CmRecommended();
-  void CmMethodLinear() { doc_->Engine().SetMethod(11); previewStale_ = true; Invalidate(false); }
-  void CmMethodPanorama() { doc_->Engine().SetMethod(21); previewStale_ = true; Invalidate(false); }
-  void CmMethodFisheye() { doc_->Engine().SetMethod(31); previewStale_ = true; Invalidate(false); }
+  void CmMethodLinear() { doc_->Engine().SetMethod(11); previewStale_ = true; InvalidatePicture(); }
+  void CmMethodPanorama() { doc_->Engine().SetMethod(21); previewStale_ = true; InvalidatePicture(); }
+  void CmMethodFisheye() { doc_->Engine().SetMethod(31); previewStale_ = true; InvalidatePicture(); }
   void CmHelp();
   void CmExitProgram();
 

@@ -42,6 +42,10 @@ class NoMemoryFrame : public MosaroFrame {
     ++attempts;
     return false;
   }
+  void EndProgram() override { ++ended; }
+
+ public:
+  int ended = 0;
 };
 
 struct MainWindow : ::testing::Test {
@@ -81,7 +85,9 @@ struct MainWindow : ::testing::Test {
     }
     return 0xFFFFFFFF;
   }
-  HWND Bar() const { return GetDlgItem(frame->HWindow, IDC_LIST_TOOLBAR); }
+  // A control of the right pane, where the list and the stage's settings lie.
+  HWND Item(int id) const { return GetDlgItem(frame->Splitter()->GetPane(0, 1)->HWindow, id); }
+  HWND Bar() const { return Item(IDC_LIST_TOOLBAR); }
   std::vector<int> Commands() const {
     std::vector<int> ids;
     const int n = static_cast<int>(SendMessageA(Bar(), TB_BUTTONCOUNT, 0, 0));
@@ -123,7 +129,7 @@ TEST_F(MainWindow, TheListToolBarFollowsTheStageAndTheCommands) {
   EXPECT_TRUE(IsWindowVisible(Bar()));
   RECT bar, place;
   GetWindowRect(Bar(), &bar);
-  GetWindowRect(GetDlgItem(frame->HWindow, IDC_LIST_TOOLS_LAYOUT_PLACE), &place);
+  GetWindowRect(Item(IDC_LIST_TOOLS_LAYOUT_PLACE), &place);
   EXPECT_EQ(bar.left, place.left);
   EXPECT_EQ(bar.top, place.top);
   EXPECT_EQ(bar.right - bar.left, 3 * 29);
@@ -136,7 +142,7 @@ TEST_F(MainWindow, TheListToolBarFollowsTheStageAndTheCommands) {
   // A press on the icons button switches the list and the checks follow.
   SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(ID_LIST_ICONS, BN_CLICKED), reinterpret_cast<LPARAM>(Bar()));
   Idle();
-  EXPECT_EQ(GetWindowLongA(GetDlgItem(frame->HWindow, IDC_PHOTO_LIST), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
+  EXPECT_EQ(GetWindowLongA(Item(IDC_PHOTO_LIST), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
   EXPECT_EQ(State(ID_LIST_ICONS) & TBSTATE_CHECKED, TBSTATE_CHECKED);
   EXPECT_EQ(State(ID_LIST_DETAILS) & (TBSTATE_CHECKED | TBSTATE_INDETERMINATE), 0);
   // Tips: the second line of the command's text; none for a request by window; empty for
@@ -151,7 +157,7 @@ TEST_F(MainWindow, TheListToolBarFollowsTheStageAndTheCommands) {
   doc.SetStage(1);
   EXPECT_EQ(Commands(), (std::vector<int>{ID_LIST_ICONS, ID_LIST_DETAILS}));
   GetWindowRect(Bar(), &bar);
-  GetWindowRect(GetDlgItem(frame->HWindow, IDC_LIST_TOOLS_COMPOSE_PLACE), &place);
+  GetWindowRect(Item(IDC_LIST_TOOLS_COMPOSE_PLACE), &place);
   EXPECT_EQ(bar.left, place.left);
   EXPECT_EQ(bar.right - bar.left, 2 * 29);
   doc.SetStage(2);
@@ -214,6 +220,25 @@ TEST_F(MainWindow, NoMemoryForThePictureIsToldOnce) {
   EXPECT_EQ(frame->attempts, 1);
 }
 
+// A screen of fewer than 16 bits a pixel: the user is told, and the program ends; 16 bits
+// and more serve.
+TEST_F(MainWindow, AScreenBelowSixteenBitsEndsTheProgram) {
+  Make();
+  const char kTold[] = "ディスプレイの色の設定が、16または24ビットカラーのモードではありません。\n"
+                       "コントロールパネル－画面で、環境を整えてからMosarineを起動してください。";
+  const struct {
+    int depth;
+    bool serves;
+  } rows[] = {{8, false}, {15, false}, {16, true}, {24, true}, {32, true}};
+  for (const auto& row : rows) {
+    boxes.clear();
+    frame->ended = 0;
+    EXPECT_EQ(frame->CheckScreenDepth(row.depth), row.serves) << row.depth;
+    EXPECT_EQ(frame->ended, row.serves ? 0 : 1) << row.depth;
+    EXPECT_EQ(boxes, row.serves ? std::vector<std::string>{} : std::vector<std::string>{kTold}) << row.depth;
+  }
+}
+
 // The stage buttons' commands, sent to the window, are the document's: it changes the
 // stage through the window and marks the current one; photos are registered in the layout
 // stage only.
@@ -257,6 +282,194 @@ TEST_F(MainWindow, StageCommandsReachTheDocument) {
     EXPECT_EQ(checks(), row.marks) << row.command;
     EXPECT_EQ(SendMessageA(GetDlgItem(frame->HWindow, row.command), BM_GETCHECK, 0, 0), BST_CHECKED) << row.command;
     EXPECT_EQ(MenuState(ID_REGISTER_PHOTOS) & MF_GRAYED, row.registerGreyed) << row.command;
+  }
+}
+
+// The client is a splitter: the stage's picture view on the left, made anew at each stage
+// with its own tool bar, and the settings on the right, which stay. The views show the
+// document; the settings column is as wide as its controls need.
+TEST_F(MainWindow, TheStagesPictureViewAndTheSettingsArePanesOfASplitter) {
+  Make();
+  CStageSplitterWnd* splitter = frame->Splitter();
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_EQ(GetParent(splitter->HWindow), frame->HWindow);
+  TWindow* settings = splitter->GetPane(0, 1);
+  ASSERT_NE(dynamic_cast<CStageSettingsView*>(settings), nullptr);
+  int width = 0, minimum = 0;
+  splitter->GetColumnInfo(1, width, minimum);
+  EXPECT_EQ(width, 280);
+  EXPECT_EQ(doc.GetViewCount(), 2);
+  const struct {
+    UINT command;
+    const CRuntimeClass* view;
+    int bar, picture;
+    std::vector<int> buttons;
+  } rows[] = {
+      {ID_STAGE_COMPOSE, DOCVIEW_RUNTIME_CLASS(CMosaroCompoView), 132, 201, {ID_ZOOM_FIT, ID_ZOOM_IN, ID_ZOOM_OUT}},
+      {ID_STAGE_OUTPUT, DOCVIEW_RUNTIME_CLASS(CMosaroOutputView), 133, 203, {ID_ZOOM_FIT, ID_ZOOM_IN, ID_ZOOM_OUT}},
+      {ID_STAGE_LAYOUT, DOCVIEW_RUNTIME_CLASS(CMosaroLayoutView), 131, 200,
+       {ID_ZOOM_FIT, ID_ZOOM_IN, ID_ZOOM_OUT, ID_LAYOUT_CLEAR}},
+  };
+  for (const auto& row : rows) {
+    SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(row.command, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(frame->HWindow, row.command)));
+    auto* view = dynamic_cast<CMosaroBaseView*>(splitter->GetPane(0, 0));
+    ASSERT_NE(view, nullptr) << row.command;
+    EXPECT_EQ(view->GetRuntimeClass(), row.view) << row.command;
+    EXPECT_EQ(view->GetDocument(), &doc) << row.command;
+    EXPECT_EQ(splitter->GetPane(0, 1), settings) << row.command;
+    EXPECT_EQ(doc.GetViewCount(), 2) << row.command;
+    // The tool bar along the top, with its own height; the picture window below it.
+    HWND bar = GetDlgItem(view->HWindow, row.bar);
+    HWND picture = GetDlgItem(view->HWindow, row.picture);
+    ASSERT_NE(bar, nullptr) << row.command;
+    ASSERT_NE(picture, nullptr) << row.command;
+    std::vector<int> ids;
+    for (int i = 0; i < static_cast<int>(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0)); ++i) {
+      TBBUTTON b{};
+      SendMessageA(bar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+      ids.push_back(b.idCommand);
+    }
+    EXPECT_EQ(ids, row.buttons) << row.command;
+    RECT barRect, pictureRect, viewRect;
+    GetWindowRect(bar, &barRect);
+    GetWindowRect(picture, &pictureRect);
+    GetWindowRect(view->HWindow, &viewRect);
+    EXPECT_EQ(pictureRect.top, viewRect.top + HIWORD(SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0))) << row.command;
+    EXPECT_EQ(pictureRect.bottom, viewRect.bottom) << row.command;
+    EXPECT_EQ(barRect.top, viewRect.top) << row.command;
+  }
+  // The document's hints reach the picture view: a photo placed on the grid shows.
+  HWND grid = GetDlgItem(splitter->GetPane(0, 0)->HWindow, 200);
+  ValidateRect(grid, nullptr);
+  ASSERT_FALSE(GetUpdateRect(grid, nullptr, FALSE));
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 144));
+  EXPECT_TRUE(GetUpdateRect(grid, nullptr, FALSE));
+  doc.RemoveFromGrid(144);
+  // The current stage's button again leaves the panes as they are.
+  TWindow* layoutView = splitter->GetPane(0, 0);
+  SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(ID_STAGE_LAYOUT, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(frame->HWindow, ID_STAGE_LAYOUT)));
+  EXPECT_EQ(splitter->GetPane(0, 0), layoutView);
+  // The layout view's buttons follow the commands at idle: nothing on the grid, so nothing
+  // to take off it; zooming out is possible, and its tip is the command's text.
+  frame->IdleUpdateCmdUI();
+  HWND bar = GetDlgItem(splitter->GetPane(0, 0)->HWindow, 131);
+  EXPECT_EQ(SendMessageA(bar, TB_GETSTATE, ID_LAYOUT_CLEAR, 0) & TBSTATE_ENABLED, 0);
+  EXPECT_NE(SendMessageA(bar, TB_GETSTATE, ID_ZOOM_FIT, 0) & TBSTATE_ENABLED, 0);
+  NMTTDISPINFOA info{};
+  info.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageA(bar, TB_GETTOOLTIPS, 0, 0));
+  info.hdr.idFrom = ID_ZOOM_IN;
+  info.hdr.code = TTN_NEEDTEXTA;
+  SendMessageA(bar, WM_NOTIFY, ID_ZOOM_IN, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(info.lpszText, "ズームイン");
+}
+
+// The settings column set to a width gives the picture column the rest of the splitter
+// (when there is a rest); the picture column set keeps what it is given, minimum included.
+TEST_F(MainWindow, TheColumnWidthsShareTheSplitter) {
+  Make();
+  CStageSplitterWnd* splitter = frame->Splitter();
+  RECT client;
+  GetClientRect(splitter->HWindow, &client);
+  const int room = client.right - splitter->GetBarWidth() - 2 * splitter->GetBorderWidth();
+  const struct {
+    int which, width, minimum;
+    int picture, pictureMinimum, settings;
+  } rows[] = {
+      {1, 300, 10, room - 300, 0, 300},
+      {0, 250, 120, 250, 120, room - 250},
+      {1, 320, 0, room - 320, 120, 320},
+      {1, room + 50, 0, room - 320, 120, 320},  // no rest: the picture column stays
+  };
+  for (const auto& row : rows) {
+    splitter->SetColumnWidth(row.which, row.width, row.minimum);
+    splitter->RecalcLayout();
+    int current = 0, minimum = 0;
+    splitter->GetColumnInfo(0, current, minimum);
+    EXPECT_EQ(current, row.picture) << row.which << " " << row.width;
+    EXPECT_EQ(minimum, row.pictureMinimum) << row.which << " " << row.width;
+    splitter->GetColumnInfo(1, current, minimum);
+    EXPECT_EQ(current, row.settings) << row.which << " " << row.width;
+  }
+}
+
+// The grid's context menu: "配置画面から削除(&E)" takes the photo under the point off the
+// grid, "配置画面からすべて削除(&C)" every photo; the layout view's button does the same.
+TEST_F(MainWindow, TheGridsContextMenuAndButtonTakePhotosOffIt) {
+  Make();
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 144));
+  ASSERT_TRUE(doc.PlacePhoto("C:\\b.bmp", 145));
+  HWND picture = GetDlgItem(frame->Splitter()->GetPane(0, 0)->HWindow, 200);
+  ASSERT_NE(picture, nullptr);
+  UpdateWindow(picture);
+  // Opened over the grid's middle (cell 144 of the centred grid); the key picks the item.
+  static WPARAM key;
+  auto pick = [&](WPARAM k) {
+    key = k;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+      HWND menu = FindWindowA("#32768", nullptr);
+      if (!menu || !IsWindowVisible(menu)) return;
+      KillTimer(nullptr, id);
+      PostMessageA(menu, WM_KEYDOWN, key, 0);
+    });
+    RECT r;
+    GetClientRect(picture, &r);
+    POINT at = {r.right / 2, r.bottom / 2};
+    ClientToScreen(picture, &at);
+    SendMessageA(picture, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(picture), MAKELPARAM(at.x, at.y));
+    KillTimer(nullptr, timer);
+    Pump(20);
+  };
+  pick('E');
+  EXPECT_TRUE(doc.Cell(144).empty());
+  EXPECT_EQ(doc.Cell(145), "C:\\b.bmp");
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 144));
+  pick('C');
+  EXPECT_TRUE(doc.Cell(144).empty());
+  EXPECT_TRUE(doc.Cell(145).empty());
+  // The view's button, clicked: greyed again once the grid is empty.
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 144));
+  frame->IdleUpdateCmdUI();
+  HWND bar = GetDlgItem(frame->Splitter()->GetPane(0, 0)->HWindow, 131);
+  EXPECT_NE(SendMessageA(bar, TB_GETSTATE, ID_LAYOUT_CLEAR, 0) & TBSTATE_ENABLED, 0);
+  SendMessageA(frame->Splitter()->GetPane(0, 0)->HWindow, WM_COMMAND, MAKEWPARAM(ID_LAYOUT_CLEAR, BN_CLICKED),
+               reinterpret_cast<LPARAM>(bar));
+  EXPECT_TRUE(doc.Cell(144).empty());
+  frame->IdleUpdateCmdUI();
+  EXPECT_EQ(SendMessageA(bar, TB_GETSTATE, ID_LAYOUT_CLEAR, 0) & TBSTATE_ENABLED, 0);
+}
+
+// F6 and Shift+F6 go round the panes, also from a control of the settings: the active
+// view and the focus move with them.
+TEST_F(MainWindow, TheFunctionKeySixGoesRoundThePanes) {
+  Make();
+  CStageSplitterWnd* splitter = frame->Splitter();
+  TWindow* picture = splitter->GetPane(0, 0);
+  TWindow* settings = splitter->GetPane(0, 1);
+  EXPECT_EQ(frame->GetActiveView(), picture);
+  const struct {
+    HWND from;
+    UINT modifier;
+    TWindow* to;
+  } rows[] = {
+      {picture->HWindow, 0, settings},
+      {Item(IDC_PHOTO_LIST), 0, picture},
+      {picture->HWindow, VK_SHIFT, settings},
+      {Item(IDC_PHOTO_LIST), VK_SHIFT, picture},
+  };
+  for (const auto& row : rows) {
+    SetFocus(row.from);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = row.modifier ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG msg = {row.from, WM_KEYDOWN, VK_F6, 0};
+    EXPECT_TRUE(App().ProcessAppMsg(msg));
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(frame->GetActiveView(), row.to);
+    EXPECT_TRUE(GetFocus() == row.to->HWindow || IsChild(row.to->HWindow, GetFocus()));
   }
 }
 

@@ -18,6 +18,10 @@
 #define ID_ZOOM_FIT 32790
 #define ID_ZOOM_IN 32791
 #define ID_ZOOM_OUT 32792
+#define ID_LAYOUT_REMOVE 32813  // the photo under the layout context menu off the grid
+#define ID_LAYOUT_CLEAR 32814   // every photo off the layout grid
+#define ID_NEXT_PANE 57680
+#define ID_PREV_PANE 57681
 #define ID_OUTPUT_TO_FILE 32853
 #define ID_HELP_PROC 32863
 #define ID_APP_ABOUT 57664

@@ -40,6 +40,33 @@ std::string ReadIni(const std::string& ini, const char* key) {
 
 std::string StatusText(HWND frame) { return driver::Text(GetDlgItem(frame, IDC_STATUS_BAR)); }
 
+// A control anywhere below the main window (the list and the settings lie in the right pane,
+// the scroll bars on the picture in the left one).
+HWND Item(HWND frame, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (GetDlgCtrlID(w) != s->id) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The window with the keyboard focus in the program's thread.
+HWND FocusOf(HWND frame) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &info);
+  return info.hwndFocus;
+}
+
 // The program's own message box (its caption is the application's name), or null.
 HWND FindBox(driver::Program& program) {
   return program.FindWindow("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
@@ -88,9 +115,22 @@ struct ClientShot {
   COLORREF Pixel(int x, int y) const { return shot.Pixel(x + at.x, y + at.y); }
 };
 
-// The composition's pane in the frame's client coordinates (below the stage buttons, left
-// of the right pane).
-const RECT kPane = {0, 60, 700, 640};
+// The composition's picture window in the frame's client coordinates (below the stage
+// buttons and the view's tool bar, left of the right pane), measured once the stage shows.
+RECT kPane = {0, 60, 700, 640};
+void MeasurePane(HWND frame, int pictureId) {
+  // (the stage's view comes once the posted stage command has been taken, and its picture
+  // window takes its place below the tool bar a moment after it is made)
+  HWND picture = nullptr;
+  RECT r = {};
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    if (!(picture = Item(frame, pictureId))) return false;
+    GetClientRect(picture, &r);
+    return r.right > 100 && r.bottom > 100;
+  })) << pictureId << "\n" << driver::DescribeWindows(frame);
+  MapWindowPoints(picture, frame, reinterpret_cast<POINT*>(&r), 2);
+  kPane = r;
+}
 
 // How many samples of the pane differ between two shots, the second read shifted by d.
 int ChangedSamples(const ClientShot& a, const ClientShot& b, POINT d = {0, 0}) {
@@ -160,7 +200,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   driver::Program mosaro(folder, "Mosaro.EXE", args);
   HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
   ASSERT_NE(frame, nullptr);
-  HWND list = GetDlgItem(frame, IDC_PHOTO_LIST);
+  HWND list = Item(frame, IDC_PHOTO_LIST);
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 3; }))
       << driver::DescribeWindows(frame);
   // Everything the list shows is drawn from the photos: the items carry no text. Details
@@ -173,11 +213,32 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   mosaro.WaitIdle();
   driver::Shot::OfWindow(frame).Save("mosaro-layout");
   CheckMenus(frame, 1);
+  // F6 goes from the picture to the settings and back, Shift+F6 the other way round; the
+  // keyboard focus goes along.
+  {
+    HWND picturePane = GetParent(Item(frame, 200));
+    HWND settingsPane = GetParent(list);
+    ASSERT_NE(picturePane, nullptr);
+    auto in = [&](HWND pane) {
+      HWND focus = FocusOf(frame);
+      return focus == pane || IsChild(pane, focus);
+    };
+    EXPECT_TRUE(in(picturePane)) << driver::DescribeWindows(FocusOf(frame));
+    const struct {
+      UINT modifiers;
+      HWND pane;
+    } presses[] = {{0, settingsPane}, {0, picturePane}, {MOD_SHIFT, settingsPane}, {MOD_SHIFT, picturePane}};
+    for (const auto& press : presses) {
+      driver::Key(frame, VK_F6, press.modifiers);
+      EXPECT_TRUE(driver::WaitUntil([&] { return in(press.pane); }, 5000))
+          << press.modifiers << ": " << driver::DescribeWindows(FocusOf(frame));
+    }
+  }
   // The list's tool bar: details checked (the list's mode) and removal greyed while no photo
   // is picked; a click on the icons button shows the photos as icons, one on the details
   // button brings the details back.
   {
-    HWND bar = GetDlgItem(frame, IDC_LIST_TOOLBAR);
+    HWND bar = Item(frame, IDC_LIST_TOOLBAR);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0), 3);
     auto state = [&](int id) { return static_cast<int>(SendMessageA(bar, TB_GETSTATE, id, 0)); };
@@ -272,6 +333,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "Mosarine") == nullptr; }));
   // The picture area shows the composition once drawn: many colours, not an empty pane.
   WaitDrawn(mosaro, frame);
+  MeasurePane(frame, 201);
   driver::Shot composed = driver::Shot::OfWindow(frame);
   EXPECT_TRUE(driver::WaitUntil([&] {
     composed = driver::Shot::OfWindow(frame);
@@ -290,15 +352,15 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   CheckMenus(frame, 2);
   // Edge brightening at its strongest darkens nothing and brightens the photos' edges:
   // the picture is drawn again, different.
-  HWND edge = GetDlgItem(frame, 1007);
+  HWND edge = Item(frame, 1007);
   ASSERT_NE(edge, nullptr);
   // End takes the slider to the strongest; the edit beside it follows, and the value is
   // applied when the key is let go.
   {
     PostMessageA(edge, WM_KEYDOWN, VK_END, 0);
     PostMessageA(edge, WM_KEYUP, VK_END, 0);
-    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(GetDlgItem(frame, 1008)) == "100"; }))
-        << driver::Text(GetDlgItem(frame, 1008));
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(Item(frame, 1008)) == "100"; }))
+        << driver::Text(Item(frame, 1008));
   }
   WaitDrawn(mosaro, frame);
   driver::Shot brightened = driver::Shot::OfWindow(frame);
@@ -346,10 +408,10 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   EXPECT_GT(ChangedSamples(full, panned), 200);
   // The scroll bars follow the picture; a click on the horizontal bar's right arrow moves it
   // a sixth of the pane to the left, drawn again at idle where it came into view.
-  HWND hbar = GetDlgItem(frame, 1041);
+  HWND hbar = Item(frame, 1041);
   ASSERT_NE(hbar, nullptr);
   EXPECT_TRUE(IsWindowVisible(hbar));
-  EXPECT_TRUE(IsWindowVisible(GetDlgItem(frame, 1042)));
+  EXPECT_TRUE(IsWindowVisible(Item(frame, 1042)));
   const int barAt = GetScrollPos(hbar, SB_CTL);
   EXPECT_GT(barAt, 0);
   RECT barRect;
@@ -398,7 +460,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   }
   // A click (no movement) picks the photo under it in the list "元写真一覧", which opens
   // the brightness slider for it.
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(frame, 1011)));
+  EXPECT_FALSE(IsWindowEnabled(Item(frame, 1011)));
   // (a click lost on a loaded display is given again; picking again keeps the pick)
   auto picked = [&] { return SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0; };
   for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
@@ -407,7 +469,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     driver::WaitUntil(picked, 5000);
   }
   EXPECT_TRUE(picked());
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(frame, 1011)));
+  EXPECT_TRUE(IsWindowEnabled(Item(frame, 1011)));
   SendMessageA(frame, WM_COMMAND, ID_ZOOM_FIT, 0);
   mosaro.WaitIdle();
   // The picture's context menu zooms too: "ズームイン(&I)" by its letter.
@@ -428,6 +490,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
 
   PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
   mosaro.WaitIdle();
+  MeasurePane(frame, 203);
   {
     // The output frame: its eight handles; the right one dragged 100 to the left narrows
     // the frame and the size shown follows it.
@@ -435,7 +498,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     ASSERT_TRUE(driver::WaitUntil([&] { return (handles = FrameHandles(ClientShot(frame))).size() == 8; }))
         << handles.size();
     const RECT box = HandleBox(handles);
-    const std::string sizeBefore = driver::Text(GetDlgItem(frame, 1032));
+    const std::string sizeBefore = driver::Text(Item(frame, 1032));
     driver::Drag(frame, POINT{box.right, (box.top + box.bottom) / 2}, POINT{box.right - 100, (box.top + box.bottom) / 2});
     ClientShot narrowed(frame);
     RECT after = {};
@@ -447,7 +510,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     })) << after.right << " " << box.right;
     narrowed.shot.Save("mosaro-output-frame-dragged");
     EXPECT_EQ(after.left, box.left);
-    EXPECT_NE(driver::Text(GetDlgItem(frame, 1032)), sizeBefore);
+    EXPECT_NE(driver::Text(Item(frame, 1032)), sizeBefore);
     // The vertical axis released outside the canvas: the range message, the origin stays.
     const int axisY = kPane.top + 8;
     const int axis = VerticalAxisAt(narrowed, axisY);
@@ -491,12 +554,12 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     output.Save("mosaro-output");
     return true;
   }));
-  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(frame, ID_OUTPUT_TO_FILE)));
+  ASSERT_TRUE(IsWindowEnabled(Item(frame, ID_OUTPUT_TO_FILE)));
   CheckMenus(frame, 3);
-  SetWindowTextA(GetDlgItem(frame, 1030), "2000");
+  SetWindowTextA(Item(frame, 1030), "2000");
   // Above 1600 the field shows 1600 at once.
-  EXPECT_EQ(driver::Text(GetDlgItem(frame, 1030)), "1600");
-  const std::string sizeShown = driver::Text(GetDlgItem(frame, 1032));
+  EXPECT_EQ(driver::Text(Item(frame, 1030)), "1600");
+  const std::string sizeShown = driver::Text(Item(frame, 1032));
   EXPECT_EQ(sizeShown.rfind("出力サイズ: 1600 x ", 0), 0u) << sizeShown;
   long shownW = 0, shownH = 0;
   EXPECT_EQ(std::sscanf(sizeShown.c_str() + std::strlen("出力サイズ: "), "%ld x %ld", &shownW, &shownH), 2) << sizeShown;
@@ -575,7 +638,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   std::printf("from OK to the written picture (long side 1600): %lu ms\n", GetTickCount() - okAt);
   mosaro.WaitIdle();
   // 2000 typed is 1600 at most: the long side of the picture.
-  EXPECT_EQ(driver::Text(GetDlgItem(frame, 1030)), "1600");
+  EXPECT_EQ(driver::Text(Item(frame, 1030)), "1600");
   std::ifstream f(out, std::ios::binary);
   BITMAPFILEHEADER fh = {};
   BITMAPINFOHEADER ih = {};
@@ -592,6 +655,19 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   f.read(reinterpret_cast<char*>(corner.data()), 3);
   EXPECT_EQ(corner, (std::vector<uint8_t>{255, 255, 255}));
 
+  // The bar between the picture and the settings dragged 40 to the left: the picture's
+  // column narrows, and its width is what the settings file keeps.
+  HWND pictureView = GetParent(Item(frame, 203));
+  RECT viewBefore;
+  GetWindowRect(pictureView, &viewBefore);
+  MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&viewBefore), 2);
+  const int barY = (viewBefore.top + viewBefore.bottom) / 2;
+  driver::Drag(frame, POINT{viewBefore.right + 3, barY}, POINT{viewBefore.right - 37, barY});
+  mosaro.WaitIdle();
+  RECT viewAfter;
+  pictureView = GetParent(Item(frame, 203));
+  GetWindowRect(pictureView, &viewAfter);
+  EXPECT_EQ(viewAfter.right - viewAfter.left, viewBefore.right - viewBefore.left - 40);
   // Closing asks first; declined, the program stays, and the settings are written all the same.
   const std::string ini = folder.File("DOC\\Mosaro.ini");
   PostMessageA(frame, WM_CLOSE, 0, 0);
@@ -605,7 +681,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
                         &v[4], &v[5]),
             6);
   EXPECT_EQ(ReadIni(ini, "SaveExt"), "bmp");
-  EXPECT_NE(ReadIni(ini, "SplitterCurW"), "(none)");
+  EXPECT_EQ(ReadIni(ini, "SplitterCurW"), std::to_string(viewAfter.right - viewAfter.left));
+  EXPECT_EQ(ReadIni(ini, "SplitterMinW"), "0");
   EXPECT_EQ(ReadIni(ini, "PathHistory2"), "-");
   PostMessageA(frame, WM_CLOSE, 0, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
@@ -617,20 +694,36 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
 
 // A window stored off the screen's work area opens on it.
 TEST(MosaroJourney, PlacementOffTheWorkAreaReopensOnIt) {
-  driver::ProgramFolder folder("mosaro");
-  WritePrivateProfileStringA("Version1.0", "WindowPlacement", "0:1:5000:4000:5800:4600",
-                             folder.File("DOC\\Mosaro.ini").c_str());
-  driver::Program mosaro(folder, "Mosaro.EXE");
-  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
-  ASSERT_NE(frame, nullptr);
-  RECT r, work;
-  GetWindowRect(frame, &r);
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  RECT cut;
-  EXPECT_TRUE(IntersectRect(&cut, &r, &work));
-  EXPECT_EQ(r.right - r.left, 800);
-  CheckMenus(frame, 0);
-  EXPECT_EQ(mosaro.Close(frame), 0u);
+  // The placement counts only with both of the picture column's widths: without the
+  // minimum the window opens where and as large as it would the first time.
+  const struct {
+    const char* minimum;
+    bool restored;
+  } rows[] = {{"100", true}, {nullptr, false}};
+  for (const auto& row : rows) {
+    driver::ProgramFolder folder("mosaro");
+    const std::string ini = folder.File("DOC\\Mosaro.ini");
+    WritePrivateProfileStringA("Version1.0", "WindowPlacement", "0:1:5000:4000:5800:4600", ini.c_str());
+    WritePrivateProfileStringA("Version1.0", "SplitterCurW", "420", ini.c_str());
+    if (row.minimum) WritePrivateProfileStringA("Version1.0", "SplitterMinW", row.minimum, ini.c_str());
+    driver::Program mosaro(folder, "Mosaro.EXE");
+    HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+    ASSERT_NE(frame, nullptr);
+    RECT r, work;
+    GetWindowRect(frame, &r);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT cut;
+    EXPECT_TRUE(IntersectRect(&cut, &r, &work));
+    EXPECT_EQ(r.right - r.left == 800, row.restored) << r.right - r.left;
+    // The picture column as wide as stored.
+    HWND picture = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (picture = Item(frame, 200)) != nullptr; }));
+    RECT view;
+    GetWindowRect(GetParent(picture), &view);
+    EXPECT_EQ(view.right - view.left == 420, row.restored) << view.right - view.left;
+    CheckMenus(frame, 0);
+    EXPECT_EQ(mosaro.Close(frame), 0u);
+  }
 }
 
 // The album program starts Mosaro.EXE from its folder with the photos marked in an album
@@ -665,7 +758,7 @@ TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
   // Found as soon as it is made: its controls come a moment later.
   HWND list = nullptr;
   if (!driver::WaitUntil([&] {
-        list = GetDlgItem(mosaro, IDC_PHOTO_LIST);
+        list = Item(mosaro, IDC_PHOTO_LIST);
         return list && driver::ListViewItems(list).size() == 2;
       })) {
     driver::Shot::OfScreen().Save("phx-started-mosaro-failed");

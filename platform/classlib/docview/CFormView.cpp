@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/classlib/docview/CFrameWnd.h"
+
 DOCVIEW_IMPLEMENT_DYNAMIC(CFormView, CView)
 
 DEFINE_RESPONSE_TABLE2(CFormView, CView, TDialog)
@@ -26,6 +28,13 @@ BOOL CFormView::Create(TWindow* parent, UINT id, const RECT& rect, CCreateContex
   ::MoveWindow(HWindow, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
   ::ShowWindow(HWindow, SW_SHOWNA);
   return TRUE;
+}
+
+bool CFormView::PreProcessMsg(MSG& msg) {
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
+    if (CFrameWnd* frame = GetParentFrame())
+      if (frame->HAccel && frame->HWindow && ::TranslateAcceleratorA(frame->HWindow, frame->HAccel, &msg)) return true;
+  return TDialog::PreProcessMsg(msg);
 }
 
 HWND CFormView::DoCreate() {

@@ -23,7 +23,9 @@ class CFormView : public CView, public TDialog {
   LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) override { return TDialog::DefWindowProc(msg, wp, lp); }
   const char* GetClassName() override { return TDialog::GetClassName(); }
   void SetupWindow() override { TDialog::SetupWindow(); }
-  bool PreProcessMsg(MSG& msg) override { return TDialog::PreProcessMsg(msg); }
+  // The frame's accelerators first (F6 to the next pane from a control of the form), then
+  // the form's dialog keys, which would take every key of its controls.
+  bool PreProcessMsg(MSG& msg) override;
   void CloseWindow(int retVal = IDCANCEL) override { TDialog::CloseWindow(retVal); }
   void Destroy(int retVal = IDCANCEL) override { TDialog::Destroy(retVal); }
   // Enter and Escape do not end a form.

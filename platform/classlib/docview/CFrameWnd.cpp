@@ -11,6 +11,7 @@ DOCVIEW_IMPLEMENT_DYNAMIC(CFrameWnd, CObject)
 
 DEFINE_RESPONSE_TABLE1(CFrameWnd, TDecoratedFrame)
   EV_WM_MENUSELECT,
+  EV_WM_SETFOCUS,
   EV_MESSAGE(WM_SETMESSAGESTRING, EvSetMessageString),
   EV_COMMAND(ID_NEXT_PANE, OnNextPane),
   EV_COMMAND(ID_PREV_PANE, OnPrevPane),
@@ -191,6 +192,14 @@ LRESULT CFrameWnd::EvSetMessageString(WPARAM id, LPARAM text) {
   if (text) bar->SetText(reinterpret_cast<const char*>(text));
   else bar->SetMessageString(static_cast<UINT>(id));
   return 0;
+}
+
+void CFrameWnd::EvSetFocus(HWND lost) {
+  if (activeView_ && activeView_->HWindow && ::IsWindowVisible(activeView_->HWindow)) {
+    ::SetFocus(activeView_->HWindow);
+    return;
+  }
+  TDecoratedFrame::EvSetFocus(lost);
 }
 
 void CFrameWnd::ViewDestroyed(CView* view) {

@@ -55,6 +55,8 @@ class CFrameWnd : public TDecoratedFrame, public CCmdTarget {
   void Layout() override { RecalcLayout(TRUE); }
 
   void EvMenuSelect(UINT item, UINT flags, HMENU menu);
+  // The focus the frame gets goes on to its active view.
+  void EvSetFocus(HWND lost);
   LRESULT EvSetMessageString(WPARAM id, LPARAM text);
   void OnNextPane() { ActivateNextPane(+1); }
   void OnPrevPane() { ActivateNextPane(-1); }

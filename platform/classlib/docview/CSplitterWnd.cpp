@@ -5,6 +5,7 @@
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/classlib/docview/CObject.h"
+#include "platform/classlib/docview/CView.h"
 
 DEFINE_RESPONSE_TABLE1(CSplitterWnd, TWindow)
   EV_WM_SIZE,
@@ -93,7 +94,14 @@ bool CSplitterWnd::CreateView(int row, int column, const CRuntimeClass* viewClas
   pane->Attr.H = rows_[row].ideal;
   pane->Attr.Param = context;
   try {
-    pane->Create();
+    // A view joins the context's document as it is made, as a frame's own view does.
+    auto* view = dynamic_cast<CView*>(pane);
+    const RECT r = {0, 0, pane->Attr.W, pane->Attr.H};
+    const bool made = view ? view->Create(this, static_cast<UINT>(pane->Attr.Id), r, context) != FALSE : pane->Create();
+    if (!made) {
+      delete pane;
+      return false;
+    }
   } catch (const TXOwl&) {
     delete pane;
     return false;

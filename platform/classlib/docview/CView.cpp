@@ -153,6 +153,10 @@ CView::CView() : TWindow(static_cast<TWindow*>(nullptr), nullptr) {
 }
 
 CView::~CView() {
+  // A view deleted while its window still stands (a pane made anew) leaves its frame
+  // here: the window goes only after the view's own part of the object is gone.
+  if (HWindow)
+    if (CFrameWnd* frame = GetParentFrame()) frame->ViewDestroyed(this);
   if (m_pDocument) m_pDocument->RemoveView(this);
 }
 

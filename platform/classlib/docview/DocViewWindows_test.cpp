@@ -15,6 +15,7 @@
 #include "platform/classlib/TEdit.h"
 #include "platform/classlib/docview/CFormView.h"
 #include "platform/classlib/docview/CFrameWnd.h"
+#include "platform/classlib/docview/CSplitterWnd.h"
 #include "platform/classlib/docview/CStatusBar.h"
 #include "platform/classlib/docview/CView.h"
 #include "platform/classlib/docview/CWinApp.h"
@@ -165,6 +166,13 @@ struct Started {
     frame = dynamic_cast<CSampleFrame*>(app.GetMainWindow());
     if (frame) view = dynamic_cast<CSampleView*>(frame->GetActiveView());
     if (view) doc = dynamic_cast<CSampleDoc*>(view->GetDocument());
+  }
+  // A form of the document made by the frame as its second view.
+  CSampleForm* MakeForm() {
+    CCreateContext context;
+    context.m_pNewViewClass = DOCVIEW_RUNTIME_CLASS(CSampleForm);
+    context.m_pCurrentDoc = doc;
+    return dynamic_cast<CSampleForm*>(frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
   }
 };
 
@@ -367,10 +375,7 @@ TEST(DocViewApp, CommandLineParametersAndTheHelpFile) {
 TEST(DocViewFrame, AFormViewIsItsTemplateAsAChildAndFollowsTheRoute) {
   Started s;
   ASSERT_NE(s.doc, nullptr);
-  CCreateContext context;
-  context.m_pNewViewClass = DOCVIEW_RUNTIME_CLASS(CSampleForm);
-  context.m_pCurrentDoc = s.doc;
-  auto* form = dynamic_cast<CSampleForm*>(s.frame->CreateView(&context, AFX_IDW_PANE_FIRST + 1));
+  CSampleForm* form = s.MakeForm();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->GetDocument(), s.doc);
   EXPECT_EQ(::GetParent(form->HWindow), s.frame->HWindow);
@@ -416,4 +421,77 @@ TEST(DocViewFrame, AFormViewIsItsTemplateAsAChildAndFollowsTheRoute) {
   ::GetWindowRect(::GetDlgItem(form->HWindow, 101), &button);
   ::MapWindowPoints(nullptr, form->HWindow, reinterpret_cast<POINT*>(&button), 2);
   EXPECT_GT(button.top, 0);
+}
+
+// Views made in a splitter's panes show the context's document, as the frame's own view
+// does: they hear its updates, and the route of a pane's view reaches the document.
+TEST(DocViewFrame, ASplittersViewsJoinTheContextsDocument) {
+  Started s;
+  ASSERT_NE(s.doc, nullptr);
+  const int before = s.doc->GetViewCount();
+  auto* splitter = new CSplitterWnd;
+  ASSERT_TRUE(splitter->CreateStatic(s.frame, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST + 2));
+  CCreateContext context;
+  context.m_pCurrentDoc = s.doc;
+  ASSERT_TRUE(splitter->CreateView(0, 0, DOCVIEW_RUNTIME_CLASS(CSampleView), SIZE{100, 0}, &context));
+  ASSERT_TRUE(splitter->CreateView(0, 1, DOCVIEW_RUNTIME_CLASS(CSampleForm), SIZE{0, 0}, &context));
+  auto* view = dynamic_cast<CSampleView*>(splitter->GetPane(0, 0));
+  auto* form = dynamic_cast<CSampleForm*>(splitter->GetPane(0, 1));
+  ASSERT_TRUE(view && form);
+  EXPECT_EQ(view->GetDocument(), s.doc);
+  EXPECT_EQ(form->GetDocument(), s.doc);
+  EXPECT_EQ(s.doc->GetViewCount(), before + 2);
+  EXPECT_EQ(::GetParent(form->HWindow), splitter->HWindow);
+  s.doc->UpdateAllViews(nullptr, 7, nullptr);
+  ASSERT_EQ(view->updates.size(), 1u);
+  EXPECT_EQ(view->updates[0].hint, 7);
+  gCalls.clear();
+  EXPECT_TRUE(view->OnCmdMsg(101, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"doc 101"}));
+  // The focus the frame gets goes on to its active view, wherever the view lies.
+  s.frame->SetActiveView(view, FALSE);
+  ::SetFocus(s.frame->HWindow);
+  EXPECT_EQ(::GetFocus(), view->HWindow);
+  // A pane made again leaves the document with its old view, and the frame forgets the old
+  // view when it was the active one: the next pane is found among the views there are.
+  s.frame->SetActiveView(view, FALSE);
+  ASSERT_TRUE(splitter->CreateView(0, 0, DOCVIEW_RUNTIME_CLASS(CSampleView), SIZE{100, 0}, &context));
+  EXPECT_EQ(s.doc->GetViewCount(), before + 2);
+  EXPECT_EQ(s.frame->GetActiveView(), nullptr);
+  s.frame->OnNextPane();
+  EXPECT_NE(s.frame->GetActiveView(), nullptr);
+}
+
+// A key the frame has an accelerator for works from a form's control: the frame's
+// accelerators come before the form's dialog keys.
+TEST(DocViewFrame, TheFramesAcceleratorsComeBeforeAFormsDialogKeys) {
+  Started s;
+  ASSERT_NE(s.doc, nullptr);
+  CSampleForm* form = s.MakeForm();
+  ASSERT_NE(form, nullptr);
+  ACCEL keys[] = {{FVIRTKEY, VK_F6, 102}, {FVIRTKEY | FSHIFT, VK_F6, 103}};
+  HACCEL table = ::CreateAcceleratorTableA(keys, 2);
+  HACCEL old = s.frame->HAccel;
+  s.frame->HAccel = table;
+  const struct {
+    UINT message;
+    WPARAM key;
+    bool taken;
+    const char* call;
+  } rows[] = {
+      {WM_KEYDOWN, VK_F6, true, "frame 102"},
+      {WM_KEYDOWN, VK_TAB, true, nullptr},  // the form's own dialog key
+  };
+  for (const auto& row : rows) {
+    gCalls.clear();
+    MSG msg = {form->edit->HWindow, row.message, row.key, 0};
+    EXPECT_EQ(s.app.ProcessAppMsg(msg), row.taken) << row.key;
+    if (row.call) {
+      EXPECT_EQ(gCalls, (std::vector<std::string>{row.call})) << row.key;
+    } else {
+      EXPECT_TRUE(gCalls.empty()) << row.key;
+    }
+  }
+  s.frame->HAccel = old;
+  ::DestroyAcceleratorTable(table);
 }
