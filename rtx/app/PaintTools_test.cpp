@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -700,20 +701,29 @@ bool DriverGivesUp(UINT_PTR timer) {
   return true;
 }
 
-BOOL CALLBACK FindPenTipChooser(HWND w, LPARAM out) {
-  char caption[64] = {};
-  GetWindowTextA(w, caption, sizeof caption);
-  if (IsWindowVisible(w) && std::string(caption) == "ﾍﾟﾝ呼出") {
-    *reinterpret_cast<HWND*>(out) = w;
-    return FALSE;
-  }
-  return TRUE;
+// The shown window of this thread with the caption; null when none shows.
+HWND ShownWindow(const char* caption) {
+  struct Search {
+    const char* caption;
+    HWND found;
+  } search{caption, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        char text[64] = {};
+        GetWindowTextA(w, text, sizeof text);
+        if (!IsWindowVisible(w) || std::strcmp(text, s->caption) != 0) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      (LPARAM)&search);
+  return search.found;
 }
 
 // Clicks the first tip of the pen-tip chooser once it shows.
 void CALLBACK ClickFirstTip(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND chooser = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindPenTipChooser, (LPARAM)&chooser);
+  HWND chooser = ShownWindow("ﾍﾟﾝ呼出");
   if (!chooser) {
     DriverGivesUp(timer);
     return;
@@ -821,16 +831,6 @@ TEST_F(PaintTools, TheShapeButtonLoadsARegisteredPenTip) {
   EXPECT_FALSE(PenPresetTipSize(8, &w, &h)) << "no custom cell without a custom shape";
 }
 
-BOOL CALLBACK FindTileSheet(HWND w, LPARAM out) {
-  char caption[64] = {};
-  GetWindowTextA(w, caption, sizeof caption);
-  if (IsWindowVisible(w) && std::string(caption) == "ﾀｲﾙの選択") {
-    *reinterpret_cast<HWND*>(out) = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL CALLBACK FindTextureGrid(HWND w, LPARAM out) {
   if (GetDlgCtrlID(w) != 5928) return TRUE;
   *reinterpret_cast<HWND*>(out) = w;
@@ -839,8 +839,7 @@ BOOL CALLBACK FindTextureGrid(HWND w, LPARAM out) {
 
 // Turns "ﾀｲﾙの選択" to its registered tiles and clicks the first.
 void CALLBACK ClickFirstRegisteredTile(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND sheet = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindTileSheet, (LPARAM)&sheet);
+  HWND sheet = ShownWindow("ﾀｲﾙの選択");
   if (!sheet) {
     DriverGivesUp(timer);
     return;
@@ -954,6 +953,156 @@ TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
     EXPECT_NEAR(300, (r.top + r.bottom) / 2, 1) << p.key;
   }
 }
+
+// Answers the part chooser "部品呼出" once it shows: OK takes the part it has selected (the
+// first), Cancel none; counts the choosers seen.
+int gPartChoosers = 0;
+bool gTakePart = true;
+void CALLBACK AnswerPartChooser(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND chooser = ShownWindow("部品呼出");
+  if (!chooser) {
+    DriverGivesUp(timer);
+    return;
+  }
+  KillTimer(nullptr, timer);
+  ++gPartChoosers;
+  PostMessageA(chooser, WM_COMMAND, gTakePart ? IDOK : IDCANCEL, 0);
+}
+
+// The fill palette's "部品..." (below the pattern, clear of the colour boxes) calls up a part
+// of the pattern library: the paint bucket fills with it as its tile and the sample shows
+// it, until a pattern or colour is chosen again; then the bucket fills with the paint
+// colour. Cancelled, nothing changes; with another tool the request does nothing.
+TEST_F(PaintTools, TheFillPalettesPartsButtonMakesAPartTheBucketsTile) {
+  // A library of one part, 20 x 10: the left half red, the right half blue.
+  const std::string library = dir.File("模様.dlb");
+  ASSERT_EQ(1, CreateQuorLibraryFile(library.c_str(), "模様", 0));
+  {
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(library.c_str(), 1));
+    ASSERT_TRUE(lib);
+    std::vector<unsigned char> bytes(60 * 10);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 20; ++x) {
+        unsigned char* q = &bytes[(size_t)y * 60 + 3 * x];
+        q[0] = x < 10 ? 0 : 255, q[1] = 0, q[2] = x < 10 ? 255 : 0;  // blue, green, red
+      }
+    Colorpctldef part = {};
+    part.bits = 24;
+    part.width = 20;
+    part.height = 10;
+    part.rowBytes = 60;
+    part.planeSize = 600;
+    part.pixels = bytes.data();
+    int number = -1;
+    ASSERT_TRUE(lib->AddImage("縞", &part, lib->palette, &number));
+  }
+  WriteIniString("Lib", "pattern2", library.c_str());
+  RegisterLatticeListClass(GetModuleHandleA(nullptr));
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, 255, p->pixelBytes);
+  const uint32_t paint = 0x00FF00;
+  std::memcpy(p->drawColours + 8, &paint, 4);
+  FillToolOpacity.Set(0x80);
+
+  Choose(kPaintBucketTool);
+  app.IdleAction(0);
+  Pump();
+  auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  ASSERT_EQ(kPaintColorTool, palette->Kind());
+  HWND button = GetDlgItem(palette->GetHandle(), kPartsButtonId);
+  ASSERT_NE(nullptr, button);
+  char text[32] = {};
+  GetWindowTextA(button, text, sizeof text);
+  EXPECT_STREQ("部品...", text);
+  RECT placed;
+  GetWindowRect(button, &placed);
+  MapWindowPoints(nullptr, palette->GetHandle(), reinterpret_cast<POINT*>(&placed), 2);
+  const ColourPaletteLayout layout = palette->Layout();
+  EXPECT_EQ(4, placed.left);
+  EXPECT_EQ(layout.pattern.bottom + 6, placed.top);
+  EXPECT_EQ(52, placed.right - placed.left);
+  EXPECT_EQ(19, placed.bottom - placed.top);
+  RECT client;
+  GetClientRect(palette->GetHandle(), &client);
+  EXPECT_LE(placed.bottom, client.bottom) << "inside the window";
+  for (const IndicatorRect& r : {layout.colour, layout.pattern, layout.firstSample})
+    EXPECT_GT(placed.top, r.bottom) << "clear of the boxes above";
+
+  // Cancelled: the bucket keeps filling with the paint colour.
+  auto clickParts = [&](bool take) {
+    gPartChoosers = 0;
+    gTakePart = take;
+    gDriverTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerPartChooser);
+    SendMessageA(button, BM_CLICK, 0, 0);
+    Pump();
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(1, gPartChoosers);
+  };
+  clickParts(false);
+  auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool());
+  ASSERT_NE(nullptr, bucket) << "the bucket stays";
+  EXPECT_EQ(nullptr, bucket->Tile().pixels);
+  EXPECT_FALSE(palette->ShowsPart());
+
+  // Taken: the part is the tile, and the sample shows it, centred in its sunken frame.
+  clickParts(true);
+  ASSERT_EQ(bucket, CurrentTool());
+  ASSERT_NE(nullptr, bucket->Tile().pixels);
+  EXPECT_EQ(20u, bucket->Tile().width);
+  EXPECT_EQ(10u, bucket->Tile().height);
+  EXPECT_FALSE(SelectionExists()) << "nothing floats over the picture";
+  EXPECT_TRUE(palette->ShowsPart());
+  HWND h = palette->GetHandle();
+  SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  const IndicatorRect& sample = layout.firstSample;
+  const int cx = sample.left + (sample.right - sample.left) / 2, cy = sample.top + (sample.bottom - sample.top) / 2;
+  HDC dc = GetDC(h);
+  EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, cx - 5, cy)) << "the part's left half";
+  EXPECT_EQ(RGB(0, 0, 255), GetPixel(dc, cx + 5, cy)) << "its right half";
+  EXPECT_NE(RGB(255, 0, 0), GetPixel(dc, cx - 15, cy)) << "beside the part";
+  ReleaseDC(h, dc);
+
+  // A click fills the white area with the part, repeated from the picture's corner.
+  const std::vector<unsigned char> before = Pixels();
+  Drag({{30, 20}});
+  EXPECT_EQ(0xFF0000u, Pixel(5, 5));
+  EXPECT_EQ(0x0000FFu, Pixel(15, 5));
+  EXPECT_EQ(0xFF0000u, Pixel(25, 35));
+  ExpectOneUndoStep(before);
+
+  // Choosing "no pattern" in the palette is a pen change: the colours are back in the
+  // sample and the bucket fills with the paint colour.
+  POINT none{-1, -1};
+  for (int y = layout.pattern.top; y <= layout.pattern.bottom && none.x < 0; ++y)
+    for (int x = layout.pattern.left; x <= layout.pattern.right && none.x < 0; ++x)
+      if (PatternIndicatorHit(layout.pattern, x, y) == 3) none = POINT{x, y};
+  ASSERT_GE(none.x, 0);
+  SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(none.x, none.y));
+  SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(none.x, none.y));
+  EXPECT_EQ(nullptr, bucket->Tile().pixels);
+  EXPECT_FALSE(palette->ShowsPart());
+  std::memset(p->pixels, 255, p->pixelBytes);
+  Drag({{30, 20}});
+  EXPECT_EQ(0x00FF00u, Pixel(5, 5));
+  EXPECT_EQ(0x00FF00u, Pixel(15, 5));
+
+  // Another tool: the request opens no chooser and leaves the tool as it is.
+  Choose(kBrushTool);
+  EdBase* brush = CurrentTool();
+  gPartChoosers = 0;
+  gTakePart = false;
+  gDriverTicks = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerPartChooser);
+  Choose(13);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(0, gPartChoosers);
+  EXPECT_EQ(brush, CurrentTool());
+  EXPECT_EQ(kBrushTool, ToolEvents.toolId);
+}
+
 
 // A painted stroke puts the basic colour in front of the picture's last-used colours; an
 // erasing stroke, a gradation stroke and a spray in its own gradation add nothing; the

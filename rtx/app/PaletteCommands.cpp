@@ -99,6 +99,7 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.popUpOptionPanel = PopUpPanel;
   TheToolHost.popUpColourPalette = PopUpColourPalette;
   TheToolHost.clickColourPaletteCell = ClickPatternShortcut;
+  TheToolHost.refreshPaintColorTool = RefreshPaintColorTool;
   TheToolHost.pushKeyGuidance = [](uint32_t flags, const char* ctrl, const char* shift) {
     PushKeyGuidance(flags, ctrl, shift);
   };

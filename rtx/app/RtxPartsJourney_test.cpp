@@ -22,6 +22,7 @@ constexpr int kFileNameEdit = 5902;   // 部品ﾌｧｲﾙ作成's file name
 constexpr int kTileNameEdit = 5958;   // ﾀｲﾙ登録's name
 constexpr int kPatternList = 5427;    // ﾀｲﾙの選択's built-in patterns
 constexpr int kTextureGrid = 5928;    // ﾀｲﾙの選択's registered tiles
+constexpr int kFolderList = 5941;     // 部品ﾌｧｲﾙ選択's folders and libraries
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -199,5 +200,99 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
     for (int x = tileBox.left + 2; x < tileBox.right - 2 && !changed; ++x)
       changed = before.Pixel(x, y) != chosen.Pixel(x, y);
   EXPECT_TRUE(changed) << "the tile box shows the registered tile";
+  EXPECT_EQ(0u, rtx.Close(frame)) << driver::DescribeWindows(frame);
+}
+
+// The fill tool's colour palette: "部品..." opens the chooser on the pattern library
+// ("パターン" in the parts folder), the sample shows the part chosen there, and a click of
+// the fill tool covers the white area with the part repeated.
+TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
+  driver::ProgramFolder folder("rtxfillpart");
+  const std::string photo = folder.File("fill.bmp");
+  // Red and green stripes, 10 columns each, on the left; white on the right.
+  rtxjourney::WritePhoto(photo, 160, 100, [](int x, int, unsigned char* p) {
+    const bool white = x >= 60, red = (x / 10) % 2 == 0;
+    p[0] = white ? 255 : 0, p[1] = white || !red ? 255 : 0, p[2] = white || red ? 255 : 0;
+  });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame;
+
+  // The library made from the File menu, the part registered from the Edit menu.
+  driver::ChooseMenu(frame, "F" + std::string(8, driver::kMenuDown) + "\n");
+  HWND create = rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ作成");
+  ASSERT_NE(nullptr, create) << driver::DescribeWindows(frame);
+  driver::Click(GetDlgItem(create, kFileNameEdit), POINT{10, 6});
+  driver::Type(GetDlgItem(create, kFileNameEdit), "パターン");
+  rtx.WaitIdle();
+  driver::ClickButton(create, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(create); })) << driver::DescribeWindows(create);
+  ASSERT_TRUE(Exists(folder.File("BUHIN\\パターン.DLB")));
+  SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{49, 39});
+  driver::ChooseMenu(frame, "EG");
+  // Registering goes to "飾り", which is not there: the library is chosen from the folder.
+  HWND files = rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ選択");
+  ASSERT_NE(nullptr, files) << driver::DescribeWindows(frame);
+  HWND fileList = GetDlgItem(files, kFolderList);
+  ASSERT_EQ(1, (int)SendMessageA(fileList, LB_GETCOUNT, 0, 0));
+  driver::Click(fileList, POINT{40, 6});
+  rtx.WaitIdle();
+  driver::ClickButton(files, IDOK);
+  HWND reg = rtx.WaitForWindow("#32770", "部品登録");
+  ASSERT_NE(nullptr, reg) << driver::DescribeWindows(frame);
+  HWND name = GetDlgItem(reg, kPartsNameEdit);
+  driver::Click(name, POINT{10, 6});
+  SendMessageA(name, EM_SETSEL, 0, -1);
+  driver::Type(name, "赤緑");
+  rtx.WaitIdle();
+  driver::ClickButton(reg, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
+  driver::Key(open.view, VK_ESCAPE);
+  rtx.WaitIdle();
+
+  // The fill tool (the tool box's seventh row, left) brings its colour palette.
+  RECT b{};
+  GetClientRect(open.box, &b);
+  driver::ClickInPlace(open.box, POINT{b.right / 4, b.bottom * 13 / 26});
+  rtx.WaitIdle();
+  HWND palette = rtx.WaitForWindow("RtxColourPalette");
+  ASSERT_NE(nullptr, palette) << driver::DescribeWindows(frame);
+  HWND parts = driver::FindChild(palette, "Button", 5403);
+  ASSERT_NE(nullptr, parts) << driver::DescribeWindows(palette);
+  const RECT inside = driver::RectInShot(palette, palette);
+  // The sample, in either mode of the palette (the area above and below it stays as it is).
+  const RECT sample{inside.left + 6, inside.top + 10, inside.left + 54, inside.top + 74};
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(palette).CountColours(inside) > 3; }));
+  const size_t plain = driver::Shot::OfWindow(palette).CountColours(sample);
+  driver::ClickButton(palette, 5403);
+  HWND call = rtx.WaitForWindow("#32770", "部品呼出");
+  ASSERT_NE(nullptr, call) << driver::DescribeWindows(frame);
+  EXPECT_EQ(1, (int)SendMessageA(GetDlgItem(call, kPartsList), LB_GETCOUNT, 0, 0));
+  driver::ClickButton(call, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(call); })) << driver::DescribeWindows(call);
+  rtx.WaitIdle();
+  const bool shown = driver::WaitUntil([&] { return driver::Shot::OfWindow(palette).CountColours(sample) > plain; });
+  driver::Shot::OfWindow(palette).Save("rtx-fill-part-palette");
+  ASSERT_TRUE(shown) << "the sample shows the part";
+
+  // A click in the white area fills it with the part.
+  driver::Click(open.view, POINT{120, 50});
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-fill-part-filled");
+  const std::string saved = folder.File("filled.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(160u * 100u, after.size());
+  int red = 0, green = 0, white = 0;
+  for (int x = 60; x < w; ++x) {
+    const uint32_t c = after[(size_t)50 * w + x];
+    red += c == 0xFF0000u, green += c == 0x00FF00u, white += c == 0xFFFFFFu;
+  }
+  EXPECT_GT(red, 10);
+  EXPECT_GT(green, 10);
+  EXPECT_EQ(0, white) << "the white area is covered";
+  EXPECT_EQ(0xFF0000u, after[5]) << "the stripes keep their colours";
   EXPECT_EQ(0u, rtx.Close(frame)) << driver::DescribeWindows(frame);
 }

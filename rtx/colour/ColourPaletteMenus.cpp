@@ -142,5 +142,5 @@ void BaseColorTool::ApplyPatternCommand(int command) {
     default: return;
   }
   Invalidate(true);
-  NotifyToolPenChanged();
+  ColoursChanged();
 }

@@ -13,10 +13,12 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/ShapePens.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/ShapeTools.h"
 #include "rtx/toolwindows/ToolImages.h"
 
 namespace {
@@ -55,6 +57,12 @@ void ClearBox(HDC dc, const RECT& r) {
 }
 
 RECT Outer(const IndicatorRect& r) { return RECT{r.left, r.top, r.right + 1, r.bottom + 1}; }
+
+// The paint bucket's tile, when the current tool is a bucket that fills with one.
+const Colorpctldef* BucketTile() {
+  const auto* bucket = dynamic_cast<const PaintBucket*>(CurrentTool());
+  return bucket && bucket->Tile().pixels ? &bucket->Tile() : nullptr;
+}
 
 // The gradation a pair's basic colour stands for in a full-colour picture, w x h dots as
 // 0xRRGGBB from the top row: the fill pair laid out as the gradation options say, the line
@@ -150,6 +158,8 @@ void DrawTiled(HDC dc, const RECT& rect, const Colorpctldef* tile, uint32_t basi
   ::SetDIBitsToDevice(dc, rect.left, rect.top, w, h, 0, 0, 0, h, bits.data(), &info, DIB_RGB_COLORS);
 }
 
+
+bool BaseColorTool::ShowsPart() const { return kind_ == kPaintColorTool && !showColour_ && BucketTile(); }
 
 void BaseColorTool::EvPaint() {
   PAINTSTRUCT ps;
@@ -248,6 +258,15 @@ void BaseColorTool::EvPaint() {
         ::FrameRect(dc, &outline, red.Get());
         DrawRaisedFrame(dc, s.left + 2, s.top + 2, s.right - 2, s.bottom - 2, false);
       }
+    } else if (ShowsPart()) {
+      // The part the bucket fills with, fitted into the sample less its frame and centred.
+      const IndicatorRect& s = layout.firstSample;
+      ClearBox(dc, Outer(s));
+      const int w = s.right - s.left, h = s.bottom - s.top;
+      const vdatadef* p = gCurrentPicture;
+      DrawLibraryIconFitted(dc, BucketTile(), w - 3, h - 3, 0, s.left + w / 2, s.top + h / 2,
+                            p->bits <= 8 ? p->palette : nullptr);
+      DrawRaisedFrame(dc, s.left, s.top, s.right, s.bottom, false);
     } else if (!layout.firstSample.Empty()) {
       sample(layout.firstSample, Pair());
     }

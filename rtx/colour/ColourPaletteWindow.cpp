@@ -18,6 +18,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/document/DocumentWindow.h"
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/toolwindows/ToolWindowState.h"
@@ -87,6 +88,12 @@ void BaseColorTool::SetupWindow() {
                                nullptr, nullptr, nullptr);
     ::SendMessageA(label_, WM_SETFONT, (WPARAM)SmallWindowFont(), FALSE);
     UpdateLabel();
+  }
+  if (kind_ == kPaintColorTool) {
+    partsButton_ = ::CreateWindowExA(0, "BUTTON", "部品...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 52, 19,
+                                     HWindow, (HMENU)(INT_PTR)kPartsButtonId, nullptr, nullptr);
+    ::SendMessageA(partsButton_, WM_SETFONT, (WPARAM)SmallWindowFont(), FALSE);
+    PlacePartsButton();
   }
   if (ColourPaletteInPaletteMode()) {
     AddDetailButton(DetailsShown());
@@ -226,7 +233,7 @@ void BaseColorTool::SelectPage(int page) {
   if (CurrentIsFullColour() && page != IDC_PAGE_GRADATION) ColourPalettePage.Set(uint8_t(page - IDC_PAGE_PALETTE));
   if (page == IDC_PAGE_GRADATION || previousPage_ == IDC_PAGE_GRADATION) {
     Invalidate(true);
-    NotifyToolPenChanged();
+    ColoursChanged();
   }
 }
 
@@ -246,6 +253,15 @@ LRESULT BaseColorTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
   }
   if (const int mode = DrawModeOfCommand(int(id)); mode >= 0 && !control) {
     ApplyDrawMode(mode);
+    return 0;
+  }
+  if (int(id) == kPartsButtonId && control && control == partsButton_) {
+    // The view lets the user choose the part once this click is over; the bucket then
+    // tells the window to show it.
+    if (notifyCode == BN_CLICKED) {
+      PostViewMessage(13, false);
+      RestoreAfterPick();
+    }
     return 0;
   }
   if (panel_ && control && control == panel_->GetHandle()) {
@@ -270,7 +286,7 @@ void BaseColorTool::ApplyPanelColor() {
   }
   RestoreAfterPick();
   Invalidate(true);
-  NotifyToolPenChanged();
+  ColoursChanged();
 }
 
 void BaseColorTool::ApplyLayout() {
@@ -306,7 +322,39 @@ void BaseColorTool::ApplyLayout() {
   CreatePagePanel();
   ShowSlotColor();
   UpdateLabel();
+  PlacePartsButton();
   Invalidate(true);
+}
+
+IndicatorRect BaseColorTool::PartsButton() const {
+  if (kind_ != kPaintColorTool) return IndicatorRect{0, 0, -1, -1};
+  // Below the pattern indicator: directly below the sample it would cover the colour boxes.
+  const int top = Layout().pattern.bottom + 6;
+  return IndicatorRect{4, top, 4 + 52 - 1, top + 19 - 1};
+}
+
+void BaseColorTool::PlacePartsButton() {
+  if (!partsButton_) return;
+  const IndicatorRect r = PartsButton();
+  ::SetWindowPos(partsButton_, nullptr, r.left, r.top, 52, 19, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void BaseColorTool::ShowChosenPart() {
+  if (kind_ != kPaintColorTool) return;
+  showColour_ = false;
+  if (HWindow) {
+    const IndicatorRect s = Layout().firstSample;
+    const RECT r{s.left, s.top, s.right + 1, s.bottom + 1};
+    ::InvalidateRect(HWindow, &r, FALSE);
+  }
+}
+
+void BaseColorTool::ColoursChanged() {
+  if (!showColour_) {
+    showColour_ = true;
+    if (HWindow) Invalidate(true);
+  }
+  NotifyToolPenChanged();
 }
 
 int BaseColorTool::Pair() const { return CurrentColourSlot & 2; }
@@ -316,6 +364,7 @@ IndicatorRect BaseColorTool::ColorIndicator() const { return Layout().colour; }
 IndicatorRect BaseColorTool::PatternIndicator() const { return Layout().pattern; }
 
 void BaseColorTool::UpdateCaption() {
+  showColour_ = true;
   SetCaption((CurrentColourSlot & 1) ? "ｶﾗｰﾊﾟﾚｯﾄ(基本色)" : "ｶﾗｰﾊﾟﾚｯﾄ(下地色)");
   if (HWindow) Invalidate(true);
   if (HWindow && ColourPaletteInPaletteMode()) UpdateMode();
@@ -435,7 +484,7 @@ void BaseColorTool::EvLButtonDown(UINT, const TPoint& p) {
     return;
   }
   Invalidate(true);
-  NotifyToolPenChanged();
+  ColoursChanged();
 }
 
 // A click on a sample: the shapes switch to the pair of the sample hit; the brushes and
@@ -450,7 +499,7 @@ bool BaseColorTool::ClickSample(int x, int y) {
     UpdateLabel();
   } else {
     if (!ShowPatternSelectSheet(hit == 2)) return true;
-    NotifyToolPenChanged();
+    ColoursChanged();
     Invalidate(true);
   }
   RestoreAfterPick();
@@ -529,14 +578,14 @@ void BaseColorTool::PickForSlot(bool basic) {
     else ColoursOf(*gCurrentPicture).fillGradation = gradation ? 1 : 0;
     if (gradation) {
       Invalidate(true);
-      NotifyToolPenChanged();
+      ColoursChanged();
       return;
     }
   }
   const uint32_t rgb = gCurrentPicture->bits == 24 ? request.colour & 0xFFFFFF : PaletteEntryRGB(request.index);
   WriteColourToSlot(rgb, request.index, false);
   Invalidate(true);
-  NotifyToolPenChanged();
+  ColoursChanged();
 }
 
 void OpenColorPalette() {
@@ -575,6 +624,10 @@ void ApplyColorPaletteLayout() {
 void ResetLastUsedPanelSelection() {
   auto* window = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
   if (auto* panel = window ? dynamic_cast<LastUseColorPanel*>(window->PagePanel()) : nullptr) panel->SelectFirst();
+}
+
+void RefreshPaintColorTool() {
+  if (auto* window = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot))) window->ShowChosenPart();
 }
 
 void RefreshColorPalette() {

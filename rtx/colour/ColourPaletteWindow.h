@@ -11,8 +11,10 @@
 // black square beside it puts the pattern away; the sample shows the colours through it,
 // and a click on it opens the tile choice too. The shapes nest the fill pair's sample in the
 // line pair's, under a label "線" or "塗り": a click on a sample shows that pair, a right
-// click on the outer one chooses what the shape draws (outline, fill or both). Resting the
-// pointer on a box or sample shows a tip saying what it is for.
+// click on the outer one chooses what the shape draws (outline, fill or both). The fill
+// kind has "部品..." below its pattern: a part chosen from the pattern library becomes the
+// paint bucket's tile, and the sample shows that part until a colour or pattern is chosen
+// again. Resting the pointer on a box or sample shows a tip saying what it is for.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -69,6 +71,9 @@ enum : int {
   kPatternMirror = 10104,
   kPatternInvert = 10105,
 };
+
+// The fill kind's button that calls up a part as the paint bucket's tile.
+constexpr int kPartsButtonId = 5403;
 
 // The draw-mode menu of the shapes' outer sample (right click): what the shape tool draws.
 enum : int {
@@ -137,6 +142,13 @@ class BaseColorTool : public SubToolBase {
   int HitSample(int x, int y) const;
   // The hover tip: the string id it shows (0 none) and the tip itself.
   int TipArea() const { return tipArea_; }
+  // The fill kind's "部品..." button (52 x 19, 6 pixels below the pattern indicator); an empty
+  // rectangle for the other kinds.
+  IndicatorRect PartsButton() const;
+  // The fill kind's sample shows the paint bucket's tile instead of the colours, until the
+  // colours are shown again (a colour, page or pattern chosen in the window).
+  void ShowChosenPart();
+  bool ShowsPart() const;
   const QuorToolTip* HoverTip() const { return tip_.get(); }
   void EndTip();
 
@@ -156,6 +168,10 @@ class BaseColorTool : public SubToolBase {
   void UpdateMode();
   int FallbackPage() const;
   void ApplyPanelColor();
+  // A colour or pattern of the window was changed: the tool takes it, the sample shows
+  // colours again.
+  void ColoursChanged();
+  void PlacePartsButton();
 
   ColourPaletteKind kind_;
   int page_ = 5714;
@@ -165,6 +181,8 @@ class BaseColorTool : public SubToolBase {
   HWND pageButtons_[5] = {};
   int patternMenuSlot_ = -1;
   HWND label_ = nullptr;  // the shapes' "線" or "塗り" above the samples
+  HWND partsButton_ = nullptr;  // the fill kind's "部品..."
+  bool showColour_ = true;
   std::unique_ptr<QuorToolTip> tip_;
   int tipArea_ = 0;
   bool trackingLeave_ = false;
@@ -178,6 +196,8 @@ void UpdateColorPaletteForTool();
 void OpenColorPalette();
 void CloseColorPalette();
 void RefreshColorPalette();
+// The paint bucket took a tile: the fill palette's sample shows it.
+void RefreshPaintColorTool();
 // The pattern key: a click just inside the pattern indicator's corner, which opens the
 // pattern choice in the palettes that show a pattern; nothing without a palette.
 void ClickPatternShortcut();

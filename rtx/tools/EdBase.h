@@ -240,6 +240,8 @@ struct ToolHost {
   // A colour (the picture's value: a colour on full-colour pictures, else an index) goes to
   // the front of the current picture's last-used colours.
   void (*addLastUsedColour)(uint32_t colour);
+  // The fill palette shows the paint bucket's tile in its sample instead of the colours.
+  void (*refreshPaintColorTool)();
   // The transparency dialog over the floating pixels (8 or 24 bits with an 8-bit mask): true
   // when confirmed, the method in settings.
   bool (*selectionTransparencyDialog)(TransparencySettings* settings, const Colorpctldef& floating);

@@ -97,5 +97,6 @@ class BrushPenIn : public PenDrawOp {
 
 // The factory's makers of these tools.
 EdBase* MakePaintTool(int32_t id);
-// Makes a current brush, eraser or spray take the changed pen settings.
+// Makes a current brush, eraser or spray take the changed pen settings, and a paint bucket
+// fill with the paint colour again.
 void NotifyToolPenChanged();

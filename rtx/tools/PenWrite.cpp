@@ -168,6 +168,6 @@ EdBase* MakePaintTool(int32_t id) {
 void NotifyToolPenChanged() {
   if (auto* tool = dynamic_cast<PenDrawOp*>(CurrentTool())) {
     const int32_t id = tool->toolId;
-    if (id == kBrushTool || id == kSprayTool || id == kEraserTool) tool->OnPenSettingsChanged();
+    if (id == kBrushTool || id == kSprayTool || id == kEraserTool || id == kPaintBucketTool) tool->OnPenSettingsChanged();
   }
 }

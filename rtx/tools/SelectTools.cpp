@@ -1569,6 +1569,10 @@ bool RunSelectionCommand(int32_t command) {
       ensureTool();
       CallPartAsSelection();
       return true;
+    case 13:
+      // The fill palette's "部品...": only the paint bucket takes a part as its tile.
+      if (auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool())) bucket->CallPartAsTile();
+      return true;
     case 29:
     case 10048:
     case 10049:

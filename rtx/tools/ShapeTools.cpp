@@ -15,6 +15,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/ColourRange.h"
 #include "rtx/raster/FillEngine.h"
 #include "rtx/raster/UndoTiles.h"
@@ -500,7 +501,28 @@ void PaintBucket::UseTile(const Colorpctldef& image) {
     tile_.maskRowBytes = 0;
     tile_.flags &= ~(CPF_MASK | CPF_MASK8);
   }
+  UseFloatAsPattern();
 }
+
+bool PaintBucket::CallPartAsTile() {
+  if (!gCurrentPicture || !gCurrentPicture->pixels) return false;
+  // The chooser hands the part over in the picture's depth and palette.
+  Colorpctldef part = {};
+  if (!SelectLibraryPart(::GetActiveWindow(), &part, kPartsChoose | kPartsKindPattern2, nullptr, nullptr, nullptr, 0)) {
+    FreePictureBits(&part);
+    return false;
+  }
+  UseTile(part);
+  return true;
+}
+
+void PaintBucket::UseFloatAsPattern() {
+  if (tile_.pixels && TheToolHost.refreshPaintColorTool) TheToolHost.refreshPaintColorTool();
+}
+
+// A new pen or colour is meant to be painted with: the tile goes and the fills take the
+// paint colour again.
+void PaintBucket::OnPenSettingsChanged() { FreePictureBits(&tile_); }
 
 bool PaintBucket::BeginStroke() {
   if (PenDrawOp::BeginStroke()) return true;

@@ -83,15 +83,25 @@ class FigureTool : public EdBase {
 
 // One press is one fill and one undo step; a press where no region is found changes
 // nothing and keeps no undo step. Ctrl-drags scroll.
-// A picture pasted while the bucket is chosen ("タイルに貼り付け", 4; a drawing with 39)
-// becomes its tile: the fills then repeat it from the picture's top-left corner.
+// A picture pasted while the bucket is chosen ("タイルに貼り付け", 4; a drawing with 39), or
+// a part called up through the fill palette's "部品..." (13), becomes its tile: the fills
+// then repeat it from the picture's top-left corner, and the fill palette's sample shows
+// it. Any change of a pen or colour setting puts the tile away: the bucket fills with the
+// paint colour again.
 class PaintBucket : public PenDrawOp {
  public:
   PaintBucket();
   ~PaintBucket() override;
   bool BeginStroke() override;
-  // Takes over the planes of image (in the picture's depth) as the tile.
+  void OnPenSettingsChanged() override;
+  // Takes over the planes of image (in the picture's depth) as the tile, which the fills
+  // then use (UseFloatAsPattern).
   void UseTile(const Colorpctldef& image);
+  // A part chosen from the pattern library becomes the tile; false when none was chosen.
+  bool CallPartAsTile();
+  // The fills use the tile held, when one is; the fill palette is told to show it.
+  void UseFloatAsPattern();
+  // The tile held; no pixels while the bucket fills with the paint colour.
   const Colorpctldef& Tile() const { return tile_; }
 
  private:

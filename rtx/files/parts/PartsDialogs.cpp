@@ -108,6 +108,13 @@ void DrawLibraryIcon(HDC dc, const Colorpctldef* picture, int c, int x, int y, c
   DrawPictureStretched(dc, x, y, w, h, &shown, palette);
 }
 
+void DrawLibraryIconFitted(HDC dc, const Colorpctldef* picture, int width, int height, int margin, int cx, int cy,
+                           const PalletDef* palette) {
+  if (!picture || !picture->width || !picture->height) return;
+  const int c = (int64_t)height * picture->width < (int64_t)width * picture->height ? height : width;
+  DrawLibraryIcon(dc, picture, c - margin, (int)(0x80000000u | (unsigned)cx), cy, palette);
+}
+
 // ---- the icon grid of a library ----
 
 void IconsShow::SetupWindow() {
@@ -438,9 +445,7 @@ class LibSelectDlg : public RDialog {
     if (!p && Registering()) p = picture_;
     if (!p || !p->width || !p->height) return;
     const int W = d.rcItem.right - d.rcItem.left, H = d.rcItem.bottom - d.rcItem.top;
-    const int c = (int64_t)H * p->width < (int64_t)W * p->height ? H : W;
-    DrawLibraryIcon(d.hDC, p, c - 2, (int)(0x80000000u | (unsigned)(W / 2)), H / 2,
-                    library ? library->palette : nullptr);
+    DrawLibraryIconFitted(d.hDC, p, W, H, 2, W / 2, H / 2, library ? library->palette : nullptr);
   }
 
   void ToggleSort() {
@@ -855,9 +860,7 @@ class GrayPenRecord : public RDialog {
       LibraryAccess* library = PartsSelection().library;
       if (library && library->picture.pixels) {
         const int W = d.rcItem.right - d.rcItem.left, H = d.rcItem.bottom - d.rcItem.top;
-        const Colorpctldef& p = library->picture;
-        const int c = (int64_t)H * p.width < (int64_t)W * p.height ? H : W;
-        DrawLibraryIcon(d.hDC, &p, c - 2, (int)(0x80000000u | (unsigned)(W / 2)), H / 2, library->palette);
+        DrawLibraryIconFitted(d.hDC, &library->picture, W, H, 2, W / 2, H / 2, library->palette);
       }
       return TRUE;
     }

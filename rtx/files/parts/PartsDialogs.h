@@ -21,6 +21,10 @@ void LayOutAllParts(LibraryAccess* library, int from);
 
 int RunLibSelectDialog(HWND parent, uint32_t mode, Colorpctldef* picture, const char* name);
 void DrawLibraryIcon(HDC dc, const Colorpctldef* picture, int c, int x, int y, const PalletDef* palette);
+// The part centred on (cx, cy) in a box of width x height: the cell is the box's side that
+// the part's proportions fill, less margin.
+void DrawLibraryIconFitted(HDC dc, const Colorpctldef* picture, int width, int height, int margin, int cx, int cy,
+                           const PalletDef* palette);
 // The pen-tip (askName false) or tile registration dialog on the chooser state's library;
 // true on OK with the typed name (25 bytes) in name.
 bool RunToolRecordDialog(bool askName, char* name);
