@@ -6,6 +6,7 @@
 
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Blend.h"
+#include "rtx/filters/RowBands.h"
 
 namespace {
 
@@ -120,7 +121,8 @@ __attribute__((target("avx2"))) void SumGroupedRowWide(const std::vector<TapGrou
 // The picture's rows, each from the window's rows around it: the kernel's taps grouped by
 // weight (the integer sums are the same in any order), the window's rows kept with their
 // edges repeated in a ring of n rows, so that a source row is padded once however many
-// output rows read it.
+// output rows of a band read it. The bands are shared among threads (RunRowBands: its
+// progress and stop); each row reads only the source, so the bytes never depend on them.
 //
 // Kernels whose weights cannot carry a sum of bytes past 16 bits (smoothing discs,
 // sharpening) sum in 16-bit lanes, twice as many a step, and finish through a table of the
@@ -132,11 +134,6 @@ bool RunRows(FilterProgress callback, Colorpctldef* picture, const Window& w) {
   const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
   const int32_t count = width * Channels, padded = (width + 2 * w.h) * Channels;
   const std::vector<TapGroup> groups = GroupTaps(w.kernel, w.n);
-  std::vector<Sum> sums((size_t)count);
-  std::vector<uint16_t> group((size_t)count);
-  std::vector<uint8_t> ring((size_t)padded * (size_t)w.n);
-  std::vector<int32_t> held((size_t)w.n, -1);
-  std::vector<const uint8_t*> rows((size_t)w.n);
   // 16-bit sums: every value a row can reach, finished once
   std::vector<uint8_t> finished;
   int32_t lowest = 0;
@@ -153,38 +150,46 @@ bool RunRows(FilterProgress callback, Colorpctldef* picture, const Window& w) {
 #else
   const auto sumRow = SumGroupedRowPlain<Channels, Sum>;
 #endif
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t j = 0; j < w.n; ++j) {
-      const int32_t sy = Clamp(y - w.h + j, height), slot = sy % w.n;
-      uint8_t* row = ring.data() + (size_t)slot * (size_t)padded;
-      if (held[(size_t)slot] != sy) {
-        const uint8_t* from = w.source + (size_t)sy * (uint32_t)w.rowBytes;
-        for (int32_t i = 0; i < w.h; ++i) {
-          std::memcpy(row + (size_t)i * Channels, from, Channels);
-          std::memcpy(row + (size_t)(w.h + width + i) * Channels, from + (size_t)(width - 1) * Channels, Channels);
+  const auto band = [&](int32_t top, int32_t bottom) {
+    std::vector<Sum> sums((size_t)count);
+    std::vector<uint16_t> group((size_t)count);
+    std::vector<uint8_t> ring((size_t)padded * (size_t)w.n);
+    std::vector<int32_t> held((size_t)w.n, -1);
+    std::vector<const uint8_t*> rows((size_t)w.n);
+    for (int32_t y = top; y < bottom; ++y) {
+      for (int32_t j = 0; j < w.n; ++j) {
+        const int32_t sy = Clamp(y - w.h + j, height), slot = sy % w.n;
+        uint8_t* row = ring.data() + (size_t)slot * (size_t)padded;
+        if (held[(size_t)slot] != sy) {
+          const uint8_t* from = w.source + (size_t)sy * (uint32_t)w.rowBytes;
+          for (int32_t i = 0; i < w.h; ++i) {
+            std::memcpy(row + (size_t)i * Channels, from, Channels);
+            std::memcpy(row + (size_t)(w.h + width + i) * Channels, from + (size_t)(width - 1) * Channels, Channels);
+          }
+          std::memcpy(row + (size_t)w.h * Channels, from, (size_t)count);
+          held[(size_t)slot] = sy;
         }
-        std::memcpy(row + (size_t)w.h * Channels, from, (size_t)count);
-        held[(size_t)slot] = sy;
+        rows[(size_t)j] = row;
       }
-      rows[(size_t)j] = row;
-    }
-    Sum* acc = sums.data();
-    sumRow(groups, rows.data(), count, group.data(), acc);
-    uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
-    if (sizeof(Sum) == 2) {
-      for (int32_t m = 0; m < count; ++m) out[m] = table[acc[m]];
-    } else {
-      for (int32_t m = 0; m < count; ++m) {
-        int32_t v = acc[m];
-        if (viaDouble) v = (int32_t)((double)v / divisor);
-        else if (w.divisor > 1) v /= w.divisor;
-        v += w.offset;
-        out[m] = (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v));
+      Sum* acc = sums.data();
+      sumRow(groups, rows.data(), count, group.data(), acc);
+      uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
+      if (sizeof(Sum) == 2) {
+        for (int32_t m = 0; m < count; ++m) out[m] = table[acc[m]];
+      } else {
+        for (int32_t m = 0; m < count; ++m) {
+          int32_t v = acc[m];
+          if (viaDouble) v = (int32_t)((double)v / divisor);
+          else if (w.divisor > 1) v /= w.divisor;
+          v += w.offset;
+          out[m] = (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
       }
     }
-    if (ReportFilterProgress(callback, y + 1, height)) return false;
-  }
-  return true;
+  };
+  // a window of many taps costs as much as several rows' bytes: more threads repay it
+  const int64_t work = (int64_t)count * std::max<int64_t>(1, (int64_t)groups.size());
+  return RunRowBands(height, work, callback, band) != 0;
 }
 
 // Whether no sum of bytes under the kernel leaves 16 bits.
@@ -242,7 +247,6 @@ bool ReportFilterProgress(FilterProgress callback, int32_t done, int32_t total) 
 bool ConvolveGrey(FilterProgress callback, Colorpctldef* picture, const PalletDef*,
                   const uint8_t* source, const int32_t* kernel, int32_t n, int32_t divisor,
                   int32_t offset) {
-  if (ReportFilterProgress(callback, 0, (int32_t)picture->height)) return false;
   return RunRowsOfKernel<1>(callback, picture, MakeWindow(picture, source, kernel, n, divisor, offset));
 }
 
@@ -252,9 +256,9 @@ bool ConvolvePicture(FilterProgress callback, Colorpctldef* picture, int32_t pal
   if (picture->bits == 8 && (picture->flags & kGreyFlag))
     return ConvolveGrey(callback, picture, palette, source, kernel, n, divisor, offset);
   const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
-  if (ReportFilterProgress(callback, 0, height)) return false;
   const Window w = MakeWindow(picture, source, kernel, n, divisor, offset);
   if (picture->bits == 24) return RunRowsOfKernel<3>(callback, picture, w);
+  if (ReportFilterProgress(callback, 0, height)) return false;
   for (int32_t y = 0; y < height; ++y) {
     if (picture->bits == 8) {
       uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
@@ -337,7 +341,6 @@ bool ConvolvePreviewRect(FilterProgress callback, const Colorpctldef* source, in
                          int32_t zoom) {
   const FilterRect r = rect ? *rect : FilterRect{0, 0, (int32_t)source->width, (int32_t)source->height};
   const int32_t total = r.bottom - r.top, step = PreviewStep(zoom);
-  if (ReportFilterProgress(callback, 0, total)) return false;
   const Window w = MakeWindow(source, source->pixels, kernel, n, divisor, offset);
   const bool grey = source->bits == 8 && (source->flags & kGreyFlag);
   // The whole picture at full size into a plane of its size: the row engine, which gives
@@ -347,6 +350,7 @@ bool ConvolvePreviewRect(FilterProgress callback, const Colorpctldef* source, in
                      preview->height == source->height && preview->bits == source->bits;
   if (whole && step == 1 && source->bits == 24) return RunRowsOfKernel<3>(callback, preview, w);
   if (whole && step == 1 && grey) return RunRowsOfKernel<1>(callback, preview, w);
+  if (ReportFilterProgress(callback, 0, total)) return false;
   int32_t rows = 0;
   for (int32_t y = r.top; y < r.bottom; y += step, ++rows) {
     if (rows >= (int32_t)preview->height) break;

@@ -18,7 +18,9 @@ bool ReportFilterProgress(FilterProgress callback, int32_t done, int32_t total);
 // it is above 1, offset is added and the result clamped to 0..255. Window pixels outside
 // the picture repeat the edge. Palette pictures mix palette colours and map the result to
 // the nearest of paletteCount entries; grey pictures go to ConvolveGrey; 1-bit pictures
-// are left unchanged. Progress is reported once a row; false when the callback stopped it.
+// are left unchanged. Grey and 24-bit rows are shared among threads, with RunRowBands'
+// progress and stop (once a row on one thread, after each band on several); palette and
+// 1-bit pictures report once a row. False when the callback stopped it.
 bool ConvolvePicture(FilterProgress callback, Colorpctldef* picture, int32_t paletteCount,
                      const PalletDef* palette, const uint8_t* source, const int32_t* kernel,
                      int32_t n, int32_t divisor, int32_t offset);

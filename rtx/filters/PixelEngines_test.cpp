@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rtx/core/base/Blend.h"
+#include "rtx/filters/RowBands.h"
 
 #include <algorithm>
 #include <vector>
@@ -80,16 +81,18 @@ TEST(PixelEngines, ConvolutionEqualsThePixelByPixelSum) {
       {kDisc, 5, 14, 0}, {kSharpen, 3, 17, 0}, {kEdge, 3, 1, 128}, {kSharpen, 3, (1 << 21) + 7, 3},
       {kHeavy, 3, 300, 40}, {kHeavy, 3, 1, 0}, {kRings, 15, 1200, 0}, {kBox, 17, 289, 0}};
   const struct { int w, h; } sizes[] = {{37, 11}, {3, 2}, {1, 9}, {40, 23}};
-  for (int run = 0; run < 3; ++run)
+  for (int run = 0; run < 4; ++run)
   for (int bits : {24, 8}) {
     for (const auto& z : sizes) {
       for (const auto& k : kernels) {
-        // the plain loops, the vector ones, and the whole picture as its own preview
+        // the plain loops, the vector ones, the whole picture as its own preview, and the
+        // rows shared among four threads
         AllowVectorLoops(run != 0);
+        SetRowBandThreads(run == 3 ? 4 : 0);
         Picture pic(bits, z.w, z.h, bits == 8 ? 0x100000 : 0);
         std::vector<uint8_t> source(pic.pixels.size());
         for (size_t i = 0; i < source.size(); ++i) source[i] = (uint8_t)((i * 2654435761u) >> 11);
-        if (run < 2) {
+        if (run != 2) {
           ASSERT_TRUE(
               ConvolvePicture(nullptr, &pic.record, 0, nullptr, source.data(), k.kernel, k.n, k.divisor, k.offset));
         } else {
@@ -119,6 +122,7 @@ TEST(PixelEngines, ConvolutionEqualsThePixelByPixelSum) {
     }
   }
   AllowVectorLoops(true);
+  SetRowBandThreads(0);
 }
 
 TEST(PixelEngines, GreyPaletteOneBitAndStop) {
