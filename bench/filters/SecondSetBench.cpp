@@ -54,6 +54,7 @@ void BM_Scroll(benchmark::State& state) {
   });
 }
 void BM_Emboss5(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<DecoBoko>(state, [](DecoBoko& f) {
     f.size = 5;
     f.direction = 0;
@@ -103,9 +104,10 @@ void BM_EdgeDecoration(benchmark::State& state) {
   });
 }
 void BM_WetGlassStrong(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<Wetglass>(state, [](Wetglass& f) { f.strength = 2; });
 }
-BENCHMARK(BM_WetGlassStrong)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WetGlassStrong)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_Cross(benchmark::State& state) {
   Run<Cross>(state, [](Cross& f) { f.settings = CrossSettings{}; });
 }
@@ -163,6 +165,6 @@ BENCHMARK(BM_PhotoAdjustHueSaturation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoBrightness)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhiteBalance)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scroll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Emboss5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Emboss5)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
