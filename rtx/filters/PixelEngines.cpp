@@ -110,8 +110,14 @@ void SumGroupedRowPlain(const std::vector<TapGroup>& groups, const uint8_t* cons
   SumGroupedRow<Channels, Sum>(groups, rows, count, group, acc);
 }
 #if defined(__x86_64__) || defined(__i386__)
+// 32-bit Windows keeps the stack to 4 bytes only: the wide loops align their own frames
+#ifdef __i386__
+#define WIDE_ROW_LOOP __attribute__((target("avx2"), force_align_arg_pointer))
+#else
+#define WIDE_ROW_LOOP __attribute__((target("avx2")))
+#endif
 template <int Channels, typename Sum>
-__attribute__((target("avx2"))) void SumGroupedRowWide(const std::vector<TapGroup>& groups,
+WIDE_ROW_LOOP void SumGroupedRowWide(const std::vector<TapGroup>& groups,
                                                        const uint8_t* const* rows, int32_t count, uint16_t* group,
                                                        Sum* acc) {
   SumGroupedRow<Channels, Sum>(groups, rows, count, group, acc);
