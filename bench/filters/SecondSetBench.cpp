@@ -80,6 +80,7 @@ void BM_Variations(benchmark::State& state) {
   Run<ColorVariation>(state, [](ColorVariation& f) { f.AddStep(3, 1); });
 }
 void BM_SingleColour(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<OneColorAdjust>(state, [](OneColorAdjust& f) { f.RedEye(); });
 }
 void BM_SimilarColours(benchmark::State& state) {
@@ -152,7 +153,7 @@ void BM_Kaleidoscope(benchmark::State& state) {
 BENCHMARK(BM_Kaleidoscope)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToneCurve)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Variations)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SingleColour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleColour)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimilarColours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WoodcutOrdered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WoodcutDiffusion)->Unit(benchmark::kMillisecond);
