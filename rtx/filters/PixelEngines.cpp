@@ -1,6 +1,7 @@
 #include "rtx/filters/PixelEngines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -135,6 +136,20 @@ WIDE_ROW_LOOP void SumGroupedRowWide(const std::vector<TapGroup>& groups,
 // quotient, offset and saturation over every sum they can reach. Others finish through a
 // double, which is exact while the divisor stays below 2^20 (a quotient just below a whole
 // number stays below it).
+// What one thread keeps between the bands it takes, so that a thread given one row at a
+// time (alone, for row-by-row progress) still pads each source row once: the ring of padded
+// rows of the call that filled it, and the row sums.
+template <typename Sum>
+struct RowScratch {
+  uint64_t call = 0;
+  std::vector<Sum> sums;
+  std::vector<uint16_t> group;
+  std::vector<uint8_t> ring;
+  std::vector<int32_t> held;
+  std::vector<const uint8_t*> rows;
+};
+std::atomic<uint64_t> gConvolutionCalls{0};
+
 template <int Channels, typename Sum>
 bool RunRows(FilterProgress callback, Colorpctldef* picture, const Window& w) {
   const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
@@ -156,12 +171,23 @@ bool RunRows(FilterProgress callback, Colorpctldef* picture, const Window& w) {
 #else
   const auto sumRow = SumGroupedRowPlain<Channels, Sum>;
 #endif
+  const uint64_t call = ++gConvolutionCalls;
   const auto band = [&](int32_t top, int32_t bottom) {
-    std::vector<Sum> sums((size_t)count);
-    std::vector<uint16_t> group((size_t)count);
-    std::vector<uint8_t> ring((size_t)padded * (size_t)w.n);
-    std::vector<int32_t> held((size_t)w.n, -1);
-    std::vector<const uint8_t*> rows((size_t)w.n);
+    thread_local RowScratch<Sum> scratch;
+    if (scratch.call != call) {
+      scratch.call = 0;  // left unclaimed should a buffer fail
+      scratch.sums.resize((size_t)count);
+      scratch.group.resize((size_t)count);
+      scratch.ring.resize((size_t)padded * (size_t)w.n);
+      scratch.held.assign((size_t)w.n, -1);
+      scratch.rows.resize((size_t)w.n);
+      scratch.call = call;
+    }
+    std::vector<Sum>& sums = scratch.sums;
+    std::vector<uint16_t>& group = scratch.group;
+    std::vector<uint8_t>& ring = scratch.ring;
+    std::vector<int32_t>& held = scratch.held;
+    std::vector<const uint8_t*>& rows = scratch.rows;
     for (int32_t y = top; y < bottom; ++y) {
       for (int32_t j = 0; j < w.n; ++j) {
         const int32_t sy = Clamp(y - w.h + j, height), slot = sy % w.n;
