@@ -57,10 +57,12 @@ inline void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
-// The threads a table filter's rows are shared among, from the benchmark's argument: 1 the
-// calling thread alone, 0 as many as the picture's size and the machine give.
+// The threads a filter's rows are shared among, from the benchmark's argument (the first
+// unless told): 1 the calling thread alone, 0 as many as the picture's size and the machine give.
 struct BenchThreads {
-  explicit BenchThreads(const benchmark::State& state) { SetRowBandThreads((int32_t)state.range(0)); }
+  explicit BenchThreads(const benchmark::State& state, int argument = 0) {
+    SetRowBandThreads((int32_t)state.range(argument));
+  }
   ~BenchThreads() { SetRowBandThreads(0); }
 };
 

@@ -206,24 +206,28 @@ void BM_BlackWhite(benchmark::State& state) {
   ApplyEach(state, f);
 }
 BENCHMARK(BM_BlackWhite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// radius, then threads as BenchThreads
 void BM_Gaussian(benchmark::State& state) {
+  BenchThreads threads(state, 1);
   Gaussian f(&ThePlane().picture, ThePlane().palette, nullptr);
   f.radius = (int32_t)state.range(0);
   f.BuildKernel();
   ApplyEach(state, f);
 }
-BENCHMARK(BM_Gaussian)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Gaussian)->Args({40, 1})->Args({40, 0})->Args({100, 1})->Args({100, 0})->Unit(benchmark::kMillisecond);
 void BM_SharpenWeak(benchmark::State& state) {
+  BenchThreads threads(state);
   Sharpen f(&ThePlane().picture, ThePlane().palette, nullptr);
   ApplyEach(state, f);
 }
-BENCHMARK(BM_SharpenWeak)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharpenWeak)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_SharpenDetail10(benchmark::State& state) {
+  BenchThreads threads(state);
   UnfocusSharpDetail f(&ThePlane().picture, ThePlane().palette, nullptr, true);
   f.strength = 10;
   ApplyEach(state, f);
 }
-BENCHMARK(BM_SharpenDetail10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharpenDetail10)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_Mosaic10(benchmark::State& state) {
   Mosaic f(&ThePlane().picture, ThePlane().palette, nullptr);
   ApplyEach(state, f);

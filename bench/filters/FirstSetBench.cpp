@@ -25,8 +25,15 @@ using namespace filterbench;
 #define FILTER_BENCH(name, type, setup) \
   void BM_##name(benchmark::State& state) { Run<type>(state, [](type& f) { setup; }); } \
   BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond);
+// A filter whose rows are shared among threads: on one thread, then on the machine's.
+#define THREADED_FILTER_BENCH(name, type, setup) \
+  void BM_##name(benchmark::State& state) { \
+    BenchThreads threads(state); \
+    Run<type>(state, [](type& f) { setup; }); \
+  } \
+  BENCHMARK(BM_##name)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-FILTER_BENCH(Custom5x5, Custom, for (int i = 0; i < 25; ++i) f.kernel[i] = 1; f.divisor = 25)
+THREADED_FILTER_BENCH(Custom5x5, Custom, for (int i = 0; i < 25; ++i) f.kernel[i] = 1; f.divisor = 25)
 FILTER_BENCH(Noise32, AddNoise, f.amount = 32)
 FILTER_BENCH(Diffusion2, Diffused, f.strength = 2)
 FILTER_BENCH(Lens10, Lens, f.strength = 10)
@@ -38,7 +45,7 @@ FILTER_BENCH(RadialBlur20, SpBlur, f.kind = 0; f.distance = 20)
 FILTER_BENCH(RotationBlur20, SpBlur, f.kind = 1; f.distance = 20)
 FILTER_BENCH(MoveBlur20, SpBlur, f.kind = 2; f.distance = 20)
 FILTER_BENCH(CrossBlur10, CrossBlur, f.radius = 10)
-FILTER_BENCH(Unfocus7, Unfocus, f.size = 7)
+THREADED_FILTER_BENCH(Unfocus7, Unfocus, f.size = 7)
 FILTER_BENCH(Spiral180, Spiral, f.angle = 180)
 FILTER_BENCH(Contour, TraceContour, f.level = 128; f.condition = 1)
 FILTER_BENCH(Tiles, Tiles, f.shift = 1)

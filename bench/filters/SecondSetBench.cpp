@@ -54,6 +54,7 @@ void BM_Scroll(benchmark::State& state) {
   });
 }
 void BM_Emboss5(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<DecoBoko>(state, [](DecoBoko& f) {
     f.size = 5;
     f.direction = 0;
@@ -79,6 +80,7 @@ void BM_Variations(benchmark::State& state) {
   Run<ColorVariation>(state, [](ColorVariation& f) { f.AddStep(3, 1); });
 }
 void BM_SingleColour(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<OneColorAdjust>(state, [](OneColorAdjust& f) { f.RedEye(); });
 }
 void BM_SimilarColours(benchmark::State& state) {
@@ -103,9 +105,10 @@ void BM_EdgeDecoration(benchmark::State& state) {
   });
 }
 void BM_WetGlassStrong(benchmark::State& state) {
+  BenchThreads threads(state);
   Run<Wetglass>(state, [](Wetglass& f) { f.strength = 2; });
 }
-BENCHMARK(BM_WetGlassStrong)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WetGlassStrong)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_Cross(benchmark::State& state) {
   Run<Cross>(state, [](Cross& f) { f.settings = CrossSettings{}; });
 }
@@ -150,7 +153,7 @@ void BM_Kaleidoscope(benchmark::State& state) {
 BENCHMARK(BM_Kaleidoscope)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToneCurve)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Variations)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SingleColour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleColour)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimilarColours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WoodcutOrdered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WoodcutDiffusion)->Unit(benchmark::kMillisecond);
@@ -163,6 +166,6 @@ BENCHMARK(BM_PhotoAdjustHueSaturation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoBrightness)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhiteBalance)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scroll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Emboss5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Emboss5)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

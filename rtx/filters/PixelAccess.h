@@ -39,9 +39,7 @@ inline void SamplePixel(const Colorpctldef* s, int32_t sx, int32_t sy, bool inte
   sx = std::clamp(sx, 0, ((int32_t)s->width - 1) * 1024);
   sy = std::clamp(sy, 0, ((int32_t)s->height - 1) * 1024);
   if (s->bits == 24) {
-    Colorpctldef plane = *s;
-    uint8_t* out = RowOf(d, dy) + 3 * dx;
-    for (int c = 0; c < 3; ++c, ++plane.pixels) out[c] = (uint8_t)SampleBilinear(&plane, sx, sy);
+    SampleBilinear24(s, sx, sy, RowOf(d, dy) + 3 * dx);
   } else if (s->bits == 8 && interpolate) {
     RowOf(d, dy)[dx] = (uint8_t)SampleBilinear(s, sx, sy);
   } else {

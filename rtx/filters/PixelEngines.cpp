@@ -1,10 +1,13 @@
 #include "rtx/filters/PixelEngines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/Blend.h"
+#include "rtx/filters/RowBands.h"
 
 namespace {
 
@@ -42,27 +45,116 @@ void SumAt(const Window& w, int32_t x, int32_t y, int32_t* sums) {
   }
 }
 
-template <int Channels>
-void FinishPixel(const Window& w, int32_t x, int32_t y, uint8_t* out) {
-  int32_t sums[3];
-  SumAt<Channels, true>(w, x, y, sums);
-  for (int c = 0; c < Channels; ++c) out[c] = (uint8_t)Finish(sums[c], w.divisor, w.offset);
+// Taps of one weight, as (row, column) pairs of the kernel. A group holds at most 257 taps,
+// so that its sum of bytes stays within 16 bits.
+struct TapGroup {
+  int32_t weight;
+  std::vector<std::pair<int32_t, int32_t>> taps;
+};
+
+std::vector<TapGroup> GroupTaps(const int32_t* kernel, int32_t n) {
+  std::vector<TapGroup> groups;
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t weight = kernel[j * n + i];
+      if (weight == 0) continue;
+      auto g = std::find_if(groups.begin(), groups.end(),
+                            [weight](const TapGroup& t) { return t.weight == weight && t.taps.size() < 257; });
+      if (g == groups.end()) g = groups.insert(groups.end(), TapGroup{weight, {}});
+      g->taps.emplace_back(j, i);
+    }
+  return groups;
 }
 
-// Rows away from the top and bottom edges are summed a kernel tap at a time over the whole
-// run of inner pixels, which the compiler turns into vector code; the integer sums are the
-// same as pixel by pixel. The quotient goes through a double, which is exact while the
-// divisor stays below 2^20 (a quotient just below a whole number stays below it).
+// One output row's sums: each group's bytes added up first, in 16-bit lanes, then weighed
+// once. rows[j] is kernel row j's source row with its edge pixels repeated on both sides,
+// so every column takes the same loops. Always inlined, so that the wide form below
+// compiles the same loops for 32-byte registers.
+template <int Channels, typename Sum>
+__attribute__((always_inline)) inline void SumGroupedRow(const std::vector<TapGroup>& groups,
+                                                         const uint8_t* const* rows, int32_t count, uint16_t* group,
+                                                         Sum* acc) {
+  bool first = true;
+  for (const TapGroup& g : groups) {
+    const Sum weight = (Sum)g.weight;
+    if (g.taps.size() == 1) {
+      const uint8_t* p = rows[g.taps[0].first] + (size_t)g.taps[0].second * Channels;
+      if (first) {
+        for (int32_t m = 0; m < count; ++m) acc[m] = (Sum)(weight * p[m]);
+      } else {
+        for (int32_t m = 0; m < count; ++m) acc[m] = (Sum)(acc[m] + weight * p[m]);
+      }
+    } else {
+      const uint8_t* p0 = rows[g.taps[0].first] + (size_t)g.taps[0].second * Channels;
+      for (int32_t m = 0; m < count; ++m) group[m] = p0[m];
+      for (size_t t = 1; t < g.taps.size(); ++t) {
+        const uint8_t* p = rows[g.taps[t].first] + (size_t)g.taps[t].second * Channels;
+        for (int32_t m = 0; m < count; ++m) group[m] = (uint16_t)(group[m] + p[m]);
+      }
+      if (weight == 1 && first) {
+        for (int32_t m = 0; m < count; ++m) acc[m] = (Sum)group[m];
+      } else if (first) {
+        for (int32_t m = 0; m < count; ++m) acc[m] = (Sum)(weight * (Sum)group[m]);
+      } else {
+        for (int32_t m = 0; m < count; ++m) acc[m] = (Sum)(acc[m] + weight * (Sum)group[m]);
+      }
+    }
+    first = false;
+  }
+  if (first)
+    for (int32_t m = 0; m < count; ++m) acc[m] = 0;
+}
+
+template <int Channels, typename Sum>
+void SumGroupedRowPlain(const std::vector<TapGroup>& groups, const uint8_t* const* rows, int32_t count,
+                        uint16_t* group, Sum* acc) {
+  SumGroupedRow<Channels, Sum>(groups, rows, count, group, acc);
+}
+#if defined(__x86_64__) || defined(__i386__)
+// 32-bit Windows keeps the stack to 4 bytes only: the wide loops align their own frames
+#ifdef __i386__
+#define WIDE_ROW_LOOP __attribute__((target("avx2"), force_align_arg_pointer))
+#else
+#define WIDE_ROW_LOOP __attribute__((target("avx2")))
+#endif
+template <int Channels, typename Sum>
+WIDE_ROW_LOOP void SumGroupedRowWide(const std::vector<TapGroup>& groups,
+                                                       const uint8_t* const* rows, int32_t count, uint16_t* group,
+                                                       Sum* acc) {
+  SumGroupedRow<Channels, Sum>(groups, rows, count, group, acc);
+}
+#endif
+
+// The picture's rows, each from the window's rows around it: the kernel's taps grouped by
+// weight (the integer sums are the same in any order), the window's rows kept with their
+// edges repeated in a ring of n rows, so that a source row is padded once however many
+// output rows of a band read it. The bands are shared among threads (RunRowBands: its
+// progress and stop); each row reads only the source, so the bytes never depend on them.
 //
 // Kernels whose weights cannot carry a sum of bytes past 16 bits (smoothing discs,
 // sharpening) sum in 16-bit lanes, twice as many a step, and finish through a table of the
-// quotient, offset and saturation over every sum they can reach.
+// quotient, offset and saturation over every sum they can reach. Others finish through a
+// double, which is exact while the divisor stays below 2^20 (a quotient just below a whole
+// number stays below it).
+// What one thread keeps between the bands it takes, so that a thread given one row at a
+// time (alone, for row-by-row progress) still pads each source row once: the ring of padded
+// rows of the call that filled it, and the row sums.
+template <typename Sum>
+struct RowScratch {
+  uint64_t call = 0;
+  std::vector<Sum> sums;
+  std::vector<uint16_t> group;
+  std::vector<uint8_t> ring;
+  std::vector<int32_t> held;
+  std::vector<const uint8_t*> rows;
+};
+std::atomic<uint64_t> gConvolutionCalls{0};
+
 template <int Channels, typename Sum>
 bool RunRows(FilterProgress callback, Colorpctldef* picture, const Window& w) {
   const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
-  const int32_t first = w.h, last = width - w.h;  // the inner columns [first, last)
-  const int32_t count = (last - first) * Channels;
-  std::vector<Sum> sums(count > 0 ? (size_t)count : 0);
+  const int32_t count = width * Channels, padded = (width + 2 * w.h) * Channels;
+  const std::vector<TapGroup> groups = GroupTaps(w.kernel, w.n);
   // 16-bit sums: every value a row can reach, finished once
   std::vector<uint8_t> finished;
   int32_t lowest = 0;
@@ -74,46 +166,62 @@ bool RunRows(FilterProgress callback, Colorpctldef* picture, const Window& w) {
   const uint8_t* table = finished.empty() ? nullptr : finished.data() - lowest;
   const bool viaDouble = w.divisor > 1 && w.divisor < (1 << 20);
   const double divisor = w.divisor;
-  for (int32_t y = 0; y < height; ++y) {
-    uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
-    if (y < w.h || y >= height - w.h || count <= 0) {
-      for (int32_t x = 0; x < width; ++x) FinishPixel<Channels>(w, x, y, out + x * Channels);
-    } else {
-      std::fill(sums.begin(), sums.end(), 0);
-      Sum* acc = sums.data();
-      const int32_t* k = w.kernel;
+#if defined(__x86_64__) || defined(__i386__)
+  const auto sumRow = UseWideVectorLoops() ? SumGroupedRowWide<Channels, Sum> : SumGroupedRowPlain<Channels, Sum>;
+#else
+  const auto sumRow = SumGroupedRowPlain<Channels, Sum>;
+#endif
+  const uint64_t call = ++gConvolutionCalls;
+  const auto band = [&](int32_t top, int32_t bottom) {
+    thread_local RowScratch<Sum> scratch;
+    if (scratch.call != call) {
+      scratch.call = 0;  // left unclaimed should a buffer fail
+      scratch.sums.resize((size_t)count);
+      scratch.group.resize((size_t)count);
+      scratch.ring.resize((size_t)padded * (size_t)w.n);
+      scratch.held.assign((size_t)w.n, -1);
+      scratch.rows.resize((size_t)w.n);
+      scratch.call = call;
+    }
+    std::vector<Sum>& sums = scratch.sums;
+    std::vector<uint16_t>& group = scratch.group;
+    std::vector<uint8_t>& ring = scratch.ring;
+    std::vector<int32_t>& held = scratch.held;
+    std::vector<const uint8_t*>& rows = scratch.rows;
+    for (int32_t y = top; y < bottom; ++y) {
       for (int32_t j = 0; j < w.n; ++j) {
-        const uint8_t* row = w.source + (size_t)(y - w.h + j) * (uint32_t)w.rowBytes;
-        for (int32_t i = 0; i < w.n; ++i, ++k) {
-          const int32_t kv = *k;
-          if (kv == 0) continue;
-          const uint8_t* p = row + (size_t)(first - w.h + i) * Channels;
-          if (sizeof(Sum) == 2) {
-            const int16_t k16 = (int16_t)kv;
-            for (int32_t m = 0; m < count; ++m) acc[m] = (Sum)(acc[m] + k16 * p[m]);
-          } else {
-            for (int32_t m = 0; m < count; ++m) acc[m] += kv * p[m];
+        const int32_t sy = Clamp(y - w.h + j, height), slot = sy % w.n;
+        uint8_t* row = ring.data() + (size_t)slot * (size_t)padded;
+        if (held[(size_t)slot] != sy) {
+          const uint8_t* from = w.source + (size_t)sy * (uint32_t)w.rowBytes;
+          for (int32_t i = 0; i < w.h; ++i) {
+            std::memcpy(row + (size_t)i * Channels, from, Channels);
+            std::memcpy(row + (size_t)(w.h + width + i) * Channels, from + (size_t)(width - 1) * Channels, Channels);
           }
+          std::memcpy(row + (size_t)w.h * Channels, from, (size_t)count);
+          held[(size_t)slot] = sy;
         }
+        rows[(size_t)j] = row;
       }
-      for (int32_t x = 0; x < first && x < width; ++x) FinishPixel<Channels>(w, x, y, out + x * Channels);
-      uint8_t* inner = out + (size_t)first * Channels;
+      Sum* acc = sums.data();
+      sumRow(groups, rows.data(), count, group.data(), acc);
+      uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
       if (sizeof(Sum) == 2) {
-        for (int32_t m = 0; m < count; ++m) inner[m] = table[acc[m]];
+        for (int32_t m = 0; m < count; ++m) out[m] = table[acc[m]];
       } else {
         for (int32_t m = 0; m < count; ++m) {
-        int32_t v = acc[m];
-        if (viaDouble) v = (int32_t)((double)v / divisor);
-        else if (w.divisor > 1) v /= w.divisor;
-        v += w.offset;
-        inner[m] = (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v));
+          int32_t v = acc[m];
+          if (viaDouble) v = (int32_t)((double)v / divisor);
+          else if (w.divisor > 1) v /= w.divisor;
+          v += w.offset;
+          out[m] = (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v));
         }
       }
-      for (int32_t x = last < first ? first : last; x < width; ++x) FinishPixel<Channels>(w, x, y, out + x * Channels);
     }
-    if (ReportFilterProgress(callback, y + 1, height)) return false;
-  }
-  return true;
+  };
+  // a window of many taps costs as much as several rows' bytes: more threads repay it
+  const int64_t work = (int64_t)count * std::max<int64_t>(1, (int64_t)groups.size());
+  return RunRowBands(height, work, callback, band) != 0;
 }
 
 // Whether no sum of bytes under the kernel leaves 16 bits.
@@ -171,7 +279,6 @@ bool ReportFilterProgress(FilterProgress callback, int32_t done, int32_t total) 
 bool ConvolveGrey(FilterProgress callback, Colorpctldef* picture, const PalletDef*,
                   const uint8_t* source, const int32_t* kernel, int32_t n, int32_t divisor,
                   int32_t offset) {
-  if (ReportFilterProgress(callback, 0, (int32_t)picture->height)) return false;
   return RunRowsOfKernel<1>(callback, picture, MakeWindow(picture, source, kernel, n, divisor, offset));
 }
 
@@ -181,9 +288,9 @@ bool ConvolvePicture(FilterProgress callback, Colorpctldef* picture, int32_t pal
   if (picture->bits == 8 && (picture->flags & kGreyFlag))
     return ConvolveGrey(callback, picture, palette, source, kernel, n, divisor, offset);
   const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
-  if (ReportFilterProgress(callback, 0, height)) return false;
   const Window w = MakeWindow(picture, source, kernel, n, divisor, offset);
   if (picture->bits == 24) return RunRowsOfKernel<3>(callback, picture, w);
+  if (ReportFilterProgress(callback, 0, height)) return false;
   for (int32_t y = 0; y < height; ++y) {
     if (picture->bits == 8) {
       uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
@@ -266,9 +373,16 @@ bool ConvolvePreviewRect(FilterProgress callback, const Colorpctldef* source, in
                          int32_t zoom) {
   const FilterRect r = rect ? *rect : FilterRect{0, 0, (int32_t)source->width, (int32_t)source->height};
   const int32_t total = r.bottom - r.top, step = PreviewStep(zoom);
-  if (ReportFilterProgress(callback, 0, total)) return false;
   const Window w = MakeWindow(source, source->pixels, kernel, n, divisor, offset);
   const bool grey = source->bits == 8 && (source->flags & kGreyFlag);
+  // The whole picture at full size into a plane of its size: the row engine, which gives
+  // the same bytes as the pixel-by-pixel sums below.
+  const bool whole = r.left == 0 && r.top == 0 && r.right == (int32_t)source->width &&
+                     r.bottom == (int32_t)source->height && preview->width == source->width &&
+                     preview->height == source->height && preview->bits == source->bits;
+  if (whole && step == 1 && source->bits == 24) return RunRowsOfKernel<3>(callback, preview, w);
+  if (whole && step == 1 && grey) return RunRowsOfKernel<1>(callback, preview, w);
+  if (ReportFilterProgress(callback, 0, total)) return false;
   int32_t rows = 0;
   for (int32_t y = r.top; y < r.bottom; y += step, ++rows) {
     if (rows >= (int32_t)preview->height) break;

@@ -18,7 +18,9 @@ bool ReportFilterProgress(FilterProgress callback, int32_t done, int32_t total);
 // it is above 1, offset is added and the result clamped to 0..255. Window pixels outside
 // the picture repeat the edge. Palette pictures mix palette colours and map the result to
 // the nearest of paletteCount entries; grey pictures go to ConvolveGrey; 1-bit pictures
-// are left unchanged. Progress is reported once a row; false when the callback stopped it.
+// are left unchanged. Grey and 24-bit rows are shared among threads, with RunRowBands'
+// progress and stop (once a row on one thread, after each band on several); palette and
+// 1-bit pictures report once a row. False when the callback stopped it.
 bool ConvolvePicture(FilterProgress callback, Colorpctldef* picture, int32_t paletteCount,
                      const PalletDef* palette, const uint8_t* source, const int32_t* kernel,
                      int32_t n, int32_t divisor, int32_t offset);
@@ -45,6 +47,23 @@ inline uint8_t TransparencyPatternAt(int32_t x, int32_t y) {
 // pointer at that channel), at (x / 1024, y / 1024), bilinear; color1 outside the picture;
 // the last row and column give their own pixel.
 int32_t SampleBilinear(const Colorpctldef* picture, int32_t x, int32_t y);
+
+// The three bytes of a 24-bit picture's pixel at (x / 1024, y / 1024), each as
+// SampleBilinear gives it, with the four weights worked out once for all three. The point
+// must lie inside the picture (0 <= x < width * 1024, 0 <= y < height * 1024).
+inline void SampleBilinear24(const Colorpctldef* picture, int32_t x, int32_t y, uint8_t* out) {
+  const int32_t px = x >> 10, py = y >> 10;
+  const uint8_t* p = picture->pixels + (size_t)py * (uint32_t)picture->rowBytes + (size_t)px * 3;
+  if (py == (int32_t)picture->height - 1 || px == (int32_t)picture->width - 1) {
+    out[0] = p[0], out[1] = p[1], out[2] = p[2];
+    return;
+  }
+  const uint8_t* q = p + (uint32_t)picture->rowBytes;
+  const int32_t fx = x & 1023, fy = y & 1023;
+  // each weight is at most 2^20 and they add up to 2^20: a sum of bytes stays below 2^28
+  const int32_t w00 = (1024 - fx) * (1024 - fy), w01 = (1024 - fx) * fy, w10 = fx * (1024 - fy), w11 = fx * fy;
+  for (int c = 0; c < 3; ++c) out[c] = (uint8_t)((p[c] * w00 + q[c] * w01 + p[3 + c] * w10 + q[3 + c] * w11) >> 20);
+}
 
 // The step of a preview reduction (zoom in sixteenths): 1 from 16 up, else 16 / zoom.
 inline int32_t PreviewStep(int32_t zoom) { return zoom >= 16 ? 1 : 16 / (zoom < 1 ? 1 : zoom); }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "rtx/core/base/Blend.h"
+#include "rtx/filters/RowBands.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -68,17 +71,36 @@ TEST(PixelEngines, ConvolutionEqualsThePixelByPixelSum) {
   static const int32_t kEdge[9] = {0, -3, 0, -3, 7, 5, 0, 4, 0};
   // weights whose sums leave 16 bits (summed in 32-bit lanes) on both sides
   static const int32_t kHeavy[9] = {10, -90, 10, 10, 200, 10, -60, 10, 10};
+  // many taps of one weight: a radial 15 x 15 kernel (equal weights on rings), and a 17 x 17
+  // box of more taps than one 16-bit group sum holds
+  static int32_t kRings[225], kBox[289];
+  for (int j = 0; j < 15; ++j)
+    for (int i = 0; i < 15; ++i) kRings[j * 15 + i] = 200 / (1 + (j - 7) * (j - 7) + (i - 7) * (i - 7));
+  std::fill(std::begin(kBox), std::end(kBox), 1);
   const struct { const int32_t* kernel; int32_t n, divisor, offset; } kernels[] = {
       {kDisc, 5, 14, 0}, {kSharpen, 3, 17, 0}, {kEdge, 3, 1, 128}, {kSharpen, 3, (1 << 21) + 7, 3},
-      {kHeavy, 3, 300, 40}, {kHeavy, 3, 1, 0}};
-  const struct { int w, h; } sizes[] = {{37, 11}, {3, 2}, {1, 9}};
+      {kHeavy, 3, 300, 40}, {kHeavy, 3, 1, 0}, {kRings, 15, 1200, 0}, {kBox, 17, 289, 0}};
+  const struct { int w, h; } sizes[] = {{37, 11}, {3, 2}, {1, 9}, {40, 23}};
+  for (int run = 0; run < 4; ++run)
   for (int bits : {24, 8}) {
     for (const auto& z : sizes) {
       for (const auto& k : kernels) {
+        // the plain loops, the vector ones, the whole picture as its own preview, and the
+        // rows shared among four threads
+        AllowVectorLoops(run != 0);
+        SetRowBandThreads(run == 3 ? 4 : 0);
         Picture pic(bits, z.w, z.h, bits == 8 ? 0x100000 : 0);
         std::vector<uint8_t> source(pic.pixels.size());
         for (size_t i = 0; i < source.size(); ++i) source[i] = (uint8_t)((i * 2654435761u) >> 11);
-        ASSERT_TRUE(ConvolvePicture(nullptr, &pic.record, 0, nullptr, source.data(), k.kernel, k.n, k.divisor, k.offset));
+        if (run != 2) {
+          ASSERT_TRUE(
+              ConvolvePicture(nullptr, &pic.record, 0, nullptr, source.data(), k.kernel, k.n, k.divisor, k.offset));
+        } else {
+          Colorpctldef from = pic.record;
+          from.pixels = source.data();
+          ASSERT_TRUE(ConvolvePreviewRect(nullptr, &from, 0, nullptr, nullptr, &pic.record, k.kernel, k.n, k.divisor,
+                                          k.offset, 0, 16));
+        }
         const int channels = bits / 8, h = k.n / 2;
         for (int y = 0; y < z.h; ++y)
           for (int x = 0; x < z.w; ++x)
@@ -93,11 +115,14 @@ TEST(PixelEngines, ConvolutionEqualsThePixelByPixelSum) {
               int32_t v = (k.divisor > 1 ? sum / k.divisor : sum) + k.offset;
               v = v < 0 ? 0 : (v > 255 ? 255 : v);
               ASSERT_EQ(pic.At(x, y)[c], v) << bits << " bits " << z.w << "x" << z.h << " kernel " << k.n
-                                            << "/" << k.divisor << " at " << x << "," << y << " c " << c;
+                                            << "/" << k.divisor << " at " << x << "," << y << " c " << c
+                                            << " run " << run;
             }
       }
     }
   }
+  AllowVectorLoops(true);
+  SetRowBandThreads(0);
 }
 
 TEST(PixelEngines, GreyPaletteOneBitAndStop) {

@@ -66,6 +66,19 @@ bool VectorsAvailable() {
 #endif
 }
 
+// The processor has the 32-byte forms (checked once; the system saves their registers).
+bool WideVectorsAvailable() {
+#ifdef BLEND_HAVE_VECTORS
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return available;
+#else
+  return false;
+#endif
+}
+
 
 // The plain loops: each pixel's coverage spread over its bytes, a chunk at a time, then one
 // BlendBytes over the chunk.
@@ -171,6 +184,7 @@ VECTOR_LOOP int32_t BlendBytesUniformVector(unsigned char* d, const unsigned cha
 
 void AllowVectorLoops(bool allowed) { gVectorsAllowed = allowed; }
 bool UseVectorLoops() { return gVectorsAllowed && VectorsAvailable(); }
+bool UseWideVectorLoops() { return UseVectorLoops() && WideVectorsAvailable(); }
 
 void BlendPixels24(unsigned char* d, const unsigned char* s, const unsigned char* cov,
                    const unsigned char* gate, int32_t n) {

@@ -91,3 +91,7 @@ void BlendBytesUniformRow(unsigned char* d, const unsigned char* s, uint32_t c, 
 // row to the plain loops.
 bool UseVectorLoops();
 void AllowVectorLoops(bool allowed);
+// Whether the raster loops may also take their 32-byte forms (the vector loops are allowed
+// and the processor has AVX2). The same switch turns both off, so a test comparing the plain
+// loops with the vector ones covers every width.
+bool UseWideVectorLoops();

@@ -110,43 +110,104 @@ int32_t Mosaic::Apply(FilterProgress progress) {
 
 // ---- MinMax ----
 
+namespace {
+
+template <bool Minimum>
+inline uint8_t Combine(uint8_t a, uint8_t b) {
+  return Minimum ? (a < b ? a : b) : (a > b ? a : b);
+}
+
+// into[m] combined with from[m] over n bytes.
+template <bool Minimum>
+void CombineBytes(uint8_t* into, const uint8_t* from, int32_t n) {
+  for (int32_t m = 0; m < n; ++m) into[m] = Combine<Minimum>(into[m], from[m]);
+}
+
+// out[m] = the combination of column[m + k * step] for k = 0 .. 2 * reach, over n bytes.
+template <bool Minimum>
+void CombineAcross(uint8_t* out, const uint8_t* column, int32_t n, int32_t step, int32_t reach) {
+  std::memcpy(out, column, (size_t)n);
+  for (int32_t k = 1; k <= 2 * reach; ++k) CombineBytes<Minimum>(out, column + (size_t)k * step, n);
+}
+
+}  // namespace
+
+// The window's maximum or minimum is taken in two passes, both exact: down the window's rows
+// into one row of columns (every channel apart), then across each output pixel's columns. The
+// row of columns has the edge columns repeated on both sides, as the clamped window reads them.
 int32_t MinMax::RenderRect(FilterProgress progress, const Colorpctldef* source, const FilterRect* rect,
                            Colorpctldef* destination, int32_t zoom) const {
   const int32_t w = (int32_t)source->width, h = (int32_t)source->height, s = PreviewStep(zoom);
   const FilterRect whole{0, 0, w, h};
   const FilterRect r = rect ? *rect : whole;
-  const int32_t n = std::clamp(size, 1, 8), start = mode ? 255 : 0;
-  auto combine = [this](int32_t a, int32_t b) { return mode ? std::min(a, b) : std::max(a, b); };
+  const int32_t n = std::clamp(size, 1, 8);
+  const bool minimum = mode != 0;
   const bool greyPlane = source->bits == 8 && (grey || IsGreyPicture(source) || !palette);
+  const int32_t channels = source->bits == 24 || (source->bits == 8 && !greyPlane) ? 3 : 1;
   const int32_t height = r.bottom - r.top;
+  // the output columns r.left + k s, k < outputs, and the source columns their windows read
+  const int32_t outputs = std::max(0, std::min((int32_t)destination->width, (r.right - r.left + s - 1) / s));
+  const int32_t spanLeft = std::max(0, r.left - n);
+  const int32_t spanRight = std::min(w - 1, r.left + std::max(outputs - 1, 0) * s + n);
+  const int32_t span = std::max(0, spanRight - spanLeft + 1);
+  std::vector<uint8_t> columns, expanded;
+  try {
+    columns.resize((size_t)(span + 2 * n) * channels);
+    if (source->bits != 24 && !greyPlane) expanded.resize((size_t)span * channels);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  uint8_t* middle = columns.data() + (size_t)n * channels;
+  // one source row's channel bytes over the span: the plane itself for 24-bit and grey,
+  // otherwise spread into bytes
+  auto channelRow = [&](int32_t y) -> const uint8_t* {
+    const uint8_t* row = RowOf(source, y);
+    if (source->bits == 24) return row + (size_t)spanLeft * 3;
+    if (greyPlane) return row + spanLeft;
+    for (int32_t i = 0; i < span; ++i) {
+      if (source->bits == 1) {
+        expanded[(size_t)i] = GetBit(row, spanLeft + i) ? 255 : 0;
+      } else {
+        const PalletDef& e = palette[row[spanLeft + i]];
+        expanded[(size_t)i * 3] = e.red, expanded[(size_t)i * 3 + 1] = e.green, expanded[(size_t)i * 3 + 2] = e.blue;
+      }
+    }
+    return expanded.data();
+  };
   if (ReportFilterProgress(progress, 0, height)) return 0;
   int32_t dy = 0;
   for (int32_t y = r.top; y < r.bottom && dy < (int32_t)destination->height; y += s, ++dy) {
-    const int32_t y0 = std::max(0, y - n), y1 = std::min(y + n, h - 1);
     uint8_t* out = RowOf(destination, dy);
-    int32_t dx = 0;
-    for (int32_t x = r.left; x < r.right && dx < (int32_t)destination->width; x += s, ++dx) {
-      const int32_t x0 = std::max(0, x - n), x1 = std::min(x + n, w - 1);
-      int32_t v[3] = {start, start, start};
-      for (int32_t wy = y0; wy <= y1; ++wy) {
-        const uint8_t* row = RowOf(source, wy);
-        for (int32_t wx = x0; wx <= x1; ++wx) {
-          if (source->bits == 1) {
-            v[0] = combine(v[0], GetBit(row, wx) ? 255 : 0);
-          } else if (source->bits == 24) {
-            for (int c = 0; c < 3; ++c) v[c] = combine(v[c], row[3 * wx + c]);
-          } else if (greyPlane) {
-            v[0] = combine(v[0], row[wx]);
-          } else {
-            const PalletDef& e = palette[row[wx]];
-            v[0] = combine(v[0], e.red), v[1] = combine(v[1], e.green), v[2] = combine(v[2], e.blue);
-          }
+    if (outputs > 0 && span > 0) {
+      const int32_t y0 = std::max(0, y - n), y1 = std::min(y + n, h - 1), bytes = span * channels;
+      std::memcpy(middle, channelRow(y0), (size_t)bytes);
+      for (int32_t wy = y0 + 1; wy <= y1; ++wy) {
+        if (minimum) CombineBytes<true>(middle, channelRow(wy), bytes);
+        else CombineBytes<false>(middle, channelRow(wy), bytes);
+      }
+      for (int32_t i = 0; i < n; ++i) {
+        std::memcpy(columns.data() + (size_t)i * channels, middle, (size_t)channels);
+        std::memcpy(middle + (size_t)(span + i) * channels, middle + (size_t)(span - 1) * channels, (size_t)channels);
+      }
+      // output pixel k reads the columns from x - n: at columns[(x - spanLeft) * channels]
+      const uint8_t* first = columns.data() + (size_t)(r.left - spanLeft) * channels;
+      if (s == 1 && (source->bits == 24 || greyPlane)) {
+        if (minimum) CombineAcross<true>(out, first, outputs * channels, channels, n);
+        else CombineAcross<false>(out, first, outputs * channels, channels, n);
+      } else {
+        for (int32_t dx = 0; dx < outputs; ++dx) {
+          const uint8_t* at = first + (size_t)dx * s * channels;
+          uint8_t v[3];
+          std::memcpy(v, at, (size_t)channels);
+          for (int32_t k = 1; k <= 2 * n; ++k)
+            for (int32_t c = 0; c < channels; ++c)
+              v[c] = minimum ? Combine<true>(v[c], at[k * channels + c]) : Combine<false>(v[c], at[k * channels + c]);
+          if (source->bits == 1) PutBit(out, dx, v[0] != 0);
+          else if (source->bits == 24) out[3 * dx] = v[0], out[3 * dx + 1] = v[1], out[3 * dx + 2] = v[2];
+          else if (greyPlane) out[dx] = v[0];
+          else out[dx] = (uint8_t)NearestColorIndex(Count(paletteCount), palette, v[0], v[1], v[2]);
         }
       }
-      if (source->bits == 1) PutBit(out, dx, v[0] != 0);
-      else if (source->bits == 24) out[3 * dx] = (uint8_t)v[0], out[3 * dx + 1] = (uint8_t)v[1], out[3 * dx + 2] = (uint8_t)v[2];
-      else if (greyPlane) out[dx] = (uint8_t)v[0];
-      else out[dx] = (uint8_t)NearestColorIndex(Count(paletteCount), palette, v[0], v[1], v[2]);
     }
     if (ReportFilterProgress(progress, dy + 1, (height + s - 1) / s)) return 0;
   }

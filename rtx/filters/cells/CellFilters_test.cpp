@@ -3,8 +3,11 @@
 // value met first; and the dialogs driven through their messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "rtx/core/base/Arithmetic.h"
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/filters/cells/CellFilters.h"
@@ -76,6 +79,87 @@ TEST_F(CellFilters, MaximumAndMinimumGrowOnePixelToThreeByThree) {
   MinMax f(0, &bits.record, bits.palette, bits.backup.data());
   ASSERT_EQ(1, f.Apply(nullptr));
   for (int y = 0; y < 5; ++y) EXPECT_EQ(y >= 1 && y <= 3 ? 0x70 : 0x00, bits.Row(y)[0] & 0xF8) << y;
+}
+
+// The window's extreme taken pixel by pixel over the clamped window: grey, palette
+// (channels apart, then the nearest entry), 1-bit and 24-bit.
+void ExtremeByWindow(const MinMax& f, const Colorpctldef* source, bool greyPlane, const FilterRect& r, int32_t step,
+                     Colorpctldef* out) {
+  const int32_t w = (int32_t)source->width, h = (int32_t)source->height, n = f.size;
+  auto combine = [&](int32_t a, int32_t b) { return f.mode ? std::min(a, b) : std::max(a, b); };
+  for (int32_t y = r.top, dy = 0; y < r.bottom && dy < (int32_t)out->height; y += step, ++dy)
+    for (int32_t x = r.left, dx = 0; x < r.right && dx < (int32_t)out->width; x += step, ++dx) {
+      int32_t v[3] = {f.mode ? 255 : 0, f.mode ? 255 : 0, f.mode ? 255 : 0};
+      for (int32_t wy = std::max(0, y - n); wy <= std::min(y + n, h - 1); ++wy) {
+        const uint8_t* row = source->pixels + (size_t)wy * source->rowBytes;
+        for (int32_t wx = std::max(0, x - n); wx <= std::min(x + n, w - 1); ++wx) {
+          if (source->bits == 1) {
+            v[0] = combine(v[0], (row[wx >> 3] >> (7 - (wx & 7))) & 1 ? 255 : 0);
+          } else if (source->bits == 24) {
+            for (int c = 0; c < 3; ++c) v[c] = combine(v[c], row[3 * wx + c]);
+          } else if (greyPlane) {
+            v[0] = combine(v[0], row[wx]);
+          } else {
+            const PalletDef& e = f.palette[row[wx]];
+            v[0] = combine(v[0], e.red), v[1] = combine(v[1], e.green), v[2] = combine(v[2], e.blue);
+          }
+        }
+      }
+      uint8_t* o = out->pixels + (size_t)dy * out->rowBytes;
+      if (source->bits == 1) {
+        const uint8_t bit = (uint8_t)(0x80 >> (dx & 7));
+        o[dx >> 3] = v[0] ? (uint8_t)(o[dx >> 3] | bit) : (uint8_t)(o[dx >> 3] & ~bit);
+      } else if (source->bits == 24) {
+        for (int c = 0; c < 3; ++c) o[3 * dx + c] = (uint8_t)v[c];
+      } else if (greyPlane) {
+        o[dx] = (uint8_t)v[0];
+      } else {
+        o[dx] = (uint8_t)NearestColorIndex(256, f.palette, v[0], v[1], v[2]);
+      }
+    }
+}
+
+// Both passes give the window's own extreme: every depth, sizes 1 to 8 on pictures smaller
+// and larger than the window, the whole picture and previews of a rectangle at a zoom.
+TEST_F(CellFilters, MaximumAndMinimumEqualTheWindowTakenPixelByPixel) {
+  struct Case {
+    int bits, w, h;
+    bool grey;
+  } const cases[] = {{24, 23, 9, false}, {8, 19, 13, true}, {8, 17, 6, false}, {1, 37, 7, false}, {24, 3, 2, false}};
+  for (const Case& c : cases)
+    for (int mode : {0, 1})
+      for (int size : {1, 2, 5, 8}) {
+        Picture p(c.w, c.h, c.bits);
+        for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = (uint8_t)((i * 2654435761u) >> 13);
+        for (int i = 0; i < 256; ++i)
+          p.palette[i] = PalletDef{(uint8_t)i, (uint8_t)(i * 37), (uint8_t)(255 - i), (uint8_t)(i * 11)};
+        p.Keep();
+        MinMax f(mode, &p.record, p.palette, p.backup.data());
+        f.grey = c.grey ? 1 : 0;
+        f.size = size;
+        Colorpctldef source = p.record;
+        source.pixels = p.backup.data();
+        if (c.grey) source.flags |= 0x100000;
+        const FilterRect wholeRect{0, 0, c.w, c.h}, part{1, 1, c.w - 1, c.h};
+        for (int zoom : {16, 5}) {
+          for (const FilterRect* r : {&wholeRect, &part}) {
+            const int32_t step = PreviewStep(zoom);
+            Picture got(c.w, c.h, c.bits), expected(c.w, c.h, c.bits);
+            std::fill(got.pixels.begin(), got.pixels.end(), 0);
+            std::fill(expected.pixels.begin(), expected.pixels.end(), 0);
+            if (zoom == 16 && r == &wholeRect) {
+              std::fill(p.pixels.begin(), p.pixels.end(), 0);
+              ASSERT_EQ(1, f.Apply(nullptr));
+              got.pixels = p.pixels;
+            } else {
+              ASSERT_EQ(1, f.RenderRect(nullptr, &source, r, &got.record, zoom));
+            }
+            ExtremeByWindow(f, &source, c.grey, *r, step, &expected.record);
+            EXPECT_EQ(expected.pixels, got.pixels) << c.bits << " bits " << c.w << "x" << c.h << " mode " << mode
+                                                   << " size " << size << " zoom " << zoom;
+          }
+        }
+      }
 }
 
 TEST_F(CellFilters, OilPaintTakesTheMostFrequentAndTiesToTheFirstMet) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "rtx/filters/deform/Distortion.h"
@@ -130,6 +131,55 @@ TEST(DeformFilters, SpiralLeavesTheCentreAndTheRimAndTurnsBothWays) {
   EXPECT_NE(p.backup, turned[0]);
 }
 
+// FNV-1a of a picture's plane.
+uint64_t PlaneHash(const Picture& p) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t b : p.pixels) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// The lens, the ripple and the spiral on pictures of pseudo-random pixels give the bytes
+// they gave when every pixel worked out its own distance and bilinear weights.
+TEST(DeformFilters, MovedPixelsKeepTheirBytesOnFixtures) {
+  struct Case {
+    const char* name;
+    int bits;
+    uint64_t hash;
+  } const cases[] = {
+      {"lens", 24, 13682465182618443822ull},   {"lens", 8, 8695493576477612903ull},
+      {"lenses", 24, 2370667894950371238ull},  {"ripple", 24, 3606627851483662189ull},
+      {"ripple", 8, 14417825267514616376ull},  {"spiral", 24, 7133952455120852275ull},
+      {"spiral", 8, 16211996821896415591ull},
+  };
+  for (const Case& c : cases) {
+    Picture p(61, 47, c.bits);
+    for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = (uint8_t)((i * 2654435761u) >> 13);
+    p.Keep();
+    if (c.bits == 8) p.record.flags |= 0x100000;
+    int32_t done = 0;
+    const std::string name = c.name;
+    if (name == "lens" || name == "lenses") {
+      Lens f(&p.record, p.palette, p.backup.data());
+      f.grey = c.bits == 8;
+      f.strength = 37;
+      if (name == "lenses") f.multiple = 1, f.radius = 9, f.spacing = 3, f.stagger = 1;
+      done = f.Apply(nullptr);
+    } else if (name == "ripple") {
+      Ripple f(&p.record, p.palette, p.backup.data());
+      f.grey = c.bits == 8;
+      f.amplitude = 7;
+      done = f.Apply(nullptr);
+    } else {
+      Spiral f(&p.record, p.palette, p.backup.data());
+      f.grey = c.bits == 8;
+      f.angle = 180;
+      done = f.Apply(nullptr);
+    }
+    EXPECT_EQ(1, done) << c.name;
+    EXPECT_EQ(c.hash, PlaneHash(p)) << c.name << " " << c.bits << " bits";
+  }
+}
+
 TEST(DeformFilters, TilesWithoutShiftingMoveByHAndZeroSizesAreHeld) {
   Picture p(30, 30, 24);
   for (int y = 0; y < 30; ++y)
@@ -177,7 +227,8 @@ TEST(DeformFilters, PathBlursLeaveDistanceZeroAndWeighByDistance) {
     Picture p(20, 16, 24);
     p.Keep();
     SpBlur f(&p.record, p.palette, p.backup.data());
-    f.kind = kind, f.distance = 0;
+    // the run's memory may hold another centre from a dialog test before
+    f.kind = kind, f.distance = 0, f.centreX = 50, f.centreY = 50;
     ASSERT_EQ(1, f.Apply(nullptr));
     EXPECT_EQ(p.backup, p.pixels) << kind;
     f.distance = 40;
@@ -192,6 +243,7 @@ TEST(DeformFilters, PathBlursLeaveDistanceZeroAndWeighByDistance) {
   c.Keep();
   CrossBlur x(&c.record, c.palette, c.backup.data());
   x.grey = 1;
+  x.radius = 0;
   ASSERT_EQ(1, x.Apply(nullptr));
   EXPECT_EQ(c.backup, c.pixels) << "radius 0";
   x.radius = 50, x.smoothness = 100;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -37,13 +38,26 @@ int32_t Lens::WarpCircle(FilterProgress progress, const uint8_t* source, Colorpc
   const int32_t e = strength * 4 / 10;
   const int64_t wLimit = (int64_t)destination->width * 1024, hLimit = (int64_t)destination->height * 1024;
   const int32_t rows = rect.bottom - rect.top;
+  // The distance and the factor depend on |dx| alone: worked out once for the two pixels of
+  // a row at cx - |dx| and cx + |dx|, the row they were last worked out for kept beside.
+  const int32_t reach = std::max(std::abs(rect.left - cx), std::abs(rect.right - 1 - cx)) + 1;
+  std::vector<double> distances((size_t)reach), factors((size_t)reach);
+  std::vector<int32_t> workedRow((size_t)reach, rect.top - 1);
   for (int32_t y = rect.top; y < rect.bottom; ++y) {
     for (int32_t x = rect.left; x < rect.right; ++x) {
-      const double dx = x - cx, dy = y - cy, r = std::sqrt(dx * dx + dy * dy);
+      const double dx = x - cx, dy = y - cy;
+      const size_t a = (size_t)std::abs(x - cx);
+      if (workedRow[a] != y) {
+        workedRow[a] = y;
+        distances[a] = std::sqrt(dx * dx + dy * dy);
+        if (distances[a] < r0 && distances[a] != 0)
+          factors[a] = std::sin(1.5707963267948966 - (1 - std::pow(distances[a] / r0, e)));
+      }
+      const double r = distances[a];
       if (r >= r0) continue;
       int64_t sx = (int64_t)cx * 1024, sy = (int64_t)cy * 1024;
       if (r != 0) {
-        const double f = std::sin(1.5707963267948966 - (1 - std::pow(r / r0, e)));
+        const double f = factors[a];
         sx = (int64_t)(cx * 1024.0 + dx * f * 1024);
         sy = (int64_t)(cy * 1024.0 + dy * f * 1024);
       }

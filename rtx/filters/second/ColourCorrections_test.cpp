@@ -2,9 +2,11 @@
 // the presets and the hue families' triangular curves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "rtx/core/base/ColorModels.h"
+#include "rtx/filters/RowBands.h"
 #include "rtx/filters/second/OneColorAdjust.h"
 #include "rtx/filters/second/SecondSetTesting.h"
 #include "rtx/filters/second/SimilarColorAdjust.h"
@@ -62,6 +64,51 @@ TEST(OneColorFilter, DistanceWeightsAndTheirEdges) {
     EXPECT_NEAR(GetBValue(c.out), GetBValue(out), 1) << std::hex << c.in;
     DeleteFilter(f);
   }
+}
+
+// Every pixel through CorrectColour by its own distance, whether the rows go on one thread
+// or several: a picture of pseudo-random colours under the red-eye preset, whole and as a
+// preview of a rectangle at a zoom.
+TEST(OneColorFilter, RowsOnSeveralThreadsGiveEachPixelsOwnCorrection) {
+  Picture p(97, 83, 24);
+  for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = p.backup[i] = (uint8_t)((i * 2654435761u) >> 13);
+  OneColorAdjust* f = Make<OneColorAdjust>(kFilterOneColor, p);
+  ASSERT_NE(f, nullptr);
+  f->RedEye();
+  f->values.range = 120;
+  const int32_t limit = 120 * 120, cube = 120 * 120 * 120;
+  for (int threads : {1, 4}) {
+    SetRowBandThreads(threads);
+    p.pixels = p.backup;
+    p.record.pixels = p.pixels.data();
+    ASSERT_EQ(1, ApplyFilter(f, nullptr));
+    int wrong = 0, changed = 0;
+    for (int y = 0; y < 83; ++y)
+      for (int x = 0; x < 97; ++x) {
+        const uint8_t* s = p.backup.data() + (size_t)y * p.record.rowBytes + 3 * x;
+        const int dr = s[2] - 200, dg = s[1] - 100, db = s[0] - 100, d = dr * dr + dg * dg + db * db;
+        COLORREF expected = RGB(s[2], s[1], s[0]);
+        if (d <= limit) {
+          const int32_t t = (int32_t)std::sqrt((double)d);
+          expected = f->CorrectColour(expected, cube - t * t * t, cube);
+        }
+        changed += expected != RGB(s[2], s[1], s[0]);
+        if (At(p, x, y) != expected && wrong++ < 3) ADD_FAILURE() << threads << " threads at " << x << "," << y;
+      }
+    EXPECT_GT(changed, 100);
+    // a preview at zoom 5 (every third pixel) of the rectangle from (10, 4)
+    Picture preview(20, 20, 24);
+    const FilterRect rect{10, 4, 70, 64};
+    Colorpctldef source = p.record;
+    source.pixels = p.backup.data();
+    // the colours out of range are left as the dialog copied them
+    ASSERT_EQ(3, CopyPreviewRect(&source, &rect, &preview.record, 5));
+    ASSERT_EQ(1, f->ApplyRect(nullptr, &source, &rect, &preview.record, 5));
+    for (int row = 0; row < 20; ++row)
+      for (int col = 0; col < 20; ++col) EXPECT_EQ(At(p, 10 + 3 * col, 4 + 3 * row), At(preview, col, row));
+  }
+  SetRowBandThreads(0);
+  DeleteFilter(f);
 }
 
 TEST(OneColorFilter, HueBothWaysTheRedEyePresetAndGreyPictures) {

@@ -98,6 +98,11 @@ int32_t ReplaceFilter::Displace(FilterProgress progress, const uint8_t* unfilter
       const int32_t a = level[0], b = level[patternBytes == 3 ? 1 : 0];
       const int32_t sx = (directions & 1) ? DisplaceCoordinate(a, x, f, limitX, wrap) : x * 1024;
       const int32_t sy = (directions & 2) ? DisplaceCoordinate(b, y, f, limitY, wrap) : y * 1024;
+      if (channels == 3 && sx >= 0 && sy >= 0 && sx < limitX && sy < limitY) {
+        source.pixels = const_cast<uint8_t*>(unfiltered);
+        SampleBilinear24(&source, sx, sy, out + x * 3);
+        continue;
+      }
       for (int32_t c = 0; c < channels; ++c) {
         source.pixels = const_cast<uint8_t*>(unfiltered) + c;
         out[x * channels + c] = (uint8_t)SampleBilinear(&source, sx, sy);

@@ -8,6 +8,7 @@
 #include "rtx/controls/ColourRamp.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/base/ColorModels.h"
+#include "rtx/filters/RowBands.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
 
@@ -52,29 +53,30 @@ int32_t OneColorAdjust::ApplyRect(FilterProgress progress, const Colorpctldef* s
   const int32_t range = values.range, limit = range * range, cube = Cube(range);
   const int32_t cr = GetRValue(values.colour), cg = GetGValue(values.colour), cb = GetBValue(values.colour);
   const int32_t bytes = source->bits == 24 ? 3 : 1;
-  ReportFilterProgress(progress, 0, height);
-  int32_t done = 0;
-  for (int32_t y = r.top, row = 0; y < r.bottom; y += step, ++row) {
-    const uint8_t* from = source->pixels + (size_t)y * (uint32_t)source->rowBytes;
-    uint8_t* to = destination->pixels + (size_t)row * (uint32_t)destination->rowBytes;
-    for (int32_t x = r.left, col = 0; x < r.right; x += step, ++col) {
-      const uint8_t* px = from + (size_t)x * bytes;
-      const int32_t red = bytes == 3 ? px[2] : px[0], green = bytes == 3 ? px[1] : px[0], blue = px[0];
-      const int32_t distance = (red - cr) * (red - cr) + (green - cg) * (green - cg) + (blue - cb) * (blue - cb);
-      if (distance > limit) continue;
-      const int32_t t = Cube((int32_t)std::sqrt((double)distance));
-      const COLORREF c = CorrectColour(RGB(red, green, blue), cube - t, cube);
-      uint8_t* out = to + (size_t)col * bytes;
-      if (bytes == 3) {
-        out[0] = GetBValue(c), out[1] = GetGValue(c), out[2] = GetRValue(c);
-      } else {
-        out[0] = GetRValue(c);
+  // Each output row reads its own source row only: the rows are shared among threads.
+  const int32_t rows = height > 0 ? (height + step - 1) / step : 0;
+  const auto band = [&](int32_t top, int32_t bottom) {
+    for (int32_t row = top; row < bottom; ++row) {
+      const int32_t y = r.top + row * step;
+      const uint8_t* from = source->pixels + (size_t)y * (uint32_t)source->rowBytes;
+      uint8_t* to = destination->pixels + (size_t)row * (uint32_t)destination->rowBytes;
+      for (int32_t x = r.left, col = 0; x < r.right; x += step, ++col) {
+        const uint8_t* px = from + (size_t)x * bytes;
+        const int32_t red = bytes == 3 ? px[2] : px[0], green = bytes == 3 ? px[1] : px[0], blue = px[0];
+        const int32_t distance = (red - cr) * (red - cr) + (green - cg) * (green - cg) + (blue - cb) * (blue - cb);
+        if (distance > limit) continue;
+        const int32_t t = Cube((int32_t)std::sqrt((double)distance));
+        const COLORREF c = CorrectColour(RGB(red, green, blue), cube - t, cube);
+        uint8_t* out = to + (size_t)col * bytes;
+        if (bytes == 3) {
+          out[0] = GetBValue(c), out[1] = GetGValue(c), out[2] = GetRValue(c);
+        } else {
+          out[0] = GetRValue(c);
+        }
       }
     }
-    done += step;
-    if (ReportFilterProgress(progress, done, height)) return 0;
-  }
-  return 1;
+  };
+  return RunRowBands(rows, (int64_t)(r.right - r.left) * bytes * 16, progress, band);
 }
 
 int32_t OneColorAdjust::Apply(FilterProgress progress) {

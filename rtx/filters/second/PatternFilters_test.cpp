@@ -102,6 +102,30 @@ TEST(Displacement, PatternLevelsMoveAlongTheChosenDirectionsOnly) {
   }
 }
 
+// On a picture of pseudo-random pixels and a pattern of every level, moved both ways with
+// wrapping and without: the bytes it gave when every channel worked out its own bilinear
+// weights.
+TEST(Displacement, MovedPixelsKeepTheirBytesOnAFixture) {
+  const uint64_t expected[2] = {16908365403156643817ull, 3419871324106836982ull};
+  for (int wrap = 0; wrap < 2; ++wrap) {
+    Picture p(53, 41, 24);
+    for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = p.backup[i] = (uint8_t)((i * 2654435761u) >> 13);
+    ReplaceFilter* f = Make<ReplaceFilter>(kFilterDisplace, p);
+    ASSERT_NE(f, nullptr);
+    Colorpctldef levels = Planes(16, 16, 8, 0);
+    for (uint32_t i = 0; i < levels.planeSize; ++i) levels.pixels[i] = (uint8_t)(i * 97);
+    ASSERT_TRUE(f->SetPattern(&levels));
+    f->directions = 3;
+    f->moveFactor = 37;
+    f->wrap = wrap;
+    EXPECT_EQ(1, ApplyFilter(f, nullptr));
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : p.pixels) h = (h ^ b) * 1099511628211ull;
+    EXPECT_EQ(expected[wrap], h) << "wrap " << wrap;
+    DeleteFilter(f);
+  }
+}
+
 TEST(Displacement, WithoutAPatternNothingRuns) {
   Picture p(4, 4, 24);
   ReplaceFilter* f = Make<ReplaceFilter>(kFilterDisplace, p);

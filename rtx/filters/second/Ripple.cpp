@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "framework/RNumEdit.h"
 #include "platform/Scoped.h"
@@ -24,15 +27,35 @@ int32_t RippleImage(FilterProgress progress, const uint8_t* source, Colorpctldef
   const int32_t bytes = target->bits == 24 ? 3 : 1;
   Colorpctldef from = *target;
   from.pixels = const_cast<uint8_t*>(source);
+  // The distance and the wave's height depend on |dx| alone: worked out once for the two
+  // pixels of a row at cx - |dx| and cx + |dx|, the row they were last worked out for kept
+  // beside.
+  const int32_t reach = std::max(std::abs(cx), std::abs(w - 1 - cx)) + 1;
+  std::vector<double> distances, heights;
+  std::vector<int32_t> workedRow;
+  try {
+    distances.resize((size_t)reach);
+    heights.resize((size_t)reach);
+    workedRow.assign((size_t)reach, -1);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   for (int32_t y = 0; y < h; ++y) {
     uint8_t* row = target->pixels + (size_t)y * (uint32_t)target->rowBytes;
     const uint8_t* srcRow = source + (size_t)y * (uint32_t)target->rowBytes;
     for (int32_t x = 0; x < w; ++x) {
       const int32_t dx = x - cx, dy = y - cy;
-      const double d = std::sqrt((double)dx * dx + (double)dy * dy);
+      const size_t a = (size_t)std::abs(dx);
+      if (workedRow[a] != y) {
+        workedRow[a] = y;
+        distances[a] = std::sqrt((double)dx * dx + (double)dy * dy);
+        if (distances[a] != 0 && distances[a] < radius)
+          heights[a] = (1 - distances[a] / radius) * std::sin(distances[a] / k) * amplitude;
+      }
+      const double d = distances[a];
       int64_t sx = -1, sy = -1;
       if (d != 0 && d < radius) {
-        const double t = (1 - d / radius) * std::sin(d / k) * amplitude;
+        const double t = heights[a];
         sx = (int64_t)cx * 1024 + (int64_t)((dx * (t + d) / d + t) * 1024);
         sy = (int64_t)cy * 1024 + (int64_t)((dy * (t + d) / d + t) * 1024);
         // the last column and row lie inside the picture; a point at w or h would be read
@@ -50,7 +73,9 @@ int32_t RippleImage(FilterProgress progress, const uint8_t* source, Colorpctldef
         }
         continue;
       }
-      if (sampleBilinear) {
+      if (sampleBilinear && bytes == 3) {
+        SampleBilinear24(&from, (int32_t)sx, (int32_t)sy, row + x * 3);
+      } else if (sampleBilinear) {
         for (int32_t c = 0; c < bytes; ++c) {
           Colorpctldef channel = from;
           channel.pixels = from.pixels + c;

@@ -46,6 +46,31 @@ TEST(RippleFilter, TheCentreAndEverythingFromTheLimitStay) {
   DeleteFilter(f);
 }
 
+// On pictures of pseudo-random pixels, centred and off centre: the bytes the ripple gave
+// when every pixel worked out its own distance and every channel its bilinear weights.
+TEST(RippleFilter, MovedPixelsKeepTheirBytesOnFixtures) {
+  struct Case {
+    int bits;
+    uint32_t cx, cy;
+    uint64_t hash;
+  } const cases[] = {
+      {24, 30, 20, 16030394088576985142ull}, {24, 9, 33, 749554243924780382ull}, {8, 30, 20, 17518987654532501197ull}};
+  for (const Case& c : cases) {
+    Picture p(61, 41, c.bits);
+    for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = p.backup[i] = (uint8_t)((i * 2654435761u) >> 13);
+    auto* f = dynamic_cast<Wave*>(CreateFilter(FilterIndexOfMenuItem(kFilterRipple, -1), &p.record, p.palette, p.backup.data()));
+    ASSERT_NE(f, nullptr);
+    f->cx = c.cx, f->cy = c.cy;
+    f->amplitude = 9;
+    f->wavelength = 5;
+    EXPECT_EQ(1, ApplyFilter(f, nullptr));
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : p.pixels) h = (h ^ b) * 1099511628211ull;
+    EXPECT_EQ(c.hash, h) << c.bits << " bits round " << c.cx << "," << c.cy;
+    DeleteFilter(f);
+  }
+}
+
 TEST(RippleFilter, PalettePicturesTakeExistingIndexes) {
   Picture p(20, 16, 8);
   Numbered(p);

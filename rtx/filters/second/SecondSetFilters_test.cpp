@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/Blend.h"
 #include "rtx/core/base/ColorModels.h"
+#include "rtx/filters/RowBands.h"
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ChannelConvert.h"
@@ -569,3 +571,46 @@ TEST(ChannelConvertFilter, TransformsOfTheTable) {
 }
 
 }  // namespace
+
+// Every colour once, through each transform: the vector loops and the row threads give the
+// plain loop's bytes. Each row holds 4096 colours and a margin, so that every colour goes
+// through the vector steps and the margin through the plain tail.
+TEST(ChannelConvertFilter, EveryColourGivesThePlainTransformWhateverTheLoopsAndThreads) {
+  constexpr int kColours = 4096, kWidth = kColours + 13;
+  Picture p(kWidth, 4096, 24);
+  for (int y = 0; y < 4096; ++y) {
+    uint8_t* row = p.At(0, y);
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t i = (uint32_t)y * kColours + (uint32_t)(x % kColours);
+      row[3 * x] = (uint8_t)i, row[3 * x + 1] = (uint8_t)(i >> 8), row[3 * x + 2] = (uint8_t)(i >> 16);
+    }
+  }
+  p.backup = p.pixels;
+  std::vector<uint8_t> plain;
+  for (int32_t n = 0; n < kChannelTransforms; ++n) {
+    for (int run = 0; run < 3; ++run) {
+      AllowVectorLoops(run > 0);
+      SetRowBandThreads(run == 1 ? 1 : 0);
+      TransHSV* f = Make<TransHSV>(kFilterChannelConvert, p);
+      ASSERT_NE(f, nullptr);
+      f->transform = n;
+      EXPECT_EQ(1, ApplyFilter(f, nullptr));
+      DeleteFilter(f);
+      if (run == 0) {
+        plain = p.pixels;
+        continue;
+      }
+      const auto wrong = std::mismatch(plain.begin(), plain.end(), p.pixels.begin());
+      if (wrong.first != plain.end()) {
+        const size_t at = (size_t)(wrong.first - plain.begin()) / 3 * 3;
+        ADD_FAILURE() << kChannelTransformNames[n] << (run == 1 ? " one thread" : " threads") << ": colour "
+                      << int(p.backup[at + 2]) << "," << int(p.backup[at + 1]) << "," << int(p.backup[at])
+                      << " gives " << int(p.pixels[at + 2]) << "," << int(p.pixels[at + 1]) << ","
+                      << int(p.pixels[at]) << " not " << int(plain[at + 2]) << "," << int(plain[at + 1]) << ","
+                      << int(plain[at]);
+      }
+    }
+  }
+  AllowVectorLoops(true);
+  SetRowBandThreads(0);
+}

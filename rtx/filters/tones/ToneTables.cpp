@@ -118,15 +118,6 @@ VECTOR_LOOP int32_t MapRowVector(const uint8_t* in, uint8_t* out, int32_t width,
   }
   return x;
 }
-// The processor has the 32-byte forms (checked once; the system saves their registers).
-bool WideLoopsAvailable() {
-  static const bool available = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return available;
-}
-
 // Two 16-byte loads as the low and high halves.
 WIDE_LOOP inline __m256i LoadHalves(const uint8_t* low, const uint8_t* high) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
@@ -218,7 +209,7 @@ int32_t MapToneTables(const ToneTable* tables, const Colorpctldef* picture, cons
   std::memcpy(identity[3], lum, 256);
 #ifdef TONE_HAVE_VECTORS
   const bool vectors = UseVectorLoops();
-  const bool wide = picture->bits == 24 && vectors && WideLoopsAvailable();
+  const bool wide = picture->bits == 24 && UseWideVectorLoops();
   int32_t wideLum[256];
   for (int i = 0; i < 256; ++i) wideLum[i] = lum[i];
 #endif
