@@ -282,17 +282,32 @@ target_precompile_headers(suite_pch_lib PRIVATE
 # --output-on-failure) names each failed test ("[  FAILED  ] Suite.Name") with its message.
 set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 
-# suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS] [SERIAL] [SHARDS n] [LOCK name])
+# suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS] [SERIAL] [SHARDS n] [LOCK name ...]
+#            [ALONE test ...])
 # A GoogleTest program beside the code it tests, registered with CTest as
 # <name>.<i>of<N>. WINDOWS marks programs that open windows (they share the one virtual
-# desktop of the test run); SERIAL ones need a desktop to themselves (focus, the foreground
-# window, input sent to the screen) and run alone, each shard in turn. A SERIAL
-# program runs in one shard unless SHARDS says more (a long one is split so that it does not
-# end the run alone); SHARDS also sets the count of any other program. In the 32-bit check
-# the program is configured but not built. LOCK names an outside resource: programs with the
-# same LOCK never run at the same time.
+# desktop of the test run); SERIAL ones need a desktop to themselves (real mouse and key
+# input, the foreground window, pixels read off the screen) and run alone, each shard in
+# turn. SERIAL is the exception: a program that only shares a file or a named object with
+# some others names it with LOCK and runs beside the rest. A SERIAL program runs in one shard
+# unless SHARDS says more (a long one is split so that it does not end the run alone); SHARDS
+# also sets the count of any other program. ALONE names the few tests of a program that need
+# the desktop to themselves (GoogleTest patterns, Suite.Name or Suite.*): they run as one more
+# entry, <name>.alone, by themselves, and the program's shards run the rest beside the other
+# programs. In the 32-bit check the program is configured but not built. LOCK names the outside resources the program shares: programs with a LOCK name
+# in common never run at the same time (nor do the shards of one program with a LOCK).
+# The names in use:
+#   winini         WIN.INI of the prefix (its keys written and put back, the default printer,
+#                  printers installed for a test)
+#   retouchframe   a window of the retouch program's frame class or its single-copy objects
+#                  (the running application, a stand-in, a test frame)
+#   clipboard      the clipboard's contents
+#   pastetargets   the registry's list of programs the album program pastes into
+#   twainfiles     the scanner manager file in the Windows folder
+#   moviefixtures  the movie fixtures, which the AVI reader opens denying others
+#   phxmovieblock  the movie converter's shared block, one name for the machine
 function(suite_test name)
-  cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS;LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS" "SOURCES;LIBS;LOCK;ALONE" ${ARGN})
   if(SUITE_32BIT)
     add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS})
@@ -319,18 +334,27 @@ function(suite_test name)
   if(T_SHARDS)
     set(shards ${T_SHARDS})
   endif()
-  # LOCK <name>: tests that share an outside resource (a file in the Windows folder, say)
-  # never run at the same time.
-  if(T_LOCK)
-    list(APPEND props RESOURCE_LOCK ${T_LOCK})
+  set(filter)
+  if(T_ALONE)
+    list(JOIN T_ALONE ":" alone)
+    set(filter --gtest_filter=-${alone})
+    add_test(NAME ${name}.alone COMMAND ${name} --gtest_color=no --gtest_filter=${alone}
+      WORKING_DIRECTORY ${SUITE_TESTS})
+    set_tests_properties(${name}.alone PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE
+      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc}")
   endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
     math(EXPR n "${i} + 1")
-    add_test(NAME ${name}.${n}of${shards} COMMAND ${name} --gtest_color=no
+    add_test(NAME ${name}.${n}of${shards} COMMAND ${name} --gtest_color=no ${filter}
       WORKING_DIRECTORY ${SUITE_TESTS})
     set_tests_properties(${name}.${n}of${shards} PROPERTIES ${props}
       ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    # LOCK <names>: tests that share an outside resource (a file in the Windows folder, say)
+    # never run at the same time. The names go in as one list.
+    if(T_LOCK)
+      set_tests_properties(${name}.${n}of${shards} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
+    endif()
   endforeach()
 endfunction()
 

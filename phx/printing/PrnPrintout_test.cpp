@@ -1,5 +1,6 @@
 // The print loop on a recording printer DC, the unit rules, and the printer layer against
-// a PostScript printer installed for this program (which runs alone).
+// a PostScript printer installed for this program (no other program that writes WIN.INI runs
+// beside it).
 #include <gtest/gtest.h>
 #include <windows.h>
 

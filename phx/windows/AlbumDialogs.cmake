@@ -15,6 +15,6 @@ suite_test(phxalbumdialogs_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AlbumDialogs_test.cpp
           ${CMAKE_SOURCE_DIR}/phx/controls/ControlsTestSupport.cpp
   LIBS phxalbumdialogs suite_testing
-  WINDOWS SERIAL)
+  WINDOWS SHARDS 1)
 # The folder albums of the tests read their pictures through the BMP plug-in.
 add_dependencies(phxalbumdialogs_test bitmapconv)

@@ -60,6 +60,27 @@ bool CanOpenExclusively(const std::string& path) {
       .IsValid();
 }
 
+HWND ThreadWindow(const char* cls, const char* caption) {
+  struct Search {
+    const char* cls;
+    const char* caption;
+    HWND found;
+  } search{cls, caption, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM p) -> BOOL {
+        Search& s = *reinterpret_cast<Search*>(p);
+        char text[256] = "";
+        if (!IsWindowVisible(h)) return TRUE;
+        if (s.cls && (!GetClassNameA(h, text, sizeof text) || lstrcmpA(text, s.cls) != 0)) return TRUE;
+        if (s.caption && (GetWindowTextA(h, text, sizeof text), lstrcmpA(text, s.caption) != 0)) return TRUE;
+        s.found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 static void RemoveTree(const std::string& dir) {
   WIN32_FIND_DATAA fd;
   ScopedFindHandle find(FindFirstFileA((dir + "\\*").c_str(), &fd));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct HWND__;
+
 namespace suitetest {
 
 // A file of the source tree as a Windows path (the test command sets SUITE_SOURCE_DIR).
@@ -23,6 +25,12 @@ bool CanOpenExclusively(const std::string& path);
 // that bound how an operation grows measure this rather than the wall clock, which a busy
 // machine stretches many times over.
 double ThreadCpuSeconds();
+
+// The first visible top-level window of the calling thread with the class (null: any) and
+// the caption (null: any), or null. Tests run beside other test programs on one desktop, so
+// a dialog, message box or popup menu (#32768) the test's own thread opened is found here
+// rather than with FindWindow, which may answer another program's window.
+HWND__* ThreadWindow(const char* cls, const char* caption = nullptr);
 
 // A new empty folder under the system's temporary folder, removed with its contents when
 // the object ends. The name may carry Shift-JIS text (e.g. "表ソ") to exercise paths.

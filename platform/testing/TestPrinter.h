@@ -2,8 +2,9 @@
 // small description (300 dpi, A4, A5, B5, a postcard and 91 x 129 mm, about 4 mm unprintable at each
 // edge), made the profile's default printer, and removed again with the old default put
 // back. Its port is a file of the host, so a job the program under test starts on its own
-// lands there as PostScript. Tests that install one run alone (SERIAL): the spooler and
-// WIN.INI are shared by the whole Wine prefix.
+// lands there as PostScript. The spooler and WIN.INI are shared by the whole Wine prefix:
+// a test program that installs one never runs beside another that writes WIN.INI (LOCK
+// winini), or runs alone (SERIAL).
 #pragma once
 #include <windows.h>
 #include <winspool.h>

@@ -3,5 +3,5 @@
 suite_test(phxvideo_plugin_test
   SOURCES PhxVideoEntry_test.cpp
   LIBS xtd_movie_testing phxvideo_grab quartz
-  WINDOWS)
+  WINDOWS LOCK moviefixtures)
 add_dependencies(phxvideo_plugin_test phxvideo)

@@ -1,12 +1,12 @@
 # Tests of Riffconv. Included from CMakeLists.txt when tests run.
 
-# Alone: the reader opens a movie denying others to read it, so two processes reading one
-# fixture at the same moment (shards of this program, the video plug-in's tests) would fail
-# each other.
+# The reader opens a movie denying others to read it, so two processes reading one fixture at
+# the same moment (shards of this program, the video plug-in's tests) would fail each other:
+# one shard, and never beside the video plug-in's tests.
 suite_test(riffconv_plugin_test
   SOURCES RiffEntry_test.cpp RiffWalk_test.cpp
   LIBS xtd_movie_testing
-  WINDOWS SERIAL)
+  WINDOWS SHARDS 1 LOCK moviefixtures)
 add_dependencies(riffconv_plugin_test riffconv)
 
 # Movies written by ffmpeg with its usual options, for the test that they all still read;

@@ -795,7 +795,7 @@ TEST_F(FormatFiles, OverwritingAsksAndReadOnlyFilesAreRefused) {
 namespace {
 
 // Steps done inside the options sheet's modal loop once it is up.
-HWND FindOptionsSheet() { return FindWindowA("#32770", "ｵﾌﾟｼｮﾝ"); }
+HWND FindOptionsSheet() { return suitetest::ThreadWindow("#32770", "ｵﾌﾟｼｮﾝ"); }
 
 // The page holding the undo count among the sheet's pages.
 HWND OperationPage(HWND sheet) {

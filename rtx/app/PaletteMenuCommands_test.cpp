@@ -1269,7 +1269,7 @@ namespace {
 // The pattern menu as it comes up: its item ids, then it is closed.
 std::vector<UINT> gMenuItems;
 void CALLBACK ReadPatternMenu(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND menuWindow = ::FindWindowA("#32768", nullptr);
+  HWND menuWindow = suitetest::ThreadWindow("#32768");
   if (!menuWindow || !::IsWindowVisible(menuWindow)) return;
   ::KillTimer(nullptr, id);
   HMENU menu = (HMENU)::SendMessageA(menuWindow, MN_GETHMENU, 0, 0);

@@ -96,7 +96,7 @@ int RecordRotateBox(HWND, const char* text, const char*, UINT) {
 const char* gTypedAngle = nullptr;
 std::string gAngleShown;
 void CALLBACK AnswerAngleDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindowA("#32770", "自由回転");
+  HWND dialog = suitetest::ThreadWindow("#32770", "自由回転");
   if (!dialog) return;
   KillTimer(nullptr, timer);
   char shown[32] = "";

@@ -378,7 +378,7 @@ std::string CurrentFolder() {
 
 void CALLBACK DriveOld(HWND, UINT, UINT_PTR, DWORD) {
   OldRun& run = *gOld;
-  HWND h = ::FindWindowA(nullptr, "開く");
+  HWND h = suitetest::ThreadWindow(nullptr, "開く");
   if (!h) return;
   switch (run.step++) {
     case 0: {
@@ -407,7 +407,7 @@ void CALLBACK DriveOld(HWND, UINT, UINT_PTR, DWORD) {
                      (LPARAM)::GetDlgItem(h, IDC_IMGDLG_FOLDER_BUTTON));
       break;
     case 2: {
-      HWND popup = ::FindWindowA("#32768", nullptr);
+      HWND popup = suitetest::ThreadWindow("#32768");
       HMENU menu = popup ? (HMENU)::SendMessageA(popup, MN_GETHMENU, 0, 0) : nullptr;
       if (!menu) {
         run.log.push_back("no menu");
@@ -576,7 +576,7 @@ void CALLBACK DriveSaveFolders(HWND, UINT, UINT_PTR, DWORD) {
                      (LPARAM)::GetDlgItem(h, IDC_IMGDLG_ALBUM_FOLDER));
       break;
     case 2: {
-      HWND chooser = ::FindWindowA(nullptr, "ﾃﾞｼﾞｶﾒVelmora 登録ﾌｫﾙﾀﾞ");
+      HWND chooser = suitetest::ThreadWindow(nullptr, "ﾃﾞｼﾞｶﾒVelmora 登録ﾌｫﾙﾀﾞ");
       HWND tree = chooser ? ::GetDlgItem(chooser, IDC_ALBUM_TREE) : nullptr;
       HTREEITEM root = tree ? (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0) : nullptr;
       HTREEITEM item = root ? (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)root) : nullptr;

@@ -521,7 +521,8 @@ TEST_F(Printing, CancelledPageSetupLeavesThePageSettings) {
   for (uint8_t b : picture.record.printInfo) ASSERT_EQ(b, 0xEE);
 }
 
-// WIN.INI is the machine's: this test program runs alone (SERIAL) and puts the key back.
+// WIN.INI is the machine's: no other program that writes it runs beside this one (LOCK
+// winini), and the key is put back.
 TEST_F(Printing, ANewDefaultPrinterIsFollowedANewPortAloneIsNot) {
   char saved[1024] = {};
   ::GetProfileStringA("windows", "device", "", saved, sizeof saved);
@@ -584,8 +585,9 @@ TEST_F(Printing, NewPrinterStartsWithA4PortraitAndFifteenMillimetreMargins) {
 
 // ---- a real printer: Wine's PostScript driver ----------------------------------------
 
-// A PostScript printer installed for the length of a test (this program runs alone), with
-// a small A4 description; removed again, with WIN.INI's default put back.
+// A PostScript printer installed for the length of a test (no other program that writes
+// WIN.INI runs beside this one), with a small A4 description; removed again, with WIN.INI's
+// default put back.
 const char kTestPpd[] =
     "*PPD-Adobe: \"4.3\"\r\n*FormatVersion: \"4.3\"\r\n*FileVersion: \"1.0\"\r\n"
     "*LanguageVersion: English\r\n*LanguageEncoding: ISOLatin1\r\n*PCFileName: \"RTXTEST.PPD\"\r\n"

@@ -38,7 +38,7 @@ std::string CurrentFolder() {
 
 void CALLBACK DriveOldSave(HWND, UINT, UINT_PTR, DWORD) {
   OldSaveRun& run = *gRun;
-  HWND h = ::FindWindowA(nullptr, "名前を付けて保存");
+  HWND h = suitetest::ThreadWindow(nullptr, "名前を付けて保存");
   if (!h) return;
   switch (run.step++) {
     case 0: {
@@ -56,7 +56,7 @@ void CALLBACK DriveOldSave(HWND, UINT, UINT_PTR, DWORD) {
       break;
     }
     case 1: {
-      HWND popup = ::FindWindowA("#32768", nullptr);
+      HWND popup = suitetest::ThreadWindow("#32768");
       HMENU menu = popup ? (HMENU)::SendMessageA(popup, MN_GETHMENU, 0, 0) : nullptr;
       run.log.push_back("menu " + std::to_string(menu ? ::GetMenuItemCount(menu) : -1));
       if (menu) ::EndMenu();

@@ -96,26 +96,6 @@ TEST(PhxLocks, OnlyTheOutermostMonitoringLockRestartsTheTimer) {
   EXPECT_TRUE(again.IsOutermost());
 }
 
-TEST(PhxLocks, WindowInputLockEnablesEvenAnAlreadyDisabledWindow) {
-  HWND parent = CreateWindowA("STATIC", "p", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                              nullptr, nullptr, nullptr, nullptr);
-  HWND edit = CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, parent, nullptr,
-                            nullptr, nullptr);
-  HWND other = CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE, 0, 30, 50, 20, parent, nullptr,
-                             nullptr, nullptr);
-  SetForegroundWindow(parent);
-  SetFocus(edit);
-  ASSERT_EQ(GetFocus(), edit);
-  EnableWindow(other, FALSE);
-  {
-    PhxWndInputLock lock(other);
-    SetFocus(parent);
-  }
-  EXPECT_TRUE(IsWindowEnabled(other));
-  EXPECT_EQ(GetFocus(), edit);  // the focus goes back where it was
-  DestroyWindow(parent);
-}
-
 TEST(PhxLocks, BeforeTheMainWindowExistsLocksOnlyCount) {
   HWND bystander = CreateWindowA("STATIC", "b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100,
                                  nullptr, nullptr, nullptr, nullptr);

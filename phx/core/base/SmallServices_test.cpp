@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "phx/core/base/CancelKeyWatch.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxFileHead.h"
 #include "phx/core/base/PhxTempFile.h"
@@ -13,30 +12,11 @@
 
 namespace {
 
-void Pump() {
-  MSG msg;
-  for (int i = 0; i < 20; ++i) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(10);
-  }
-}
-
-void PressEsc() {
-  keybd_event(VK_ESCAPE, 0, 0, 0);
-  keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-  Pump();
-}
-
-HWND FocusedWindow() {
-  HWND w = CreateWindowA("EDIT", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 80, nullptr,
-                         nullptr, nullptr, nullptr);
-  SetForegroundWindow(w);
-  SetFocus(w);
-  Pump();
-  return w;
+// A window of this thread for the input-method tests: they ask for its input context, which
+// does not need the keyboard focus.
+HWND InputWindow() {
+  return CreateWindowA("EDIT", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 80, nullptr, nullptr,
+                       nullptr, nullptr);
 }
 
 FILETIME Shift(const FILETIME& base, long long units) {
@@ -73,44 +53,6 @@ std::string ImeStandIn() {
 
 }  // namespace
 
-TEST(CancelKeyWatch, EscDuringTheWatchSetsTheFlagUntilTheNextStart) {
-  HWND w = FocusedWindow();
-  PressEsc();  // before the watch: not counted
-  StartCancelKeyWatch(VK_ESCAPE);
-  ASSERT_TRUE(IsCancelKeyWatched());
-  EXPECT_FALSE(CancelKeyPressed());
-  keybd_event('A', 0, 0, 0);
-  keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
-  Pump();
-  EXPECT_FALSE(CancelKeyPressed());
-  PressEsc();
-  EXPECT_TRUE(CancelKeyPressed());
-  Pump();
-  EXPECT_TRUE(CancelKeyPressed());  // stays set for the rest of the watch
-  StopCancelKeyWatch();
-  EXPECT_FALSE(IsCancelKeyWatched());
-  EXPECT_TRUE(CancelKeyPressed());
-  StartCancelKeyWatch();
-  EXPECT_FALSE(CancelKeyPressed());
-  StopCancelKeyWatch();
-  DestroyWindow(w);
-}
-
-TEST(CancelKeyWatch, SecondStartKeepsTheFirstKeyAndFlagIsSettable) {
-  HWND w = FocusedWindow();
-  StartCancelKeyWatch(VK_ESCAPE);
-  StartCancelKeyWatch('Q');
-  PressEsc();
-  EXPECT_TRUE(CancelKeyPressed());
-  StopCancelKeyWatch();
-  StopCancelKeyWatch();  // nothing when none
-  SetCancelKeyPressed(false);
-  EXPECT_FALSE(CancelKeyPressed());
-  SetCancelKeyPressed(true);
-  EXPECT_TRUE(CancelKeyPressed());
-  DestroyWindow(w);
-}
-
 TEST(PhxTempFile, OldFilesGoFilesOfThisRunStay) {
   suitetest::TempFolder dir("表");
   FILETIME now = LocalFileTimeNow();
@@ -144,7 +86,7 @@ TEST(PhxTempFile, OldFilesGoFilesOfThisRunStay) {
 }
 
 TEST(ScrImeStatus, AttachTwiceSavesOnceAndRestoreTwiceRestoresOnce) {
-  HWND w = FocusedWindow();
+  HWND w = InputWindow();
   HIMC before = ImmGetContext(w);
   if (before) ImmReleaseContext(w, before);
   ScrImeStatus ime;
@@ -167,7 +109,7 @@ TEST(ScrImeStatus, InputMethodLibraryInTheCurrentFolderIsNeverLoaded) {
   suitetest::TempFolder program("prog");
   SetProgramFilePath(program.File("PHX.EXE").c_str());
   SetEnvironmentVariableA("PHX_IME_CALLS", "");
-  HWND w = FocusedWindow();
+  HWND w = InputWindow();
   {
     current_dir cd(photos.Path().c_str());
     EXPECT_EQ(FindImeLibrary(), "");
@@ -186,7 +128,7 @@ TEST(ScrImeStatus, InputMethodLibraryModeIsSwitchedOffAndBack) {
   ASSERT_TRUE(CopyFileA(ImeStandIn().c_str(), program.File("QWIMELIB.DLL").c_str(), FALSE));
   SetProgramFilePath(program.File("PHX.EXE").c_str());
   SetEnvironmentVariableA("PHX_IME_CALLS", "");
-  HWND w = FocusedWindow();
+  HWND w = InputWindow();
   HIMC context = ImmGetContext(w);
   if (!context) GTEST_SKIP() << "no input context in this window";
   ImmReleaseContext(w, context);

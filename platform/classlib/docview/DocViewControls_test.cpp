@@ -553,8 +553,8 @@ struct BoxPresser {
   static std::vector<int> buttons;
   static std::string caption;
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    HWND box = ::FindWindowA("#32770", nullptr);
-    if (!box || buttons.empty() || ::GetWindowThreadProcessId(box, nullptr) != ::GetCurrentThreadId()) return;
+    HWND box = suitetest::ThreadWindow("#32770");
+    if (!box || buttons.empty()) return;
     char text[128] = {};
     ::GetWindowTextA(box, text, sizeof text);
     caption = text;
