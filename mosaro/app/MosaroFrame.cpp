@@ -29,7 +29,6 @@ namespace {
 const UINT WM_RUN_COMPOSITION = WM_APP + 1;
 const UINT_PTR kHoldTimer = 1;  // a press held still on a picture that can be moved
 const UINT_PTR kBeepTimer = 2;
-const int kTopBar = 60;
 const int kRightPane = 280;
 const int kHelpContext = 9371;
 
@@ -360,12 +359,9 @@ void MosaroFrame::SetupWindow() {
     ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
     return h;
   };
-  const DWORD push = WS_VISIBLE | BS_PUSHLIKE | BS_CHECKBOX;
-  stageButtons_ = {make("BUTTON", "写真の配置", push, ID_STAGE_LAYOUT),
-                   make("BUTTON", "写真の合成", push, ID_STAGE_COMPOSE),
-                   make("BUTTON", "合成写真の出力", push, ID_STAGE_OUTPUT),
-                   make("BUTTON", "終了", WS_VISIBLE | BS_PUSHBUTTON, ID_APP_EXIT)};
-  statusBar_ = new CStatusBar(this, IDC_STATUS_BAR);
+  stageBar_ = new CMainToolBar(this);
+  if (!stageBar_->CreateBar()) throw TXOwl("the stage bar");
+  statusBar_ = new CMainStatusBar(this);
   statusBar_->Create();
   status_ = statusBar_->HWindow;
   ShowStageControls(true);
@@ -393,15 +389,19 @@ void MosaroFrame::RecalcLayout(BOOL) {
   ::SendMessageA(status_, WM_SIZE, 0, 0);
   RECT c;
   ::GetClientRect(HWindow, &c);
-  for (size_t i = 0; i < stageButtons_.size(); ++i) {
-    int x = i + 1 < stageButtons_.size() ? 8 + static_cast<int>(i) * 132 : c.right - 108;
-    ::MoveWindow(stageButtons_[i], x, 6, i + 1 < stageButtons_.size() ? 120 : 100, 48, TRUE);
+  // The stage bar along the top at its own height, the panes below it.
+  int top = 0;
+  if (stageBar_ && stageBar_->HWindow) {
+    stageBar_->AutoSize();
+    RECT b;
+    ::GetWindowRect(stageBar_->HWindow, &b);
+    top = b.bottom - b.top;
+    stageBar_->LayoutStretchSeparator();
   }
   RECT s = {};
   ::GetWindowRect(status_, &s);
   if (splitter_ && splitter_->HWindow)
-    ::MoveWindow(splitter_->HWindow, 0, kTopBar, c.right,
-                 std::max(0L, c.bottom - kTopBar - (s.bottom - s.top)), TRUE);
+    ::MoveWindow(splitter_->HWindow, 0, top, c.right, std::max(0L, c.bottom - top - (s.bottom - s.top)), TRUE);
 }
 
 void MosaroFrame::AttachPicture(HWND picture) {
@@ -451,7 +451,7 @@ void MosaroFrame::EvSize(UINT sizeType, const TSize& size) {
 
 void MosaroFrame::ShowStageControls(bool prompt) {
   for (size_t i = 0; i < 3; ++i)
-    ::SendMessageA(stageButtons_[i], BM_SETCHECK, static_cast<int>(i) == doc_->Stage() ? BST_CHECKED : BST_UNCHECKED, 0);
+    stageBar_->SendMessage(TB_CHECKBUTTON, ID_STAGE_LAYOUT + i, MAKELONG(static_cast<int>(i) == doc_->Stage(), 0));
   PictureResized();
   if (prompt) SetStatus(std::string());
 }
@@ -468,9 +468,9 @@ bool MosaroFrame::CheckScreenDepth(int bitsPerPixel) {
 
 void MosaroFrame::SetStatus(const std::string& text) {
   if (!status_) return;
-  statusBar_->SetIdleReplacement(LoadText(doc_->Stage() == 0   ? IDS_PROMPT_LAYOUT
-                                          : doc_->Stage() == 1 ? IDS_PROMPT_COMPOSE
-                                                              : IDS_PROMPT_OUTPUT));
+  statusBar_->SetStagePrompt(doc_->Stage() == 0   ? IDS_PROMPT_LAYOUT
+                             : doc_->Stage() == 1 ? IDS_PROMPT_COMPOSE
+                                                  : IDS_PROMPT_OUTPUT);
   statusBar_->SetText(text.empty() ? statusBar_->IdleText() : text);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mosaro/app/FormToolBar.h"
+#include "mosaro/app/MainBars.h"
 #include "platform/classlib/docview/CStatusBar.h"
 #include "mosaro/app/MosaroDoc.h"
 #include "mosaro/app/MosaroRules.h"
@@ -56,6 +57,7 @@ class MosaroFrame : public CFrameWnd {
   // The output file dialog, then the picture written (the long side as the document has it).
   void OutputToFile();
   CStageSplitterWnd* Splitter() const { return splitter_; }
+  CMainToolBar* StageBar() const { return stageBar_; }
   // Puts a new view of the class into the pane (the document stays); nothing when the pane
   // holds no view or one of that class already.
   void ReplacePane(int row, int column, const CRuntimeClass* viewClass);
@@ -85,8 +87,8 @@ class MosaroFrame : public CFrameWnd {
   HWND status_ = nullptr;
   // The message bar: menu prompts as every frame shows them, the stage's prompt where the
   // idle message would show.
-  CStatusBar* statusBar_ = nullptr;
-  std::vector<HWND> stageButtons_;
+  CMainStatusBar* statusBar_ = nullptr;
+  CMainToolBar* stageBar_ = nullptr;
   HFONT font_ = nullptr;
   // The compose and output stages' picture: drawn at idle into the off-screen picture, a
   // photo at a time, each finished row of blocks shown at once. Stale: the next painting

@@ -288,6 +288,56 @@ TEST_F(MainWindow, EachStageShowsItsFormWithItsToolBars) {
   EXPECT_EQ(r.top, place.top);
 }
 
+// The stage bar along the top: the three stage buttons with an arrow between each two, and
+// the exit button kept at the right end by the filler before it as the window's width
+// changes; its buttons follow the stage at idle; the panes start below it.
+TEST_F(MainWindow, TheStageBarKeepsTheExitButtonAtItsRightEnd) {
+  Make();
+  CMainToolBar* bar = frame->StageBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetButtonCount(), CMainToolBar::kEntries);
+  const int commands[] = {ID_STAGE_LAYOUT, 0, ID_STAGE_COMPOSE, 0, ID_STAGE_OUTPUT, 0, ID_APP_EXIT};
+  for (int i = 0; i < CMainToolBar::kEntries; ++i) {
+    TBBUTTON b{};
+    bar->GetButton(i, b);
+    EXPECT_EQ((b.fsStyle & TBSTYLE_SEP) != 0, commands[i] == 0) << i;
+    if (commands[i]) EXPECT_EQ(b.idCommand, commands[i]) << i;
+  }
+  EXPECT_EQ(bar->StretchIndex(), 5);
+  RECT item;
+  bar->GetItemRect(0, item);
+  EXPECT_EQ(item.right - item.left, 55);
+  EXPECT_EQ(item.bottom - item.top, 54);
+  // Each arrow shows its icon over its separator.
+  for (int id : {IDC_STAGE_ARROW1, IDC_STAGE_ARROW2}) {
+    HWND arrow = GetDlgItem(bar->HWindow, id);
+    ASSERT_NE(arrow, nullptr) << id;
+    EXPECT_NE(SendMessageA(arrow, STM_GETICON, 0, 0), 0) << id;
+  }
+  for (int width : {1000, 700, 1200}) {
+    SetWindowPos(frame->HWindow, nullptr, 0, 0, width, 600, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client, exitButton, filler;
+    GetClientRect(bar->HWindow, &client);
+    bar->GetItemRect(6, exitButton);
+    bar->GetItemRect(5, filler);
+    EXPECT_LE(client.right - exitButton.right, 2) << width;
+    EXPECT_GE(client.right - exitButton.right, 0) << width;
+    RECT place;
+    GetWindowRect(GetDlgItem(bar->HWindow, CMainToolBar::kStretchId), &place);
+    EXPECT_EQ(place.right - place.left, filler.right - filler.left) << width;
+    RECT barRect, splitter;
+    GetWindowRect(bar->HWindow, &barRect);
+    GetWindowRect(frame->Splitter()->HWindow, &splitter);
+    EXPECT_EQ(splitter.top, barRect.bottom) << width;
+  }
+  // At idle the document checks the stage's button.
+  doc.SetStage(2);
+  Idle();
+  EXPECT_TRUE(SendMessageA(bar->HWindow, TB_ISBUTTONCHECKED, ID_STAGE_OUTPUT, 0));
+  EXPECT_FALSE(SendMessageA(bar->HWindow, TB_ISBUTTONCHECKED, ID_STAGE_LAYOUT, 0));
+  EXPECT_TRUE(SendMessageA(bar->HWindow, TB_GETSTATE, ID_APP_EXIT, 0) & TBSTATE_ENABLED);
+}
+
 // A highlighted menu item shows its prompt in the message bar; when the menu closes, or
 // the idle message is asked for, the stage's prompt shows, never "ﾚﾃﾞｨ".
 TEST_F(MainWindow, MenuPromptsAndTheStagePromptInTheMessageBar) {
@@ -396,12 +446,15 @@ TEST_F(MainWindow, StageCommandsReachTheDocument) {
       {ID_STAGE_LAYOUT, 0, "100", 0},
   };
   for (const auto& row : rows) {
-    // As the button sends it.
-    SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(row.command, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(frame->HWindow, row.command)));
+    // As the stage bar's button sends it.
+    HWND bar = frame->StageBar()->HWindow;
+    SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(row.command, BN_CLICKED), reinterpret_cast<LPARAM>(bar));
     EXPECT_EQ(doc.Stage(), row.stage) << row.command;
     EXPECT_EQ(checks(), row.marks) << row.command;
-    EXPECT_EQ(SendMessageA(GetDlgItem(frame->HWindow, row.command), BM_GETCHECK, 0, 0), BST_CHECKED) << row.command;
+    std::string buttons;
+    for (UINT id : {ID_STAGE_LAYOUT, ID_STAGE_COMPOSE, ID_STAGE_OUTPUT})
+      buttons += SendMessageA(bar, TB_ISBUTTONCHECKED, id, 0) ? '1' : '0';
+    EXPECT_EQ(buttons, row.marks) << row.command;
     EXPECT_EQ(MenuState(ID_REGISTER_PHOTOS) & MF_GRAYED, row.registerGreyed) << row.command;
   }
 }
@@ -471,7 +524,7 @@ TEST_F(MainWindow, TheStagesPictureViewAndTheSettingsArePanesOfASplitter) {
   // The current stage's button again leaves the panes as they are.
   TWindow* layoutView = splitter->GetPane(0, 0);
   SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(ID_STAGE_LAYOUT, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(frame->HWindow, ID_STAGE_LAYOUT)));
+               reinterpret_cast<LPARAM>(frame->StageBar()->HWindow));
   EXPECT_EQ(splitter->GetPane(0, 0), layoutView);
   // The layout view's buttons follow the commands at idle: nothing on the grid, so nothing
   // to take off it; zooming out is possible, and its tip is the command's text.

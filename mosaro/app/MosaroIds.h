@@ -37,7 +37,12 @@
 #define IDS_PLUGIN_ERROR_BASE 12000  // + a plug-in's error code below 0xF000
 #define IDS_UNKNOWN_ERROR 32763
 
-// Child windows of the main frame.
+// Child windows of the main frame: the stage bar (its pictures, and the arrows over the
+// separators between its stage buttons) and the message bar.
+#define IDB_STAGE_TOOLS 130
+#define IDI_STAGE_ARROW 142
+#define IDC_STAGE_ARROW1 210
+#define IDC_STAGE_ARROW2 211
 #define IDC_STATUS_BAR 59393
 
 // The stages' forms in the right pane, each from its own template.

@@ -10,7 +10,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "pictures"))
-from pictures import BLACK, BLUE, GREEN, GREY, GROUND, RED, SKY, WHITE, Picture  # noqa: E402
+from pictures import BLACK, BLUE, GREEN, GREY, GROUND, RED, SKY, WHITE, YELLOW, Picture, save_icon  # noqa: E402
 
 
 def magnifier(p):
@@ -115,6 +115,52 @@ def output_file():
     return p
 
 
+# The main window's stage bar, 48 x 48: photos laid on a grid (layout), two photos joined
+# (compose), the joined picture going to a disk (output) and an open door (exit); and the
+# arrow between the stage buttons, 18 x 60.
+def stage_layout():
+    p = Picture(48, 48)
+    p.box(1, 1, 15, 15, WHITE, GREY)
+    for u in (5.5, 10.5):
+        p.line(u, 1, u, 14, GREY)
+        p.line(1, u, 14, u, GREY)
+    p.fill(6, 6, 10, 10, SKY)
+    p.fill(11, 6, 14, 10, GREEN)
+    return p
+
+
+def stage_compose():
+    p = Picture(48, 48)
+    p.polygon([(1, 4), (9, 4), (9, 12), (1, 12)], SKY, edge=BLACK)
+    p.polygon([(7, 4), (15, 4), (15, 12), (7, 12)], GREEN, edge=BLACK)
+    p.fill(7, 5, 8, 11, YELLOW)
+    return p
+
+
+def stage_output():
+    p = Picture(48, 48)
+    p.box(1, 1, 10, 8, SKY, BLACK)
+    p.box(7, 8, 15, 15, GREY, BLACK)
+    p.fill(9, 9, 13, 11, WHITE)
+    p.stroke(4, 9, 4, 13, RED, width=2.0)
+    p.polygon([(2, 12), (4, 15), (6, 12)], RED)
+    return p
+
+
+def stage_exit():
+    p = Picture(48, 48)
+    p.box(3, 1, 13, 15, WHITE, BLACK)
+    p.polygon([(3, 1), (9, 3), (9, 15), (3, 15)], RED, edge=BLACK)
+    p.fill(7.5, 8, 8.5, 9, YELLOW)
+    return p
+
+
+def stage_arrow():
+    p = Picture(18, 60, unit=18 / 16.0)
+    p.polygon([(3, -8), (14, 8), (3, 24)], YELLOW, edge=BLACK)
+    return p
+
+
 if __name__ == "__main__":
     zooms = [zoom_fit(), zoom_in(), zoom_out()]
     strip(zooms + [clear_grid()], "../LayoutViewTools.bmp")
@@ -123,3 +169,5 @@ if __name__ == "__main__":
     strip([method_linear(), method_panorama(), method_fisheye()], "../MethodTools.bmp", 8)
     strip([shape_rectangle(), shape_ellipse()], "../ShapeTools.bmp")
     strip([output_file()], "../OutputFileTool.bmp")
+    strip([stage_layout(), stage_compose(), stage_output(), stage_exit()], "../StageTools.bmp", 8)
+    save_icon("../StageArrow.ico", [stage_arrow()])
