@@ -117,21 +117,24 @@ def output_file():
 
 # The main window's stage bar, 48 x 48: photos laid on a grid (layout), two photos joined
 # (compose), the joined picture going to a disk (output) and an open door (exit); and the
-# arrow between the stage buttons, 18 x 60.
+# arrow between the stage buttons, 18 x 60. The bar's pictures go through a list of 16
+# colours: they keep to colours of that set.
+CYAN = (0, 255, 255)
+
 def stage_layout():
     p = Picture(48, 48)
     p.box(1, 1, 15, 15, WHITE, GREY)
     for u in (5.5, 10.5):
         p.line(u, 1, u, 14, GREY)
         p.line(1, u, 14, u, GREY)
-    p.fill(6, 6, 10, 10, SKY)
+    p.fill(6, 6, 10, 10, CYAN)
     p.fill(11, 6, 14, 10, GREEN)
     return p
 
 
 def stage_compose():
     p = Picture(48, 48)
-    p.polygon([(1, 4), (9, 4), (9, 12), (1, 12)], SKY, edge=BLACK)
+    p.polygon([(1, 4), (9, 4), (9, 12), (1, 12)], CYAN, edge=BLACK)
     p.polygon([(7, 4), (15, 4), (15, 12), (7, 12)], GREEN, edge=BLACK)
     p.fill(7, 5, 8, 11, YELLOW)
     return p
@@ -139,7 +142,7 @@ def stage_compose():
 
 def stage_output():
     p = Picture(48, 48)
-    p.box(1, 1, 10, 8, SKY, BLACK)
+    p.box(1, 1, 10, 8, CYAN, BLACK)
     p.box(7, 8, 15, 15, GREY, BLACK)
     p.fill(9, 9, 13, 11, WHITE)
     p.stroke(4, 9, 4, 13, RED, width=2.0)
