@@ -349,16 +349,7 @@ void MosaroFrame::SetupWindow() {
   CFrameWnd::SetupWindow();
   // (a depth that could not be read is left to the picture's own failure)
   if (LoadSharedCursors(HWindow) && !CheckScreenDepth(gScreenDepth)) return;
-  HINSTANCE inst = GetModuleHandleA(nullptr);
   font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  // The stage buttons lie on the frame, the settings on the right pane.
-  HWND parent = HWindow;
-  auto make = [&](const char* cls, const char* text, DWORD style, int id) {
-    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | style, 0, 0, 10, 10, parent,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
-    ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
-    return h;
-  };
   stageBar_ = new CMainToolBar(this);
   if (!stageBar_->CreateBar()) throw TXOwl("the stage bar");
   statusBar_ = new CMainStatusBar(this);
@@ -450,7 +441,7 @@ void MosaroFrame::EvSize(UINT sizeType, const TSize& size) {
 }
 
 void MosaroFrame::ShowStageControls(bool prompt) {
-  for (size_t i = 0; i < 3; ++i)
+  for (size_t i = 0; i < 3 && stageBar_; ++i)
     stageBar_->SendMessage(TB_CHECKBUTTON, ID_STAGE_LAYOUT + i, MAKELONG(static_cast<int>(i) == doc_->Stage(), 0));
   PictureResized();
   if (prompt) SetStatus(std::string());
