@@ -1169,6 +1169,8 @@ LRESULT MosaroFrame::EvRunComposition(WPARAM, LPARAM) {
     doc_->FitOutputFrame(view_.VisibleComposition(), 6);
     FitPictureToWindow();
   }
+  // The output form shows the size the run's picture gives.
+  doc_->UpdateViews(nullptr, 11);
   previewStale_ = true;
   ShowStageControls(false);
   InvalidatePicture();
