@@ -670,6 +670,12 @@ SIZE MosaroDoc::OutputSize() {
 
 void MosaroDoc::SetLongSide(int side) { longSide_ = std::clamp(side, 1, 1600); }
 
+void MosaroDoc::SetMethod(int method) {
+  if (Engine().GetMethod() == method) return;
+  Engine().SetMethod(method);
+  Hint(5);
+}
+
 void MosaroDoc::SetOutputShape(int shape) {
   if (shape != shape_) {
     shape_ = shape;

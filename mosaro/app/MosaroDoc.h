@@ -190,6 +190,14 @@ class MosaroDoc : public CDocument {
   // 1 ellipse).
   int LongSide() const { return longSide_; }
   void SetLongSide(int side);
+  // The engine's composition method (11 linear, 21 panorama, 31 fisheye); the views hear
+  // of a change (hint 5) and nothing happens when it is already set.
+  void SetMethod(int method);
+  // Tells the main window and every view but the sender of a change (a form's own work).
+  void UpdateViews(CView* sender, int hint) {
+    if (ui.update) ui.update(hint);
+    CDocument::UpdateAllViews(sender, hint, nullptr);
+  }
   int OutputShape() const { return shape_; }
   void SetOutputShape(int shape);
   // Renders the output at the long side and writes it through the plug-in of the path's

@@ -29,15 +29,9 @@ namespace {
 const UINT WM_RUN_COMPOSITION = WM_APP + 1;
 const UINT_PTR kHoldTimer = 1;  // a press held still on a picture that can be moved
 const UINT_PTR kBeepTimer = 2;
-const int kTopBar = 60;
 const int kRightPane = 280;
-const int kListHead = 30;  // the photo list's heading and tool bar above it
 const int kHelpContext = 9371;
 
-// Controls of the right pane.
-const int IDC_METHOD_LINEAR = 1020, IDC_METHOD_PANORAMA = 1021, IDC_METHOD_FISHEYE = 1022;
-const int IDC_LONG_SIDE = 1030, IDC_RECOMMENDED = 1031, IDC_OUTPUT_SIZE = 1032;
-const int IDC_SHAPE_RECTANGLE = 32850, IDC_SHAPE_ELLIPSE = 32852;
 const int IDC_PICTURE_HSCROLL = 1041, IDC_PICTURE_VSCROLL = 1042;
 
 std::string LoadText(UINT id) {
@@ -90,6 +84,8 @@ HCURSOR SharedCursor(int slot) {
 }
 
 }  // namespace
+
+int ScreenDepth() { return gScreenDepth ? gScreenDepth : 32; }
 
 bool MosaroFrame::addingStopped_ = false;
 
@@ -207,18 +203,8 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
   EV_MESSAGE(WM_CONTEXTMENU, EvContextMenu),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_RUN_COMPOSITION, EvRunComposition),
-  EV_NOTIFY(IDC_PHOTO_LIST, LVN_BEGINDRAG, EvListBeginDrag),
-  EV_NOTIFY(IDC_PHOTO_LIST, LVN_ITEMCHANGED, EvListItemChanged),
   EV_MESSAGE(WM_HSCROLL, EvHScroll),
   EV_MESSAGE(WM_VSCROLL, EvVScroll),
-  EV_CHILD_NOTIFY(1008, kValueChanged, EdgeValueChanged),
-  EV_CHILD_NOTIFY(1012, kValueChanged, BrightnessValueChanged),
-  EV_COMMAND(ID_LIST_REMOVE, CmListRemove),
-  EV_COMMAND_ENABLE(ID_LIST_REMOVE, CeListRemove),
-  EV_COMMAND(ID_LIST_ICONS, CmListIcons),
-  EV_COMMAND_ENABLE(ID_LIST_ICONS, CeListIcons),
-  EV_COMMAND(ID_LIST_DETAILS, CmListDetails),
-  EV_COMMAND_ENABLE(ID_LIST_DETAILS, CeListDetails),
   EV_COMMAND(ID_ZOOM_FIT, CmZoomFit),
   EV_COMMAND(ID_LAYOUT_CLEAR, CmLayoutClear),
   EV_COMMAND(ID_LAYOUT_REMOVE, CmLayoutRemove),
@@ -229,14 +215,6 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
   EV_COMMAND(ID_ZOOM_OUT, CmZoomOut),
   EV_COMMAND_ENABLE(ID_ZOOM_OUT, CeZoomOut),
   EV_COMMAND(ID_OUTPUT_TO_FILE, CmOutputToFile),
-  EV_COMMAND(IDC_SHAPE_RECTANGLE, CmShapeRectangle),
-  EV_COMMAND(IDC_SHAPE_ELLIPSE, CmShapeEllipse),
-  EV_COMMAND(IDC_RECOMMENDED, CmRecommended),
-  EV_CHILD_NOTIFY(IDC_LONG_SIDE, EN_CHANGE, EnLongSideChange),
-  EV_CHILD_NOTIFY(IDC_LONG_SIDE, EN_KILLFOCUS, ApplyLongSide),
-  EV_COMMAND(IDC_METHOD_LINEAR, CmMethodLinear),
-  EV_COMMAND(IDC_METHOD_PANORAMA, CmMethodPanorama),
-  EV_COMMAND(IDC_METHOD_FISHEYE, CmMethodFisheye),
   EV_COMMAND(ID_HELP_PROC, CmHelp),
   EV_COMMAND(ID_APP_EXIT, CmExitProgram),
 END_RESPONSE_TABLE;
@@ -271,10 +249,9 @@ BOOL MosaroFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
   splitter_ = new CStageSplitterWnd;
   if (!splitter_->CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE)) return FALSE;
   if (!splitter_->CreateView(0, 0, DOCVIEW_RUNTIME_CLASS(CMosaroLayoutView), SIZE{0, 0}, &own)) return FALSE;
-  if (!splitter_->CreateView(0, 1, DOCVIEW_RUNTIME_CLASS(CStageSettingsView), SIZE{0, 0}, &own)) return FALSE;
-  settings_ = dynamic_cast<CStageSettingsView*>(splitter_->GetPane(0, 1));
+  if (!splitter_->CreateView(0, 1, DOCVIEW_RUNTIME_CLASS(CLayoutFormView), SIZE{0, 0}, &own)) return FALSE;
   SetActiveView(dynamic_cast<CView*>(splitter_->GetPane(0, 0)), FALSE);
-  return settings_ != nullptr;
+  return TRUE;
 }
 
 void MosaroFrame::ReplacePane(int row, int column, const CRuntimeClass* viewClass) {
@@ -372,79 +349,12 @@ void MosaroFrame::SetupWindow() {
   CFrameWnd::SetupWindow();
   // (a depth that could not be read is left to the picture's own failure)
   if (LoadSharedCursors(HWindow) && !CheckScreenDepth(gScreenDepth)) return;
-  HINSTANCE inst = GetModuleHandleA(nullptr);
   font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  // The stage buttons lie on the frame, the settings on the right pane.
-  HWND parent = HWindow;
-  auto make = [&](const char* cls, const char* text, DWORD style, int id) {
-    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | style, 0, 0, 10, 10, parent,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
-    ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
-    return h;
-  };
-  const DWORD push = WS_VISIBLE | BS_PUSHLIKE | BS_CHECKBOX;
-  stageButtons_ = {make("BUTTON", "写真の配置", push, ID_STAGE_LAYOUT),
-                   make("BUTTON", "写真の合成", push, ID_STAGE_COMPOSE),
-                   make("BUTTON", "合成写真の出力", push, ID_STAGE_OUTPUT),
-                   make("BUTTON", "終了", WS_VISIBLE | BS_PUSHBUTTON, ID_APP_EXIT)};
-  statusBar_ = new CStatusBar(this, IDC_STATUS_BAR);
+  stageBar_ = new CMainToolBar(this);
+  if (!stageBar_->CreateBar()) throw TXOwl("the stage bar");
+  statusBar_ = new CMainStatusBar(this);
   statusBar_->Create();
   status_ = statusBar_->HWindow;
-  parent = settings_->HWindow;
-  list_ = new CPhotoListCtrl(settings_, IDC_PHOTO_LIST, 0, 0, 10, 10);
-  list_->Create();
-  list_->SetWindowText("元写真一覧");
-  list_->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
-  list_->Bind(*doc_);
-  // The list's heading, and its tool bar over a hidden placeholder beside it.
-  listLabel_ = make("STATIC", "元写真一覧", WS_VISIBLE | SS_CENTERIMAGE, -1);
-  listPlaces_[0] = make("STATIC", "ﾂｰﾙﾊﾞｰ表示位置決め用", 0, IDC_LIST_TOOLS_LAYOUT_PLACE);
-  listPlaces_[1] = make("STATIC", "ﾂｰﾙﾊﾞｰ表示位置決め用", 0, IDC_LIST_TOOLS_COMPOSE_PLACE);
-  listBar_ = new CFormToolBarCtrl(settings_, IDC_LIST_TOOLBAR);
-  listBar_->Create();
-  listBar_->AddBitmap(3, IDB_LIST_TOOLS);
-  // A value edit with its spin and slider, coupled over the range at the value.
-  auto trio = [&](int slider, int edit, int spin, int minimum, int maximum, int value, CValueSliderCtrl*& s,
-                  CSpinEditCtrl*& e, CSpinEditButton*& b) {
-    s = new CValueSliderCtrl(settings_, slider, 0, 0, 10, 10);
-    e = new CSpinEditCtrl(settings_, edit, 0, 0, 10, 10);
-    b = new CSpinEditButton(settings_, spin, 0, 0, 10, 10);
-    for (TWindow* w : std::initializer_list<TWindow*>{s, e, b}) {
-      w->Attr.Style &= ~WS_VISIBLE;
-      w->Create();
-      w->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
-    }
-    e->SetRange(minimum, maximum);
-    e->SetValue(value);
-    e->Couple(b, s);
-    s->SendMessage(TBM_SETTHUMBLENGTH, 20);
-  };
-  trio(1007, 1008, 1013, 0, 100, doc_->Engine().GetEdgeBrightening(), edgeSlider_, edgeEdit_, edgeSpin_);
-  edgeSlider_->SetRuler(10);
-  trio(1011, 1012, 1014, -5, 5, 0, brightnessSlider_, brightnessEdit_, brightnessSpin_);
-  brightnessSlider_->SetRuler(1);
-  composeControls_ = {make("BUTTON", "リニア", BS_AUTORADIOBUTTON | WS_GROUP, IDC_METHOD_LINEAR),
-                      make("BUTTON", "パノラマ", BS_AUTORADIOBUTTON, IDC_METHOD_PANORAMA),
-                      make("BUTTON", "魚眼", BS_AUTORADIOBUTTON, IDC_METHOD_FISHEYE),
-                      make("STATIC", "周辺光量補正", 0, -1),
-                      edgeSlider_->HWindow,
-                      make("STATIC", "明るさ調整", 0, 1010),
-                      brightnessSlider_->HWindow,
-                      edgeEdit_->HWindow,
-                      edgeSpin_->HWindow,
-                      brightnessEdit_->HWindow,
-                      brightnessSpin_->HWindow};
-  ShowSelectedBrightness();
-  longSide_ = make("EDIT", "640", WS_BORDER | ES_NUMBER | WS_TABSTOP, IDC_LONG_SIDE);
-  ::SendMessageA(longSide_, EM_LIMITTEXT, 4, 0);
-  outputButton_ = make("BUTTON", " ﾌｧｲﾙへ出力　", BS_PUSHBUTTON, ID_OUTPUT_TO_FILE);
-  outputControls_ = {make("STATIC", "長辺(ﾄﾞｯﾄ):", 0, -1), longSide_,
-                     make("BUTTON", "推奨値", BS_PUSHBUTTON, IDC_RECOMMENDED),
-                     make("BUTTON", "長方形", BS_AUTORADIOBUTTON | WS_GROUP, IDC_SHAPE_RECTANGLE),
-                     make("BUTTON", "楕円", BS_AUTORADIOBUTTON, IDC_SHAPE_ELLIPSE), outputButton_,
-                     outputSize_ = make("STATIC", "", 0, IDC_OUTPUT_SIZE)};
-  ::SendMessageA(SettingsItem(IDC_SHAPE_RECTANGLE), BM_SETCHECK, BST_CHECKED, 0);
-  ::SendMessageA(SettingsItem(IDC_METHOD_LINEAR), BM_SETCHECK, BST_CHECKED, 0);
   ShowStageControls(true);
   RecalcLayout();
   // The settings column as wide as its controls need, the picture the rest.
@@ -470,44 +380,19 @@ void MosaroFrame::RecalcLayout(BOOL) {
   ::SendMessageA(status_, WM_SIZE, 0, 0);
   RECT c;
   ::GetClientRect(HWindow, &c);
-  for (size_t i = 0; i < stageButtons_.size(); ++i) {
-    int x = i + 1 < stageButtons_.size() ? 8 + static_cast<int>(i) * 132 : c.right - 108;
-    ::MoveWindow(stageButtons_[i], x, 6, i + 1 < stageButtons_.size() ? 120 : 100, 48, TRUE);
+  // The stage bar along the top at its own height, the panes below it.
+  int top = 0;
+  if (stageBar_ && stageBar_->HWindow) {
+    stageBar_->AutoSize();
+    RECT b;
+    ::GetWindowRect(stageBar_->HWindow, &b);
+    top = b.bottom - b.top;
+    stageBar_->LayoutStretchSeparator();
   }
   RECT s = {};
   ::GetWindowRect(status_, &s);
   if (splitter_ && splitter_->HWindow)
-    ::MoveWindow(splitter_->HWindow, 0, kTopBar, c.right,
-                 std::max(0L, c.bottom - kTopBar - (s.bottom - s.top)), TRUE);
-}
-
-void MosaroFrame::LayoutSettings() {
-  if (!settings_ || !settings_->HWindow || !list_) return;
-  RECT c;
-  ::GetClientRect(settings_->HWindow, &c);
-  // The list's heading and tool bar stand above it; the stage's settings below.
-  const int x = 6, w = std::max(60, static_cast<int>(c.right) - 12);
-  ::MoveWindow(listLabel_, x + 4, 0, 70, kListHead, TRUE);
-  for (HWND place : listPlaces_) ::MoveWindow(place, x + 80, 0, 20, kListHead, TRUE);
-  PlaceListBar();
-  const long listHeight = std::max(60L, c.bottom / 2 - kListHead);
-  ::MoveWindow(list_->HWindow, x, kListHead, w, listHeight, TRUE);
-  int y = kListHead + static_cast<int>(listHeight) + 10;
-  for (size_t i = 0; i < 7; ++i) ::MoveWindow(composeControls_[i], x, y + 26 * static_cast<int>(i), w, 22, TRUE);
-  // Each slider leaves room for its edit and spin at its right.
-  for (int row = 0; row < 2; ++row) {
-    const int top = y + 26 * (4 + 2 * row);
-    ::MoveWindow(composeControls_[4 + 2 * row], x, top, w - 66, 22, TRUE);
-    ::MoveWindow(composeControls_[7 + 2 * row], x + w - 62, top + 1, 44, 20, TRUE);
-    ::MoveWindow(composeControls_[8 + 2 * row], x + w - 18, top, 18, 22, TRUE);
-  }
-  ::MoveWindow(outputControls_[0], x, y + 3, 80, 20, TRUE);
-  ::MoveWindow(outputControls_[1], x + 84, y, 60, 22, TRUE);
-  ::MoveWindow(outputControls_[2], x + 150, y, 70, 24, TRUE);
-  ::MoveWindow(outputControls_[3], x, y + 30, 90, 22, TRUE);
-  ::MoveWindow(outputControls_[4], x + 96, y + 30, 90, 22, TRUE);
-  ::MoveWindow(outputButton_, x, y + 60, 150, 30, TRUE);
-  ::MoveWindow(outputSize_, x, y + 100, w, 20, TRUE);
+    ::MoveWindow(splitter_->HWindow, 0, top, c.right, std::max(0L, c.bottom - top - (s.bottom - s.top)), TRUE);
 }
 
 void MosaroFrame::AttachPicture(HWND picture) {
@@ -555,31 +440,9 @@ void MosaroFrame::EvSize(UINT sizeType, const TSize& size) {
   RecalcLayout();
 }
 
-// The layout stage's list has icons, details and removal; the compose stage's the display
-// modes only; the output stage shows no list tools.
-void MosaroFrame::PlaceListBar() {
-  if (!listBar_ || !listBar_->HWindow) return;
-  static const ToolButtonEntry kListTools[] = {
-      {1, ID_LIST_ICONS, 0}, {1, ID_LIST_DETAILS, 1}, {1, ID_LIST_REMOVE, 2}};
-  const int stage = doc_->Stage();
-  const int buttons = stage == 0 ? 3 : stage == 1 ? 2 : 0;
-  if (listBar_->GetButtonCount() != buttons) {
-    listBar_->RemoveButtons();
-    listBar_->AddButtonEntries(buttons, kListTools);
-  }
-  if (buttons > 0) listBar_->PlaceAt(listPlaces_[stage], buttons, 0);
-  ::ShowWindow(listBar_->HWindow, buttons > 0 ? SW_SHOWNA : SW_HIDE);
-  if (buttons > 0) listBar_->UpdateButtons(*this);
-}
-
 void MosaroFrame::ShowStageControls(bool prompt) {
-  for (size_t i = 0; i < 3; ++i)
-    ::SendMessageA(stageButtons_[i], BM_SETCHECK, static_cast<int>(i) == doc_->Stage() ? BST_CHECKED : BST_UNCHECKED, 0);
-  for (HWND h : composeControls_) ::ShowWindow(h, doc_->Stage() == 1 ? SW_SHOW : SW_HIDE);
-  for (HWND h : outputControls_) ::ShowWindow(h, doc_->Stage() == 2 ? SW_SHOW : SW_HIDE);
-  ::EnableWindow(outputButton_, doc_->HasFixedPhoto());
-  ShowOutputSize();
-  LayoutSettings();
+  for (size_t i = 0; i < 3 && stageBar_; ++i)
+    stageBar_->SendMessage(TB_CHECKBUTTON, ID_STAGE_LAYOUT + i, MAKELONG(static_cast<int>(i) == doc_->Stage(), 0));
   PictureResized();
   if (prompt) SetStatus(std::string());
 }
@@ -596,9 +459,9 @@ bool MosaroFrame::CheckScreenDepth(int bitsPerPixel) {
 
 void MosaroFrame::SetStatus(const std::string& text) {
   if (!status_) return;
-  statusBar_->SetIdleReplacement(LoadText(doc_->Stage() == 0   ? IDS_PROMPT_LAYOUT
-                                          : doc_->Stage() == 1 ? IDS_PROMPT_COMPOSE
-                                                              : IDS_PROMPT_OUTPUT));
+  statusBar_->SetStagePrompt(doc_->Stage() == 0   ? IDS_PROMPT_LAYOUT
+                             : doc_->Stage() == 1 ? IDS_PROMPT_COMPOSE
+                                                  : IDS_PROMPT_OUTPUT);
   statusBar_->SetText(text.empty() ? statusBar_->IdleText() : text);
 }
 
@@ -610,8 +473,6 @@ void MosaroFrame::OnHint(int hint) {
     doc_->SetIdleWork(DrawStep() ? 1 : 0);
     return;
   }
-  if (kind == 1 || kind == 3 || kind == 15 || kind == 4 || kind == 12 || kind == 60) FillList();
-  if (kind == 2) list_->DeletePhotoItem(hint >> 16 & 0xFFFF);
   // 6: edge brightening, 7: a photo's brightness.
   if (kind == 12 || kind == 5 || kind == 6 || kind == 7 || kind == 10 || kind == 24 || kind == 60 || kind == 21) previewStale_ = true;
   // A photo whose tentative placement went: its blocks are drawn again in the next pass.
@@ -622,20 +483,16 @@ void MosaroFrame::OnHint(int hint) {
                                                    DOCVIEW_RUNTIME_CLASS(CMosaroCompoView),
                                                    DOCVIEW_RUNTIME_CLASS(CMosaroOutputView)};
     const int stage = doc_->Stage();
-    if (stage >= 0 && stage < 3) ReplacePane(0, 0, kViews[stage]);
+    static const CRuntimeClass* const kForms[3] = {DOCVIEW_RUNTIME_CLASS(CLayoutFormView),
+                                                   DOCVIEW_RUNTIME_CLASS(CCompoFormView),
+                                                   DOCVIEW_RUNTIME_CLASS(COutputFormView)};
+    if (stage >= 0 && stage < 3) {
+      ReplacePane(0, 0, kViews[stage]);
+      ReplacePane(0, 1, kForms[stage]);
+    }
     ShowStageControls(true);
     if (splitter_) splitter_->RelayoutViewPane();
   }
-  if (kind == 14) list_->SelectPhotoItem(hint >> 16 & 0xFFFF, true);
-}
-
-void MosaroFrame::FillList() {
-  const int selected = list_->GetSelectedPhotoIndex();
-  list_->DeleteAllItems();
-  CVkompWrap& e = doc_->Engine();
-  for (int i = 0; i < e.GetPhotoCount(); ++i) list_->AddPhotoItem(i);
-  list_->Sort();
-  if (selected >= 0) list_->SelectPhotoItem(selected, false);
 }
 
 void MosaroFrame::PaintPicture(HDC dc) {
@@ -800,7 +657,6 @@ bool MosaroFrame::DrawStep() {
 
 bool MosaroFrame::IdleAction(long idleCount) {
   const bool more = CFrameWnd::IdleAction(idleCount);
-  if (idleCount == 0 && listBar_ && ::IsWindowVisible(listBar_->HWindow)) listBar_->UpdateButtons(*this);
   return more;
 }
 
@@ -981,8 +837,8 @@ void MosaroFrame::SelectPhotoAt(POINT c) {
   CVkompWrap& e = doc_->Engine();
   for (int i = 0; i < e.GetPhotoCount(); ++i) {
     if (!e.HitTestPhoto(e.GetPhoto(i), c.x, c.y, 1, 10)) continue;
-    ListView_SetItemState(list_->HWindow, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    list_->SelectPhotoItem(i, true);
+    // The forms' lists select it.
+    doc_->UpdateViews(nullptr, ((i & 0xFFFF) << 16) | 14);
     return;
   }
 }
@@ -1040,7 +896,7 @@ void MosaroFrame::PictureMouseMove(POINT p, bool held) {
   const POINT n = {c.x + dragOffset_.x, c.y + dragOffset_.y};
   if (activePart_ <= kHandleTop) {
     doc_->SetOutputFrame(MoveFrameHandle(doc_->OutputFrame(), activePart_, n));
-    ShowOutputSize();
+    doc_->UpdateViews(nullptr, 11);
   } else if (activePart_ == kFrameBorder) {
     RECT f = doc_->OutputFrame();
     OffsetRect(&f, n.x, n.y);
@@ -1083,7 +939,7 @@ void MosaroFrame::PictureButtonUp(POINT p) {
     return;
   }
   if (part >= kRotateTopLeft) EndAxisOrRotation(p);
-  ShowOutputSize();
+  doc_->UpdateViews(nullptr, 11);
   ::InvalidateRect(picture_, &pic, FALSE);
 }
 
@@ -1116,16 +972,6 @@ void MosaroFrame::EndAxisOrRotation(POINT p) {
 
 // Over the composition: the zoom commands; from the menu key, at the picture's corner.
 LRESULT MosaroFrame::EvContextMenu(WPARAM wp, LPARAM lp) {
-  if (reinterpret_cast<HWND>(wp) == list_->HWindow) {
-    // The list's menu: at the selected item from the keyboard, none outside the list.
-    const POINT at = list_->GetMenuPosition(POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
-    if (at.x < 0 || at.y < 0) return 0;
-    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_LIST_POPUP));
-    if (!menu) return 0;
-    TrackPopupMenu(GetSubMenu(menu, doc_->Stage() == 0 ? 0 : 1), TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
-    DestroyMenu(menu);
-    return 0;
-  }
   if (!picture_) return 0;
   const RECT pic = PictureArea();
   POINT at = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
@@ -1220,67 +1066,11 @@ int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
 
 // ---- compose stage values -----------------------------------------------------------------
 
-CKpic* MosaroFrame::SelectedPhoto() const {
-  return doc_->Engine().GetPhoto(list_->GetSelectedPhotoIndex());
-}
-
-// The brightness controls serve the selected photo; without one they are off and show 0.
-void MosaroFrame::ShowSelectedBrightness() {
-  CKpic* photo = SelectedPhoto();
-  for (HWND h : {brightnessSlider_->HWindow, brightnessEdit_->HWindow, brightnessSpin_->HWindow, SettingsItem(1010)})
-    ::EnableWindow(h, photo != nullptr);
-  brightnessEdit_->SetValue(photo ? photo->brightnessBase + photo->brightnessOffset : 0);
-}
-
-LRESULT MosaroFrame::EvListItemChanged(NMHDR& header) {
-  const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
-  if (change.iItem >= 0 && (change.uChanged & LVIF_STATE) &&
-      (change.uNewState & LVIS_SELECTED) != (change.uOldState & LVIS_SELECTED))
-    ShowSelectedBrightness();
-  return 0;
-}
-
 LRESULT MosaroFrame::EvHScroll(WPARAM wp, LPARAM lp) {
   const HWND from = reinterpret_cast<HWND>(lp);
   if (from && from == hbar_) ScrollByBar(hbar_, LOWORD(wp));
   else TFrameWindow::EvHScroll(LOWORD(wp), HIWORD(wp), from);
   return 0;
-}
-
-void MosaroFrame::CmListRemove() {
-  const int index = list_->GetSelectedPhotoIndex();
-  if (index < 0 || doc_->Stage() != 0) return;
-  doc_->EndListDrag();
-  doc_->RemovePhoto(index);
-}
-
-void MosaroFrame::EdgeValueChanged() {
-  const int value = edgeEdit_->GetValue();
-  if (value == doc_->Engine().GetEdgeBrightening()) return;
-  doc_->Engine().SetEdgeBrightening(value);
-  OnHint(6);
-}
-
-void MosaroFrame::BrightnessValueChanged() {
-  const int index = list_->GetSelectedPhotoIndex();
-  if (index < 0) return;
-  if (ApplyPhotoBrightness(index, brightnessEdit_->GetValue()) == 1) return;
-  CKpic* photo = doc_->Engine().GetPhoto(index);
-  if (photo) brightnessEdit_->SetValue(photo->brightnessBase + photo->brightnessOffset);
-}
-
-int MosaroFrame::ApplyPhotoBrightness(int index, int value) {
-  CKpic* photo = doc_->Engine().GetPhoto(index);
-  if (!photo || value < -5 || value > 5) return 0;
-  const int shown = photo->brightnessBase + photo->brightnessOffset;
-  if (value == shown) return 1;
-  photo->AddBrightness(value - shown);
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  photo->AdjustBrightness(gScreenDepth ? gScreenDepth : 32, &dc);
-  list_->Invalidate();
-  OnHint(((index & 0xFFFF) << 16) | 7);
-  return 1;
 }
 
 // ---- the layout grid by mouse -------------------------------------------------------------
@@ -1345,14 +1135,10 @@ LRESULT MosaroFrame::EvLButtonUp(WPARAM, LPARAM lp) {
   return 0;
 }
 
-LRESULT MosaroFrame::EvListBeginDrag(NMHDR& info) {
-  if (doc_->Stage() != 0) return 0;
-  const int item = reinterpret_cast<NMLISTVIEW&>(info).iItem;
-  CKpic* photo = list_->PhotoAt(item);
-  if (!photo || doc_->BeginListDrag(photo->path.c_str(), 1) != 0) return 0;
+void MosaroFrame::BeginListDrag(CKpic* photo) {
+  if (doc_->Stage() != 0 || !photo || doc_->BeginListDrag(photo->path.c_str(), 1) != 0) return;
   ::SetCapture(picture_);
   ::SetCursor(SharedCursor(13));
-  return 0;
 }
 
 // ---- commands -----------------------------------------------------------------------------
@@ -1383,6 +1169,8 @@ LRESULT MosaroFrame::EvRunComposition(WPARAM, LPARAM) {
     doc_->FitOutputFrame(view_.VisibleComposition(), 6);
     FitPictureToWindow();
   }
+  // The output form shows the size the run's picture gives.
+  doc_->UpdateViews(nullptr, 11);
   previewStale_ = true;
   ShowStageControls(false);
   InvalidatePicture();
@@ -1482,51 +1270,14 @@ void MosaroFrame::CeZoomOut(TCommandEnabler& ce) {
   ce.Enable(doc_->Stage() == 0 ? layout_.CanZoomOut() : view_.CanZoomOut());
 }
 
-void MosaroFrame::ShowOutputSize() {
-  // The picture written: the long side typed, the other side by the composition's shape.
-  char text[16] = {};
-  ::GetWindowTextA(longSide_, text, sizeof text);
-  const int side = std::clamp(std::atoi(text), 1, 1600);
-  std::string shown;
-  if (doc_->HasFixedPhoto()) {
-    const RECT f = doc_->OutputRegion();
-    const SIZE size = FitToLongSide(f.right - f.left, f.bottom - f.top, side);
-    if (size.cx > 0 && size.cy > 0)
-      shown = "出力サイズ: " + std::to_string(size.cx) + " x " + std::to_string(size.cy) + " ﾄﾞｯﾄ";
-  }
-  ::SetWindowTextA(outputSize_, shown.c_str());
-}
-
-// The long side typed is taken as soon as it reads as a number other than 0 (so 2000
-// shows 1600 at once); an empty field waits until it loses the focus, then reads 1.
-void MosaroFrame::EnLongSideChange() {
-  char text[16] = {};
-  ::GetWindowTextA(longSide_, text, sizeof text);
-  if (std::atoi(text) != 0) ApplyLongSide();
-  else ShowOutputSize();
-}
-
-void MosaroFrame::ApplyLongSide() {
-  char text[16] = {};
-  ::GetWindowTextA(longSide_, text, sizeof text);
-  doc_->SetLongSide(std::atoi(text));
-  const std::string kept = std::to_string(doc_->LongSide());
-  if (kept != text) ::SetWindowTextA(longSide_, kept.c_str());
-  ShowOutputSize();
-}
-
-void MosaroFrame::CmRecommended() {
-  doc_->SetLongSide(RecommendedLongSide(doc_->OutputRegion()));
-  ::SetWindowTextA(longSide_, std::to_string(doc_->LongSide()).c_str());
-  ShowOutputSize();
-}
-
 void MosaroFrame::CmOutputToFile() {
+  // From the menu route: the long side typed in the output form counts first.
+  if (auto* form = dynamic_cast<COutputFormView*>(splitter_ ? splitter_->GetPane(0, 1) : nullptr)) form->ApplyOutputSize();
+  OutputToFile();
+}
+
+void MosaroFrame::OutputToFile() {
   if (!doc_->HasFixedPhoto()) return;
-  char text[16] = {};
-  ::GetWindowTextA(longSide_, text, sizeof text);
-  doc_->SetLongSide(std::atoi(text));
-  ::SetWindowTextA(longSide_, std::to_string(doc_->LongSide()).c_str());
   MosaroProfile& profile = MosaroProfile::Program();
   if (!historyLoaded_) {
     history_ = profile.ReadHistory();

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "mosaro/app/FormToolBar.h"
+#include "mosaro/app/MainBars.h"
 #include "platform/classlib/docview/CStatusBar.h"
 #include "mosaro/app/MosaroDoc.h"
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/PhotoList.h"
 #include "mosaro/app/PictureBuffer.h"
+#include "mosaro/app/StageForms.h"
 #include "mosaro/app/StageViews.h"
 #include "mosaro/app/ValueControls.h"
 #include "platform/classlib/docview/CFrameWnd.h"
@@ -50,9 +52,12 @@ class MosaroFrame : public CFrameWnd {
   void PictureResized();
   // The mouse on the picture window (its client coordinates).
   LRESULT PictureMouse(UINT msg, WPARAM wp, LPARAM lp);
-  // Places the list and the stage's settings in the right pane.
-  void LayoutSettings();
+  // A photo dragged from the layout form's list: the grid takes it where it is let go.
+  void BeginListDrag(CKpic* photo);
+  // The output file dialog, then the picture written (the long side as the document has it).
+  void OutputToFile();
   CStageSplitterWnd* Splitter() const { return splitter_; }
+  CMainToolBar* StageBar() const { return stageBar_; }
   // Puts a new view of the class into the pane (the document stays); nothing when the pane
   // holds no view or one of that class already.
   void ReplacePane(int row, int column, const CRuntimeClass* viewClass);
@@ -75,30 +80,15 @@ class MosaroFrame : public CFrameWnd {
   MosaroDoc* doc_ = nullptr;
   // The client: the stage's picture view on the left, the settings on the right.
   CStageSplitterWnd* splitter_ = nullptr;
-  CStageSettingsView* settings_ = nullptr;
   HWND picture_ = nullptr;
   void InvalidatePicture(bool erase = false);
-  HWND SettingsItem(int id) const { return settings_ && settings_->HWindow ? ::GetDlgItem(settings_->HWindow, id) : nullptr; }
   // Lets the document reach the user through this window.
   void BindDocument(MosaroDoc& doc);
   HWND status_ = nullptr;
   // The message bar: menu prompts as every frame shows them, the stage's prompt where the
   // idle message would show.
-  CStatusBar* statusBar_ = nullptr;
-  CPhotoListCtrl* list_ = nullptr;
-  HWND listLabel_ = nullptr;
-  HWND listPlaces_[2] = {nullptr, nullptr};  // the layout and compose stages' placeholders
-  CFormToolBarCtrl* listBar_ = nullptr;
-  void PlaceListBar();
-  std::vector<HWND> stageButtons_;
-  std::vector<HWND> composeControls_;
-  std::vector<HWND> outputControls_;
-  HWND longSide_ = nullptr;
-  HWND outputButton_ = nullptr;
-  HWND outputSize_ = nullptr;
-  void ShowOutputSize();
-  void EnLongSideChange();
-  void ApplyLongSide();
+  CMainStatusBar* statusBar_ = nullptr;
+  CMainToolBar* stageBar_ = nullptr;
   HFONT font_ = nullptr;
   // The compose and output stages' picture: drawn at idle into the off-screen picture, a
   // photo at a time, each finished row of blocks shown at once. Stale: the next painting
@@ -173,29 +163,7 @@ class MosaroFrame : public CFrameWnd {
   LRESULT EvLButtonDown(WPARAM, LPARAM);
   LRESULT EvLButtonUp(WPARAM, LPARAM);
   LRESULT EvListBeginDrag(NMHDR& info);
-  // Compose stage: edge brightening (0..100) and the selected photo's brightness (-5..5),
-  // each an edit with its spin and slider.
-  CSpinEditCtrl* edgeEdit_ = nullptr;
-  CSpinEditButton* edgeSpin_ = nullptr;
-  CValueSliderCtrl* edgeSlider_ = nullptr;
-  CSpinEditCtrl* brightnessEdit_ = nullptr;
-  CSpinEditButton* brightnessSpin_ = nullptr;
-  CValueSliderCtrl* brightnessSlider_ = nullptr;
   LRESULT EvHScroll(WPARAM, LPARAM);
-  LRESULT EvListItemChanged(NMHDR& info);
-  void EdgeValueChanged();
-  void BrightnessValueChanged();
-  // 1 when the value was taken (also when nothing changed), 0 when refused.
-  int ApplyPhotoBrightness(int index, int value);
-  // The photo list's display modes (icons, details) and its removal command.
-  void CmListRemove();
-  void CeListRemove(TCommandEnabler& ce) { ce.Enable(doc_->Stage() == 0 && list_->GetSelectedPhotoIndex() >= 0); }
-  void CmListIcons() { list_->SetViewMode(0); }
-  void CmListDetails() { list_->SetViewMode(1); }
-  void CeListIcons(TCommandEnabler& ce) { ce.SetCheck(list_->ViewModeNumber() == 0 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
-  void CeListDetails(TCommandEnabler& ce) { ce.SetCheck(list_->ViewModeNumber() == 1 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
-  CKpic* SelectedPhoto() const;
-  void ShowSelectedBrightness();
   HWND adding_ = nullptr;
   // The four-bar progress window while the engine runs.
   HWND progress_ = nullptr;
@@ -211,7 +179,6 @@ class MosaroFrame : public CFrameWnd {
 
   RECT PictureArea() const;
   void OnHint(int hint);
-  void FillList();
   void ShowStageControls(bool prompt);
   void DrawLayout(HDC dc, const RECT& area);
   void DrawPicture(HDC dc, const RECT& area);
@@ -224,17 +191,14 @@ class MosaroFrame : public CFrameWnd {
   void SwitchStage(int stage);
   void CmZoomFit();
   void CmOutputToFile();
-  void CmShapeRectangle() { doc_->SetOutputShape(0); }
-  void CmShapeEllipse() { doc_->SetOutputShape(1); }
-  void CmRecommended();
-  void CmMethodLinear() { doc_->Engine().SetMethod(11); previewStale_ = true; InvalidatePicture(); }
-  void CmMethodPanorama() { doc_->Engine().SetMethod(21); previewStale_ = true; InvalidatePicture(); }
-  void CmMethodFisheye() { doc_->Engine().SetMethod(31); previewStale_ = true; InvalidatePicture(); }
   void CmHelp();
   void CmExitProgram();
 
   DECLARE_RESPONSE_TABLE(MosaroFrame);
 };
+
+// The screen's bits a pixel as measured when the main window was made (32 before).
+int ScreenDepth();
 
 // The message-box caption of every box the program shows.
 extern const char kApplicationName[];

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct MainWindow : ::testing::Test {
       boxes.push_back(text);
       return IDOK;
     };
+    // Every view made ready, as the program's start does.
+    for (int column = 0; column < 2; ++column)
+      SendMessageA(frame->Splitter()->GetPane(0, column)->HWindow, WM_INITIALUPDATE, 0, 0);
     frame->ShowWindow(SW_SHOWNA);
     App().SetMainWindow(frame);
     Pump(50);
@@ -140,7 +144,7 @@ TEST_F(MainWindow, TheListToolBarFollowsTheStageAndTheCommands) {
   EXPECT_EQ(State(ID_LIST_ICONS) & TBSTATE_CHECKED, 0);
   EXPECT_EQ(State(ID_LIST_REMOVE) & TBSTATE_ENABLED, 0);
   // A press on the icons button switches the list and the checks follow.
-  SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(ID_LIST_ICONS, BN_CLICKED), reinterpret_cast<LPARAM>(Bar()));
+  SendMessageA(GetParent(Bar()), WM_COMMAND, MAKEWPARAM(ID_LIST_ICONS, BN_CLICKED), reinterpret_cast<LPARAM>(Bar()));
   Idle();
   EXPECT_EQ(GetWindowLongA(Item(IDC_PHOTO_LIST), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
   EXPECT_EQ(State(ID_LIST_ICONS) & TBSTATE_CHECKED, TBSTATE_CHECKED);
@@ -156,6 +160,8 @@ TEST_F(MainWindow, TheListToolBarFollowsTheStageAndTheCommands) {
   // stage has none.
   doc.SetStage(1);
   EXPECT_EQ(Commands(), (std::vector<int>{ID_LIST_ICONS, ID_LIST_DETAILS}));
+  // The display mode lives in the document: the compose form's own list shows icons too.
+  EXPECT_EQ(GetWindowLongA(Item(IDC_COMPO_PHOTO_LIST), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
   GetWindowRect(Bar(), &bar);
   GetWindowRect(Item(IDC_LIST_TOOLS_COMPOSE_PLACE), &place);
   EXPECT_EQ(bar.left, place.left);
@@ -164,7 +170,172 @@ TEST_F(MainWindow, TheListToolBarFollowsTheStageAndTheCommands) {
   EXPECT_FALSE(IsWindowVisible(Bar()));
   doc.SetStage(0);
   EXPECT_EQ(Commands().size(), 3u);
+  EXPECT_EQ(GetWindowLongA(Item(IDC_PHOTO_LIST), GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
   EXPECT_TRUE(IsWindowVisible(Bar()));
+}
+
+// Each stage shows its own form from its template in the right pane, its tool bars over
+// their hidden placeholders: the list's display modes (and removal in the layout stage),
+// the compose stage's three methods and the output stage's two shapes on large buttons, and
+// the output stage's button to the file. Their buttons follow the commands at idle.
+TEST_F(MainWindow, EachStageShowsItsFormWithItsToolBars) {
+  Make();
+  struct Bar {
+    int id, place;
+    std::vector<int> commands;
+    int width, height;  // button size
+    int extra;          // below the buttons
+  };
+  const struct {
+    int stage;
+    const CRuntimeClass* form;
+    std::vector<Bar> bars;
+  } rows[] = {
+      {1, DOCVIEW_RUNTIME_CLASS(CCompoFormView),
+       {{IDC_LIST_TOOLBAR, IDC_LIST_TOOLS_COMPOSE_PLACE, {ID_LIST_ICONS, ID_LIST_DETAILS}, 29, 28, 0},
+        {IDC_METHOD_TOOLBAR, IDC_METHOD_TOOLS_PLACE, {ID_METHOD_LINEAR, ID_METHOD_PANORAMA, ID_METHOD_FISHEYE}, 55, 54, 2}}},
+      {2, DOCVIEW_RUNTIME_CLASS(COutputFormView),
+       {{IDC_SHAPE_TOOLBAR, IDC_SHAPE_TOOLS_PLACE, {ID_SHAPE_RECTANGLE, ID_SHAPE_ELLIPSE}, 55, 54, 2}}},
+      {0, DOCVIEW_RUNTIME_CLASS(CLayoutFormView),
+       {{IDC_LIST_TOOLBAR, IDC_LIST_TOOLS_LAYOUT_PLACE, {ID_LIST_ICONS, ID_LIST_DETAILS, ID_LIST_REMOVE}, 29, 28, 0}}},
+  };
+  for (const auto& row : rows) {
+    doc.SetStage(row.stage);
+    auto* form = dynamic_cast<CView*>(frame->Splitter()->GetPane(0, 1));
+    ASSERT_NE(form, nullptr) << row.stage;
+    EXPECT_EQ(form->GetRuntimeClass(), row.form) << row.stage;
+    for (const Bar& b : row.bars) {
+      HWND bar = Item(b.id);
+      ASSERT_NE(bar, nullptr) << row.stage << " " << b.id;
+      std::vector<int> ids;
+      for (int i = 0; i < static_cast<int>(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0)); ++i) {
+        TBBUTTON button{};
+        SendMessageA(bar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button));
+        ids.push_back(button.idCommand);
+      }
+      EXPECT_EQ(ids, b.commands) << b.id;
+      RECT r, place;
+      GetWindowRect(bar, &r);
+      GetWindowRect(Item(b.place), &place);
+      EXPECT_FALSE(IsWindowVisible(Item(b.place))) << b.id;
+      EXPECT_EQ(r.left, place.left) << b.id;
+      EXPECT_EQ(r.top, place.top) << b.id;
+      EXPECT_EQ(r.right - r.left, b.width * static_cast<int>(b.commands.size())) << b.id;
+      EXPECT_EQ(r.bottom - r.top, b.height + b.extra) << b.id;
+    }
+  }
+  // Compose stage: the engine's method is checked; a press sets another, once.
+  doc.SetStage(1);
+  HWND methods = Item(IDC_METHOD_TOOLBAR);
+  auto checked = [&](int id) { return (SendMessageA(methods, TB_GETSTATE, id, 0) & TBSTATE_CHECKED) != 0; };
+  Idle();
+  const int method = doc.Engine().GetMethod();
+  EXPECT_EQ(checked(ID_METHOD_LINEAR), method / 10 == 1);
+  EXPECT_EQ(checked(ID_METHOD_PANORAMA), method / 10 == 2);
+  SendMessageA(GetParent(methods), WM_COMMAND, ID_METHOD_FISHEYE, reinterpret_cast<LPARAM>(methods));
+  Idle();
+  EXPECT_EQ(doc.Engine().GetMethod(), 31);
+  EXPECT_TRUE(checked(ID_METHOD_FISHEYE));
+  EXPECT_FALSE(checked(ID_METHOD_LINEAR));
+  // Without a selected photo the brightness controls are off and show 0; edge brightening
+  // shows the engine's value.
+  for (int id : {IDC_BRIGHTNESS_SLIDER, IDC_BRIGHTNESS_EDIT, IDC_BRIGHTNESS_SPIN, IDC_BRIGHTNESS_LABEL})
+    EXPECT_FALSE(IsWindowEnabled(Item(id))) << id;
+  char text[32] = {};
+  GetWindowTextA(Item(IDC_BRIGHTNESS_EDIT), text, sizeof text);
+  EXPECT_STREQ(text, "0");
+  GetWindowTextA(Item(IDC_EDGE_EDIT), text, sizeof text);
+  EXPECT_EQ(std::atoi(text), doc.Engine().GetEdgeBrightening());
+  // Output stage: the long side typed is kept within 1 to 1600 at once; the rectangle is
+  // checked; the button to the file waits for a fixed photo.
+  doc.SetStage(2);
+  HWND longSide = Item(IDC_LONG_SIDE);
+  ASSERT_NE(longSide, nullptr);
+  const struct {
+    const char* typed;
+    const char* shown;
+    int kept;
+  } sides[] = {{"2000", "1600", 1600}, {"800", "800", 800}, {"1600", "1600", 1600}};
+  for (const auto& side : sides) {
+    SetWindowTextA(longSide, side.typed);
+    GetWindowTextA(longSide, text, sizeof text);
+    EXPECT_STREQ(text, side.shown) << side.typed;
+    EXPECT_EQ(doc.LongSide(), side.kept) << side.typed;
+  }
+  // Cleared, the field waits for the focus to leave, then reads 1.
+  SetWindowTextA(longSide, "");
+  GetWindowTextA(longSide, text, sizeof text);
+  EXPECT_STREQ(text, "");
+  SendMessageA(GetParent(longSide), WM_COMMAND, MAKEWPARAM(IDC_LONG_SIDE, EN_KILLFOCUS), reinterpret_cast<LPARAM>(longSide));
+  GetWindowTextA(longSide, text, sizeof text);
+  EXPECT_STREQ(text, "1");
+  Idle();
+  HWND shapes = Item(IDC_SHAPE_TOOLBAR);
+  EXPECT_NE(SendMessageA(shapes, TB_GETSTATE, ID_SHAPE_RECTANGLE, 0) & TBSTATE_CHECKED, 0);
+  SendMessageA(GetParent(shapes), WM_COMMAND, ID_SHAPE_ELLIPSE, reinterpret_cast<LPARAM>(shapes));
+  Idle();
+  EXPECT_EQ(doc.OutputShape(), 1);
+  EXPECT_NE(SendMessageA(shapes, TB_GETSTATE, ID_SHAPE_ELLIPSE, 0) & TBSTATE_CHECKED, 0);
+  EXPECT_EQ(SendMessageA(shapes, TB_GETSTATE, ID_SHAPE_RECTANGLE, 0) & TBSTATE_CHECKED, 0);
+  HWND file = Item(IDC_FILE_TOOLBAR);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(SendMessageA(file, TB_BUTTONCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageA(file, TB_GETSTATE, ID_OUTPUT_TO_FILE, 0) & TBSTATE_ENABLED, 0);
+  RECT r, place;
+  GetWindowRect(file, &r);
+  GetWindowRect(Item(IDC_FILE_TOOLS_PLACE), &place);
+  EXPECT_EQ(r.left, place.left);
+  EXPECT_EQ(r.top, place.top);
+}
+
+// The stage bar along the top: the three stage buttons with an arrow between each two, and
+// the exit button kept at the right end by the filler before it as the window's width
+// changes; its buttons follow the stage at idle; the panes start below it.
+TEST_F(MainWindow, TheStageBarKeepsTheExitButtonAtItsRightEnd) {
+  Make();
+  CMainToolBar* bar = frame->StageBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetButtonCount(), CMainToolBar::kEntries);
+  const int commands[] = {ID_STAGE_LAYOUT, 0, ID_STAGE_COMPOSE, 0, ID_STAGE_OUTPUT, 0, ID_APP_EXIT};
+  for (int i = 0; i < CMainToolBar::kEntries; ++i) {
+    TBBUTTON b{};
+    bar->GetButton(i, b);
+    EXPECT_EQ((b.fsStyle & TBSTYLE_SEP) != 0, commands[i] == 0) << i;
+    if (commands[i]) EXPECT_EQ(b.idCommand, commands[i]) << i;
+  }
+  EXPECT_EQ(bar->StretchIndex(), 5);
+  RECT item;
+  bar->GetItemRect(0, item);
+  EXPECT_EQ(item.right - item.left, 55);
+  EXPECT_EQ(item.bottom - item.top, 54);
+  // Each arrow shows its icon over its separator.
+  for (int id : {IDC_STAGE_ARROW1, IDC_STAGE_ARROW2}) {
+    HWND arrow = GetDlgItem(bar->HWindow, id);
+    ASSERT_NE(arrow, nullptr) << id;
+    EXPECT_NE(SendMessageA(arrow, STM_GETICON, 0, 0), 0) << id;
+  }
+  for (int width : {1000, 700, 1200}) {
+    SetWindowPos(frame->HWindow, nullptr, 0, 0, width, 600, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client, exitButton, filler;
+    GetClientRect(bar->HWindow, &client);
+    bar->GetItemRect(6, exitButton);
+    bar->GetItemRect(5, filler);
+    EXPECT_LE(client.right - exitButton.right, 2) << width;
+    EXPECT_GE(client.right - exitButton.right, 0) << width;
+    RECT place;
+    GetWindowRect(GetDlgItem(bar->HWindow, CMainToolBar::kStretchId), &place);
+    EXPECT_EQ(place.right - place.left, filler.right - filler.left) << width;
+    RECT barRect, splitter;
+    GetWindowRect(bar->HWindow, &barRect);
+    GetWindowRect(frame->Splitter()->HWindow, &splitter);
+    EXPECT_EQ(splitter.top, barRect.bottom) << width;
+  }
+  // At idle the document checks the stage's button.
+  doc.SetStage(2);
+  Idle();
+  EXPECT_TRUE(SendMessageA(bar->HWindow, TB_ISBUTTONCHECKED, ID_STAGE_OUTPUT, 0));
+  EXPECT_FALSE(SendMessageA(bar->HWindow, TB_ISBUTTONCHECKED, ID_STAGE_LAYOUT, 0));
+  EXPECT_TRUE(SendMessageA(bar->HWindow, TB_GETSTATE, ID_APP_EXIT, 0) & TBSTATE_ENABLED);
 }
 
 // A highlighted menu item shows its prompt in the message bar; when the menu closes, or
@@ -275,26 +446,28 @@ TEST_F(MainWindow, StageCommandsReachTheDocument) {
       {ID_STAGE_LAYOUT, 0, "100", 0},
   };
   for (const auto& row : rows) {
-    // As the button sends it.
-    SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(row.command, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(frame->HWindow, row.command)));
+    // As the stage bar's button sends it.
+    HWND bar = frame->StageBar()->HWindow;
+    SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(row.command, BN_CLICKED), reinterpret_cast<LPARAM>(bar));
     EXPECT_EQ(doc.Stage(), row.stage) << row.command;
     EXPECT_EQ(checks(), row.marks) << row.command;
-    EXPECT_EQ(SendMessageA(GetDlgItem(frame->HWindow, row.command), BM_GETCHECK, 0, 0), BST_CHECKED) << row.command;
+    std::string buttons;
+    for (UINT id : {ID_STAGE_LAYOUT, ID_STAGE_COMPOSE, ID_STAGE_OUTPUT})
+      buttons += SendMessageA(bar, TB_ISBUTTONCHECKED, id, 0) ? '1' : '0';
+    EXPECT_EQ(buttons, row.marks) << row.command;
     EXPECT_EQ(MenuState(ID_REGISTER_PHOTOS) & MF_GRAYED, row.registerGreyed) << row.command;
   }
 }
 
 // The client is a splitter: the stage's picture view on the left, made anew at each stage
-// with its own tool bar, and the settings on the right, which stay. The views show the
-// document; the settings column is as wide as its controls need.
+// with its own tool bar, and the stage's form on the right, also made anew. The views show
+// the document; the settings column is as wide as its controls need.
 TEST_F(MainWindow, TheStagesPictureViewAndTheSettingsArePanesOfASplitter) {
   Make();
   CStageSplitterWnd* splitter = frame->Splitter();
   ASSERT_NE(splitter, nullptr);
   EXPECT_EQ(GetParent(splitter->HWindow), frame->HWindow);
-  TWindow* settings = splitter->GetPane(0, 1);
-  ASSERT_NE(dynamic_cast<CStageSettingsView*>(settings), nullptr);
+  ASSERT_NE(dynamic_cast<CLayoutFormView*>(splitter->GetPane(0, 1)), nullptr);
   int width = 0, minimum = 0;
   splitter->GetColumnInfo(1, width, minimum);
   EXPECT_EQ(width, 280);
@@ -302,12 +475,13 @@ TEST_F(MainWindow, TheStagesPictureViewAndTheSettingsArePanesOfASplitter) {
   const struct {
     UINT command;
     const CRuntimeClass* view;
+    const CRuntimeClass* form;
     int bar, picture;
     std::vector<int> buttons;
   } rows[] = {
-      {ID_STAGE_COMPOSE, DOCVIEW_RUNTIME_CLASS(CMosaroCompoView), 132, 201, {ID_ZOOM_FIT, ID_ZOOM_IN, ID_ZOOM_OUT}},
-      {ID_STAGE_OUTPUT, DOCVIEW_RUNTIME_CLASS(CMosaroOutputView), 133, 203, {ID_ZOOM_FIT, ID_ZOOM_IN, ID_ZOOM_OUT}},
-      {ID_STAGE_LAYOUT, DOCVIEW_RUNTIME_CLASS(CMosaroLayoutView), 131, 200,
+      {ID_STAGE_COMPOSE, DOCVIEW_RUNTIME_CLASS(CMosaroCompoView), DOCVIEW_RUNTIME_CLASS(CCompoFormView), 132, 201, {ID_ZOOM_FIT, ID_ZOOM_IN, ID_ZOOM_OUT}},
+      {ID_STAGE_OUTPUT, DOCVIEW_RUNTIME_CLASS(CMosaroOutputView), DOCVIEW_RUNTIME_CLASS(COutputFormView), 133, 203, {ID_ZOOM_FIT, ID_ZOOM_IN, ID_ZOOM_OUT}},
+      {ID_STAGE_LAYOUT, DOCVIEW_RUNTIME_CLASS(CMosaroLayoutView), DOCVIEW_RUNTIME_CLASS(CLayoutFormView), 131, 200,
        {ID_ZOOM_FIT, ID_ZOOM_IN, ID_ZOOM_OUT, ID_LAYOUT_CLEAR}},
   };
   for (const auto& row : rows) {
@@ -317,7 +491,8 @@ TEST_F(MainWindow, TheStagesPictureViewAndTheSettingsArePanesOfASplitter) {
     ASSERT_NE(view, nullptr) << row.command;
     EXPECT_EQ(view->GetRuntimeClass(), row.view) << row.command;
     EXPECT_EQ(view->GetDocument(), &doc) << row.command;
-    EXPECT_EQ(splitter->GetPane(0, 1), settings) << row.command;
+    ASSERT_NE(splitter->GetPane(0, 1), nullptr) << row.command;
+    EXPECT_EQ(dynamic_cast<CView*>(splitter->GetPane(0, 1))->GetRuntimeClass(), row.form) << row.command;
     EXPECT_EQ(doc.GetViewCount(), 2) << row.command;
     // The tool bar along the top, with its own height; the picture window below it.
     HWND bar = GetDlgItem(view->HWindow, row.bar);
@@ -349,7 +524,7 @@ TEST_F(MainWindow, TheStagesPictureViewAndTheSettingsArePanesOfASplitter) {
   // The current stage's button again leaves the panes as they are.
   TWindow* layoutView = splitter->GetPane(0, 0);
   SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(ID_STAGE_LAYOUT, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(frame->HWindow, ID_STAGE_LAYOUT)));
+               reinterpret_cast<LPARAM>(frame->StageBar()->HWindow));
   EXPECT_EQ(splitter->GetPane(0, 0), layoutView);
   // The layout view's buttons follow the commands at idle: nothing on the grid, so nothing
   // to take off it; zooming out is possible, and its tip is the command's text.

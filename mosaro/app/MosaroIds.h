@@ -37,9 +37,43 @@
 #define IDS_PLUGIN_ERROR_BASE 12000  // + a plug-in's error code below 0xF000
 #define IDS_UNKNOWN_ERROR 32763
 
-// Child windows of the main frame.
-#define IDC_PHOTO_LIST 1001          // the photo list "元写真一覧"
+// Child windows of the main frame: the stage bar (its pictures, and the arrows over the
+// separators between its stage buttons) and the message bar.
+#define IDB_STAGE_TOOLS 130
+#define IDI_STAGE_ARROW 142
+#define IDC_STAGE_ARROW1 210
+#define IDC_STAGE_ARROW2 211
 #define IDC_STATUS_BAR 59393
+
+// The stages' forms in the right pane, each from its own template.
+#define IDD_LAYOUT_FORM 101
+#define IDD_COMPO_FORM 102
+#define IDD_OUTPUT_FORM 103
+#define IDC_PHOTO_LIST 1004          // the layout form's photo list "元写真一覧"
+#define IDC_COMPO_PHOTO_LIST 1009    // the compose form's photo list
+#define IDC_METHOD_TOOLBAR 138       // the compose form's methods (and their pictures)
+#define IDC_METHOD_TOOLS_PLACE 1006
+#define ID_METHOD_LINEAR 32830
+#define ID_METHOD_PANORAMA 32831
+#define ID_METHOD_FISHEYE 32832
+#define IDC_EDGE_SLIDER 1007
+#define IDC_EDGE_EDIT 1008
+#define IDC_EDGE_SPIN 1013
+#define IDC_BRIGHTNESS_LABEL 1010
+#define IDC_BRIGHTNESS_SLIDER 1011
+#define IDC_BRIGHTNESS_EDIT 1012
+#define IDC_BRIGHTNESS_SPIN 1014
+#define IDC_COMPO_LINE 1015
+#define IDC_SHAPE_TOOLBAR 139        // the output form's shapes (and their pictures)
+#define IDC_SHAPE_TOOLS_PLACE 1016
+#define ID_SHAPE_RECTANGLE 32850
+#define ID_SHAPE_ELLIPSE 32852
+#define IDC_LONG_SIDE 1017
+#define IDC_RECOMMENDED 1018
+#define IDC_FILE_TOOLS_PLACE 1019
+#define IDC_OUTPUT_WIDTH 1030
+#define IDC_OUTPUT_HEIGHT 1031
+#define IDC_FILE_TOOLBAR 176         // the output form's button to the file (and its picture)
 
 // The photo list's tool bar (display modes, and removal in the layout stage), its pictures,
 // and the hidden placeholders it is put over in the layout and compose stages.

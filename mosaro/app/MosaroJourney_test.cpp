@@ -340,7 +340,11 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     return composed.CountColours(RECT{20, 120, 600, 500}) > 500;
   }));
   composed.Save("mosaro-compose");
-  // The list writes the fixed photos' names in dark blue.
+  // The compose stage's form has its own list, with the same display mode; it writes the
+  // fixed photos' names in dark blue.
+  list = Item(frame, IDC_COMPO_PHOTO_LIST);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
   {
     const RECT in = driver::RectInShot(frame, list);
     int blue = 0;
@@ -498,7 +502,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     ASSERT_TRUE(driver::WaitUntil([&] { return (handles = FrameHandles(ClientShot(frame))).size() == 8; }))
         << handles.size();
     const RECT box = HandleBox(handles);
-    const std::string sizeBefore = driver::Text(Item(frame, 1032));
+    const std::string sizeBefore = (driver::Text(Item(frame, 1030)) + " x " + driver::Text(Item(frame, 1031)));
     driver::Drag(frame, POINT{box.right, (box.top + box.bottom) / 2}, POINT{box.right - 100, (box.top + box.bottom) / 2});
     ClientShot narrowed(frame);
     RECT after = {};
@@ -510,7 +514,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     })) << after.right << " " << box.right;
     narrowed.shot.Save("mosaro-output-frame-dragged");
     EXPECT_EQ(after.left, box.left);
-    EXPECT_NE(driver::Text(Item(frame, 1032)), sizeBefore);
+    EXPECT_NE((driver::Text(Item(frame, 1030)) + " x " + driver::Text(Item(frame, 1031))), sizeBefore);
     // The vertical axis released outside the canvas: the range message, the origin stays.
     const int axisY = kPane.top + 8;
     const int axis = VerticalAxisAt(narrowed, axisY);
@@ -554,16 +558,21 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     output.Save("mosaro-output");
     return true;
   }));
-  ASSERT_TRUE(IsWindowEnabled(Item(frame, ID_OUTPUT_TO_FILE)));
+  // The output form's button to the file is on once a photo is fixed.
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    return (SendMessageA(Item(frame, 176), TB_GETSTATE, ID_OUTPUT_TO_FILE, 0) & TBSTATE_ENABLED) != 0;
+  }));
   CheckMenus(frame, 3);
-  SetWindowTextA(Item(frame, 1030), "2000");
+  SetWindowTextA(Item(frame, 1017), "2000");
   // Above 1600 the field shows 1600 at once.
-  EXPECT_EQ(driver::Text(Item(frame, 1030)), "1600");
-  const std::string sizeShown = driver::Text(Item(frame, 1032));
-  EXPECT_EQ(sizeShown.rfind("出力サイズ: 1600 x ", 0), 0u) << sizeShown;
+  EXPECT_EQ(driver::Text(Item(frame, 1017)), "1600");
+  const std::string sizeShown = (driver::Text(Item(frame, 1030)) + " x " + driver::Text(Item(frame, 1031)));
+  EXPECT_EQ(sizeShown.rfind("1600 x ", 0) == 0 || sizeShown.find(" x 1600") != std::string::npos, true) << sizeShown;
   long shownW = 0, shownH = 0;
-  EXPECT_EQ(std::sscanf(sizeShown.c_str() + std::strlen("出力サイズ: "), "%ld x %ld", &shownW, &shownH), 2) << sizeShown;
-  PostMessageA(frame, WM_COMMAND, 32852, 0);  // ellipse
+  EXPECT_EQ(std::sscanf(sizeShown.c_str(), "%ld x %ld", &shownW, &shownH), 2) << sizeShown;
+  // The ellipse button of the output form's shape bar.
+  HWND shapes = Item(frame, 139);
+  PostMessageA(GetParent(shapes), WM_COMMAND, 32852, reinterpret_cast<LPARAM>(shapes));
   PostMessageA(frame, WM_COMMAND, ID_OUTPUT_TO_FILE, 0);
   HWND dialog = mosaro.WaitForWindow("#32770", "ﾌｧｲﾙへ出力");
   ASSERT_NE(dialog, nullptr);
@@ -638,7 +647,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   std::printf("from OK to the written picture (long side 1600): %lu ms\n", GetTickCount() - okAt);
   mosaro.WaitIdle();
   // 2000 typed is 1600 at most: the long side of the picture.
-  EXPECT_EQ(driver::Text(Item(frame, 1030)), "1600");
+  EXPECT_EQ(driver::Text(Item(frame, 1017)), "1600");
   std::ifstream f(out, std::ios::binary);
   BITMAPFILEHEADER fh = {};
   BITMAPINFOHEADER ih = {};

@@ -39,6 +39,7 @@ const char* const kColumns[3] = {"小画像と名前", "画像ｻｲｽﾞ", "�
 
 DEFINE_RESPONSE_TABLE1(CPhotoListCtrl, CListCtrl)
   EV_NOTIFY_REFLECT(LVN_COLUMNCLICK, EvColumnClick),
+  EV_WM_DESTROY,
 END_RESPONSE_TABLE;
 
 CPhotoListCtrl::CPhotoListCtrl(TWindow* parent, int id, int x, int y, int w, int h)
@@ -47,7 +48,20 @@ CPhotoListCtrl::CPhotoListCtrl(TWindow* parent, int id, int x, int y, int w, int
   Attr.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
+CPhotoListCtrl::CPhotoListCtrl(TWindow* parent, int resourceId)
+    : TWindow(parent, nullptr, nullptr), CListCtrl(parent, resourceId) {}
+
 CPhotoListCtrl::~CPhotoListCtrl() = default;
+
+void CPhotoListCtrl::Refill() {
+  if (!doc_) return;
+  const int selected = GetSelectedPhotoIndex();
+  DeleteAllItems();
+  CVkompWrap& e = doc_->Engine();
+  for (int i = 0; i < e.GetPhotoCount(); ++i) AddPhotoItem(i);
+  Sort();
+  if (selected >= 0) SelectPhotoItem(selected, false);
+}
 
 int CPhotoListCtrl::ComparePhotos(const CKpic* a, const CKpic* b, int column) {
   const PhotoInfo empty;
@@ -189,6 +203,13 @@ void CPhotoListCtrl::GetSettings(PhotoListSettings& settings) const {
 void CPhotoListCtrl::StoreSettings() {
   if (!doc_ || !HWindow) return;
   GetSettings(doc_->listSettings);
+}
+
+// A form's list goes with its form at a stage switch: the next form's list takes up the
+// mode, order and columns from the document.
+void CPhotoListCtrl::EvDestroy() {
+  StoreSettings();
+  CListCtrl::EvDestroy();
 }
 
 void CPhotoListCtrl::CleanupWindow() {

@@ -16,6 +16,8 @@ class CPhotoListCtrl : public CListCtrl {
  public:
   static constexpr int kRegistrationOrder = 100;
   CPhotoListCtrl(TWindow* parent, int id, int x, int y, int w, int h);
+  // The list of a form's template.
+  CPhotoListCtrl(TWindow* parent, int resourceId);
   ~CPhotoListCtrl() override;
 
   // Sets the list up over the document's photos with the document's settings; false when
@@ -35,6 +37,8 @@ class CPhotoListCtrl : public CListCtrl {
   DWORD GetViewMode() const;
   int ViewModeNumber() const { return (GetViewMode() & LVS_TYPEMASK) == LVS_ICON ? 0 : 1; }
   void Sort();
+  // Every photo of the document again, sorted, the selection kept.
+  void Refill();
   // A header click: the sort column again turns the order round, another one becomes the
   // sort column, ascending.
   void ClickColumn(int column);
@@ -60,6 +64,7 @@ class CPhotoListCtrl : public CListCtrl {
   bool DrawItem(HDC dc, int item) override;
   void PaintItem(HDC dc, int item);
   LRESULT EvColumnClick(NMHDR& header);
+  void EvDestroy();
   DECLARE_RESPONSE_TABLE(CPhotoListCtrl);
 };
 

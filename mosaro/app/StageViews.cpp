@@ -157,7 +157,7 @@ void CMosaroBaseView::OnUpdate(CView*, LPARAM hint, CObject*) {
   // Photos added or removed, the grid, the zoom, the list's photos, the stage, the output
   // shape, edge brightening and a photo's brightness.
   switch (hint & 0xFFFF) {
-    case 1: case 6: case 7: case 10: case 12: case 13: case 15: case 60:
+    case 1: case 5: case 6: case 7: case 10: case 12: case 13: case 15: case 60:
       if (picture_ && picture_->HWindow) ::InvalidateRect(picture_->HWindow, nullptr, TRUE);
       break;
     default:
@@ -202,36 +202,6 @@ LRESULT CMosaroBaseView::EvIdleUpdateCmdUI(WPARAM, LPARAM) {
   if (toolBar_ && toolBar_->HWindow)
     if (CFrameWnd* frame = GetParentFrame()) toolBar_->UpdateButtons(*frame);
   return 0;
-}
-
-// ---- the settings pane -------------------------------------------------------------------
-
-DOCVIEW_IMPLEMENT_DYNCREATE(CStageSettingsView, CView)
-
-CStageSettingsView::CStageSettingsView() { Attr.Style |= WS_CLIPCHILDREN; }
-
-LRESULT CStageSettingsView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_CONTEXTMENU:
-      if (CFrameWnd* frame = GetParentFrame()) return frame->HandleMessage(msg, wp, lp);
-      break;
-    case WM_SIZE:
-      if (auto* frame = dynamic_cast<MosaroFrame*>(GetParentFrame())) frame->LayoutSettings();
-      break;
-    case WM_ERASEBKGND: {
-      RECT client;
-      ::GetClientRect(HWindow, &client);
-      ::FillRect(reinterpret_cast<HDC>(wp), &client, ::GetSysColorBrush(COLOR_BTNFACE));
-      return 1;
-    }
-    default:
-      break;
-  }
-  return CView::WindowProc(msg, wp, lp);
 }
 
 }  // namespace mosaro

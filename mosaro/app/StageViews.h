@@ -1,5 +1,5 @@
 // The panes of the main window "Mosarine": a splitter with the stage's picture view on the
-// left and the stage's settings on the right. Each picture view has a small tool bar of the
+// left and the stage's form on the right. Each picture view has a small tool bar of the
 // zoom commands along its top and one picture window below it; the main window draws the
 // picture and takes its mouse, the views give it the windows to do so. A stage switch puts a
 // new picture view of the stage's class into the left pane.
@@ -142,17 +142,6 @@ class CMosaroOutputView : public CMosaroBaseView {
 
  protected:
   CMosaroBaseTBCtrl* MakeToolBar() override { return new CMosaroOutputTBCtrl(this); }
-};
-
-// The right pane: the photo list and the stage's settings, which the main window makes on
-// it and serves; their notifications go to the main window.
-class CStageSettingsView : public CView {
-  DOCVIEW_DECLARE_DYNCREATE(CStageSettingsView)
- public:
-  CStageSettingsView();
-  void OnDraw(TDC&) override {}
-  void OnUpdate(CView*, LPARAM, CObject*) override {}
-  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 };
 
 }  // namespace mosaro

@@ -24,6 +24,9 @@ CSpinEditCtrl::CSpinEditCtrl(TWindow* parent, int id, int x, int y, int w, int h
   Attr.ExStyle |= WS_EX_STATICEDGE;
 }
 
+CSpinEditCtrl::CSpinEditCtrl(TWindow* parent, int resourceId)
+    : TWindow(parent, nullptr, nullptr), CEdit(parent, resourceId) {}
+
 bool CSpinEditCtrl::Couple(TWindow* spin, TWindow* slider) {
   auto* s = dynamic_cast<CSpinEditButton*>(spin);
   auto* v = dynamic_cast<CValueSliderCtrl*>(slider);
@@ -100,6 +103,9 @@ CSpinEditButton::CSpinEditButton(TWindow* parent, int id, int x, int y, int w, i
   Attr.Style = WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_SETBUDDYINT | UDS_ALIGNRIGHT;
 }
 
+CSpinEditButton::CSpinEditButton(TWindow* parent, int resourceId)
+    : TWindow(parent, nullptr, nullptr), CSpinButtonCtrl(parent, resourceId) {}
+
 void CSpinEditButton::Scrolled(UINT code) {
   auto* edit = dynamic_cast<CSpinEditCtrl*>(GetWindowPtr(GetBuddy()));
   if (!edit) return;
@@ -116,6 +122,9 @@ CValueSliderCtrl::CValueSliderCtrl(TWindow* parent, int id, int x, int y, int w,
     : TWindow(parent, nullptr, nullptr), CSliderCtrl(parent, id, x, y, w, h, false) {
   Attr.Style |= TBS_AUTOTICKS | TBS_FIXEDLENGTH;
 }
+
+CValueSliderCtrl::CValueSliderCtrl(TWindow* parent, int resourceId)
+    : TWindow(parent, nullptr, nullptr), CSliderCtrl(parent, resourceId) {}
 
 bool CValueSliderCtrl::Bind(TWindow* edit) {
   auto* e = dynamic_cast<CSpinEditCtrl*>(edit);

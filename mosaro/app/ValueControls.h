@@ -20,6 +20,8 @@ class CSpinEditCtrl : public CEdit {
  public:
   static constexpr int kLimit = 32767;
   CSpinEditCtrl(TWindow* parent, int id, int x, int y, int w, int h);
+  // The controls of a form's template.
+  CSpinEditCtrl(TWindow* parent, int resourceId);
 
   // Couples a spin button and a slider (either may be null); false, coupling nothing,
   // when one given is not of its kind.
@@ -52,6 +54,7 @@ class CSpinEditCtrl : public CEdit {
 class CSpinEditButton : public CSpinButtonCtrl {
  public:
   CSpinEditButton(TWindow* parent, int id, int x, int y, int w, int h);
+  CSpinEditButton(TWindow* parent, int resourceId);
   // Its scroll notifications, as its parent hands them on.
   void Scrolled(UINT code);
 
@@ -62,6 +65,7 @@ class CSpinEditButton : public CSpinButtonCtrl {
 class CValueSliderCtrl : public CSliderCtrl {
  public:
   CValueSliderCtrl(TWindow* parent, int id, int x, int y, int w, int h);
+  CValueSliderCtrl(TWindow* parent, int resourceId);
   // True and coupled when the edit is a value edit.
   bool Bind(TWindow* edit);
   CSpinEditCtrl* Edit() const { return edit_; }

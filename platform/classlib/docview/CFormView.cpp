@@ -137,14 +137,15 @@ int NewPosition(HWND h, int bar, UINT code, int line) {
 }
 }  // namespace
 
-void CFormView::EvHScroll(UINT code, UINT, HWND bar) {
-  if (bar) return;
+void CFormView::EvHScroll(UINT code, UINT pos, HWND bar) {
+  // A slider or spin of the form hears of its own movement.
+  if (bar) return TWindow::EvHScroll(code, pos, bar);
   ScrollTo(NewPosition(HWindow, SB_HORZ, code, 16), scroll_.y);
   SyncScrollBars();
 }
 
-void CFormView::EvVScroll(UINT code, UINT, HWND bar) {
-  if (bar) return;
+void CFormView::EvVScroll(UINT code, UINT pos, HWND bar) {
+  if (bar) return TWindow::EvVScroll(code, pos, bar);
   ScrollTo(scroll_.x, NewPosition(HWindow, SB_VERT, code, 16));
   SyncScrollBars();
 }

@@ -31,8 +31,10 @@ bool CStatusBar::SetText(const std::string& text) {
 
 std::string CStatusBar::GetText() const {
   auto* self = const_cast<CStatusBar*>(this);
+  // The control may count characters where the text it writes has two bytes to a
+  // double-byte character: room for two each.
   const int length = LOWORD(self->SendMessage(SB_GETTEXTLENGTHA, 0));
-  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+  std::vector<char> text(2 * static_cast<size_t>(length) + 1, '\0');
   self->SendMessage(SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text.data()));
   return text.data();
 }

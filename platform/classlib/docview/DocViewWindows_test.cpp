@@ -127,15 +127,21 @@ DEFINE_RESPONSE_TABLE1(CSampleFrame, CFrameWnd)
   ON_COMMAND(102, On102),
 END_RESPONSE_TABLE;
 
-// A form on template 310: buttons for 101, 102 and 104 and an edit bound by its id.
+// A form on template 310: buttons for 101, 102 and 104, an edit bound by its id and a
+// slider 130 whose end of movement it hears.
 class CSampleForm : public CFormView {
   DOCVIEW_DECLARE_DYNCREATE(CSampleForm)
  public:
   CSampleForm() : CFormView(310) { edit = new TEdit(this, 120); }
   TEdit* edit;
   void OnInitialUpdate() override { edit->SetText("初期"); }
+  void OnSlid() { gCalls.push_back("form slid"); }
+  DECLARE_RESPONSE_TABLE(CSampleForm);
 };
 DOCVIEW_IMPLEMENT_DYNCREATE(CSampleForm, CFormView)
+DEFINE_RESPONSE_TABLE1(CSampleForm, CFormView)
+  EV_CHILD_NOTIFY(130, SB_ENDSCROLL, OnSlid),
+END_RESPONSE_TABLE;
 
 class CSampleApp : public CWinApp {
  public:
@@ -403,6 +409,14 @@ TEST(DocViewFrame, AFormViewIsItsTemplateAsAChildAndFollowsTheRoute) {
   ::SendMessageA(::GetDlgItem(form->HWindow, 102), BM_CLICK, 0, 0);
   ASSERT_EQ(gCalls.size(), 1u);
   EXPECT_EQ(gCalls[0], "frame 102");
+
+  // A slider of the form tells the form of its movement; the form itself does not scroll.
+  gCalls.clear();
+  HWND slider = ::GetDlgItem(form->HWindow, 130);
+  ASSERT_NE(slider, nullptr);
+  ::SendMessageA(form->HWindow, WM_HSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(slider));
+  ASSERT_EQ(gCalls.size(), 1u);
+  EXPECT_EQ(gCalls[0], "form slid");
 
   // Smaller than its template it scrolls; as large it does not.
   const SIZE total = form->GetTotalSize();
