@@ -36,6 +36,29 @@ void SelectBlock(driver::Program& rtx, HWND box, HWND view, POINT from, POINT to
   rtx.WaitIdle();
 }
 
+// A parts library made from File › 部品ファイル作成(&S) under the name typed into its dialog;
+// false when the dialog did not come or did not close. 部品ファイル作成(&S) shares its letter
+// with 上書き保存(&S), and Wine's menus run the first item of a shared letter at once (Windows
+// only moves between them): the item is reached with the arrow keys, the ninth of the File menu.
+bool CreateLibraryFromTheMenu(driver::Program& rtx, HWND frame, const std::string& name, const char* shot) {
+  driver::ChooseMenu(frame, "F" + std::string(8, driver::kMenuDown) + "\n");
+  HWND create = rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ作成");
+  if (!create) {
+    ADD_FAILURE() << driver::DescribeWindows(frame);
+    return false;
+  }
+  driver::Click(GetDlgItem(create, kFileNameEdit), POINT{10, 6});
+  driver::Type(GetDlgItem(create, kFileNameEdit), name);
+  rtx.WaitIdle();
+  if (shot) driver::Shot::OfWindow(create).Save(shot);
+  driver::ClickButton(create, IDOK);
+  if (!driver::WaitUntil([&] { return !IsWindow(create); })) {
+    ADD_FAILURE() << driver::DescribeWindows(create);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // File › 部品ファイル作成 makes "飾り" in the parts folder; Edit › 部品登録 puts a selected block
@@ -52,18 +75,7 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
   HWND frame = open.frame;
 
-  // 部品ファイル作成(&S) shares its letter with 上書き保存(&S), and Wine's menus run the first
-  // item of a shared letter at once (Windows only moves between them): the item is reached
-  // with the arrow keys, the ninth of the File menu.
-  driver::ChooseMenu(frame, "F" + std::string(8, driver::kMenuDown) + "\n");
-  HWND create = rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ作成");
-  ASSERT_NE(nullptr, create) << driver::DescribeWindows(frame);
-  driver::Click(GetDlgItem(create, kFileNameEdit), POINT{10, 6});
-  driver::Type(GetDlgItem(create, kFileNameEdit), "飾り");
-  rtx.WaitIdle();
-  driver::Shot::OfWindow(create).Save("rtx-parts-create");
-  driver::ClickButton(create, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(create); })) << driver::DescribeWindows(create);
+  ASSERT_TRUE(CreateLibraryFromTheMenu(rtx, frame, "飾り", "rtx-parts-create"));
   const std::string library = folder.File("BUHIN\\飾り.DLB");
   EXPECT_TRUE(Exists(library));
 
@@ -220,14 +232,7 @@ TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   HWND frame = open.frame;
 
   // The library made from the File menu, the part registered from the Edit menu.
-  driver::ChooseMenu(frame, "F" + std::string(8, driver::kMenuDown) + "\n");
-  HWND create = rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ作成");
-  ASSERT_NE(nullptr, create) << driver::DescribeWindows(frame);
-  driver::Click(GetDlgItem(create, kFileNameEdit), POINT{10, 6});
-  driver::Type(GetDlgItem(create, kFileNameEdit), "パターン");
-  rtx.WaitIdle();
-  driver::ClickButton(create, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(create); })) << driver::DescribeWindows(create);
+  ASSERT_TRUE(CreateLibraryFromTheMenu(rtx, frame, "パターン", nullptr));
   ASSERT_TRUE(Exists(folder.File("BUHIN\\パターン.DLB")));
   SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{49, 39});
   driver::ChooseMenu(frame, "EG");
