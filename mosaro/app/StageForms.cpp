@@ -21,6 +21,8 @@ const ToolButtonEntry kListTools[] = {{1, ID_LIST_ICONS, 0}, {1, ID_LIST_DETAILS
 const ToolButtonEntry kMethodTools[] = {{1, ID_METHOD_LINEAR, 0}, {1, ID_METHOD_PANORAMA, 1}, {1, ID_METHOD_FISHEYE, 2}};
 const ToolButtonEntry kShapeTools[] = {{1, ID_SHAPE_RECTANGLE, 0}, {1, ID_SHAPE_ELLIPSE, 1}};
 const ToolButtonEntry kFileTools[] = {{1, ID_OUTPUT_TO_FILE, 0}};
+// The selected photo's brightness: they move below the list together and are off together.
+const int kBrightnessControls[] = {IDC_BRIGHTNESS_SLIDER, IDC_BRIGHTNESS_EDIT, IDC_BRIGHTNESS_SPIN, IDC_BRIGHTNESS_LABEL};
 constexpr DWORD kPlainBar = WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_TOP;
 
 int CheckedIf(bool on) { return on ? TCommandEnabler::Checked : TCommandEnabler::Unchecked; }
@@ -261,9 +263,8 @@ void CCompoFormView::OnInitialUpdate() {
     saved_[0] = r.right - r.left;
     saved_[1] = r.bottom - r.top;
     const POINT o = ScrollOrigin();
-    const int moved[4] = {IDC_BRIGHTNESS_SLIDER, IDC_BRIGHTNESS_EDIT, IDC_BRIGHTNESS_SPIN, IDC_BRIGHTNESS_LABEL};
     for (int i = 0; i < 4; ++i) {
-      const RECT m = ChildRect(HWindow, moved[i]);
+      const RECT m = ChildRect(HWindow, kBrightnessControls[i]);
       saved_[2 + 2 * i] = m.left - o.x;
       saved_[3 + 2 * i] = m.top - o.y;
     }
@@ -282,10 +283,9 @@ void CCompoFormView::LayoutForm() {
   const RECT line = ChildRect(HWindow, IDC_COMPO_LINE);
   const int width = std::max<int>(saved_[0], c.right - 2 * (line.left - o.x));
   ::MoveWindow(::GetDlgItem(HWindow, IDC_COMPO_LINE), line.left, line.top, width, line.bottom - line.top, TRUE);
-  const int moved[4] = {IDC_BRIGHTNESS_SLIDER, IDC_BRIGHTNESS_EDIT, IDC_BRIGHTNESS_SPIN, IDC_BRIGHTNESS_LABEL};
   for (int i = 0; i < 4; ++i) {
-    const RECT m = ChildRect(HWindow, moved[i]);
-    ::MoveWindow(::GetDlgItem(HWindow, moved[i]), saved_[2 + 2 * i] + o.x, saved_[3 + 2 * i] + o.y + extra,
+    const RECT m = ChildRect(HWindow, kBrightnessControls[i]);
+    ::MoveWindow(::GetDlgItem(HWindow, kBrightnessControls[i]), saved_[2 + 2 * i] + o.x, saved_[3 + 2 * i] + o.y + extra,
                  m.right - m.left, m.bottom - m.top, TRUE);
   }
   const RECT r = ChildRect(HWindow, IDC_COMPO_PHOTO_LIST);
@@ -325,7 +325,7 @@ LRESULT CCompoFormView::EvContextMenu(WPARAM wp, LPARAM lp) {
 // The brightness controls serve the selected photo; without one they are off and show 0.
 void CCompoFormView::CeBrightness(TCommandEnabler&) {
   const bool on = list_->GetSelectedPhotoIndex() >= 0;
-  for (int id : {IDC_BRIGHTNESS_SLIDER, IDC_BRIGHTNESS_EDIT, IDC_BRIGHTNESS_SPIN, IDC_BRIGHTNESS_LABEL})
+  for (int id : kBrightnessControls)
     ::EnableWindow(::GetDlgItem(HWindow, id), on);
   if (!on && brightnessEdit_->GetValue() != 0) brightnessEdit_->SetValue(0);
 }
@@ -336,7 +336,7 @@ LRESULT CCompoFormView::EvListItemChanged(NMHDR& header) {
       !(change.uOldState & LVIS_SELECTED))
     if (CKpic* photo = list_->PhotoAt(change.iItem)) {
       // The controls come on at once, not at the next idle time.
-      for (int id : {IDC_BRIGHTNESS_SLIDER, IDC_BRIGHTNESS_EDIT, IDC_BRIGHTNESS_SPIN, IDC_BRIGHTNESS_LABEL})
+      for (int id : kBrightnessControls)
         ::EnableWindow(::GetDlgItem(HWindow, id), TRUE);
       brightnessEdit_->SetValue(photo->brightnessBase + photo->brightnessOffset);
     }

@@ -40,12 +40,17 @@ def zoom_out():
     return p
 
 
-def clear_grid():
-    p = Picture(22, 22)
+def grid(p):
+    """The small grid of photo cells, 15 x 15 from (1, 1), three cells a side."""
     p.box(1, 1, 15, 15, WHITE, GREY)
     for u in (5.5, 10.5):
         p.line(u, 1, u, 14, GREY)
         p.line(1, u, 14, u, GREY)
+
+
+def clear_grid():
+    p = Picture(22, 22)
+    grid(p)
     p.stroke(3, 3, 13, 13, RED, width=2.0)
     p.stroke(13, 3, 3, 13, RED, width=2.0)
     return p
@@ -123,10 +128,7 @@ CYAN = (0, 255, 255)
 
 def stage_layout():
     p = Picture(48, 48)
-    p.box(1, 1, 15, 15, WHITE, GREY)
-    for u in (5.5, 10.5):
-        p.line(u, 1, u, 14, GREY)
-        p.line(1, u, 14, u, GREY)
+    grid(p)
     p.fill(6, 6, 10, 10, CYAN)
     p.fill(11, 6, 14, 10, GREEN)
     return p
