@@ -45,6 +45,13 @@ has_desktop_keys() {
     grep -q '^"Default"="1024x768"' "$prefix/user.reg" 2>/dev/null
 }
 
+# The virtual desktop's process, in the background and out of the caller's session.
+start_desktop() {
+  counted setup explorer
+  setsid "$WINE" explorer.exe /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &
+  echo $! >"$prefix/.desktop.pid"
+}
+
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock -o 9
@@ -81,16 +88,22 @@ if [ ! -f "$prefix/.desktop.pid" ] || ! kill -0 "$(cat "$prefix/.desktop.pid")" 
   counted setup wineboot
   "$WINE" wineboot </dev/null >/dev/null 2>&1
   if [ -n "${DISPLAY:-}" ]; then
-    counted setup explorer
-    setsid "$WINE" explorer.exe /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &
-    echo $! >"$prefix/.desktop.pid"
+    start_desktop
     echo "$DISPLAY" >"$prefix/.desktop.display"
     # The program starts once the desktop window is up: a desktop that comes up late, under
     # a program's first windows, becomes the active window and takes the focus and the
     # mouse capture from them. On a loaded machine it comes seconds late.
+    # A desktop process that finds another one still there ends at once; when that other
+    # one was itself ending (Wine ends an idle desktop once its last program is gone), no
+    # desktop comes up at all. So the desktop is started again every 10 s of the wait.
     if command -v xwininfo >/dev/null; then
       deadline=$(( $(date +%s) + ${SUITE_DESKTOP_WAIT:-120} ))
+      again=$(( $(date +%s) + 10 ))
       until xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep -q '"Default - Wine desktop"'; do
+        if [ "$(date +%s)" -ge "$again" ]; then
+          start_desktop
+          again=$(( $(date +%s) + 10 ))
+        fi
         if [ "$(date +%s)" -ge "$deadline" ]; then
           echo "wine-run: the Wine desktop did not come up on display $DISPLAY within" \
             "${SUITE_DESKTOP_WAIT:-120} s (prefix $prefix); $1 was not started" >&2
