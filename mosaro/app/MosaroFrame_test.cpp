@@ -32,17 +32,12 @@ void Pump(int ms) {
   } while (static_cast<int>(GetTickCount() - start) < ms);
 }
 
-// The frame with the off-screen picture refused, as when the memory is short.
+// The frame that counts its endings instead of ending the program.
 class NoMemoryFrame : public MosaroFrame {
  public:
   using MosaroFrame::MosaroFrame;
-  int attempts = 0;
 
  protected:
-  bool CreateBuffer(int, int) override {
-    ++attempts;
-    return false;
-  }
   void EndProgram() override { ++ended; }
 
  public:
@@ -379,6 +374,19 @@ TEST_F(MainWindow, MenuPromptsAndTheStagePromptInTheMessageBar) {
 // The off-screen picture that cannot be made: the user is told once, not at every painting,
 // and the stage stays without a picture.
 TEST_F(MainWindow, NoMemoryForThePictureIsToldOnce) {
+  // The off-screen picture refused, as when the memory is short.
+  static int attempts;
+  attempts = 0;
+  struct Refused {
+    decltype(CMosaroPictWnd::createBuffer) kept = CMosaroPictWnd::createBuffer;
+    Refused() {
+      CMosaroPictWnd::createBuffer = [](PictureBuffer&, int, int) {
+        ++attempts;
+        return false;
+      };
+    }
+    ~Refused() { CMosaroPictWnd::createBuffer = kept; }
+  } refused;
   Make();
   doc.SetStage(1);
   for (int i = 0; i < 3; ++i) {
@@ -388,7 +396,7 @@ TEST_F(MainWindow, NoMemoryForThePictureIsToldOnce) {
     Idle(16);
   }
   EXPECT_EQ(boxes, (std::vector<std::string>{"メモリが不足のため動作できません。"}));
-  EXPECT_EQ(frame->attempts, 1);
+  EXPECT_EQ(attempts, 1);
 }
 
 // A screen of fewer than 16 bits a pixel: the user is told, and the program ends; 16 bits

@@ -1,0 +1,70 @@
+// The layout screen: the content window of the layout stage's picture view. It shows the
+// document's 17 x 17 grid of cells at one of six zoom steps, each cell empty or showing the
+// photo placed in it, the reference cell light blue with "基準". Photos are dragged in from
+// the layout form's list, moved or swapped between cells and dragged out of the window to
+// take them off the grid; the reference marker moves with Shift or from the cell's border.
+// The window keeps its zoom and position in the document while the stage is away.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "mosaro/app/MosaroRules.h"
+#include "platform/classlib/TWindow.h"
+
+namespace mosaro {
+
+class MosaroDoc;
+
+class CMosaroLayoutWnd : public TWindow {
+ public:
+  CMosaroLayoutWnd(TWindow* parent, int id);
+  ~CMosaroLayoutWnd() override;
+  const char* GetClassName() override { return "MosaroLayoutScreen"; }
+  void GetWindowClass(WNDCLASSA& wc) override;
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+  // Takes the document with the zoom and position it kept; false for none.
+  bool AttachDocument(MosaroDoc* doc);
+  // The whole grid centred, once, at the first chance the window has a size.
+  void CentreOnce();
+  // The largest step at which every photo and the reference cell show, centred.
+  void FitLayout();
+  // A step in or out, the window's centre kept on the same grid point.
+  void ZoomIn();
+  void ZoomOut();
+  bool IsZoomInLimit() const { return !layout_.CanZoomIn(); }
+  bool IsZoomOutLimit() const { return !layout_.CanZoomOut(); }
+  int Zoom() const { return layout_.zoom; }
+  // The context menu's point (client coordinates), and the cell's photo under it taken off.
+  void SetMenuPoint(POINT client);
+  void RemoveAtMenuPoint();
+  bool CanRemoveAtMenuPoint() const;
+  // Every photo off the grid (the list keeps them).
+  void RemoveAllPhotos();
+  bool CanRemoveAll() const;
+  // A photo dragged from the layout form's list: the grid takes it where it is let go.
+  void BeginListDrag(const std::string& path);
+  // The cell under a client point as last drawn; -1 for none.
+  int CellAt(POINT p) const;
+  // The cell's rectangle on the screen as last drawn (client coordinates).
+  RECT CellRect(int cell) const;
+
+ private:
+  MosaroDoc* doc_ = nullptr;
+  LayoutView layout_;
+  bool centrePending_ = true;
+  std::vector<RECT> cellRects_;
+  int dragCell_ = -1;
+  bool dragReference_ = false;
+  int menuCell_ = -1;
+  SIZE Client() const;
+  void Paint(HDC dc, const RECT& area);
+  bool OnCellBorder(POINT p, int cell) const;
+  void ButtonDown(WPARAM keys, POINT p);
+  void ButtonUp(POINT p);
+  void MouseMove(WPARAM keys, POINT p);
+};
+
+}  // namespace mosaro
