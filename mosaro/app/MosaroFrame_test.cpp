@@ -721,5 +721,193 @@ TEST_F(MainWindow, EverySixteenthIdleStepDraws) {
   EXPECT_EQ(ticks, (std::vector<long>{15, 31, 47}));
 }
 
+
+// The stage's picture view in the left pane, of its class.
+template <class View>
+View* PictureView(MosaroFrame* frame) {
+  return dynamic_cast<View*>(frame->Splitter()->GetPane(0, 0));
+}
+
+// The zoom buttons of the view's tool bar as its commands enable them at idle.
+std::string ZoomButtons(MosaroFrame* frame, CMosaroBaseView* view) {
+  frame->IdleUpdateCmdUI();
+  std::string states;
+  for (UINT id : {ID_ZOOM_IN, ID_ZOOM_OUT})
+    states += SendMessageA(view->ToolBar()->HWindow, TB_GETSTATE, id, 0) & TBSTATE_ENABLED ? '1' : '0';
+  return states;
+}
+
+// The grid's six steps through the view's zoom commands: zooming in stops at 157464 and
+// out at 20736, the buttons greyed exactly there.
+TEST_F(MainWindow, TheLayoutScreenZoomsInSixSteps) {
+  Make();
+  auto* view = PictureView<CMosaroLayoutView>(frame);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Screen(), nullptr);
+  EXPECT_EQ(view->Screen()->Zoom(), 46656);
+  const struct {
+    UINT command;
+    int zoom;
+    const char* buttons;  // in, out
+  } steps[] = {{ID_ZOOM_IN, 69984, "11"},  {ID_ZOOM_IN, 104976, "11"}, {ID_ZOOM_IN, 157464, "01"},
+               {ID_ZOOM_IN, 157464, "01"}, {ID_ZOOM_OUT, 104976, "11"}, {ID_ZOOM_OUT, 69984, "11"},
+               {ID_ZOOM_OUT, 46656, "11"}, {ID_ZOOM_OUT, 31104, "11"},  {ID_ZOOM_OUT, 20736, "10"},
+               {ID_ZOOM_OUT, 20736, "10"}};
+  for (const auto& step : steps) {
+    SendMessageA(view->HWindow, WM_COMMAND, step.command, 0);
+    EXPECT_EQ(view->Screen()->Zoom(), step.zoom) << step.zoom;
+    EXPECT_EQ(ZoomButtons(frame, view), step.buttons) << step.zoom;
+  }
+  // The zoom is the document's while the stage is away.
+  doc.SetStage(1);
+  doc.SetStage(0);
+  view = PictureView<CMosaroLayoutView>(frame);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Screen()->Zoom(), 20736);
+}
+
+// The composition is shown at 1, 1/2, 1/4, 1/8 or 1/16: zooming in stops at full size and
+// out at a sixteenth, in the compose and the output view alike.
+TEST_F(MainWindow, ThePictureZoomsInPowersOfTwo) {
+  Make();
+  for (int stage : {1, 2}) {
+    doc.SetStage(stage);
+    auto* view = PictureView<CMosaroPictureView>(frame);
+    ASSERT_NE(view, nullptr) << stage;
+    CMosaroPictWnd* picture = view->Picture();
+    ASSERT_NE(picture, nullptr) << stage;
+    // From wherever fitting left it, in to full size.
+    for (int i = 0; i < 5; ++i) SendMessageA(view->HWindow, WM_COMMAND, ID_ZOOM_IN, 0);
+    EXPECT_EQ(picture->Zoom(), 1) << stage;
+    EXPECT_EQ(ZoomButtons(frame, view), "01") << stage;
+    for (int zoom : {2, 4, 8, 16, 16}) {
+      SendMessageA(view->HWindow, WM_COMMAND, ID_ZOOM_OUT, 0);
+      EXPECT_EQ(picture->Zoom(), zoom) << stage;
+    }
+    EXPECT_EQ(ZoomButtons(frame, view), "10") << stage;
+    SendMessageA(view->HWindow, WM_COMMAND, ID_ZOOM_IN, 0);
+    EXPECT_EQ(picture->Zoom(), 8) << stage;
+    EXPECT_EQ(ZoomButtons(frame, view), "11") << stage;
+  }
+}
+
+// The idle hint gives the content window one unit of work at a time: entering the output
+// stage takes three steps before drawing (the picture made, the composition run, the
+// picture fitted), and a step with nothing due tells the document no more work is left.
+TEST_F(MainWindow, TheIdleHintDoesOneUnitOfTheWindowsWork) {
+  Make();
+  doc.SetStage(2);
+  auto* view = PictureView<CMosaroOutputView>(frame);
+  ASSERT_NE(view, nullptr);
+  CMosaroAreaWnd* area = view->Area();
+  ASSERT_NE(area, nullptr);
+  EXPECT_TRUE(area->NeedsInit());
+  // (init, compose pending, just initialised) after each step
+  const char* const after[] = {"011", "001", "000"};
+  for (const char* expected : after) {
+    EXPECT_TRUE(doc.IdleTick()) << expected;
+    std::string state;
+    state += area->NeedsInit() ? '1' : '0';
+    state += area->ComposePending() ? '1' : '0';
+    state += area->JustInitialised() ? '1' : '0';
+    EXPECT_EQ(state, expected);
+  }
+  // The engine's "draw now" (50) is left to the idle steps here.
+  area->Restart();
+  ASSERT_TRUE(area->Drawing());
+  doc.UpdateViews(nullptr, 50);
+  EXPECT_TRUE(area->Drawing());
+  // The (empty) pass ends, and then nothing is due.
+  for (int i = 0; i < 5 && doc.IdleTick(); ++i) {
+  }
+  EXPECT_FALSE(area->Drawing());
+  EXPECT_FALSE(doc.IdleTick());
+  // In the compose view the same hint draws at once.
+  doc.SetStage(1);
+  auto* compose = PictureView<CMosaroCompoView>(frame);
+  ASSERT_NE(compose, nullptr);
+  for (int i = 0; i < 2; ++i) doc.IdleTick();
+  ASSERT_FALSE(compose->Picture()->NeedsInit());
+  compose->Picture()->Restart();
+  ASSERT_TRUE(compose->Picture()->Drawing());
+  doc.UpdateViews(nullptr, 50);
+  EXPECT_FALSE(compose->Picture()->Drawing());
+}
+
+// The output frame's handles as the area paints them: a 6 x 6 square enlarged by 6 at each
+// corner and edge middle of the frame in the window, rotation handles 20 x 20 at the frame's
+// corners 7 out; a press on a handle takes it, and the drag moves that edge.
+TEST_F(MainWindow, TheOutputFramesHandlesLieWhereTheAreaDrawsThem) {
+  Make();
+  doc.SetStage(2);
+  auto* view = PictureView<CMosaroOutputView>(frame);
+  ASSERT_NE(view, nullptr);
+  CMosaroAreaWnd* area = view->Area();
+  for (int i = 0; i < 3; ++i) doc.IdleTick();
+  doc.SetOutputFrame(RECT{-64, -48, 64, 48});
+  InvalidateRect(area->HWindow, nullptr, FALSE);
+  UpdateWindow(area->HWindow);
+  const RECT w = area->AreaToWindow(doc.OutputFrame());
+  const int z = area->Zoom();
+  ASSERT_EQ(w.right - w.left, 128 / z);
+  const long mx = (w.left + w.right) / 2, my = (w.top + w.bottom) / 2;
+  const struct {
+    int part;
+    POINT centre;
+    long side;
+  } rows[] = {{kHandleTopLeft, {w.left, w.top}, 18},           {kHandleLeft, {w.left, my}, 18},
+              {kHandleBottomLeft, {w.left, w.bottom}, 18},     {kHandleBottom, {mx, w.bottom}, 18},
+              {kHandleBottomRight, {w.right, w.bottom}, 18},   {kHandleRight, {w.right, my}, 18},
+              {kHandleTopRight, {w.right, w.top}, 18},         {kHandleTop, {mx, w.top}, 18},
+              {kRotateTopLeft, {w.left - 7, w.top - 7}, 20},   {kRotateBottomLeft, {w.left - 7, w.bottom + 7}, 20},
+              {kRotateBottomRight, {w.right + 7, w.bottom + 7}, 20}, {kRotateTopRight, {w.right + 7, w.top - 7}, 20}};
+  for (const auto& row : rows) {
+    const RECT& r = area->PartRect(row.part);
+    EXPECT_EQ((r.left + r.right) / 2, row.centre.x) << row.part;
+    EXPECT_EQ((r.top + r.bottom) / 2, row.centre.y) << row.part;
+    EXPECT_EQ(r.right - r.left, row.side) << row.part;
+    EXPECT_EQ(r.bottom - r.top, row.side) << row.part;
+  }
+  // The right handle pressed and dragged 10 pixels to the right: the frame's right edge
+  // follows, by 10 pixels at the zoom.
+  SendMessageA(area->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(w.right, my));
+  EXPECT_EQ(area->ActivePart(), kHandleRight);
+  SendMessageA(area->HWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(w.right + 10, my));
+  SendMessageA(area->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(w.right + 10, my));
+  EXPECT_EQ(area->ActivePart(), kPartNone);
+  EXPECT_EQ(doc.OutputFrame().right, 64 + 10 * z);
+  EXPECT_EQ(doc.OutputFrame().left, -64);
+}
+
+// The context menu from the menu key opens at the content window's top-left corner, in each
+// stage.
+TEST_F(MainWindow, TheMenuKeyOpensTheContextMenuAtThePicturesCorner) {
+  Make();
+  for (int stage : {0, 1, 2}) {
+    doc.SetStage(stage);
+    TWindow* view = frame->Splitter()->GetPane(0, 0);
+    HWND content = GetDlgItem(view->HWindow, stage == 0 ? 200 : stage == 1 ? 201 : 203);
+    ASSERT_NE(content, nullptr) << stage;
+    static POINT menuAt;
+    menuAt = POINT{-1, -1};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+      HWND menu = FindWindowA("#32768", nullptr);
+      if (!menu || !IsWindowVisible(menu)) return;
+      KillTimer(nullptr, id);
+      RECT r;
+      GetWindowRect(menu, &r);
+      menuAt = POINT{r.left, r.top};
+      PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    SendMessageA(content, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(content), MAKELPARAM(-1, -1));
+    KillTimer(nullptr, timer);
+    Pump(20);
+    POINT corner = {0, 0};
+    ClientToScreen(content, &corner);
+    EXPECT_EQ(menuAt.x, corner.x) << stage;
+    EXPECT_EQ(menuAt.y, corner.y) << stage;
+  }
+}
+
 }  // namespace
 }  // namespace mosaro
