@@ -4,27 +4,26 @@
 
 #include "mosaro/app/CMosaroPictWnd.h"
 #include "mosaro/app/MosaroDoc.h"
-#include "mosaro/app/PictureBuffer.h"
 #include "platform/Scoped.h"
 
 namespace mosaro {
 
 namespace {
 
-POINT LayoutPoint(LPARAM lp) { return POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))}; }
+// The grid's colours (red in the lowest byte).
+const COLORREF kGreyFrame = 0x333333;
+const COLORREF kDragFrame = 0x0064FF;     // orange: what a drag takes and where it goes
+const COLORREF kFixedFrame = 0xFFC000;    // sky blue: a photo the composition has placed
+const COLORREF kReferenceLine = 0xFF8040;
+const COLORREF kReferenceFill = 0xFFE0C0;
+const COLORREF kReferenceText = 0x801010;
 
-// Pixels as the engine keeps them (red in the lowest byte) drawn without conversion.
-void DrawPacked(HDC dc, const RECT& to, const uint32_t* pixels, int w, int h) {
-  PackedBitmapInfo bi = PackedHeader(w, h);
-  SetStretchBltMode(dc, COLORONCOLOR);
-  StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, 0, 0, w, h, pixels,
-                reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, SRCCOPY);
-}
+POINT LayoutPoint(LPARAM lp) { return POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))}; }
 
 }  // namespace
 
 CMosaroLayoutWnd::CMosaroLayoutWnd(TWindow* parent, int id) : TWindow(parent, nullptr) {
-  Attr.Style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPCHILDREN;
+  Attr.Style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN;
   Attr.Id = id;
   Attr.X = Attr.Y = 0;
   Attr.W = Attr.H = 1;
@@ -53,7 +52,7 @@ bool CMosaroLayoutWnd::AttachDocument(MosaroDoc* doc) {
     layout_.offset = doc->layoutOffset;
     centrePending_ = false;
   }
-  dragCell_ = menuCell_ = -1;
+  dragCell_ = targetCell_ = paintedTarget_ = menuCell_ = -1;
   return true;
 }
 
@@ -62,6 +61,8 @@ SIZE CMosaroLayoutWnd::Client() const {
   if (HWindow) ::GetClientRect(HWindow, &c);
   return SIZE{c.right, c.bottom};
 }
+
+SIZE CMosaroLayoutWnd::GridExtent() const { return LayoutExtent(LayoutGeometryOf(layout_.zoom), 17, 17); }
 
 RECT CMosaroLayoutWnd::CellRect(int cell) const {
   RECT box = LayoutCellRect(LayoutGeometryOf(layout_.zoom), cell);
@@ -79,11 +80,75 @@ int CMosaroLayoutWnd::CellAt(POINT p) const {
   return -1;
 }
 
+void CMosaroLayoutWnd::InvalidateCell(int cell) {
+  if (cell < 0 || !HWindow) return;
+  RECT box = CellRect(cell);
+  ::InvalidateRect(HWindow, &box, FALSE);
+}
+
+// ---- zoom and scrolling -------------------------------------------------------------------
+
+bool CMosaroLayoutWnd::IsScrollable() const {
+  const SIZE c = Client(), t = GridExtent();
+  return c.cx < t.cx || c.cy < t.cy;
+}
+
+void CMosaroLayoutWnd::SyncScrollBars() {
+  if (!HWindow) return;
+  const SIZE c = Client(), t = GridExtent();
+  auto set = [&](int bar, long total, long page, long offset) {
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = static_cast<int>(total - 1);
+    si.nPage = static_cast<UINT>(std::max(0L, page));
+    si.nPos = static_cast<int>(std::max(0L, -offset));
+    ::SetScrollInfo(HWindow, bar, &si, TRUE);
+  };
+  set(SB_HORZ, t.cx, c.cx, layout_.offset.x);
+  set(SB_VERT, t.cy, c.cy, layout_.offset.y);
+}
+
+void CMosaroLayoutWnd::ScrollToPosition(int x, int y) {
+  const SIZE c = Client(), t = GridExtent();
+  POINT offset = layout_.offset;
+  if (c.cx < t.cx) offset.x = -std::min(std::max(0L, static_cast<long>(x)), t.cx - c.cx);
+  if (c.cy < t.cy) offset.y = -std::min(std::max(0L, static_cast<long>(y)), t.cy - c.cy);
+  if (offset.x == layout_.offset.x && offset.y == layout_.offset.y) return;
+  layout_.offset = offset;
+  SyncScrollBars();
+  ::InvalidateRect(HWindow, nullptr, FALSE);
+  ::UpdateWindow(HWindow);
+}
+
+void CMosaroLayoutWnd::ScrollByBar(int bar, int request) {
+  SCROLLINFO si = {};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ::GetScrollInfo(HWindow, bar, &si);
+  const bool across = bar == SB_HORZ;
+  const SIZE c = Client(), t = GridExtent();
+  const int position = ScrollBarPosition(request, si.nTrackPos, si.nPos, across ? t.cx : t.cy, across ? c.cx : c.cy);
+  if (across) ScrollToPosition(position, -layout_.offset.y);
+  else ScrollToPosition(-layout_.offset.x, position);
+}
+
+void CMosaroLayoutWnd::Resized() {
+  const SIZE c = Client();
+  if (!doc_ || c.cx == 0 || c.cy == 0) return;
+  if (centrePending_) CentreOnce();
+  else layout_.Clamp(c);
+  SyncScrollBars();
+  ::InvalidateRect(HWindow, nullptr, TRUE);
+}
+
 void CMosaroLayoutWnd::CentreOnce() {
   const SIZE c = Client();
   if (!centrePending_ || c.cx == 0 || c.cy == 0) return;
   centrePending_ = false;
   layout_.Centre(c);
+  SyncScrollBars();
   ::InvalidateRect(HWindow, nullptr, TRUE);
 }
 
@@ -100,20 +165,25 @@ void CMosaroLayoutWnd::FitLayout() {
     }
   layout_.Fit(Client(), c0, r0, c1, r1);
   centrePending_ = false;
+  SyncScrollBars();
   ::InvalidateRect(HWindow, nullptr, TRUE);
 }
 
 void CMosaroLayoutWnd::ZoomIn() {
   CentreOnce();
   layout_.ZoomIn(Client());
+  SyncScrollBars();
   ::InvalidateRect(HWindow, nullptr, TRUE);
 }
 
 void CMosaroLayoutWnd::ZoomOut() {
   CentreOnce();
   layout_.ZoomOut(Client());
+  SyncScrollBars();
   ::InvalidateRect(HWindow, nullptr, TRUE);
 }
+
+// ---- the grid's photos --------------------------------------------------------------------
 
 void CMosaroLayoutWnd::SetMenuPoint(POINT client) { menuCell_ = CellAt(client); }
 
@@ -140,47 +210,95 @@ void CMosaroLayoutWnd::RemoveAllPhotos() {
 
 void CMosaroLayoutWnd::BeginListDrag(const std::string& path) {
   if (!doc_ || path.empty() || doc_->BeginListDrag(path, 1) != 0) return;
+  dragMode_ = 0;
+  dragCell_ = -1;
+  targetCell_ = -1;
   ::SetCapture(HWindow);
   ::SetCursor(SharedCursor(13));
 }
 
+// ---- painting -----------------------------------------------------------------------------
+
 void CMosaroLayoutWnd::Paint(HDC dc, const RECT& area) {
-  ScopedGdiObject<HBRUSH> back(CreateSolidBrush(RGB(96, 96, 104)));
-  FillRect(dc, &area, back.Get());
+  FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (!doc_) return;
   CentreOnce();
   SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  ScopedSelectObject font(dc, GetStockObject(DEFAULT_GUI_FONT));
   for (int cell = 0; cell < MosaroDoc::kCells; ++cell) {
     const RECT box = CellRect(cell);
-    if (box.right <= 0 || box.bottom <= 0 || box.left >= area.right || box.top >= area.bottom) continue;
-    const bool reference = cell == doc_->ReferenceCell();
-    ScopedGdiObject<HBRUSH> fill(CreateSolidBrush(reference ? RGB(168, 216, 255) : RGB(128, 128, 136)));
-    FillRect(dc, &box, fill.Get());
-    CKpic* photo = doc_->Cell(cell).empty() ? nullptr : doc_->Engine().GetPhotoByPath(doc_->Cell(cell).c_str());
-    if (photo && photo->IsLoaded()) {
-      // The photo's proportions kept, centred in the cell with a small margin.
-      const int bw = box.right - box.left - 8, bh = box.bottom - box.top - 8;
-      int w = bw, h = bw * photo->Height() / std::max(1, photo->Width());
-      if (h > bh) {
-        h = bh;
-        w = bh * photo->Width() / std::max(1, photo->Height());
-      }
-      RECT inner;
-      inner.left = box.left + (box.right - box.left - w) / 2;
-      inner.top = box.top + (box.bottom - box.top - h) / 2;
-      inner.right = inner.left + w;
-      inner.bottom = inner.top + h;
-      DrawPacked(dc, inner, photo->pixels.GetData(), photo->Width(), photo->Height());
-    }
-    if (reference) {
-      RECT text = box;
-      SetTextColor(dc, RGB(0, 0, 160));
-      DrawTextA(dc, "基準", -1, &text, DT_CENTER | DT_TOP | DT_SINGLELINE);
+    if (box.right > area.left && box.bottom > area.top && box.left < area.right && box.top < area.bottom)
+      PaintCell(dc, cell);
+  }
+  paintedTarget_ = targetCell_;
+}
+
+// A cell: what a drag shows at its target, the reference decoration, the frame by what the
+// cell holds, and the photo's display picture (or its file name while it has none, or while
+// it is being dragged away from here).
+void CMosaroLayoutWnd::PaintCell(HDC dc, int cell) {
+  const LayoutGeometry g = LayoutGeometryOf(layout_.zoom);
+  const RECT box = CellRect(cell);
+  bool dragMark = cell == dragCell_;
+  int content = cell;
+  if (dragCell_ >= 0 && cell == targetCell_) {
+    dragMark = true;
+    content = dragCell_;
+  }
+  // The marker dragged leaves no photo behind it, and shows where it would go.
+  const bool marker = dragReference_ && dragCell_ >= 0 && content == dragCell_;
+  CKpic* photo = nullptr;
+  if (!marker && !doc_->Cell(content).empty()) photo = doc_->Engine().GetPhotoByPath(doc_->Cell(content).c_str());
+  if (doc_->ListDragging() == 1 && cell == targetCell_) {
+    dragMark = true;
+    photo = doc_->Engine().GetPhotoByPath(doc_->DraggedPhoto().c_str());
+  }
+  int kind = 0;  // 3 the display picture, 1 the file name
+  if (photo) kind = photo->displayImage.GetSafeHandle() ? 3 : 1;
+  if (photo && cell == dragCell_ && cell != targetCell_) kind = 1;
+  const bool decorated = cell == doc_->ReferenceCell() || marker;
+  RECT inner = box;
+  if (decorated) {
+    InflateRect(&inner, -g.gapY / 2, -g.gapY / 2);
+    ScopedGdiObject<HBRUSH> fill(CreateSolidBrush(kReferenceFill));
+    ScopedGdiObject<HPEN> line(CreatePen(PS_SOLID, g.gapY, kReferenceLine));
+    ScopedSelectObject brush(dc, fill.Get());
+    ScopedSelectObject pen(dc, line.Get());
+    Rectangle(dc, inner.left, inner.top, inner.right, inner.bottom);
+    RECT text = inner;
+    SetTextColor(dc, kReferenceText);
+    DrawTextA(dc, "基準", -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  const COLORREF frameColour = dragMark ? kDragFrame : kind >= 1 && photo->layoutState >= 3 ? kFixedFrame : kGreyFrame;
+  ScopedGdiObject<HPEN> frame(CreatePen(PS_SOLID, 1, frameColour));
+  {
+    ScopedSelectObject pen(dc, frame.Get());
+    ScopedSelectObject brush(dc, GetStockObject(kind == 3 || decorated ? NULL_BRUSH : WHITE_BRUSH));
+    Rectangle(dc, box.left, box.top, box.right, box.bottom);
+  }
+  if (kind == 3) {
+    RECT to = inner;
+    InflateRect(&to, -2, -2);
+    BITMAP info = {};
+    ::GetObjectA(photo->displayImage.GetSafeHandle(), sizeof info, &info);
+    ScopedCreateDC mem(CreateCompatibleDC(dc));
+    ScopedSelectObject picture(mem.Get(), photo->displayImage.GetSafeHandle());
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, mem.Get(), 0, 0, info.bmWidth,
+               info.bmHeight, SRCCOPY);
+  } else if (kind == 1) {
+    // From the last "\" on, the "\" included.
+    const std::string& path = photo->path.c_str();
+    const size_t slash = path.find_last_of('\\');
+    if (slash != std::string::npos) {
+      RECT text = inner;
+      SetTextColor(dc, RGB(0, 0, 0));
+      DrawTextA(dc, path.c_str() + slash, -1, &text, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     }
   }
-  SelectObject(dc, oldFont);
 }
+
+// ---- mouse --------------------------------------------------------------------------------
 
 // Whether the point lies in the cell's border: outside the cell shrunk by the grid's gaps
 // (pressed there, the reference cell gives up its marker rather than its photo).
@@ -194,50 +312,102 @@ bool CMosaroLayoutWnd::OnCellBorder(POINT p, int cell) const {
 }
 
 void CMosaroLayoutWnd::ButtonDown(WPARAM keys, POINT p) {
+  if (!doc_) return;
+  scrollAtPress_ = layout_.offset;
+  pressPoint_ = POINT{p.x - layout_.offset.x, p.y - layout_.offset.y};
+  dragMode_ = 1;
+  dragCursor_ = 12;
   const int cell = CellAt(p);
-  if (cell < 0 || !doc_) return;
-  dragReference_ = (keys & MK_SHIFT) != 0 || doc_->Cell(cell).empty() ||
-                   (cell == doc_->ReferenceCell() && OnCellBorder(p, cell));
-  if (dragReference_ && cell != doc_->ReferenceCell()) return;
-  if (!dragReference_ && doc_->Cell(cell).empty()) return;
-  dragCell_ = cell;
+  const int reference = doc_->ReferenceCell();
+  if (cell >= 0 && (!doc_->Cell(cell).empty() || cell == reference)) {
+    dragReference_ = cell == reference && (doc_->Cell(cell).empty() || (keys & MK_SHIFT) || OnCellBorder(p, cell));
+    // The marker, a photo from the reference cell, or a photo from another cell.
+    dragCursor_ = dragReference_ ? 14 : cell == reference ? 12 : 13;
+    dragMode_ = 0;
+    dragCell_ = cell;
+    paintedTarget_ = cell;
+  }
+  if (dragMode_ == 1 && !IsScrollable()) dragMode_ = -1;
+  if (dragMode_ == -1) return;
   ::SetCapture(HWindow);
-  // The marker, a photo from the reference cell, or a photo from another cell.
-  ::SetCursor(SharedCursor(dragReference_ ? 14 : cell == doc_->ReferenceCell() ? 12 : 13));
+  ::SetCursor(SharedCursor(dragCursor_));
+}
+
+void CMosaroLayoutWnd::MouseMove(WPARAM keys, POINT p) {
+  if (!doc_) return;
+  if (!(keys & MK_LBUTTON)) {
+    if (GetCapture() == HWindow) return;
+    // The button is up: whatever was dragged from the list was let go elsewhere.
+    doc_->EndListDrag();
+    // Over a cell that holds a photo, or the reference cell: what a press there would move.
+    const int cell = CellAt(p);
+    if (cell < 0 || (doc_->Cell(cell).empty() && cell != doc_->ReferenceCell())) return;
+    const bool marker = cell == doc_->ReferenceCell() &&
+                        (doc_->Cell(cell).empty() || (keys & MK_SHIFT) || OnCellBorder(p, cell));
+    ::SetCursor(SharedCursor(marker ? 4 : 3));
+    return;
+  }
+  if (!GetCapture() && dragMode_ != -1) {
+    ::SetCapture(HWindow);
+    ::SetCursor(SharedCursor(dragCursor_));
+  }
+  if (dragMode_ == 1) {
+    // The grid point pressed stays under the mouse.
+    ScrollToPosition(pressPoint_.x - p.x, pressPoint_.y - p.y);
+    return;
+  }
+  const SIZE c = Client();
+  if (p.x < 0 || p.y < 0 || p.x >= c.cx || p.y >= c.cy) {
+    if (targetCell_ >= 0) InvalidateCell(targetCell_);
+    targetCell_ = -1;
+    return;
+  }
+  if (dragCell_ < 0 && doc_->ListDragging() != 1) return;
+  // In a gap between cells the target stays.
+  const int cell = CellAt(p);
+  if (cell >= 0) targetCell_ = cell;
+  if (targetCell_ != paintedTarget_) {
+    InvalidateCell(paintedTarget_);
+    InvalidateCell(targetCell_);
+  }
 }
 
 void CMosaroLayoutWnd::ButtonUp(POINT p) {
   if (!doc_) return;
-  const int from = dragCell_;
-  const std::string path = doc_->DraggedPhoto();
-  dragCell_ = -1;
-  doc_->EndListDrag();
   if (GetCapture() == HWindow) ::ReleaseCapture();
-  if (doc_->Stage() != 0 || (from < 0 && path.empty())) return;
-  const int to = CellAt(p);
+  const int mode = dragMode_;
+  dragMode_ = 0;
+  if (mode == 1) {
+    ScrollToPosition(pressPoint_.x - p.x, pressPoint_.y - p.y);
+    return;
+  }
+  const int from = dragCell_;
+  const int target = targetCell_;
+  const bool listDrop = doc_->ListDragging() == 1;
+  const std::string path = doc_->DraggedPhoto();
+  dragCell_ = targetCell_ = -1;
+  doc_->EndListDrag();
+  InvalidateCell(from);
+  InvalidateCell(target);
+  if (doc_->Stage() != 0) return;
   const SIZE c = Client();
-  const bool inside = p.x >= 0 && p.y >= 0 && p.x < c.cx && p.y < c.cy;
-  if (from >= 0 && dragReference_) {
-    if (to >= 0) doc_->MoveReference(to);
-  } else if (from >= 0) {
-    // Dropped outside the window: the photo leaves the grid.
-    if (to >= 0) doc_->PlacePhoto(doc_->Cell(from), to);
-    else if (!inside) doc_->RemoveFromGrid(from);
-  } else if (to >= 0 && !doc_->PlacePhoto(path, to) && doc_->ui.messageBox) {
+  if (p.x < 0 || p.y < 0 || p.x >= c.cx || p.y >= c.cy) {
+    // Dropped outside the window: the photo leaves the grid (the marker stays where it was).
+    if (from >= 0 && !dragReference_) doc_->RemoveFromGrid(from);
+    return;
+  }
+  int to = CellAt(p);
+  if (to < 0) to = target;
+  if (from < 0 && !listDrop) to = -1;
+  if (to < 0) return;
+  if (from >= 0) {
+    // Onto its own cell nothing changes; the marker moves, a photo swaps with what was there.
+    if (to == from) return;
+    if (dragReference_) doc_->MoveReference(to);
+    else doc_->PlacePhoto(doc_->Cell(from), to);
+  } else if (!doc_->PlacePhoto(path, to) && doc_->ui.messageBox) {
     doc_->ui.messageBox("配置画面に配置できる写真の枚数は最大１６枚です。", MB_OK | MB_ICONEXCLAMATION);
   }
-}
-
-void CMosaroLayoutWnd::MouseMove(WPARAM keys, POINT p) {
-  if (!doc_ || GetCapture() == HWindow || (keys & MK_LBUTTON)) return;
-  // The button is up: whatever was dragged from the list was let go elsewhere.
-  doc_->EndListDrag();
-  // Over a cell that holds a photo, or the reference cell: what a press there would move.
-  const int cell = CellAt(p);
-  if (cell < 0 || (doc_->Cell(cell).empty() && cell != doc_->ReferenceCell())) return;
-  const bool marker = cell == doc_->ReferenceCell() &&
-                      (doc_->Cell(cell).empty() || (keys & MK_SHIFT) || OnCellBorder(p, cell));
-  ::SetCursor(SharedCursor(marker ? 4 : 3));
 }
 
 LRESULT CMosaroLayoutWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -261,12 +431,17 @@ LRESULT CMosaroLayoutWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;  // painted whole
     case WM_SIZE:
-      CentreOnce();
-      ::InvalidateRect(HWindow, nullptr, FALSE);
+      Resized();
+      return 0;
+    case WM_HSCROLL:
+      ScrollByBar(SB_HORZ, LOWORD(wp));
+      return 0;
+    case WM_VSCROLL:
+      ScrollByBar(SB_VERT, LOWORD(wp));
       return 0;
     case WM_SETCURSOR:
       if (LOWORD(lp) == HTCLIENT) {
-        ::SetCursor(SharedCursor(1));
+        ::SetCursor(SharedCursor(IsScrollable() ? 2 : 1));
         // The mouse-move that follows sets the pointer of what lies under it.
         return TRUE;
       }
@@ -286,7 +461,7 @@ LRESULT CMosaroLayoutWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_DESTROY:
       if (GetCapture() == HWindow) ::ReleaseCapture();
-      dragCell_ = -1;
+      dragCell_ = targetCell_ = -1;
       break;
     default:
       break;

@@ -1,9 +1,11 @@
 // The layout screen: the content window of the layout stage's picture view. It shows the
 // document's 17 x 17 grid of cells at one of six zoom steps, each cell empty or showing the
-// photo placed in it, the reference cell light blue with "基準". Photos are dragged in from
-// the layout form's list, moved or swapped between cells and dragged out of the window to
-// take them off the grid; the reference marker moves with Shift or from the cell's border.
-// The window keeps its zoom and position in the document while the stage is away.
+// display picture of the photo placed in it, the reference cell light blue with "基準".
+// Photos are dragged in from the layout form's list, moved or swapped between cells and
+// dragged out of the window to take them off the grid; the reference marker moves with Shift
+// or from the cell's border; a press elsewhere pans a grid larger than the window, as its
+// scroll bars do. The window keeps its zoom and position in the document while the stage is
+// away.
 #pragma once
 #include <windows.h>
 
@@ -46,21 +48,44 @@ class CMosaroLayoutWnd : public TWindow {
   bool CanRemoveAll() const;
   // A photo dragged from the layout form's list: the grid takes it where it is let go.
   void BeginListDrag(const std::string& path);
-  // The cell under a client point as last drawn; -1 for none.
+  // The cell under a client point; -1 for none.
   int CellAt(POINT p) const;
-  // The cell's rectangle on the screen as last drawn (client coordinates).
+  // The cell's rectangle in client coordinates.
   RECT CellRect(int cell) const;
+  // Either scroll bar's page is smaller than its range.
+  bool IsScrollable() const;
+  // The scroll position (minus where the grid's corner lies), kept within the range; an
+  // axis whose page holds the whole grid does not move.
+  void ScrollToPosition(int x, int y);
+  POINT Offset() const { return layout_.offset; }
+  // The cell a drag would drop on, and the cell it started from (-1 none).
+  int TargetCell() const { return targetCell_; }
+  int SourceCell() const { return dragCell_; }
 
  private:
   MosaroDoc* doc_ = nullptr;
   LayoutView layout_;
   bool centrePending_ = true;
   std::vector<RECT> cellRects_;
+  // A drag: from a cell (of the reference marker when dragReference_), with the cell under
+  // the mouse as its target; or panning (mode 1); -1 a press that does nothing.
   int dragCell_ = -1;
   bool dragReference_ = false;
+  int targetCell_ = -1;
+  int paintedTarget_ = -1;
+  int dragMode_ = 0;
+  POINT scrollAtPress_ = {0, 0};
+  POINT pressPoint_ = {0, 0};
+  int dragCursor_ = 12;
   int menuCell_ = -1;
   SIZE Client() const;
+  SIZE GridExtent() const;
+  void SyncScrollBars();
+  void ScrollByBar(int bar, int request);
+  void Resized();
+  void InvalidateCell(int cell);
   void Paint(HDC dc, const RECT& area);
+  void PaintCell(HDC dc, int cell);
   bool OnCellBorder(POINT p, int cell) const;
   void ButtonDown(WPARAM keys, POINT p);
   void ButtonUp(POINT p);

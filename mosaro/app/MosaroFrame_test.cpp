@@ -766,6 +766,58 @@ TEST_F(MainWindow, TheLayoutScreenZoomsInSixSteps) {
   EXPECT_EQ(view->Screen()->Zoom(), 20736);
 }
 
+// The grid by mouse on the layout screen: a photo dragged onto another cell swaps with its
+// photo, the cell under the mouse being the drag's target; the marker goes with Shift; a
+// photo let go outside the window leaves the grid; a press between the cells pans the grid
+// (larger than the window at this zoom) as the scroll bar's line does, a sixth of the page.
+TEST_F(MainWindow, TheLayoutScreenTakesDragsAndPans) {
+  Make();
+  auto* view = PictureView<CMosaroLayoutView>(frame);
+  ASSERT_NE(view, nullptr);
+  CMosaroLayoutWnd* screen = view->Screen();
+  HWND w = screen->HWindow;
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 144));
+  ASSERT_TRUE(doc.PlacePhoto("C:\\b.bmp", 145));
+  auto centre = [&](int cell) {
+    const RECT r = screen->CellRect(cell);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  auto drag = [&](POINT from, POINT to, WPARAM keys) {
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(from.x, from.y));
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(to.x, to.y));
+    const int target = screen->TargetCell();
+    SendMessageA(w, WM_LBUTTONUP, keys, MAKELPARAM(to.x, to.y));
+    return target;
+  };
+  EXPECT_EQ(drag(centre(144), centre(145), 0), 145);
+  EXPECT_EQ(doc.Cell(144), "C:\\b.bmp");
+  EXPECT_EQ(doc.Cell(145), "C:\\a.bmp");
+  EXPECT_EQ(doc.ReferenceCell(), 144);
+  EXPECT_EQ(drag(centre(144), centre(162), MK_SHIFT), 162);
+  EXPECT_EQ(doc.ReferenceCell(), 162);
+  EXPECT_EQ(doc.Cell(144), "C:\\b.bmp");
+  RECT client;
+  GetClientRect(w, &client);
+  drag(centre(145), POINT{client.right + 20, 10}, 0);
+  EXPECT_TRUE(doc.Cell(145).empty());
+  EXPECT_EQ(screen->SourceCell(), -1);
+  // Panning from a gap: the grid follows the mouse.
+  ASSERT_TRUE(screen->IsScrollable());
+  const RECT cell = screen->CellRect(0);
+  const POINT gap = {cell.right + 1, (cell.top + cell.bottom) / 2};
+  ASSERT_EQ(screen->CellAt(gap), -1);
+  POINT before = screen->Offset();
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gap.x, gap.y));
+  SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(gap.x - 30, gap.y - 20));
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(gap.x - 30, gap.y - 20));
+  EXPECT_EQ(screen->Offset().x, before.x - 30);
+  EXPECT_EQ(screen->Offset().y, before.y - 20);
+  before = screen->Offset();
+  SendMessageA(w, WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(screen->Offset().x, before.x - client.right / 6);
+  EXPECT_EQ(GetScrollPos(w, SB_HORZ), -screen->Offset().x);
+}
+
 // The composition is shown at 1, 1/2, 1/4, 1/8 or 1/16: zooming in stops at full size and
 // out at a sixteenth, in the compose and the output view alike.
 TEST_F(MainWindow, ThePictureZoomsInPowersOfTwo) {
