@@ -1,5 +1,7 @@
 #include "mosaro/app/CMosaroLayoutWnd.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 
 #include "mosaro/app/CMosaroPictWnd.h"
@@ -22,6 +24,21 @@ POINT LayoutPoint(LPARAM lp) { return POINT{static_cast<short>(LOWORD(lp)), stat
 
 }  // namespace
 
+void RegisterDroppedFiles(MosaroDoc& doc, HDROP drop, HWND mainWindow) {
+  std::vector<std::string> paths;
+  const UINT n = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  if (n > 0 && mainWindow) ::SetForegroundWindow(mainWindow);
+  for (UINT i = 0; i < n; ++i) {
+    // A name longer than the buffer is skipped rather than cut.
+    char name[MAX_PATH] = {};
+    const UINT need = ::DragQueryFileA(drop, i, nullptr, 0);
+    const UINT got = ::DragQueryFileA(drop, i, name, MAX_PATH);
+    if (got > 0 && got == need) paths.push_back(name);
+  }
+  if (!paths.empty() && doc.Stage() == 0) doc.RegisterPhotos(paths);
+  ::DragFinish(drop);
+}
+
 CMosaroLayoutWnd::CMosaroLayoutWnd(TWindow* parent, int id) : TWindow(parent, nullptr) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN;
   Attr.Id = id;
@@ -42,6 +59,11 @@ void CMosaroLayoutWnd::GetWindowClass(WNDCLASSA& wc) {
   // The pointer follows what lies under it; the grid paints its whole client.
   wc.hCursor = nullptr;
   wc.hbrBackground = nullptr;
+}
+
+void CMosaroLayoutWnd::SetupWindow() {
+  TWindow::SetupWindow();
+  ::DragAcceptFiles(HWindow, TRUE);
 }
 
 bool CMosaroLayoutWnd::AttachDocument(MosaroDoc* doc) {
@@ -458,6 +480,10 @@ LRESULT CMosaroLayoutWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_MOUSEMOVE:
       MouseMove(wp, LayoutPoint(lp));
+      return 0;
+    case WM_DROPFILES:
+      if (doc_) RegisterDroppedFiles(*doc_, reinterpret_cast<HDROP>(wp), ::GetAncestor(HWindow, GA_ROOT));
+      else ::DragFinish(reinterpret_cast<HDROP>(wp));
       return 0;
     case WM_DESTROY:
       if (GetCapture() == HWindow) ::ReleaseCapture();

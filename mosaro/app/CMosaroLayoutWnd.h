@@ -19,12 +19,17 @@ namespace mosaro {
 
 class MosaroDoc;
 
+// Files dropped on the layout stage (the layout screen or the layout form): the main window
+// comes to the front and the document registers those whose names fit, in order.
+void RegisterDroppedFiles(MosaroDoc& doc, HDROP drop, HWND mainWindow);
+
 class CMosaroLayoutWnd : public TWindow {
  public:
   CMosaroLayoutWnd(TWindow* parent, int id);
   ~CMosaroLayoutWnd() override;
   const char* GetClassName() override { return "MosaroLayoutScreen"; }
   void GetWindowClass(WNDCLASSA& wc) override;
+  void SetupWindow() override;
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
   // Takes the document with the zoom and position it kept; false for none.

@@ -109,7 +109,9 @@ bool CMosaroPictWnd::InitBuffer() {
   ::GetWindowRect(::GetDesktopWindow(), &desktop);
   const SIZE size = PictureBuffer::SizeForDesktop(desktop);
   if (!createBuffer(buffer_, size.cx, size.cy)) {
+    // The stage then shows no picture: the window goes, its view keeps its tool bar.
     if (doc_->ui.messageBox) doc_->ui.messageBox("メモリが不足のため動作できません。", MB_OK);
+    ::DestroyWindow(HWindow);
     return false;
   }
   buffer_.SetMasks(BlockMasksForDepth(ScreenDepth()));
@@ -132,10 +134,16 @@ void CMosaroPictWnd::RunPendingCompose() {
     ::MessageBeep(MB_OK);
     ::SetTimer(HWindow, kBeepTimer, 100, nullptr);
   }
-  // A new composition: shown whole, the output frame fitted into what shows.
-  if (fresh && IsRectEmpty(&doc_->OutputFrame())) {
-    FitZoom();
-    FitOutputFrameToView();
+  if (fresh) {
+    // A new composition: shown whole, the output frame fitted into what shows.
+    if (IsRectEmpty(&doc_->OutputFrame())) {
+      FitZoom();
+      FitOutputFrameToView();
+    }
+  } else {
+    // Nothing composed: no tentative placement stays, and the picture is emptied.
+    doc_->Engine().CancelAllLayouts();
+    doc_->UpdateViews(nullptr, 36);
   }
   FitToWindow();
   Restart();
@@ -477,6 +485,7 @@ LRESULT CMosaroPictWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       ::KillTimer(HWindow, kHoldTimer);
       if (GetCapture() == HWindow) ::ReleaseCapture();
       dragMode_ = 0;
+      hbar_ = vbar_ = nullptr;  // gone with this window
       HWND top = ::GetAncestor(HWindow, GA_ROOT);
       if (top) ::RemovePropA(top, kDrawingProp);
       break;

@@ -161,7 +161,6 @@ INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARA
 
 DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
   EV_WM_SIZE,
-  EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_COMMAND(ID_OUTPUT_TO_FILE, CmOutputToFile),
   EV_COMMAND(ID_HELP_PROC, CmHelp),
   EV_COMMAND(ID_APP_EXIT, CmExitProgram),
@@ -171,7 +170,6 @@ DOCVIEW_IMPLEMENT_DYNCREATE(MosaroFrame, CFrameWnd)
 
 MosaroFrame::MosaroFrame() : TWindow(static_cast<TWindow*>(nullptr), "Mosarine"), TFrameWindow(nullptr, "Mosarine") {
   Attr.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  Attr.ExStyle |= WS_EX_ACCEPTFILES;
   Attr.X = CW_USEDEFAULT;
   Attr.Y = CW_USEDEFAULT;
   Attr.W = 1000;
@@ -417,22 +415,6 @@ void MosaroFrame::SwitchStage(int stage) {
   }
   // The new stage's picture runs the composition at its first idle steps.
   doc_->SetStage(stage);
-}
-
-LRESULT MosaroFrame::EvDropFiles(WPARAM wp, LPARAM) {
-  HDROP drop = reinterpret_cast<HDROP>(wp);
-  std::vector<std::string> paths;
-  UINT n = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < n; ++i) {
-    char name[MAX_PATH] = {};
-    UINT need = ::DragQueryFileA(drop, i, nullptr, 0);
-    UINT got = ::DragQueryFileA(drop, i, name, MAX_PATH);
-    if (got > 0 && got == need) paths.push_back(name);
-  }
-  ::DragFinish(drop);
-  ::SetForegroundWindow(HWindow);
-  if (!paths.empty() && doc_->Stage() == 0) doc_->RegisterPhotos(paths);
-  return 0;
 }
 
 void MosaroFrame::CmOutputToFile() {

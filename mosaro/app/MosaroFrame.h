@@ -98,7 +98,6 @@ class MosaroFrame : public CFrameWnd {
   int ShowHelpMessage(const std::string& text, UINT type);
 
   void EvSize(UINT sizeType, const TSize& size);
-  LRESULT EvDropFiles(WPARAM, LPARAM);
   void SwitchStage(int stage);
   void CmOutputToFile();
   void CmHelp();

@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "mosaro/app/MosaroApp.h"
 #include "mosaro/app/MosaroIds.h"
+#include "platform/testing/BmpFile.h"
+#include "platform/testing/SuiteTest.h"
 
 namespace mosaro {
 namespace {
@@ -397,6 +401,10 @@ TEST_F(MainWindow, NoMemoryForThePictureIsToldOnce) {
   }
   EXPECT_EQ(boxes, (std::vector<std::string>{"メモリが不足のため動作できません。"}));
   EXPECT_EQ(attempts, 1);
+  // The picture window went; its view keeps its tool bar.
+  HWND view = frame->Splitter()->GetPane(0, 0)->HWindow;
+  EXPECT_EQ(GetDlgItem(view, 201), nullptr);
+  EXPECT_NE(GetDlgItem(view, 132), nullptr);
 }
 
 // A screen of fewer than 16 bits a pixel: the user is told, and the program ends; 16 bits
@@ -816,6 +824,40 @@ TEST_F(MainWindow, TheLayoutScreenTakesDragsAndPans) {
   SendMessageA(w, WM_HSCROLL, SB_LINEDOWN, 0);
   EXPECT_EQ(screen->Offset().x, before.x - client.right / 6);
   EXPECT_EQ(GetScrollPos(w, SB_HORZ), -screen->Offset().x);
+}
+
+// Files dropped on the layout screen or on the layout form are registered as photos, in
+// the order dropped.
+TEST_F(MainWindow, FilesDroppedOnTheLayoutStageAreRegistered) {
+  Make();
+  suitetest::TempFolder folder("mosarodrop");
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) {
+    paths.push_back(folder.File("drop" + std::to_string(i) + ".bmp"));
+    suitetest::WriteBmp24(paths.back(), 64, 48, [i](int x, int) { return RGB(40 * i, x, 90); });
+  }
+  // The drop as the shell hands it over: the names one after another, an empty one last.
+  auto drop = [](const std::vector<std::string>& names) {
+    size_t size = sizeof(DROPFILES) + 1;
+    for (const auto& name : names) size += name.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, size);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    char* at = reinterpret_cast<char*>(files + 1);
+    for (const auto& name : names) {
+      std::memcpy(at, name.c_str(), name.size());
+      at += name.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return reinterpret_cast<WPARAM>(memory);
+  };
+  HWND screen = GetDlgItem(frame->Splitter()->GetPane(0, 0)->HWindow, 200);
+  ASSERT_NE(screen, nullptr);
+  SendMessageA(screen, WM_DROPFILES, drop({paths[0], paths[1]}), 0);
+  ASSERT_EQ(doc.Engine().GetPhotoCount(), 2);
+  SendMessageA(frame->Splitter()->GetPane(0, 1)->HWindow, WM_DROPFILES, drop({paths[2]}), 0);
+  ASSERT_EQ(doc.Engine().GetPhotoCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(std::string(doc.Engine().GetPhoto(i)->path.c_str()), paths[i]) << i;
 }
 
 // The composition is shown at 1, 1/2, 1/4, 1/8 or 1/16: zooming in stops at full size and

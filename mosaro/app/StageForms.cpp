@@ -188,10 +188,11 @@ LRESULT CLayoutFormView::EvContextMenu(WPARAM wp, LPARAM lp) {
   return 0;
 }
 
-// Photos dropped on the form are registered as those dropped on the main window are.
-LRESULT CLayoutFormView::EvDropFiles(WPARAM wp, LPARAM lp) {
-  if (MosaroFrame* frame = Frame()) return frame->HandleMessage(WM_DROPFILES, wp, lp);
-  ::DragFinish(reinterpret_cast<HDROP>(wp));
+// Photos dropped on the form are registered as those dropped on the layout screen are.
+LRESULT CLayoutFormView::EvDropFiles(WPARAM wp, LPARAM) {
+  CFrameWnd* frame = GetParentFrame();
+  if (m_pDoc) RegisterDroppedFiles(*m_pDoc, reinterpret_cast<HDROP>(wp), frame ? frame->HWindow : nullptr);
+  else ::DragFinish(reinterpret_cast<HDROP>(wp));
   return 0;
 }
 
