@@ -151,8 +151,11 @@ void CMosaroPictWnd::RunPendingCompose() {
   doc_->UpdateViews(nullptr, 11);
 }
 
+// The frame made anew from the composition's bounds, kept within what the window shows.
 void CMosaroPictWnd::FitOutputFrameToView() {
-  if (doc_ && IsRectEmpty(&doc_->OutputFrame())) doc_->FitOutputFrame(view_.VisibleComposition(), 6);
+  if (!doc_) return;
+  doc_->SetOutputFrame(RECT{0, 0, 0, 0});
+  doc_->FitOutputFrame(view_.VisibleComposition(), 6);
 }
 
 void CMosaroPictWnd::FitZoom() {

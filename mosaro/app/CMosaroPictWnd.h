@@ -53,6 +53,7 @@ class CMosaroPictWnd : public TWindow {
   // Runs the composition the document asks for, shows it whole with the output frame
   // fitted into what shows, and beeps twice after a run that ended well.
   void RunPendingCompose();
+  // The output frame made anew within what the window shows.
   void FitOutputFrameToView();
 
   // Zooming: the smallest factor at which the composition fits; fitted and centred; a power
