@@ -766,12 +766,28 @@ TEST_F(MainWindow, TheLayoutScreenZoomsInSixSteps) {
     EXPECT_EQ(view->Screen()->Zoom(), step.zoom) << step.zoom;
     EXPECT_EQ(ZoomButtons(frame, view), step.buttons) << step.zoom;
   }
+  // The document's hint 15 (photos registered) fits the grid to the photos: from the
+  // smallest step, the three in a row around the reference cell are zoomed in while half as
+  // large again would still fit the window.
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 143));
+  ASSERT_TRUE(doc.PlacePhoto("C:\\b.bmp", 145));
+  doc.UpdateViews(nullptr, 15);
+  RECT c;
+  GetClientRect(view->Screen()->HWindow, &c);
+  int fitted = 20736;
+  for (;;) {
+    const SIZE e = LayoutExtent(LayoutGeometryOf(fitted), 3, 1);
+    if (fitted * 3 / 2 > 157464 || e.cx * 3 / 2 >= c.right || e.cy * 3 / 2 >= c.bottom) break;
+    fitted = fitted * 3 / 2;
+  }
+  EXPECT_EQ(view->Screen()->Zoom(), fitted);
+  EXPECT_GT(fitted, 46656);
   // The zoom is the document's while the stage is away.
   doc.SetStage(1);
   doc.SetStage(0);
   view = PictureView<CMosaroLayoutView>(frame);
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->Screen()->Zoom(), 20736);
+  EXPECT_EQ(view->Screen()->Zoom(), fitted);
 }
 
 // The grid by mouse on the layout screen: a photo dragged onto another cell swaps with its

@@ -191,6 +191,10 @@ void CMosaroLayoutView::OnUpdate(CView*, LPARAM hint, CObject*) {
       // The grid draws at once: no idle work is due here.
       if (MosaroDoc* doc = Doc()) doc->SetIdleWork(0);
       break;
+    case 15:
+      // Photos registered: the grid shows them as large as the window allows.
+      screen_->FitLayout();
+      break;
     default:
       // Photos added, placed, moved or removed, the reference moved: the grid shows them.
       screen_->CentreOnce();
