@@ -230,15 +230,6 @@ void CMosaroLayoutWnd::RemoveAllPhotos() {
     if (!doc_->Cell(cell).empty()) doc_->RemoveFromGrid(cell);
 }
 
-void CMosaroLayoutWnd::BeginListDrag(const std::string& path) {
-  if (!doc_ || path.empty() || doc_->BeginListDrag(path, 1) != 0) return;
-  dragMode_ = 0;
-  dragCell_ = -1;
-  targetCell_ = -1;
-  ::SetCapture(HWindow);
-  ::SetCursor(SharedCursor(13));
-}
-
 // ---- painting -----------------------------------------------------------------------------
 
 void CMosaroLayoutWnd::Paint(HDC dc, const RECT& area) {
@@ -369,9 +360,10 @@ void CMosaroLayoutWnd::MouseMove(WPARAM keys, POINT p) {
     ::SetCursor(SharedCursor(marker ? 4 : 3));
     return;
   }
+  // A photo dragged from the layout form's list comes in with the button held.
   if (!GetCapture() && dragMode_ != -1) {
     ::SetCapture(HWindow);
-    ::SetCursor(SharedCursor(dragCursor_));
+    ::SetCursor(SharedCursor(dragCell_ < 0 && doc_->ListDragging() == 1 ? 13 : dragCursor_));
   }
   if (dragMode_ == 1) {
     // The grid point pressed stays under the mouse.

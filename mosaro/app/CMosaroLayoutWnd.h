@@ -51,8 +51,6 @@ class CMosaroLayoutWnd : public TWindow {
   // Every photo off the grid (the list keeps them).
   void RemoveAllPhotos();
   bool CanRemoveAll() const;
-  // A photo dragged from the layout form's list: the grid takes it where it is let go.
-  void BeginListDrag(const std::string& path);
   // The cell under a client point; -1 for none.
   int CellAt(POINT p) const;
   // The cell's rectangle in client coordinates.

@@ -387,12 +387,6 @@ int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
   return AfxMessageBox(text.c_str(), type | MB_HELP, kHelpContext, HWindow, HelpButton);
 }
 
-void MosaroFrame::BeginListDrag(CKpic* photo) {
-  auto* view = dynamic_cast<CMosaroLayoutView*>(splitter_ ? splitter_->GetPane(0, 0) : nullptr);
-  if (doc_->Stage() != 0 || !photo || !view || !view->Screen()) return;
-  view->Screen()->BeginListDrag(photo->path.c_str());
-}
-
 BOOL MosaroFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
   if (CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
   if (!doc_) return FALSE;

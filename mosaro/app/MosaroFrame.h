@@ -44,9 +44,6 @@ class MosaroFrame : public CFrameWnd {
   // Places the stage buttons, the panes and the message bar.
   void RecalcLayout(BOOL notify = TRUE) override;
 
-  // A photo dragged from the layout form's list: the layout screen takes it where it is
-  // let go.
-  void BeginListDrag(CKpic* photo);
   // The output file dialog, then the picture written (the long side as the document has it).
   void OutputToFile();
   CStageSplitterWnd* Splitter() const { return splitter_; }

@@ -792,7 +792,8 @@ TEST_F(MainWindow, TheLayoutScreenZoomsInSixSteps) {
 
 // The grid by mouse on the layout screen: a photo dragged onto another cell swaps with its
 // photo, the cell under the mouse being the drag's target; the marker goes with Shift; a
-// photo let go outside the window leaves the grid; a press between the cells pans the grid
+// photo let go outside the window leaves the grid; one dragged from the list is placed where
+// it is let go; a press between the cells pans the grid
 // (larger than the window at this zoom) as the scroll bar's line does, a sixth of the page.
 TEST_F(MainWindow, TheLayoutScreenTakesDragsAndPans) {
   Make();
@@ -825,6 +826,16 @@ TEST_F(MainWindow, TheLayoutScreenTakesDragsAndPans) {
   drag(centre(145), POINT{client.right + 20, 10}, 0);
   EXPECT_TRUE(doc.Cell(145).empty());
   EXPECT_EQ(screen->SourceCell(), -1);
+  // A photo dragged from the list comes in with the button held: the cell under the mouse
+  // is its target and takes it when the button is let go.
+  ASSERT_EQ(doc.BeginListDrag("C:\\c.bmp", 1), 0);
+  const POINT into = centre(146);
+  SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(into.x, into.y));
+  EXPECT_EQ(screen->TargetCell(), 146);
+  EXPECT_EQ(GetCapture(), w);
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(into.x, into.y));
+  EXPECT_EQ(doc.Cell(146), "C:\\c.bmp");
+  EXPECT_EQ(doc.ListDragging(), 0);
   // Panning from a gap: the grid follows the mouse.
   ASSERT_TRUE(screen->IsScrollable());
   const RECT cell = screen->CellRect(0);

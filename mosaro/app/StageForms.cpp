@@ -198,7 +198,8 @@ LRESULT CLayoutFormView::EvDropFiles(WPARAM wp, LPARAM) {
 
 LRESULT CLayoutFormView::EvListBeginDrag(NMHDR& info) {
   CKpic* photo = list_->PhotoAt(reinterpret_cast<NMLISTVIEW&>(info).iItem);
-  if (MosaroFrame* frame = Frame()) frame->BeginListDrag(photo);
+  // The layout screen takes it over as the mouse comes over it with the button held.
+  if (photo && m_pDoc) m_pDoc->BeginListDrag(photo->path.c_str(), 1);
   return 0;
 }
 
