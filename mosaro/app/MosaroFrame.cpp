@@ -1,10 +1,8 @@
 #include "mosaro/app/MosaroFrame.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 #include "mosaro/app/AlbumFolderPicker.h"

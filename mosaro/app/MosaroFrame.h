@@ -1,22 +1,18 @@
 // The composition program's main window "Mosarine": the stage buttons (layout, compose,
-// output) and the exit button along the top, the stage's picture on the left, the photo
-// list "元写真一覧" and the stage's settings on the right, and the message bar. It shows
-// the document and turns the user's commands into the document's operations.
+// output) and the exit button along the top, the stage's picture view on the left, the
+// stage's form on the right, and the message bar. It makes each stage's views, keeps the
+// window's placement, shows the document's progress windows and messages and writes the
+// output file; the pictures draw and take the mouse in the views' own windows.
 #pragma once
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
-#include "mosaro/app/FormToolBar.h"
 #include "mosaro/app/MainBars.h"
-#include "platform/classlib/docview/CStatusBar.h"
 #include "mosaro/app/MosaroDoc.h"
-#include "mosaro/app/MosaroRules.h"
-#include "mosaro/app/PhotoList.h"
 #include "mosaro/app/StageForms.h"
 #include "mosaro/app/StageViews.h"
-#include "mosaro/app/ValueControls.h"
 #include "platform/classlib/docview/CFrameWnd.h"
 
 namespace mosaro {
