@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/MosaroIds.h"
 #include "platform/Scoped.h"
 
 namespace mosaro {
@@ -116,29 +117,24 @@ void CMosaroAreaWnd::DrawRotationPreview(HDC dc, const RECT& area) {
          at(corners[i + 1].x * c - corners[i + 1].y * sn, corners[i + 1].x * sn + corners[i + 1].y * c));
 }
 
-// The handles, and a ring with an arrow head at each rotation corner; the parts' hit
-// rectangles are taken as they are drawn.
+// The eight handles and the four rotation handles; the parts' hit rectangles are taken as
+// they are drawn.
 void CMosaroAreaWnd::DrawHandles(HDC dc, const RECT& w) {
   const RECT area = PictureArea();
   FramePartRects(w, CompositionToWindow(POINT{0, 0}), area, parts_);
-  ScopedGdiObject<HPEN> blue(CreatePen(PS_SOLID, 1, RGB(0, 0, 255)));
-  ScopedSelectObject pen(dc, blue.Get());
-  auto line = [&](POINT a, POINT b) {
-    MoveToEx(dc, a.x, a.y, nullptr);
-    LineTo(dc, b.x, b.y);
-  };
   ScopedGdiObject<HBRUSH> fill(CreateSolidBrush(RGB(0, 0, 255)));
   for (int i = kHandleTopLeft; i <= kHandleTop; ++i) {
     const RECT& h = parts_[i];
     const RECT square = {h.left + 6, h.top + 6, h.right - 6, h.bottom - 6};
     FillRect(dc, &square, fill.Get());
   }
-  for (int i = kRotateTopLeft; i <= kRotateTopRight; ++i) {
-    const RECT& r = parts_[i];
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    Arc(dc, cx - 6, cy - 6, cx + 6, cy + 6, cx + 6, cy, cx, cy - 6);
-    line(POINT{cx, cy - 6}, POINT{cx + 3, cy - 9});
-    line(POINT{cx, cy - 6}, POINT{cx + 3, cy - 3});
+  // The rotation icons, each in a 20 x 20 box on its corner of the frame enlarged by 7.
+  static const int kIcons[4] = {IDI_ROTATE_TOP_LEFT, IDI_ROTATE_BOTTOM_LEFT, IDI_ROTATE_BOTTOM_RIGHT, IDI_ROTATE_TOP_RIGHT};
+  for (int i = 0; i < 4; ++i) {
+    const RECT& r = parts_[kRotateTopLeft + i];
+    HICON icon = static_cast<HICON>(
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIcons[i]), IMAGE_ICON, 20, 20, LR_SHARED));
+    if (icon) DrawIconEx(dc, r.left, r.top, icon, 20, 20, 0, nullptr, DI_NORMAL);
   }
 }
 

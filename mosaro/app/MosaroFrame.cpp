@@ -27,12 +27,6 @@ namespace {
 const int kRightPane = 280;
 const int kHelpContext = 9371;
 
-std::string LoadText(UINT id) {
-  char text[512] = {};
-  LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text);
-  return text;
-}
-
 std::string HelpFilePath() { return MosaroProfile::Program().ProgramFolder() + "\\PHX.HLP"; }
 
 // The help file is the album program's; it may not be installed.
