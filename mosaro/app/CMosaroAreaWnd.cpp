@@ -60,12 +60,15 @@ void CMosaroAreaWnd::DrawOverlay(HDC dc, const RECT& area) {
       SelectObject(dc, lightBlue.Get());
       line(POINT{origin.x, area.top}, POINT{origin.x, area.bottom});
       line(POINT{area.left, origin.y}, POINT{area.right, origin.y});
-      // The axes where the origin is being moved to.
+      // The axes where the origin is being moved to, the dragged one dotted on light cyan.
       const POINT moved = view_.CompositionToWindow(originOffset_);
-      SelectObject(dc, activePart_ == kAxisVertical ? dotted.Get() : GetStockObject(BLACK_PEN));
-      line(POINT{area.left, moved.y}, POINT{area.right, moved.y});
+      SetBkMode(dc, OPAQUE);
+      SetBkColor(dc, RGB(0x80, 0xFF, 0xFF));
       SelectObject(dc, activePart_ == kAxisHorizontal ? dotted.Get() : GetStockObject(BLACK_PEN));
+      line(POINT{area.left, moved.y}, POINT{area.right, moved.y});
+      SelectObject(dc, activePart_ == kAxisVertical ? dotted.Get() : GetStockObject(BLACK_PEN));
       line(POINT{moved.x, area.top}, POINT{moved.x, area.bottom});
+      SetBkMode(dc, TRANSPARENT);
     }
   } else {
     // A light veil outside the shape: a quarter of the pixels there turn white.
