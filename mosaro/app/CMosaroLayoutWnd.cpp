@@ -360,6 +360,14 @@ void CMosaroLayoutWnd::MouseMove(WPARAM keys, POINT p) {
     ::SetCursor(SharedCursor(marker ? 4 : 3));
     return;
   }
+  // A photo coming in from the list while the grid is full: the user is told once, and the
+  // drag ends here.
+  if (dragCell_ < 0 && dragMode_ == 0 && doc_->ListDragging() == 1 && doc_->PlacedCount() >= MosaroDoc::kMaxPlaced) {
+    doc_->EndListDrag();
+    if (doc_->ui.messageBox)
+      doc_->ui.messageBox("配置画面に配置できる写真の枚数は最大１６枚です。", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   // A photo dragged from the layout form's list comes in with the button held.
   if (!GetCapture() && dragMode_ != -1) {
     ::SetCapture(HWindow);

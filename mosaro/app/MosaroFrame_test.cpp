@@ -836,6 +836,18 @@ TEST_F(MainWindow, TheLayoutScreenTakesDragsAndPans) {
   SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(into.x, into.y));
   EXPECT_EQ(doc.Cell(146), "C:\\c.bmp");
   EXPECT_EQ(doc.ListDragging(), 0);
+  // With 16 photos on the grid a photo coming in from the list is refused as it arrives, once.
+  for (int i = 0; doc.PlacedCount() < 16; ++i) ASSERT_TRUE(doc.PlacePhoto("C:\\f" + std::to_string(i) + ".bmp", 200 + i));
+  boxes.clear();
+  ASSERT_EQ(doc.BeginListDrag("C:\\g.bmp", 1), 0);
+  const POINT full = centre(147);
+  for (int i = 0; i < 2; ++i) SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(full.x, full.y + i));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"配置画面に配置できる写真の枚数は最大１６枚です。"}));
+  EXPECT_EQ(doc.ListDragging(), 0);
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(full.x, full.y));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(doc.Cell(147).empty());
+  EXPECT_EQ(doc.PlacedCount(), 16);
   // Panning from a gap: the grid follows the mouse.
   ASSERT_TRUE(screen->IsScrollable());
   const RECT cell = screen->CellRect(0);
