@@ -967,6 +967,34 @@ TEST_F(MainWindow, TheIdleHintDoesOneUnitOfTheWindowsWork) {
   EXPECT_FALSE(compose->Picture()->Drawing());
 }
 
+// The hints that start the picture's drawing again (the method, edge brightening, a photo's
+// brightness, a changed placement) and the one that stops it (the composition emptied), in
+// the compose and the output view alike; a hint the pictures have no reaction to (40)
+// leaves them as they are.
+TEST_F(MainWindow, TheViewsHintsRestartOrStopThePicturesDrawing) {
+  Make();
+  for (int stage : {1, 2}) {
+    doc.SetStage(stage);
+    auto* view = PictureView<CMosaroPictureView>(frame);
+    ASSERT_NE(view, nullptr);
+    CMosaroPictWnd* picture = view->Picture();
+    for (int i = 0; i < 3; ++i) doc.IdleTick();
+    ASSERT_FALSE(picture->NeedsInit()) << stage;
+    const struct {
+      int hint;
+      bool before, after;
+    } rows[] = {{5, false, true},  {6, false, true},  {7, false, true}, {21, false, true},
+                {36, true, false}, {40, true, true},  {40, false, false}};
+    for (const auto& row : rows) {
+      if (row.before) picture->Restart();
+      else picture->EmptyQueue();
+      ASSERT_EQ(picture->Drawing(), row.before) << stage << " " << row.hint;
+      doc.UpdateViews(nullptr, row.hint);
+      EXPECT_EQ(picture->Drawing(), row.after) << stage << " " << row.hint;
+    }
+  }
+}
+
 // The output frame's handles as the area paints them: a 6 x 6 square enlarged by 6 at each
 // corner and edge middle of the frame in the window, rotation handles 20 x 20 at the frame's
 // corners 7 out; a press on a handle takes it, and the drag moves that edge.
