@@ -128,7 +128,7 @@ LRESULT CMosaroBaseView::EvIdleUpdateCmdUI(WPARAM, LPARAM) {
   return 0;
 }
 
-void CMosaroBaseView::TrackContextMenu(int submenu, LPARAM screenPoint, HWND content, POINT* client) {
+void CMosaroBaseView::TrackContextMenu(int submenu, LPARAM screenPoint, HWND content) {
   if (!content) return;
   POINT at = {static_cast<short>(LOWORD(screenPoint)), static_cast<short>(HIWORD(screenPoint))};
   if (at.x == -1 && at.y == -1) {
@@ -141,10 +141,6 @@ void CMosaroBaseView::TrackContextMenu(int submenu, LPARAM screenPoint, HWND con
     RECT c;
     ::GetClientRect(content, &c);
     if (!PtInRect(&c, inside)) return;
-  }
-  if (client) {
-    *client = at;
-    ::ScreenToClient(content, client);
   }
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_PICTURE_POPUP));
   if (!menu) return;

@@ -94,9 +94,9 @@ class CMosaroBaseView : public CView {
   virtual CMosaroBaseTBCtrl* MakeToolBar() = 0;
   MosaroDoc* Doc() const;
   // Menu 168's submenu at the screen point (the content window's corner from the menu key),
-  // owned by the main window; the command chosen goes to this view. client receives the
-  // point in the content window's coordinates.
-  void TrackContextMenu(int submenu, LPARAM screenPoint, HWND content, POINT* client = nullptr);
+  // owned by the main window, its items enabled as this view's commands are; the command
+  // chosen goes to this view.
+  void TrackContextMenu(int submenu, LPARAM screenPoint, HWND content);
   void EvSize(UINT sizeType, const TSize& size);
   bool EvEraseBkgnd(HDC dc);
   LRESULT EvIdleUpdateCmdUI(WPARAM, LPARAM);
