@@ -82,7 +82,10 @@ bool GetPhotoFileSize(const std::string& path, int rotation, SIZE& size) {
 void MosaroCallback::NotifyViews(int event, CString text) {
   static const int hints[6] = {0, 27, 26, 30, 31, 32};
   int hint = event >= 1 && event <= 5 ? hints[event] : 0;
-  if (!text.IsEmpty()) doc_.Hint(24);
+  if (!text.IsEmpty()) {
+    doc_.currentPhotoPath_ = text.c_str();
+    doc_.Hint(24);
+  }
   else if (hint) doc_.Hint(hint);
   doc_.Hint(50);
 }

@@ -108,6 +108,15 @@ class MosaroDoc : public CDocument {
   // its photos. True while a view still has drawing to do.
   bool IdleTick();
   void SetIdleWork(int more) { idleWork_ = more; }
+  // While the engine runs a long task under its progress window: the pictures leave the
+  // engine alone until it is over.
+  bool InProgress() const { return inProgress_; }
+  // The photo the engine's last notice named (the path a view hint concerns).
+  const std::string& CurrentPhotoPath() const { return currentPhotoPath_; }
+  // The layout screen's zoom and where the grid's corner lay, kept while the layout stage
+  // is away (an x and y of -10000: not yet placed, the grid is centred).
+  int layoutZoom = 46656;
+  POINT layoutOffset = {-10000, -10000};
 
   // A photo dragged out of a photo list, which the layout grid takes when it is let go
   // over a cell. Only in the layout stage: elsewhere the stage is answered and nothing
@@ -233,6 +242,7 @@ class MosaroDoc : public CDocument {
   std::string stopQuestion_;
   std::string progressText_;
   int idleWork_ = 0;
+  std::string currentPhotoPath_;
   // The main window first (it keeps what the pictures show), then the views.
   void Hint(int hint) {
     if (ui.update) ui.update(hint);

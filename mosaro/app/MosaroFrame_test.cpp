@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "mosaro/app/MosaroApp.h"
 #include "mosaro/app/MosaroIds.h"
+#include "platform/testing/BmpFile.h"
+#include "platform/testing/SuiteTest.h"
 
 namespace mosaro {
 namespace {
@@ -32,17 +36,12 @@ void Pump(int ms) {
   } while (static_cast<int>(GetTickCount() - start) < ms);
 }
 
-// The frame with the off-screen picture refused, as when the memory is short.
+// The frame that counts its endings instead of ending the program.
 class NoMemoryFrame : public MosaroFrame {
  public:
   using MosaroFrame::MosaroFrame;
-  int attempts = 0;
 
  protected:
-  bool CreateBuffer(int, int) override {
-    ++attempts;
-    return false;
-  }
   void EndProgram() override { ++ended; }
 
  public:
@@ -379,6 +378,19 @@ TEST_F(MainWindow, MenuPromptsAndTheStagePromptInTheMessageBar) {
 // The off-screen picture that cannot be made: the user is told once, not at every painting,
 // and the stage stays without a picture.
 TEST_F(MainWindow, NoMemoryForThePictureIsToldOnce) {
+  // The off-screen picture refused, as when the memory is short.
+  static int attempts;
+  attempts = 0;
+  struct Refused {
+    decltype(CMosaroPictWnd::createBuffer) kept = CMosaroPictWnd::createBuffer;
+    Refused() {
+      CMosaroPictWnd::createBuffer = [](PictureBuffer&, int, int) {
+        ++attempts;
+        return false;
+      };
+    }
+    ~Refused() { CMosaroPictWnd::createBuffer = kept; }
+  } refused;
   Make();
   doc.SetStage(1);
   for (int i = 0; i < 3; ++i) {
@@ -388,7 +400,11 @@ TEST_F(MainWindow, NoMemoryForThePictureIsToldOnce) {
     Idle(16);
   }
   EXPECT_EQ(boxes, (std::vector<std::string>{"メモリが不足のため動作できません。"}));
-  EXPECT_EQ(frame->attempts, 1);
+  EXPECT_EQ(attempts, 1);
+  // The picture window went; its view keeps its tool bar.
+  HWND view = frame->Splitter()->GetPane(0, 0)->HWindow;
+  EXPECT_EQ(GetDlgItem(view, 201), nullptr);
+  EXPECT_NE(GetDlgItem(view, 132), nullptr);
 }
 
 // A screen of fewer than 16 bits a pixel: the user is told, and the program ends; 16 bits
@@ -711,6 +727,347 @@ TEST_F(MainWindow, EverySixteenthIdleStepDraws) {
     if ((step & 15) != 15) EXPECT_TRUE(more) << step;
   }
   EXPECT_EQ(ticks, (std::vector<long>{15, 31, 47}));
+}
+
+
+// The stage's picture view in the left pane, of its class.
+template <class View>
+View* PictureView(MosaroFrame* frame) {
+  return dynamic_cast<View*>(frame->Splitter()->GetPane(0, 0));
+}
+
+// The zoom buttons of the view's tool bar as its commands enable them at idle.
+std::string ZoomButtons(MosaroFrame* frame, CMosaroBaseView* view) {
+  frame->IdleUpdateCmdUI();
+  std::string states;
+  for (UINT id : {ID_ZOOM_IN, ID_ZOOM_OUT})
+    states += SendMessageA(view->ToolBar()->HWindow, TB_GETSTATE, id, 0) & TBSTATE_ENABLED ? '1' : '0';
+  return states;
+}
+
+// The grid's six steps through the view's zoom commands: zooming in stops at 157464 and
+// out at 20736, the buttons greyed exactly there.
+TEST_F(MainWindow, TheLayoutScreenZoomsInSixSteps) {
+  Make();
+  auto* view = PictureView<CMosaroLayoutView>(frame);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Screen(), nullptr);
+  EXPECT_EQ(view->Screen()->Zoom(), 46656);
+  const struct {
+    UINT command;
+    int zoom;
+    const char* buttons;  // in, out
+  } steps[] = {{ID_ZOOM_IN, 69984, "11"},  {ID_ZOOM_IN, 104976, "11"}, {ID_ZOOM_IN, 157464, "01"},
+               {ID_ZOOM_IN, 157464, "01"}, {ID_ZOOM_OUT, 104976, "11"}, {ID_ZOOM_OUT, 69984, "11"},
+               {ID_ZOOM_OUT, 46656, "11"}, {ID_ZOOM_OUT, 31104, "11"},  {ID_ZOOM_OUT, 20736, "10"},
+               {ID_ZOOM_OUT, 20736, "10"}};
+  for (const auto& step : steps) {
+    SendMessageA(view->HWindow, WM_COMMAND, step.command, 0);
+    EXPECT_EQ(view->Screen()->Zoom(), step.zoom) << step.zoom;
+    EXPECT_EQ(ZoomButtons(frame, view), step.buttons) << step.zoom;
+  }
+  // The document's hint 15 (photos registered) fits the grid to the photos: from the
+  // smallest step, the three in a row around the reference cell are zoomed in while half as
+  // large again would still fit the window.
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 143));
+  ASSERT_TRUE(doc.PlacePhoto("C:\\b.bmp", 145));
+  doc.UpdateViews(nullptr, 15);
+  RECT c;
+  GetClientRect(view->Screen()->HWindow, &c);
+  int fitted = 20736;
+  for (;;) {
+    const SIZE e = LayoutExtent(LayoutGeometryOf(fitted), 3, 1);
+    if (fitted * 3 / 2 > 157464 || e.cx * 3 / 2 >= c.right || e.cy * 3 / 2 >= c.bottom) break;
+    fitted = fitted * 3 / 2;
+  }
+  EXPECT_EQ(view->Screen()->Zoom(), fitted);
+  EXPECT_GT(fitted, 46656);
+  // The zoom is the document's while the stage is away.
+  doc.SetStage(1);
+  doc.SetStage(0);
+  view = PictureView<CMosaroLayoutView>(frame);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Screen()->Zoom(), fitted);
+}
+
+// The grid by mouse on the layout screen: a photo dragged onto another cell swaps with its
+// photo, the cell under the mouse being the drag's target; the marker goes with Shift; a
+// photo let go outside the window leaves the grid; one dragged from the list is placed where
+// it is let go; a press between the cells pans the grid
+// (larger than the window at this zoom) as the scroll bar's line does, a sixth of the page.
+TEST_F(MainWindow, TheLayoutScreenTakesDragsAndPans) {
+  Make();
+  auto* view = PictureView<CMosaroLayoutView>(frame);
+  ASSERT_NE(view, nullptr);
+  CMosaroLayoutWnd* screen = view->Screen();
+  HWND w = screen->HWindow;
+  ASSERT_TRUE(doc.PlacePhoto("C:\\a.bmp", 144));
+  ASSERT_TRUE(doc.PlacePhoto("C:\\b.bmp", 145));
+  auto centre = [&](int cell) {
+    const RECT r = screen->CellRect(cell);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  auto drag = [&](POINT from, POINT to, WPARAM keys) {
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(from.x, from.y));
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(to.x, to.y));
+    const int target = screen->TargetCell();
+    SendMessageA(w, WM_LBUTTONUP, keys, MAKELPARAM(to.x, to.y));
+    return target;
+  };
+  EXPECT_EQ(drag(centre(144), centre(145), 0), 145);
+  EXPECT_EQ(doc.Cell(144), "C:\\b.bmp");
+  EXPECT_EQ(doc.Cell(145), "C:\\a.bmp");
+  EXPECT_EQ(doc.ReferenceCell(), 144);
+  EXPECT_EQ(drag(centre(144), centre(162), MK_SHIFT), 162);
+  EXPECT_EQ(doc.ReferenceCell(), 162);
+  EXPECT_EQ(doc.Cell(144), "C:\\b.bmp");
+  RECT client;
+  GetClientRect(w, &client);
+  drag(centre(145), POINT{client.right + 20, 10}, 0);
+  EXPECT_TRUE(doc.Cell(145).empty());
+  EXPECT_EQ(screen->SourceCell(), -1);
+  // A photo dragged from the list comes in with the button held: the cell under the mouse
+  // is its target and takes it when the button is let go.
+  ASSERT_EQ(doc.BeginListDrag("C:\\c.bmp", 1), 0);
+  const POINT into = centre(146);
+  SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(into.x, into.y));
+  EXPECT_EQ(screen->TargetCell(), 146);
+  EXPECT_EQ(GetCapture(), w);
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(into.x, into.y));
+  EXPECT_EQ(doc.Cell(146), "C:\\c.bmp");
+  EXPECT_EQ(doc.ListDragging(), 0);
+  // With 16 photos on the grid a photo coming in from the list is refused as it arrives, once.
+  for (int i = 0; doc.PlacedCount() < 16; ++i) ASSERT_TRUE(doc.PlacePhoto("C:\\f" + std::to_string(i) + ".bmp", 200 + i));
+  boxes.clear();
+  ASSERT_EQ(doc.BeginListDrag("C:\\g.bmp", 1), 0);
+  const POINT full = centre(147);
+  for (int i = 0; i < 2; ++i) SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(full.x, full.y + i));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"配置画面に配置できる写真の枚数は最大１６枚です。"}));
+  EXPECT_EQ(doc.ListDragging(), 0);
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(full.x, full.y));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(doc.Cell(147).empty());
+  EXPECT_EQ(doc.PlacedCount(), 16);
+  // Panning from a gap: the grid follows the mouse.
+  ASSERT_TRUE(screen->IsScrollable());
+  const RECT cell = screen->CellRect(0);
+  const POINT gap = {cell.right + 1, (cell.top + cell.bottom) / 2};
+  ASSERT_EQ(screen->CellAt(gap), -1);
+  POINT before = screen->Offset();
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gap.x, gap.y));
+  SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(gap.x - 30, gap.y - 20));
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(gap.x - 30, gap.y - 20));
+  EXPECT_EQ(screen->Offset().x, before.x - 30);
+  EXPECT_EQ(screen->Offset().y, before.y - 20);
+  before = screen->Offset();
+  SendMessageA(w, WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(screen->Offset().x, before.x - client.right / 6);
+  EXPECT_EQ(GetScrollPos(w, SB_HORZ), -screen->Offset().x);
+}
+
+// Files dropped on the layout screen or on the layout form are registered as photos, in
+// the order dropped.
+TEST_F(MainWindow, FilesDroppedOnTheLayoutStageAreRegistered) {
+  Make();
+  suitetest::TempFolder folder("mosarodrop");
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) {
+    paths.push_back(folder.File("drop" + std::to_string(i) + ".bmp"));
+    suitetest::WriteBmp24(paths.back(), 64, 48, [i](int x, int) { return RGB(40 * i, x, 90); });
+  }
+  // The drop as the shell hands it over: the names one after another, an empty one last.
+  auto drop = [](const std::vector<std::string>& names) {
+    size_t size = sizeof(DROPFILES) + 1;
+    for (const auto& name : names) size += name.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, size);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    char* at = reinterpret_cast<char*>(files + 1);
+    for (const auto& name : names) {
+      std::memcpy(at, name.c_str(), name.size());
+      at += name.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return reinterpret_cast<WPARAM>(memory);
+  };
+  HWND screen = GetDlgItem(frame->Splitter()->GetPane(0, 0)->HWindow, 200);
+  ASSERT_NE(screen, nullptr);
+  SendMessageA(screen, WM_DROPFILES, drop({paths[0], paths[1]}), 0);
+  ASSERT_EQ(doc.Engine().GetPhotoCount(), 2);
+  SendMessageA(frame->Splitter()->GetPane(0, 1)->HWindow, WM_DROPFILES, drop({paths[2]}), 0);
+  ASSERT_EQ(doc.Engine().GetPhotoCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(std::string(doc.Engine().GetPhoto(i)->path.c_str()), paths[i]) << i;
+}
+
+// The composition is shown at 1, 1/2, 1/4, 1/8 or 1/16: zooming in stops at full size and
+// out at a sixteenth, in the compose and the output view alike.
+TEST_F(MainWindow, ThePictureZoomsInPowersOfTwo) {
+  Make();
+  for (int stage : {1, 2}) {
+    doc.SetStage(stage);
+    auto* view = PictureView<CMosaroPictureView>(frame);
+    ASSERT_NE(view, nullptr) << stage;
+    CMosaroPictWnd* picture = view->Picture();
+    ASSERT_NE(picture, nullptr) << stage;
+    // From wherever fitting left it, in to full size.
+    for (int i = 0; i < 5; ++i) SendMessageA(view->HWindow, WM_COMMAND, ID_ZOOM_IN, 0);
+    EXPECT_EQ(picture->Zoom(), 1) << stage;
+    EXPECT_EQ(ZoomButtons(frame, view), "01") << stage;
+    for (int zoom : {2, 4, 8, 16, 16}) {
+      SendMessageA(view->HWindow, WM_COMMAND, ID_ZOOM_OUT, 0);
+      EXPECT_EQ(picture->Zoom(), zoom) << stage;
+    }
+    EXPECT_EQ(ZoomButtons(frame, view), "10") << stage;
+    SendMessageA(view->HWindow, WM_COMMAND, ID_ZOOM_IN, 0);
+    EXPECT_EQ(picture->Zoom(), 8) << stage;
+    EXPECT_EQ(ZoomButtons(frame, view), "11") << stage;
+  }
+}
+
+// The idle hint gives the content window one unit of work at a time: entering the output
+// stage takes three steps before drawing (the picture made, the composition run, the
+// picture fitted), and a step with nothing due tells the document no more work is left.
+TEST_F(MainWindow, TheIdleHintDoesOneUnitOfTheWindowsWork) {
+  Make();
+  doc.SetStage(2);
+  auto* view = PictureView<CMosaroOutputView>(frame);
+  ASSERT_NE(view, nullptr);
+  CMosaroAreaWnd* area = view->Area();
+  ASSERT_NE(area, nullptr);
+  EXPECT_TRUE(area->NeedsInit());
+  // (init, compose pending, just initialised) after each step
+  const char* const after[] = {"011", "001", "000"};
+  for (const char* expected : after) {
+    EXPECT_TRUE(doc.IdleTick()) << expected;
+    std::string state;
+    state += area->NeedsInit() ? '1' : '0';
+    state += area->ComposePending() ? '1' : '0';
+    state += area->JustInitialised() ? '1' : '0';
+    EXPECT_EQ(state, expected);
+  }
+  // The engine's "draw now" (50) is left to the idle steps here.
+  area->Restart();
+  ASSERT_TRUE(area->Drawing());
+  doc.UpdateViews(nullptr, 50);
+  EXPECT_TRUE(area->Drawing());
+  // The (empty) pass ends, and then nothing is due.
+  for (int i = 0; i < 5 && doc.IdleTick(); ++i) {
+  }
+  EXPECT_FALSE(area->Drawing());
+  EXPECT_FALSE(doc.IdleTick());
+  // In the compose view the same hint draws at once.
+  doc.SetStage(1);
+  auto* compose = PictureView<CMosaroCompoView>(frame);
+  ASSERT_NE(compose, nullptr);
+  for (int i = 0; i < 2; ++i) doc.IdleTick();
+  ASSERT_FALSE(compose->Picture()->NeedsInit());
+  compose->Picture()->Restart();
+  ASSERT_TRUE(compose->Picture()->Drawing());
+  doc.UpdateViews(nullptr, 50);
+  EXPECT_FALSE(compose->Picture()->Drawing());
+}
+
+// The hints that start the picture's drawing again (the method, edge brightening, a photo's
+// brightness, a changed placement) and the one that stops it (the composition emptied), in
+// the compose and the output view alike; a hint the pictures have no reaction to (40)
+// leaves them as they are.
+TEST_F(MainWindow, TheViewsHintsRestartOrStopThePicturesDrawing) {
+  Make();
+  for (int stage : {1, 2}) {
+    doc.SetStage(stage);
+    auto* view = PictureView<CMosaroPictureView>(frame);
+    ASSERT_NE(view, nullptr);
+    CMosaroPictWnd* picture = view->Picture();
+    for (int i = 0; i < 3; ++i) doc.IdleTick();
+    ASSERT_FALSE(picture->NeedsInit()) << stage;
+    const struct {
+      int hint;
+      bool before, after;
+    } rows[] = {{5, false, true},  {6, false, true},  {7, false, true}, {21, false, true},
+                {36, true, false}, {40, true, true},  {40, false, false}};
+    for (const auto& row : rows) {
+      if (row.before) picture->Restart();
+      else picture->EmptyQueue();
+      ASSERT_EQ(picture->Drawing(), row.before) << stage << " " << row.hint;
+      doc.UpdateViews(nullptr, row.hint);
+      EXPECT_EQ(picture->Drawing(), row.after) << stage << " " << row.hint;
+    }
+  }
+}
+
+// The output frame's handles as the area paints them: a 6 x 6 square enlarged by 6 at each
+// corner and edge middle of the frame in the window, rotation handles 20 x 20 at the frame's
+// corners 7 out; a press on a handle takes it, and the drag moves that edge.
+TEST_F(MainWindow, TheOutputFramesHandlesLieWhereTheAreaDrawsThem) {
+  Make();
+  doc.SetStage(2);
+  auto* view = PictureView<CMosaroOutputView>(frame);
+  ASSERT_NE(view, nullptr);
+  CMosaroAreaWnd* area = view->Area();
+  for (int i = 0; i < 3; ++i) doc.IdleTick();
+  doc.SetOutputFrame(RECT{-64, -48, 64, 48});
+  InvalidateRect(area->HWindow, nullptr, FALSE);
+  UpdateWindow(area->HWindow);
+  const RECT w = area->AreaToWindow(doc.OutputFrame());
+  const int z = area->Zoom();
+  ASSERT_EQ(w.right - w.left, 128 / z);
+  const long mx = (w.left + w.right) / 2, my = (w.top + w.bottom) / 2;
+  const struct {
+    int part;
+    POINT centre;
+    long side;
+  } rows[] = {{kHandleTopLeft, {w.left, w.top}, 18},           {kHandleLeft, {w.left, my}, 18},
+              {kHandleBottomLeft, {w.left, w.bottom}, 18},     {kHandleBottom, {mx, w.bottom}, 18},
+              {kHandleBottomRight, {w.right, w.bottom}, 18},   {kHandleRight, {w.right, my}, 18},
+              {kHandleTopRight, {w.right, w.top}, 18},         {kHandleTop, {mx, w.top}, 18},
+              {kRotateTopLeft, {w.left - 7, w.top - 7}, 20},   {kRotateBottomLeft, {w.left - 7, w.bottom + 7}, 20},
+              {kRotateBottomRight, {w.right + 7, w.bottom + 7}, 20}, {kRotateTopRight, {w.right + 7, w.top - 7}, 20}};
+  for (const auto& row : rows) {
+    const RECT& r = area->PartRect(row.part);
+    EXPECT_EQ((r.left + r.right) / 2, row.centre.x) << row.part;
+    EXPECT_EQ((r.top + r.bottom) / 2, row.centre.y) << row.part;
+    EXPECT_EQ(r.right - r.left, row.side) << row.part;
+    EXPECT_EQ(r.bottom - r.top, row.side) << row.part;
+  }
+  // The right handle pressed and dragged 10 pixels to the right: the frame's right edge
+  // follows, by 10 pixels at the zoom.
+  SendMessageA(area->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(w.right, my));
+  EXPECT_EQ(area->ActivePart(), kHandleRight);
+  SendMessageA(area->HWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(w.right + 10, my));
+  SendMessageA(area->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(w.right + 10, my));
+  EXPECT_EQ(area->ActivePart(), kPartNone);
+  EXPECT_EQ(doc.OutputFrame().right, 64 + 10 * z);
+  EXPECT_EQ(doc.OutputFrame().left, -64);
+}
+
+// The context menu from the menu key opens at the content window's top-left corner, in each
+// stage.
+TEST_F(MainWindow, TheMenuKeyOpensTheContextMenuAtThePicturesCorner) {
+  Make();
+  for (int stage : {0, 1, 2}) {
+    doc.SetStage(stage);
+    TWindow* view = frame->Splitter()->GetPane(0, 0);
+    HWND content = GetDlgItem(view->HWindow, stage == 0 ? 200 : stage == 1 ? 201 : 203);
+    ASSERT_NE(content, nullptr) << stage;
+    static POINT menuAt;
+    menuAt = POINT{-1, -1};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+      HWND menu = FindWindowA("#32768", nullptr);
+      if (!menu || !IsWindowVisible(menu)) return;
+      KillTimer(nullptr, id);
+      RECT r;
+      GetWindowRect(menu, &r);
+      menuAt = POINT{r.left, r.top};
+      PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    SendMessageA(content, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(content), MAKELPARAM(-1, -1));
+    KillTimer(nullptr, timer);
+    Pump(20);
+    POINT corner = {0, 0};
+    ClientToScreen(content, &corner);
+    EXPECT_EQ(menuAt.x, corner.x) << stage;
+    EXPECT_EQ(menuAt.y, corner.y) << stage;
+  }
 }
 
 }  // namespace

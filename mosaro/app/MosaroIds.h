@@ -41,6 +41,11 @@
 // separators between its stage buttons) and the message bar.
 #define IDB_STAGE_TOOLS 130
 #define IDI_STAGE_ARROW 142
+// The output frame's rotation handles, one curved double arrow for each corner.
+#define IDI_ROTATE_BOTTOM_LEFT 147
+#define IDI_ROTATE_BOTTOM_RIGHT 148
+#define IDI_ROTATE_TOP_LEFT 149
+#define IDI_ROTATE_TOP_RIGHT 150
 #define IDC_STAGE_ARROW1 210
 #define IDC_STAGE_ARROW2 211
 #define IDC_STATUS_BAR 59393

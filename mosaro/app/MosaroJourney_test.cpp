@@ -257,9 +257,9 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
       if (press.view == LVS_ICON) driver::Shot::OfWindow(frame).Save("mosaro-layout-icons");
     }
   }
-  // The grid's zoom: two steps out reach the smallest, where zooming out is greyed and the
-  // whole grid shows; fitting brings the photos back large.
-  for (int i = 0; i < 2; ++i) SendMessageA(frame, WM_COMMAND, ID_ZOOM_OUT, 0);
+  // The grid's zoom: five steps out reach the smallest from any of the six, where zooming
+  // out is greyed and the whole grid shows; fitting brings the photos back large.
+  for (int i = 0; i < 5; ++i) SendMessageA(frame, WM_COMMAND, ID_ZOOM_OUT, 0);
   const driver::MenuItem* zoomOut = nullptr;
   std::vector<driver::MenuItem> zoomed = driver::ReadMenus(frame);
   ASSERT_NE(zoomOut = driver::FindMenuItem(zoomed, ID_ZOOM_OUT), nullptr);

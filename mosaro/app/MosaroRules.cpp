@@ -183,6 +183,10 @@ void LayoutView::ZoomOut(SIZE window) {
   zoom = zoom * 2 / 3;
   offset.x = window.cx / 2 + (offset.x - window.cx / 2) * 2 / 3;
   offset.y = window.cy / 2 + (offset.y - window.cy / 2) * 2 / 3;
+  Clamp(window);
+}
+
+void LayoutView::Clamp(SIZE window) {
   const SIZE t = LayoutExtent(LayoutGeometryOf(zoom), 17, 17);
   offset.x = ClampOffset(offset.x, window.cx, t.cx);
   offset.y = ClampOffset(offset.y, window.cy, t.cy);

@@ -78,6 +78,8 @@ struct LayoutView {
   // centred when it is smaller than the window and over the window's edges otherwise.
   void ZoomIn(SIZE window);
   void ZoomOut(SIZE window);
+  // Per axis: centred where the grid is smaller than the window, else no gap at its edges.
+  void Clamp(SIZE window);
   // The largest step at which the block of cells (columns left..right, rows top..bottom)
   // fits the window, the block centred.
   void Fit(SIZE window, int left, int top, int right, int bottom);

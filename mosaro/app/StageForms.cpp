@@ -188,16 +188,18 @@ LRESULT CLayoutFormView::EvContextMenu(WPARAM wp, LPARAM lp) {
   return 0;
 }
 
-// Photos dropped on the form are registered as those dropped on the main window are.
-LRESULT CLayoutFormView::EvDropFiles(WPARAM wp, LPARAM lp) {
-  if (MosaroFrame* frame = Frame()) return frame->HandleMessage(WM_DROPFILES, wp, lp);
-  ::DragFinish(reinterpret_cast<HDROP>(wp));
+// Photos dropped on the form are registered as those dropped on the layout screen are.
+LRESULT CLayoutFormView::EvDropFiles(WPARAM wp, LPARAM) {
+  CFrameWnd* frame = GetParentFrame();
+  if (m_pDoc) RegisterDroppedFiles(*m_pDoc, reinterpret_cast<HDROP>(wp), frame ? frame->HWindow : nullptr);
+  else ::DragFinish(reinterpret_cast<HDROP>(wp));
   return 0;
 }
 
 LRESULT CLayoutFormView::EvListBeginDrag(NMHDR& info) {
   CKpic* photo = list_->PhotoAt(reinterpret_cast<NMLISTVIEW&>(info).iItem);
-  if (MosaroFrame* frame = Frame()) frame->BeginListDrag(photo);
+  // The layout screen takes it over as the mouse comes over it with the button held.
+  if (photo && m_pDoc) m_pDoc->BeginListDrag(photo->path.c_str(), 1);
   return 0;
 }
 

@@ -1,18 +1,23 @@
 // The panes of the main window "Mosarine": a splitter with the stage's picture view on the
 // left and the stage's form on the right. Each picture view has a small tool bar of the
-// zoom commands along its top and one picture window below it; the main window draws the
-// picture and takes its mouse, the views give it the windows to do so. A stage switch puts a
-// new picture view of the stage's class into the left pane.
+// zoom commands along its top and one content window below it that draws and takes the
+// mouse: the layout screen, the composition picture window or the output-area control. The
+// view forwards the zoom commands and its context menu to it and turns the document's hints
+// into its operations. A stage switch puts a new picture view of the stage's class into the
+// left pane.
 #pragma once
 #include <windows.h>
 
+#include "mosaro/app/CMosaroAreaWnd.h"
+#include "mosaro/app/CMosaroLayoutWnd.h"
+#include "mosaro/app/CMosaroPictWnd.h"
 #include "mosaro/app/FormToolBar.h"
 #include "platform/classlib/docview/CSplitterWnd.h"
 #include "platform/classlib/docview/CView.h"
 
 namespace mosaro {
 
-class MosaroFrame;
+class MosaroDoc;
 
 // Ids of the picture windows below the views' tool bars, and of the bars (their bitmaps
 // carry the same numbers).
@@ -70,45 +75,33 @@ class CMosaroOutputTBCtrl : public CMosaroCompoTBCtrl {
   explicit CMosaroOutputTBCtrl(TWindow* parent) : CMosaroCompoTBCtrl(parent, IDC_OUTPUT_VIEW_TOOLS) {}
 };
 
-// The window below a view's tool bar where the stage's picture shows: the main window
-// paints it and takes its mouse, keys, timers, scroll bars and context menu.
-class CStagePictureWnd : public TWindow {
- public:
-  CStagePictureWnd(TWindow* parent, int id);
-  const char* GetClassName() override { return "MosaroStagePicture"; }
-  void GetWindowClass(WNDCLASSA& wc) override;
-  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
-
- private:
-  MosaroFrame* Frame() const;
-};
-
-// A stage's picture view: its tool bar at the top with its own height, its picture window
+// A stage's picture view: its tool bar at the top with its own height, its content window
 // filling the rest; erased in the button face colour; its buttons follow the commands at idle.
 class CMosaroBaseView : public CView {
   DOCVIEW_DECLARE_DYNAMIC(CMosaroBaseView)
  public:
   BOOL Create(TWindow* parent, UINT id, const RECT& rect, CCreateContext* context) override;
   void OnDraw(TDC&) override {}
-  // The main window keeps the picture from the document's hints; the view shows it again
-  // where a hint changed what it holds.
-  void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
   // The tool bar sizes itself; the first other visible child takes the rest below it.
   virtual void RecalcLayout();
   CMosaroBaseTBCtrl* ToolBar() const { return toolBar_; }
-  HWND Picture() const { return picture_ ? picture_->HWindow : nullptr; }
 
  protected:
-  CMosaroBaseView(int pictureId);
+  CMosaroBaseView() = default;
   void SetupWindow() override;
+  // The content window, made before the tool bar; and the tool bar.
+  virtual TWindow* MakeContent() = 0;
   virtual CMosaroBaseTBCtrl* MakeToolBar() = 0;
+  MosaroDoc* Doc() const;
+  // Menu 168's submenu at the screen point (the content window's corner from the menu key),
+  // owned by the main window, its items enabled as this view's commands are; the command
+  // chosen goes to this view.
+  void TrackContextMenu(int submenu, LPARAM screenPoint, HWND content);
   void EvSize(UINT sizeType, const TSize& size);
   bool EvEraseBkgnd(HDC dc);
   LRESULT EvIdleUpdateCmdUI(WPARAM, LPARAM);
 
  private:
-  int pictureId_;
-  CStagePictureWnd* picture_ = nullptr;
   CMosaroBaseTBCtrl* toolBar_ = nullptr;
 
   DECLARE_RESPONSE_TABLE(CMosaroBaseView);
@@ -118,30 +111,86 @@ class CMosaroBaseView : public CView {
 class CMosaroLayoutView : public CMosaroBaseView {
   DOCVIEW_DECLARE_DYNCREATE(CMosaroLayoutView)
  public:
-  CMosaroLayoutView() : CMosaroBaseView(IDC_LAYOUT_SCREEN) {}
+  CMosaroLayoutView() = default;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
+  CMosaroLayoutWnd* Screen() const { return screen_; }
 
  protected:
+  TWindow* MakeContent() override;
   CMosaroBaseTBCtrl* MakeToolBar() override { return new CMosaroLayoutTBCtrl(this); }
+
+ private:
+  CMosaroLayoutWnd* screen_ = nullptr;
+  void CmZoomFit();
+  void CmZoomIn();
+  void CmZoomOut();
+  void CeZoomIn(TCommandEnabler& ce);
+  void CeZoomOut(TCommandEnabler& ce);
+  void CmRemove();
+  void CeRemove(TCommandEnabler& ce);
+  void CmRemoveAll();
+  void CeRemoveAll(TCommandEnabler& ce);
+  LRESULT EvContextMenu(WPARAM, LPARAM);
+
+  DECLARE_RESPONSE_TABLE(CMosaroLayoutView);
+};
+
+// The compose and output views' shared work: the zoom commands and the context menu of
+// their picture window.
+class CMosaroPictureView : public CMosaroBaseView {
+  DOCVIEW_DECLARE_DYNAMIC(CMosaroPictureView)
+ public:
+  virtual CMosaroPictWnd* Picture() const = 0;
+
+ protected:
+  CMosaroPictureView() = default;
+  // The hints both views share (the table's common rows); false for a hint left to the view.
+  bool CommonHint(int kind, CMosaroPictWnd& w);
+  // The path a hint concerns: the document's current photo.
+  std::string HintPath() const;
+
+ private:
+  void CmZoomFit();
+  void CmZoomIn();
+  void CmZoomOut();
+  void CeZoomIn(TCommandEnabler& ce);
+  void CeZoomOut(TCommandEnabler& ce);
+  LRESULT EvContextMenu(WPARAM, LPARAM);
+
+  DECLARE_RESPONSE_TABLE(CMosaroPictureView);
 };
 
 // The compose stage's picture.
-class CMosaroCompoView : public CMosaroBaseView {
+class CMosaroCompoView : public CMosaroPictureView {
   DOCVIEW_DECLARE_DYNCREATE(CMosaroCompoView)
  public:
-  CMosaroCompoView() : CMosaroBaseView(IDC_COMPOSE_PICTURE) {}
+  CMosaroCompoView() = default;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
+  CMosaroPictWnd* Picture() const override { return picture_; }
 
  protected:
+  TWindow* MakeContent() override;
   CMosaroBaseTBCtrl* MakeToolBar() override { return new CMosaroCompoTBCtrl(this); }
+
+ private:
+  CMosaroPictWnd* picture_ = nullptr;
 };
 
 // The output stage's picture with the output frame over it.
-class CMosaroOutputView : public CMosaroBaseView {
+class CMosaroOutputView : public CMosaroPictureView {
   DOCVIEW_DECLARE_DYNCREATE(CMosaroOutputView)
  public:
-  CMosaroOutputView() : CMosaroBaseView(IDC_OUTPUT_AREA) {}
+  CMosaroOutputView() = default;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
+  CMosaroPictWnd* Picture() const override { return area_; }
+  CMosaroAreaWnd* Area() const { return area_; }
 
  protected:
+  TWindow* MakeContent() override;
   CMosaroBaseTBCtrl* MakeToolBar() override { return new CMosaroOutputTBCtrl(this); }
+
+ private:
+  CMosaroAreaWnd* area_ = nullptr;
 };
 
 }  // namespace mosaro

@@ -3,7 +3,8 @@
 
 Each strip holds 22 x 22 pictures side by side on the light grey ground the tool bar shows as
 its own face: zoom to fit, zoom in and zoom out (a magnifier with a frame, a plus, a minus),
-and for the layout stage a fourth, every photo taken off the grid (a grid with a red cross).
+and for the layout stage a fourth, every photo taken off the grid (a grid with a red cross);
+and the output frame's four rotation handles (a curved double arrow at each corner).
 """
 import os
 import sys
@@ -166,6 +167,28 @@ def stage_arrow():
     return p
 
 
+def rotate_handle(flip_x, flip_y):
+    """A curved double arrow round a corner of the output frame; drawn for the top-left corner
+    and mirrored for the others."""
+    p = Picture(20, 20)
+    for r in (7.4, 7.9, 8.4):
+        p.arc(12, 12, r, BLUE, 90, 180)
+    p.polygon([(11, 1.5), (14.5, 4), (11, 6.5)], BLUE)
+    p.polygon([(1.5, 11), (4, 14.5), (6.5, 11)], BLUE)
+    if flip_x:
+        p.px = [row[::-1] for row in p.px]
+    if flip_y:
+        p.px = p.px[::-1]
+    return p
+
+
+def save_rotate_handles():
+    save_icon("../RotateTopLeft.ico", [rotate_handle(False, False)])
+    save_icon("../RotateBottomLeft.ico", [rotate_handle(False, True)])
+    save_icon("../RotateBottomRight.ico", [rotate_handle(True, True)])
+    save_icon("../RotateTopRight.ico", [rotate_handle(True, False)])
+
+
 if __name__ == "__main__":
     zooms = [zoom_fit(), zoom_in(), zoom_out()]
     strip(zooms + [clear_grid()], "../LayoutViewTools.bmp")
@@ -176,3 +199,4 @@ if __name__ == "__main__":
     strip([output_file()], "../OutputFileTool.bmp")
     strip([stage_layout(), stage_compose(), stage_output(), stage_exit()], "../StageTools.bmp", 8)
     save_icon("../StageArrow.ico", [stage_arrow()])
+    save_rotate_handles()
