@@ -194,6 +194,14 @@ void ifile::ReadString(std::string& s) {
   try {
     uint32_t length = ReadUInt();
     if ((int64_t)length > Remaining()) ThrowMessage(kMsgReadFailed);
+    if (length <= static_cast<uint32_t>(left_)) {
+      // Held in the buffer (always so for a file read whole): copied once, not first
+      // cleared to its length and then copied.
+      s.assign(readPos_, length);
+      readPos_ += length;
+      left_ -= static_cast<int32_t>(length);
+      return;
+    }
     s.resize(length);
     if (length) Read(&s[0], length);
   } catch (...) {
