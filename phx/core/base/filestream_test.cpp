@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxExceptionTesting.h"
@@ -244,6 +245,45 @@ TEST(FileStreams, SeeksInsideAndOutsideTheBufferReadTheFile) {
       EXPECT_EQ(got, content.substr(s.at, n)) << s.offset << " " << reserve;
       EXPECT_EQ(in.Remaining(), static_cast<int64_t>(content.size() - s.at - n));
     }
+  }
+}
+
+// Strings held whole in the buffer, crossing its end, and longer than it read back the
+// same through the stream's buffer, its reserve and bytes already in memory.
+TEST(FileStreams, StringsInsideAndAcrossTheBufferReadBack) {
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("strings.dat");
+  std::vector<std::string> texts;
+  for (size_t length : {0, 3, 15, 16, 1000, 30, 2500, 1, 1019, 17}) {
+    std::string t;
+    for (size_t i = 0; i < length; ++i) t += static_cast<char>(i % 2 ? 0x83 : 'a' + length % 26);
+    texts.push_back(t);
+  }
+  {
+    ofile out(path.c_str());
+    for (const std::string& t : texts) out.WriteString(t);
+    out.Flush();
+  }
+  const auto bytes = suitetest::ReadAll(path);
+  // 0: the stream's buffer, 1: its reserve, 2: the bytes already in memory.
+  for (int kind : {0, 1, 2}) {
+    SetStreamBufferAllocationFails(kind == 1);
+    std::optional<ifile> stream;
+    if (kind == 2)
+      stream.emplace(ifile::InMemory{}, reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+    else
+      stream.emplace(path.c_str());
+    SetStreamBufferAllocationFails(false);
+    int64_t at = 0;
+    std::string s = "left over";
+    for (const std::string& t : texts) {
+      stream->ReadString(s);
+      at += 4 + static_cast<int64_t>(t.size());
+      EXPECT_EQ(s, t) << t.size() << " " << kind;
+      EXPECT_EQ(stream->Tell(), at) << t.size() << " " << kind;
+    }
+    EXPECT_EQ(IdOf([&] { stream->ReadString(s); }), 12001u) << kind;
+    EXPECT_EQ(s, "") << kind;
   }
 }
 

@@ -170,7 +170,14 @@ void ifile::Read(void* destination, size_t n) {
 
 uint32_t ifile::ReadUInt() {
   unsigned char b[4];
-  Read(b, 4);
+  if (left_ >= 4) {
+    // The usual case, taken without the general copy: records hold many lengths and counts.
+    std::memcpy(b, readPos_, 4);
+    readPos_ += 4;
+    left_ -= 4;
+  } else {
+    Read(b, 4);
+  }
   return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
 }
 
@@ -194,6 +201,14 @@ void ifile::ReadString(std::string& s) {
   try {
     uint32_t length = ReadUInt();
     if ((int64_t)length > Remaining()) ThrowMessage(kMsgReadFailed);
+    if (length <= static_cast<uint32_t>(left_)) {
+      // Held in the buffer (always so for a file read whole): copied once, not first
+      // cleared to its length and then copied.
+      s.assign(readPos_, length);
+      readPos_ += length;
+      left_ -= static_cast<int32_t>(length);
+      return;
+    }
     s.resize(length);
     if (length) Read(&s[0], length);
   } catch (...) {

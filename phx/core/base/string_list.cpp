@@ -10,6 +10,24 @@
 
 namespace {
 
+// A list as short as an entry's keywords: each text is compared with those after it, which
+// costs less than sorting and needs no scratch space. Reading a catalog does this once per
+// entry, so the heap is not asked for anything here.
+constexpr size_t kShortList = 16;
+
+void KeepLastOfEachShort(std::vector<std::string>& texts) {
+  size_t kept = 0;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    bool repeated = false;
+    for (size_t j = i + 1; j < texts.size() && !repeated; ++j) repeated = texts[j] == texts[i];
+    if (repeated) continue;
+    // Only texts before i are moved into or over, so the comparisons still see every later text.
+    if (kept != i) texts[kept] = std::move(texts[i]);
+    ++kept;
+  }
+  texts.erase(texts.begin() + kept, texts.end());
+}
+
 // Keeps only the last occurrence of each text, in their order; the result is what adding
 // the texts one by one to an empty list gives. The positions are sorted by text (equal
 // texts by position, so the last one ends its run), which costs n log n comparisons
@@ -18,6 +36,10 @@ namespace {
 // nothing here allocates or throws.
 void KeepLastOfEach(std::vector<std::string>& texts, std::vector<size_t>& order) {
   const size_t n = texts.size();
+  if (n <= kShortList) {
+    KeepLastOfEachShort(texts);
+    return;
+  }
   order.resize(n);
   std::iota(order.begin(), order.end(), size_t{0});
   std::sort(order.begin(), order.end(), [&texts](size_t a, size_t b) {
@@ -55,9 +77,16 @@ void string_list::AddAll(std::vector<xstring> texts) {
   // The list holds each text once, so it followed by the new texts, with all but the last
   // occurrence of each text dropped, is what Add gives text by text. Everything is
   // allocated before the list is touched: when memory runs out the list stays as it was.
-  const size_t n = items_.size() + texts.size();
   std::vector<size_t> order;
-  order.reserve(n);
+  if (items_.empty()) {
+    // Nothing to merge with (as for every list read from a file): the new texts become the
+    // list, without a second copy of them.
+    KeepLastOfEach(texts, order);
+    items_.swap(texts);
+    return;
+  }
+  const size_t n = items_.size() + texts.size();
+  if (n > kShortList) order.reserve(n);
   std::vector<xstring> all;
   all.reserve(n);
   std::move(items_.begin(), items_.end(), std::back_inserter(all));
@@ -102,6 +131,9 @@ bool string_list::IsGreater(const string_list& other) const {
 void ReadStringList(ifile& file, string_list& list, bool skipEmpty) {
   const int32_t count = file.ReadCount(4);
   std::vector<std::string> read;
+  // Room for a short list at once; a long one grows as it is read, so a count the file
+  // cannot back up takes no memory ahead of its strings.
+  read.reserve(std::min<size_t>(static_cast<size_t>(count), kShortList));
   std::vector<size_t> order;
   size_t nextPass = kFirstPass;
   try {

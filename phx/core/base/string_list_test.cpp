@@ -167,6 +167,12 @@ TEST(StringList, ReadingAddsEachStringAsAddDoes) {
       {{}, {"", "k", "", ""}},
       {{"Keyword", "keyword"}, {"KEYWORD", "keyword"}},
       {{"z"}, {}},
+      // Lists of about an entry's keywords, around the length up to which repeats are found
+      // without sorting: repeats at both ends, every text the same, and one text more.
+      {{}, {"k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9", "k10", "k11", "k12", "k13", "k14", "k15", "k1"}},
+      {{}, {"s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s"}},
+      {{}, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "a"}},
+      {{"p", "q"}, {"q", "r", "q", "p"}},
   };
   suitetest::TempFolder dir;
   const std::string path = dir.File("list.bin");
@@ -177,6 +183,9 @@ TEST(StringList, ReadingAddsEachStringAsAddDoes) {
     ifile in(path.c_str());
     ReadStringList(in, list);
     EXPECT_EQ(Texts(list), AddedOneByOne(c.before, c.stored));
+    string_list added = FromTexts(c.before);
+    added.AddAll(c.stored);
+    EXPECT_EQ(Texts(added), AddedOneByOne(c.before, c.stored));
   }
 }
 

@@ -35,79 +35,13 @@
 namespace {
 constexpr size_t kIndexHeadSize = 128 + 4;
 
-// Reading an index file skips every thumbnail block, yet under the emulation layer the
-// system calls, not the bytes, are what a walk pays for: a file of moderate size is read
-// whole in one call and walked in memory, which costs about what reading the file does.
-// (A mapped view of the file would copy nothing, but the emulation layer serves each page
-// of a view through its fault handler: measured six times slower than reading.)
-// The buffer is kept for the thread up to a size (a block this large taken from and given
-// back to the heap per file costs more than the copy); a larger file takes one of its own
-// for the read, and a very large one is walked through the stream's window instead.
-constexpr int32_t kIndexKeptBufferSize = 8 * 1024 * 1024;
-constexpr int64_t kIndexWholeReadLimit = 256 * 1024 * 1024;
+// A file too large to be read whole is walked through the stream with a buffer this size.
 constexpr int32_t kIndexReadBufferSize = 64 * 1024;
 
 char* IndexReadBuffer() {
   thread_local std::unique_ptr<char[]> buffer(new (std::nothrow) char[kIndexReadBufferSize]);
   return buffer.get();
 }
-
-class IndexFileBytes {
- public:
-  // Opens the file and reads it whole when it is a plain file small enough; Opened() tells
-  // whether it could be opened at all, Bytes() is null when it was not read.
-  explicit IndexFileBytes(const std::string& path) {
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    // The basic record and the size: the full record also asks for the volume, which
-    // costs far more than the read.
-    FILE_BASIC_INFO info;
-    LARGE_INTEGER length;
-    if (!file || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &info, sizeof info) ||
-        !GetFileSizeEx(file.Get(), &length))
-      return;
-    opened_ = true;
-    attributes_ = info.FileAttributes;
-    const uint64_t size = static_cast<uint64_t>(length.QuadPart);
-    if (size == 0 || size > static_cast<uint64_t>(kIndexWholeReadLimit) || !IsPlainFileAttributes(attributes_))
-      return;
-    char* buffer = Buffer(static_cast<size_t>(size));
-    DWORD got = 0;
-    if (!buffer || !ReadFile(file.Get(), buffer, static_cast<DWORD>(size), &got, nullptr)) return;
-    bytes_ = buffer;
-    size_ = static_cast<int32_t>(got);  // a file shortened meanwhile is read as it now is
-  }
-  bool Opened() const { return opened_; }
-  uint32_t Attributes() const { return attributes_; }
-  const char* Bytes() const { return bytes_; }
-  int32_t Size() const { return size_; }
-  void Close() {
-    own_.reset();
-    bytes_ = nullptr;
-  }
-
- private:
-  char* Buffer(size_t size) {
-    thread_local std::unique_ptr<char[]> kept;
-    thread_local size_t keptSize = 0;
-    if (size > kIndexKeptBufferSize) {
-      own_.reset(new (std::nothrow) char[size]);
-      return own_.get();
-    }
-    if (keptSize < size) {
-      const size_t grown = std::min<size_t>(kIndexKeptBufferSize, 2 * size);
-      kept.reset(new (std::nothrow) char[grown]);
-      keptSize = kept ? grown : 0;
-    }
-    return kept.get();
-  }
-
-  std::unique_ptr<char[]> own_;
-  const char* bytes_ = nullptr;
-  bool opened_ = false;
-  uint32_t attributes_ = INVALID_FILE_ATTRIBUTES;
-  int32_t size_ = 0;
-};
 
 bool EntryExists(const std::string& path) {
   const DWORD a = GetFileAttributesA(path.c_str());
@@ -134,7 +68,7 @@ void PhxCategory::LoadItems() {
   // a whole catalog then pays one look-up of each path, not two. An album whose index file
   // is missing, or is no plain file (hidden, system, a folder), is read as empty and
   // nothing is reported; a plain file that cannot be opened is reported.
-  IndexFileBytes whole(path);
+  WholeFileBytes whole(path, WholeFileBytes::kThreadBuffer);
   if (whole.Opened() ? !IsPlainFileAttributes(whole.Attributes()) : !FileExists(path.c_str())) {
     changed_ = false;
     return;

@@ -100,8 +100,23 @@ void PhxData::KeepDamagedCatalogAside(const std::string& failure, unsigned failu
   ReportCatalogText(failure.empty() ? std::string(note) : failure + "\n" + note, failureId);
 }
 
+// The walk goes from the offset table to each album's record and to its part of each
+// section and back, so the file is read whole when it can be: through the stream's window
+// each of those seeks would cost a call to the system. A file that cannot be read so goes
+// through the stream, which also names the failure to open it.
 void PhxData::ReadCatalogFile() {
-  ifile file(folders_.catalogPath.c_str());
+  // A block of its own: building the albums may read other files meanwhile.
+  WholeFileBytes whole(folders_.catalogPath, WholeFileBytes::kOwnBuffer);
+  if (whole.Bytes()) {
+    ifile file(ifile::InMemory{}, whole.Bytes(), whole.Size());
+    ReadCatalogFile(file);
+  } else {
+    ifile file(folders_.catalogPath.c_str());
+    ReadCatalogFile(file);
+  }
+}
+
+void PhxData::ReadCatalogFile(ifile& file) {
   const int64_t length = FileLength(file);
   common_file_head head;
   CatalogInfo info;

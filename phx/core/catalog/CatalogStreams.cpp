@@ -2,15 +2,69 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/base/PhxSjis.h"
 
 #include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxFileSystem.h"
 #include "phx/core/base/PhxStrings.h"
 #include "phx/core/base/ifile.h"
+#include "platform/Scoped.h"
+
+namespace {
+// A larger file takes a block of its own for the read, and a very large one is walked
+// through the stream's window instead.
+constexpr size_t kKeptBufferSize = 8 * 1024 * 1024;
+constexpr uint64_t kWholeReadLimit = 256 * 1024 * 1024;
+}  // namespace
+
+WholeFileBytes::WholeFileBytes(const std::string& path, Buffer buffer) {
+  ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // The basic record and the size: the full record also asks for the volume, which
+  // costs far more than the read.
+  FILE_BASIC_INFO info;
+  LARGE_INTEGER length;
+  if (!file || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &info, sizeof info) ||
+      !GetFileSizeEx(file.Get(), &length))
+    return;
+  opened_ = true;
+  attributes_ = info.FileAttributes;
+  const uint64_t size = static_cast<uint64_t>(length.QuadPart);
+  if (size == 0 || size > kWholeReadLimit || !IsPlainFileAttributes(attributes_)) return;
+  char* bytes = BufferFor(static_cast<size_t>(size), buffer);
+  DWORD got = 0;
+  if (!bytes || !ReadFile(file.Get(), bytes, static_cast<DWORD>(size), &got, nullptr)) return;
+  bytes_ = bytes;
+  size_ = static_cast<int32_t>(got);  // a file shortened meanwhile is read as it now is
+}
+
+WholeFileBytes::~WholeFileBytes() = default;
+
+void WholeFileBytes::Close() {
+  own_.reset();
+  bytes_ = nullptr;
+}
+
+char* WholeFileBytes::BufferFor(size_t size, Buffer buffer) {
+  thread_local std::unique_ptr<char[]> kept;
+  thread_local size_t keptSize = 0;
+  if (buffer == kOwnBuffer || size > kKeptBufferSize) {
+    own_.reset(new (std::nothrow) char[size]);
+    return own_.get();
+  }
+  if (keptSize < size) {
+    const size_t grown = std::min(kKeptBufferSize, 2 * size);
+    kept.reset(new (std::nothrow) char[grown]);
+    keptSize = kept ? grown : 0;
+  }
+  return kept.get();
+}
 
 void ThrowReadError() { ThrowMessage(kMsgReadFailed); }
 

@@ -88,7 +88,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, PartsLibrary& parts, int index, uin
       location_->SetFolder(false);
       location_->SetPath(parts.Path().c_str());
     }
-    parts.MakeThumbnail(index, *thumbnail_, *album);
+    parts.MakeThumbnail(index, thumbnail_, *album);
     TurnNewThumbnail(record_.flags & kItemRotationMask);
     FillHeader();
   } catch (...) {
@@ -252,8 +252,8 @@ bool PhxItemInfo::RefreshFromFile(AlbumErrorList* errors, RefreshCallback callba
 
 // The rebuilt values replace the old ones in one step; memo and keywords stay.
 void PhxItemInfo::CommitRefresh(const ItemRecord& record, ImageRecord& thumbnail) {
-  FreeImage(*thumbnail_);
-  *thumbnail_ = thumbnail;
+  FreeImage(thumbnail_);
+  thumbnail_ = thumbnail;
   ClearImage(thumbnail);
   record_ = record;
   record_.flags &= ~(kItemNoThumbnail | kItemForceRefresh);

@@ -113,7 +113,7 @@ void PhxItemInfo::ReadThumbnail() {
       h.height > kMaxStoredSide || h.rowBytes != RowBytes(static_cast<uint32_t>(h.width), bits) ||
       (bits == 8 && (h.paletteEntries <= 0 || h.paletteEntries > 256)) || h.packedSize < 0)
     ThrowMessage(kMsgReadFailed);
-  ImageRecord& t = *thumbnail_;
+  ImageRecord& t = thumbnail_;
   t.bits = static_cast<uint16_t>(bits);
   t.width = h.width;
   t.height = h.height;
@@ -136,8 +136,8 @@ void PhxItemInfo::ReadThumbnail() {
 
 void PhxItemInfo::MakeOwnThumbnail() {
   if (record_.flags & kItemPart) ThrowMessage(kMsgPartGone);
-  MakeThumbnail(FullPath().c_str(), *thumbnail_, *album_);
-  TurnPictureByCode(*thumbnail_, record_.flags & kItemRotationMask);
+  MakeThumbnail(FullPath().c_str(), thumbnail_, *album_);
+  TurnPictureByCode(thumbnail_, record_.flags & kItemRotationMask);
 }
 
 void PhxItemInfo::EnsureThumbnail() {
@@ -171,16 +171,16 @@ void PhxItemInfo::SetRotation(uint32_t code) {
   code &= kItemRotationMask;
   const uint32_t turn = RotationBetweenCodes(record_.flags & kItemRotationMask, code);
   try {
-    TurnPictureByCode(*thumbnail_, turn);
+    TurnPictureByCode(thumbnail_, turn);
   } catch (const std::exception&) {
     return;
   }
   record_.flags = (record_.flags & ~kItemRotationMask) | code;
   MarkChanged();
   if (turn == kRotateClockwise || turn == kRotateCounterClockwise) {
-    header_.rowBytes = thumbnail_->rowBytes;
-    header_.width = thumbnail_->width;
-    header_.height = thumbnail_->height;
+    header_.rowBytes = thumbnail_.rowBytes;
+    header_.width = thumbnail_.width;
+    header_.height = thumbnail_.height;
     std::swap(record_.width, record_.height);
     std::swap(record_.xResolution, record_.yResolution);
   }

@@ -268,7 +268,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, ZkbItemInfo& older) : obj_list_item
     keywords_.Assign(older.Keywords());
     ZkbItemInfo::RefItemIcon icon(older);
     if (older.HasThumbnail() && older.Icon().pixels) {
-      CopyImage(*thumbnail_, older.Icon());
+      CopyImage(thumbnail_, older.Icon());
       FillHeader();
     } else {
       record_.flags |= kItemNoThumbnail;

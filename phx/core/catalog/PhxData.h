@@ -137,6 +137,7 @@ class PhxData : public RDocData {
  private:
   void CheckAlbumCount();
   void OpenCatalogFile();
+  void ReadCatalogFile(ifile& file);
   void ReadSections(ifile& file, int64_t length);
   void ReadTree(ifile& file, int64_t length, int32_t offset, PhxGroup* parent, bool referenceAlbums);
   void KeepOlderCatalogAside();

@@ -126,12 +126,11 @@ void PhxItemInfo::Init(PhxCategory* album) {
   album_ = album;
   std::memset(&record_, 0, sizeof record_);
   std::memset(&header_, 0, sizeof header_);
-  thumbnail_.reset(new ImageRecord);
-  ClearImage(*thumbnail_);
+  ClearImage(thumbnail_);
 }
 
 void PhxItemInfo::FreeThumbnail() {
-  if (thumbnail_) FreeImage(*thumbnail_);
+  FreeImage(thumbnail_);
   std::memset(&header_, 0, sizeof header_);
 }
 
@@ -240,11 +239,11 @@ void PhxItemInfo::TakeFoundFile(const FoundFile& found, const ImageRecord* thumb
     }
   }
   if (thumbnail) {
-    CopyImage(*thumbnail_, *thumbnail);
+    CopyImage(thumbnail_, *thumbnail);
   } else {
-    MakeThumbnail(path.c_str(), *thumbnail_, *album_);
+    MakeThumbnail(path.c_str(), thumbnail_, *album_);
     TurnNewThumbnail(rotation);
-    ClearRowPadding(*thumbnail_);
+    ClearRowPadding(thumbnail_);
   }
   FillHeader();
 }
@@ -291,7 +290,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const char* path) : obj_list_item(n
     CopyRecordName(record_.name, GetFileNameOf(path).c_str());
     uint32_t rotation = 0;
     ReadPictureInformation(path, false, rotation);
-    MakeThumbnail(path, *thumbnail_, *album);
+    MakeThumbnail(path, thumbnail_, *album);
     PumpMessagesUnlessSetup(*album->Catalog());
     FillHeader();
   });
@@ -317,16 +316,16 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, PhxItemInfo& source) : obj_list_ite
     const std::string path = source.FullPath();
     if (settings != sourceSettings && !(record_.flags & kItemPart) &&
         GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      MakeThumbnail(path.c_str(), *thumbnail_, *album);
+      MakeThumbnail(path.c_str(), thumbnail_, *album);
       record_.flags &= ~kItemNoThumbnail;
       TurnNewThumbnail(record_.flags & kItemRotationMask);
     } else {
       source.EnsureThumbnail();
       if (!(source.record_.flags & kItemNoThumbnail)) {
-        CopyImage(*thumbnail_, *source.thumbnail_);
+        CopyImage(thumbnail_, source.thumbnail_);
         record_.flags &= ~kItemNoThumbnail;
       } else {
-        CopyImage(*thumbnail_, album->Catalog()->BlankThumbnail());
+        CopyImage(thumbnail_, album->Catalog()->BlankThumbnail());
         record_.flags |= kItemNoThumbnail;
       }
     }
@@ -344,7 +343,7 @@ PhxItemInfo::~PhxItemInfo() {
 // A failed turn of a new thumbnail leaves it as it was made.
 void PhxItemInfo::TurnNewThumbnail(uint32_t rotation) {
   try {
-    TurnPictureByCode(*thumbnail_, rotation);
+    TurnPictureByCode(thumbnail_, rotation);
   } catch (const std::exception&) {
   }
 }
@@ -358,7 +357,7 @@ std::string PhxItemInfo::FullPath() const {
 }
 
 void PhxItemInfo::FillHeader() {
-  const ImageRecord& t = *thumbnail_;
+  const ImageRecord& t = thumbnail_;
   header_.width = t.width;
   header_.height = t.height;
   header_.bitsPerPixel = t.bits;
@@ -380,7 +379,7 @@ void PhxItemInfo::Write(ofile& file) {
     location_->Write(file);
   }
   if (!(record_.flags & kItemNoThumbnail)) {
-    const ImageRecord& t = *thumbnail_;
+    const ImageRecord& t = thumbnail_;
     const int64_t start = file.Tell();
     file.Write(&header_, sizeof header_);
     const int colours = t.bits == 1 ? 2 : t.bits == 8 ? header_.paletteEntries : 0;

@@ -17,6 +17,7 @@
 #include "phx/core/base/obj_list.h"
 #include "phx/core/base/ptr_array.h"
 #include "phx/core/catalog/PhxKeyword.h"
+#include "phx/imaging/ImageRecord.h"
 #include "plugins/contract/XtndInterface.h"
 
 class PhxCategory;
@@ -27,7 +28,6 @@ class AlbumErrorList;
 class ZkbItemInfo;
 class ifile;
 class ofile;
-struct ImageRecord;
 
 // A file as a folder search reports it.
 struct FoundFile {
@@ -66,7 +66,7 @@ class PhxItemInfo : public obj_list_item {
   const ItemRecord& Record() const { return record_; }
   const PathInfo* OwnLocation() const { return location_.get(); }
   const ThumbnailHeader& Header() const { return header_; }
-  const ImageRecord& Thumbnail() const { return *thumbnail_; }
+  const ImageRecord& Thumbnail() const { return thumbnail_; }
   int64_t ThumbnailOffset() const { return thumbnailOffset_; }
   const std::string& Memo() const { return memo_; }
   const PhxKeyword& Keywords() const { return keywords_; }
@@ -171,7 +171,9 @@ class PhxItemInfo : public obj_list_item {
   ItemRecord record_;
   std::unique_ptr<PathInfo> location_;
   ThumbnailHeader header_;
-  std::unique_ptr<ImageRecord> thumbnail_;
+  // Held in the entry: reading a large catalog makes one entry per picture, and the
+  // heap's calls, not the bytes, are what each costs.
+  ImageRecord thumbnail_{};
   std::string memo_;
   bool shown_ = true;
   bool marked_ = false;

@@ -4,7 +4,6 @@
 // stored form travels inside album index files: a count, the keywords, and one reserved
 // text written empty.
 #pragma once
-#include <memory>
 #include <string>
 
 #include "phx/core/base/string_list.h"
@@ -20,7 +19,7 @@ class PhxKeyword {
   PhxKeyword& operator=(const PhxKeyword&) = delete;
 
   int Count() const;
-  const std::string& At(int index) const { return list_->At(index); }
+  const std::string& At(int index) const { return list_.At(index); }
   void Visit(void (*procedure)(const std::string& keyword, void* context), void* context) const;
   bool ForEach(bool (*predicate)(const std::string& keyword, void* context), void* context) const;
   // Always true; an empty text changes nothing.
@@ -34,7 +33,9 @@ class PhxKeyword {
 
  private:
   friend ifile& ReadKeywords(ifile& file, PhxKeyword& keywords);
-  std::unique_ptr<string_list> list_;
+  // Held in the set: every entry of an album has one, and reading a large catalog pays the
+  // heap per block.
+  string_list list_;
 };
 
 ifile& ReadKeywords(ifile& file, PhxKeyword& keywords);

@@ -18,6 +18,7 @@
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxShell.h"
+#include "phx/core/base/PhxStrings.h"
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/core/catalog/CatalogRecords.h"
@@ -38,8 +39,6 @@
 
 namespace {
 
-constexpr unsigned kMsgWriteFailed = 12002;
-constexpr unsigned kMsgDiskFull = 12003;
 constexpr unsigned kMsgFolderNotMade = 12012;
 constexpr unsigned kMsgNotDeleted = 12014;
 constexpr unsigned kMsgNotMoved = 12016;
