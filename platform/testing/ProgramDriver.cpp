@@ -478,6 +478,17 @@ bool SetClipboardText(const std::string& text) {
 }
 }  // namespace
 
+namespace {
+// Waits until the window's program has emptied its input queue and waits for more.
+void WaitForInputTaken(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, pid));
+  Sleep(kInputPause);
+  if (process) WaitForInputIdle(process.Get(), kWait);
+}
+}  // namespace
+
 void Type(HWND window, const std::string& text) {
   BringToFront(window);
   for (const char* p = text.c_str(); *p;) {
@@ -514,6 +525,9 @@ void Type(HWND window, const std::string& text) {
     // into another character), so the run is pasted as a user would paste it.
     const char* end = p;
     while (*end && ((unsigned char)*end >= 0x80 || VkKeyScanA(*end) == -1)) end = sjis::Next(end);
+    // The clipboard changes only once the program has taken every key before it, an
+    // earlier paste among them: else that paste would take this run's text.
+    WaitForInputTaken(window);
     if (SetClipboardText(std::string(p, end))) Key(window, 'V', MOD_CONTROL);
     p = end;
   }
