@@ -482,7 +482,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     driver::Click(frame, POINT{350, 350}, true);
     HWND popup = nullptr;
     ASSERT_TRUE(driver::WaitUntil([&] { return (popup = mosaro.FindWindow("#32768")) != nullptr; }));
-    driver::Key(popup, 'I');
+    driver::MenuKey(popup, 'I');
     ClientShot after(frame);
     EXPECT_TRUE(driver::WaitUntil([&] {
       after = ClientShot(frame);
@@ -760,7 +760,7 @@ TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
   phx.WaitIdle();
   driver::Click(pane, POINT{80, 60}, true);
   phx.WaitIdle();
-  driver::Key(pane, 'A');
+  driver::MenuKey(pane, 'A');
   HWND mosaro = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (mosaro = FindWindowA("Mosarine", "Mosarine")) != nullptr; }, 30000))
       << driver::DescribeWindows(frame);

@@ -270,7 +270,7 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
     driver::Click(pane, POINT{80, 60}, true);
     HWND rename = nullptr;
     if (driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) {
-      driver::Key(frame, 'R');  // 名前の変更(&R)...
+      driver::MenuKey(frame, 'R');  // 名前の変更(&R)...
       rename = phx.WaitForWindow("#32770", "", 5000);
     }
     EXPECT_NE(nullptr, rename) << "the rename dialog";

@@ -424,9 +424,9 @@ TEST(PhotoPrintJourney, TheAlbumWindowsPopupOpensEachPrintDialog) {
     phx.WaitIdle();
     driver::Click(pane, POINT{80, 60}, true);
     ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) << item.caption;
-    driver::Key(frame, 'P');  // 印刷(&P)
+    driver::MenuKey(frame, 'P');  // 印刷(&P)
     phx.WaitIdle();
-    driver::Key(frame, item.key);
+    driver::MenuKey(frame, item.key);
     HWND dialog = phx.WaitForWindow("#32770", item.caption);
     ASSERT_NE(nullptr, dialog) << item.caption << "\n" << driver::DescribeWindows(frame);
     phx.WaitIdle();

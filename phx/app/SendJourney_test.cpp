@@ -229,7 +229,7 @@ TEST(SendJourney, TheQuickViewerSendsItsPhoto) {
   phx.WaitIdle();
   driver::Click(pane, at, true);
   phx.WaitIdle();
-  driver::Key(pane, 'V');
+  driver::MenuKey(pane, 'V');
   HWND viewer = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (viewer = WindowOfProcessSaying(phx.ProcessId(), "camera.jpg")) != nullptr; }, 15000))
       << driver::Shot::OfScreen().Save("sendqv-no-viewer");

@@ -65,6 +65,19 @@ int PhotoShown() {
 
 bool Shows(int photo, DWORD ms = 8000) { return driver::WaitUntil([&] { return PhotoShown() == photo; }, ms); }
 
+// Whether the photo fills its whole place on the screen (640 x 480 or larger, centred):
+// every point of a grid over it has the photo's colour, so no transition is still drawing.
+bool ShowsWhole(int photo, DWORD ms) {
+  return driver::WaitUntil([&] {
+    const driver::Shot shot = driver::Shot::OfScreen();
+    const int cx = shot.Width() / 2, cy = shot.Height() / 2;
+    for (int y = cy - 220; y <= cy + 220; y += 20)
+      for (int x = cx - 300; x <= cx + 300; x += 20)
+        if (shot.Pixel(x, y) != kPhotos[photo]) return false;
+    return true;
+  }, ms);
+}
+
 TEST(SlideShowJourney, TheCommandShowsThePhotosFullScreenAndTheKeysMoveAndEndIt) {
   driver::ProgramFolder program("slideshow");
   const std::string photos = program.File("写真");
@@ -134,7 +147,7 @@ TEST(SlideShowJourney, TheCommandShowsThePhotosFullScreenAndTheKeysMoveAndEndIt)
   EXPECT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000))
       << driver::Shot::OfScreen().Save("slideshow-no-menu");
   driver::Shot::OfScreen().Save("slideshow-menu");
-  driver::Key(show, VK_ESCAPE);
+  driver::MenuKey(show, VK_ESCAPE);
   EXPECT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") == nullptr; }, 5000));
   EXPECT_TRUE(IsWindow(show));
   driver::Key(show, VK_ESCAPE);
@@ -239,8 +252,7 @@ TEST(SlideShowJourney, TheStoredTransitionPlaysBetweenThePhotos) {
     HWND show = phx.WaitForWindow("PhxSlideWind");
     ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-not-started");
     // The first slide comes with its own transition from the empty screen; wait for it whole.
-    ASSERT_TRUE(Shows(0, 12000)) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-first");
-    Sleep(3000);
+    ASSERT_TRUE(ShowsWhole(0, 12000)) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-first");
     const driver::Shot before = driver::Shot::OfScreen();
     driver::Key(show, VK_RIGHT);
     // About 2.5 s of transition: look a little before its middle.
@@ -255,8 +267,7 @@ TEST(SlideShowJourney, TheStoredTransitionPlaysBetweenThePhotos) {
       const COLORREF centre = middle.Pixel(middle.Width() / 2, middle.Height() / 2);
       EXPECT_TRUE(centre == kPhotos[0] || centre == RGB(0, 0, 0) || centre == kPhotos[1]);
     }
-    ASSERT_TRUE(Shows(1, 12000)) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-after");
-    Sleep(3000);
+    ASSERT_TRUE(ShowsWhole(1, 12000)) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-after");
     const driver::Shot after = driver::Shot::OfScreen();
     after.Save(std::string(run.shot) + "-after");
     EXPECT_GT(Differing(before, after), 100) << "the slides differ";

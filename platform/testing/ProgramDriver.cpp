@@ -478,11 +478,42 @@ bool SetClipboardText(const std::string& text) {
 }
 }  // namespace
 
+namespace {
+// Waits until the window's program has emptied its input queue and waits for more.
+void WaitForInputTaken(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, pid));
+  Sleep(kInputPause);
+  if (process) WaitForInputIdle(process.Get(), kWait);
+}
+}  // namespace
+
 void Type(HWND window, const std::string& text) {
   BringToFront(window);
   for (const char* p = text.c_str(); *p;) {
     const unsigned char c = (unsigned char)*p;
     const SHORT scan = c < 0x80 ? VkKeyScanA((char)c) : -1;
+    if (scan != -1 && c >= 0x20 && c < 0x7f) {
+      // A run of printable characters goes as one series of key strokes, as from a quick
+      // typist: the program's queue keeps them in order, and a pause after each character
+      // would only make a long path slow to type.
+      std::vector<INPUT> keys;
+      for (; *p && (unsigned char)*p >= 0x20 && (unsigned char)*p < 0x7f && VkKeyScanA(*p) != -1; ++p) {
+        const SHORT k = VkKeyScanA(*p);
+        const bool shift = (k & 0x100) != 0, control = (k & 0x200) != 0;
+        if (control) keys.push_back(KeyInput(VK_CONTROL, false));
+        if (shift) keys.push_back(KeyInput(VK_SHIFT, false));
+        keys.push_back(KeyInput((WORD)(k & 0xff), false));
+        keys.push_back(KeyInput((WORD)(k & 0xff), true));
+        if (shift) keys.push_back(KeyInput(VK_SHIFT, true));
+        if (control) keys.push_back(KeyInput(VK_CONTROL, true));
+      }
+      BringToFront(window);
+      SendInputs(keys);
+      Sleep(kInputPause);
+      continue;
+    }
     if (scan != -1) {
       const UINT mods = ((scan & 0x100) ? MOD_SHIFT : 0) | ((scan & 0x200) ? MOD_CONTROL : 0);
       Key(window, (WORD)(scan & 0xff), mods);
@@ -494,6 +525,9 @@ void Type(HWND window, const std::string& text) {
     // into another character), so the run is pasted as a user would paste it.
     const char* end = p;
     while (*end && ((unsigned char)*end >= 0x80 || VkKeyScanA(*end) == -1)) end = sjis::Next(end);
+    // The clipboard changes only once the program has taken every key before it, an
+    // earlier paste among them: else that paste would take this run's text.
+    WaitForInputTaken(window);
     if (SetClipboardText(std::string(p, end))) Key(window, 'V', MOD_CONTROL);
     p = end;
   }
@@ -535,6 +569,18 @@ void ChooseMenu(HWND window, const std::string& keys) {
     std::vector<INPUT> press{KeyInput(vk(keys[i]), false), KeyInput(vk(keys[i]), true)};
     SendInputs(press);
   }
+  Sleep(2 * kInputPause);
+}
+
+void MenuKey(HWND window, WORD virtualKey) {
+  if (!WaitUntil([&] { return MenuShows(window); })) {
+    ADD_FAILURE() << "no menu of " << ClassOf(window) << " is open for the key " << virtualKey;
+    return;
+  }
+  // The menu loop must have taken the popup's own opening before the key.
+  Sleep(2 * kInputPause);
+  std::vector<INPUT> press{KeyInput(virtualKey, false), KeyInput(virtualKey, true)};
+  SendInputs(press);
   Sleep(2 * kInputPause);
 }
 
@@ -682,6 +728,19 @@ bool ClickTreeItem(HWND treeView, const std::string& text) {
   remote.Read(0, &r, sizeof r);
   Click(treeView, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   return true;
+}
+
+std::vector<RECT> TabRects(HWND tabControl) {
+  std::vector<RECT> rects;
+  RemoteBuffer remote(tabControl, sizeof(RECT));
+  if (!remote.Ok()) return rects;
+  const int count = (int)SendMessageA(tabControl, TCM_GETITEMCOUNT, 0, 0);
+  for (int i = 0; i < count; ++i) {
+    RECT r{};
+    if (SendMessageA(tabControl, TCM_GETITEMRECT, i, (LPARAM)remote.At(0))) remote.Read(0, &r, sizeof r);
+    rects.push_back(r);
+  }
+  return rects;
 }
 
 // ---- Shots

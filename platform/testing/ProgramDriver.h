@@ -112,6 +112,11 @@ void Type(HWND window, const std::string& text);
 // kMenuDown stands for the Down arrow, for items drawn as pictures, which have no letters.
 constexpr char kMenuDown = '\x28';
 void ChooseMenu(HWND window, const std::string& keys);
+// A key for the program's popup menu that is open (a shortcut menu, or a submenu reached
+// from it): waits until the menu shows, then presses the key where the menu loop takes it.
+// No window is brought to the front first: the program is in its menu loop, which would
+// never let the front window's thread out of menu mode. Fails the test when no menu shows.
+void MenuKey(HWND window, WORD virtualKey);
 // Escape three times: closes a menu left open by a greyed item or a letter that led nowhere
 // (an open menu takes every click and key that follow). Only after a menu step whose effect
 // did not come: with no menu open the keys reach the focused control.
@@ -137,6 +142,8 @@ std::vector<std::string> TreeViewItems(HWND treeView);
 std::string TreeViewSelection(HWND treeView);
 // Selects the tree item with the text by clicking on it; false when no item has it.
 bool ClickTreeItem(HWND treeView, const std::string& text);
+// The rectangles of a tab control's tabs in its client coordinates, read across processes.
+std::vector<RECT> TabRects(HWND tabControl);
 
 // ---- Screenshots.
 // A 24-bit picture of a screen rectangle (screen coordinates).

@@ -82,11 +82,17 @@ TEST(ProgramDriver, DrivesAWindowProgramWithRealInputAndReadsItBack) {
   EXPECT_GE(shot.CountColours(), 4u);
   EXPECT_TRUE(Exists(shot.Save("driver-target")));
 
-  // Typing, ASCII through keys and Japanese as characters.
+  // Typing, ASCII through keys and Japanese as characters: a short text, then a path whose
+  // two Japanese runs lie one key apart (the second paste must not overtake the first).
   HWND edit = GetDlgItem(w, 201);
-  driver::Click(edit, POINT{5, 5});
-  driver::Type(edit, "Ab1 写真");
-  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(edit) == "Ab1 写真"; })) << driver::Text(edit);
+  for (const char* text : {"Ab1 写真", "C:\\Temp~1\\旅行\\写真_A.jpg"}) {
+    driver::Click(edit, POINT{5, 5});
+    driver::Key(edit, VK_END);
+    driver::Key(edit, VK_HOME, MOD_SHIFT);
+    driver::Key(edit, VK_DELETE);
+    driver::Type(edit, text);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(edit) == text; })) << driver::Text(edit);
+  }
 
   // Controls of the other process.
   EXPECT_EQ(edit, driver::FindChild(w, "Edit", 201));

@@ -52,14 +52,24 @@ void ExpectOneShotPlace(HWND dialog, const char* shot) {
   EXPECT_LT(GetRValue(corner) + GetGValue(corner) + GetBValue(corner), 3 * 0x60) << std::hex << corner;
 }
 
-// RTX started on the photo with the letters; the first start's question answered.
+// RTX started on the photo with the letters; the first start's question answered if it
+// comes. A letter run is a one-shot run, which goes without the question: the first window
+// the program shows (the question, the letter's dialog or the frame) tells which it is.
 struct LetterRun {
   driver::Program rtx;
   HWND frame = nullptr;
   LetterRun(driver::ProgramFolder& folder, const std::string& letters, const std::string& photo, bool first)
       : rtx(folder, "RTX.EXE", letters + photo) {
-    if (first)
-      if (HWND question = rtx.WaitForWindow("#32770", kTitle)) driver::Key(question, VK_RETURN);
+    if (!first) return;
+    HWND shown = nullptr;
+    driver::WaitUntil([&] {
+      return (shown = rtx.FindWindow("#32770")) != nullptr || (shown = rtx.FindWindow(kFrameClass)) != nullptr ||
+             !rtx.Running();
+    });
+    if (shown && driver::ClassOf(shown) == "#32770" && driver::Text(shown) == kTitle) {
+      rtx.WaitIdle();
+      driver::Key(shown, VK_RETURN);
+    }
   }
   // The full menu back (a letter run shows the help menu only), then File > save over the
   // photo, its question answered; waits until the file says done.

@@ -1,6 +1,8 @@
 // The photos RTX's end-to-end tests open: 24-bit BMP files written pixel by pixel.
 #pragma once
 
+#include <windows.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -99,14 +101,22 @@ inline OpenPhoto OpenWithFullMenu(driver::Program& rtx) {
 }
 
 // The tab of a panel's tab control that shows the control: the tabs clicked one by one from
-// the left until it appears; null when none does.
+// the left until it appears; null when none does. After each click the tab control must
+// have the clicked tab current and the panel's thread must have answered a message, so
+// that the page the tab brings has been put up before it is looked for.
 inline HWND ShowTabWith(HWND panel, int controlId) {
   HWND tabs = driver::FindChild(panel, "SysTabControl32");
   if (!tabs) return nullptr;
-  for (int x = 6; x < 200; x += 8) {
+  const std::vector<RECT> rects = driver::TabRects(tabs);
+  for (int i = 0; i < (int)rects.size(); ++i) {
     if (HWND control = driver::FindChild(panel, "", controlId)) return control;
-    driver::ClickInPlace(tabs, POINT{x, 10});
-    driver::WaitUntil([&] { return driver::FindChild(panel, "", controlId) != nullptr; }, 300);
+    if ((int)SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == i) continue;
+    const RECT& r = rects[i];
+    driver::ClickInPlace(tabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    EXPECT_TRUE(driver::WaitUntil([&] { return (int)SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == i; }))
+        << "tab " << i << " did not come forward";
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(tabs, WM_NULL, 0, 0, SMTO_NORMAL, driver::kWait, &ignored);
   }
   return driver::FindChild(panel, "", controlId);
 }

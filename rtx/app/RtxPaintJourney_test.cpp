@@ -166,7 +166,7 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   driver::Click(view, POINT{20, 110}, true);
   ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") != nullptr; }, 5000)) << "the selection's menu";
   driver::Shot::OfScreen().Save("rtx-select-menu");
-  driver::Key(frame, 'S');
+  driver::MenuKey(frame, 'S');
   ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") == nullptr; }, 5000));
   rtx.WaitIdle();
   driver::Drag(view, POINT{30, 120}, POINT{50, 140});

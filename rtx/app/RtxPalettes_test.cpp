@@ -190,7 +190,7 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     ASSERT_NE(nullptr, layerMenu) << "the layer commands";
     driver::Shot::OfScreen().Save("rtx-layer-palette-layer-menu");
     const RECT layerMenuRect = WindowRect(layerMenu);
-    driver::Key(layerMenu, VK_ESCAPE);
+    driver::MenuKey(layerMenu, VK_ESCAPE);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(layerMenu); }));
     rtx.WaitIdle();
 
@@ -221,7 +221,7 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
       EXPECT_NE(layerMenuRect.bottom - layerMenuRect.top, alignRect.bottom - alignRect.top)
           << "the alignments' menu, not the layer commands";
       driver::Shot::OfScreen().Save("rtx-layer-palette-alignments");
-      driver::Key(alignMenu, VK_ESCAPE);
+      driver::MenuKey(alignMenu, VK_ESCAPE);
       ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(alignMenu); }));
       rtx.WaitIdle();
     }
@@ -580,7 +580,7 @@ TEST(RtxPalettes, WriteModeButtonsChooseTheModeAndItIsKept) {
     HWND menu = rtx.WaitForWindow("#32768");
     ASSERT_NE(nullptr, menu) << "the mask commands";
     driver::Shot::OfScreen().Save("rtx-layer-palette-mask-menu");
-    driver::Key(menu, VK_ESCAPE);
+    driver::MenuKey(menu, VK_ESCAPE);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(menu); }));
     rtx.WaitIdle();
 

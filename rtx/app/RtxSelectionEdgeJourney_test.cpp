@@ -25,7 +25,7 @@ constexpr const char* kTitle = "Corvinaフォトレタッチ";
 void SelectionMenu(driver::Program& rtx, HWND frame, HWND view, POINT at, WORD key) {
   driver::Click(view, at, true);
   ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") != nullptr; }, 5000)) << "the selection's menu";
-  driver::Key(frame, key);
+  driver::MenuKey(frame, key);
   ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") == nullptr; }, 5000));
 }
 
