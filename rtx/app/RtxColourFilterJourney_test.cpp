@@ -309,6 +309,9 @@ TEST(RtxColourFilterJourney, AFloatingSelectionIsInvertedAndWetGlassRuns) {
   EXPECT_NEAR((int)(wasOutside >> 16 & 0xFF), GetRValue(outside), 8) << "kept outside";
   driver::Key(view, VK_RETURN);
   rtx.WaitIdle();
+  // The view before the glass, taken before its dialog covers any of it: on a quick machine
+  // the filter may be done and shown by the time its dialog has gone.
+  const driver::Shot plain = driver::Shot::OfWindow(view);
 
   // Effect > タッチ・モザイク・ノイズ > 濡れたｶﾞﾗｽ... (the fourteenth item), "強"
   driver::ChooseMenu(frame, "TN" + std::string(13, driver::kMenuDown) + "\n");
@@ -322,8 +325,13 @@ TEST(RtxColourFilterJourney, AFloatingSelectionIsInvertedAndWetGlassRuns) {
   driver::ClickButton(wet, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(wet); })) << driver::DescribeWindows(wet);
   rtx.WaitIdle();
-  const COLORREF edge = driver::Shot::OfWindow(view).Pixel(119, 100);
-  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).Pixel(119, 100) != edge; }, 5000));
+  // The glass shows: pixels of row 100 scattered.
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    const driver::Shot now = driver::Shot::OfWindow(view);
+    int moved = 0;
+    for (int x = 0; x < 240; ++x) moved += now.Pixel(x, 100) != plain.Pixel(x, 100);
+    return moved > 20;
+  }, 5000));
   driver::Shot::OfWindow(view).Save("rtx-wet-glass-applied");
 
   const std::string saved = folder.File("saved.bmp");
