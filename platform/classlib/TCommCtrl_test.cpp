@@ -98,6 +98,21 @@ TEST_F(CommonControls, TreeWindowNodesAndSorting) {
   EXPECT_EQ(tree->GetCount(), 4);
 }
 
+// Alt+F4 in a tree closes the window it stands in, as in every other control.
+TEST_F(CommonControls, TreeWindowHandsSystemKeysOnToTheDefaultHandling) {
+  auto* tree = new TTreeWindow(Host(), 303, 0, 0, 200, 150);
+  tree->Create();
+  tree->GetRoot().AddChild("アルバム", 1);
+  const HWND top = GetAncestor(tree->HWindow, GA_ROOT);
+  MSG stale;
+  while (PeekMessageA(&stale, top, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE)) {
+  }
+  tree->SendMessage(WM_SYSKEYDOWN, VK_F4, 0x20000001);
+  MSG close{};
+  ASSERT_TRUE(PeekMessageA(&close, top, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+  EXPECT_EQ(SC_CLOSE, close.wParam & 0xFFF0);
+}
+
 TEST_F(CommonControls, SliderRangePositionAndTransfer) {
   auto* slider = new THSlider(Host(), 302, 0, 0, 192, 30);
   slider->SetRange(0, 100);

@@ -107,6 +107,15 @@ int TTreeNode::ChildCount() const {
   return n;
 }
 
+// Wine's tree view takes the system keys (Alt with a key, F10) as its own key notification
+// and never hands them on, so Alt+F4 and the menu keys were lost while a tree had the focus.
+// They go to the default handling, as a tree view on Windows passes them.
+DEFINE_RESPONSE_TABLE1(TTreeWindow, TControl)
+  EV_MESSAGE(WM_SYSKEYDOWN, EvSysKeyDownMsg),
+END_RESPONSE_TABLE;
+
+LRESULT TTreeWindow::EvSysKeyDownMsg(WPARAM wp, LPARAM lp) { return ::DefWindowProcA(HWindow, WM_SYSKEYDOWN, wp, lp); }
+
 TTreeWindow::TTreeWindow(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
     : TWindow(parent, nullptr, module), TControl(parent, id, nullptr, x, y, w, h, module) {
   EnsureCommonControls(ICC_TREEVIEW_CLASSES);

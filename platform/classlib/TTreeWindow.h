@@ -61,4 +61,8 @@ class TTreeWindow : public TControl {
   // Sorts the children of parent (the top level for the root) and, with recurse, below.
   bool SortChildren(const TTwComparator& comparator, HTREEITEM parent = TVI_ROOT,
                     bool recurse = false, LPARAM extra = 0);
+
+ protected:
+  LRESULT EvSysKeyDownMsg(WPARAM wp, LPARAM lp);
+  DECLARE_RESPONSE_TABLE(TTreeWindow);
 };
