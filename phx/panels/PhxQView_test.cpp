@@ -176,8 +176,27 @@ TEST_F(QuickViewer, KeepFrontmostKeepsTheViewerHighestInZOrder) {
   PhxQViewManager* m = QViewManagerOf(w->Album());
   ASSERT_EQ(3u, m->Viewers().size());
   const HWND middle = m->Viewers()[1]->FrameHandle();
-  SetWindowPos(middle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  ctltest::Pump(20);
+  // The viewers just shown may still be raised by the display's late focus
+  // notices; bring the middle one forward until it has stayed first of the
+  // three for a moment, as a user's click on it would leave it.
+  auto middleFirst = [&] {
+    for (HWND z = GetWindow(GetDesktopWindow(), GW_CHILD); z; z = GetWindow(z, GW_HWNDNEXT))
+      for (PhxQViewControl* v : m->Viewers())
+        if (v->FrameHandle() == z) return z == middle;
+    return false;
+  };
+  int steady = 0;
+  for (int tries = 0; tries < 100 && steady < 10; ++tries) {
+    if (!middleFirst()) {
+      steady = 0;
+      SetForegroundWindow(middle);
+      SetWindowPos(middle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    } else {
+      ++steady;
+    }
+    ctltest::Pump(20);
+  }
+  ASSERT_TRUE(middleFirst()) << "the middle viewer never stayed in front";
   w->Album()->GetViewerManager()->KeepFrontmost();
   ctltest::Pump(50);
   EXPECT_EQ(1, m->Count());
