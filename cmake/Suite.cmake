@@ -243,11 +243,12 @@ endfunction()
 # ---------------------------------------------------------------------------------------
 # Tests
 
-# The test programs' own files are compiled with light optimisation and no debug
-# information: that takes well under half the time of the libraries' -O2 -g (the test
-# files are most of the build), and the code under test keeps its own flags in its
-# libraries. The precompiled headers are made with the same options, so that they apply.
-set(SUITE_TEST_COMPILE_OPTIONS -O1 -g0)
+# The test programs' own files are compiled with the debugging level of optimisation and
+# no debug information: the test files are most of the build, and -Og takes about two
+# thirds of the time of -O1 for code nearly as quick (the code under test keeps its own
+# flags in its libraries). The precompiled headers are made with the same options, so that
+# they apply.
+set(SUITE_TEST_COMPILE_OPTIONS -Og -g0)
 
 # Precompiled headers of the test programs: the platform headers and GoogleTest, built
 # once and reused by every test program.
