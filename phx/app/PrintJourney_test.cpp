@@ -4,6 +4,8 @@
 // is a file (installed in the prefix for this program, which runs alone).
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,7 +58,7 @@ HWND WaitForAlbum(driver::Program& phx) {
 bool PrintAndWaitForJob(HWND dialog, const testprinter::FilePrinter& printer) {
   ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   if (!driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000)) return false;
-  return driver::WaitUntil([&] { return printer.Job().find("%%EOF") != std::string::npos; }, 60000);
+  return driver::WaitUntil([&] { return printer.JobEnded(); }, 60000);
 }
 
 // A command sent to PHX's main window as a menu item sends it: its dialog once PHX is idle,
@@ -119,10 +121,14 @@ void SetCheck(HWND dialog, int id, bool on) {
   ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(box));
 }
 
-// A number typed into an edit of a page: taken after the edit's pause.
-void TypeNumber(HWND dialog, int id, int value) {
-  HWND edit = ::GetDlgItem(PageWith(dialog, id), id);
+// A number typed into an edit of a page: true once the edit has taken it, after its pause.
+// The edit's up-down control beside it (the next id) moves to the value only then: the
+// typed text alone does not move it.
+bool TypeNumber(HWND dialog, int id, int value) {
+  HWND page = PageWith(dialog, id);
+  HWND edit = ::GetDlgItem(page, id), upDown = ::GetDlgItem(page, id + 1);
   ::SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_string(value).c_str()));
+  return driver::WaitUntil([&] { return ::SendMessageA(upDown, UDM_GETPOS32, 0, 0) == value; });
 }
 
 TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
@@ -139,9 +145,8 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
   driver::Shot::OfWindow(dialog).Save("photo-print-dialog");
   SetCheck(dialog, 17906, true);
-  TypeNumber(dialog, 17907, 2);
+  ASSERT_TRUE(TypeNumber(dialog, 17907, 2));
   SetCheck(dialog, 17701, true);
-  ::Sleep(1500);
   phx.WaitIdle();
   char last[16] = {};
   ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
@@ -184,8 +189,7 @@ TEST(PhotoPrintJourney, TheImagePrintoutPrintsOnePhotoAPageOfTheRange) {
   EXPECT_STREQ(last, "5");
   driver::Shot::OfWindow(dialog).Save("image-print-dialog");
   SetCheck(dialog, 17403, true);
-  TypeNumber(dialog, 17414, 2);
-  ::Sleep(1500);
+  ASSERT_TRUE(TypeNumber(dialog, 17414, 2));
   phx.WaitIdle();
   ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
   EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
@@ -469,11 +473,9 @@ TEST(PhotoPrintJourney, ASealSheetPrintsTheMarkedPhotoOnLabelsThreeToFive) {
   SetCheck(dialog, 18001, true);
   phx.WaitIdle();
   SetCheck(dialog, 18213, true);
-  TypeNumber(dialog, 18214, 3);
-  ::Sleep(1500);
+  ASSERT_TRUE(TypeNumber(dialog, 18214, 3));
   phx.WaitIdle();
-  TypeNumber(dialog, 18222, 3);
-  ::Sleep(1500);
+  ASSERT_TRUE(TypeNumber(dialog, 18222, 3));
   phx.WaitIdle();
   char last[16] = {};
   ::GetDlgItemTextA(PageWith(dialog, 18231), 18231, last, sizeof last);

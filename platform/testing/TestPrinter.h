@@ -126,6 +126,19 @@ class FilePrinter {
   const std::string& Output() const { return output_; }
   const std::string& Port() const { return port_; }
   std::string Job() const { return ReadWhole(output_); }
+  // Whether the job has been written to its end ("%%EOF" closes the file). Only the file's
+  // last bytes are read: a job of many photos runs to a hundred megabytes, and reading it
+  // whole at every poll takes the disk and processor from the program still writing it.
+  bool JobEnded() const {
+    std::string tail;
+    if (FILE* f = std::fopen(output_.c_str(), "rb")) {
+      if (std::fseek(f, -64, SEEK_END) != 0) std::fseek(f, 0, SEEK_SET);
+      char buf[64];
+      tail.assign(buf, std::fread(buf, 1, sizeof buf, f));
+      std::fclose(f);
+    }
+    return tail.find("%%EOF") != std::string::npos;
+  }
 
   // The Unix path of a Windows path under Wine (the path itself elsewhere).
   static std::string UnixPath(const std::string& windowsPath) {
