@@ -16,14 +16,19 @@ trap 'rm -rf "$tmp"' EXIT
     echo "no chromium on this machine"
     exit 0
   fi
+  # The pages load side by side, each browser with a profile of its own (a profile is
+  # locked by the browser using it): the test waits for this check.
+  n=0
   for page in "$folder"/*.htm; do
-    timeout 60 "$browser" --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
-      --user-data-dir="$tmp/profile" --dump-dom "file://$page" >"$tmp/$(basename "$page").dom" 2>/dev/null ||
-      echo "$(basename "$page"): chromium failed"
+    n=$((n + 1))
+    (timeout 60 "$browser" --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
+      --user-data-dir="$tmp/profile$n" --dump-dom "file://$page" >"$tmp/$(basename "$page").dom" 2>/dev/null ||
+      echo "$(basename "$page"): chromium failed") &
   done
-  timeout 60 "$browser" --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
-    --user-data-dir="$tmp/profile" --window-size=1000,800 --screenshot="$folder/../index-shot.png" \
-    "file://$folder/index.htm" >/dev/null 2>&1 || echo "index.htm: no screenshot"
+  (timeout 60 "$browser" --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
+    --user-data-dir="$tmp/profile-shot" --window-size=1000,800 --screenshot="$folder/../index-shot.png" \
+    "file://$folder/index.htm" >/dev/null 2>&1 || echo "index.htm: no screenshot") &
+  wait
   python3 - "$folder" "$tmp" "$@" <<'PY'
 import html.parser, os, sys
 folder, tmp, expected = sys.argv[1], sys.argv[2], sys.argv[3:]
@@ -66,4 +71,6 @@ for text in expected:
         print(f"no page shows {text!r}")
 PY
 } >"$tmp/out" 2>&1
-if [ -s "$tmp/out" ]; then cp "$tmp/out" "$result"; else echo ok >"$result"; fi
+# The result appears whole, under its name, in one step: the test reads it as soon as it is there.
+if [ -s "$tmp/out" ]; then cp "$tmp/out" "$result.part"; else echo ok >"$result.part"; fi
+mv -f "$result.part" "$result"

@@ -129,13 +129,13 @@ std::map<std::string, std::string> FinishRun(driver::Program& phx, const std::fu
         if (::IsWindowEnabled(::GetDlgItem(result, IDOK))) return true;
         for (HWND top : TopDialogs(phx)) {
           if (top == result || answered.count(top)) continue;
-          Sleep(200);  // let it finish its set-up before it is answered
+          phx.WaitIdle();  // it finishes its set-up before it is answered
           if (answer(top)) answered.insert(top);
         }
         return false;
       },
       90000);
-  Sleep(300);
+  phx.WaitIdle();
   driver::Shot::OfScreen().Save(shot);
   EXPECT_TRUE(done) << driver::Shot::OfScreen().Save(shot + "-stuck");
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(result, IDCANCEL))) << "Cancel goes off with the end of the run";
@@ -188,7 +188,6 @@ TEST(ConvertJourney, MarkedPhotosBecomeFilesOfAnotherFormat) {
   // 1. To BMP, into a folder that does not exist yet, held to 320 x 240.
   HWND dialog = OpenSettings(phx, frame);
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("convert-no-dialog") << driver::DescribeWindows(frame);
-  Sleep(300);
   driver::Shot::OfScreen().Save("convert-settings");
   EXPECT_EQ(photos, driver::Text(::GetDlgItem(dialog, kFolder))) << "the active folder album is offered";
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, kDeleteSource)));

@@ -37,7 +37,6 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   HWND save = phx.WaitForWindow("#32770", "CSV形式で保存");
   ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("csv-no-dialog");
   phx.WaitIdle();
-  Sleep(500);
   driver::Shot::OfScreen().Save("csv-save-dialog");
   HWND part = nullptr;
   driver::WaitUntil([&] {
@@ -53,7 +52,6 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   HWND order = phx.WaitForWindow("#32770", "保存項目選択");
   ASSERT_NE(nullptr, order) << driver::Shot::OfScreen().Save("csv-no-order");
   phx.WaitIdle();
-  Sleep(300);
   driver::Shot::OfScreen().Save("csv-order-dialog");
   HWND list = ::GetDlgItem(order, 16251);
   EXPECT_EQ(15, ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
@@ -87,7 +85,8 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
       << driver::Shot::OfScreen().Save("csv-not-written");
   ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(save); }));
   phx.WaitIdle();
-  Sleep(1500);
+  // Whole once the program has closed it.
+  ASSERT_TRUE(driver::WaitUntil([&] { return suitetest::CanOpenExclusively(written); }));
   const std::string csv = Read(written);
   const std::string heading =
       "'名前＋拡張子','ファイルサイズ','ファイルパス','画像サイズ','画像幅','画像高さ','種類','日付','撮影日付',"

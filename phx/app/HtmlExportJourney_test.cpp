@@ -100,7 +100,6 @@ std::string CheckPagesOnHost(const std::string& folder, const std::string& resul
   ::CloseHandle(pi.hProcess);
   if (!driver::WaitUntil([&] { return ::GetFileAttributesA(result.c_str()) != INVALID_FILE_ATTRIBUTES; }, 300000))
     return "the host check gave no answer";
-  Sleep(200);
   std::string text = Read(result);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
@@ -132,7 +131,6 @@ bool FinishWithConfirmation(driver::Program& phx, HWND first, const std::string&
   HWND confirm = phx.WaitForWindow("#32770", "HTML形式で保存", 60000);
   if (!confirm) return false;
   phx.WaitIdle();
-  Sleep(500);
   driver::Shot::OfScreen().Save(shot);
   EXPECT_NE(std::string::npos, driver::Text(::GetDlgItem(confirm, 15261)).find("index.htm"));
   EXPECT_EQ("14個", driver::Text(::GetDlgItem(confirm, 15263))) << "index, style sheet, four pages, pictures, thumbnails";
@@ -162,7 +160,6 @@ TEST(HtmlExportJourney, AnAlbumBecomesPagesTwiceAndTheChoicesStay) {
 
     HWND dialog = OpenHtmlDialog(phx, frame);
     ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("html-no-dialog");
-    Sleep(500);
     driver::Shot::OfScreen().Save("html-dialog");
     EXPECT_EQ("standard", driver::Text(::GetDlgItem(dialog, kTemplates)));
     EXPECT_EQ("写真", driver::Text(::GetDlgItem(dialog, kTitle)));

@@ -87,7 +87,6 @@ TEST(RenameJourney, MarkedPhotosTakeTitleNumbersThroughAFreeNameAndTheRuleStays)
     HWND dialog = phx.WaitForWindow("#32770", kTitleCaption);
     ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("rename-no-dialog");
     phx.WaitIdle();
-    Sleep(300);
     driver::Shot::OfScreen().Save("rename-title-dialog");
     EXPECT_EQ("PHOTO", driver::Text(::GetDlgItem(dialog, kTitle)));
     EXPECT_EQ("1", driver::Text(::GetDlgItem(dialog, kStart)));
@@ -123,7 +122,6 @@ TEST(RenameJourney, MarkedPhotosTakeTitleNumbersThroughAFreeNameAndTheRuleStays)
     ::SendMessageA(sources, CB_SETCURSEL, 1, 0);
     ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kDateSource, CBN_SELCHANGE), LPARAM(sources));
     phx.WaitIdle();
-    Sleep(300);
     driver::Shot::OfScreen().Save("rename-date-dialog");
     EXPECT_EQ(std::string("PHOTO001(") + today + ").JPG", driver::Text(::GetDlgItem(dialog, kDateExample)));
     ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
