@@ -114,14 +114,14 @@ TEST(SqvJourney, APackageSavedByPhxPlaysInACopyWithoutTheProgramFolder) {
   EXPECT_EQ(3, Command(show, 0));
   EXPECT_EQ(1, Command(show, 1));
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfScreen().CountColours() > 50; }, 10000));
-  Sleep(800);
+  driver::WaitForStillScreen(400, 5000);  // the slide's transition drawn to its end
   driver::Shot::OfScreen().Save("journey-first-slide");
   driver::BringToFront(show);
   driver::Key(show, 'P');
   EXPECT_TRUE(driver::WaitUntil([&] { return Command(show, 2) == 1; }, 5000)) << "P pauses";
   driver::Key(show, VK_RIGHT);
   EXPECT_TRUE(driver::WaitUntil([&] { return Command(show, 5) == 1; }, 5000)) << Command(show, 5);
-  Sleep(1500);
+  driver::WaitForStillScreen(400, 5000);
   driver::Shot::OfScreen().Save("journey-second-slide");
   driver::Key(show, VK_ESCAPE);
   EXPECT_EQ(0u, sqv.WaitForExit(10000));

@@ -300,7 +300,6 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   EXPECT_EQ(1, SendMessageA(trackbar, TBM_GETRANGEMIN, 0, 0));
   EXPECT_EQ(3, SendMessageA(trackbar, TBM_GETRANGEMAX, 0, 0));
   EXPECT_EQ(2, SendMessageA(trackbar, TBM_GETPOS, 0, 0)) << "slide 1 is the second picture";
-  Sleep(300);
   driver::Shot::OfScreen().Save("sqv-controller");
   driver::ClickButton(controller, 12108);
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "切替速度"; }, 3000)) << driver::Text(service);

@@ -927,4 +927,26 @@ const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id) {
   return nullptr;
 }
 
+// ---- A screen that has settled.
+
+bool WaitForStillScreen(DWORD still, DWORD ms) {
+  const auto same = [](const Shot& a, const Shot& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  Shot last = Shot::OfScreen();
+  DWORD since = GetTickCount();
+  return WaitUntil([&] {
+    Shot now = Shot::OfScreen();
+    if (!same(now, last)) {
+      last = std::move(now);
+      since = GetTickCount();
+    }
+    return GetTickCount() - since >= still;
+  }, ms);
+}
+
 }  // namespace driver

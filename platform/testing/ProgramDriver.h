@@ -190,4 +190,10 @@ std::vector<MenuItem> ReadMenus(HWND window);
 // The item with the id, or null.
 const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id);
 
+// ---- A screen that has settled: what a transition or another drawing over time leaves
+// once it is done, for a shot of its end.
+// Whether the whole screen stayed the same for `still` milliseconds, asked until `ms` have
+// passed.
+bool WaitForStillScreen(DWORD still = 400, DWORD ms = kWait);
+
 }  // namespace driver

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using driver::Program;
@@ -104,6 +107,60 @@ TEST(ProgramDriver, DrivesAWindowProgramWithRealInputAndReadsItBack) {
       << driver::TreeViewSelection(tree) << " " << driver::Shot::OfWindow(w).Save("driver-tree");
 
   EXPECT_EQ(3u, target.Close(w));
+}
+
+// A window of a thread of its own, topmost, that changes its colour every 30 ms while asked
+// to: a drawing that goes on for a while and then stops.
+class ChangingWindow {
+ public:
+  ChangingWindow() {
+    thread_ = std::thread([this] {
+      HWND w = CreateWindowExA(WS_EX_TOPMOST, "Static", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr,
+                               nullptr, nullptr, nullptr);
+      window_ = w;
+      for (int step = 0; !end_; ++step) {
+        if (changing_) {
+          HDC dc = GetDC(w);
+          HBRUSH brush = CreateSolidBrush(RGB(step * 37 % 256, step * 91 % 256, 128));
+          RECT r{0, 0, 200, 150};
+          FillRect(dc, &r, brush);
+          DeleteObject(brush);
+          ReleaseDC(w, dc);
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(30);
+      }
+      DestroyWindow(w);
+    });
+    while (!window_) Sleep(10);
+  }
+  ~ChangingWindow() {
+    end_ = true;
+    thread_.join();
+  }
+  void Changing(bool on) { changing_ = on; }
+
+ private:
+  std::atomic<HWND> window_{nullptr};
+  std::atomic<bool> changing_{false}, end_{false};
+  std::thread thread_;
+};
+
+TEST(ProgramDriver, AStillScreenIsOneThatStoppedChanging) {
+  ChangingWindow window;
+  // Changing the whole time: never still.
+  window.Changing(true);
+  EXPECT_FALSE(driver::WaitForStillScreen(300, 1500));
+  // Changing for a while longer, then no more: still only after the changes ended.
+  const DWORD start = GetTickCount();
+  std::thread stop([&] {
+    Sleep(800);
+    window.Changing(false);
+  });
+  EXPECT_TRUE(driver::WaitForStillScreen(300, 10000));
+  EXPECT_GE(GetTickCount() - start, 800u + 300u);
+  stop.join();
 }
 
 }  // namespace
