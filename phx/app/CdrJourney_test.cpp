@@ -7,6 +7,7 @@
 // registered in the prefix's HKLM (the same recording stand-in) appear under "拡張機能" and
 // get the marked photos on their command line or in a list file of copies.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "phx/app/PhxUserStart.h"
+#include "platform/Scoped.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -32,6 +34,17 @@ constexpr int kFolderTree = 100;
 const char* const kGoldKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\BSGOLD.EXE";
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Whether a process of the program file's name still runs.
+bool Running(const char* exeName) {
+  ScopedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = snapshot.IsValid() && ::Process32First(snapshot.Get(), &entry); more;
+       more = ::Process32Next(snapshot.Get(), &entry))
+    if (::lstrcmpiA(entry.szExeFile, exeName) == 0) return true;
+  return false;
+}
 
 // The stand-in writer registered as the first CD-writing program for one test.
 class RegisteredWriter {
@@ -267,7 +280,7 @@ TEST(ExtensionToolJourney, RegisteredToolsGetTheMarkedPhotos) {
 
   // As the user sees it: the Tools menu opened from the keyboard ends in the submenu.
   driver::ChooseMenu(frame, "T");
-  ::Sleep(500);
+  driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000);
   driver::Shot::OfScreen().Save("exttool-tools-menu");
   driver::CloseMenus(frame);
   phx.WaitIdle();
@@ -297,6 +310,9 @@ TEST(ExtensionToolJourney, RegisteredToolsGetTheMarkedPhotos) {
     EXPECT_TRUE(Exists(workFolder + "\\" + names[i])) << names[i];
   }
   driver::Shot::OfWindow(frame).Save("exttool-after");
+  // Each tool shows a window of its own for a moment after it has written its record: the
+  // closing keys are for PHX, so they wait until the tools have ended.
+  EXPECT_TRUE(driver::WaitUntil([] { return !Running("TOOL.EXE"); }));
   EXPECT_EQ(0u, phx.Close(frame));
   ::SetEnvironmentVariableA("CDWRITER_RECORD", nullptr);
 }
