@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -260,6 +261,29 @@ bool ShowsPicture(const Pixels& p) {
   return colours.size() >= 3 && rows.size() >= 6;
 }
 
+// A button of the main tool bar (id 103) or of the command bar (the bar with the help
+// button) as the screen shows it now.
+struct BarButton {
+  bool toolBar;
+  HWND bar;
+  UINT_PTR id;
+  RECT rect;
+  Pixels pixels;
+};
+
+std::vector<BarButton> BarButtons(HANDLE process, DWORD pid) {
+  std::vector<BarButton> buttons;
+  HWND commandBar = nullptr;
+  for (const BarTool& t : ToolsOf(process, pid)) {
+    const bool toolBar = GetDlgCtrlID(t.bar) == 103;
+    if (!toolBar && t.id != kHelpButtonCommand && t.bar != commandBar) continue;
+    if (!toolBar) commandBar = t.bar;
+    if (t.id == 0) continue;  // the tool bar's labels
+    buttons.push_back({toolBar, t.bar, t.id, t.rect, Screenshot(t.bar, t.rect)});
+  }
+  return buttons;
+}
+
 BOOL CALLBACK FindMainWindow(HWND w, LPARAM lp) {
   auto* s = reinterpret_cast<std::pair<DWORD, HWND>*>(lp);
   DWORD pid = 0;
@@ -288,29 +312,32 @@ TEST(ProgramPictures, TheRunningProgramsToolBarAndCommandBarShowAPictureOnEveryB
   ASSERT_NE(nullptr, main.second);
   WaitForInputIdle(pi.hProcess, 10000);
   ShowWindow(main.second, SW_MAXIMIZE);  // room for the whole command bar
-  Sleep(1500);  // the bars enable their buttons and paint at idle time
-  RedrawWindow(main.second, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Sleep(500);
+  // The bars enable their buttons and paint at idle time once the window has grown: they
+  // are read again until every button of both bars shows its picture (or the time is up,
+  // and the checks below tell what is missing).
+  std::vector<BarButton> buttons;
+  const DWORD end = GetTickCount() + 20000;
+  for (;;) {
+    RedrawWindow(main.second, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    buttons = BarButtons(pi.hProcess, pi.dwProcessId);
+    const size_t onToolBar = std::count_if(buttons.begin(), buttons.end(), [](const BarButton& b) { return b.toolBar; });
+    const bool pictures = std::all_of(buttons.begin(), buttons.end(), [](const BarButton& b) { return ShowsPicture(b.pixels); });
+    if ((onToolBar == 10 && buttons.size() == 24 && pictures) || (LONG)(end - GetTickCount()) <= 0) break;
+    Sleep(100);
+  }
 
   std::map<std::string, std::vector<Pixels>> shots;  // by bar
   std::set<UINT_PTR> commandBarIds;
-  HWND commandBar = nullptr;
-  for (const BarTool& t : ToolsOf(pi.hProcess, pi.dwProcessId)) {
-    // The main tool bar (id 103) and the command bar (the bar with the help button).
-    const bool toolBar = GetDlgCtrlID(t.bar) == 103;
-    if (!toolBar && t.id != kHelpButtonCommand && t.bar != commandBar) continue;
-    if (!toolBar) commandBar = t.bar;
-    if (t.id == 0) continue;  // the tool bar's labels
-    const std::string bar = toolBar ? "tool bar" : "command bar";
-    if (!toolBar) commandBarIds.insert(t.id);
-    SCOPED_TRACE(testing::Message() << bar << ", gadget " << int(t.id));
+  for (const BarButton& b : buttons) {
+    const std::string bar = b.toolBar ? "tool bar" : "command bar";
+    if (!b.toolBar) commandBarIds.insert(b.id);
+    SCOPED_TRACE(testing::Message() << bar << ", gadget " << int(b.id));
     RECT client{}, inside{};
-    GetClientRect(t.bar, &client);
-    EXPECT_TRUE(IntersectRect(&inside, &client, &t.rect) && EqualRect(&inside, &t.rect)) << "not all shown";
-    const Pixels p = Screenshot(t.bar, t.rect);
-    EXPECT_TRUE(ShowsPicture(p));
-    for (const Pixels& other : shots[bar]) EXPECT_NE(other.rgb, p.rgb) << "the same picture twice";
-    shots[bar].push_back(p);
+    GetClientRect(b.bar, &client);
+    EXPECT_TRUE(IntersectRect(&inside, &client, &b.rect) && EqualRect(&inside, &b.rect)) << "not all shown";
+    EXPECT_TRUE(ShowsPicture(b.pixels));
+    for (const Pixels& other : shots[bar]) EXPECT_NE(other.rgb, b.pixels.rgb) << "the same picture twice";
+    shots[bar].push_back(b.pixels);
   }
   // The default bars: ten buttons on the tool bar; on the command bar the help button, nine
   // buttons and four section pictures.
