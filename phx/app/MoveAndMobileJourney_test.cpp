@@ -67,7 +67,6 @@ TEST(MoveJourney, TheTreeMovesAnAlbumIntoANewFolder) {
   HWND dialog = phx.WaitForWindow("#32770", "分類の移動 - 写真", 20000);
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("move-no-dialog") << driver::DescribeWindows(frame);
   phx.WaitIdle();
-  Sleep(300);
   driver::Shot::OfScreen().Save("move-dialog");
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK))) << "no destination, placement unchanged";
   EXPECT_EQ(photos, driver::Text(::GetDlgItem(dialog, kMovePath))) << "the album's own folder is shown";
@@ -136,7 +135,6 @@ TEST(MobileJourney, OneMarkedPhotoBecomesAPictureForAPhone) {
     HWND preview = phx.WaitForWindow("#32770", "ﾌﾟﾚﾋﾞｭｰ", 20000);
     EXPECT_NE(nullptr, preview) << driver::Shot::OfScreen().Save("mobile-no-preview");
     phx.WaitIdle();
-    Sleep(300);
     driver::Shot::OfScreen().Save("mobile-dialog");
 
     ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);

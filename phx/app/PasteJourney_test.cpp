@@ -71,7 +71,7 @@ TEST(PasteJourney, EnterPastesTheMarkedPartIntoTheRetouchProgram) {
   // The part lies on the picture as a floating selection.
   ASSERT_TRUE(driver::WaitUntil([&] { return RetouchCanCopy(retouch); }, 20000))
       << driver::Shot::OfScreen().Save("paste-not-pasted") << driver::DescribeWindows(retouch);
-  Sleep(300);
+  rtx.WaitIdle();
   driver::Shot::OfScreen().Save("paste-done");
   EXPECT_EQ(0u, phx.Close(frame));
   rtx.Close(retouch);
