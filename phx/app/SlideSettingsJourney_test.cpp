@@ -164,7 +164,6 @@ TEST_F(SlideSettingsJourney, TheSheetKeepsItsPagesWithTheAlbumAcrossARestart) {
     for (int i = 0; i < 5; ++i) {
       SelectTab(sheet, i);
       phx.WaitIdle();
-      Sleep(300);
       HWND page = VisiblePage(sheet);
       ASSERT_NE(nullptr, page) << i;
       if (i == 0) {
@@ -310,10 +309,7 @@ TEST_F(SlideSettingsJourney, TheMovieHoldsEverySlideForTheIntervalAndPlaysInAnyP
   ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("movie-no-question");
   PostMessageA(ask, WM_COMMAND, IDYES, 0);
   HWND progress = phx.WaitForWindow("#32770", "写真を録画中", 10000);
-  if (progress) {
-    Sleep(500);
-    driver::Shot::OfScreen().Save("movie-recording");
-  }
+  if (progress) driver::Shot::OfScreen().Save("movie-recording");
   ASSERT_TRUE(driver::WaitUntil([&] { return !phx.FindWindow("#32770", "写真を録画中"); }, 60000))
       << driver::Shot::OfScreen().Save("movie-not-finished");
   phx.WaitIdle();
@@ -445,16 +441,15 @@ TEST_F(SlideSettingsJourney, TheOpeningPageThePreviewAndTheSheetsModes) {
   HWND preview = phx.WaitForWindow("#32770", "ｽﾗｲﾄﾞ先頭ﾍﾟｰｼﾞ･ﾌﾟﾚﾋﾞｭｰ");
   ASSERT_NE(nullptr, preview) << driver::Shot::OfScreen().Save("title-no-preview");
   phx.WaitIdle();
-  Sleep(700);  // a tick of the preview's timer
   HWND picture = GetDlgItem(preview, 12241);
   RECT client;
   GetClientRect(picture, &client);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) / 4, client.right);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) / 4, client.bottom);
-  const driver::Shot shot = driver::Shot::OfWindow(preview);
-  shot.Save("title-preview");
   const RECT area = driver::RectInShot(preview, picture);
-  EXPECT_GT(shot.CountColours(area), 1u) << "the text is drawn over the background";
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(preview).CountColours(area) > 1; }, 5000))
+      << "the text is drawn over the background";
+  driver::Shot::OfWindow(preview).Save("title-preview");
   // Escape in the preview closes the preview alone; the next preview of the run opens where
   // the last one was (its place is taken at each tick).
   SetWindowPos(preview, nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -564,7 +559,7 @@ TEST_F(SlideSettingsJourney, TheOpeningPageThePreviewAndTheSheetsModes) {
   HWND show = phx.WaitForWindow("PhxSlideWind");
   ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("show-not-started");
   EXPECT_FALSE(IsWindow(sheet));
-  Sleep(800);
+  driver::WaitForStillScreen(400, 5000);
   driver::Shot::OfScreen().Save("show-from-sheet");
   driver::Key(show, VK_ESCAPE);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show); }, 8000));

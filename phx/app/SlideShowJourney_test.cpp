@@ -330,7 +330,7 @@ TEST(SlideShowJourney, AReferenceAlbumWithEveryPhotoGoneAsksForEachAndEnds) {
       driver::Shot::OfScreen().Save("slidegone-no-box");
       break;
     }
-    Sleep(200);
+    phx.WaitIdle();
     const std::string text = BoxText(box);
     if (text.find("スライド表示する画像がありません。") != std::string::npos) {
       last = text;
