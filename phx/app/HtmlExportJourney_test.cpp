@@ -85,19 +85,27 @@ std::wstring UnixPath(const std::string& windows) {
   return path;
 }
 
-// Runs the host's page check on the folder and answers what it reported ("ok" when all
-// held). The check runs on the host, outside Wine, as a reader's browser would.
-std::string CheckPagesOnHost(const std::string& folder, const std::string& result,
-                             const std::vector<std::string>& expected) {
+// Starts the host's page check on the folder; it writes what it found into `result`. The
+// check runs on the host, outside Wine, as a reader's browser would, and takes a few
+// seconds: the test goes on meanwhile and asks for its answer at the end. False when it
+// could not start.
+bool StartPageCheckOnHost(const std::string& folder, const std::string& result,
+                          const std::vector<std::string>& expected) {
+  ::DeleteFileA(result.c_str());
   std::wstring command = L"start.exe /unix /bin/bash \"" + UnixPath(suitetest::SourcePath("tools/check-html-pages.sh")) +
                          L"\" \"" + UnixPath(folder) + L"\" \"" + UnixPath(result) + L"\"";
   for (const std::string& text : expected) command += L" \"" + Wide(text, CP_ACP) + L"\"";
   STARTUPINFOW si{sizeof si};
   PROCESS_INFORMATION pi{};
   if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-    return "the host check could not start";
+    return false;
   ::CloseHandle(pi.hThread);
   ::CloseHandle(pi.hProcess);
+  return true;
+}
+
+// What the started check reported ("ok" when all held).
+std::string PageCheckAnswer(const std::string& result) {
   if (!driver::WaitUntil([&] { return ::GetFileAttributesA(result.c_str()) != INVALID_FILE_ATTRIBUTES; }, 300000))
     return "the host check gave no answer";
   std::string text = Read(result);
@@ -235,14 +243,14 @@ TEST(HtmlExportJourney, AnAlbumBecomesPagesTwiceAndTheChoicesStay) {
     EXPECT_EQ("the user's own", Read(out + "\\mine.txt"));
     EXPECT_NE("stale", Read(out + "\\thumb000.jpg"));
     EXPECT_EQ(0u, phx.Close(frame));
-    // What a reader's browser makes of the pages: every link and picture there, the
-    // Japanese texts decoded, the markup in the Exif text and the '&' in a name as text.
-    EXPECT_EQ("ok", CheckPagesOnHost(out, program.File("pages.txt"),
-                                     {"写真", "<script>alert(", "A&B", "</script>", "a&b.jpg", "2024年3月9日 午後0時30分"}));
-    const std::string shot = program.File("index-shot.png");
-    if (::GetFileAttributesA(shot.c_str()) != INVALID_FILE_ATTRIBUTES)
-      ::CopyFileA(shot.c_str(), (driver::OutputFolder() + "\\html-index-in-browser.png").c_str(), FALSE);
   }
+  // What a reader's browser makes of the pages: every link and picture there, the Japanese
+  // texts decoded, the markup in the Exif text and the '&' in a name as text. The folder is
+  // final now (the start below only opens the dialog and cancels it).
+  const std::string pageCheck = program.File("pages.txt");
+  ASSERT_TRUE(StartPageCheckOnHost(out, pageCheck,
+                                   {"写真", "<script>alert(", "A&B", "</script>", "a&b.jpg", "2024年3月9日 午後0時30分"}))
+      << "the host check could not start";
 
   // The choices are there again after a new start.
   {
@@ -265,6 +273,10 @@ TEST(HtmlExportJourney, AnAlbumBecomesPagesTwiceAndTheChoicesStay) {
     ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }));
     EXPECT_EQ(0u, phx.Close(frame));
   }
+  EXPECT_EQ("ok", PageCheckAnswer(pageCheck));
+  const std::string shot = program.File("index-shot.png");
+  if (::GetFileAttributesA(shot.c_str()) != INVALID_FILE_ATTRIBUTES)
+    ::CopyFileA(shot.c_str(), (driver::OutputFolder() + "\\html-index-in-browser.png").c_str(), FALSE);
 }
 
 }  // namespace
