@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "rtx/core/base/DrawingColours.h"
@@ -1704,6 +1705,29 @@ TEST_F(SelectTools, TheFloatingSelectionTakesTheWriteModeChosen) {
   EXPECT_EQ(Was(20, 15), Pixel(20, 15));
   Menu(CM_RTX_WRITE_NORMAL);
 }
+// A picture closed takes its selection and its last polygon with it: the next picture made
+// in the same memory (as the heap often hands out) starts with neither.
+TEST(ClosedPictures, LeaveNoSelectionNorPolygonToTheNextPicture) {
+  alignas(VDefData) unsigned char place[sizeof(VDefData)];
+  auto* first = new (place) VDefData(nullptr);
+  ASSERT_TRUE(first->MakeBlank(20, 10));
+  SetCurrentPicture(first->Picture());
+  RememberSelectionPolygon({{1, 1}, {8, 1}, {8, 8}});
+  ASSERT_TRUE(SelectRegion(RectRegion(2, 2, 6, 6), 0));
+  ASSERT_TRUE(SelectionExists());
+  ASSERT_FALSE(LastSelectionPolygon().empty());
+  first->~VDefData();
+
+  auto* next = new (place) VDefData(nullptr);
+  ASSERT_TRUE(next->MakeBlank(20, 10));
+  SetCurrentPicture(next->Picture());
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_TRUE(LastSelectionPolygon().empty());
+  next->~VDefData();
+  ForgetSelection();
+  ForgetSelectionPolygon();
+}
+
 // The shadow's parts: the circular blur's weights, one layer over another, and the shadow
 // beside and around a small image on fixtures small enough to count.
 TEST(SelectionShadow, KernelsAndLayersOverLayers) {
