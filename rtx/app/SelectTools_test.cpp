@@ -15,6 +15,7 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/app/SharedApplication.h"
 #include "rtx/app/ToolContextMenu.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
@@ -93,57 +94,11 @@ void HoldKey(int key, bool down) {
 
 class SelectTools : public ::testing::Test {
  protected:
-  // The application is started once for the suite: its start-up was most of each case's
-  // time. The cases change only what each case's set-up and tear-down put back: the
-  // settings (as the start-up left them), the documents, the tool, the selection and the
-  // held keys.
-  static void SetUpTestSuite() {
-    ResetSettingsToFactory();
-    gFolder = new suitetest::TempFolder("selecttools");
-    SetProgramFolderFromPath(gFolder->File("RTX.EXE").c_str());
-    EnsureDocFolder();
-    SetViewPlatform(&kViewPlatform);
-    gApp = new QuorAppl;
-    gApp->InitInstance();
-    SetViewPlatform(nullptr);
-    gStart = new StartedSettings;
-    for (int i = 0; i < gApp->CountDocuments(); ++i) gStart->documents.push_back(gApp->DocumentAt(i));
-  }
-  static void TearDownTestSuite() {
-    delete gApp;
-    gApp = nullptr;
-    delete gStart;
-    gStart = nullptr;
-    ResetSettingsToFactory();
-    delete gFolder;
-    gFolder = nullptr;
-  }
-  // The settings and documents as the application's start left them.
-  struct StartedSettings {
-    StartedSettings() {
-      std::memcpy(draw, DrawSettings, sizeof draw);
-      std::memcpy(program, ProgramSettings, sizeof program);
-      std::memcpy(pen, PenSettings, sizeof pen);
-      std::memcpy(filter, FilterSettings, sizeof filter);
-    }
-    void Restore() const {
-      ResetSettingsToFactory();
-      std::memcpy(DrawSettings, draw, sizeof draw);
-      std::memcpy(ProgramSettings, program, sizeof program);
-      std::memcpy(PenSettings, pen, sizeof pen);
-      std::memcpy(FilterSettings, filter, sizeof filter);
-    }
-    uint8_t draw[sizeof DrawSettings], program[sizeof ProgramSettings], pen[sizeof PenSettings],
-        filter[sizeof FilterSettings];
-    std::vector<RDocData*> documents;
-  };
-  static QuorAppl* gApp;
-  static StartedSettings* gStart;
-  static suitetest::TempFolder* gFolder;
-
+  static void SetUpTestSuite() { rtxtest::SharedApplication::Start("selecttools", &kViewPlatform); }
+  static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
   void SetUp() override {
-    ASSERT_NE(nullptr, gApp);
-    gStart->Restore();
+    ASSERT_TRUE(rtxtest::SharedApplication::Running());
+    rtxtest::SharedApplication::RestoreSettings();
     SetViewPlatform(&kViewPlatform);
     document = new VDefData(&app);
     ASSERT_TRUE(document->MakeBlank(60, 40));
@@ -176,12 +131,7 @@ class SelectTools : public ::testing::Test {
     DestroyCurrentTool();
     ForgetSelection();
     ClearLastShape();
-    // Every document the case made or opened goes, with its windows.
-    for (int i = app.CountDocuments() - 1; i >= 0; --i) {
-      RDocData* made = app.DocumentAt(i);
-      if (std::find(gStart->documents.begin(), gStart->documents.end(), made) == gStart->documents.end()) delete made;
-    }
-    PumpMessages();
+    rtxtest::SharedApplication::CloseMadeDocuments();
     SetViewPlatform(nullptr);
     gUnderPointer = nullptr;
     ResetSettingsToFactory();
@@ -255,15 +205,12 @@ class SelectTools : public ::testing::Test {
     EXPECT_EQ(after, Pixels()) << "redo";
   }
 
-  QuorAppl& app = *gApp;
+  QuorAppl& app = rtxtest::SharedApplication::App();
   VDefData* document = nullptr;
   VDefWind* window = nullptr;
   VDefView* view = nullptr;
   std::vector<unsigned char> original;
 };
-QuorAppl* SelectTools::gApp = nullptr;
-SelectTools::StartedSettings* SelectTools::gStart = nullptr;
-suitetest::TempFolder* SelectTools::gFolder = nullptr;
 
 // The rectangle: new, Shift adds, Space removes; a freehand lasso of three steps selects
 // nothing, a larger one its inside; select all and the rest.
