@@ -88,7 +88,7 @@ class ColourFilterCommands : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(rtxtest::SharedApplication::Running());
     SetFrameworkHost(&RtxFrameworkHost::Instance());
-    rtxtest::SharedApplication::RestoreSettings();
+    rtxtest::SharedApplication::PutBackStart();
     frame = app.GetMainWindow()->HWindow;
     RememberLastFilter(-1, nullptr);
     timer = ::SetTimer(nullptr, 0, 50, AnswerTimer);

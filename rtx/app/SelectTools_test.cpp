@@ -98,7 +98,7 @@ class SelectTools : public ::testing::Test {
   static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
   void SetUp() override {
     ASSERT_TRUE(rtxtest::SharedApplication::Running());
-    rtxtest::SharedApplication::RestoreSettings();
+    rtxtest::SharedApplication::PutBackStart();
     SetViewPlatform(&kViewPlatform);
     document = new VDefData(&app);
     ASSERT_TRUE(document->MakeBlank(60, 40));
@@ -1190,12 +1190,12 @@ void* NoBackup(uint32_t) { return nullptr; }
 // window: for the tools that change the whole picture or its mask.
 class LayeredPicture : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { rtxtest::SharedApplication::Start("layeredtools", &kViewPlatform); }
+  static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
   void SetUp() override {
-    ResetSettingsToFactory();
-    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
-    ASSERT_TRUE(EnsureDocFolder());
+    ASSERT_TRUE(rtxtest::SharedApplication::Running());
+    rtxtest::SharedApplication::PutBackStart();
     SetViewPlatform(&kViewPlatform);
-    app.InitInstance();
     SetMenuMode(2);
     keep = SetClasslibMessageBoxHook(AnswerBox);
     gBoxTexts.clear();
@@ -1205,6 +1205,7 @@ class LayeredPicture : public ::testing::Test {
     DestroyCurrentTool();
     ForgetSelection();
     ClearLastShape();
+    rtxtest::SharedApplication::CloseMadeDocuments();
     SetViewPlatform(nullptr);
     gUnderPointer = nullptr;
     ResetSettingsToFactory();
@@ -1278,8 +1279,8 @@ class LayeredPicture : public ::testing::Test {
   }
 
   RDataIdArray registry;  // the program's id registry: documents get their layer lists
-  suitetest::TempFolder dir{"layeredtools"};
-  QuorAppl app;
+  const suitetest::TempFolder& dir = rtxtest::SharedApplication::Folder();
+  QuorAppl& app = rtxtest::SharedApplication::App();
   TMessageBoxHook keep = nullptr;
   VDefEditData* document = nullptr;
   VDefView* view = nullptr;

@@ -1,14 +1,16 @@
 // One running retouch application for a whole test suite. Starting the application (its
 // frame, menus, tool bar and palettes) is most of the time of a case that needs it, so a
 // suite whose cases change only what can be put back starts it once (SetUpTestSuite) and
-// puts it back between cases: the settings as the start left them, and no document but the
-// ones the start made.
+// puts it back between cases: the settings and the settings file as the start left them,
+// and no document but the ones the start made.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/testing/SuiteTest.h"
@@ -44,6 +46,10 @@ class SharedApplication {
     std::memcpy(s.filter, FilterSettings, sizeof s.filter);
     s.documents.clear();
     for (int i = 0; i < s.app->CountDocuments(); ++i) s.documents.push_back(s.app->DocumentAt(i));
+    s.ini.clear();
+    const std::string& ini = ProgramIniPath();
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());  // written out
+    s.iniFound = ReadWholeFile(ini, &s.ini);
   }
   static void Stop() {
     State& s = TheState();
@@ -57,9 +63,26 @@ class SharedApplication {
   // The program folder the application started in.
   static const suitetest::TempFolder& Folder() { return *TheState().folder; }
   // The settings as the start left them (the pen option sets and the cursor choice as the
-  // factory's, as the start found them; no pen group out yet).
-  static void RestoreSettings() {
+  // factory's, as the start found them; no pen group out yet), and the program's settings
+  // file as the start left it.
+  static void PutBackStart() {
     const State& s = TheState();
+    const std::string& ini = ProgramIniPath();
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+    if (s.iniFound) {
+      if (FILE* f = std::fopen(ini.c_str(), "wb")) {
+        std::fwrite(s.ini.data(), 1, s.ini.size(), f);
+        std::fclose(f);
+      }
+    } else {
+      DeleteFileA(ini.c_str());
+    }
+    // The frame is the active window, as a start leaves it: the keys of a case's new
+    // document window go to its view, not to a window an earlier case left active.
+    if (s.app && s.app->GetMainWindow() && s.app->GetMainWindow()->HWindow) {
+      SetForegroundWindow(s.app->GetMainWindow()->HWindow);
+      SetActiveWindow(s.app->GetMainWindow()->HWindow);
+    }
     ResetSettingsToFactory();
     ResetPenSettingsGroups();  // which group's pen is out, kept beside the settings
     std::memcpy(DrawSettings, s.draw, sizeof s.draw);
@@ -91,7 +114,17 @@ class SharedApplication {
     uint8_t pen[sizeof PenSettings];
     uint8_t filter[sizeof FilterSettings];
     std::vector<RDocData*> documents;
+    bool iniFound = false;
+    std::string ini;
   };
+  static bool ReadWholeFile(const std::string& path, std::string* out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) out->append(buffer, n);
+    std::fclose(f);
+    return true;
+  }
   static State& TheState() {
     static State state;
     return state;

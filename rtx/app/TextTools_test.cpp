@@ -76,7 +76,7 @@ class TextTools : public ::testing::Test {
   static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
   void SetUp() override {
     ASSERT_TRUE(rtxtest::SharedApplication::Running());
-    rtxtest::SharedApplication::RestoreSettings();
+    rtxtest::SharedApplication::PutBackStart();
     SetViewPlatform(&kTextPlatform);
     document = new VDefData(&app);
     ASSERT_TRUE(document->MakeBlank(200, 120));
