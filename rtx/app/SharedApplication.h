@@ -17,7 +17,10 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/DocumentMaker.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/ImageDocumentMaker.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/PenOptions.h"
 #include "framework/RDocData.h"
 
@@ -28,7 +31,10 @@ class SharedApplication {
   // Starts the application in a program folder of its own (named by tag), with the view
   // platform the suite's cases use (null: the system's); prepare, when given, sets what the
   // start is to find other than the factory settings.
-  static void Start(const char* tag, const ViewPlatform* platform, void (*prepare)() = nullptr) {
+  // withMaker: the documents are made by the program's document maker, in place from the
+  // start on (Maker()).
+  static void Start(const char* tag, const ViewPlatform* platform, void (*prepare)() = nullptr,
+                    bool withMaker = false) {
     Stop();
     State& s = TheState();
     ResetSettingsToFactory();
@@ -38,6 +44,10 @@ class SharedApplication {
     EnsureDocFolder();
     SetViewPlatform(platform);
     s.app.reset(new QuorAppl);
+    if (withMaker) {
+      s.maker.reset(new ImageDocumentMaker(s.app.get()));
+      SetDocumentMaker(s.maker.get());
+    }
     s.app->InitInstance();
     SetViewPlatform(nullptr);
     std::memcpy(s.draw, DrawSettings, sizeof s.draw);
@@ -53,18 +63,21 @@ class SharedApplication {
   }
   static void Stop() {
     State& s = TheState();
+    if (s.maker) SetDocumentMaker(nullptr);
     s.app.reset();
+    s.maker.reset();
     s.documents.clear();
     ResetSettingsToFactory();
     s.folder.reset();
   }
   static bool Running() { return TheState().app != nullptr; }
   static QuorAppl& App() { return *TheState().app; }
+  static ImageDocumentMaker* Maker() { return TheState().maker.get(); }
   // The program folder the application started in.
   static const suitetest::TempFolder& Folder() { return *TheState().folder; }
   // The settings as the start left them (the pen option sets and the cursor choice as the
-  // factory's, as the start found them; no pen group out yet), and the program's settings
-  // file as the start left it.
+  // factory's, as the start found them; no pen group out yet), the program's settings
+  // file as the start left it, and no undo steps.
   static void PutBackStart() {
     const State& s = TheState();
     const std::string& ini = ProgramIniPath();
@@ -77,6 +90,8 @@ class SharedApplication {
     } else {
       DeleteFileA(ini.c_str());
     }
+    // No undo steps, as at the start: the ones a case left belonged to its pictures.
+    ClearUndoChain();
     // The frame is the active window, as a start leaves it: the keys of a case's new
     // document window go to its view, not to a window an earlier case left active.
     if (s.app && s.app->GetMainWindow() && s.app->GetMainWindow()->HWindow) {
@@ -109,6 +124,7 @@ class SharedApplication {
   struct State {
     std::unique_ptr<suitetest::TempFolder> folder;
     std::unique_ptr<QuorAppl> app;
+    std::unique_ptr<ImageDocumentMaker> maker;
     uint8_t draw[sizeof DrawSettings];
     uint8_t program[sizeof ProgramSettings];
     uint8_t pen[sizeof PenSettings];
