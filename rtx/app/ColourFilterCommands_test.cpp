@@ -16,6 +16,7 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/app/SharedApplication.h"
 #include "rtx/app/RtxFrameworkHost.h"
 #include "rtx/controls/ControlClasses.h"
 #include "framework/FrameworkHost.h"
@@ -71,16 +72,23 @@ void Press(RDialog& d, int id) { ::PostMessageA(d.GetHandle(), WM_COMMAND, id, 0
 
 class ColourFilterCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // as the program's start does: its host (the dialogs' placement) and control classes
+  // as the program's start does: its host (the dialogs' placement) and control classes
+  static void Prepare() {
     SetFrameworkHost(&RtxFrameworkHost::Instance());
     RegisterControlClasses(::GetModuleHandleA(nullptr));
     RegisterFilterDialogClasses(::GetModuleHandleA(nullptr));
-    ResetSettingsToFactory();
-    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
-    ASSERT_TRUE(EnsureDocFolder());
     SetMenuMode(2);
-    app.InitInstance();
+  }
+  static void SetUpTestSuite() {
+    FrameworkHost& before = GetFrameworkHost();
+    rtxtest::SharedApplication::Start("colourfilters", nullptr, Prepare);
+    SetFrameworkHost(&before);
+  }
+  static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
+  void SetUp() override {
+    ASSERT_TRUE(rtxtest::SharedApplication::Running());
+    SetFrameworkHost(&RtxFrameworkHost::Instance());
+    rtxtest::SharedApplication::PutBackStart();
     frame = app.GetMainWindow()->HWindow;
     RememberLastFilter(-1, nullptr);
     timer = ::SetTimer(nullptr, 0, 50, AnswerTimer);
@@ -91,6 +99,9 @@ class ColourFilterCommands : public ::testing::Test {
     gAnswer = nullptr;
     RememberLastFilter(-1, nullptr);
     if (TheClient) TheClient->CanClose();
+    // The effect palette's command opens it or closes it: the next case finds it closed.
+    CloseFilterPalette();
+    rtxtest::SharedApplication::CloseMadeDocuments();
     ResetSettingsToFactory();
     SetFrameworkHost(&host);
   }
@@ -112,9 +123,9 @@ class ColourFilterCommands : public ::testing::Test {
     for (int i = 0; i < 3; ++i)
       while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
   }
-  suitetest::TempFolder dir{"colourfilters"};
+  const suitetest::TempFolder& dir = rtxtest::SharedApplication::Folder();
   RDataIdArray registry;
-  QuorAppl app;
+  QuorAppl& app = rtxtest::SharedApplication::App();
   HWND frame = nullptr;
   UINT_PTR timer = 0;
   FrameworkHost& host = GetFrameworkHost();

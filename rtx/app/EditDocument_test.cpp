@@ -11,6 +11,7 @@
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/app/SharedApplication.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/AutoBackup.h"
@@ -49,14 +50,13 @@ int AnswerSaveDialog(char* path, char* title) {
 
 class EditDocuments : public ::testing::Test {
  protected:
+  static void Prepare() { SetMenuMode(2); }
+  static void SetUpTestSuite() { rtxtest::SharedApplication::Start("editdoc", nullptr, Prepare, true); }
+  static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
   void SetUp() override {
-    ResetSettingsToFactory();
-    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
-    ASSERT_TRUE(EnsureDocFolder());
-    SetMenuMode(2);
-    maker = new ImageDocumentMaker(&app);
-    SetDocumentMaker(maker);
-    app.InitInstance();
+    ASSERT_TRUE(rtxtest::SharedApplication::Running());
+    rtxtest::SharedApplication::PutBackStart();
+    maker = rtxtest::SharedApplication::Maker();
     SetSaveDialogRunner(AnswerSaveDialog);
     before = SetClasslibMessageBoxHook(RecordBox);
     gBoxes.clear();
@@ -71,8 +71,7 @@ class EditDocuments : public ::testing::Test {
     if (TheClient) TheClient->CanClose();
     SetClasslibMessageBoxHook(before);
     SetSaveDialogRunner(nullptr);
-    SetDocumentMaker(nullptr);
-    delete maker;
+    rtxtest::SharedApplication::CloseMadeDocuments();
     ResetSettingsToFactory();
   }
   VDefEditData* Blank() { return dynamic_cast<VDefEditData*>(maker->NewBlank()); }
@@ -80,8 +79,8 @@ class EditDocuments : public ::testing::Test {
     return dynamic_cast<VDefEditData*>(app.OpenDocumentFile(path.c_str(), false, nullptr, nullptr));
   }
 
-  suitetest::TempFolder dir{"editdoc"};
-  QuorAppl app;
+  suitetest::TempFolder dir{"editdoc"};  // the case's files, apart from the other cases'
+  QuorAppl& app = rtxtest::SharedApplication::App();
   ImageDocumentMaker* maker = nullptr;
   TMessageBoxHook before = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/app/SharedApplication.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/DocumentMaker.h"
@@ -132,14 +133,13 @@ void SaveShot(HWND window, const char* path) {
 
 class MaskListDialogs : public ::testing::Test {
  protected:
+  static void Prepare() { SetMenuMode(2); }
+  static void SetUpTestSuite() { rtxtest::SharedApplication::Start("masklist", nullptr, Prepare, true); }
+  static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
   void SetUp() override {
-    ResetSettingsToFactory();
-    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
-    ASSERT_TRUE(EnsureDocFolder());
-    SetMenuMode(2);
-    maker = new ImageDocumentMaker(&app);
-    SetDocumentMaker(maker);
-    app.InitInstance();
+    ASSERT_TRUE(rtxtest::SharedApplication::Running());
+    rtxtest::SharedApplication::PutBackStart();
+    maker = rtxtest::SharedApplication::Maker();
     before = SetClasslibMessageBoxHook(RecordBox);
     SetMaskFileChooser(ChooseFile);
     gBoxes.clear();
@@ -154,8 +154,7 @@ class MaskListDialogs : public ::testing::Test {
     if (TheClient) TheClient->CanClose();
     SetMaskFileChooser(nullptr);
     SetClasslibMessageBoxHook(before);
-    SetDocumentMaker(nullptr);
-    delete maker;
+    rtxtest::SharedApplication::CloseMadeDocuments();
     ResetSettingsToFactory();
   }
 
@@ -181,8 +180,8 @@ class MaskListDialogs : public ::testing::Test {
     return d->Masks()->Current() ? d->Masks()->Current()->Name() : std::string();
   }
 
-  suitetest::TempFolder dir{"masklist"};
-  QuorAppl app;
+  suitetest::TempFolder dir{"masklist"};  // the case's files, apart from the other cases'
+  QuorAppl& app = rtxtest::SharedApplication::App();
   ImageDocumentMaker* maker = nullptr;
   TMessageBoxHook before = nullptr;
   HWND main = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "rtx/core/base/DrawingColours.h"
@@ -14,6 +15,7 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/app/SharedApplication.h"
 #include "rtx/app/ToolContextMenu.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
@@ -92,12 +94,12 @@ void HoldKey(int key, bool down) {
 
 class SelectTools : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { rtxtest::SharedApplication::Start("selecttools", &kViewPlatform); }
+  static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
   void SetUp() override {
-    ResetSettingsToFactory();
-    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
-    ASSERT_TRUE(EnsureDocFolder());
+    ASSERT_TRUE(rtxtest::SharedApplication::Running());
+    rtxtest::SharedApplication::PutBackStart();
     SetViewPlatform(&kViewPlatform);
-    app.InitInstance();
     document = new VDefData(&app);
     ASSERT_TRUE(document->MakeBlank(60, 40));
     window = new VDefWind(document, 800, 600);
@@ -129,6 +131,7 @@ class SelectTools : public ::testing::Test {
     DestroyCurrentTool();
     ForgetSelection();
     ClearLastShape();
+    rtxtest::SharedApplication::CloseMadeDocuments();
     SetViewPlatform(nullptr);
     gUnderPointer = nullptr;
     ResetSettingsToFactory();
@@ -202,8 +205,7 @@ class SelectTools : public ::testing::Test {
     EXPECT_EQ(after, Pixels()) << "redo";
   }
 
-  suitetest::TempFolder dir{"selecttools"};
-  QuorAppl app;
+  QuorAppl& app = rtxtest::SharedApplication::App();
   VDefData* document = nullptr;
   VDefWind* window = nullptr;
   VDefView* view = nullptr;
@@ -1188,12 +1190,12 @@ void* NoBackup(uint32_t) { return nullptr; }
 // window: for the tools that change the whole picture or its mask.
 class LayeredPicture : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { rtxtest::SharedApplication::Start("layeredtools", &kViewPlatform); }
+  static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
   void SetUp() override {
-    ResetSettingsToFactory();
-    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
-    ASSERT_TRUE(EnsureDocFolder());
+    ASSERT_TRUE(rtxtest::SharedApplication::Running());
+    rtxtest::SharedApplication::PutBackStart();
     SetViewPlatform(&kViewPlatform);
-    app.InitInstance();
     SetMenuMode(2);
     keep = SetClasslibMessageBoxHook(AnswerBox);
     gBoxTexts.clear();
@@ -1203,6 +1205,7 @@ class LayeredPicture : public ::testing::Test {
     DestroyCurrentTool();
     ForgetSelection();
     ClearLastShape();
+    rtxtest::SharedApplication::CloseMadeDocuments();
     SetViewPlatform(nullptr);
     gUnderPointer = nullptr;
     ResetSettingsToFactory();
@@ -1276,8 +1279,8 @@ class LayeredPicture : public ::testing::Test {
   }
 
   RDataIdArray registry;  // the program's id registry: documents get their layer lists
-  suitetest::TempFolder dir{"layeredtools"};
-  QuorAppl app;
+  const suitetest::TempFolder& dir = rtxtest::SharedApplication::Folder();
+  QuorAppl& app = rtxtest::SharedApplication::App();
   TMessageBoxHook keep = nullptr;
   VDefEditData* document = nullptr;
   VDefView* view = nullptr;
@@ -1704,6 +1707,29 @@ TEST_F(SelectTools, TheFloatingSelectionTakesTheWriteModeChosen) {
   EXPECT_EQ(Was(20, 15), Pixel(20, 15));
   Menu(CM_RTX_WRITE_NORMAL);
 }
+// A picture closed takes its selection and its last polygon with it: the next picture made
+// in the same memory (as the heap often hands out) starts with neither.
+TEST(ClosedPictures, LeaveNoSelectionNorPolygonToTheNextPicture) {
+  alignas(VDefData) unsigned char place[sizeof(VDefData)];
+  auto* first = new (place) VDefData(nullptr);
+  ASSERT_TRUE(first->MakeBlank(20, 10));
+  SetCurrentPicture(first->Picture());
+  RememberSelectionPolygon({{1, 1}, {8, 1}, {8, 8}});
+  ASSERT_TRUE(SelectRegion(RectRegion(2, 2, 6, 6), 0));
+  ASSERT_TRUE(SelectionExists());
+  ASSERT_FALSE(LastSelectionPolygon().empty());
+  first->~VDefData();
+
+  auto* next = new (place) VDefData(nullptr);
+  ASSERT_TRUE(next->MakeBlank(20, 10));
+  SetCurrentPicture(next->Picture());
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_TRUE(LastSelectionPolygon().empty());
+  next->~VDefData();
+  ForgetSelection();
+  ForgetSelectionPolygon();
+}
+
 // The shadow's parts: the circular blur's weights, one layer over another, and the shadow
 // beside and around a small image on fixtures small enough to count.
 TEST(SelectionShadow, KernelsAndLayersOverLayers) {

@@ -14,6 +14,7 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/app/SharedApplication.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
@@ -66,15 +67,17 @@ void HoldShift(bool down) {
 
 class TextTools : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettingsToFactory();
+  static void Prepare() {
     std::memcpy(ProgramSettings + kWesternFaceOffset, "Arial", 6);
     TextSize.Set(20);
     TextOptions.Set(0);  // no antialias: whole pixels in the basic colour
-    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
-    ASSERT_TRUE(EnsureDocFolder());
+  }
+  static void SetUpTestSuite() { rtxtest::SharedApplication::Start("texttools", &kTextPlatform, Prepare); }
+  static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
+  void SetUp() override {
+    ASSERT_TRUE(rtxtest::SharedApplication::Running());
+    rtxtest::SharedApplication::PutBackStart();
     SetViewPlatform(&kTextPlatform);
-    app.InitInstance();
     document = new VDefData(&app);
     ASSERT_TRUE(document->MakeBlank(200, 120));
     window = new VDefWind(document, 800, 600);
@@ -90,6 +93,7 @@ class TextTools : public ::testing::Test {
   void TearDown() override {
     HoldShift(false);
     DestroyCurrentTool();
+    rtxtest::SharedApplication::CloseMadeDocuments();
     SetViewPlatform(nullptr);
     SetLetterBlockRunner(nullptr);
     gUnderText = nullptr;
@@ -149,8 +153,8 @@ class TextTools : public ::testing::Test {
   }
 
   RDataIdArray registry;  // the program's id registry, as RTX.EXE's start makes it
-  suitetest::TempFolder dir{"texttools"};
-  QuorAppl app;
+  const suitetest::TempFolder& dir = rtxtest::SharedApplication::Folder();
+  QuorAppl& app = rtxtest::SharedApplication::App();
   VDefData* document = nullptr;
   VDefWind* window = nullptr;
   VDefView* view = nullptr;

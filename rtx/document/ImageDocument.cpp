@@ -17,6 +17,7 @@
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/document/QrpDocument.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/tools/SelectTools.h"
 #include "rtx/files/FormatHost.h"
 #include "xtdhost/ConverterList.h"
 #include "rtx/core/base/PlaneRows.h"
@@ -30,6 +31,7 @@ VDefData::~VDefData() {
   delete layers_;
   display_.reset();
   if (gCurrentPicture == &picture_) SetCurrentPicture(nullptr);
+  ForgetSelectionsOf(&picture_);
   FreePlanes();
 }
 

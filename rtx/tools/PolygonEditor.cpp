@@ -44,6 +44,10 @@ std::vector<ShapePoint> LastSelectionPolygon() {
 
 void ForgetSelectionPolygon() { gLastPolygon = RememberedPolygon{}; }
 
+void ForgetSelectionPolygonOf(const vdatadef* picture) {
+  if (gLastPolygon.picture == picture) ForgetSelectionPolygon();
+}
+
 PolygonEditTool::PolygonEditTool(const std::vector<ShapePoint>& polygon) : editor_(polygon) {
   toolId = kPolygonSelectTool;
   idleShortcutMask = 0x3F & ~0x18;

@@ -24,6 +24,8 @@ enum : int32_t { kEditLastPolygonCommand = 41 };
 void RememberSelectionPolygon(const std::vector<POINT>& points);
 std::vector<ShapePoint> LastSelectionPolygon();
 void ForgetSelectionPolygon();
+// Forgets the polygon when it is the picture's (ForgetSelectionsOf).
+void ForgetSelectionPolygonOf(const vdatadef* picture);
 
 class PolygonEditTool : public EdBase {
  public:

@@ -953,6 +953,12 @@ void ForgetSelection() {
   SetPickedSelection(false);
 }
 
+void ForgetSelectionsOf(const vdatadef* picture) {
+  if (!picture) return;
+  if (gSel.picture == picture) ForgetSelection();
+  ForgetSelectionPolygonOf(picture);
+}
+
 void DrawSelectionOutline() {
   if (!SelectionExists() || !gViewDC) return;
   const SelectionRegion& s = gSel.region;

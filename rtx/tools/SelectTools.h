@@ -92,6 +92,9 @@ const char* SelectionName();
 bool RegisterSelectionAsPart(int32_t command);
 // Forgets the selection without touching the picture (the picture went away).
 void ForgetSelection();
+// The picture is going away: its selection and its last polygon go with it. A picture made
+// later may be given the same memory and must not find them as its own.
+void ForgetSelectionsOf(const vdatadef* picture);
 // The floating pixels as a filter changes them: a working copy in picture rows (pixel rows
 // of rowBytes, mask rows of maskRowBytes, both multiples of 4; mask 0 out, 255 in) over
 // rect. A selection not yet lifted is lifted as a copy, so the picture looks the same.
