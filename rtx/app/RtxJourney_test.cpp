@@ -102,8 +102,7 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     driver::Key(frame, 'Y', MOD_ALT);
     rtx.WaitIdle();
     driver::Shot::OfScreen().Save("rtx-full-menu-layered");
-    driver::Key(frame, VK_ESCAPE);
-    driver::Key(frame, VK_ESCAPE);
+    driver::LeaveMenus(frame);
     driver::Key(frame, 'Z', MOD_CONTROL);
     rtx.WaitIdle();
     EXPECT_FALSE(MenuEnabled(frame, CM_RTX_LAYER_DELETE)) << "the layer is undone";
@@ -219,11 +218,10 @@ TEST(RtxJourney, FiltersFromTheEffectMenuUndoRepeatAndLetters) {
     EXPECT_FALSE(MenuEnabled(frame, kRepeat)) << "nothing to repeat yet";
     ASSERT_TRUE(MenuEnabled(frame, kInvert));
     // The colour group open, for a look at what a 24-bit photo offers.
-    driver::Key(frame, 'T', MOD_ALT);
-    driver::Key(frame, 'C');
+    driver::ChooseMenu(frame, "TC");
     rtx.WaitIdle();
     driver::Shot::OfScreen().Save("rtx-effect-menu-colour");
-    driver::CloseMenus(frame);
+    driver::LeaveMenus(frame);
     rtx.WaitIdle();
 
     driver::ChooseMenu(frame, "TC" + std::string(10, driver::kMenuDown) + "\n");
@@ -331,7 +329,7 @@ TEST(RtxJourney, PluginFilterFromTheImageMenu) {
   driver::ChooseMenu(frame, "I5" + std::string(1, driver::kMenuDown) + "\n");
   rtx.WaitIdle();
   driver::Shot::OfScreen().Save("rtx-plugin-menu");
-  driver::Key(frame, VK_RETURN);
+  driver::MenuKey(frame, VK_RETURN);
   ASSERT_TRUE(driver::WaitUntil([&] {
     const driver::MenuItem* repeat = driver::FindMenuItem(driver::ReadMenus(frame), 12009);
     return repeat && repeat->path.back() == "反転";
