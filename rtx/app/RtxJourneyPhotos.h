@@ -142,6 +142,17 @@ inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
   rtx.WaitIdle();
 }
 
+// A question of the program answered with a key, pressed again while the question stays:
+// it may come up before it takes the keyboard. Whether the question went.
+inline bool Answer(driver::Program& rtx, HWND ask, WORD key) {
+  rtx.WaitIdle();
+  for (int tries = 0; tries < 3 && IsWindow(ask); ++tries) {
+    driver::Key(ask, key);
+    driver::WaitUntil([&] { return !IsWindow(ask); }, 5000);
+  }
+  return !IsWindow(ask);
+}
+
 // The journeys' usual photo: blue x * 4, green y * 5, red 200.
 inline void WritePhoto(const std::string& path, int w, int h) {
   WritePhoto(path, w, h, [](int x, int y, unsigned char* p) {

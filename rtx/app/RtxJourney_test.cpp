@@ -338,13 +338,7 @@ TEST(RtxJourney, PluginFilterFromTheImageMenu) {
   driver::ChooseMenu(frame, "FS");
   HWND ask = rtx.WaitForWindow("#32770", kTitle);
   ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
-  // The question may come up before it takes the keyboard: Enter until it has gone.
-  rtx.WaitIdle();
-  for (int tries = 0; tries < 3 && IsWindow(ask); ++tries) {
-    driver::Key(ask, VK_RETURN);
-    driver::WaitUntil([&] { return !IsWindow(ask); }, 3000);
-  }
-  EXPECT_FALSE(IsWindow(ask)) << driver::Shot::OfScreen().Save("rtx-plugin-save-question");
+  EXPECT_TRUE(rtxjourney::Answer(rtx, ask, VK_RETURN)) << driver::Shot::OfScreen().Save("rtx-plugin-save-question");
   // blue x * 4, green y * 5, red 200: inverted
   EXPECT_TRUE(driver::WaitUntil([&] {
     const std::vector<int> got = BmpPixel(photo, 3, 2);
