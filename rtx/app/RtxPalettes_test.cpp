@@ -25,11 +25,7 @@ constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
 constexpr const char* kPaletteClass = "RtxToolWin";
 
-std::string DocumentTitle(HWND frame) {
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
-  return child ? driver::Text(child) : std::string();
-}
+using rtxjourney::DocumentCaption;
 
 using rtxjourney::WritePhoto;
 
@@ -110,7 +106,7 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     driver::Key(question, VK_RETURN);
     HWND frame = rtx.WaitForWindow(kFrameClass);
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("photo.bmp") == 0; }));
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("photo.bmp") == 0; }));
     rtx.WaitIdle();
 
     // The tool palette is there from the start: 26 buttons in 13 rows of two.
@@ -292,7 +288,7 @@ TEST(RtxPalettes, OneShotMenuPaletteEndsIntoTheToolPalette) {
   driver::Program rtx(folder, "RTX.EXE", "-V0/" + photo);
   HWND frame = rtx.WaitForWindow(kFrameClass);
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("shot.bmp") == 0; }));
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("shot.bmp") == 0; }));
   // The letter's filter asks first; cancelled, the picture stays as it was.
   HWND variations = rtx.WaitForWindow("#32770", "ﾊﾞﾘｴｰｼｮﾝ");
   ASSERT_NE(nullptr, variations);

@@ -18,11 +18,7 @@ namespace {
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
 constexpr size_t kPrfFilterBlock = 4443;
 
-std::string FirstDocumentTitle(HWND frame) {
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
-  return child ? driver::Text(child) : std::string();
-}
+using rtxjourney::DocumentCaption;
 
 TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
   constexpr int kW = 160, kH = 80;
@@ -36,8 +32,8 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
     const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
     HWND frame = open.frame;
     ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(frame);
-    EXPECT_TRUE(driver::WaitUntil([&] { return FirstDocumentTitle(frame).find("text3d.bmp") == 0; }))
-        << FirstDocumentTitle(frame);
+    EXPECT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("text3d.bmp") == 0; }))
+        << DocumentCaption(frame);
 
     // Effect > 変形 > 立体文字... (the sixth item)
     driver::ChooseMenu(frame, "TD" + std::string(5, driver::kMenuDown) + "\n");
@@ -70,6 +66,7 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
     HWND ask = rtx.WaitForWindow("#32770", kTitle);
     ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
     ASSERT_TRUE(rtxjourney::Answer(rtx, ask, VK_RETURN)) << driver::Shot::OfScreen().Save("text3d-save-question");
+    EXPECT_TRUE(rtxjourney::WaitWritten(rtx, frame)) << driver::Shot::OfScreen().Save("text3d-not-written");
     std::vector<unsigned char> after;
     ASSERT_TRUE(driver::WaitUntil([&] {
       after = suitetest::ReadAll(photo);
