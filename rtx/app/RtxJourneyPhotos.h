@@ -138,7 +138,8 @@ inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
     if (HWND options = rtx.FindWindow("#32770"))
       if (options != dialog && IsWindow(options)) driver::Key(options, VK_RETURN);
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES && !rtx.FindWindow("#32770");
-  })) << path;
+  })) << path << "\n" << driver::DescribeWindows(rtx.FindWindow("#32770"))
+      << driver::Shot::OfScreen().Save("rtx-save-as-not-done");
   rtx.WaitIdle();
 }
 
