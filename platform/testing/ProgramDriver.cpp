@@ -949,4 +949,26 @@ bool WaitForStillScreen(DWORD still, DWORD ms) {
   }, ms);
 }
 
+// ---- Menus opened for a look
+
+void LeaveMenus(HWND window) {
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  auto inMenu = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) &&
+           (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
+  };
+  // A menu bar with one popup and one submenu open takes three Escapes; one more is never
+  // needed. Each goes once the menu loop has taken the key before it and waits again, so
+  // that the mode read after it is the one that key left.
+  for (int level = 0; level < 4; ++level) {
+    WaitForInputTaken(window);
+    if (!inMenu()) return;
+    std::vector<INPUT> escape{KeyInput(VK_ESCAPE, false), KeyInput(VK_ESCAPE, true)};
+    SendInputs(escape);
+  }
+  if (!WaitUntil([&] { return !inMenu(); })) ADD_FAILURE() << "the menus of " << ClassOf(window) << " stay open";
+}
+
 }  // namespace driver

@@ -89,6 +89,7 @@ struct LetterRun {
       return false;
     }
     driver::Key(ask, VK_RETURN);
+    EXPECT_TRUE(rtxjourney::WaitWritten(rtx, frame)) << driver::Shot::OfScreen().Save("rtx-letter-not-written");
     const bool ok = driver::WaitUntil(done);
     rtx.WaitIdle();
     if (!ok) driver::Shot::OfScreen().Save("rtx-letter-not-saved");

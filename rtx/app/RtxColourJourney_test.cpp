@@ -146,7 +146,15 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     ASSERT_NE(nullptr, edit) << driver::DescribeWindows(chooser);
     SetWindowTextA(edit, std::to_string(values[i]).c_str());
   }
-  Sleep(800);  // the edits take a typed value after a pause
+  // The edits take a typed value after a pause: the colour then shows in the chooser.
+  auto shown = [&] {
+    const driver::Shot shot = driver::Shot::OfWindow(chooser);
+    int n = 0;
+    for (int y = 0; y < shot.Height(); ++y)
+      for (int x = 0; x < shot.Width(); ++x) n += shot.Pixel(x, y) == RGB(200, 40, 90);
+    return n;
+  };
+  EXPECT_TRUE(driver::WaitUntil([&] { return shown() > 20; })) << "the chooser shows the colour set";
   rtx.WaitIdle();
   driver::Shot::OfWindow(chooser).Save("rtx-colour-chooser-sliders");
   driver::ClickButton(chooser, IDOK);

@@ -22,11 +22,7 @@ constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
 constexpr UINT kRepeat = 12009, kUndo = 1, kRedo = 16;
 
-std::string FirstDocumentTitle(HWND frame) {
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
-  return child ? driver::Text(child) : std::string();
-}
+using rtxjourney::DocumentCaption;
 
 // The grey of the photo at (x, y), y from the top.
 int GreyAt(int x, int y) { return 40 + x * 4 + y * 3; }
@@ -71,6 +67,7 @@ std::vector<unsigned char> Save(driver::Program& rtx, HWND frame, const std::str
   HWND ask = rtx.WaitForWindow("#32770", kTitle);
   EXPECT_NE(nullptr, ask) << driver::DescribeWindows(frame);
   if (ask) driver::Key(ask, VK_RETURN);
+  EXPECT_TRUE(rtxjourney::WaitWritten(rtx, frame)) << driver::Shot::OfScreen().Save("rtx-deform-not-written");
   // the file is written whole: the same size as before, other bytes
   std::vector<unsigned char> after;
   driver::WaitUntil([&] {
@@ -98,7 +95,7 @@ TEST(RtxDeformJourney, CustomMatrixAndDiffusionFromTheMenuAreSavedUndoneAndRepea
   driver::Key(question, VK_RETURN);
   HWND frame = rtx.WaitForWindow(kFrameClass);
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(driver::WaitUntil([&] { return FirstDocumentTitle(frame).find("deform.bmp") == 0; }))
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("deform.bmp") == 0; }))
       << driver::DescribeWindows(frame);
   rtx.WaitIdle();
 

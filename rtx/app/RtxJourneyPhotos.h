@@ -138,8 +138,42 @@ inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
     if (HWND options = rtx.FindWindow("#32770"))
       if (options != dialog && IsWindow(options)) driver::Key(options, VK_RETURN);
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES && !rtx.FindWindow("#32770");
-  })) << path;
+  })) << path << "\n" << driver::DescribeWindows(rtx.FindWindow("#32770"))
+      << driver::Shot::OfScreen().Save("rtx-save-as-not-done");
   rtx.WaitIdle();
+}
+
+// A question of the program answered with a key, pressed again while the question stays:
+// it may come up before it takes the keyboard. Whether the question went.
+inline bool Answer(driver::Program& rtx, HWND ask, WORD key) {
+  rtx.WaitIdle();
+  for (int tries = 0; tries < 3 && IsWindow(ask); ++tries) {
+    driver::Key(ask, key);
+    driver::WaitUntil([&] { return !IsWindow(ask); }, 5000);
+  }
+  return !IsWindow(ask);
+}
+
+// The caption of the front document window in the frame's MDI client; a changed picture's
+// ends in " *".
+inline std::string DocumentCaption(HWND frame) {
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
+  return child ? driver::Text(child) : std::string();
+}
+
+// After a save of the front document was asked for: waits until the program has written
+// the file, told by the caption losing its changed mark with no message of the program up,
+// so that the test opens the file only then (a reader that holds it open while the program
+// writes makes the program's write fail). Whether the save ended so.
+inline bool WaitWritten(driver::Program& rtx, HWND frame, DWORD ms = 60000) {
+  const bool written = driver::WaitUntil([&] {
+    const std::string caption = DocumentCaption(frame);
+    const bool changed = caption.size() >= 2 && caption.compare(caption.size() - 2, 2, " *") == 0;
+    return !changed && !rtx.FindWindow("#32770");
+  }, ms);
+  rtx.WaitIdle();
+  return written;
 }
 
 // The journeys' usual photo: blue x * 4, green y * 5, red 200.

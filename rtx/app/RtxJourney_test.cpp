@@ -24,13 +24,7 @@ constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
 constexpr int kModeRetouch = 5485, kModeFull = 5486, kAngleField = 5373;
 
-// The caption of the first document window in the frame's MDI client (" *" follows the
-// name of a changed picture).
-std::string DocumentTitle(HWND frame) {
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
-  return child ? driver::Text(child) : std::string();
-}
+using rtxjourney::DocumentCaption;
 
 using rtxjourney::WritePhoto;
 
@@ -72,7 +66,7 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     driver::Key(question, VK_RETURN);
     HWND frame = rtx.WaitForWindow(kFrameClass);
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("photo.bmp") == 0; })) << driver::DescribeWindows(frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("photo.bmp") == 0; })) << driver::DescribeWindows(frame);
     EXPECT_EQ(0u, driver::Text(frame).find(kTitle));
     EXPECT_EQ(std::string::npos, driver::Text(frame).find("簡易"));
 
@@ -102,8 +96,7 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     driver::Key(frame, 'Y', MOD_ALT);
     rtx.WaitIdle();
     driver::Shot::OfScreen().Save("rtx-full-menu-layered");
-    driver::Key(frame, VK_ESCAPE);
-    driver::Key(frame, VK_ESCAPE);
+    driver::LeaveMenus(frame);
     driver::Key(frame, 'Z', MOD_CONTROL);
     rtx.WaitIdle();
     EXPECT_FALSE(MenuEnabled(frame, CM_RTX_LAYER_DELETE)) << "the layer is undone";
@@ -160,7 +153,7 @@ TEST(RtxJourney, ActionLettersOnTheCommandLineRun) {
     }
     HWND frame = rtx.WaitForWindow(kFrameClass);
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("letters.bmp") == 0; })) << driver::DescribeWindows(frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("letters.bmp") == 0; })) << driver::DescribeWindows(frame);
     rtx.WaitIdle();
     // File > save under its own name writes what the letters made of it, once its
     // question ("letters.bmp を更新します。") is answered Yes.
@@ -168,6 +161,7 @@ TEST(RtxJourney, ActionLettersOnTheCommandLineRun) {
     HWND ask = rtx.WaitForWindow("#32770", kTitle);
     ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
     driver::Key(ask, VK_RETURN);
+    EXPECT_TRUE(rtxjourney::WaitWritten(rtx, frame)) << driver::Shot::OfScreen().Save("rtx-letters-not-written");
     EXPECT_TRUE(driver::WaitUntil([&] {
       const SIZE got = BmpSize(photo);
       return got.cx == c.want.cx && got.cy == c.want.cy;
@@ -213,17 +207,16 @@ TEST(RtxJourney, FiltersFromTheEffectMenuUndoRepeatAndLetters) {
     driver::Key(question, VK_RETURN);
     HWND frame = rtx.WaitForWindow(kFrameClass);
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("filtered.bmp") == 0; }))
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("filtered.bmp") == 0; }))
         << driver::DescribeWindows(frame);
     rtx.WaitIdle();
     EXPECT_FALSE(MenuEnabled(frame, kRepeat)) << "nothing to repeat yet";
     ASSERT_TRUE(MenuEnabled(frame, kInvert));
     // The colour group open, for a look at what a 24-bit photo offers.
-    driver::Key(frame, 'T', MOD_ALT);
-    driver::Key(frame, 'C');
+    driver::ChooseMenu(frame, "TC");
     rtx.WaitIdle();
     driver::Shot::OfScreen().Save("rtx-effect-menu-colour");
-    driver::CloseMenus(frame);
+    driver::LeaveMenus(frame);
     rtx.WaitIdle();
 
     driver::ChooseMenu(frame, "TC" + std::string(10, driver::kMenuDown) + "\n");
@@ -251,6 +244,7 @@ TEST(RtxJourney, FiltersFromTheEffectMenuUndoRepeatAndLetters) {
     HWND ask = rtx.WaitForWindow("#32770", kTitle);
     ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
     driver::Key(ask, VK_RETURN);
+    EXPECT_TRUE(rtxjourney::WaitWritten(rtx, frame)) << driver::Shot::OfScreen().Save("rtx-filters-not-written");
     // The photo: blue x * 4, green y * 5, red 200, stored bottom row first by WritePhoto;
     // the negative mirrored left-right.
     EXPECT_TRUE(driver::WaitUntil([&] {
@@ -269,7 +263,7 @@ TEST(RtxJourney, FiltersFromTheEffectMenuUndoRepeatAndLetters) {
   driver::Program again(folder, "RTX.EXE", "-W/" + photo);
   HWND frame = again.WaitForWindow(kFrameClass);
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("filtered.bmp") == 0; }));
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("filtered.bmp") == 0; }));
   // Its dialog opens over the photo; cancelled, the filter still becomes the one repeated.
   HWND balance = again.WaitForWindow("#32770", "ﾎﾜｲﾄﾊﾞﾗﾝｽ");
   ASSERT_NE(nullptr, balance) << driver::DescribeWindows(frame);
@@ -319,7 +313,7 @@ TEST(RtxJourney, PluginFilterFromTheImageMenu) {
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   HWND frame = rtx.WaitForWindow(kFrameClass);
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("plugin.bmp") == 0; }));
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("plugin.bmp") == 0; }));
   constexpr UINT kInvertPlugin = 12090 + 8;
   ASSERT_TRUE(driver::WaitUntil([&] { return MenuEnabled(frame, kInvertPlugin); })) << "the scan ends";
   rtx.WaitIdle();
@@ -331,7 +325,7 @@ TEST(RtxJourney, PluginFilterFromTheImageMenu) {
   driver::ChooseMenu(frame, "I5" + std::string(1, driver::kMenuDown) + "\n");
   rtx.WaitIdle();
   driver::Shot::OfScreen().Save("rtx-plugin-menu");
-  driver::Key(frame, VK_RETURN);
+  driver::MenuKey(frame, VK_RETURN);
   ASSERT_TRUE(driver::WaitUntil([&] {
     const driver::MenuItem* repeat = driver::FindMenuItem(driver::ReadMenus(frame), 12009);
     return repeat && repeat->path.back() == "反転";
@@ -340,13 +334,8 @@ TEST(RtxJourney, PluginFilterFromTheImageMenu) {
   driver::ChooseMenu(frame, "FS");
   HWND ask = rtx.WaitForWindow("#32770", kTitle);
   ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
-  // The question may come up before it takes the keyboard: Enter until it has gone.
-  rtx.WaitIdle();
-  for (int tries = 0; tries < 3 && IsWindow(ask); ++tries) {
-    driver::Key(ask, VK_RETURN);
-    driver::WaitUntil([&] { return !IsWindow(ask); }, 3000);
-  }
-  EXPECT_FALSE(IsWindow(ask)) << driver::Shot::OfScreen().Save("rtx-plugin-save-question");
+  EXPECT_TRUE(rtxjourney::Answer(rtx, ask, VK_RETURN)) << driver::Shot::OfScreen().Save("rtx-plugin-save-question");
+  EXPECT_TRUE(rtxjourney::WaitWritten(rtx, frame)) << driver::Shot::OfScreen().Save("rtx-plugin-not-written");
   // blue x * 4, green y * 5, red 200: inverted
   EXPECT_TRUE(driver::WaitUntil([&] {
     const std::vector<int> got = BmpPixel(photo, 3, 2);
@@ -400,7 +389,7 @@ TEST(RtxJourney, MenuTableInTheRunningProgram) {
   driver::Key(question, VK_RETURN);
   HWND frame = rtx.WaitForWindow(kFrameClass);
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("table.bmp") == 0; }));
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("table.bmp") == 0; }));
   std::map<UINT, std::string> actual[2];  // simple, full
   auto column = [&](bool full) {
     rtx.WaitIdle();
@@ -409,13 +398,13 @@ TEST(RtxJourney, MenuTableInTheRunningProgram) {
   auto closePicture = [&] {
     driver::ChooseMenu(frame, "FC");
     // A changed picture asks to be saved: No.
-    driver::WaitUntil([&] { return DocumentTitle(frame).empty() || rtx.FindWindow("#32770", kTitle); }, 5000);
+    driver::WaitUntil([&] { return DocumentCaption(frame).empty() || rtx.FindWindow("#32770", kTitle); }, 5000);
     if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
-    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).empty(); })) << driver::DescribeWindows(frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).empty(); })) << driver::DescribeWindows(frame);
   };
   auto openPicture = [&] {
     driver::ChooseMenu(frame, "F1");  // the first recent file
-    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("table.bmp") == 0; }))
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("table.bmp") == 0; }))
         << driver::DescribeWindows(frame);
   };
   auto switchMenu = [&](WORD key) {

@@ -143,17 +143,23 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   rtx.WaitIdle();
   driver::Drag(view, POINT{10, 10}, POINT{49, 39});
   rtx.WaitIdle();
-  Sleep(1200);  // the outline marches
-  const driver::Shot ants = driver::Shot::OfWindow(view);
-  ants.Save("rtx-select-ants");
+  // The outline shows on the left edge once the view has painted the selection.
+  driver::Shot ants = driver::Shot::OfWindow(view);
   int marked = 0;
-  for (int y = 12; y < 38; ++y) marked += ants.Pixel(10, y) != plain.Pixel(10, y);
-  EXPECT_LT(10, marked) << "the outline on the left edge";
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    ants = driver::Shot::OfWindow(view);
+    marked = 0;
+    for (int y = 12; y < 38; ++y) marked += ants.Pixel(10, y) != plain.Pixel(10, y);
+    return marked > 10;
+  })) << "the outline on the left edge: " << marked;
+  ants.Save("rtx-select-ants");
   EXPECT_EQ(plain.Pixel(30, 25), ants.Pixel(30, 25)) << "inside the outline the photo shows";
 
   driver::Drag(view, POINT{20, 20}, POINT{80, 60});  // by (60, 40)
   rtx.WaitIdle();
-  Sleep(600);
+  // The block shows where it was moved to.
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).Pixel(90, 65) == plain.Pixel(30, 25); }))
+      << driver::Shot::OfWindow(view).Save("rtx-select-not-moved");
   driver::Shot::OfWindow(view).Save("rtx-select-moved");
   driver::Key(view, VK_RETURN);
   rtx.WaitIdle();

@@ -25,11 +25,7 @@ constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
 constexpr const char* kPaletteClass = "RtxToolWin";
 
-std::string DocumentTitle(HWND frame) {
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
-  return child ? driver::Text(child) : std::string();
-}
+using rtxjourney::DocumentCaption;
 
 using rtxjourney::WritePhoto;
 
@@ -60,19 +56,27 @@ int DifferentPixels(const driver::Shot& a, const driver::Shot& b, RECT area) {
 
 // Input made at the display itself (xdotool). Wine takes the modifier keys' state of a
 // click from the display: a Ctrl held only through SendInput is let go when the click
-// comes, so a Ctrl+click is made there.
+// comes, so a Ctrl+click is made there. The steps go in one run of xdotool, which keeps
+// their order; the run goes on beside the test (start does not wait for a Unix program),
+// so the caller waits for what the input makes.
 bool DisplayInputAvailable() { return GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES; }
-void DisplayInput(const char* command) {
+void DisplayInput(const std::string& command) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  std::string line = std::string("start /unix /usr/bin/xdotool ") + command;
+  std::string line = "start /unix /usr/bin/xdotool " + command;
   if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     WaitForSingleObject(pi.hProcess, 5000);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
   }
-  Sleep(500);
+}
+
+// Two clicks at one place make a double-click unless the double-click time lies between
+// them: waits out what is left of it since the first click.
+void WaitOutDoubleClick(DWORD firstClick) {
+  const LONG left = (LONG)(firstClick + GetDoubleClickTime() + 100 - GetTickCount());
+  if (left > 0) Sleep((DWORD)left);
 }
 
 RECT WindowRect(HWND w) {
@@ -102,7 +106,7 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     driver::Key(question, VK_RETURN);
     HWND frame = rtx.WaitForWindow(kFrameClass);
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("photo.bmp") == 0; }));
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("photo.bmp") == 0; }));
     rtx.WaitIdle();
 
     // The tool palette is there from the start: 26 buttons in 13 rows of two.
@@ -203,15 +207,13 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
       const driver::Shot unmarked = driver::Shot::OfWindow(rows);
       POINT target{120, 63};
       ClientToScreen(rows, &target);
-      SetCursorPos(target.x, target.y);
-      Sleep(300);
-      DisplayInput("keydown ctrl");
-      DisplayInput("click 1");
-      DisplayInput("keyup ctrl");
-      rtx.WaitIdle();
+      DisplayInput("mousemove --sync " + std::to_string(target.x) + " " + std::to_string(target.y) +
+                   " keydown ctrl click 1 keyup ctrl");
       EXPECT_TRUE(driver::WaitUntil([&] {
         return DifferentPixels(unmarked, driver::Shot::OfWindow(rows), secondRow) > 20;
       })) << "the second row drawn marked";
+      EXPECT_TRUE(driver::WaitUntil([] { return !(GetAsyncKeyState(VK_CONTROL) & 0x8000); })) << "Ctrl let go";
+      rtx.WaitIdle();
       EXPECT_GT(20, DifferentPixels(unmarked, driver::Shot::OfWindow(rows), firstRow)) << "the current layer stays marked";
       driver::Shot::OfScreen().Save("rtx-layer-palette-marked");
       driver::Click(rows, POINT{120, 63}, true);
@@ -286,7 +288,7 @@ TEST(RtxPalettes, OneShotMenuPaletteEndsIntoTheToolPalette) {
   driver::Program rtx(folder, "RTX.EXE", "-V0/" + photo);
   HWND frame = rtx.WaitForWindow(kFrameClass);
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("shot.bmp") == 0; }));
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("shot.bmp") == 0; }));
   // The letter's filter asks first; cancelled, the picture stays as it was.
   HWND variations = rtx.WaitForWindow("#32770", "ﾊﾞﾘｴｰｼｮﾝ");
   ASSERT_NE(nullptr, variations);
@@ -363,12 +365,20 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
       ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(transparent, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
     }
     ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(value) != 0; }));
+    HWND slider = driver::FindChild(panel, "", 5732);
+    ASSERT_NE(nullptr, slider) << driver::DescribeWindows(panel);
+    const bool taken = driver::Text(value) == "30";
+    const driver::Shot sliderBefore = driver::Shot::OfWindow(slider);
     driver::DoubleClick(value, POINT{8, 6});
     driver::Key(value, VK_END);
     driver::Key(value, VK_HOME, MOD_SHIFT);
     driver::Type(value, "30");
-    // The typed value is taken after the typing pause.
-    Sleep(1500);
+    // The typed value is taken after the typing pause: the slider beside it moves.
+    RECT sliderArea{};
+    GetClientRect(slider, &sliderArea);
+    EXPECT_TRUE(taken || driver::WaitUntil([&] {
+      return DifferentPixels(sliderBefore, driver::Shot::OfWindow(slider), sliderArea) > 0;
+    })) << "the slider did not take the typed value";
     rtx.WaitIdle();
     EXPECT_EQ("30", driver::Text(value));
     driver::Shot::OfWindow(panel).Save("rtx-pen-panel-details");
@@ -384,13 +394,14 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     // keyboard); chosen again it offers its pair beside its button: the right one (the
     // preset shapes) clicked.
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 8, 13));
+    const DWORD curveClicked = GetTickCount();
     ASSERT_TRUE(driver::WaitUntil([&] {
       panel = rtx.FindWindow(kPaletteClass, "設定");
       return panel && driver::FindChild(panel, "", 5738) != nullptr;
     })) << "the curve's panel on \"ﾍﾟﾝ\"";
     rtx.WaitIdle();
     driver::Shot::OfWindow(panel).Save("rtx-pen-panel-curve");
-    Sleep(GetDoubleClickTime() + 100);  // two clicks, not a double-click
+    WaitOutDoubleClick(curveClicked);  // two clicks, not a double-click
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 8, 13));
     HWND chooser = rtx.WaitForWindow("RtxVariantChooser");
     ASSERT_NE(nullptr, chooser) << driver::DescribeWindows(frame);
@@ -407,8 +418,9 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     // The brush (row 3, right) again: the settings window goes. It lies over the tool
     // palette, so the first click only raises the palette.
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+    const DWORD brushClicked = GetTickCount();
     rtx.WaitIdle();
-    Sleep(GetDoubleClickTime() + 100);
+    WaitOutDoubleClick(brushClicked);
     if (IsWindow(sameColour)) driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
     EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(sameColour); }));
     rtx.WaitIdle();

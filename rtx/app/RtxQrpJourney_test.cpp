@@ -15,11 +15,7 @@
 
 namespace {
 
-std::string DocumentTitle(HWND frame) {
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
-  return child ? driver::Text(child) : std::string();
-}
+using rtxjourney::DocumentCaption;
 
 bool MenuEnabled(HWND frame, UINT id) {
   const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
@@ -98,7 +94,7 @@ TEST(RtxQrpJourney, ALayeredFileOpensAndIsSavedWithItsLayersAndMasks) {
     const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
     HWND frame = open.frame;
     ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("layers.qrp") == 0; }))
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("layers.qrp") == 0; }))
         << driver::DescribeWindows(frame);
     rtx.WaitIdle();
     // The layers came with the file: the current one lies above the background.
@@ -146,7 +142,7 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
     const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
     HWND frame = open.frame, box = open.box, view = open.view;
     ASSERT_NE(nullptr, view) << driver::DescribeWindows(frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("layers.qrp") == 0; }));
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("layers.qrp") == 0; }));
     rtx.WaitIdle();
     // The layer move tool's button (the right one of the tool box's third row).
     RECT b{};

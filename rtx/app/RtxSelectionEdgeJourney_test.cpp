@@ -31,6 +31,16 @@ void SelectionMenu(driver::Program& rtx, HWND frame, HWND view, POINT at, WORD k
 
 int Channel(uint32_t c, int i) { return (int)(c >> (8 * i) & 255); }
 
+// The dots of a selection's marching outline in a rectangle of the view: its dashes are
+// pure black and white, and the photo's gradation and blended edges are never black.
+int OutlineDots(HWND view, RECT area) {
+  const driver::Shot shot = driver::Shot::OfWindow(view);
+  int dots = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) dots += shot.Pixel(x, y) == RGB(0, 0, 0);
+  return dots;
+}
+
 TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
   driver::ProgramFolder folder("rtxedge");
   const std::string photo = folder.File("edge.bmp");
@@ -76,7 +86,9 @@ TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
   driver::ClickButton(dialog, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32770", "領域の拡大縮小") == nullptr; }));
   rtx.WaitIdle();
-  Sleep(1200);  // the outline marches round the wider selection
+  // The outline goes round the wider selection: along the column 4 dots left of the old edge.
+  EXPECT_TRUE(driver::WaitUntil([&] { return OutlineDots(view, RECT{16, 20, 17, 50}) > 5; }))
+      << driver::Shot::OfWindow(view).Save("rtx-edge-not-widened");
   driver::Shot::OfWindow(view).Save("rtx-edge-widened");
   driver::Drag(view, POINT{35, 35}, POINT{185, 35});
   rtx.WaitIdle();
@@ -109,8 +121,9 @@ TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
   driver::Key(view, 'E');
   rtx.WaitIdle();
   for (POINT q : {POINT{60, 60}, POINT{100, 60}, POINT{100, 100}}) {
+    // Points 40 dots apart: no two clicks make a double-click, however quick.
     driver::Click(view, q);
-    Sleep(800);  // not a quick second click
+    rtx.WaitIdle();
   }
   driver::DoubleClick(view, POINT{60, 100});
   rtx.WaitIdle();
@@ -127,7 +140,9 @@ TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
   driver::Key(ask, 'Y');
   ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) == nullptr; }));
   rtx.WaitIdle();
-  Sleep(600);
+  // The polygon is the selection: its outline runs along its top side.
+  EXPECT_TRUE(driver::WaitUntil([&] { return OutlineDots(view, RECT{66, 59, 95, 62}) > 5; }))
+      << driver::Shot::OfWindow(view).Save("rtx-edge-polygon-not-selected");
   driver::Shot::OfWindow(view).Save("rtx-edge-polygon-selected");
   driver::Key(view, VK_DELETE);
   rtx.WaitIdle();
@@ -176,7 +191,10 @@ TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
   driver::Key(askOutline, 'Y');
   ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) == nullptr; }));
   rtx.WaitIdle();
-  Sleep(600);
+  // The traced outline is the selection: its dashes run down the block's left side.
+  EXPECT_TRUE(driver::WaitUntil([&] { return OutlineDots(view, RECT{158, 22, 178, 48}) > 5; }))
+      << driver::Shot::OfWindow(view).Save("rtx-edge-outline-not-selected");
+  driver::Shot::OfWindow(view).Save("rtx-edge-outline-selected");
   driver::Key(view, VK_DELETE);
   rtx.WaitIdle();
   const std::string cut = folder.File("outline.bmp");

@@ -18,11 +18,7 @@ namespace {
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
 constexpr size_t kPrfFilterBlock = 4443;
 
-std::string FirstDocumentTitle(HWND frame) {
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
-  return child ? driver::Text(child) : std::string();
-}
+using rtxjourney::DocumentCaption;
 
 TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
   constexpr int kW = 160, kH = 80;
@@ -36,7 +32,8 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
     const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
     HWND frame = open.frame;
     ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(frame);
-    EXPECT_EQ(0u, FirstDocumentTitle(frame).find("text3d.bmp"));
+    EXPECT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("text3d.bmp") == 0; }))
+        << DocumentCaption(frame);
 
     // Effect > 変形 > 立体文字... (the sixth item)
     driver::ChooseMenu(frame, "TD" + std::string(5, driver::kMenuDown) + "\n");
@@ -49,13 +46,27 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
     driver::Shot::OfScreen().Save("text3d-sheet");
     SendMessageA(GetDlgItem(sheet, IDOK), BM_CLICK, 0, 0);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }));
+    // The letters are rendered (through OpenGL, slow on a loaded machine) before the view
+    // shows them; the menus that follow would not open while the program is at it.
+    auto redDots = [](const driver::Shot& shot) {
+      size_t n = 0;
+      for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x) {
+          const COLORREF c = shot.Pixel(x, y);
+          n += GetRValue(c) > GetBValue(c) + 60;
+        }
+      return n;
+    };
+    EXPECT_TRUE(driver::WaitUntil([&] { return redDots(driver::Shot::OfWindow(open.view)) > 200; }, 90000))
+        << driver::Shot::OfScreen().Save("text3d-not-rendered");
     rtx.WaitIdle();
 
     // File > save over the photo
     driver::ChooseMenu(frame, "FS");
     HWND ask = rtx.WaitForWindow("#32770", kTitle);
     ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
-    driver::Key(ask, VK_RETURN);
+    ASSERT_TRUE(rtxjourney::Answer(rtx, ask, VK_RETURN)) << driver::Shot::OfScreen().Save("text3d-save-question");
+    EXPECT_TRUE(rtxjourney::WaitWritten(rtx, frame)) << driver::Shot::OfScreen().Save("text3d-not-written");
     std::vector<unsigned char> after;
     ASSERT_TRUE(driver::WaitUntil([&] {
       after = suitetest::ReadAll(photo);
@@ -67,7 +78,8 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
     size_t reddish = 0;
     for (size_t i = 54; i + 2 < after.size(); i += 3) reddish += after[i + 2] > after[i] + 60;
     EXPECT_GT(reddish, 200u);
-    rtx.Close(frame);
+    // The settings files are written as the program ends.
+    EXPECT_EQ(0u, rtx.Close(frame, 60000));
   }
   const std::vector<unsigned char> prf = suitetest::ReadAll(folder.File("DOC\\RTX.PRF"));
   ASSERT_GE(prf.size(), kPrfFilterBlock + 247);

@@ -21,11 +21,7 @@ constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
 constexpr UINT kRepeat = 12009;
 
-std::string FirstDocumentTitle(HWND frame) {
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
-  return child ? driver::Text(child) : std::string();
-}
+using rtxjourney::DocumentCaption;
 
 // The grey of the journey's photo at (x, y), y from the top: 60 .. 180.
 int GreyAt(int x, int y) { return 60 + (x + y * 32) * 120 / (32 * 24 - 1); }
@@ -47,9 +43,9 @@ int BlueAt(const std::string& path, int x, int y) {
 // File > close; the changed picture's question to save answered No.
 void CloseUnsaved(driver::Program& rtx, HWND frame) {
   driver::ChooseMenu(frame, "FC");
-  driver::WaitUntil([&] { return FirstDocumentTitle(frame).empty() || rtx.FindWindow("#32770", kTitle); }, 5000);
+  driver::WaitUntil([&] { return DocumentCaption(frame).empty() || rtx.FindWindow("#32770", kTitle); }, 5000);
   if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
-  ASSERT_TRUE(driver::WaitUntil([&] { return FirstDocumentTitle(frame).empty(); })) << driver::DescribeWindows(frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).empty(); })) << driver::DescribeWindows(frame);
 }
 
 // Automatic levels of greys 60 .. 180: input {60, 180, 120} over 0 .. 255.
@@ -71,7 +67,7 @@ TEST(RtxToneJourney, GammaDialogAutomaticLevelsAndTheLevelAndSharpenLetters) {
     driver::Key(question, VK_RETURN);
     HWND frame = rtx.WaitForWindow(kFrameClass);
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return FirstDocumentTitle(frame).find("tones.bmp") == 0; }))
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("tones.bmp") == 0; }))
         << driver::DescribeWindows(frame);
     rtx.WaitIdle();
 
@@ -100,6 +96,7 @@ TEST(RtxToneJourney, GammaDialogAutomaticLevelsAndTheLevelAndSharpenLetters) {
     HWND ask = rtx.WaitForWindow("#32770", kTitle);
     ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
     driver::Key(ask, VK_RETURN);
+    EXPECT_TRUE(rtxjourney::WaitWritten(rtx, frame)) << driver::Shot::OfScreen().Save("rtx-tone-not-written");
     EXPECT_TRUE(driver::WaitUntil([&] { return BlueAt(photo, 0, 0) == 0; })) << BlueAt(photo, 0, 0);
     rtx.WaitIdle();
     for (int x : {0, 9, 31})
