@@ -281,6 +281,9 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // The run shows its progress on four bars at the window's bottom right, above the
   // message bar; the window goes when the run ends.
   HWND progress = nullptr;
+  // (the shot is saved once the stop question has come: the run may be short, and the Esc
+  // below must reach it while it still goes on)
+  driver::Shot progressShot;
   // (found once it shows with its bars: a window still being made has neither its place nor
   // its children)
   ASSERT_TRUE(driver::WaitUntil(
@@ -301,29 +304,40 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
       ASSERT_NE(b, nullptr) << i;
       EXPECT_EQ(SendMessageA(b, PBM_GETRANGE, FALSE, 0), 11) << i;
     }
-    driver::Shot::OfWindow(progress).Save("mosaro-progress");
+    progressShot = driver::Shot::OfWindow(progress);
   }
   // Esc held while the run goes on: the window gives way to the stop question; "続行"
-  // brings the window back and the run goes on to its end.
+  // brings the window back and the run goes on to its end. The key is pressed at the
+  // display: Wine takes the keys' state from it when a window of the run takes the focus,
+  // and a key held only through SendInput would be let go before the run looks at it. Each
+  // press is let go before the display would repeat it (a repeat would answer the question
+  // as it comes); a press the run did not look at while it was down is made again.
+  ASSERT_TRUE(driver::DisplayInputAvailable()) << "xdotool is missing (tools/setup.sh installs it)";
   driver::BringToFront(frame);
-  INPUT esc = {};
-  esc.type = INPUT_KEYBOARD;
-  esc.ki.wVk = VK_ESCAPE;
-  SendInput(1, &esc, sizeof esc);
   HWND question = nullptr;
-  const bool asked = driver::WaitUntil([&] {
-    question = mosaro.FindWindow("#32770", "Mosarine");
-    return question && GetDlgItem(question, IDC_STOP_QUESTION_TEXT);
-  });
+  bool asked = false;
+  for (int press = 0; press < 60 && !asked; ++press) {
+    driver::DisplayInput("keydown Escape sleep 0.4 keyup Escape");
+    asked = driver::WaitUntil(
+        [&] {
+          question = mosaro.FindWindow("#32770", "Mosarine");
+          return question && GetDlgItem(question, IDC_STOP_QUESTION_TEXT);
+        },
+        1000);
+    if (StatusText(frame) == "合成処理は完了しました。") break;
+  }
   DWORD front = 0;
   GetWindowThreadProcessId(GetForegroundWindow(), &front);
-  esc.ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(1, &esc, sizeof esc);
+  EXPECT_TRUE(driver::WaitUntil([] { return !(GetAsyncKeyState(VK_ESCAPE) & 0x8000); })) << "Esc let go";
   // (what was in front and what the run said, should the question not come)
   ASSERT_TRUE(asked) << driver::DescribeWindows(question) << " in front: process " << front << " (Mosaro "
                      << mosaro.ProcessId() << "); message bar: " << StatusText(frame);
-  EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
-            "合成位置を探すには、しばらく時間がかかります。\n引き続き、合成位置を探しますか？");
+  // The question names the step the run is in when it sees the key: the search for the
+  // photos' places, or their fine adjustment after it.
+  EXPECT_THAT(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
+              testing::AnyOf("合成位置を探すには、しばらく時間がかかります。\n引き続き、合成位置を探しますか？",
+                             "合成位置の再調整には、しばらく時間がかかります。\n引き続き、合成位置の再調整を続けますか？"));
+  progressShot.Save("mosaro-progress");
   driver::Shot::OfWindow(question).Save("mosaro-stop-question");
   driver::ClickButton(question, IDCANCEL);
   ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。" || FindBox(mosaro); },

@@ -443,6 +443,18 @@ void Drag(HWND window, POINT from, POINT to) {
   Sleep(kInputPause);
 }
 
+bool DisplayInputAvailable() { return GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES; }
+
+void DisplayInput(const std::string& command) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::string line = "start /unix /usr/bin/xdotool " + command;
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+  ScopedHandle process(pi.hProcess), thread(pi.hThread);
+  WaitForSingleObject(process.Get(), 5000);
+}
+
 void Key(HWND window, WORD virtualKey, UINT modifiers) {
   BringToFront(window);
   std::vector<INPUT> keys;

@@ -103,6 +103,15 @@ void DoubleClick(HWND window, POINT at);
 void Drag(HWND window, POINT from, POINT to);
 // A key with modifiers held around it: any of MOD_CONTROL, MOD_SHIFT, MOD_ALT.
 void Key(HWND window, WORD virtualKey, UINT modifiers = 0);
+
+// ---- Real input made at the display itself (xdotool). Wine takes the keys' state from the
+// display whenever a window takes the focus or a click comes: a key held only through
+// SendInput is then let go. A key that must stay held (Ctrl through a click, Esc through a
+// long run that looks at it now and then) is pressed there. The steps of one command go in
+// one run of xdotool, which keeps their order; the run goes on beside the test, so the
+// caller waits for what the input makes.
+bool DisplayInputAvailable();
+void DisplayInput(const std::string& command);
 // Types text into the focused control: ASCII as key strokes; a run of Japanese characters,
 // which no key makes without an IME, is pasted from the clipboard with Ctrl+V.
 void Type(HWND window, const std::string& text);

@@ -54,24 +54,6 @@ int DifferentPixels(const driver::Shot& a, const driver::Shot& b, RECT area) {
   return n;
 }
 
-// Input made at the display itself (xdotool). Wine takes the modifier keys' state of a
-// click from the display: a Ctrl held only through SendInput is let go when the click
-// comes, so a Ctrl+click is made there. The steps go in one run of xdotool, which keeps
-// their order; the run goes on beside the test (start does not wait for a Unix program),
-// so the caller waits for what the input makes.
-bool DisplayInputAvailable() { return GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES; }
-void DisplayInput(const std::string& command) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::string line = "start /unix /usr/bin/xdotool " + command;
-  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    WaitForSingleObject(pi.hProcess, 5000);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-  }
-}
-
 // Two clicks at one place make a double-click unless the double-click time lies between
 // them: waits out what is left of it since the first click.
 void WaitOutDoubleClick(DWORD firstClick) {
@@ -200,14 +182,14 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
 
     // Ctrl+click on the second row marks it beside the current layer (both drawn chosen);
     // the right button on a marked row gives the alignments instead of the layer commands.
-    if (DisplayInputAvailable()) {
+    if (driver::DisplayInputAvailable()) {
       RECT rowsRect{};
       GetClientRect(rows, &rowsRect);
       const RECT firstRow{0, 0, rowsRect.right, 42}, secondRow{0, 42, rowsRect.right, 84};
       const driver::Shot unmarked = driver::Shot::OfWindow(rows);
       POINT target{120, 63};
       ClientToScreen(rows, &target);
-      DisplayInput("mousemove --sync " + std::to_string(target.x) + " " + std::to_string(target.y) +
+      driver::DisplayInput("mousemove --sync " + std::to_string(target.x) + " " + std::to_string(target.y) +
                    " keydown ctrl click 1 keyup ctrl");
       EXPECT_TRUE(driver::WaitUntil([&] {
         return DifferentPixels(unmarked, driver::Shot::OfWindow(rows), secondRow) > 20;
