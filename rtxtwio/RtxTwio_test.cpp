@@ -200,14 +200,16 @@ class RtxTwioScan : public RtxTwioProgram {
     ::WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), config.c_str());
   }
   // Starts an acquire and waits for the event; false when it does not come.
-  bool Acquire() {
+  // (a minute by default: the helper starts under Wine beside the other test programs;
+  // a feeder of hundreds of pictures is given longer)
+  bool Acquire(DWORD ms = 60000) {
     ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, config.c_str());
     ::ResetEvent(ready);
     char line[200];
     std::snprintf(line, sizeof line, rtxtwio::kCommandLineFormat, rtxtwio::kAcquireSwitch, (int)(INT_PTR)caller,
                   rtxtwio::kTitleSwitch, "写真");
     Start(line);
-    return ::WaitForSingleObject(ready, 20000) == WAIT_OBJECT_0;
+    return ::WaitForSingleObject(ready, ms) == WAIT_OBJECT_0;
   }
   // Picture mapping n's bytes (from its header on), empty when there is none.
   const uint8_t* Picture(int n, int32_t* count = nullptr) {
@@ -451,7 +453,7 @@ TEST_F(RtxTwioScan, UntrustedAnswersEndAPictureAndTheRestIsHandedOver) {
     Configure(501);
     for (int k = 3; k < 501; ++k) Set("picture" + std::to_string(k), "preferred", "64");
     Set("source", "log", "");
-    ASSERT_TRUE(Acquire());
+    ASSERT_TRUE(Acquire(180000));
     int32_t count = 0;
     ASSERT_NE(Picture(0, &count), nullptr);
     EXPECT_EQ(count, 500);
