@@ -599,8 +599,8 @@ TEST_F(MainWindow, TheGridsContextMenuAndButtonTakePhotosOffIt) {
   auto pick = [&](WPARAM k) {
     key = k;
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-      HWND menu = FindWindowA("#32768", nullptr);
-      if (!menu || !IsWindowVisible(menu)) return;
+      HWND menu = suitetest::ThreadWindow("#32768");
+      if (!menu) return;
       KillTimer(nullptr, id);
       PostMessageA(menu, WM_KEYDOWN, key, 0);
     });
@@ -1051,13 +1051,15 @@ TEST_F(MainWindow, TheMenuKeyOpensTheContextMenuAtThePicturesCorner) {
     ASSERT_NE(content, nullptr) << stage;
     static POINT menuAt;
     menuAt = POINT{-1, -1};
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-      HWND menu = FindWindowA("#32768", nullptr);
-      if (!menu || !IsWindowVisible(menu)) return;
-      KillTimer(nullptr, id);
-      RECT r;
-      GetWindowRect(menu, &r);
-      menuAt = POINT{r.left, r.top};
+    // (the Esc goes again until the menu has gone)
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      HWND menu = suitetest::ThreadWindow("#32768");
+      if (!menu) return;
+      if (menuAt.x == -1 && menuAt.y == -1) {
+        RECT r;
+        GetWindowRect(menu, &r);
+        menuAt = POINT{r.left, r.top};
+      }
       PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     });
     SendMessageA(content, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(content), MAKELPARAM(-1, -1));

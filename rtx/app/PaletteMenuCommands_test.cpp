@@ -1403,8 +1403,8 @@ struct MenuRow {
 std::vector<MenuRow> gDrawModeRows;
 int gDrawModeRow = -1;
 void CALLBACK ChooseDrawMode(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND menuWindow = ::FindWindowA("#32768", nullptr);
-  if (!menuWindow || !::IsWindowVisible(menuWindow)) return;
+  HWND menuWindow = suitetest::ThreadWindow("#32768");
+  if (!menuWindow) return;
   ::KillTimer(nullptr, id);
   HMENU menu = (HMENU)::SendMessageA(menuWindow, MN_GETHMENU, 0, 0);
   for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i)
