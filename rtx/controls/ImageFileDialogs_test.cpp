@@ -527,6 +527,7 @@ struct SaveFolderRun {
   GetSaveImageFileNew* dialog = nullptr;
   std::string folder, sub;
   int step = 0;
+  int chooserWaits = 0;  // ticks the album folder chooser has been waited for
   std::vector<std::string> log;
 };
 SaveFolderRun* gSaveFolders = nullptr;
@@ -580,6 +581,13 @@ void CALLBACK DriveSaveFolders(HWND, UINT, UINT_PTR, DWORD) {
       HWND tree = chooser ? ::GetDlgItem(chooser, IDC_ALBUM_TREE) : nullptr;
       HTREEITEM root = tree ? (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0) : nullptr;
       HTREEITEM item = root ? (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)root) : nullptr;
+      // On a busy machine the chooser can take longer than a tick to come: the step waits
+      // for it (up to 15 s), else the dialog would be cancelled under a chooser that then
+      // stays open for good.
+      if (!item && ++run.chooserWaits < 50) {
+        --run.step;
+        break;
+      }
       run.log.push_back(std::string("chooser ") + (item ? "open" : "missing"));
       if (!item) {
         if (chooser) ::PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
