@@ -360,11 +360,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
   {
-    const RECT in = driver::RectInShot(frame, list);
-    int blue = 0;
-    for (long y = in.top; y < in.bottom; ++y)
-      for (long x = in.left; x < in.right; ++x) blue += composed.Pixel(x, y) == RGB(0, 0, 192);
-    EXPECT_GT(blue, 20);
+    EXPECT_GT(composed.CountPixels(RGB(0, 0, 192), driver::RectInShot(frame, list)), 20u);
   }
 
   CheckMenus(frame, 2);

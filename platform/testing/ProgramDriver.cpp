@@ -22,6 +22,8 @@ namespace {
 // Input needs a moment to travel from the server's queue to the program's thread; this is
 // the pause between the events of one gesture (a double-click's two clicks are closer).
 constexpr DWORD kInputPause = 60;
+// A thread in any of these is in a menu loop, which takes the keys and clicks for itself.
+constexpr DWORD kMenuModes = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE;
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -400,7 +402,7 @@ void BringToFront(HWND window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     return GetForegroundWindow() == top && GetGUIThreadInfo(thread, &info) && info.hwndActive == top &&
-           !(info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE | GUI_INMOVESIZE));
+           !(info.flags & (kMenuModes | GUI_INMOVESIZE));
   }, 3000);
 }
 
@@ -811,6 +813,20 @@ COLORREF Shot::Pixel(int x, int y) const {
   return RGB(p[2], p[1], p[0]);
 }
 
+size_t Shot::CountPixels(COLORREF colour, RECT area) const {
+  const unsigned char b = GetBValue(colour), g = GetGValue(colour), r = GetRValue(colour);
+  size_t count = 0;
+  const int stride = (width_ * 3 + 3) & ~3;
+  for (int y = std::max(0L, area.top); y < std::min((LONG)height_, area.bottom); ++y) {
+    const unsigned char* row = &bgr_[(size_t)(height_ - 1 - y) * stride];
+    for (int x = std::max(0L, area.left); x < std::min((LONG)width_, area.right); ++x) {
+      const unsigned char* p = row + x * 3;
+      count += p[0] == b && p[1] == g && p[2] == r;
+    }
+  }
+  return count;
+}
+
 size_t Shot::CountColours(RECT area) const {
   // One bit for each of the 2^24 colours rather than a tree of them: waits ask this again
   // and again of whole windows.
@@ -942,18 +958,11 @@ const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id) {
 // ---- A screen that has settled.
 
 bool WaitForStillScreen(DWORD still, DWORD ms) {
-  const auto same = [](const Shot& a, const Shot& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x)
-        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
-    return true;
-  };
   Shot last = Shot::OfScreen();
   DWORD since = GetTickCount();
   return WaitUntil([&] {
     Shot now = Shot::OfScreen();
-    if (!same(now, last)) {
+    if (!now.SameAs(last)) {
       last = std::move(now);
       since = GetTickCount();
     }
@@ -968,8 +977,7 @@ void LeaveMenus(HWND window) {
   auto inMenu = [&] {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    return GetGUIThreadInfo(thread, &info) &&
-           (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
+    return GetGUIThreadInfo(thread, &info) && (info.flags & kMenuModes) != 0;
   };
   // A menu bar with one popup and one submenu open takes three Escapes; one more is never
   // needed. Each goes once the menu loop has taken the key before it and waits again, so

@@ -166,6 +166,13 @@ class Shot {
   // has many hundreds, an empty grey area one or two.
   size_t CountColours(RECT area) const;
   size_t CountColours() const { return CountColours(RECT{0, 0, width_, height_}); }
+  // The dots of one colour in a rectangle of the shot (clipped to it), or in all of it.
+  size_t CountPixels(COLORREF colour, RECT area) const;
+  size_t CountPixels(COLORREF colour) const { return CountPixels(colour, RECT{0, 0, width_, height_}); }
+  // Whether the two shots are the same picture, dot for dot.
+  bool SameAs(const Shot& other) const {
+    return width_ == other.width_ && height_ == other.height_ && bgr_ == other.bgr_;
+  }
   COLORREF Pixel(int x, int y) const;
   // Saves the shot as a BMP file named name + ".bmp" in OutputFolder(); the full path.
   std::string Save(const std::string& name) const;

@@ -147,13 +147,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     SetWindowTextA(edit, std::to_string(values[i]).c_str());
   }
   // The edits take a typed value after a pause: the colour then shows in the chooser.
-  auto shown = [&] {
-    const driver::Shot shot = driver::Shot::OfWindow(chooser);
-    int n = 0;
-    for (int y = 0; y < shot.Height(); ++y)
-      for (int x = 0; x < shot.Width(); ++x) n += shot.Pixel(x, y) == RGB(200, 40, 90);
-    return n;
-  };
+  auto shown = [&] { return driver::Shot::OfWindow(chooser).CountPixels(RGB(200, 40, 90)); };
   EXPECT_TRUE(driver::WaitUntil([&] { return shown() > 20; })) << "the chooser shows the colour set";
   rtx.WaitIdle();
   driver::Shot::OfWindow(chooser).Save("rtx-colour-chooser-sliders");

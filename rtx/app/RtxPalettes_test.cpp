@@ -563,10 +563,7 @@ TEST(RtxPalettes, WriteModeButtonsChooseTheModeAndItIsKept) {
     ASSERT_NE(nullptr, rows);
     auto maskNamePixels = [&] {
       const driver::Shot shot = driver::Shot::OfWindow(rows);
-      int n = 0;
-      for (int y = 0; y < 42 && y < shot.Height(); ++y)
-        for (int x = 0; x < shot.Width(); ++x) n += shot.Pixel(x, y) == RGB(0, 0x60, 0x60);
-      return n;
+      return shot.CountPixels(RGB(0, 0x60, 0x60), RECT{0, 0, shot.Width(), 42});
     };
     ASSERT_TRUE(driver::WaitUntil([&] { return maskNamePixels() > 0; })) << "a mask row on top";
     driver::Shot::OfWindow(layers).Save("rtx-layer-palette-mask");

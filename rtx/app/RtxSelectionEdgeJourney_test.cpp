@@ -33,13 +33,7 @@ int Channel(uint32_t c, int i) { return (int)(c >> (8 * i) & 255); }
 
 // The dots of a selection's marching outline in a rectangle of the view: its dashes are
 // pure black and white, and the photo's gradation and blended edges are never black.
-int OutlineDots(HWND view, RECT area) {
-  const driver::Shot shot = driver::Shot::OfWindow(view);
-  int dots = 0;
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) dots += shot.Pixel(x, y) == RGB(0, 0, 0);
-  return dots;
-}
+size_t OutlineDots(HWND view, RECT area) { return driver::Shot::OfWindow(view).CountPixels(RGB(0, 0, 0), area); }
 
 TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
   driver::ProgramFolder folder("rtxedge");
