@@ -159,17 +159,18 @@ POINT MoveTo(HWND window, POINT at) {
   static const bool driverLoaded = ReleaseDC(nullptr, GetDC(nullptr)) != 0;
   (void)driverLoaded;
   ClientToScreen(window, &at);
+  // The move goes with the warp: the tenth of a second that confirms the warp is also the
+  // pause the program needs to take the move.
   bool there = false;
   for (int attempt = 0; attempt < 20 && !there; ++attempt) {
     SetCursorPos(at.x, at.y);
+    std::vector<INPUT> move{MouseAt(0, at)};
+    SendInputs(move);
     Sleep(120);
     POINT now{};
     there = GetCursorPos(&now) && now.x == at.x && now.y == at.y;
   }
   if (!there) ADD_FAILURE() << "the pointer did not reach " << at.x << "," << at.y;
-  std::vector<INPUT> move{MouseAt(0, at)};
-  SendInputs(move);
-  Sleep(kInputPause);
   return at;
 }
 
@@ -547,17 +548,39 @@ void Type(HWND window, const std::string& text) {
   }
 }
 
-// Whether a popup menu of the window's program shows.
-static bool MenuShows(HWND window) {
+// The popup menus of the window's program that show.
+static int MenusShowing(HWND window) {
   DWORD program = 0;
   GetWindowThreadProcessId(window, &program);
+  int shown = 0;
   for (HWND menu = FindWindowExA(nullptr, nullptr, "#32768", nullptr); menu;
        menu = FindWindowExA(nullptr, menu, "#32768", nullptr)) {
     DWORD owner = 0;
     GetWindowThreadProcessId(menu, &owner);
-    if (owner == program && IsWindowVisible(menu)) return true;
+    if (owner == program && IsWindowVisible(menu)) ++shown;
   }
-  return false;
+  return shown;
+}
+
+// Whether the window's thread is in a menu loop.
+static bool InMenuMode(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & kMenuModes) != 0;
+}
+
+// Whether a popup menu of the window's program shows.
+static bool MenuShows(HWND window) { return MenusShowing(window) > 0; }
+
+// Sends a key to an open menu and gives the menu loop the time to take it: a key that opens
+// a submenu shows one more popup, one that chooses an item or closes the last popup ends the
+// loop; the next key goes once that is seen. A key that only moves the highlight changes
+// nothing that shows, and then the pause runs out.
+static void MenuLoopKey(HWND window, WORD virtualKey) {
+  const int popups = MenusShowing(window);
+  std::vector<INPUT> press{KeyInput(virtualKey, false), KeyInput(virtualKey, true)};
+  SendInputs(press);
+  WaitUntil([&] { return MenusShowing(window) != popups || !InMenuMode(window); }, 2 * kInputPause);
 }
 
 void ChooseMenu(HWND window, const std::string& keys) {
@@ -577,13 +600,9 @@ void ChooseMenu(HWND window, const std::string& keys) {
     shows = keys.size() == 1 || WaitUntil([&] { return MenuShows(window); }, 2000);
   }
   if (!shows) return;
-  for (size_t i = 1; i < keys.size(); ++i) {
-    // Each key goes to the menu loop, which must have opened the popup before it.
-    Sleep(2 * kInputPause);
-    std::vector<INPUT> press{KeyInput(vk(keys[i]), false), KeyInput(vk(keys[i]), true)};
-    SendInputs(press);
-  }
+  // The menu loop must have taken the popup's own opening before the next key.
   Sleep(2 * kInputPause);
+  for (size_t i = 1; i < keys.size(); ++i) MenuLoopKey(window, vk(keys[i]));
 }
 
 void MenuKey(HWND window, WORD virtualKey) {
@@ -593,9 +612,7 @@ void MenuKey(HWND window, WORD virtualKey) {
   }
   // The menu loop must have taken the popup's own opening before the key.
   Sleep(2 * kInputPause);
-  std::vector<INPUT> press{KeyInput(virtualKey, false), KeyInput(virtualKey, true)};
-  SendInputs(press);
-  Sleep(2 * kInputPause);
+  MenuLoopKey(window, virtualKey);
 }
 
 void CloseMenus(HWND window) {
@@ -973,22 +990,16 @@ bool WaitForStillScreen(DWORD still, DWORD ms) {
 // ---- Menus opened for a look
 
 void LeaveMenus(HWND window) {
-  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-  auto inMenu = [&] {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(thread, &info) && (info.flags & kMenuModes) != 0;
-  };
   // A menu bar with one popup and one submenu open takes three Escapes; one more is never
   // needed. Each goes once the menu loop has taken the key before it and waits again, so
   // that the mode read after it is the one that key left.
   for (int level = 0; level < 4; ++level) {
     WaitForInputTaken(window);
-    if (!inMenu()) return;
+    if (!InMenuMode(window)) return;
     std::vector<INPUT> escape{KeyInput(VK_ESCAPE, false), KeyInput(VK_ESCAPE, true)};
     SendInputs(escape);
   }
-  if (!WaitUntil([&] { return !inMenu(); })) ADD_FAILURE() << "the menus of " << ClassOf(window) << " stay open";
+  if (!WaitUntil([&] { return !InMenuMode(window); })) ADD_FAILURE() << "the menus of " << ClassOf(window) << " stay open";
 }
 
 }  // namespace driver

@@ -945,7 +945,21 @@ TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
   for (const PopUp& p : {PopUp{'z', kColourPaletteSlot}, PopUp{'x', kOptionPanelSlot}}) {
     ToolWin* window = ToolWindowAt(p.slot);
     ASSERT_NE(nullptr, window) << p.key;
-    ASSERT_TRUE(SetCursorPos(400, 300));
+    // The display reports the warp back a little later, and a late report of the pointer's
+    // earlier place would centre the window there: the key comes once Wine, asked a tenth of
+    // a second after the last move, answers from the display with the new place.
+    bool there = false;
+    for (int attempt = 0; attempt < 20 && !there; ++attempt) {
+      ASSERT_TRUE(SetCursorPos(400, 300));
+      const DWORD until = GetTickCount() + 120;
+      while ((int32_t)(until - GetTickCount()) > 0) {
+        Pump();
+        Sleep(10);
+      }
+      POINT now{};
+      there = GetCursorPos(&now) && now.x == 400 && now.y == 300;
+    }
+    ASSERT_TRUE(there) << p.key;
     SendMessageA(view->HWindow, WM_CHAR, p.key, 0);
     RECT r{};
     GetWindowRect(window->GetHandle(), &r);
