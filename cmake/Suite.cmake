@@ -66,6 +66,7 @@ function(suite_install target)
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN}${sub}
     LIBRARY_OUTPUT_DIRECTORY ${SUITE_BIN}${sub})
+  set_property(GLOBAL APPEND PROPERTY SUITE_INSTALLED_TARGETS ${target})
   if(NOT SUITE_32BIT)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E make_directory ${SUITE_TESTS}${sub}
@@ -85,6 +86,21 @@ include(${CMAKE_CURRENT_LIST_DIR}/StringTableCheck.cmake)
 # resource script that libraries hand to the modules linking them is compiled once.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL suite_precompile_targets)
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL suite_share_resources)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL suite_desktop_target)
+
+# The tests that need the desktop to themselves (label "desktop", run one after another)
+# mostly wait for the programs they drive, so tools/test.sh starts them as soon as they and
+# the program folder are built and builds the rest beside them: suite_desktop_tests builds
+# the program folder and those test programs.
+function(suite_desktop_target)
+  if(SUITE_32BIT)
+    return()
+  endif()
+  get_property(installed GLOBAL PROPERTY SUITE_INSTALLED_TARGETS)
+  get_property(tests GLOBAL PROPERTY SUITE_DESKTOP_TEST_TARGETS)
+  add_custom_target(suite_desktop_tests)
+  add_dependencies(suite_desktop_tests ${installed} ${tests})
+endfunction()
 
 # Every target of the suite reuses suite_pch_lib's headers, but those with precompiled
 # headers of their own (the tests), with C files, or with compile options other than the
@@ -295,8 +311,11 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # also sets the count of any other program. ALONE names the few tests of a program that need
 # the desktop to themselves (GoogleTest patterns, Suite.Name or Suite.*): they run as one more
 # entry, <name>.alone, by themselves, and the program's shards run the rest beside the other
-# programs. In the 32-bit check the program is configured but not built. LOCK names the outside resources the program shares: programs with a LOCK name
-# in common never run at the same time (nor do the shards of one program with a LOCK).
+# programs. The entries that need the desktop to themselves carry the label "desktop", and
+# their programs build with suite_desktop_tests. In the 32-bit check the program is
+# configured but not built. LOCK names the outside resources the program shares: programs
+# with a LOCK name in common never run at the same time (nor do the shards of one program
+# with a LOCK).
 # The names in use:
 #   winini         WIN.INI of the prefix (its keys written and put back, the default printer,
 #                  printers installed for a test)
@@ -330,7 +349,10 @@ function(suite_test name)
   set(props TIMEOUT 900)
   if(T_SERIAL)
     set(shards 1)
-    list(APPEND props RUN_SERIAL TRUE)
+    list(APPEND props RUN_SERIAL TRUE LABELS desktop)
+  endif()
+  if(T_SERIAL OR T_ALONE)
+    set_property(GLOBAL APPEND PROPERTY SUITE_DESKTOP_TEST_TARGETS ${name})
   endif()
   if(T_SHARDS)
     set(shards ${T_SHARDS})
@@ -341,7 +363,7 @@ function(suite_test name)
     set(filter --gtest_filter=-${alone})
     add_test(NAME ${name}.alone COMMAND ${name} --gtest_color=no --gtest_filter=${alone}
       WORKING_DIRECTORY ${SUITE_TESTS})
-    set_tests_properties(${name}.alone PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE
+    set_tests_properties(${name}.alone PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE LABELS desktop
       ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc}")
   endif()
   math(EXPR last "${shards} - 1")

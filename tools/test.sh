@@ -51,30 +51,101 @@ jobs=$(nproc)
 # Configuring builds the outside libraries once per machine (or finds them built).
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake >/dev/null
 stage_done dependencies
-read_cpu_seconds
-cpu_before=$cpu_seconds
-cmake --build "$build" -j "$jobs"
-read_cpu_seconds
-stage_done build-64 "($(( cpu_seconds - cpu_before )) CPU seconds)"
-if [ "${SUITE_SKIP_32:-0}" != 1 ]; then
+
+check32() {
   cmake -S . -B "$build32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake >/dev/null
   cmake --build "$build32" -j "$jobs"
-  stage_done check-32
-fi
-
-suite_virtual_display 90 130
+}
 
 # Each test program runs as a few shards, one Wine process each; a failing assertion
 # fails the run the first time. tools/wine-run.sh runs a process once more only when
 # Wine itself failed to start it. It counts the Wine processes it starts in this log.
 export SUITE_WINE_LOG="$build/wine-processes.log"
-: >"$SUITE_WINE_LOG"
 status=0
 ctest_log="$build/ctest-output.log"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" | tee "$ctest_log" || status=$?
-longest=$(awk '/Test +#[0-9]+: / { for (i = 1; i < NF; i++) if ($(i + 1) == "sec") { t = $i + 0; if (t > best) { best = t; name = $4 } } }
-  END { if (name != "") printf "(longest: %s, %.0f s)", name, best }' "$ctest_log")
-stage_done tests "$longest"
+: >"$ctest_log"
+# The longest test entry of the ctest output in the file since line $2 ("(longest: name, n s)").
+longest() {
+  tail -n +"$2" "$1" | awk '/Test +#[0-9]+: / { for (i = 1; i < NF; i++) if ($(i + 1) == "sec") { t = $i + 0; if (t > best) { best = t; name = $4 } } }
+    END { if (name != "") printf "(longest: %s, %.0f s)", name, best }'
+}
+run_ctest() {
+  local from; from=$(($(wc -l <"$ctest_log") + 1))
+  ctest --test-dir "$build" --output-on-failure "$@" | tee -a "$ctest_log" || status=1
+  ctest_longest=$(longest "$ctest_log" "$from")
+}
+
+if [ $# -gt 0 ]; then
+  # Chosen tests (ctest arguments): the whole build, then those tests.
+  read_cpu_seconds
+  cpu_before=$cpu_seconds
+  cmake --build "$build" -j "$jobs"
+  read_cpu_seconds
+  stage_done build-64 "($(( cpu_seconds - cpu_before )) CPU seconds)"
+  if [ "${SUITE_SKIP_32:-0}" != 1 ]; then check32; stage_done check-32; fi
+  suite_virtual_display 90 130
+  : >"$SUITE_WINE_LOG"
+  run_ctest -j "$jobs" "$@"
+  stage_done tests "$ctest_longest"
+else
+  # Every test. The tests that need the desktop to themselves run one after another and
+  # mostly wait for the programs they drive: they start as soon as the program folder and
+  # their own test programs are built, and the rest of the build and the 32-bit check go on
+  # beside them at the lowest priority, so that the programs under test keep their pace.
+  # The other tests run on all cores once both are done.
+  read_cpu_seconds
+  cpu_before=$cpu_seconds
+  cmake --build "$build" -j "$jobs" --target suite_desktop_tests
+  read_cpu_seconds
+  build_cpu=$(( cpu_seconds - cpu_before ))
+  stage_done build-desktop "(the program folder and the desktop tests' programs, $build_cpu CPU seconds)"
+
+  rest_dir=$(mktemp -d)
+  (
+    set +e
+    renice -n 19 -p "$BASHPID" >/dev/null
+    cmake --build "$build" -j "$jobs" >"$rest_dir/build.log" 2>&1
+    echo $? >"$rest_dir/build.status"
+    date +%s >"$rest_dir/build.end"
+    times >"$rest_dir/build.cpu"
+    if [ "${SUITE_SKIP_32:-0}" != 1 ]; then
+      (set -e; check32) >"$rest_dir/check32.log" 2>&1
+      echo $? >"$rest_dir/check32.status"
+      date +%s >"$rest_dir/check32.end"
+    fi
+  ) &
+  rest_pid=$!
+  rest_start=$(date +%s)
+
+  suite_virtual_display 90 130
+  : >"$SUITE_WINE_LOG"
+  run_ctest -L desktop
+  stage_done tests-desktop "$ctest_longest"
+
+  wait "$rest_pid" || true
+  build_status=$(cat "$rest_dir/build.status")
+  build_cpu=$(( build_cpu + $(tail -n 1 "$rest_dir/build.cpu" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%d", t }') ))
+  stage_done build-rest "(beside them: the rest of the build ended after $(( $(cat "$rest_dir/build.end") - rest_start )) s, the 64-bit build's CPU seconds $build_cpu)"
+  if [ "$build_status" != 0 ]; then
+    cat "$rest_dir/build.log"
+    echo "the build failed" >&2
+    exit 1
+  fi
+  if [ "${SUITE_SKIP_32:-0}" != 1 ]; then
+    if [ "$(cat "$rest_dir/check32.status" 2>/dev/null)" != 0 ]; then
+      cat "$rest_dir/check32.log"
+      echo "the 32-bit check failed" >&2
+      exit 1
+    fi
+    echo "the 32-bit check ended after $(( $(cat "$rest_dir/check32.end") - rest_start )) s beside the desktop tests"
+  fi
+  rm -rf "$rest_dir"
+
+  # The desktop tests have run the setups of the fixtures they hold (the printing journey's
+  # sheets): the checks that need them run on what those left.
+  run_ctest -j "$jobs" -LE desktop --fixture-exclude-setup .
+  stage_done tests "$ctest_longest"
+fi
 echo "Wine processes started by the tests: $(grep -vc " retry " "$SUITE_WINE_LOG" || true)" \
   "($(grep -c ' retry ' "$SUITE_WINE_LOG" || true) run again after Wine failed to start them)"
 printf '%s' "$stages"
