@@ -294,16 +294,27 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
     const size_t before = driver::TreeViewItems(albums).size();
     EXPECT_TRUE(MenuDoes(frame, "FNA", [&] { return driver::TreeViewItems(albums).size() == before + 1; }))
         << "新規作成 アルバム";
-    HWND label = driver::FindChild(albums, "Edit");
+    // The item comes first, its label's editor a moment later.
+    auto labelEditor = [&] {
+      HWND editor = nullptr;
+      driver::WaitUntil([&] { return (editor = driver::FindChild(albums, "Edit")) != nullptr; }, 5000);
+      return editor;
+    };
+    HWND label = labelEditor();
+    EXPECT_NE(nullptr, label) << "the new album's label opens";
     if (label) {
       driver::Type(label, "家族");
       driver::Key(label, VK_RETURN);
+      EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(albums, "Edit") == nullptr; }, 5000));
     }
     EXPECT_TRUE(MenuDoes(frame, "FNG", [&] { return driver::TreeViewItems(albums).size() == before + 2; }))
         << "新規作成 グループ";
-    if (HWND groupLabel = driver::FindChild(albums, "Edit")) {
+    HWND groupLabel = labelEditor();
+    EXPECT_NE(nullptr, groupLabel) << "the new group's label opens";
+    if (groupLabel) {
       driver::Type(groupLabel, "行事");
       driver::Key(groupLabel, VK_RETURN);
+      EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(albums, "Edit") == nullptr; }, 5000));
     }
     driver::Shot::OfWindow(frame).Save("journey-6-organised");
 
