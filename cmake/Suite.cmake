@@ -326,6 +326,7 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 #   twainfiles     the scanner manager file in the Windows folder
 #   moviefixtures  the movie fixtures, which the AVI reader opens denying others
 #   phxmovieblock  the movie converter's shared block, one name for the machine
+#   setupfolderkey the registry's common setup folder key, which tests make and delete
 function(suite_test name)
   cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS" "SOURCES;LIBS;LOCK;ALONE" ${ARGN})
   if(SUITE_32BIT)
