@@ -36,7 +36,13 @@ build32=${SUITE_BUILD32:-$root/build32}
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
 . tools/virtual-display.sh
+rest_pid=
+rest_dir=
 cleanup() {
+  # A run cut short stops the build that went on beside the tests: it runs as a process
+  # group of its own, which the interrupt key does not reach.
+  if [ -n "$rest_pid" ] && kill -0 "$rest_pid" 2>/dev/null; then kill -- -"$rest_pid" 2>/dev/null || true; fi
+  [ -n "$rest_dir" ] && rm -rf "$rest_dir"
   WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
   rm -f "$build/wineprefix/.desktop.pid"
   suite_stop_virtual_display
@@ -101,6 +107,7 @@ else
   stage_done build-desktop "(the program folder and the desktop tests' programs, $build_cpu CPU seconds)"
 
   rest_dir=$(mktemp -d)
+  set -m  # a process group of its own, for the clean-up to stop it whole
   (
     set +e
     renice -n 19 -p "$BASHPID" >/dev/null
@@ -115,6 +122,7 @@ else
     fi
   ) &
   rest_pid=$!
+  set +m
   rest_start=$(date +%s)
 
   suite_virtual_display 90 130
@@ -140,6 +148,7 @@ else
     echo "the 32-bit check ended after $(( $(cat "$rest_dir/check32.end") - rest_start )) s beside the desktop tests"
   fi
   rm -rf "$rest_dir"
+  rest_pid=
 
   # The desktop tests have run the setups of the fixtures they hold (the printing journey's
   # sheets): the checks that need them run on what those left.
