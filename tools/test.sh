@@ -23,9 +23,13 @@ run_start=$stage_start
 # substitution it would report the subshell's children, none.
 cpu_file=$(mktemp)
 cpu_seconds=0
+# The children's CPU seconds in a file that `times` wrote (its last line).
+children_cpu_seconds() {
+  tail -n 1 "$1" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%d", t }'
+}
 read_cpu_seconds() {
   times >"$cpu_file"
-  cpu_seconds=$(tail -n 1 "$cpu_file" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%d", t }')
+  cpu_seconds=$(children_cpu_seconds "$cpu_file")
 }
 
 bash tools/setup.sh
@@ -132,7 +136,7 @@ else
 
   wait "$rest_pid" || true
   build_status=$(cat "$rest_dir/build.status")
-  build_cpu=$(( build_cpu + $(tail -n 1 "$rest_dir/build.cpu" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%d", t }') ))
+  build_cpu=$(( build_cpu + $(children_cpu_seconds "$rest_dir/build.cpu") ))
   stage_done build-rest "(beside them: the rest of the build ended after $(( $(cat "$rest_dir/build.end") - rest_start )) s, the 64-bit build's CPU seconds $build_cpu)"
   if [ "$build_status" != 0 ]; then
     cat "$rest_dir/build.log"
@@ -147,7 +151,6 @@ else
     fi
     echo "the 32-bit check ended after $(( $(cat "$rest_dir/check32.end") - rest_start )) s beside the desktop tests"
   fi
-  rm -rf "$rest_dir"
   rest_pid=
 
   # The desktop tests have run the setups of the fixtures they hold (the printing journey's
