@@ -130,15 +130,29 @@ inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
   HWND name = driver::FindChild(dialog, "Edit", 1152);
   if (!name) name = driver::FindChild(driver::FindChild(dialog, "ComboBox", 1148), "Edit");
   ASSERT_NE(nullptr, name) << driver::DescribeWindows(dialog);
-  driver::Click(name, POINT{5, 5});
-  driver::Key(name, 'A', MOD_CONTROL);
-  driver::Type(name, path);
+  // The name goes in again while the field does not show it whole: a key stroke lost to a
+  // late change of focus would save the picture under another name, or nowhere.
+  for (int tries = 0; tries < 3 && driver::Text(name) != path; ++tries) {
+    driver::Click(name, POINT{5, 5});
+    driver::Key(name, 'A', MOD_CONTROL);
+    driver::Type(name, path);
+    rtx.WaitIdle();
+  }
+  ASSERT_EQ(path, driver::Text(name));
   driver::Key(name, VK_RETURN);
+  // Each other box on the way (a format's options) is confirmed; its text is kept for the
+  // failure message, as an error box would be confirmed too.
+  std::string boxes;
+  HWND seen = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] {
     if (HWND options = rtx.FindWindow("#32770"))
-      if (options != dialog && IsWindow(options)) driver::Key(options, VK_RETURN);
+      if (options != dialog && IsWindow(options)) {
+        if (options != seen) boxes += driver::DescribeWindows(seen = options);
+        driver::Key(options, VK_RETURN);
+      }
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES && !rtx.FindWindow("#32770");
-  })) << path << "\n" << driver::DescribeWindows(rtx.FindWindow("#32770"))
+  })) << path << "\nboxes confirmed on the way:\n" << boxes << "now:\n"
+      << driver::DescribeWindows(rtx.FindWindow("#32770"))
       << driver::Shot::OfScreen().Save("rtx-save-as-not-done");
   rtx.WaitIdle();
 }
