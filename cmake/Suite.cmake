@@ -300,22 +300,27 @@ target_precompile_headers(suite_pch_lib PRIVATE
 set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 
 # suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS] [SERIAL] [SHARDS n] [LOCK name ...]
-#            [ALONE test ...])
+#            [ALONE test ...] [COST seconds])
 # A GoogleTest program beside the code it tests, registered with CTest as
 # <name>.<i>of<N>. WINDOWS marks programs that open windows (they share the one virtual
 # desktop of the test run); SERIAL ones need a desktop to themselves (real mouse and key
-# input, the foreground window, pixels read off the screen) and run alone, each shard in
-# turn. SERIAL is the exception: a program that only shares a file or a named object with
-# some others names it with LOCK and runs beside the rest. A SERIAL program runs in one shard
-# unless SHARDS says more (a long one is split so that it does not end the run alone); SHARDS
-# also sets the count of any other program. ALONE names the few tests of a program that need
-# the desktop to themselves (GoogleTest patterns, Suite.Name or Suite.*): they run as one more
-# entry, <name>.alone, by themselves, and the program's shards run the rest beside the other
-# programs. The entries that need the desktop to themselves carry the label "desktop", and
-# their programs build with suite_desktop_tests. In the 32-bit check the program is
+# input, the foreground window, pixels read off the screen): each entry takes one of the
+# run's desktop lanes, CTest's resource "desktop" (a display and a Wine prefix of its own,
+# which tools/test.sh provides and tools/wine-run.sh puts it in), so that such entries run
+# one a lane, beside the other tests. SERIAL is the exception: a program that only shares a
+# file or a named object with some others names it with LOCK and runs beside the rest. A
+# SERIAL program runs in one shard unless SHARDS says more (a long one is split so that it
+# does not end the run alone); SHARDS also sets the count of any other program. ALONE names
+# the few tests of a program that need the desktop to themselves (GoogleTest patterns,
+# Suite.Name or Suite.*): they run as one more entry, <name>.alone, in a lane, and the
+# program's shards run the rest beside the other programs. The entries that need the
+# desktop to themselves carry the label "desktop", and their programs build with
+# suite_desktop_tests. In the 32-bit check the program is
 # configured but not built. LOCK names the outside resources the program shares: programs
 # with a LOCK name in common never run at the same time (nor do the shards of one program
-# with a LOCK).
+# with a LOCK). COST gives a long program's seconds an entry (its shards', its alone entry's)
+# as a run measured them: CTest starts the costliest first, so that the desktop lanes end
+# together in a first run too, which has no times of an earlier one.
 # The names in use:
 #   winini         WIN.INI of the prefix (its keys written and put back, the default printer,
 #                  printers installed for a test)
@@ -328,7 +333,7 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 #   phxmovieblock  the movie converter's shared block, one name for the machine
 #   setupfolderkey the registry's common setup folder key, which tests make and delete
 function(suite_test name)
-  cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS" "SOURCES;LIBS;LOCK;ALONE" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS;COST" "SOURCES;LIBS;LOCK;ALONE" ${ARGN})
   if(SUITE_32BIT)
     add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS})
@@ -348,9 +353,14 @@ function(suite_test name)
   string(REPLACE "/" "\\" winsrc "Z:${CMAKE_SOURCE_DIR}")
   set(shards ${SUITE_TEST_SHARDS})
   set(props TIMEOUT 900)
+  set(cost)
+  if(T_COST)
+    set(cost COST ${T_COST})
+  endif()
+  list(APPEND props ${cost})
   if(T_SERIAL)
     set(shards 1)
-    list(APPEND props RUN_SERIAL TRUE LABELS desktop)
+    list(APPEND props RESOURCE_GROUPS desktop:1 LABELS desktop)
   endif()
   if(T_SERIAL OR T_ALONE)
     set_property(GLOBAL APPEND PROPERTY SUITE_DESKTOP_TEST_TARGETS ${name})
@@ -364,7 +374,7 @@ function(suite_test name)
     set(filter --gtest_filter=-${alone})
     add_test(NAME ${name}.alone COMMAND ${name} --gtest_color=no --gtest_filter=${alone}
       WORKING_DIRECTORY ${SUITE_TESTS})
-    set_tests_properties(${name}.alone PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE LABELS desktop
+    set_tests_properties(${name}.alone PROPERTIES TIMEOUT 900 RESOURCE_GROUPS desktop:1 LABELS desktop ${cost}
       ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc}")
   endif()
   math(EXPR last "${shards} - 1")

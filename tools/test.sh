@@ -47,8 +47,12 @@ cleanup() {
   # group of its own, which the interrupt key does not reach.
   if [ -n "$rest_pid" ] && kill -0 "$rest_pid" 2>/dev/null; then kill -- -"$rest_pid" 2>/dev/null || true; fi
   [ -n "$rest_dir" ] && rm -rf "$rest_dir"
-  WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
-  rm -f "$build/wineprefix/.desktop.pid"
+  local p
+  for p in "$build/wineprefix" "$build"/wineprefix-desktop*; do
+    [ -d "$p" ] || continue
+    WINEPREFIX=$p wineserver -k 2>/dev/null || true
+    rm -f "$p/.desktop.pid"
+  done
   suite_stop_virtual_display
   rm -f "$cpu_file"
 }
@@ -58,6 +62,11 @@ bash tools/check-deps.sh
 stage_done checks
 
 jobs=$(nproc)
+# The entries that need a desktop to themselves run in lanes, each with a display and a Wine
+# prefix of its own (CTest's resource "desktop", one entry a lane at a time; see
+# tools/wine-run.sh). They mostly wait for the programs they drive, so a lane costs little
+# processor time; SUITE_DESKTOP_LANES sets their number.
+lanes=${SUITE_DESKTOP_LANES:-$(( jobs >= 6 ? 3 : jobs >= 4 ? 2 : 1 ))}
 # Configuring builds the outside libraries once per machine (or finds them built).
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake >/dev/null
 stage_done dependencies
@@ -81,8 +90,18 @@ longest() {
 }
 run_ctest() {
   local from; from=$(($(wc -l <"$ctest_log") + 1))
-  ctest --test-dir "$build" --output-on-failure "$@" | tee -a "$ctest_log" || status=1
+  ctest --test-dir "$build" --output-on-failure --resource-spec-file "$lanes_spec" "$@" |
+    tee -a "$ctest_log" || status=1
   ctest_longest=$(longest "$ctest_log" "$from")
+}
+# The desktop lanes: their displays, and CTest's resource spec that hands them out.
+start_displays() {
+  suite_virtual_display 90 130
+  suite_desktop_displays "$lanes" 131 170
+  lanes_spec="$build/desktop-lanes.json"
+  local ids; ids=$(seq 0 $((lanes - 1)) | sed 's/.*/{ "id": "&", "slots": 1 }/' | paste -sd, -)
+  printf '{ "version": { "major": 1, "minor": 0 },\n  "local": [ { "desktop": [ %s ] } ] }\n' \
+    "$ids" >"$lanes_spec"
 }
 
 if [ $# -gt 0 ]; then
@@ -93,7 +112,7 @@ if [ $# -gt 0 ]; then
   read_cpu_seconds
   stage_done build-64 "($(( cpu_seconds - cpu_before )) CPU seconds)"
   if [ "${SUITE_SKIP_32:-0}" != 1 ]; then check32; stage_done check-32; fi
-  suite_virtual_display 90 130
+  start_displays
   : >"$SUITE_WINE_LOG"
   run_ctest -j "$jobs" "$@"
   stage_done tests "$ctest_longest"
@@ -129,9 +148,9 @@ else
   set +m
   rest_start=$(date +%s)
 
-  suite_virtual_display 90 130
+  start_displays
   : >"$SUITE_WINE_LOG"
-  run_ctest -L desktop
+  run_ctest -L desktop -j "$lanes"
   stage_done tests-desktop "$ctest_longest"
 
   wait "$rest_pid" || true

@@ -19,6 +19,18 @@ set -u
 prefix=$(realpath -m -- "$1"); shift
 here=$(cd "$(dirname "$0")" && pwd)
 
+# A test that needs a desktop to itself runs in one of the test run's desktop lanes, which
+# CTest hands out (the resource "desktop", see tools/test.sh): lane N is display N of
+# SUITE_DESKTOP_DISPLAYS and a Wine prefix of its own beside the given one, so that the
+# lanes' programs share no window, pointer, focus, clipboard, registry or Windows folder.
+if [ -n "${CTEST_RESOURCE_GROUP_0_DESKTOP:-}" ] && [ -n "${SUITE_DESKTOP_DISPLAYS:-}" ]; then
+  lane=${CTEST_RESOURCE_GROUP_0_DESKTOP#id:}
+  lane=${lane%%,*}
+  IFS=, read -ra lane_displays <<<"$SUITE_DESKTOP_DISPLAYS"
+  export DISPLAY=${lane_displays[$lane]}
+  prefix="$prefix-desktop$lane"
+fi
+
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
