@@ -927,8 +927,12 @@ std::vector<MenuItem> ReadMenus(HWND window) {
     ADD_FAILURE() << "the menu probe " << SUITE_MENU_PROBE << " cannot be loaded";
     return items;
   }
+  // The answer goes to the Wine prefix's own temporary folder: process ids repeat from one
+  // prefix to another, and the test run's desktop lanes each have a prefix of their own.
   static int serial = 0;
-  const std::string path = OutputFolder() + "\\menus-" + std::to_string(GetCurrentProcessId()) +
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string path = std::string(temp) + "suite-menus-" + std::to_string(GetCurrentProcessId()) +
                            "-" + std::to_string(++serial) + ".txt";
   DeleteFileA(path.c_str());
   HHOOK hooked = SetWindowsHookExA(WH_GETMESSAGE, hook, probe, GetWindowThreadProcessId(window, nullptr));

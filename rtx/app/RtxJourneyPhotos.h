@@ -130,13 +130,14 @@ inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
   HWND name = driver::FindChild(dialog, "Edit", 1152);
   if (!name) name = driver::FindChild(driver::FindChild(dialog, "ComboBox", 1148), "Edit");
   ASSERT_NE(nullptr, name) << driver::DescribeWindows(dialog);
-  // The name goes in again while the field does not show it whole: a key stroke lost to a
-  // late change of focus would save the picture under another name, or nowhere.
-  for (int tries = 0; tries < 3 && driver::Text(name) != path; ++tries) {
-    driver::Click(name, POINT{5, 5});
+  // The name goes in again when the field does not come to show it whole: a key stroke lost
+  // to a late change of focus would save the picture under another name, or nowhere.
+  driver::Click(name, POINT{5, 5});
+  driver::Key(name, 'A', MOD_CONTROL);
+  driver::Type(name, path);
+  for (int tries = 1; tries < 3 && !driver::WaitUntil([&] { return driver::Text(name) == path; }, 5000); ++tries) {
     driver::Key(name, 'A', MOD_CONTROL);
     driver::Type(name, path);
-    rtx.WaitIdle();
   }
   ASSERT_EQ(path, driver::Text(name));
   driver::Key(name, VK_RETURN);
