@@ -130,14 +130,22 @@ inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
   HWND name = driver::FindChild(dialog, "Edit", 1152);
   if (!name) name = driver::FindChild(driver::FindChild(dialog, "ComboBox", 1148), "Edit");
   ASSERT_NE(nullptr, name) << driver::DescribeWindows(dialog);
-  // The name goes in again when the field does not come to show it whole: a key stroke lost
-  // to a late change of focus would save the picture under another name, or nowhere.
+  // The name field is clicked into; once it has the keyboard, its text is selected whole
+  // (Ctrl+A held only through SendInput can reach the field without its Ctrl when the
+  // display's key state takes over) and the path typed over it; it goes in again when the
+  // field does not come to show it whole.
+  const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
   driver::Click(name, POINT{5, 5});
-  driver::Key(name, 'A', MOD_CONTROL);
-  driver::Type(name, path);
-  for (int tries = 1; tries < 3 && !driver::WaitUntil([&] { return driver::Text(name) == path; }, 5000); ++tries) {
-    driver::Key(name, 'A', MOD_CONTROL);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) && info.hwndFocus == name;
+  })) << driver::DescribeWindows(dialog);
+  rtx.WaitIdle();
+  for (int tries = 0; tries < 3; ++tries) {
+    SendMessageA(name, EM_SETSEL, 0, -1);
     driver::Type(name, path);
+    if (driver::WaitUntil([&] { return driver::Text(name) == path; }, 5000)) break;
   }
   ASSERT_EQ(path, driver::Text(name));
   driver::Key(name, VK_RETURN);

@@ -377,9 +377,10 @@ TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
   const std::vector<uint32_t> trimmed = rtxjourney::ReadPhoto(trimmedFile, &w, &h);
   EXPECT_EQ(100, w);
   EXPECT_EQ(60, h);
-  if (trimmed.size() == 100u * 60u)
+  if (trimmed.size() == 100u * 60u) {
     for (const POINT q : {POINT{0, 0}, POINT{45, 40}, POINT{99, 59}, POINT{80, 10}})
       EXPECT_EQ(inBent(q.x + 20, q.y + 20), trimmed[(size_t)q.y * 100 + q.x]) << q.x << "," << q.y;
+  }
 
   // Image > 直線で傾き補正: a line drawn along a slope of about 7 degrees, Enter, and the
   // picture turns onto a larger canvas.
