@@ -318,8 +318,8 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # suite_desktop_tests. In the 32-bit check the program is
 # configured but not built. LOCK names the outside resources the program shares: programs
 # with a LOCK name in common never run at the same time (nor do the shards of one program
-# with a LOCK). COST gives a long program's seconds an entry (its shards', its alone entry's)
-# as a run measured them: CTest starts the costliest first, so that the desktop lanes end
+# with a LOCK). COST gives the seconds that an entry of a long program (a shard, the alone
+# entry) took in a run: CTest starts the costliest first, so that the desktop lanes end
 # together in a first run too, which has no times of an earlier one.
 # The names in use:
 #   winini         WIN.INI of the prefix (its keys written and put back, the default printer,
