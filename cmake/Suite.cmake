@@ -315,12 +315,12 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # Suite.Name or Suite.*): they run as one more entry, <name>.alone, in a lane, and the
 # program's shards run the rest beside the other programs. The entries that need the
 # desktop to themselves carry the label "desktop", and their programs build with
-# suite_desktop_tests. In the 32-bit check the program is
-# configured but not built. LOCK names the outside resources the program shares: programs
-# with a LOCK name in common never run at the same time (nor do the shards of one program
-# with a LOCK). COST gives the seconds that an entry of a long program (a shard, the alone
-# entry) took in a run: CTest starts the costliest first, so that the desktop lanes end
-# together in a first run too, which has no times of an earlier one.
+# suite_desktop_tests. In the 32-bit check the program is configured but not built. LOCK
+# names the outside resources the program shares: programs with a LOCK name in common never
+# run at the same time (nor do the shards of one program with a LOCK). COST gives the seconds
+# that an entry of a long program (a shard, the alone entry) took in a run: CTest starts the
+# costliest first, so that the desktop lanes end together in a first run too, which has no
+# times of an earlier one.
 # The names in use:
 #   winini         WIN.INI of the prefix (its keys written and put back, the default printer,
 #                  printers installed for a test)

@@ -90,18 +90,18 @@ longest() {
 }
 run_ctest() {
   local from; from=$(($(wc -l <"$ctest_log") + 1))
-  ctest --test-dir "$build" --output-on-failure --resource-spec-file "$lanes_spec" "$@" |
+  ctest --test-dir "$build" --output-on-failure --resource-spec-file "$lanes_file" "$@" |
     tee -a "$ctest_log" || status=1
   ctest_longest=$(longest "$ctest_log" "$from")
 }
-# The desktop lanes: their displays, and CTest's resource spec that hands them out.
+# The desktop lanes: their displays, and the resource file from which CTest hands them out.
 start_displays() {
   suite_virtual_display 90 130
   suite_desktop_displays "$lanes" 131 170
-  lanes_spec="$build/desktop-lanes.json"
+  lanes_file="$build/desktop-lanes.json"
   local ids; ids=$(seq 0 $((lanes - 1)) | sed 's/.*/{ "id": "&", "slots": 1 }/' | paste -sd, -)
   printf '{ "version": { "major": 1, "minor": 0 },\n  "local": [ { "desktop": [ %s ] } ] }\n' \
-    "$ids" >"$lanes_spec"
+    "$ids" >"$lanes_file"
 }
 
 if [ $# -gt 0 ]; then

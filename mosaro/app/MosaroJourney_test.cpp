@@ -59,14 +59,6 @@ HWND Item(HWND frame, int id) {
   return search.found;
 }
 
-// The window with the keyboard focus in the program's thread.
-HWND FocusOf(HWND frame) {
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof info;
-  GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &info);
-  return info.hwndFocus;
-}
-
 // The program's own message box (its caption is the application's name), or null.
 HWND FindBox(driver::Program& program) {
   return program.FindWindow("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
@@ -220,10 +212,10 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     HWND settingsPane = GetParent(list);
     ASSERT_NE(picturePane, nullptr);
     auto in = [&](HWND pane) {
-      HWND focus = FocusOf(frame);
+      HWND focus = driver::FocusOf(frame);
       return focus == pane || IsChild(pane, focus);
     };
-    EXPECT_TRUE(in(picturePane)) << driver::DescribeWindows(FocusOf(frame));
+    EXPECT_TRUE(in(picturePane)) << driver::DescribeWindows(driver::FocusOf(frame));
     const struct {
       UINT modifiers;
       HWND pane;
@@ -231,7 +223,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     for (const auto& press : presses) {
       driver::Key(frame, VK_F6, press.modifiers);
       EXPECT_TRUE(driver::WaitUntil([&] { return in(press.pane); }, 5000))
-          << press.modifiers << ": " << driver::DescribeWindows(FocusOf(frame));
+          << press.modifiers << ": " << driver::DescribeWindows(driver::FocusOf(frame));
     }
   }
   // The list's tool bar: details checked (the list's mode) and removal greyed while no photo

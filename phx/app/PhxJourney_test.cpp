@@ -294,28 +294,21 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
     const size_t before = driver::TreeViewItems(albums).size();
     EXPECT_TRUE(MenuDoes(frame, "FNA", [&] { return driver::TreeViewItems(albums).size() == before + 1; }))
         << "新規作成 アルバム";
-    // The item comes first, its label's editor a moment later.
-    auto labelEditor = [&] {
+    // The item comes first, its label's editor a moment later: the name typed into it, and
+    // Enter closes it.
+    auto nameNewItem = [&](const char* name, const char* what) {
       HWND editor = nullptr;
       driver::WaitUntil([&] { return (editor = driver::FindChild(albums, "Edit")) != nullptr; }, 5000);
-      return editor;
-    };
-    HWND label = labelEditor();
-    EXPECT_NE(nullptr, label) << "the new album's label opens";
-    if (label) {
-      driver::Type(label, "家族");
-      driver::Key(label, VK_RETURN);
+      EXPECT_NE(nullptr, editor) << what << "'s label opens";
+      if (!editor) return;
+      driver::Type(editor, name);
+      driver::Key(editor, VK_RETURN);
       EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(albums, "Edit") == nullptr; }, 5000));
-    }
+    };
+    nameNewItem("家族", "the new album");
     EXPECT_TRUE(MenuDoes(frame, "FNG", [&] { return driver::TreeViewItems(albums).size() == before + 2; }))
         << "新規作成 グループ";
-    HWND groupLabel = labelEditor();
-    EXPECT_NE(nullptr, groupLabel) << "the new group's label opens";
-    if (groupLabel) {
-      driver::Type(groupLabel, "行事");
-      driver::Key(groupLabel, VK_RETURN);
-      EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(albums, "Edit") == nullptr; }, 5000));
-    }
+    nameNewItem("行事", "the new group");
     driver::Shot::OfWindow(frame).Save("journey-6-organised");
 
     // Find a photo by its name, in the album chosen in the folder tree (the search looks in

@@ -637,6 +637,12 @@ std::string Text(HWND window) {
   return text;
 }
 
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
 std::string ClassOf(HWND window) {
   char cls[256] = {};
   GetClassNameA(window, cls, sizeof cls);

@@ -134,6 +134,8 @@ void CloseMenus(HWND window);
 // ---- Windows of the other process.
 std::string Text(HWND window);
 std::string ClassOf(HWND window);
+// The window with the keyboard focus in the thread of the given window; null when none.
+HWND FocusOf(HWND window);
 // The first (visible) descendant with the class and/or control id (id -1: any).
 HWND FindChild(HWND parent, const std::string& cls, int id = -1);
 std::vector<HWND> Children(HWND parent, const std::string& cls);

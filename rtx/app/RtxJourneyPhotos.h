@@ -134,13 +134,8 @@ inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
   // (Ctrl+A held only through SendInput can reach the field without its Ctrl when the
   // display's key state takes over) and the path typed over it; it goes in again when the
   // field does not come to show it whole.
-  const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
   driver::Click(name, POINT{5, 5});
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(thread, &info) && info.hwndFocus == name;
-  })) << driver::DescribeWindows(dialog);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(dialog) == name; })) << driver::DescribeWindows(dialog);
   rtx.WaitIdle();
   for (int tries = 0; tries < 3; ++tries) {
     SendMessageA(name, EM_SETSEL, 0, -1);
