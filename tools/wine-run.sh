@@ -81,8 +81,31 @@ if [ ! -f "$prefix/.suite-ready" ]; then
 fi
 # Keep one wineserver and one desktop process for the whole test run. A wineserver whose
 # desktop lives on another display than this run's (an earlier run's, gone or not) makes
-# every new window fail with an X error: it is ended first.
-if [ "$(cat "$prefix/.desktop.display" 2>/dev/null)" != "${DISPLAY:-}" ] && [ -f "$prefix/.desktop.pid" ]; then
+# every new window fail with an X error: it is ended first. While programs of another run
+# (a test run, a program started by hand) still run in the prefix on that other display,
+# ending it would end them: this run is refused instead.
+# The programs running in the prefix, Wine's own ones left out (one "pid path" a line).
+prefix_programs() {
+  local environ pid name
+  for environ in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    name=$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1)
+    # A program runs from a path; Wine's own launcher shows as a bare "start.exe".
+    [[ ${name,,} == *.exe && $name == *[/\\]* ]] || continue
+    [[ ${name,,} == 'c:\windows\'* ]] && continue
+    echo "$pid $name"
+  done
+}
+desktop_display=$(cat "$prefix/.desktop.display" 2>/dev/null)
+if [ "$desktop_display" != "${DISPLAY:-}" ] && [ -f "$prefix/.desktop.pid" ]; then
+  others=$(prefix_programs)
+  if [ -n "$others" ]; then
+    echo "wine-run: the prefix $prefix is in use by programs on display $desktop_display;" \
+      "$1 was not started (use that display, another build folder, or wait until they end):" >&2
+    echo "$others" >&2
+    exit 1
+  fi
   "$WINESERVER" -k 2>/dev/null
   rm -f "$prefix/.desktop.pid"
 fi
