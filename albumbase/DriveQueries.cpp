@@ -1,8 +1,8 @@
-#include "phx/core/base/DriveQueries.h"
+#include "albumbase/DriveQueries.h"
 
 #include <winnetwk.h>
 
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxPath.h"
 
 namespace {
 

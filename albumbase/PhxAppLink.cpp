@@ -1,4 +1,4 @@
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 
 namespace {
 const PhxAppLink* gLink = nullptr;

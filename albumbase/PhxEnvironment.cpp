@@ -1,11 +1,11 @@
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
 #include "platform/Scoped.h"
 
 namespace {

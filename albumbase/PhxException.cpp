@@ -1,4 +1,4 @@
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
-#include "phx/core/base/PhxFileSystem.h"
+#include "albumbase/PhxFileSystem.h"
 
 #include <cstring>
 #include <string>
 
-#include "phx/core/base/DriveQueries.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/DriveQueries.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxSjis.h"
 #include "platform/Scoped.h"
 
 namespace {

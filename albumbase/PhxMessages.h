@@ -1,4 +1,6 @@
-// The album program's message boxes: every box is captioned with the program title and
+// The album program's message boxes, which the code it shares with the slide-show player
+// calls too: each program supplies them (the album program in phx/core/base/PhxMessages.cpp,
+// the player in sqv/). Every box is captioned with the program title and
 // owned by the given window, else the main window, else none. Texts are formatted into
 // 1024 bytes; string resources come from the application's module. Without an
 // application (no link with a title) nothing is shown and questions answer false.

@@ -1,8 +1,8 @@
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxPath.h"
 
 #include <cstring>
 
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxSjis.h"
 
 bool EndsWithBackslash(const char* path) {
   const char* last = sjis::LastChar(path);

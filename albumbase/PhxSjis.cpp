@@ -1,4 +1,4 @@
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxSjis.h"
 
 namespace sjis {
 

@@ -1,6 +1,7 @@
-// String resource ids of the album program's base library. The texts live in
-// PhxBaseStrings.rc, which every program and test that links phxbase compiles in; the
-// messages are loaded from the application's module with LoadStringA.
+// String resource ids of the album program's base library. The texts are each program's:
+// the album program's live in phx/core/base/PhxBaseStrings.rc, which every program and test
+// that links phxbase compiles in, the slide-show player's in its own script; the messages
+// are loaded from the application's module with LoadStringA.
 #pragma once
 
 enum PhxStringId : unsigned {

@@ -1,11 +1,11 @@
-#include "phx/core/base/PhxText.h"
+#include "albumbase/PhxText.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxSjis.h"
 
 std::string TruncateWithEllipsis(const char* text, size_t limit) {
   size_t n = std::strlen(text);

@@ -1,14 +1,14 @@
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxWindowServices.h"
 
 #include <shlwapi.h>
 #include <stdlib.h>
 
 #include <cstring>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
 #include "platform/Scoped.h"
 
 void PostMainCommand(UINT id) {

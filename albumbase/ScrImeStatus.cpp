@@ -1,8 +1,8 @@
-#include "phx/core/base/ScrImeStatus.h"
+#include "albumbase/ScrImeStatus.h"
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxWindowServices.h"
 #include "platform/Scoped.h"
 
 namespace {

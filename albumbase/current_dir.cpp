@@ -1,4 +1,4 @@
-#include "phx/core/base/current_dir.h"
+#include "albumbase/current_dir.h"
 
 current_dir::current_dir(const char* path) {
   DWORD n = GetCurrentDirectoryA(sizeof saved_, saved_);

@@ -1,4 +1,4 @@
-#include "phx/core/base/ifile.h"
+#include "albumbase/ifile.h"
 
 #include <windows.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxStrings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "phx/core/base/ofile.h"
+#include "albumbase/ofile.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/ifile.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/ifile.h"
 
 namespace {
 

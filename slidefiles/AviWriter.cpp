@@ -1,4 +1,4 @@
-#include "phx/slideoutput/AviWriter.h"
+#include "slidefiles/AviWriter.h"
 
 #include <algorithm>
 

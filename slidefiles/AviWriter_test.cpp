@@ -2,7 +2,7 @@
 // name and rate, the sound copied once or repeated to the movie's length, and the messages
 // of the error codes. The movie is read back through AVIFile here; check-avi-output.sh reads
 // it with ffprobe and ffmpeg on the host.
-#include "phx/slideoutput/AviWriter.h"
+#include "slidefiles/AviWriter.h"
 
 #include <gtest/gtest.h>
 

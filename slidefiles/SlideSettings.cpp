@@ -1,12 +1,12 @@
-#include "phx/slideoutput/SlideSettings.h"
+#include "slidefiles/SlideSettings.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
-#include "phx/slideoutput/SlideSettings.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
+#include "slidefiles/SlideSettings.h"
 #include "platform/testing/SuiteTest.h"
 
 TEST(SlideSettings, BuiltInDefaults) {

@@ -1,4 +1,4 @@
-#include "phx/slideoutput/SlideTiming.h"
+#include "slidefiles/SlideTiming.h"
 
 #include <climits>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "phx/slideoutput/SlideSettings.h"
+#include "slidefiles/SlideSettings.h"
 
 // Usable transition effects: 132 on screens of more than 8 bits a pixel, 127 on palette
 // screens (the last five need true colour).

@@ -1,5 +1,5 @@
 // The effect choice and the speed mapping of the settings record.
-#include "phx/slideoutput/SlideTiming.h"
+#include "slidefiles/SlideTiming.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "phx/slideoutput/SlideTitles.h"
+#include "slidefiles/SlideTitles.h"
 #include "platform/Scoped.h"
 
 #include <algorithm>

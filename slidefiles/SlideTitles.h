@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "phx/slideoutput/SlideSettings.h"
+#include "slidefiles/SlideSettings.h"
 
 // One record's text measured with a created font in a DC: lines end at LF (a CR before it
 // is dropped), and a text ending with a line end has one more, empty, line.

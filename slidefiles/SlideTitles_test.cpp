@@ -1,5 +1,5 @@
 // The opening page's blocks: measured, placed, scaled from the screen and drawn in memory.
-#include "phx/slideoutput/SlideTitles.h"
+#include "slidefiles/SlideTitles.h"
 
 #include <gtest/gtest.h>
 

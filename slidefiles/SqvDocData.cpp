@@ -1,11 +1,11 @@
-#include "phx/slideoutput/SqvDocData.h"
+#include "slidefiles/SqvDocData.h"
 
 #include <climits>
 #include <cstring>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileHead.h"
-#include "phx/core/base/ifile.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileHead.h"
+#include "albumbase/ifile.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/slideoutput/SlideSettings.h"
+#include "slidefiles/SlideSettings.h"
 
 class ifile;
 

@@ -1,15 +1,15 @@
-#include "phx/slideoutput/SqvWriter.h"
+#include "slidefiles/SqvWriter.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileHead.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileHead.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 #include "platform/Sjis.h"
 #include "platform/Scoped.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/slideoutput/SqvDocData.h"
+#include "slidefiles/SqvDocData.h"
 
 class ifile;
 class ofile;

@@ -1,4 +1,4 @@
-#include "phx/slideoutput/SqvWriter.h"
+#include "slidefiles/SqvWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileHead.h"
-#include "phx/core/base/current_dir.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileHead.h"
+#include "albumbase/current_dir.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

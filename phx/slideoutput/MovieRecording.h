@@ -12,7 +12,7 @@
 
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/controls/PhxErrorLog.h"
-#include "phx/slideoutput/SlideSettings.h"
+#include "slidefiles/SlideSettings.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 

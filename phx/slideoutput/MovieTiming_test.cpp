@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "phx/slideoutput/album/MovieRecording.h"
+#include "phx/slideoutput/MovieRecording.h"
 
 namespace {
 

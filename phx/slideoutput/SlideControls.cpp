@@ -1,17 +1,17 @@
-#include "phx/slideoutput/album/SlideControls.h"
+#include "phx/slideoutput/SlideControls.h"
 
 #include <imm.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/base/RecentPaths.h"
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
-#include "phx/slideshow/MciSound.h"
-#include "phx/slideshow/PhxSlideFrame.h"
-#include "phx/slideshow/PhxSlideLayout.h"
+#include "phx/slideshow/engine/MciSound.h"
+#include "phx/slideshow/engine/PhxSlideFrame.h"
+#include "phx/slideshow/engine/PhxSlideLayout.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TSystem.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/slideoutput/album/SlideControls.h"
-#include "phx/slideoutput/album/SlideSheet.h"
+#include "phx/slideoutput/SlideControls.h"
+#include "phx/slideoutput/SlideSheet.h"
 
 namespace {
 

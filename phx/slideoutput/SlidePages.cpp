@@ -1,5 +1,5 @@
 // The display, background, picture-change and sound pages of the slide-show settings sheet.
-#include "phx/slideoutput/album/SlidePages.h"
+#include "phx/slideoutput/SlidePages.h"
 
 #include <commctrl.h>
 
@@ -11,12 +11,12 @@
 #include "framework/RNumEdit.h"
 #include "phx/controls/PhxPictureControl.h"
 #include "phx/controls/PhxTextButtonGadget.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/imaging/PhxParts.h"
-#include "phx/slideoutput/album/SlideControls.h"
+#include "phx/slideoutput/SlideControls.h"
 #include "phx/slideshow/EffectChooser.h"
-#include "phx/slideshow/MciSound.h"
+#include "phx/slideshow/engine/MciSound.h"
 #include "phx/slideshow/SlideFrame.h"
 #include "phx/windows/PhxWind.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "phx/slideoutput/album/SlideSheet.h"
+#include "phx/slideoutput/SlideSheet.h"
 
 class PhxParts;
 class RNumEdit;

@@ -1,4 +1,4 @@
-#include "phx/slideoutput/album/SlideSheet.h"
+#include "phx/slideoutput/SlideSheet.h"
 
 #include <commctrl.h>
 
@@ -8,10 +8,10 @@
 #include "framework/FrameworkIds.h"
 #include "phx/controls/TabPages.h"
 #include "phx/core/base/HelpContext.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxCategory.h"
-#include "phx/slideoutput/album/SlidePages.h"
-#include "phx/slideoutput/album/SlideTitlePage.h"
+#include "phx/slideoutput/SlidePages.h"
+#include "phx/slideoutput/SlideTitlePage.h"
 #include "phx/windows/PhxWind.h"
 #include "platform/classlib/TApplication.h"
 

@@ -13,7 +13,7 @@
 
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/slideoutput/SlideSettings.h"
+#include "slidefiles/SlideSettings.h"
 
 class PhxWind;
 class PhxSlideSheet;

@@ -1,13 +1,13 @@
-#include "phx/slideoutput/album/SlideTitlePage.h"
+#include "phx/slideoutput/SlideTitlePage.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "framework/RNumEdit.h"
 #include "phx/controls/PhxPictureControl.h"
-#include "phx/slideoutput/album/SlideControls.h"
-#include "phx/slideoutput/album/SlidePages.h"
-#include "phx/slideoutput/SlideTitles.h"
+#include "phx/slideoutput/SlideControls.h"
+#include "phx/slideoutput/SlidePages.h"
+#include "slidefiles/SlideTitles.h"
 #include "platform/Scoped.h"
 
 namespace {

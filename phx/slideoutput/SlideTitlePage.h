@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "phx/slideoutput/album/SlideSheet.h"
+#include "phx/slideoutput/SlideSheet.h"
 #include "platform/classlib/TControl.h"
 
 class MsBugEdit;

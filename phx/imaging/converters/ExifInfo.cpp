@@ -1,12 +1,12 @@
 // The Exif information record, its text callbacks and the split into shown items.
-#include "phx/imaging/ExifInfo.h"
+#include "phx/imaging/converters/ExifInfo.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "phx/imaging/ImagingError.h"
+#include "phx/imaging/picture/ImagingError.h"
 
 namespace {
 uint32_t gExifHiddenItems = 0;

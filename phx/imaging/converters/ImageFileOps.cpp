@@ -1,9 +1,9 @@
 // Reading and writing ImageRecords through the converters.
-#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/converters/ImageFileOps.h"
 
 #include <algorithm>
 
-#include "phx/imaging/XTDImage.h"
+#include "phx/imaging/picture/XTDImage.h"
 
 namespace {
 

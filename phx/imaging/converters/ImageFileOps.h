@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "phx/imaging/ImageRecord.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "phx/imaging/converters/XTDList.h"
 
 void ReadImageFile(XTDList& list, const char* path, char* title, ImageRecord& record,
                    int32_t option, XTNDProgressProc progress, HWND owner);

@@ -6,7 +6,7 @@
 // Files come from outside: a picture header is checked before anything is allocated. Rows
 // must hold the width and fit the rows the host allocates, and a palette holds at most
 // the 256 entries of the host's palette array; other headers fail with 12006.
-#include "phx/imaging/QrpConverter.h"
+#include "phx/imaging/converters/QrpConverter.h"
 
 #include <windows.h>
 
@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "phx/core/base/PhxFileHead.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
-#include "phx/imaging/ImageRecord.h"
+#include "albumbase/PhxFileHead.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The album program's converter list: the shared host with the album program's errors.
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/XTDList.h"
 
-#include "phx/imaging/ExifInfo.h"
-#include "phx/imaging/ImagingError.h"
+#include "phx/imaging/converters/ExifInfo.h"
+#include "phx/imaging/picture/ImagingError.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "rtxcom3/PaletteBuilder.h"
 
 // One reduction's builder; the same builder the common library keeps behind its exports.

@@ -1,13 +1,13 @@
 // Display pictures, their view arithmetic and the display cache.
-#include "phx/imaging/DisplayPicture.h"
+#include "phx/imaging/picture/DisplayPicture.h"
 
 #include "platform/classlib/TDC.h"
 
 #include <cstring>
 #include <vector>
 
-#include "phx/imaging/Drawing.h"
-#include "phx/imaging/ThumbnailPixels.h"
+#include "phx/imaging/picture/Drawing.h"
+#include "phx/imaging/picture/ThumbnailPixels.h"
 #include "platform/Scoped.h"
 
 int PhotoCdLevelForSize(int32_t size) {

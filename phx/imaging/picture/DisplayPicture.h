@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "platform/Scoped.h"
 #include "plugins/contract/XtndInterface.h"
 

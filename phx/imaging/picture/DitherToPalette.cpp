@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "phx/imaging/ColorReducer.h"
+#include "phx/imaging/picture/ColorReducer.h"
 
 namespace {
 

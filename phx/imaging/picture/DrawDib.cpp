@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/picture/Drawing.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/picture/Drawing.h"
 #include "platform/Scoped.h"
 
 namespace {

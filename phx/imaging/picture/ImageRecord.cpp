@@ -1,5 +1,5 @@
 // Allocation, copies, crops, depth conversion, masks and compositing of ImageRecord.
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 
 #include "xtdhost/XtndExchange.h"
 

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "phx/imaging/ImagingError.h"
+#include "phx/imaging/picture/ImagingError.h"
 #include "rtxcom3/rtxcom3.h"
 
 // Flags of the record.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 
 namespace {
 

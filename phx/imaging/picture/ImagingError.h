@@ -12,8 +12,8 @@
 #include <exception>
 #include <string>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxStrings.h"
 
 // String ids of the messages the imaging code raises: the 12000 block of the album base
 // library (read, write, disk-full, memory, not-this-format) and these two.

@@ -3,7 +3,7 @@
 // rules (a private "G4JP" colour space announced in APP0, YCbCr in 10-bit fixed point, no
 // four-component pictures) and rows written straight into the picture record. Between
 // setjmp and the library calls only plain data live.
-#include "phx/imaging/JpegDecoder.h"
+#include "phx/imaging/picture/JpegDecoder.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -13,8 +13,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "phx/imaging/XTDImage.h"
-#include "phx/imaging/YccToBgr.h"
+#include "phx/imaging/picture/XTDImage.h"
+#include "phx/imaging/picture/YccToBgr.h"
 
 namespace {
 

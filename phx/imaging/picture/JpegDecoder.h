@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "plugins/contract/XtndInterface.h"
 
 enum JpegDecodeMode : int {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "phx/imaging/ColorReducer.h"
-#include "phx/imaging/ImageRecord.h"
-#include "phx/imaging/ThumbnailPixels.h"
+#include "phx/imaging/picture/ColorReducer.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "phx/imaging/picture/ThumbnailPixels.h"
 
 void ReduceThumbnailColours(ImageRecord& picture, bool always) {
   if (picture.bits != 24 || !picture.pixels) return;

@@ -5,7 +5,7 @@
 // the album's settings).
 #pragma once
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 
 // Turns a 1-, 8- or 24-bit picture, with its mask, clockwise by `quarters` quarter turns
 // (1 clockwise, 2 half, 3 counter-clockwise; other values modulo 4, 0 does nothing).

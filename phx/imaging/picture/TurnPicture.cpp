@@ -2,7 +2,7 @@
 // along the turned picture's rows, taking every pixel from its place in the original.
 #include <cstring>
 
-#include "phx/imaging/ThumbnailPixels.h"
+#include "phx/imaging/picture/ThumbnailPixels.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The album program's moves between the exchange buffer and ImageRecord.
-#include "phx/imaging/XTDImage.h"
+#include "phx/imaging/picture/XTDImage.h"
 
 #include <cstddef>
 #include <cstring>

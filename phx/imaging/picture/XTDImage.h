@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "plugins/contract/XtndInterface.h"
 #include "xtdhost/XtndExchange.h"
 

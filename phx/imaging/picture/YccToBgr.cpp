@@ -3,7 +3,7 @@
 // the sums are exact 32-bit values, and packing with saturation cuts them to 0..255 just
 // as the plain form does (a negative sum shifts to a negative value, a sum of 256 × 1024
 // or more to 256 or more).
-#include "phx/imaging/YccToBgr.h"
+#include "phx/imaging/picture/YccToBgr.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>

@@ -3,7 +3,7 @@
 //
 // Free of window and catalog classes: the player's build takes these files as they are.
 #pragma once
-#include "phx/slideshow/EffectThread.h"
+#include "phx/slideshow/engine/EffectThread.h"
 
 constexpr int kEffectSlots = 132;
 

@@ -12,9 +12,9 @@
 #include <functional>
 #include <vector>
 
-#include "phx/imaging/ImageRecord.h"
-#include "phx/slideshow/EffectFrame.h"
-#include "phx/slideshow/EffectThread.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "phx/slideshow/engine/EffectFrame.h"
+#include "phx/slideshow/engine/EffectThread.h"
 
 namespace {
 

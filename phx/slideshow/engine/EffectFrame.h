@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "phx/imaging/ImageRecord.h"
-#include "phx/slideshow/EffectThread.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "phx/slideshow/engine/EffectThread.h"
 
 namespace effect {
 

@@ -1,6 +1,6 @@
-#include "phx/slideshow/EffectGroups.h"
+#include "phx/slideshow/engine/EffectGroups.h"
 
-#include "phx/slideoutput/SlideTiming.h"
+#include "slidefiles/SlideTiming.h"
 
 namespace effect {
 

@@ -2,8 +2,8 @@
 // the old picture) and no screen routine.
 #include <string>
 
-#include "phx/slideoutput/SlideTiming.h"
-#include "phx/slideshow/EffectFamilies.h"
+#include "slidefiles/SlideTiming.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
 
 namespace {
 

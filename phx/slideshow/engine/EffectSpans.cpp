@@ -1,5 +1,5 @@
 // The piece lists of moving frames and the steps of effects that only uncover.
-#include "phx/slideshow/EffectSpans.h"
+#include "phx/slideshow/engine/EffectSpans.h"
 
 namespace effect {
 

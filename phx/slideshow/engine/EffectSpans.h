@@ -10,9 +10,9 @@
 #include <cstring>
 #include <utility>
 
-#include "phx/imaging/ImageRecord.h"
-#include "phx/slideshow/EffectFamilies.h"
-#include "phx/slideshow/EffectThread.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
+#include "phx/slideshow/engine/EffectThread.h"
 
 namespace effect {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/imaging/ImageRecord.h"
-#include "phx/slideshow/EffectThread.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "phx/slideshow/engine/EffectThread.h"
 
 namespace effect_bench {
 

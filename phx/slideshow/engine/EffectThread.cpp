@@ -1,10 +1,10 @@
-#include "phx/slideshow/EffectThread.h"
-#include "phx/slideshow/SlideThreads.h"
+#include "phx/slideshow/engine/EffectThread.h"
+#include "phx/slideshow/engine/SlideThreads.h"
 
 #include <cstring>
 
-#include "phx/slideoutput/AviWriter.h"
-#include "phx/slideoutput/SlideTiming.h"
+#include "slidefiles/AviWriter.h"
+#include "slidefiles/SlideTiming.h"
 #include "platform/Scoped.h"
 #include "rtxcom3/ScreenDither.h"
 

@@ -1,14 +1,14 @@
 // The transition thread and the contract its effect routines rely on, driven with the
 // tests' own handlers on a memory DC standing for the window.
-#include "phx/slideshow/EffectThread.h"
+#include "phx/slideshow/engine/EffectThread.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "phx/slideoutput/AviWriter.h"
-#include "phx/slideoutput/SlideTiming.h"
+#include "slidefiles/AviWriter.h"
+#include "slidefiles/SlideTiming.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtxcom3/ScreenDither.h"
 

@@ -1,7 +1,7 @@
 // Alternating band slides: eight parallel bands, neighbours moving in opposite directions; the
 // old picture slides out of each band (44-47) or the new one slides in (48-51).
-#include "phx/slideshow/EffectFamilies.h"
-#include "phx/slideshow/EffectSpans.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
+#include "phx/slideshow/engine/EffectSpans.h"
 
 using effect::Piece;
 using effect::Pieces;

@@ -2,8 +2,8 @@
 // diagonals (42, 43); the new picture's pieces slide in, or the old picture's slide out.
 #include <algorithm>
 
-#include "phx/slideshow/EffectFamilies.h"
-#include "phx/slideshow/EffectSpans.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
+#include "phx/slideshow/engine/EffectSpans.h"
 
 using effect::Bits;
 using effect::Piece;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/slideshow/EffectTestBench.h"
+#include "phx/slideshow/engine/EffectTestBench.h"
 
 using effect_bench::Frame;
 using effect_bench::kNew;

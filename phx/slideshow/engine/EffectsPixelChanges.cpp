@@ -10,8 +10,8 @@
 #include <new>
 #include <vector>
 
-#include "phx/slideshow/EffectFamilies.h"
-#include "phx/slideshow/EffectFrame.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
+#include "phx/slideshow/engine/EffectFrame.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Scrolls: the new picture pushes the old one out, straight or diagonally; the corners beside
 // both pictures in a diagonal push are filled white or black.
-#include "phx/slideshow/EffectFamilies.h"
-#include "phx/slideshow/EffectSpans.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
+#include "phx/slideshow/engine/EffectSpans.h"
 
 using effect::Piece;
 using effect::Pieces;

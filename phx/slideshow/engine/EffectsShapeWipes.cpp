@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "phx/slideshow/EffectFamilies.h"
-#include "phx/slideshow/EffectFrame.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
+#include "phx/slideshow/engine/EffectFrame.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "phx/slideshow/EffectFamilies.h"
-#include "phx/slideshow/EffectFrame.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
+#include "phx/slideshow/engine/EffectFrame.h"
 
 namespace {
 

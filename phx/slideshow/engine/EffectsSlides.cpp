@@ -1,7 +1,7 @@
 // Slides: the old picture slides out straight, split in halves or towards a corner, or the new
 // picture's halves slide in, while the rest stays in place.
-#include "phx/slideshow/EffectFamilies.h"
-#include "phx/slideshow/EffectSpans.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
+#include "phx/slideshow/engine/EffectSpans.h"
 
 using effect::Piece;
 using effect::Pieces;

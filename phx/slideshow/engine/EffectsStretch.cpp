@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "phx/slideshow/EffectFamilies.h"
-#include "phx/slideshow/EffectFrame.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
+#include "phx/slideshow/engine/EffectFrame.h"
 
 namespace {
 

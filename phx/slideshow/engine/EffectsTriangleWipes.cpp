@@ -1,8 +1,8 @@
 // Triangle wipes: the uncovering edge is a chevron of two straight lines; nothing moves.
 #include <algorithm>
 
-#include "phx/slideshow/EffectFamilies.h"
-#include "phx/slideshow/EffectSpans.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
+#include "phx/slideshow/engine/EffectSpans.h"
 
 using effect::Bits;
 

@@ -2,8 +2,8 @@
 // picture and every pixel it has passed shows the new picture in place.
 #include <algorithm>
 
-#include "phx/slideshow/EffectFamilies.h"
-#include "phx/slideshow/EffectSpans.h"
+#include "phx/slideshow/engine/EffectFamilies.h"
+#include "phx/slideshow/engine/EffectSpans.h"
 
 using effect::Bits;
 

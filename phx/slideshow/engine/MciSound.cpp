@@ -1,10 +1,10 @@
-#include "phx/slideshow/MciSound.h"
+#include "phx/slideshow/engine/MciSound.h"
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/imaging/ImagingError.h"
-#include "phx/slideshow/SlideShowMessages.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxStrings.h"
+#include "phx/imaging/picture/ImagingError.h"
+#include "phx/slideshow/engine/SlideShowMessages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "phx/slideshow/PhxMixer.h"
+#include "phx/slideshow/engine/PhxMixer.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "phx/slideshow/PhxSlideCompose.h"
+#include "phx/slideshow/engine/PhxSlideCompose.h"
 
-#include "phx/imaging/DisplayPicture.h"
-#include "phx/slideshow/PhxSlideDraw.h"
-#include "phx/slideshow/PhxSlideFrame.h"
-#include "phx/slideshow/PhxSlideThread.h"
+#include "phx/imaging/picture/DisplayPicture.h"
+#include "phx/slideshow/engine/PhxSlideDraw.h"
+#include "phx/slideshow/engine/PhxSlideFrame.h"
+#include "phx/slideshow/engine/PhxSlideThread.h"
 #include "platform/Scoped.h"
 
 PhxSlideDraw* ComposeSlide(const PhxSlideSource& source, PhxItemInfo* entry, ImageRecord& image,

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "phx/imaging/ImageRecord.h"
-#include "phx/slideoutput/SlideSettings.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "slidefiles/SlideSettings.h"
 
 class PhxItemInfo;
 class PhxSlideDraw;

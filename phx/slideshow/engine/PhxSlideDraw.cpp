@@ -1,8 +1,8 @@
-#include "phx/slideshow/PhxSlideDraw.h"
+#include "phx/slideshow/engine/PhxSlideDraw.h"
 
-#include "phx/core/base/PhxText.h"
-#include "phx/imaging/DisplayPicture.h"
-#include "phx/slideshow/PhxSlideFrame.h"
+#include "albumbase/PhxText.h"
+#include "phx/imaging/picture/DisplayPicture.h"
+#include "phx/slideshow/engine/PhxSlideFrame.h"
 #include "platform/Sjis.h"
 
 namespace {

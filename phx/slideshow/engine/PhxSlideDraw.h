@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "phx/slideoutput/SqvDocData.h"
-#include "phx/slideshow/PhxSlideLayout.h"
+#include "slidefiles/SqvDocData.h"
+#include "phx/slideshow/engine/PhxSlideLayout.h"
 #include "platform/Scoped.h"
 
 class PhxDrawPicture;

@@ -1,8 +1,8 @@
-#include "phx/slideshow/PhxSlideFrame.h"
+#include "phx/slideshow/engine/PhxSlideFrame.h"
 
-#include "phx/core/base/PhxException.h"
-#include "phx/slideshow/SlideShowMessages.h"
-#include "phx/imaging/Drawing.h"
+#include "albumbase/PhxException.h"
+#include "phx/slideshow/engine/SlideShowMessages.h"
+#include "phx/imaging/picture/Drawing.h"
 #include "platform/Scoped.h"
 
 #include <utility>

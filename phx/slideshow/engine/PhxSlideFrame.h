@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "phx/imaging/ImageRecord.h"
-#include "phx/slideshow/PhxSlideLayout.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "phx/slideshow/engine/PhxSlideLayout.h"
 #include "platform/Scoped.h"
 
 class PhxSlideFrame {

@@ -1,13 +1,13 @@
 // The slide frame: its shape read from the name and the picture, and the two ways of
 // drawing it agreeing.
-#include "phx/slideshow/PhxSlideFrame.h"
+#include "phx/slideshow/engine/PhxSlideFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "phx/slideshow/PhxSlideLayout.h"
+#include "phx/slideshow/engine/PhxSlideLayout.h"
 
 #include <algorithm>
 

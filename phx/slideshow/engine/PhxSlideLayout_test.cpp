@@ -1,5 +1,5 @@
 // Where a slide's picture, frame and caption go on a 1024 x 768 screen.
-#include "phx/slideshow/PhxSlideLayout.h"
+#include "phx/slideshow/engine/PhxSlideLayout.h"
 
 #include <gtest/gtest.h>
 

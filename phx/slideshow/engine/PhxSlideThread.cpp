@@ -1,9 +1,9 @@
-#include "phx/slideshow/PhxSlideThread.h"
-#include "phx/slideshow/SlideThreads.h"
+#include "phx/slideshow/engine/PhxSlideThread.h"
+#include "phx/slideshow/engine/SlideThreads.h"
 
-#include "phx/core/base/PhxException.h"
-#include "phx/slideshow/SlideShowMessages.h"
-#include "phx/slideshow/PhxSlideDraw.h"
+#include "albumbase/PhxException.h"
+#include "phx/slideshow/engine/SlideShowMessages.h"
+#include "phx/slideshow/engine/PhxSlideDraw.h"
 
 PhxSlideThread::PhxSlideThread(HWND window, UINT message, PhxSlideMaker maker)
     : window_(window), message_(message), maker_(std::move(maker)) {

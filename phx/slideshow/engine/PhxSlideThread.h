@@ -14,7 +14,7 @@
 
 #include <functional>
 
-#include "phx/slideoutput/SqvDocData.h"
+#include "slidefiles/SqvDocData.h"
 #include "platform/Scoped.h"
 
 class PhxItemInfo;

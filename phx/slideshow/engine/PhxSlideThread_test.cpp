@@ -1,7 +1,7 @@
 // The slide protocol between the show's window and its preparation thread, with slides made
 // by the tests' own maker: what is posted, when, and that pausing the worker never leaves it
 // frozen inside a lock.
-#include "phx/slideshow/PhxSlideThread.h"
+#include "phx/slideshow/engine/PhxSlideThread.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "phx/imaging/DisplayPicture.h"
-#include "phx/slideshow/PhxSlideDraw.h"
+#include "phx/imaging/picture/DisplayPicture.h"
+#include "phx/slideshow/engine/PhxSlideDraw.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "phx/slideshow/SlideShowMessages.h"
+#include "phx/slideshow/engine/SlideShowMessages.h"
 
 namespace {
 UINT gSetup = 0, gEffect = 0;

@@ -1,4 +1,4 @@
-#include "phx/slideshow/SlideThreads.h"
+#include "phx/slideshow/engine/SlideThreads.h"
 
 #include "platform/Scoped.h"
 

@@ -1,10 +1,10 @@
-#include "phx/slideshow/SliderService.h"
+#include "phx/slideshow/engine/SliderService.h"
 
 #include <cstdio>
 
-#include "phx/core/base/PhxMessages.h"
-#include "phx/slideshow/MciSound.h"
-#include "phx/slideshow/PhxMixer.h"
+#include "albumbase/PhxMessages.h"
+#include "phx/slideshow/engine/MciSound.h"
+#include "phx/slideshow/engine/PhxMixer.h"
 
 namespace SliderService {
 
