@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "phx/core/base/PhxMessages.h"
-#include "phx/slideoutput/SqvDocData.h"
+#include "albumbase/PhxMessages.h"
+#include "slidefiles/SqvDocData.h"
 
 class PhxSlideDraw;
 class PhxSlideThread;

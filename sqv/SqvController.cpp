@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "phx/slideshow/MciSound.h"
-#include "phx/slideshow/SliderService.h"
+#include "phx/slideshow/engine/MciSound.h"
+#include "phx/slideshow/engine/SliderService.h"
 #include "platform/Scoped.h"
 #include "sqv/SqvApp.h"
 

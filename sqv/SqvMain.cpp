@@ -9,8 +9,8 @@
 #include <exception>
 #include <memory>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/ScrImeStatus.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/ScrImeStatus.h"
 #include "rtxcom3/ScreenDither.h"
 #include "platform/Scoped.h"
 #include "sqv/SqvApp.h"

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/slideshow/PhxSlideLayout.h"
+#include "albumbase/PhxException.h"
+#include "phx/slideshow/engine/PhxSlideLayout.h"
 #include "platform/testing/SuiteTest.h"
 #include "sqv/SqvApp.h"
 

@@ -13,10 +13,10 @@
 
 #include <jpeglib.h>
 
-#include "phx/core/base/current_dir.h"
-#include "phx/core/base/ofile.h"
-#include "phx/slideoutput/SqvDocData.h"
-#include "phx/slideoutput/SqvWriter.h"
+#include "albumbase/current_dir.h"
+#include "albumbase/ofile.h"
+#include "slidefiles/SqvDocData.h"
+#include "slidefiles/SqvWriter.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/slideoutput/SlideTiming.h"
-#include "phx/slideoutput/SlideTitles.h"
-#include "phx/slideshow/EffectThread.h"
-#include "phx/slideshow/MciSound.h"
-#include "phx/slideshow/PhxSlideDraw.h"
-#include "phx/slideshow/PhxSlideThread.h"
-#include "phx/slideshow/SlideShowMessages.h"
+#include "albumbase/PhxException.h"
+#include "slidefiles/SlideTiming.h"
+#include "slidefiles/SlideTitles.h"
+#include "phx/slideshow/engine/EffectThread.h"
+#include "phx/slideshow/engine/MciSound.h"
+#include "phx/slideshow/engine/PhxSlideDraw.h"
+#include "phx/slideshow/engine/PhxSlideThread.h"
+#include "phx/slideshow/engine/SlideShowMessages.h"
 #include "rtxcom3/ScreenDither.h"
 #include "platform/Scoped.h"
 #include "sqv/SqvApp.h"

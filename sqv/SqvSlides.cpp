@@ -3,12 +3,12 @@
 // the slide's font, laid out and composed by the engine as the album program's show does.
 #include <memory>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/imaging/JpegDecoder.h"
-#include "phx/slideshow/PhxSlideCompose.h"
-#include "phx/slideshow/PhxSlideDraw.h"
-#include "phx/slideshow/PhxSlideFrame.h"
-#include "phx/slideshow/PhxSlideThread.h"
+#include "albumbase/PhxException.h"
+#include "phx/imaging/picture/JpegDecoder.h"
+#include "phx/slideshow/engine/PhxSlideCompose.h"
+#include "phx/slideshow/engine/PhxSlideDraw.h"
+#include "phx/slideshow/engine/PhxSlideFrame.h"
+#include "phx/slideshow/engine/PhxSlideThread.h"
 #include "sqv/SqvApp.h"
 
 int FrameTileCount(const std::string& name) {

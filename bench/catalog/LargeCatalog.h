@@ -9,16 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/ImageRecord.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "phx/imaging/converters/XTDList.h"
 
 namespace catalogbench {
 

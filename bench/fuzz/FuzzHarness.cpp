@@ -16,8 +16,8 @@
 #include <map>
 #include <new>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/imaging/ImagingError.h"
+#include "albumbase/PhxException.h"
+#include "phx/imaging/picture/ImagingError.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace fuzz {

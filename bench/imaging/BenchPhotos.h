@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/converters/XTDList.h"
 
 namespace benchphotos {
 

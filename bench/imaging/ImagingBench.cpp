@@ -8,9 +8,9 @@
 #include <string>
 
 #include "bench/imaging/BenchPhotos.h"
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/JpegDecoder.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/picture/JpegDecoder.h"
+#include "phx/imaging/converters/XTDList.h"
 
 namespace {
 

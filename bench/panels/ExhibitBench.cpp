@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/XTDList.h"
 #include "phx/panels/ExhibitPane.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"

@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/DisplayPicture.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/picture/DisplayPicture.h"
+#include "phx/imaging/converters/XTDList.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/panels/PhxWind2.h"
 #include "phx/windows/PhxPane.h"

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/dialogs/RegisterFolders.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/XTDList.h"
 #include "platform/Scoped.h"
 
 namespace {

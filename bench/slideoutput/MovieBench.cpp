@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/slideoutput/AviWriter.h"
-#include "phx/slideshow/EffectThread.h"
+#include "slidefiles/AviWriter.h"
+#include "phx/slideshow/engine/EffectThread.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bench/imaging/BenchPhotos.h"
-#include "phx/imaging/DisplayPicture.h"
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/XTDList.h"
-#include "phx/slideshow/EffectThread.h"
-#include "phx/slideshow/PhxSlideCompose.h"
-#include "phx/slideshow/PhxSlideDraw.h"
+#include "phx/imaging/picture/DisplayPicture.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/converters/XTDList.h"
+#include "phx/slideshow/engine/EffectThread.h"
+#include "phx/slideshow/engine/PhxSlideCompose.h"
+#include "phx/slideshow/engine/PhxSlideDraw.h"
 #include "platform/Scoped.h"
 
 namespace {

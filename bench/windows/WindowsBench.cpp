@@ -15,13 +15,13 @@
 #include <memory>
 #include <string>
 
-#include "phx/core/base/PhxFileSystem.h"
+#include "albumbase/PhxFileSystem.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/converters/ImageFileOps.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"

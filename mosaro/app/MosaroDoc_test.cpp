@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "platform/testing/BmpFile.h"
 #include "platform/testing/SuiteTest.h"
 

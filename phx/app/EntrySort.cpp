@@ -4,7 +4,7 @@
 
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxSjis.h"
 #include "phx/core/catalog/PhxKeyword.h"
 
 namespace {

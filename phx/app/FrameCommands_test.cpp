@@ -16,7 +16,7 @@
 #include "phx/core/base/PhxIds.h"
 #include "phx/app/PhxLock.h"
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"

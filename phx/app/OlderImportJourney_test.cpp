@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "phx/app/PhxUserStart.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/core/catalog/OlderCatalogFixture.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"

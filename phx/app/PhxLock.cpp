@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/CommandLineScan.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/core/base/PhxShell.h"
 #include "platform/classlib/TXOwl.h"
 

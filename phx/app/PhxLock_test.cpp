@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "phx/app/PhxStartup.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "phx/app/PhxLock.h"
 #include "phx/app/PhxStartup.h"
 #include "phx/core/catalog/PhxData.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/output/CdrWriting.h"
 #include "phx/printing/PrnDevice.h"
 #include "platform/classlib/TXOwl.h"

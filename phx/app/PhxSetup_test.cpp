@@ -14,8 +14,8 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxPath.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "framework/CommandLineScan.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxWindowServices.h"
 
 namespace {
 

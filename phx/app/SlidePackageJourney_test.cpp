@@ -8,7 +8,7 @@
 #include <string>
 
 #include "phx/app/PhxUserStart.h"
-#include "phx/slideoutput/SqvDocData.h"
+#include "slidefiles/SqvDocData.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 

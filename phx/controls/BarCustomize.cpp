@@ -9,7 +9,7 @@
 #include "phx/controls/BarCommands.h"
 #include "phx/controls/BarDrawing.h"
 #include "phx/core/base/HelpContext.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "framework/FrameworkIds.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"

@@ -12,7 +12,7 @@
 #include "phx/controls/BarCommands.h"
 #include "phx/controls/BarsTestFixture.h"
 #include "phx/core/base/HelpContext.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

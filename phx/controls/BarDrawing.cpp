@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxException.h"
 #include "phx/controls/PhxDesign.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TGadget.h"

@@ -7,7 +7,7 @@
 
 #include "framework/StatusWindow.h"
 #include "platform/Scoped.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
 

@@ -1,7 +1,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "platform/classlib/TApplication.h"
 
 namespace ctltest {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxSjis.h"
 #include "platform/Scoped.h"
 
 void CopyWholeCharacters(char* buffer, size_t size, const char* text) {

@@ -10,7 +10,7 @@
 #include "phx/controls/BarCommands.h"
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/BarGadgets.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/controls/PhxDesign.h"
 #include "platform/Scoped.h"
 

@@ -13,7 +13,7 @@
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/BarGadgets.h"
 #include "phx/controls/BarsTestFixture.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/controls/PhxDesign.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "phx/controls/BarDrawing.h"
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/DrawShapes.h"
 #include "platform/Scoped.h"
 
 namespace {

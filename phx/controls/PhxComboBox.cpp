@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxSjis.h"
 
 PhxComboBox::PhxComboBox(TWindow* parent, int resourceId, UINT textLimit, TModule* module)
     : TComboBox(parent, resourceId, textLimit, module) {}

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 
 namespace {
 PhxDesign* gCurrent = nullptr;

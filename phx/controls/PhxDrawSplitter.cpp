@@ -1,6 +1,6 @@
 #include "phx/controls/PhxDrawSplitter.h"
 
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/Scoped.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "phx/controls/BarsTestFixture.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "phx/controls/ControlTexts.h"
 #include "phx/controls/ErrorDialog.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TXOwl.h"
 

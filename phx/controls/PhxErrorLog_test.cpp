@@ -13,7 +13,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/ErrorDialog.h"
 #include "phx/controls/PhxErrorLog.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 #include "platform/classlib/TListWindow.h"
 #include "platform/testing/FailingAllocation.h"
 

@@ -1,6 +1,6 @@
 #include "phx/controls/PhxItemNameEdit.h"
 
-#include "phx/core/base/PhxFileSystem.h"
+#include "albumbase/PhxFileSystem.h"
 
 bool PhxItemNameValidator::IsValidInput(char* text, bool) { return IsValid(text); }
 

@@ -4,8 +4,8 @@
 #include <imm.h>
 
 #include "framework/RNumEdit.h"
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/PhxText.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/PhxText.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/imaging/Drawing.h"
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/XTDList.h"
-#include "phx/slideoutput/SlideSettings.h"
-#include "phx/core/base/PhxSjis.h"
+#include "phx/imaging/DrawShapes.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/converters/XTDList.h"
+#include "slidefiles/SlideSettings.h"
+#include "albumbase/PhxSjis.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "platform/classlib/TControl.h"
 
 class XTDList;

@@ -9,9 +9,9 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/controls/PhxPictureControl.h"
-#include "phx/imaging/Drawing.h"
-#include "phx/imaging/XTDList.h"
-#include "phx/slideoutput/SlideSettings.h"
+#include "phx/imaging/DrawShapes.h"
+#include "phx/imaging/converters/XTDList.h"
+#include "slidefiles/SlideSettings.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "phx/controls/SplitBarGadgets.h"
 #include "phx/core/base/PhxIds.h"
 #include "phx/core/catalog/PhxCategory.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 #include "phx/controls/PhxDesign.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
 #include "platform/classlib/TCommCtrl.h"
 
 namespace {

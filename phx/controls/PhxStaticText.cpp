@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/PhxText.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/PhxText.h"
 #include "platform/Scoped.h"
 
 namespace {

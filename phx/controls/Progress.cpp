@@ -6,8 +6,8 @@
 #include <string>
 
 #include "framework/StatusWindow.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxSjis.h"
 #include "platform/classlib/TApplication.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "phx/core/base/PhxText.h"
+#include "albumbase/PhxText.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommCtrl.h"

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <exception>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxSjis.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/imaging/PhxParts.h"

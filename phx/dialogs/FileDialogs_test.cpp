@@ -9,7 +9,7 @@
 #include <string>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/imaging/PhxParts.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/imaging/PhxParts.h"

@@ -5,7 +5,7 @@
 
 #include "phx/core/base/PhxIds.h"
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TModule.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"

@@ -9,11 +9,11 @@
 #include <exception>
 
 #include "phx/controls/Progress.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/dialogs/RegisterWorkers.h"
 #include "platform/Scoped.h"

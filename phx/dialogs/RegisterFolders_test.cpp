@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"

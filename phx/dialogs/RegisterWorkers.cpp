@@ -9,11 +9,11 @@
 #include <cstring>
 #include <exception>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxSjis.h"
 #include "phx/imaging/PhxParts.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/XTDList.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 

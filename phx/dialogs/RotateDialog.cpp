@@ -9,11 +9,11 @@
 #include <string>
 
 #include "phx/controls/PhxPictureControl.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/Drawing.h"
-#include "phx/imaging/DisplayPicture.h"
+#include "phx/imaging/DrawShapes.h"
+#include "phx/imaging/picture/DisplayPicture.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TModule.h"
 

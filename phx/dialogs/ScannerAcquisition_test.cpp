@@ -16,9 +16,9 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/imaging/PhxParts.h"
-#include "phx/imaging/XTDList.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxMessages.h"
+#include "phx/imaging/converters/XTDList.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/testing/SuiteTest.h"
 

@@ -1,6 +1,6 @@
 #include "phx/dialogs/SelectDesign.h"
 
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxWindowServices.h"
 
 #include <commctrl.h>
 
@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/controls/PhxDesign.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"

@@ -10,7 +10,7 @@
 
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/controls/PhxDesign.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDib.h"

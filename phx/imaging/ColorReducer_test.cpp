@@ -1,4 +1,4 @@
-#include "phx/imaging/ColorReducer.h"
+#include "phx/imaging/picture/ColorReducer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "phx/imaging/DisplayPicture.h"
+#include "phx/imaging/picture/DisplayPicture.h"
 #include "platform/classlib/TDC.h"
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/picture/Drawing.h"
 
 namespace {
 

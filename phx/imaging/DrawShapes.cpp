@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/DrawShapes.h"
 
 #include "platform/classlib/TDib.h"
 #include "platform/classlib/TXOwl.h"

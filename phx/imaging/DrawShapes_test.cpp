@@ -1,7 +1,7 @@
 // Fitted picture rectangles.
 #include <gtest/gtest.h>
 
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/DrawShapes.h"
 
 TEST(FitImageRect, WholePercentCentred) {
   const struct { int w, h; RECT box; RECT want; } cases[] = {

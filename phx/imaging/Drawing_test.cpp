@@ -1,6 +1,6 @@
 // Drawing into memory DIB sections, on a true-colour screen and with the palette-screen
 // mode forced.
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/DrawShapes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "phx/imaging/ExifInfo.h"
+#include "phx/imaging/converters/ExifInfo.h"
 
 #include <gtest/gtest.h>
 

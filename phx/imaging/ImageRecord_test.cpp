@@ -1,4 +1,4 @@
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/imaging/XTDImage.h"
+#include "phx/imaging/picture/XTDImage.h"
 
 using namespace imagingtest;
 

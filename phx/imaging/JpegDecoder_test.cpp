@@ -1,4 +1,4 @@
-#include "phx/imaging/JpegDecoder.h"
+#include "phx/imaging/picture/JpegDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "phx/imaging/ImagingTestSupport.h"
-#include "phx/imaging/XTDImage.h"
-#include "phx/imaging/YccToBgr.h"
+#include "phx/imaging/picture/XTDImage.h"
+#include "phx/imaging/picture/YccToBgr.h"
 #include "platform/testing/SuiteTest.h"
 
 using namespace imagingtest;

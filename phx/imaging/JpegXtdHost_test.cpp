@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "phx/imaging/ExifInfo.h"
-#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/converters/ExifInfo.h"
+#include "phx/imaging/converters/ImageFileOps.h"
 #include "phx/imaging/ImagingTestSupport.h"
-#include "phx/imaging/XTDImage.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/picture/XTDImage.h"
+#include "phx/imaging/converters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
 using namespace imagingtest;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/converters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

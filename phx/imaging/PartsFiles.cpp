@@ -3,7 +3,7 @@
 // with the thumbnail code.
 #include <cstring>
 
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/DrawShapes.h"
 #include "phx/imaging/PhxParts.h"
 #include "platform/Sjis.h"
 #include "platform/Scoped.h"

@@ -2,8 +2,8 @@
 // over slide-show data files, whose embedded pictures are browsed like parts.
 #include "phx/imaging/PhxParts.h"
 
-#include "phx/imaging/JpegDecoder.h"
-#include "phx/slideoutput/SqvDocData.h"
+#include "phx/imaging/picture/JpegDecoder.h"
+#include "slidefiles/SqvDocData.h"
 #include "platform/Scoped.h"
 
 #include <cstring>

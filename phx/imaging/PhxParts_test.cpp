@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 #include "phx/imaging/PhxParts.h"
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/DrawShapes.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -128,10 +128,10 @@ TEST(PartsGeometry, FitScaleAndTypeNames) {
 
 #include <vector>
 
-#include "phx/core/base/PhxFileHead.h"
+#include "albumbase/PhxFileHead.h"
 #include "phx/imaging/ImagingTestSupport.h"
-#include "phx/imaging/JpegDecoder.h"
-#include "phx/slideoutput/SqvDocData.h"
+#include "phx/imaging/picture/JpegDecoder.h"
+#include "slidefiles/SqvDocData.h"
 
 namespace {
 

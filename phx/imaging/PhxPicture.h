@@ -7,8 +7,8 @@
 
 #include <windows.h>
 
-#include "phx/imaging/ImageRecord.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "phx/imaging/converters/XTDList.h"
 
 class PhxPicture {
  public:

@@ -1,8 +1,8 @@
 // Pane wallpapers and picture frames from their parts libraries.
 #include "phx/imaging/PhxWall.h"
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/imaging/Drawing.h"
+#include "albumbase/PhxEnvironment.h"
+#include "phx/imaging/picture/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "platform/Scoped.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "phx/imaging/ColorReducer.h"
-#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/picture/ColorReducer.h"
+#include "phx/imaging/converters/ImageFileOps.h"
 #include "phx/imaging/ImagingTestSupport.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
 using namespace imagingtest;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/QrpConverter.h"
-#include "phx/imaging/XTDImage.h"
-#include "phx/imaging/XTDList.h"
+#include "albumbase/PhxException.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/converters/QrpConverter.h"
+#include "phx/imaging/picture/XTDImage.h"
+#include "phx/imaging/converters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtxcom3/rtxcom3.h"
 

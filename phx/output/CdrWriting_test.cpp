@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/output/CdrFakeTable.h"
 #include "phx/output/CdrWriting.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/PhxSjis.h"
 #include "phx/output/HtmlList.h"
 #include "phx/output/HtmlText.h"
 #include "platform/Scoped.h"

@@ -5,18 +5,18 @@
 #include <cstring>
 
 #include "phx/controls/Progress.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/base/PhxShell.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/ofile.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/output/HtmlText.h"
 #include "phx/search/SearchResults.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxSjis.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/ofile.h"
+#include "albumbase/ofile.h"
 #include "phx/output/CsvExport.h"
 #include "platform/testing/SuiteTest.h"
 

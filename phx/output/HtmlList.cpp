@@ -4,11 +4,11 @@
 #include <cstring>
 #include <set>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/PhxSjis.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "phx/output/HtmlPaneSource.h"
 
 #include "phx/controls/Progress.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxStrings.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/windows/PhxPane.h"
 #include "xtdhost/XTDProc.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxSjis.h"
 
 namespace {
 

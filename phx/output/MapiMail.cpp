@@ -1,7 +1,7 @@
 #include "phx/output/MapiMail.h"
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/output/OpenAssociated.h"
 #include "platform/Scoped.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "platform/Scoped.h"
 #include "plugins/contract/XtndInterface.h"

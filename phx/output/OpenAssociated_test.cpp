@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/testing/SuiteTest.h"

@@ -1,10 +1,10 @@
 #include "phx/output/OutputFolder.h"
 
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/base/PhxShell.h"
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/PhxStrings.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxSjis.h"
-#include "phx/imaging/ImageRecord.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxSjis.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/output/HtmlPaneSource.h"
 #include "platform/Scoped.h"
 

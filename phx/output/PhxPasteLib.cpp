@@ -4,7 +4,7 @@
 
 #include "phx/controls/Progress.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "platform/Scoped.h"

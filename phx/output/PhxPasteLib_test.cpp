@@ -11,8 +11,8 @@
 
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/testing/ProgramDriver.h"

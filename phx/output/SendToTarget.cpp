@@ -5,8 +5,8 @@
 #include <shlwapi.h>
 #include <shobjidl.h>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/output/MapiMail.h"
 #include "phx/output/OpenAssociated.h"
 #include "phx/output/SendFiles.h"

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "phx/core/base/PhxSjis.h"
-#include "phx/imaging/Drawing.h"
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/ImageRecord.h"
+#include "albumbase/PhxSjis.h"
+#include "phx/imaging/picture/Drawing.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/picture/ImageRecord.h"
 
 namespace {
 

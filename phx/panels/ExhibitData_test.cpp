@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/catalog/CatalogRecords.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/panels/ExhibitTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"

@@ -7,7 +7,7 @@
 #include <commctrl.h>
 
 #include "phx/core/base/PhxIds.h"
-#include "phx/core/base/ScrImeStatus.h"
+#include "albumbase/ScrImeStatus.h"
 #include "phx/panels/ExhibitData.h"
 #include "phx/panels/ExhibitPane.h"
 #include "phx/windows/GroupTreeCombo.h"

@@ -12,8 +12,8 @@
 
 #include "phx/controls/ExStaticTitle.h"
 #include "phx/controls/ExToolBar.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/panels/ExhibitTestSupport.h"
 #include "platform/classlib/TApplication.h"
 

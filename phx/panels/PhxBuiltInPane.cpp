@@ -3,9 +3,9 @@
 
 #include "phx/core/base/PhxIds.h"
 #include "phx/controls/Progress.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhotoDisplay.h"
 #include "phx/core/catalog/PhxCategory.h"

@@ -7,7 +7,7 @@
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/PhxDrawSplitter.h"
 #include "phx/controls/Progress.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "phx/core/base/PhxIds.h"
-#include "phx/core/base/ScrImeStatus.h"
+#include "albumbase/ScrImeStatus.h"
 #include "phx/core/catalog/AlbumViewers.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TFrameWindow.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "phx/core/base/PhxFileSystem.h"
+#include "albumbase/PhxFileSystem.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"

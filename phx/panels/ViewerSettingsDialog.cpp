@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/imaging/PhxWall.h"
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/windows/PaneArt.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/printing/PrnPrintout.h"
 
 class PhxItemInfo;

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxSjis.h"
 #include "phx/core/catalog/PhxData.h"
 #include "platform/Scoped.h"
 

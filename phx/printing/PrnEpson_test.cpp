@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/printing/PrnDevice.h"
 #include "phx/printing/PrnEpson.h"
 #include "phx/printing/PrnPhotoPaper.h"

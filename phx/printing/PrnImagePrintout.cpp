@@ -5,16 +5,16 @@
 #include <cstring>
 #include <memory>
 
-#include "phx/core/base/PhxFileHead.h"
+#include "albumbase/PhxFileHead.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhotoDisplay.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/imaging/DisplayPicture.h"
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/picture/DisplayPicture.h"
+#include "phx/imaging/DrawShapes.h"
 #include "phx/imaging/PhxPicture.h"
 #include "phx/printing/PrnEpson.h"
 #include "phx/printing/PrnPages.h"

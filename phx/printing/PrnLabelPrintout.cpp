@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "phx/controls/Progress.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/imaging/DisplayPicture.h"
+#include "phx/imaging/picture/DisplayPicture.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxPicture.h"
 #include "phx/printing/PrnLabelSetupDlg.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/printing/PrnLabelSetupDlg.h"
 #include "phx/printing/PrnSealPaper.h"
 #include "platform/testing/SuiteTest.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxText.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxText.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/PhxData.h"
 #include "platform/Scoped.h"
 #include "platform/Sjis.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/printing/PrnPhotoPaper.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -187,7 +187,7 @@ TEST(PhotoSlots, FlagsCountOnlyOnPapersThatCanShowThem) {
 
 // ---- framed photos: composed in memory, so that no raster operation reaches a printer -----
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/imaging/PhxPicture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "phx/core/base/PhxFileHead.h"
+#include "albumbase/PhxFileHead.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/PhxParts.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "phx/controls/Progress.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/DisplayPicture.h"
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/DisplayPicture.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/imaging/PhxPicture.h"
 #include "platform/Scoped.h"
 

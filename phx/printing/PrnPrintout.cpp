@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxText.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxText.h"
+#include "albumbase/PhxWindowServices.h"
 #include "platform/Scoped.h"
 #include "platform/Sjis.h"
 #include "platform/classlib/TPrinter.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/printing/PrnDevice.h"
 #include "phx/printing/PrnPrintout.h"
 #include "platform/classlib/TPrinter.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxText.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxText.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/printing/PrnPhotoPaper.h"
 

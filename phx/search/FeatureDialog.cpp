@@ -4,8 +4,8 @@
 
 #include "framework/RNumEdit.h"
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"

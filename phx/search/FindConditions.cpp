@@ -9,7 +9,7 @@
 
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxErrorLog.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"

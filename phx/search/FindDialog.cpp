@@ -9,7 +9,7 @@
 
 #include "framework/RNumEdit.h"
 #include "phx/controls/PhxErrorLog.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/base/string_list.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"

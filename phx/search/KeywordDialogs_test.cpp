@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxStrings.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"

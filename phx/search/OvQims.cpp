@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 #include "phx/search/SearchStrings.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"

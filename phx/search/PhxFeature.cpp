@@ -6,8 +6,8 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/Drawing.h"
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/Drawing.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/search/OvQims.h"
 #include "phx/windows/CellDC.h"
 

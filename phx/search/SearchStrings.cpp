@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 
 std::string FormatSearchText(unsigned id, const char* text) {
   const std::string format = LoadMessageText(id);

@@ -6,8 +6,8 @@
 
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/Drawing.h"
-#include "phx/slideoutput/SlideTiming.h"
+#include "phx/imaging/DrawShapes.h"
+#include "slidefiles/SlideTiming.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 #include "platform/Scoped.h"

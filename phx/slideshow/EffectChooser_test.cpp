@@ -11,7 +11,7 @@
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/classlib/TFrameWindow.h"
-#include "phx/slideoutput/SlideTiming.h"
+#include "slidefiles/SlideTiming.h"
 #include "rtxcom3/ScreenDither.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/slideshow/MciSound.h"
+#include "phx/slideshow/engine/MciSound.h"
 
 namespace mcifake {
 

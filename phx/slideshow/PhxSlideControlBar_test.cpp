@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/imaging/DisplayPicture.h"
-#include "phx/slideshow/PhxSlideDraw.h"
+#include "phx/imaging/picture/DisplayPicture.h"
+#include "phx/slideshow/engine/PhxSlideDraw.h"
 #include "phx/slideshow/PhxSlideWind.h"
-#include "phx/slideshow/SlideShowMessages.h"
+#include "phx/slideshow/engine/SlideShowMessages.h"
 
 namespace {
 

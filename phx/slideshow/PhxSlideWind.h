@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "phx/core/base/ScrImeStatus.h"
-#include "phx/slideoutput/SlideSettings.h"
-#include "phx/slideshow/EffectThread.h"
+#include "albumbase/ScrImeStatus.h"
+#include "slidefiles/SlideSettings.h"
+#include "phx/slideshow/engine/EffectThread.h"
 #include "phx/slideshow/PhxSlideItemInfoList.h"
-#include "phx/slideshow/PhxSlideThread.h"
+#include "phx/slideshow/engine/PhxSlideThread.h"
 #include "phx/slideshow/RMciWindow.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TWindow.h"

@@ -10,10 +10,10 @@
 #include <map>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/imaging/DisplayPicture.h"
+#include "phx/imaging/picture/DisplayPicture.h"
 #include "phx/slideshow/MciFakeDevice.h"
-#include "phx/slideshow/PhxSlideDraw.h"
-#include "phx/slideshow/SlideShowMessages.h"
+#include "phx/slideshow/engine/PhxSlideDraw.h"
+#include "phx/slideshow/engine/SlideShowMessages.h"
 
 namespace {
 

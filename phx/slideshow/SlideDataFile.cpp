@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/ImageRecord.h"
-#include "phx/slideoutput/SqvWriter.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "slidefiles/SqvWriter.h"
 #include "phx/slideshow/PhxSlideItemInfoList.h"
 #include "phx/slideshow/SlideFrame.h"
 #include "phx/windows/PhxWind.h"

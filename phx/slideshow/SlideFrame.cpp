@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxException.h"
 #include "phx/imaging/PhxParts.h"
 #include "platform/Scoped.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 
 // The slide frame library in the program folder.
 std::string SlideFrameLibraryPath();

@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "phx/core/base/BackupFile.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/current_dir.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/current_dir.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/windows/PhxWind.h"
-#include "phx/slideoutput/SqvWriter.h"
+#include "slidefiles/SqvWriter.h"
 #include "phx/slideshow/SlideDataFile.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "phx/slideoutput/SlideSettings.h"
+#include "slidefiles/SlideSettings.h"
 
 class ofile;
 class PhxWind;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/ofile.h"
+#include "albumbase/ofile.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "phx/slideshow/SlideShow.h"
 
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/slideshow/PhxSlideWind.h"

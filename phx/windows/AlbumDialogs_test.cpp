@@ -14,8 +14,8 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/core/base/HelpContext.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "phx/core/catalog/CatalogRecords.h"
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/core/settings/PaneStyle.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"

@@ -11,7 +11,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/DrawShapes.h"
 #include "phx/core/catalog/PhxKeyword.h"
 #include "phx/windows/CellDC.h"
 #include "phx/core/catalog/PhxColumnHeader.h"

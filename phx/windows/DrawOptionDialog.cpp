@@ -7,14 +7,14 @@
 #include <exception>
 
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/imaging/PhxWall.h"
-#include "phx/slideoutput/SlideSettings.h"
+#include "slidefiles/SlideSettings.h"
 #include "phx/windows/CellDC.h"
 #include "phx/windows/PaneArt.h"
 #include "phx/windows/PaneLayout.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxIds.h"
 #include "platform/Scoped.h"
 

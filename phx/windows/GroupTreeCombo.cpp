@@ -3,8 +3,8 @@
 #include <string>
 
 #include "framework/FrameworkHost.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/core/catalog/PhxCategory.h"

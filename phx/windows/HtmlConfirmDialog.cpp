@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "phx/controls/PhxStaticText.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
 #include "phx/output/HtmlList.h"
 #include "phx/windows/DialogRows.h"
 #include "platform/classlib/TApplication.h"

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/picture/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxWall.h"
 #include "phx/windows/DrawOptionDialog.h"

@@ -16,7 +16,7 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/PhxErrorLog.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"

@@ -11,7 +11,7 @@
 
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/windows/WindowsTestSupport.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/windows/PanesColumnHeader.h"

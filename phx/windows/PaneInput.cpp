@@ -7,10 +7,10 @@
 #include <exception>
 
 #include "phx/controls/Progress.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxIds.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/controls/Progress.h"
-#include "phx/imaging/Drawing.h"
+#include "phx/imaging/picture/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxWall.h"
 #include "phx/windows/CellDC.h"

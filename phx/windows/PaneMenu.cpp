@@ -1,7 +1,7 @@
 #include "phx/windows/PaneMenu.h"
 
 #include "phx/core/base/PhxIds.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/PhxCategory.h"
 
 namespace {

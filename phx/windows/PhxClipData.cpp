@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "platform/Scoped.h"
 
 namespace {

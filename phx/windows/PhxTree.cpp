@@ -6,9 +6,9 @@
 
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/base/PhxIds.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxText.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxText.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"

@@ -6,10 +6,10 @@
 
 #include "phx/core/base/PhxIds.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/base/PhxShell.h"
-#include "phx/core/base/PhxText.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxText.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/PhxCategory.h"

@@ -11,8 +11,8 @@
 
 #include "phx/core/base/DriveQueriesFake.h"
 #include "phx/core/base/PathInfo.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxCommand.h"

@@ -7,7 +7,7 @@
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/Progress.h"
 #include "phx/core/base/PathInfo.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"

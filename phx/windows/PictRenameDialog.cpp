@@ -5,13 +5,13 @@
 #include <cstring>
 #include <exception>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileSystem.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileSystem.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/PhxParts.h"

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "phx/controls/Progress.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/PhxStrings.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/PhxCategory.h"

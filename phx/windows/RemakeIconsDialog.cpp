@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"

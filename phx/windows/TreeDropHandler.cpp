@@ -1,8 +1,8 @@
 #include "phx/windows/TreeDropHandler.h"
 
 #include "phx/controls/Progress.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"

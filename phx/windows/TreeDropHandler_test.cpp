@@ -13,8 +13,8 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/PhxErrorLog.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TControl.h"

@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/PhxStrings.h"
 
 std::string BackupFile::BackupNameFor(const char* path, NameRule rule) {
   PathParts p = SplitPath(path);

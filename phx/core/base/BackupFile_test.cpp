@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/ofile.h"
 #include "platform/testing/SuiteTest.h"
 
 TEST(BackupFile, BackupNames) {

@@ -1,6 +1,6 @@
 #include "phx/core/base/CancelKeyWatch.h"
 
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "phx/core/base/DriveQueries.h"
+#include "albumbase/DriveQueries.h"
 
 class FakeDrives : public DriveQueries {
  public:

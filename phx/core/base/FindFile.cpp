@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxPath.h"
 
 namespace {
 constexpr DWORD kJudged = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |

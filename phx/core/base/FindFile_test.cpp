@@ -1,5 +1,5 @@
 #include "phx/core/base/FindFile.h"
-#include "phx/core/base/current_dir.h"
+#include "albumbase/current_dir.h"
 
 #include <gtest/gtest.h>
 

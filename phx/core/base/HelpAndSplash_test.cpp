@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "phx/core/base/HelpContext.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/core/base/PhxLogo.h"
 #include "phx/core/base/ProgramCursors.h"
 #include "platform/testing/FailingAllocation.h"

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxStrings.h"
 
 namespace {
 

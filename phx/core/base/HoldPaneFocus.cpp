@@ -1,6 +1,6 @@
 #include "phx/core/base/HoldPaneFocus.h"
 
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 
 HoldPaneFocus::HoldPaneFocus(HWND pane) {
   if (pane && GetFocus() == pane) pane_ = pane;

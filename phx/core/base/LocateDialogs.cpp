@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "phx/core/base/PathInfo.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxPath.h"
 
 namespace {
 

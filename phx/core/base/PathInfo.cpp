@@ -2,15 +2,15 @@
 
 #include <windows.h>
 
-#include "phx/core/base/DriveQueries.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/PhxText.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/DriveQueries.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/PhxText.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 
 namespace {
 

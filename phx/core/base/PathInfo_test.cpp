@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "phx/core/base/DriveQueriesFake.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "phx/core/base/PhxAboutBox.h"
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxWindowServices.h"
 #include "platform/Scoped.h"
 
 namespace {

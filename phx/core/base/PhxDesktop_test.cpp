@@ -13,7 +13,7 @@
 #include "phx/core/base/CancelKeyWatch.h"
 #include "phx/core/base/HoldPaneFocus.h"
 #include "phx/core/base/PhxAboutBox.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxLocks.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/core/base/PhxFolderSettings.h"
 
 #include <windows.h>

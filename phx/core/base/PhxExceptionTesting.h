@@ -1,6 +1,6 @@
 // For tests: the message id an album-program call throws.
 #pragma once
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 
 // The message id a call throws, or 0 when it throws nothing.
 template <class F>

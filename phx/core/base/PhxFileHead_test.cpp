@@ -1,4 +1,4 @@
-#include "phx/core/base/PhxFileHead.h"
+#include "albumbase/PhxFileHead.h"
 
 #include <gtest/gtest.h>
 

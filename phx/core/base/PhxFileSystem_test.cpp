@@ -1,4 +1,4 @@
-#include "phx/core/base/PhxFileSystem.h"
+#include "albumbase/PhxFileSystem.h"
 
 #include <gtest/gtest.h>
 

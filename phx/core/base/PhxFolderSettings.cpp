@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxPath.h"
 
 namespace {
 

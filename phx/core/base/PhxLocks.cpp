@@ -1,7 +1,7 @@
 #include "phx/core/base/PhxLocks.h"
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxWindowServices.h"
 
 namespace {
 // Program-wide counters, touched only on the window thread.

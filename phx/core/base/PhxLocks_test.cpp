@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxFileHead.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxFileHead.h"
+#include "albumbase/PhxPath.h"
 #include "platform/Scoped.h"
 
 namespace {

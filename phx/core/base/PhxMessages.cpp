@@ -1,13 +1,13 @@
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <new>
 #include <string>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxStrings.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxException.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {

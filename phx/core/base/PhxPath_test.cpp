@@ -1,4 +1,4 @@
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxPath.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "phx/core/base/DriveQueries.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/current_dir.h"
+#include "albumbase/DriveQueries.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/current_dir.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

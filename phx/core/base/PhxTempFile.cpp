@@ -3,9 +3,9 @@
 #include <string>
 
 #include "phx/core/base/FindFile.h"
-#include "phx/core/base/PhxFileHead.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxFileHead.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
 #include "platform/Scoped.h"
 
 namespace {

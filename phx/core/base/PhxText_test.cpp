@@ -1,4 +1,4 @@
-#include "phx/core/base/PhxText.h"
+#include "albumbase/PhxText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxWindowServices.h"
 
 #include <gtest/gtest.h>
 
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 
 TEST(PhxWindowServices, UserInputMessages) {
   for (UINT m : {0x100u, 0x108u, 0x200u, 0x209u, 0xA0u, 0xA9u, 0x111u, 0x112u})

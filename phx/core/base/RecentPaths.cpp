@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 
 namespace {
 

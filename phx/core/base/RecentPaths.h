@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/base/ptr_array.h"
 
 class ifile;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

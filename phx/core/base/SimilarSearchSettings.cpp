@@ -1,7 +1,7 @@
 #include "phx/core/base/SimilarSearchSettings.h"
 
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 
 void ResetSimilarSearchSettings(SimilarSearchSettings& settings) {
   settings.count = 20;

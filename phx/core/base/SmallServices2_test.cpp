@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/base/SearchSettingsDefaults.h"
 
 TEST(SearchSettings, StartValues) {

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxFileHead.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxFileHead.h"
 #include "phx/core/base/PhxTempFile.h"
-#include "phx/core/base/ScrImeStatus.h"
-#include "phx/core/base/current_dir.h"
+#include "albumbase/ScrImeStatus.h"
+#include "albumbase/current_dir.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 #include "phx/core/base/PhxExceptionTesting.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxStrings.h"
 
 ptr_array_base::ptr_array_base(int initialCount, uint32_t granularity)
     : granularity_(granularity ? granularity : 1) {

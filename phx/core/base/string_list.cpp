@@ -4,9 +4,9 @@
 #include <iterator>
 #include <numeric>
 
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 
 namespace {
 

@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "phx/core/base/FindFile.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/PhxStrings.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/PartsLibrary.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/XTDList.h"
 #include "platform/Scoped.h"
 
 namespace {

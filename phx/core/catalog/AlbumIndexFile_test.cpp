@@ -14,10 +14,10 @@
 #include "phx/core/base/DriveQueriesFake.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/ImageFileOps.h"
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/converters/ImageFileOps.h"
+#include "phx/imaging/picture/ImageRecord.h"
 
 using catalogtest::Bytes;
 using catalogtest::Get;

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxStrings.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogStrings.h"

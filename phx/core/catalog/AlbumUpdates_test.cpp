@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "phx/core/base/DriveQueriesFake.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogStrings.h"
@@ -20,7 +20,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/imaging/ImagingError.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
+#include "phx/imaging/picture/ImagingError.h"
 
 using catalogtest::Bytes;
 using catalogtest::Get;

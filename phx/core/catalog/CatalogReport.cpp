@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/imaging/ImagingError.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/PhxMessages.h"
+#include "phx/imaging/picture/ImagingError.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <new>
 
 #include "phx/core/catalog/CatalogRecords.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxSjis.h"
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/ifile.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/ifile.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "phx/core/catalog/PhxData.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 #include "phx/core/base/PhxExceptionTesting.h"
-#include "phx/imaging/ImageRecord.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "phx/imaging/converters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace catalogtest {

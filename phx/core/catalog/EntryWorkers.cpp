@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "phx/core/base/PhxPath.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/XTDList.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileHead.h"
-#include "phx/core/base/PhxFileSystem.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/PhxText.h"
-#include "phx/core/base/ifile.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileHead.h"
+#include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/PhxText.h"
+#include "albumbase/ifile.h"
 #include "phx/core/catalog/CatalogStreams.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"

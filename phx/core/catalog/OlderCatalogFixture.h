@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "phx/core/base/PathInfo.h"
-#include "phx/core/base/PhxFileHead.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxFileHead.h"
+#include "albumbase/ofile.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/OlderCatalog.h"
 #include "phx/core/catalog/PhxItemInfo.h"

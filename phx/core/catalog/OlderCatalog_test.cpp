@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxFileHead.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxFileHead.h"
+#include "albumbase/ofile.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/OlderCatalogFixture.h"

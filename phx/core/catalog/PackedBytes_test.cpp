@@ -6,7 +6,7 @@
 
 #include "phx/core/catalog/CatalogStreams.h"
 #include "phx/core/catalog/PackedBytes.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 
 namespace {
 

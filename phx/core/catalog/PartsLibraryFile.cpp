@@ -3,12 +3,12 @@
 // picture from it by slot.
 #include <memory>
 
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxText.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxText.h"
 #include "phx/core/catalog/PartsLibrary.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 
 namespace {

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <memory>
 
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxSjis.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/converters/ImageFileOps.h"
 #include "phx/imaging/PhxPicture.h"
-#include "phx/imaging/XTDList.h"
+#include "phx/imaging/converters/XTDList.h"
 
 namespace {
 

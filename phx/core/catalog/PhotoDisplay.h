@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "phx/imaging/DisplayPicture.h"
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/DisplayPicture.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "plugins/contract/XtndInterface.h"
 
 class PhxItemInfo;

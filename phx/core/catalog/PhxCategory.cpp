@@ -10,15 +10,15 @@
 #include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/core/catalog/PartsLibrary.h"
 #include "phx/core/catalog/PhxData.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/PhxFileSystem.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/PhxFileSystem.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 
 namespace {
 AlbumViewersMaker gViewersMaker = nullptr;

@@ -19,7 +19,7 @@
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/base/hash_table.h"
 #include "phx/core/base/obj_list.h"
-#include "phx/slideoutput/SlideSettings.h"
+#include "slidefiles/SlideSettings.h"
 #include "phx/core/catalog/PhxColumnHeader.h"
 #include "phx/core/catalog/PhxKeyword.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 #include "phx/core/catalog/PhxColumnHeader.h"
 #include "platform/testing/SuiteTest.h"
 

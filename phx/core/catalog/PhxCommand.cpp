@@ -10,8 +10,8 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxStrings.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxStrings.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogStrings.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxCommand.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/PhxFileSystem.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/PhxFileSystem.h"
 #include "phx/core/base/PhxFolderSettings.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/imaging/Drawing.h"
-#include "phx/imaging/ImageRecord.h"
+#include "albumbase/PhxPath.h"
+#include "phx/imaging/picture/Drawing.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "platform/Scoped.h"
 
 namespace {

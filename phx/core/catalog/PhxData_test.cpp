@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "framework/RDocAppl.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/imaging/ImageRecord.h"
+#include "albumbase/PhxException.h"
+#include "phx/imaging/picture/ImageRecord.h"
 
 using catalogtest::IdOf;
 

@@ -7,11 +7,11 @@
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 
 namespace {
 

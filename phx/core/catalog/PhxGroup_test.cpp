@@ -7,7 +7,7 @@
 
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxException.h"
 
 using catalogtest::IdOf;
 

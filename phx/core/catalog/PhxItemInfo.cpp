@@ -3,18 +3,18 @@
 #include <cstring>
 
 #include "phx/core/base/PathInfo.h"
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/PhxStrings.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
-#include "phx/imaging/ExifInfo.h"
-#include "phx/imaging/ImageRecord.h"
-#include "phx/imaging/XTDList.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/PhxStrings.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
+#include "phx/imaging/converters/ExifInfo.h"
+#include "phx/imaging/picture/ImageRecord.h"
+#include "phx/imaging/converters/XTDList.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 
 PhxKeyword::PhxKeyword() = default;
 PhxKeyword::~PhxKeyword() = default;

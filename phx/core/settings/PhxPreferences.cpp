@@ -5,18 +5,18 @@
 #include <cstring>
 
 #include "phx/core/base/BackupFile.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxException.h"
-#include "phx/core/base/PhxFileHead.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxException.h"
+#include "albumbase/PhxFileHead.h"
 #include "phx/core/base/PhxFolderSettings.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxSjis.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/core/base/SearchSettingsDefaults.h"
-#include "phx/core/base/ifile.h"
-#include "phx/core/base/ofile.h"
+#include "albumbase/ifile.h"
+#include "albumbase/ofile.h"
 #include "phx/core/settings/ViewerSettings.h"
-#include "phx/slideoutput/SlideSettings.h"
+#include "slidefiles/SlideSettings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The preferences file through its reader and writer: the written bytes block by block,
 // the values read back, the older layouts, damaged files and a failing write.
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "phx/core/base/PhxFolderSettings.h"
 #include "phx/core/base/RecentPaths.h"
-#include "phx/slideoutput/SlideSettings.h"
+#include "slidefiles/SlideSettings.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <cstring>
 #include <string>
 
-#include "phx/core/base/PhxFileSystem.h"
+#include "albumbase/PhxFileSystem.h"
 #include "phx/output/CdrWriting.h"
 #include "phx/output/exports/CdrStaging.h"
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"

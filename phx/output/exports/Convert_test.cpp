@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/picture/ImageRecord.h"
 #include "phx/imaging/ImagingTestSupport.h"
 #include "phx/output/OutputShared.h"
 #include "phx/output/exports/ConvertDialogs.h"

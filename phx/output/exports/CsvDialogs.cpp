@@ -3,11 +3,11 @@
 #include <cstring>
 #include <memory>
 
-#include "phx/core/base/PhxAppLink.h"
+#include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxWindowServices.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxWindowServices.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/core/catalog/PhxData.h"
 #include "platform/classlib/TSystem.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/PhxEnvironment.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/output/exports/ExtensionTools.h"
 #include "platform/testing/SuiteTest.h"
 

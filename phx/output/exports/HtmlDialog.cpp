@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxPath.h"
-#include "phx/core/base/PhxSjis.h"
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxSjis.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/output/CdrWriting.h"

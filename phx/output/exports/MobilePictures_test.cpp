@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/converters/ImageFileOps.h"
 #include "phx/output/exports/MobilePictures.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/testing/SuiteTest.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "phx/core/base/PhxFileSystem.h"
+#include "albumbase/PhxFileSystem.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/PhxSjis.h"
-#include "phx/core/base/PhxText.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxSjis.h"
+#include "albumbase/PhxText.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxItemNameEdit.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "phx/core/base/CancelKeyWatch.h"
-#include "phx/core/base/PhxAppLink.h"
-#include "phx/core/base/PhxException.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxException.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/core/base/PhxMessages.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/output/SendFiles.h"
 #include "phx/windows/PhxPane.h"
 #include "platform/classlib/TApplication.h"

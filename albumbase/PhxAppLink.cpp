@@ -1,0 +1,14 @@
+#include "albumbase/PhxAppLink.h"
+
+namespace {
+const PhxAppLink* gLink = nullptr;
+}
+
+void SetAppLink(const PhxAppLink* link) { gLink = link; }
+const PhxAppLink* GetAppLink() { return gLink; }
+
+HWND GetMainWindowHandle() {
+  if (!gLink || !gLink->mainWindow) return nullptr;
+  HWND w = gLink->mainWindow();
+  return w && IsWindow(w) ? w : nullptr;
+}

@@ -1,0 +1,42 @@
+// The album program's message boxes, which the code it shares with the slide-show player
+// calls too: each program supplies them (the album program in phx/core/base/PhxMessages.cpp,
+// the player in sqv/). Every box is captioned with the program title and
+// owned by the given window, else the main window, else none. Texts are formatted into
+// 1024 bytes; string resources come from the application's module. Without an
+// application (no link with a title) nothing is shown and questions answer false.
+#pragma once
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+class PhxException;
+
+void ShowMessage(const char* text, HWND owner = nullptr);
+// An empty or missing string shows nothing.
+void ShowMessageRes(unsigned id, HWND owner = nullptr);
+void ShowMessageResFormat(unsigned id, ...);
+// A failure's text: the message of the program's own exceptions (the imaging errors are
+// among them) and of the class library's, the out-of-memory text (32761) for a refused
+// allocation, the internal-error text for anything else. Every place that tells the user
+// of a failure takes its text from here.
+std::string ExceptionText(const std::exception& e);
+unsigned ExceptionMessageId(const std::exception& e);  // 0 for a ready text of its own
+void ShowExceptionMessage(const std::exception& e, HWND owner = nullptr);
+void ShowInternalError(HWND owner = nullptr);  // 32767
+// Inside a catch block: the caught failure's text, or the internal error for anything else.
+// The one handler of a command that shows its failure: `catch (...) { ShowCaughtException(); }`.
+void ShowCaughtException(HWND owner = nullptr);
+
+// Yes/No with the caller's icon style bits; owner none means no owner. True on Yes.
+bool AskYesNoFor(HWND owner, UINT style, const char* format, ...);
+bool AskYesNoResFor(HWND owner, UINT style, unsigned id, ...);
+bool AskYesNoResFormat(UINT style, unsigned id, ...);
+// Yes/No with the exclamation icon on the main window.
+bool AskYesNoRes(unsigned id, ...);
+
+// The box function in use (the platform's MessageBoxA unless a test puts its own).
+using MessageBoxFunction = int (*)(HWND owner, const char* text, const char* caption, UINT style);
+void SetMessageBoxFunction(MessageBoxFunction fn);
+// A box with a caption of its own, through the box function in use.
+int ShowCaptionedBox(HWND owner, const char* text, const char* caption, UINT style);

@@ -1,0 +1,159 @@
+// The vector path converts 16 pixels a step with byte shuffles and 16-bit multiply-adds:
+// every term of the rule is a product of a signed 16-bit sample and a 16-bit constant, so
+// the sums are exact 32-bit values, and packing with saturation cuts them to 0..255 just
+// as the plain form does (a negative sum shifts to a negative value, a sum of 256 × 1024
+// or more to 256 or more).
+#include "phx/imaging/picture/YccToBgr.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define YCC_HAVE_X86 1
+#endif
+
+namespace {
+
+constexpr int kRed = 1436, kGreenCb = -352, kGreenCr = -731, kBlue = 1815;
+constexpr int kHalf = 512;
+
+struct YccTables {
+  int red[256], greenCb[256], greenCr[256], blue[256];
+  YccTables() {
+    for (int i = 0; i < 256; ++i) {
+      red[i] = kRed * (i - 128);
+      greenCb[i] = kGreenCb * (i - 128);
+      greenCr[i] = kGreenCr * (i - 128);
+      blue[i] = kBlue * (i - 128);
+    }
+  }
+};
+const YccTables kYcc;
+
+inline uint8_t Fixed10(int sum) { return sum < 0 ? 0 : sum >= 256 * 1024 ? 255 : uint8_t(sum >> 10); }
+
+#ifdef YCC_HAVE_X86
+
+// Shuffle masks: taking channel c of 16 interleaved pixels out of source register r, and
+// putting channel c of 16 pixels into output register r. -128 (bit 7 set) gives a zero.
+struct ShuffleMasks {
+  alignas(16) int8_t gather[3][3][16];   // [channel][source register][byte]
+  alignas(16) int8_t scatter[3][3][16];  // [output register][channel][byte]
+  ShuffleMasks() {
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r)
+        for (int j = 0; j < 16; ++j) {
+          const int from = 3 * j + c - 16 * r;
+          gather[c][r][j] = int8_t(from >= 0 && from < 16 ? from : -128);
+          const int k = 16 * r + j;
+          scatter[r][c][j] = int8_t(k % 3 == c ? k / 3 : -128);
+        }
+  }
+};
+const ShuffleMasks kMasks;
+
+__attribute__((target("ssse3"))) inline __m128i Mask(const int8_t* m) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+}
+
+__attribute__((target("ssse3"))) inline __m128i Gather(int c, __m128i a, __m128i b, __m128i d) {
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, Mask(kMasks.gather[c][0])),
+                                   _mm_shuffle_epi8(b, Mask(kMasks.gather[c][1]))),
+                      _mm_shuffle_epi8(d, Mask(kMasks.gather[c][2])));
+}
+
+__attribute__((target("ssse3"))) inline __m128i Scatter(int r, __m128i blue, __m128i green,
+                                                        __m128i red) {
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(blue, Mask(kMasks.scatter[r][0])),
+                                   _mm_shuffle_epi8(green, Mask(kMasks.scatter[r][1]))),
+                      _mm_shuffle_epi8(red, Mask(kMasks.scatter[r][2])));
+}
+
+// Eight pixels of 16-bit samples (Cb and Cr already less 128) to eight 16-bit results.
+struct Eight {
+  __m128i blue, green, red;
+};
+
+// Sums to results: one half added, shifted down 10 bits, packed to 16 bits with saturation.
+__attribute__((target("ssse3"))) inline __m128i Finish(__m128i lo, __m128i hi) {
+  const __m128i half = _mm_set1_epi32(kHalf);
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, half), 10),
+                         _mm_srai_epi32(_mm_add_epi32(hi, half), 10));
+}
+
+__attribute__((target("ssse3"))) inline Eight Convert8(__m128i y, __m128i cb, __m128i cr) {
+  const __m128i redK = _mm_set1_epi32((1024 << 16) | (kRed & 0xFFFF));
+  const __m128i blueK = _mm_set1_epi32((1024 << 16) | (kBlue & 0xFFFF));
+  const __m128i greenK = _mm_set1_epi32(int((uint32_t(kGreenCr) << 16) | (kGreenCb & 0xFFFF)));
+  const __m128i zero = _mm_setzero_si128();
+  Eight e;
+  e.red = Finish(_mm_madd_epi16(_mm_unpacklo_epi16(cr, y), redK),
+                 _mm_madd_epi16(_mm_unpackhi_epi16(cr, y), redK));
+  e.blue = Finish(_mm_madd_epi16(_mm_unpacklo_epi16(cb, y), blueK),
+                  _mm_madd_epi16(_mm_unpackhi_epi16(cb, y), blueK));
+  const __m128i yLo = _mm_slli_epi32(_mm_unpacklo_epi16(y, zero), 10);
+  const __m128i yHi = _mm_slli_epi32(_mm_unpackhi_epi16(y, zero), 10);
+  e.green = Finish(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), greenK), yLo),
+                   _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), greenK), yHi));
+  return e;
+}
+
+// The whole 16-pixel steps of a row; returns the pixels done.
+__attribute__((target("ssse3"))) uint32_t YccRowSsse3(const uint8_t* in, uint8_t* out,
+                                                      uint32_t width) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bias = _mm_set1_epi16(128);
+  uint32_t x = 0;
+  for (; x + 16 <= width; x += 16, in += 48, out += 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+    const __m128i y = Gather(0, a, b, d), cb = Gather(1, a, b, d), cr = Gather(2, a, b, d);
+    const Eight lo = Convert8(_mm_unpacklo_epi8(y, zero),
+                              _mm_sub_epi16(_mm_unpacklo_epi8(cb, zero), bias),
+                              _mm_sub_epi16(_mm_unpacklo_epi8(cr, zero), bias));
+    const Eight hi = Convert8(_mm_unpackhi_epi8(y, zero),
+                              _mm_sub_epi16(_mm_unpackhi_epi8(cb, zero), bias),
+                              _mm_sub_epi16(_mm_unpackhi_epi8(cr, zero), bias));
+    const __m128i blue = _mm_packus_epi16(lo.blue, hi.blue);
+    const __m128i green = _mm_packus_epi16(lo.green, hi.green);
+    const __m128i red = _mm_packus_epi16(lo.red, hi.red);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Scatter(0, blue, green, red));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), Scatter(1, blue, green, red));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), Scatter(2, blue, green, red));
+  }
+  return x;
+}
+
+bool DetectSsse3() {
+  __builtin_cpu_init();  // this may run before the run-time library's own initialisation
+  return __builtin_cpu_supports("ssse3");
+}
+const bool kHasSsse3 = DetectSsse3();
+
+#endif
+
+}  // namespace
+
+void YccRowToBgrPlain(const uint8_t* __restrict in, uint8_t* __restrict out, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
+    const int y = in[0] << 10;
+    out[0] = Fixed10(y + kYcc.blue[in[1]] + kHalf);
+    out[1] = Fixed10(y + kYcc.greenCb[in[1]] + kYcc.greenCr[in[2]] + kHalf);
+    out[2] = Fixed10(y + kYcc.red[in[2]] + kHalf);
+  }
+}
+
+bool YccRowHasVectorPath() {
+#ifdef YCC_HAVE_X86
+  return kHasSsse3;
+#else
+  return false;
+#endif
+}
+
+void YccRowToBgr(const uint8_t* in, uint8_t* out, uint32_t width) {
+  uint32_t done = 0;
+#ifdef YCC_HAVE_X86
+  if (kHasSsse3) done = YccRowSsse3(in, out, width);
+#endif
+  YccRowToBgrPlain(in + 3 * size_t(done), out + 3 * size_t(done), width - done);
+}
