@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
+#include "phx/controls/GroupTreeCombo.h"
+#include "phx/controls/GroupTreeView.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/catalog/CatalogRecords.h"
@@ -21,8 +23,6 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxWall.h"
 #include "phx/windows/DrawOptionDialog.h"
-#include "phx/windows/GroupTreeCombo.h"
-#include "phx/windows/GroupTreeView.h"
 #include "phx/windows/PaneArt.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/RemakeIconsDialog.h"
