@@ -1,6 +1,6 @@
-// Data CD-Rs: the CD-R library (PHXCDR.DLL in the program folder) bound at run time, the
-// user's choice of CD-writing program, the staging folders "CDR%05X" in the program's
-// "TMP" folder and the writing of a staging folder's entries through the library.
+// The CD-R library (PHXCDR.DLL in the program folder) bound at run time, the user's choice
+// of CD-writing program (the options dialog offers the programs it lists) and the staging
+// folders "CDR%05X" in the program's "TMP" folder that a data CD's files are gathered in.
 //
 // The library is optional: without it, or without an export, every wrapper answers as if no
 // writing program were installed, and the CD-R commands tell the user so (12829).
@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/Scoped.h"
 
@@ -83,17 +82,6 @@ void ChooseDefaultCdWriter();
 // file is marked as taken over and deleted. Empty otherwise (the file left as it is).
 std::string MigrateCdrIniKey();
 
-// ---- staging and writing ------------------------------------------------------------------
-
 // A new folder "CDR%05X" (the lowest free number) in the program's "TMP" folder, made
 // here; its path without a trailing backslash, or empty when none could be made.
 std::string MakeCdStagingFolder();
-// The folder's direct entries (files and folders) as full paths, each once (compared
-// ignoring case), in the order the file system lists them.
-std::vector<std::string> ListFolderEntries(const std::string& folder);
-// Hands every entry of the folder to the chosen program, the main window hidden and
-// disabled meanwhile; failures are shown (12002, 12003, 12004, 12830), a cancel is not.
-// The caller deletes the folder afterwards.
-void WriteFolderToCD(const std::string& folder);
-// The message a writing result shows; 0 for none (done, cancelled, unknown values).
-unsigned CdrResultMessage(int result);
