@@ -158,12 +158,12 @@ check rtxtwio phx rtx
 check phx rtx
 
 # The album program: base records and files, the slide settings, the image library, the
-# catalog, the settings records, the controls (bars, screen design, trees, dialog toolkit),
-# the album windows with their output and search, printing, the slide show, the dialogs over
-# them, the slide-show settings sheet and movie, the viewers and panels, the one-point guide,
-# and the program.
+# catalog, the settings records, the controls (bars, screen design, group pickers, dialog
+# toolkit), the search, the album windows, printing, the slide show, the dialogs over them,
+# the output and exchange, the slide-show settings sheet and movie, the viewers and panels,
+# the one-point guide, and the program.
 layers phx core/base frameworkhost slideoutput imaging core/catalog core/settings controls \
-  output+windows+search printing slideshow dialogs slideoutput/album output/exports panels opguide app
+  search windows printing slideshow dialogs output slideoutput/album panels opguide app
 # The retouch program: base, tool windows, text, core, filters, the raster engine, files,
 # controls, the parts libraries' choosers (their grids are controls), the tools, the
 # document, the text tools over it, the mask dialog, the floating palettes and the effect
