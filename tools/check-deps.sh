@@ -159,13 +159,14 @@ check phx rtx
 
 # The album program: its answers to the framework, the imaging (the picture record and the
 # converters below the parts and pictures), the core (base library, catalog, settings
-# records), the controls (bars, screen design, trees, dialog toolkit), the album windows
-# with their output and search, printing, the dialogs over them, the slide show (its engine
-# below it), the slide-show settings sheet and movie, the viewers and panels, the one-point
-# guide, and the program. (The base records, streams and the slide show's files that the
-# album program shares with the player live below it, in albumbase/ and slidefiles/.)
+# records), the controls (bars, screen design, group pickers, dialog toolkit), the search,
+# the album windows, printing, the slide show (its engine below it), the dialogs over them,
+# the output and exchange, the slide-show settings sheet and movie, the viewers and panels,
+# the one-point guide, and the program. (The base records, streams and the slide show's
+# files that the album program shares with the player live below it, in albumbase/ and
+# slidefiles/.)
 layers phx frameworkhost imaging/picture imaging/converters imaging core/base core/catalog core/settings controls \
-  output+windows+search printing dialogs output/exports slideshow/engine slideshow slideoutput panels opguide app
+  search windows printing slideshow/engine slideshow dialogs output slideoutput panels opguide app
 # The retouch program: base, tool windows, text, core, filters, the raster engine, files,
 # controls, the parts libraries' choosers (their grids are controls), the tools, the
 # document, the text tools over it, the mask dialog, the floating palettes and the effect

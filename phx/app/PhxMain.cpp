@@ -11,7 +11,7 @@
 #include "phx/app/PhxStartup.h"
 #include "phx/core/catalog/PhxData.h"
 #include "albumbase/PhxEnvironment.h"
-#include "phx/output/CdrWriting.h"
+#include "phx/dialogs/CdrLibrary.h"
 #include "phx/printing/PrnDevice.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtxcom3/rtxcom3.h"

@@ -1,5 +1,6 @@
 // What the search asks of the album program's windows: the album panes that hold albums,
-// the tree pane's two trees, and the main frame's active pane. The find command itself.
+// the tree pane's two trees, and the main frame's active pane. The find command itself, and
+// the similar search and keyword input on an album window's marked photos.
 #include "phx/app/SearchHost.h"
 
 #include <windows.h>
@@ -8,8 +9,10 @@
 
 #include "phx/app/PhxAppl.h"
 #include "phx/app/PhxFrame.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
+#include "phx/search/KeywordDialogs.h"
 #include "phx/search/SearchRun.h"
 #include "phx/search/SimilarSearch.h"
 #include "phx/windows/PhxPane.h"
@@ -139,9 +142,26 @@ void ForgetProgramSearchView() {
   SetSimilarResultsView(nullptr);
 }
 
+// The first marked photo of the window's pane; nothing without one.
 void RunSimilarSearchCommand(PhxWind& window) {
   UseProgramSearchView();
-  SimilarSearchCommand(window);
+  PhxPane* pane = window.Pane();
+  PhxCategory* album = window.Album();
+  if (!pane || !album) return;
+  const std::vector<PhxItemInfo*> marked = MarkedEntries(*pane);
+  if (marked.empty()) return;
+  RunSimilarSearch(album, marked.front());
+}
+
+void AddKeywordsToSelection(PhxPane* pane) {
+  if (!pane) return;
+  try {
+    std::vector<PhxItemInfo*> photos;
+    pane->MarkedItems(photos);
+    AddKeywordDialog(nullptr, std::move(photos)).Execute();
+  } catch (...) {
+    ShowCaughtException();
+  }
 }
 
 void RunFindCommand(PhxData& catalog) {

@@ -2,6 +2,7 @@
 #pragma once
 
 class PhxData;
+class PhxPane;
 class PhxWind;
 
 // Puts the program's windows in place as the search's view (the results album's pane
@@ -13,3 +14,5 @@ void ForgetProgramSearchView();
 void RunFindCommand(PhxData& catalog);
 // The similar search (25015) of the album window's marked photo.
 void RunSimilarSearchCommand(PhxWind& window);
+// The keyword dialog for the pane's marked photos; its failures are shown.
+void AddKeywordsToSelection(PhxPane* pane);

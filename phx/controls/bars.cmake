@@ -16,7 +16,7 @@ target_sources(phxcontrols PRIVATE
   BarCustomize.cpp
   TabPages.cpp
   PhxDrawSplitter.cpp)
-target_link_libraries(phxcontrols PUBLIC phxpreferences phxdialogs)
+target_link_libraries(phxcontrols PUBLIC phxpreferences phxscreendesign)
 
 suite_test(phxbars_test
   SOURCES Progress_test.cpp PhxDrawSplitter_test.cpp MainBars_test.cpp BarCustomize_test.cpp

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "phx/output/CdrWriting.h"
+#include "phx/dialogs/CdrLibrary.h"
 
 void FillCdWriterCombo(HWND box) {
   ::SendMessageA(box, CB_RESETCONTENT, 0, 0);

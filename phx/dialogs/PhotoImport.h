@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/RDialog.h"
-#include "phx/windows/GroupTreeView.h"
+#include "phx/controls/GroupTreeView.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "platform/Scoped.h"
 

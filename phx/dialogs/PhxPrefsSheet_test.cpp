@@ -19,7 +19,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/dialogs/CdWriterChoice.h"
-#include "phx/output/CdrFakeTable.h"
+#include "phx/dialogs/CdrFakeTable.h"
 #include "phx/dialogs/DialogsHost.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TXOwl.h"

@@ -12,7 +12,7 @@
 #include "phx/core/base/RecentPaths.h"
 #include "albumbase/ifile.h"
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/output/CdrWriting.h"
+#include "phx/dialogs/CdrLibrary.h"
 #include "platform/classlib/TSystem.h"
 
 namespace {

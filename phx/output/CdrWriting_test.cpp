@@ -15,7 +15,7 @@
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/output/CdrFakeTable.h"
+#include "phx/dialogs/CdrFakeTable.h"
 #include "phx/output/CdrWriting.h"
 #include "platform/testing/SuiteTest.h"
 

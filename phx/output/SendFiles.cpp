@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "phx/controls/FullColorDC.h"
 #include "phx/controls/Progress.h"
 #include "phx/core/base/CancelKeyWatch.h"
 #include "albumbase/PhxEnvironment.h"

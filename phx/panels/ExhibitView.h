@@ -6,11 +6,11 @@
 
 #include <commctrl.h>
 
+#include "phx/controls/GroupTreeCombo.h"
 #include "phx/core/base/PhxIds.h"
 #include "albumbase/ScrImeStatus.h"
 #include "phx/panels/ExhibitData.h"
 #include "phx/panels/ExhibitPane.h"
-#include "phx/windows/GroupTreeCombo.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TDialog.h"

@@ -11,9 +11,9 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/output/PhxOle.h"
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/windows/CellDC.h"
+#include "phx/windows/PhxOle.h"
 #include "phx/windows/PhxPane.h"
 #include "platform/classlib/TDC.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/core/base/SimilarSearchSettings.h"
-#include "phx/windows/GroupTreeCombo.h"
 
 class PhxCategory;
 class PhxData;

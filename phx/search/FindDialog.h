@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/search/FindConditions.h"
-#include "phx/windows/GroupTreeCombo.h"
 
 class PhxData;
 class RNumEdit;

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
+#include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/core/base/string_list.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
-#include "phx/windows/GroupTreeCombo.h"
 #include "platform/classlib/TWindow.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/DrawShapes.h"
 #include "phx/core/catalog/PhxKeyword.h"
-#include "phx/windows/PhxPane.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TGdiObject.h"
 #include "platform/Sjis.h"
@@ -530,17 +529,6 @@ LRESULT ModifyKeywordDialog::ReferenceNotify(NMHDR& info) {
 }
 
 // --- entries
-
-void AddKeywordsToSelection(PhxPane* pane) {
-  if (!pane) return;
-  try {
-    std::vector<PhxItemInfo*> photos;
-    pane->MarkedItems(photos);
-    AddKeywordDialog(nullptr, std::move(photos)).Execute();
-  } catch (...) {
-    ShowCaughtException();
-  }
-}
 
 bool AddKeywordsToItem(PhxItemInfo* photo, TWindow* owner) {
   if (!photo) return false;

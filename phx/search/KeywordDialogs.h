@@ -15,7 +15,6 @@
 
 class PhxCategory;
 class PhxItemInfo;
-class PhxPane;
 class TGlyphButton;
 class TStaticIcon;
 class TWindow;
@@ -138,6 +137,5 @@ class ModifyKeywordDialog : public PhxDialogBase {
 };
 
 // The entries callers use; each shows its own failures and answers false after one.
-void AddKeywordsToSelection(PhxPane* pane);
 bool AddKeywordsToItem(PhxItemInfo* photo, TWindow* owner);
 bool EditKeywordsOfSelection(PhxItemInfo* photo, PhxCategory* album);

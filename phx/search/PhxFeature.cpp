@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "phx/controls/FullColorDC.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
@@ -9,7 +10,6 @@
 #include "phx/imaging/picture/Drawing.h"
 #include "phx/imaging/picture/ImageRecord.h"
 #include "phx/search/OvQims.h"
-#include "phx/windows/CellDC.h"
 
 namespace {
 

@@ -17,8 +17,6 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/search/FeatureDialog.h"
 #include "phx/search/SearchStrings.h"
-#include "phx/windows/PhxWind.h"
-#include "phx/windows/PhxWindCommands.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {
@@ -216,13 +214,4 @@ bool RunSimilarSearch(PhxCategory* album, PhxItemInfo* photo) {
     ShowCaughtException();
   }
   return ok;
-}
-
-bool SimilarSearchCommand(PhxWind& window) {
-  PhxPane* pane = window.Pane();
-  PhxCategory* album = window.Album();
-  if (!pane || !album) return false;
-  const std::vector<PhxItemInfo*> marked = MarkedEntries(*pane);
-  if (marked.empty()) return false;
-  return RunSimilarSearch(album, marked.front());
 }

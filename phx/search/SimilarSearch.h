@@ -12,7 +12,6 @@ class PhxCategory;
 class PhxData;
 class PhxErrorLog;
 class PhxItemInfo;
-class PhxWind;
 
 // The range of the similar search, kept in the find settings block (bytes 258 to 263).
 struct SimilarRange {
@@ -50,5 +49,3 @@ void SearchSimilarRange(PhxFeature& reference, PhxData& catalog, const SimilarRa
 void SearchFromPhoto(PhxItemInfo* photo, PhxCategory* album);
 // Dialog and run for one photo; every failure is shown. True when the dialog ended with OK.
 bool RunSimilarSearch(PhxCategory* album, PhxItemInfo* photo);
-// The album window's command: the first marked photo of its pane; false without one.
-bool SimilarSearchCommand(PhxWind& window);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "phx/controls/GroupTreeCombo.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/core/base/CancelKeyWatch.h"
@@ -19,7 +20,6 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/search/FeatureDialog.h"
-#include "phx/windows/GroupTreeCombo.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TWindow.h"
 #include "platform/classlib/TXOwl.h"

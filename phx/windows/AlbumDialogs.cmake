@@ -1,14 +1,11 @@
-# The album windows' dialogs: album information, HTML confirmation, and the context help
-# that the dialog base calls, with the program's help tables.
+# The album windows' dialogs: album information, and the context help that the dialog base
+# calls, with the program's help tables.
 add_library(phxalbumdialogs STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ContextHelp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DialogRows.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/HtmlConfirmDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShowCategoryInfoDialog.cpp)
 target_include_directories(phxalbumdialogs PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(phxalbumdialogs PUBLIC phxcontrols phxcatalog phxbase phximaging comctl32 gdi32 user32)
-# The confirmation counts the files through the HTML list reader.
-target_link_libraries(phxalbumdialogs PUBLIC phxoutput)
 target_sources(phxalbumdialogs INTERFACE ${CMAKE_CURRENT_LIST_DIR}/AlbumDialogs.rc)
 
 suite_test(phxalbumdialogs_test

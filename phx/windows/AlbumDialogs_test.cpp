@@ -1,6 +1,5 @@
-// The album windows' dialogs driven through their messages: the HTML confirmation's count
-// and size texts, the album information per kind, and the context help over the program's
-// help tables.
+// The album windows' dialogs driven through their messages: the album information per
+// kind, and the context help over the program's help tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
+#include "phx/controls/DialogItemTesting.h"
 #include "phx/core/base/HelpContext.h"
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxPath.h"
@@ -21,128 +21,8 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/windows/ContextHelp.h"
-#include "phx/windows/HtmlConfirmDialog.h"
 #include "phx/windows/ShowCategoryInfoDialog.h"
 #include "platform/testing/SuiteTest.h"
-
-namespace {
-
-std::string Text(HWND dialog, int id) { return ctltest::WindowText(::GetDlgItem(dialog, id)); }
-bool Visible(HWND dialog, int id) {
-  return (::GetWindowLongA(::GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
-}
-int Height(HWND h) {
-  RECT r;
-  ::GetWindowRect(h, &r);
-  return r.bottom - r.top;
-}
-
-// A file of `size` bytes without writing them (sparse where the file system allows).
-void MakeFileOfSize(const std::string& path, uint64_t size) {
-  HANDLE f = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER at;
-  at.QuadPart = (LONGLONG)size;
-  ASSERT_TRUE(::SetFilePointerEx(f, at, nullptr, FILE_BEGIN));
-  ASSERT_TRUE(::SetEndOfFile(f));
-  ::CloseHandle(f);
-}
-
-std::string CurrentDir() {
-  char d[MAX_PATH] = {};
-  ::GetCurrentDirectoryA(sizeof d, d);
-  return d;
-}
-
-}  // namespace
-
-// ---- HTML confirmation ----------------------------------------------------------------------
-
-TEST(HtmlConfirm, SizeTexts) {
-  const struct { uint64_t bytes; const char* text; } cases[] = {
-      {0, "0.00 キロバイト"},
-      {1536, "1.50 キロバイト"},             // 512 / 102 = 5, then 2 / 10 = 0
-      {1048576, "1024.00 キロバイト"},       // still kilobytes
-      {1048577, "1.00 メガバイト"},
-      {0x40000000, "1024.00 メガバイト"},
-      {0x40000001, "1.00 ギガバイト"},
-      {5ull << 30, "5.00 ギガバイト"},       // past 32 bits
-      {(5ull << 30) + (3ull << 29), "6.50 ギガバイト"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.text, HtmlSizeText(c.bytes)) << c.bytes;
-}
-
-TEST(HtmlConfirm, CountsListedPlainFilesInSixtyFourBits) {
-  suitetest::TempFolder dir("ＨＴＭＬ");
-  suitetest::WriteAll(dir.File("index.html"), "<html>", 6);
-  suitetest::WriteAll(dir.File("写真.jpg"), "0123456789", 10);
-  MakeFileOfSize(dir.File("big.avi"), 5ull << 30);
-  ::CreateDirectoryA(dir.File("sub").c_str(), nullptr);
-  // Names that reach outside the folder, or twice the same file, count for nothing more.
-  suitetest::WriteAll(dir.File("sub\\deep.txt"), "below", 5);
-  const std::string list = "index.html\r\n写真.jpg\r\nnone.gif\r\nsub\r\n*.jpg\r\nbig.avi\r\n"
-                           "sub\\deep.txt\r\n..\\" + GetLastComponent(dir.Path().c_str()) + "\\index.html\r\n" +
-                           dir.File("big.avi") + "\r\nINDEX.HTML\r\n";
-  suitetest::WriteAll(dir.File(kHtmlListFileName), list.data(), list.size());
-  const std::string before = CurrentDir();
-  int count = -1;
-  uint64_t total = 0;
-  ASSERT_TRUE(CountHtmlListFiles(dir.File("index.html").c_str(), &count, &total));
-  EXPECT_EQ(3, count);  // the missing file, the folder and the pattern do not count
-  EXPECT_EQ((5ull << 30) + 16, total);
-  EXPECT_EQ(before, CurrentDir());
-
-  ::DeleteFileA(dir.File(kHtmlListFileName).c_str());
-  count = 77;
-  EXPECT_FALSE(CountHtmlListFiles(dir.File("index.html").c_str(), &count, &total));
-  EXPECT_EQ(77, count);
-  EXPECT_EQ(before, CurrentDir());
-  ::DeleteFileA(dir.File("big.avi").c_str());
-}
-
-TEST(HtmlConfirm, DialogTextsAnswerAndPlace) {
-  ctltest::App();
-  suitetest::TempFolder dir("ＨＴＭＬ");
-  suitetest::WriteAll(dir.File("index.html"), "<html>", 6);
-  suitetest::WriteAll(dir.File("a.jpg"), "0123456789", 10);
-  suitetest::WriteAll(dir.File(kHtmlListFileName), "index.html\r\na.jpg\r\n", 19);
-  const std::string path = dir.File("index.html");
-  int shortHeight = 0;
-  for (int answer : {IDOK, IDCANCEL}) {
-    bool result = answer != IDOK;
-    EXPECT_TRUE(ctltest::WhileModal([&] { result = ConfirmHtmlExport(path.c_str(), 400, 300); },
-                                    [&](HWND d) {
-                                      EXPECT_EQ(path + "を作成しました。", Text(d, 15261));
-                                      EXPECT_TRUE(Visible(d, 15261));
-                                      EXPECT_EQ("2個", Text(d, 15263));
-                                      EXPECT_EQ("0.01 キロバイト", Text(d, 15265));
-                                      RECT r;
-                                      ::GetWindowRect(d, &r);
-                                      EXPECT_NEAR(400, (r.left + r.right) / 2, 1);
-                                      EXPECT_NEAR(300, (r.top + r.bottom) / 2, 1);
-                                      shortHeight = Height(d);
-                                      ::SendMessageA(d, WM_COMMAND, answer, 0);
-                                    }));
-    EXPECT_EQ(answer == IDOK, result);
-  }
-
-  // No list: the rows go, the height stays.
-  ::DeleteFileA(dir.File(kHtmlListFileName).c_str());
-  ctltest::WhileModal([&] { ConfirmHtmlExport(path.c_str(), 400, 300); }, [&](HWND d) {
-    for (int id = 15262; id <= 15265; ++id) EXPECT_FALSE(Visible(d, id)) << id;
-    EXPECT_EQ(shortHeight, Height(d));
-    ::SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
-  });
-
-  // A long path wraps and pushes the rows and buttons down.
-  const std::string longPath = dir.Path() + "\\" + std::string(150, 'x') + "\\" + std::string(60, 'y') + ".html";
-  ctltest::WhileModal([&] { ConfirmHtmlExport(longPath.c_str(), 400, 300); }, [&](HWND d) {
-    EXPECT_GT(Height(d), shortHeight);
-    const RECT message = ctltest::ChildRect(d, 15261), button = ctltest::ChildRect(d, IDOK);
-    EXPECT_GE(button.top, message.bottom);
-    ::SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
-  });
-}
 
 // ---- album information -----------------------------------------------------------------------
 
@@ -181,11 +61,11 @@ TEST_F(AlbumInfo, FolderAlbumFacts) {
   HWND h = d->GetHandle();
   ASSERT_NE(nullptr, h);
   EXPECT_EQ("ﾌｫﾙﾀﾞ情報", ctltest::WindowText(h));
-  EXPECT_EQ("旅行", Text(h, 13504));
-  EXPECT_EQ(album->PathText(), Text(h, 13506));
-  EXPECT_EQ("2 個", Text(h, 13508));
+  EXPECT_EQ("旅行", ctltest::ItemText(h, 13504));
+  EXPECT_EQ(album->PathText(), ctltest::ItemText(h, 13506));
+  EXPECT_EQ("2 個", ctltest::ItemText(h, 13508));
   EXPECT_EQ(0, album->Items().Count());
-  EXPECT_EQ(album->GetItemFilePath(), Text(h, 13526));
+  EXPECT_EQ(album->GetItemFilePath(), ctltest::ItemText(h, 13526));
   EXPECT_EQ(4, PhxCategoryIcon::ImageIndex(*album));
   EXPECT_EQ(0, PhxCategoryIcon::Overlay(*album));
   // The icon: cell 4 of the program's strip 302, drawn transparent over what lies below,
@@ -235,14 +115,14 @@ TEST_F(AlbumInfo, LongNameGrowsTheDialog) {
   PhxCategory* album = catalog->NewFolderAlbum("旅", folder.c_str(), nullptr);
   ASSERT_NE(nullptr, album);
   auto d = Open(*album);
-  const int shortHeight = Height(d->GetHandle());
+  const int shortHeight = ctltest::WindowHeight(d->GetHandle());
   const RECT shortButton = ctltest::ChildRect(d->GetHandle(), 152);
   d->Destroy(IDCANCEL);
   std::string name;
   for (int i = 0; i < 40; ++i) name += "長い名前";
   album->SetName(name.substr(0, 250).c_str());
   d = Open(*album);
-  const int grown = Height(d->GetHandle()) - shortHeight;
+  const int grown = ctltest::WindowHeight(d->GetHandle()) - shortHeight;
   EXPECT_GT(grown, 0);
   EXPECT_EQ(shortButton.top + grown, ctltest::ChildRect(d->GetHandle(), 152).top);
   const RECT nameRect = ctltest::ChildRect(d->GetHandle(), 13504);
@@ -268,8 +148,8 @@ TEST_F(AlbumInfo, ReferenceAlbumTemplate) {
   ASSERT_NE(nullptr, album);
   auto d = Open(*album);
   EXPECT_EQ("ｱﾙﾊﾞﾑ情報", ctltest::WindowText(d->GetHandle()));
-  EXPECT_EQ(album->Name(), Text(d->GetHandle(), 13510));
-  EXPECT_EQ("0 個", Text(d->GetHandle(), 13512));
+  EXPECT_EQ(album->Name(), ctltest::ItemText(d->GetHandle(), 13510));
+  EXPECT_EQ("0 個", ctltest::ItemText(d->GetHandle(), 13512));
   EXPECT_EQ(8, PhxCategoryIcon::ImageIndex(*album));
   album->Record().flags &= ~kAlbumIndexInFolder;
   EXPECT_EQ(0, PhxCategoryIcon::Overlay(*album));
@@ -284,10 +164,10 @@ TEST_F(AlbumInfo, PartsAlbumSizeRow) {
   auto d = Open(*album);
   HWND h = d->GetHandle();
   EXPECT_EQ("部品情報", ctltest::WindowText(h));
-  EXPECT_EQ("1 KB", Text(h, 13524));
-  EXPECT_TRUE(Visible(h, 13523));
-  EXPECT_EQ("部品.dlb", Text(h, 13516));
-  const int fullHeight = Height(h);
+  EXPECT_EQ("1 KB", ctltest::ItemText(h, 13524));
+  EXPECT_TRUE(ctltest::ItemVisible(h, 13523));
+  EXPECT_EQ("部品.dlb", ctltest::ItemText(h, 13516));
+  const int fullHeight = ctltest::WindowHeight(h);
   const RECT countRow = ctltest::ChildRect(h, 13522);
   const int pitch = ctltest::ChildRect(h, 13523).top - ctltest::ChildRect(h, 13519).top;
   d->Destroy(IDCANCEL);
@@ -295,10 +175,10 @@ TEST_F(AlbumInfo, PartsAlbumSizeRow) {
   album->Record().librarySize = 0;
   d = Open(*album);
   h = d->GetHandle();
-  EXPECT_FALSE(Visible(h, 13523));
-  EXPECT_FALSE(Visible(h, 13524));
+  EXPECT_FALSE(ctltest::ItemVisible(h, 13523));
+  EXPECT_FALSE(ctltest::ItemVisible(h, 13524));
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(h, 13524)));
-  EXPECT_EQ(fullHeight - pitch, Height(h));
+  EXPECT_EQ(fullHeight - pitch, ctltest::WindowHeight(h));
   EXPECT_EQ(countRow.top - pitch, ctltest::ChildRect(h, 13522).top);
   d->Destroy(IDCANCEL);
 

@@ -1,7 +1,6 @@
 // Drawing one album entry into a cell: every cell of an album pane, the preview of the
 // drawing options and the exhibit panel go through CellDC, which draws off-screen into a
-// bitmap of cell size and copies it in one piece so cells never flicker. FullColorDC is the
-// 24-bit canvas on which sheets of thumbnails are rendered for saving.
+// bitmap of cell size and copies it in one piece so cells never flicker.
 #pragma once
 #include <windows.h>
 
@@ -142,24 +141,4 @@ class AutoAlign {
  private:
   CellDC& dc_;
   UINT saved_;
-};
-
-// A 24-bit canvas (a bottom-up DIB section) selected into a memory DC.
-class FullColorDC : public TMemoryDC {
- public:
-  FullColorDC(int width, int height);
-  ~FullColorDC();
-  FullColorDC(const FullColorDC&) = delete;
-  FullColorDC& operator=(const FullColorDC&) = delete;
-
-  const BITMAPINFOHEADER& BitmapHeader() const { return header_; }
-  uint8_t* Pixels() const { return pixels_; }
-  bool FlipRows();
-  void AsImage(ImageRecord& image) const;
-
- private:
-  BITMAPINFOHEADER header_{};
-  ScopedGdiObject<HBITMAP> bitmap_;  // freed once the destructor has selected it out
-  HGDIOBJ old_ = nullptr;
-  uint8_t* pixels_ = nullptr;
 };

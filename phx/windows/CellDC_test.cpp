@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "phx/controls/FullColorDC.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"

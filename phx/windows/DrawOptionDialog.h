@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/controls/PhxPictureControl.h"
-#include "phx/windows/GroupTreeCombo.h"
 #include "phx/core/settings/PaneStyle.h"
 
 class PhxCategory;

@@ -11,8 +11,8 @@
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/output/PhxOle.h"
 #include "phx/windows/PhotoTransfer.h"
+#include "phx/windows/PhxOle.h"
 #include "phx/windows/PhxPane.h"
 #include "platform/Scoped.h"
 

@@ -21,7 +21,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/picture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
-#include "phx/output/PhxOle.h"
+#include "phx/windows/PhxOle.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/TransferDialogs.h"
 #include "phx/windows/WindowsTestSupport.h"

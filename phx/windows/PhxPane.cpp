@@ -8,6 +8,7 @@
 #include <imm.h>
 #include <cstring>
 
+#include "phx/controls/FullColorDC.h"
 #include "phx/core/base/PhxIds.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogHooks.h"

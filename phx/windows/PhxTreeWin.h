@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "phx/controls/GroupTreeView.h"
 #include "phx/core/catalog/PhxCommand.h"
-#include "phx/windows/GroupTreeView.h"
 #include "phx/windows/PhxTree.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "platform/classlib/TWindow.h"

@@ -51,11 +51,10 @@ PhxCategory* MakeAlbum(PhxData& catalog, AlbumErrorList& errors, int kind, const
   PhxCategory* album = nullptr;
   {
     Progress progress(progressText, 0);
+    // The album is made whole or not at all: a failure leaves nothing to take back.
     try {
       album = make();
     } catch (const std::exception& e) {
-      if (album) catalog.RemoveAlbum(album);
-      album = nullptr;
       ShowExceptionMessage(e);
     }
   }

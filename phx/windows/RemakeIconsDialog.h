@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/PhxDialogBase.h"
-#include "phx/windows/GroupTreeCombo.h"
 
 class PhxCategory;
 class PhxData;

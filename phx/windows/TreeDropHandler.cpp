@@ -9,9 +9,9 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/output/PhxOle.h"
 #include "phx/windows/PaneDropHandler.h"
 #include "phx/windows/PhotoTransfer.h"
+#include "phx/windows/PhxOle.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxTreeWin.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "albumbase/PhxFileSystem.h"
+#include "phx/dialogs/CdrFakeTable.h"
 #include "phx/output/CdrWriting.h"
 #include "phx/output/exports/CdrStaging.h"
 #include "phx/controls/ControlsTestSupport.h"
@@ -23,7 +24,6 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/PhxParts.h"
-#include "phx/output/CdrFakeTable.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/TransferDialogs.h"
 #include "phx/windows/WindowsTestSupport.h"

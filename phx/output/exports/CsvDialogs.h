@@ -7,10 +7,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/dialogs/FileDialogs.h"
 #include "phx/output/CsvExport.h"
-#include "phx/windows/GroupTreeCombo.h"
 #include "platform/Scoped.h"
 
 class PhxData;

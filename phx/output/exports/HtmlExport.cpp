@@ -15,11 +15,11 @@
 #include "phx/imaging/picture/ImagingError.h"
 #include "phx/output/CdrWriting.h"
 #include "phx/output/ConvertHtml.h"
+#include "phx/output/exports/HtmlConfirmDialog.h"
 #include "phx/output/exports/HtmlDialog.h"
 #include "phx/output/HtmlList.h"
 #include "phx/output/HtmlPaneSource.h"
 #include "phx/output/HtmlSettings.h"
-#include "phx/windows/HtmlConfirmDialog.h"
 #include "phx/windows/PhxPane.h"
 #include "platform/Scoped.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/output/CdrWriting.h"
+#include "phx/dialogs/CdrLibrary.h"
 
 namespace cdrfake {
 

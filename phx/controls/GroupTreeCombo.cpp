@@ -1,4 +1,4 @@
-#include "phx/windows/GroupTreeCombo.h"
+#include "phx/controls/GroupTreeCombo.h"
 
 #include <string>
 

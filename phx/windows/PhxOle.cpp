@@ -1,4 +1,4 @@
-#include "phx/output/PhxOle.h"
+#include "phx/windows/PhxOle.h"
 
 #include <shellapi.h>
 #include <shlobj.h>

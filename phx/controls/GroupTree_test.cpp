@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
+#include "phx/controls/GroupTreeCombo.h"
+#include "phx/controls/GroupTreeView.h"
 #include "phx/core/base/DriveQueriesFake.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
-#include "phx/windows/GroupTreeCombo.h"
-#include "phx/windows/GroupTreeView.h"
 #include "platform/classlib/TFrameWindow.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // passed over, the built-in retouch program last), the target under the foreground window,
 // the query and paste messages answered by a window of the test, and the retouch program
 // itself started from the program folder, which must say that it can take a paste.
-#include "phx/output/PhxPasteLib.h"
+#include "phx/windows/PhxPasteLib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "phx/output/PhxPasteLib.h"
+#include "phx/windows/PhxPasteLib.h"
 
 #include <cstdio>
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "phx/windows/GroupTreeView.h"
+#include "phx/controls/GroupTreeView.h"
 #include "platform/classlib/TControl.h"
 
 class GroupTreeCombo;

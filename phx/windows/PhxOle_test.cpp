@@ -1,7 +1,7 @@
 // OLE data transfer through its interfaces: the format lists, the selected-pictures block
 // and its check, the shell file list bytes, the enumerators, the data objects, the drop
 // source and a drag run through a stand-in for the platform's drag loop.
-#include "phx/output/PhxOle.h"
+#include "phx/windows/PhxOle.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>

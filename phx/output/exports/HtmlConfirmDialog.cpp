@@ -1,4 +1,4 @@
-#include "phx/windows/HtmlConfirmDialog.h"
+#include "phx/output/exports/HtmlConfirmDialog.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "phx/windows/GroupTreeView.h"
+#include "phx/controls/GroupTreeView.h"
 
 #include <cstring>
 
