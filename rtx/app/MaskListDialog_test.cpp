@@ -28,9 +28,9 @@
 #include "rtx/document/ImageDocumentMaker.h"
 #include "rtx/document/MaskList.h"
 #include "rtx/raster/UndoTiles.h"
-#include "rtx/toolwindows/NameDialog.h"
+#include "rtx/controls/NameDialog.h"
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
-#include "rtx/toolwindows/NameDialogIds.h"
+#include "rtx/controls/NameDialogIds.h"
 #include "rtx/tools/masks/MaskCommands.h"
 #include "rtx/tools/masks/MaskListDialogIds.h"
 

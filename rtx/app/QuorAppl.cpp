@@ -44,7 +44,7 @@
 #include "rtx/controls/SaveImageDialog.h"
 #include "rtx/toolwindows/MenuModeDialog.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"

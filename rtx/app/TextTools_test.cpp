@@ -36,7 +36,7 @@
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LineTextTool.h"
 #include "rtx/tools/EdBase.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/SymbolWindow.h"
 #include "rtx/toolwindows/palettes/TextPanel.h"

@@ -18,7 +18,7 @@
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/files/AlbumFolders.h"
 #include "rtx/files/FormatHost.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 
 namespace {
 

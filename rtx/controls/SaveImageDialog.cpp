@@ -5,7 +5,7 @@
 #include "rtx/controls/ImageFileCore.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/base/ProgramHelpFile.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/files/FormatHost.h"
 

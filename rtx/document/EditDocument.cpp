@@ -29,7 +29,7 @@
 #include "rtx/files/ClipBoard.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/controls/SaveImageDialog.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtxcom3/rtxcom3.h"
 #include "xtdhost/ConverterList.h"
 #include "platform/Sjis.h"

@@ -9,7 +9,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/MaskList.h"
-#include "rtx/toolwindows/NameDialog.h"
+#include "rtx/controls/NameDialog.h"
 #include "rtx/tools/masks/MaskListDialogIds.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "rtx/core/base/RtxIds.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 
 namespace {
 
