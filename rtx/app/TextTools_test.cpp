@@ -31,7 +31,7 @@
 #include "rtx/files/FormatHost.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/text/tools/BoxTextTool.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LineTextTool.h"
