@@ -10,7 +10,7 @@
 
 #include "platform/Scoped.h"
 #include "rtx/controls/DocumentDialogs.h"
-#include "rtx/controls/ImageFileDialogs.h"
+#include "rtx/files/ImageFileDialogs.h"
 #include "rtx/controls/PrefsSheet.h"
 #include "rtx/controls/RtxPrinter.h"
 
@@ -41,7 +41,7 @@
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/files/ScannerLink.h"
-#include "rtx/controls/SaveImageDialog.h"
+#include "rtx/files/SaveImageDialog.h"
 #include "rtx/toolwindows/MenuModeDialog.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/core/ToolWindowState.h"

@@ -1,4 +1,4 @@
-#include "rtx/files/FolderChooser.h"
+#include "rtx/controls/FolderChooser.h"
 
 #include <commdlg.h>
 

@@ -28,7 +28,7 @@
 #include "rtx/files/ClipBlock.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/files/FormatHost.h"
-#include "rtx/controls/SaveImageDialog.h"
+#include "rtx/files/SaveImageDialog.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtxcom3/rtxcom3.h"
 #include "xtdhost/ConverterList.h"

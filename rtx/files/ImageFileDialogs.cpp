@@ -1,4 +1,4 @@
-#include "rtx/controls/ImageFileDialogs.h"
+#include "rtx/files/ImageFileDialogs.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "rtx/controls/SaveImageDialog.h"
+#include "rtx/files/SaveImageDialog.h"
 
 #include <cstring>
 
-#include "rtx/controls/ImageFileCore.h"
+#include "rtx/files/ImageFileCore.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/core/ToolWindowState.h"

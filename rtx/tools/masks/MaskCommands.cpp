@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/classlib/TXOwl.h"
-#include "rtx/controls/ImageFileDialogs.h"
+#include "rtx/files/ImageFileDialogs.h"
 #include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/EditDocument.h"
