@@ -1,4 +1,4 @@
-#include "rtx/tools/masks/MaskCommands.h"
+#include "rtx/document/masks/MaskCommands.h"
 
 #include <windows.h>
 
@@ -18,8 +18,8 @@
 #include "rtx/raster/ColourRange.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/tools/EdBase.h"
-#include "rtx/tools/masks/MaskListDialog.h"
-#include "rtx/tools/masks/MaskPick.h"
+#include "rtx/document/masks/MaskListDialog.h"
+#include "rtx/document/masks/MaskPick.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "rtx/document/MaskList.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
-#include "rtx/tools/masks/MaskCommands.h"
+#include "rtx/document/masks/MaskCommands.h"
 #include "rtx/controls/MenuIcons.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/RtxIds.h"
