@@ -16,7 +16,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/filters/text3d/Text3D.h"
 #include "rtx/filters/text3d/Text3DSheet.h"
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/text/tools/TextLayout.h"
 
 namespace {

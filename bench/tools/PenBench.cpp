@@ -23,7 +23,7 @@
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/SprayPens.h"
 #include "rtx/raster/UndoTiles.h"
-#include "rtx/toolwindows/Tablet.h"
+#include "rtx/tools/Tablet.h"
 
 namespace {
 

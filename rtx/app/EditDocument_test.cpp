@@ -26,7 +26,7 @@
 #include "rtx/document/MaskList.h"
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/files/ClipBlock.h"
-#include "rtx/controls/SaveImageDialog.h"
+#include "rtx/files/SaveImageDialog.h"
 #include "rtx/core/base/PlaneRows.h"
 
 namespace {

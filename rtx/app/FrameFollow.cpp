@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "rtx/core/RtxSettings.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
 
 namespace {

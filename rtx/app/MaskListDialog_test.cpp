@@ -1,7 +1,7 @@
 // The stored-mask list dialog and the Mask menu commands that open a dialog, in the running
 // application: commands go to the main frame as WM_COMMAND, the dialogs are driven through
 // their messages from a timer once they are up, and questions are answered by a box hook.
-#include "rtx/tools/masks/MaskListDialog.h"
+#include "rtx/document/masks/MaskListDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,11 @@
 #include "rtx/document/ImageDocumentMaker.h"
 #include "rtx/document/MaskList.h"
 #include "rtx/raster/UndoTiles.h"
-#include "rtx/toolwindows/NameDialog.h"
+#include "rtx/controls/NameDialog.h"
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
-#include "rtx/toolwindows/NameDialogIds.h"
-#include "rtx/tools/masks/MaskCommands.h"
-#include "rtx/tools/masks/MaskListDialogIds.h"
+#include "rtx/controls/NameDialogIds.h"
+#include "rtx/document/masks/MaskCommands.h"
+#include "rtx/document/masks/MaskListDialogIds.h"
 
 namespace {
 

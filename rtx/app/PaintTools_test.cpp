@@ -56,7 +56,7 @@
 #include "rtx/tools/ShapeEditors.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/TemporaryTools.h"
-#include "rtx/toolwindows/Tablet.h"
+#include "rtx/tools/Tablet.h"
 
 namespace {
 

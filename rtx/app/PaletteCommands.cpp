@@ -25,7 +25,7 @@
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/toolwindows/WriteModeTool.h"
-#include "rtx/tools/masks/ClearLayer.h"
+#include "rtx/document/masks/ClearLayer.h"
 
 bool IsPaletteCommand(UINT id) {
   return id == CM_RTX_PARK_PALETTES || id == CM_RTX_INFO_WINDOW || id == CM_RTX_LAYER_PALETTE ||

@@ -32,10 +32,10 @@
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/toolwindows/FlatToolBar.h"
-#include "rtx/toolwindows/ToolImages.h"
-#include "rtx/toolwindows/ToolTables.h"
+#include "rtx/controls/ToolImages.h"
+#include "rtx/controls/ToolTables.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/tools/PenOptions.h"
 
 QuorWind* TheClient = nullptr;

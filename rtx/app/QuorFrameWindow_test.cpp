@@ -18,7 +18,7 @@
 #include "rtx/core/RemoteQuor.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "rtx/core/ProgramHelp.h"
 #include "rtx/document/PictureSurround.h"
 #include "rtx/text/TextToolCaret.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
 #include "rtx/toolwindows/WriteModeTool.h"
 

@@ -11,7 +11,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/document/PictureSurround.h"
 #include "rtx/text/TextToolCaret.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
 
 namespace {

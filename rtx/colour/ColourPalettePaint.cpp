@@ -19,7 +19,7 @@
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/ShapeTools.h"
-#include "rtx/toolwindows/ToolImages.h"
+#include "rtx/controls/ToolImages.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsLibrary.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
 

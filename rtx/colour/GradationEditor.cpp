@@ -18,7 +18,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/RtxIds.h"
-#include "rtx/toolwindows/ToolImages.h"
+#include "rtx/controls/ToolImages.h"
 
 bool gStoredGradationsChanged = false;
 

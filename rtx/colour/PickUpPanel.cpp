@@ -19,7 +19,7 @@
 #include "rtx/toolwindows/palettes/PanelControls.h"
 #include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/tools/EdBase.h"
-#include "rtx/tools/masks/MaskPick.h"
+#include "rtx/document/masks/MaskPick.h"
 
 namespace {
 

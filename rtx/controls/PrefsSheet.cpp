@@ -23,10 +23,10 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/Cursors.h"
-#include "rtx/files/FolderChooser.h"
+#include "rtx/controls/FolderChooser.h"
 #include "rtx/filters/PluginFolders.h"
-#include "rtx/toolwindows/ToolImages.h"
-#include "rtx/toolwindows/ToolTables.h"
+#include "rtx/controls/ToolImages.h"
+#include "rtx/controls/ToolTables.h"
 
 // ---- base_prefs_sheet ----
 

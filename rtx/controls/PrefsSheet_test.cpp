@@ -18,7 +18,7 @@
 #include "platform/testing/SuiteTest.h"
 #include <vector>
 #include "rtx/core/RtxSettings.h"
-#include "rtx/toolwindows/ToolTables.h"
+#include "rtx/controls/ToolTables.h"
 
 namespace {
 

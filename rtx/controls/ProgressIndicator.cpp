@@ -14,7 +14,7 @@
 #include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/raster/RasterProgress.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 
 namespace {
 

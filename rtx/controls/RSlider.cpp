@@ -8,7 +8,7 @@
 #include "rtx/controls/SliderGeometry.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/DcDrawing.h"
-#include "rtx/toolwindows/ToolImages.h"
+#include "rtx/controls/ToolImages.h"
 
 // ---- RSlider ----------------------------------------------------------------------------
 

@@ -13,7 +13,7 @@
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/controls/SliderGeometry.h"
 #include "rtx/core/FrameworkSettings.h"
-#include "rtx/toolwindows/ToolImages.h"
+#include "rtx/controls/ToolImages.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/core/base/TextRoutines.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "platform/Sjis.h"
 
 namespace {

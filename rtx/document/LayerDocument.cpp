@@ -18,7 +18,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/document/LayerWindows.h"
 #include "rtx/raster/UndoTiles.h"
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/tools/EdBase.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/document/LayerStep.h"
 #include "rtx/raster/UndoTiles.h"
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 
 namespace {
 

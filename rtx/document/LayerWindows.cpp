@@ -8,7 +8,7 @@
 
 #include "framework/RDocAppl.h"
 #include "platform/classlib/TXOwl.h"
-#include "rtx/controls/ImageFileDialogs.h"
+#include "rtx/files/ImageFileDialogs.h"
 #include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/RtxSettings.h"

@@ -9,7 +9,7 @@
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/Geometry.h"
 #include "rtx/document/LayerList.h"
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/core/base/PlaneRows.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/raster/UndoTiles.h"
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/core/base/PlaneRows.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
 #include "rtx/files/QrpFile.h"
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 
 namespace {
 

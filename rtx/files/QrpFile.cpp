@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 #include "rtxcom3/ChunkedFormat.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/UndoTiles.h"
-#include "rtx/toolwindows/Tablet.h"
+#include "rtx/tools/Tablet.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
 

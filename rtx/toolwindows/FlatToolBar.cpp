@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rtx/toolwindows/ToolTables.h"
+#include "rtx/controls/ToolTables.h"
 
 // ---- RFlatButtonGadget ----
 

@@ -6,8 +6,8 @@
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "rtx/toolwindows/FlatToolBar.h"
-#include "rtx/toolwindows/ToolImages.h"
-#include "rtx/toolwindows/ToolTables.h"
+#include "rtx/controls/ToolImages.h"
+#include "rtx/controls/ToolTables.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/files/AlbumFolders.h"
-#include "rtx/files/FolderChooser.h"
+#include "rtx/controls/FolderChooser.h"
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsIds.h"
 #include "rtx/files/parts/PartsLibrary.h"

@@ -22,7 +22,7 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
-#include "rtx/files/FolderChooser.h"
+#include "rtx/controls/FolderChooser.h"
 #include "rtx/files/parts/PartsIds.h"
 
 namespace {

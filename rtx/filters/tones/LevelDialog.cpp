@@ -11,7 +11,7 @@
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/filters/tones/GradationBelt.h"
-#include "rtx/toolwindows/ToolImages.h"
+#include "rtx/controls/ToolImages.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/text/tools/TextLayout.h"
 #include "rtx/tools/EdBase.h"
 

@@ -16,7 +16,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/UndoTiles.h"
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/text/TextToolCaret.h"
 #include "rtx/text/tools/BoxTextTool.h"
 #include "rtx/text/tools/TextCommit.h"

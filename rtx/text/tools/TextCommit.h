@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/text/tools/TextLayout.h"
 
 struct vdatadef;

@@ -12,7 +12,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/Compositing.h"
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/RtxSettings.h"
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 
 namespace {
 

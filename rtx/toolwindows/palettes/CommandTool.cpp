@@ -13,7 +13,7 @@
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/tools/EdBase.h"
 
 namespace {

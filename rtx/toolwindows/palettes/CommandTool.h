@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "rtx/toolwindows/ToolTables.h"
+#include "rtx/controls/ToolTables.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 
 class SideToolBox;

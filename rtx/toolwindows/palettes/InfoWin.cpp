@@ -12,7 +12,7 @@
 #include "rtx/core/base/Angles.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
-#include "rtx/toolwindows/ToolImages.h"
+#include "rtx/controls/ToolImages.h"
 #include "rtx/tools/EdBase.h"
 
 namespace {

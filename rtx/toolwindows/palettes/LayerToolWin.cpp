@@ -22,13 +22,13 @@
 #include "rtx/document/MaskList.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
-#include "rtx/tools/masks/MaskCommands.h"
+#include "rtx/document/masks/MaskCommands.h"
 #include "rtx/controls/MenuIcons.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/RtxIds.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 
 namespace {
 

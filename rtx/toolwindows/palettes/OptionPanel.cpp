@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
 #include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/tools/EdBase.h"

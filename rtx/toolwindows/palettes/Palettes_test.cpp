@@ -23,7 +23,7 @@
 #include "rtx/toolwindows/palettes/FillPanel.h"
 #include "rtx/toolwindows/palettes/PenPanel.h"
 #include "rtx/toolwindows/palettes/ToolPanels.h"
-#include "rtx/toolwindows/Tablet.h"
+#include "rtx/tools/Tablet.h"
 #include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/toolwindows/palettes/SelectionPanel.h"
 #include "rtx/toolwindows/palettes/ShapePanels.h"
@@ -47,7 +47,7 @@
 #include <functional>
 #include "framework/RNumEdit.h"
 #include "rtx/raster/PenTips.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/core/base/PlaneRows.h"

@@ -8,7 +8,7 @@
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/FrameworkSettings.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 
 void SliderGroup::SetRange(int minimum, int maximum) {

@@ -19,7 +19,7 @@
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/PenTips.h"
-#include "rtx/toolwindows/Tablet.h"
+#include "rtx/tools/Tablet.h"
 #include "rtx/toolwindows/palettes/ShapePanels.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"

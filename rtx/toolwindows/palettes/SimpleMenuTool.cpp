@@ -7,7 +7,7 @@
 #include "platform/classlib/TDC.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 
 namespace {
 

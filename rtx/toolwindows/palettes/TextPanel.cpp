@@ -21,7 +21,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/text/FontChooser.h"
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/text/tools/LineTextTool.h"
 #include "rtx/text/tools/TextToolNotices.h"
 #include "rtx/tools/EdBase.h"

@@ -8,7 +8,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Cursors.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
 
 namespace {

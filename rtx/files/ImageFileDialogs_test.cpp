@@ -1,4 +1,4 @@
-#include "rtx/controls/ImageFileDialogs.h"
+#include "rtx/files/ImageFileDialogs.h"
 
 #include <gtest/gtest.h>
 

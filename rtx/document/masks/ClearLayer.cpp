@@ -1,4 +1,4 @@
-#include "rtx/tools/masks/ClearLayer.h"
+#include "rtx/document/masks/ClearLayer.h"
 
 #include <cstring>
 

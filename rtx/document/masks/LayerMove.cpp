@@ -1,4 +1,4 @@
-#include "rtx/tools/masks/LayerMove.h"
+#include "rtx/document/masks/LayerMove.h"
 
 #include <algorithm>
 #include <vector>

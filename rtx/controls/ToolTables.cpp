@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/ToolTables.h"
+#include "rtx/controls/ToolTables.h"
 
 namespace {
 constexpr uint16_t F = kFullMenuOnlyCommand;

@@ -2,7 +2,7 @@
 // converters can write, the picture's path and its title.
 #pragma once
 
-#include "rtx/controls/ImageFileDialogs.h"
+#include "rtx/files/ImageFileDialogs.h"
 
 class TWindow;
 

@@ -1,4 +1,4 @@
-#include "rtx/tools/masks/MaskCommands.h"
+#include "rtx/document/masks/MaskCommands.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/classlib/TXOwl.h"
-#include "rtx/controls/ImageFileDialogs.h"
+#include "rtx/files/ImageFileDialogs.h"
 #include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/EditDocument.h"
@@ -18,8 +18,8 @@
 #include "rtx/raster/ColourRange.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/tools/EdBase.h"
-#include "rtx/tools/masks/MaskListDialog.h"
-#include "rtx/tools/masks/MaskPick.h"
+#include "rtx/document/masks/MaskListDialog.h"
+#include "rtx/document/masks/MaskPick.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rtx/tools/masks/MaskListDialog.h"
+#include "rtx/document/masks/MaskListDialog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/MaskList.h"
-#include "rtx/toolwindows/NameDialog.h"
-#include "rtx/tools/masks/MaskListDialogIds.h"
+#include "rtx/controls/NameDialog.h"
+#include "rtx/document/masks/MaskListDialogIds.h"
 
 namespace {
 

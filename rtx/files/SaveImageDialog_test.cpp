@@ -1,6 +1,6 @@
 // Save As through its entry point on a system without the Explorer-style dialogs: the
 // old-style save dialog driven through its messages while it runs.
-#include "rtx/controls/SaveImageDialog.h"
+#include "rtx/files/SaveImageDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The pressure tablet against the stand-in library: the context it opens, the pressures it
 // scales by the tablet's axes and the press mark, a cursor change, and the flushing of
 // light packets.
-#include "rtx/toolwindows/Tablet.h"
+#include "rtx/tools/Tablet.h"
 
 #include <gtest/gtest.h>
 

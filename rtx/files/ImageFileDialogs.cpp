@@ -1,4 +1,4 @@
-#include "rtx/controls/ImageFileDialogs.h"
+#include "rtx/files/ImageFileDialogs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +18,7 @@
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/files/AlbumFolders.h"
 #include "rtx/files/FormatHost.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 
 namespace {
 

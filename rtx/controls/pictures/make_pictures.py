@@ -862,10 +862,10 @@ def write_resource_script():
     for prefix in ("bar", "tool", "mark", "menu", "info", "layer"):
         ids = sorted(int(re.match(prefix + r"(\d+)\.bmp", os.path.basename(f)).group(1))
                      for f in glob.glob(prefix + "*.bmp"))
-        out += ['%d BITMAP "rtx/toolwindows/pictures/%s%d.bmp"' % (i, prefix, i) for i in ids] + [""]
-    out.append('7160 BITMAP "rtx/toolwindows/pictures/page7160.bmp"')
+        out += ['%d BITMAP "rtx/controls/pictures/%s%d.bmp"' % (i, prefix, i) for i in ids] + [""]
+    out.append('7160 BITMAP "rtx/controls/pictures/page7160.bmp"')
     save_cursor("cursor16.cur", CLOSED_HAND, (14, 15))
-    out += ["", '16 CURSOR "rtx/toolwindows/pictures/cursor16.cur"']
+    out += ["", '16 CURSOR "rtx/controls/pictures/cursor16.cur"']
     # The 80 x 16 strip 5156 (the kind icons of the album folders, on teal) is hand-drawn and
     # defined once in rtx/files/AlbumFolders.rc.
     with open("../ToolPictures.rc", "w") as f:

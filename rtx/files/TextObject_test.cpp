@@ -1,6 +1,6 @@
 // The text object as the layer code and the files see it: its layout, the check applied to
 // objects from outside, copies, moves and scaling.
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 
 #include <gtest/gtest.h>
 

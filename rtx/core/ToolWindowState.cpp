@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 
 #include "framework/DialogGeometry.h"
 #include "framework/SharedFont.h"

@@ -1,4 +1,4 @@
-#include "rtx/controls/ImageFileCore.h"
+#include "rtx/files/ImageFileCore.h"
 
 #include <cstring>
 

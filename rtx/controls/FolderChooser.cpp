@@ -1,4 +1,4 @@
-#include "rtx/files/FolderChooser.h"
+#include "rtx/controls/FolderChooser.h"
 
 #include <commdlg.h>
 
@@ -14,7 +14,7 @@
 #include "platform/classlib/TSystem.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/base/Messages.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 
 namespace {
 

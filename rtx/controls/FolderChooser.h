@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "rtx/files/FolderChooserIds.h"
+#include "rtx/controls/FolderChooserIds.h"
 
 // path: MAX_PATH bytes, the start folder on entry (may be empty), the chosen folder on
 // success. title null shows "ﾌｫﾙﾀﾞを選択して下さい。". 1 when chosen, 0 when the chosen

@@ -14,7 +14,7 @@
 
 #include "platform/Scoped.h"
 #include "platform/classlib/TCommonDialog.h"
-#include "rtx/controls/ImageFileCore.h"
+#include "rtx/files/ImageFileCore.h"
 #include "rtx/controls/RControl.h"
 #include "rtxcom3/rtxcom3.h"
 

@@ -1,4 +1,4 @@
-#include "rtx/tools/masks/MaskPick.h"
+#include "rtx/document/masks/MaskPick.h"
 
 #include <cstring>
 
@@ -14,7 +14,7 @@
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/MaskList.h"
 #include "rtx/raster/UndoTiles.h"
-#include "rtx/tools/masks/MaskCommands.h"
+#include "rtx/document/masks/MaskCommands.h"
 
 namespace {
 

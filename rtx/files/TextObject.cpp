@@ -1,4 +1,4 @@
-#include "rtx/text/TextObject.h"
+#include "rtx/files/TextObject.h"
 
 #include <algorithm>
 #include <cstring>

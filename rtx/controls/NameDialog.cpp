@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/NameDialog.h"
+#include "rtx/controls/NameDialog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "platform/classlib/TEdit.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/base/Messages.h"
-#include "rtx/toolwindows/NameDialogIds.h"
+#include "rtx/controls/NameDialogIds.h"
 
 namespace {
 

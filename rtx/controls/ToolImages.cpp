@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/ToolImages.h"
+#include "rtx/controls/ToolImages.h"
 
 #include "platform/Scoped.h"
 

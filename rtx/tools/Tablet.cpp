@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/Tablet.h"
+#include "rtx/tools/Tablet.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "rtx/controls/SaveImageDialog.h"
+#include "rtx/files/SaveImageDialog.h"
 
 #include <cstring>
 
-#include "rtx/controls/ImageFileCore.h"
+#include "rtx/files/ImageFileCore.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/base/ProgramHelpFile.h"
-#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/files/FormatHost.h"
 
