@@ -164,13 +164,15 @@ check phx rtx
 # and the program.
 layers phx core/base frameworkhost slideoutput imaging core/catalog core/settings controls \
   output+windows+search printing slideshow dialogs slideoutput/album output/exports panels opguide app
-# The retouch program: base, tool windows, text, core, filters, the raster engine, files,
-# controls, the parts libraries' choosers (their grids are controls), the tools, the
-# document, the text tools over it, the mask dialog, the floating palettes and the effect
-# menu's filters with their dialog bases, plug-ins, the dialog filters and 3-D text, colour,
-# and the program.
-layers rtx core/base toolwindows text core filters raster files controls files/parts tools document \
-  text/tools tools/masks toolwindows/palettes filters/effects+filters/dialogs+filters/plugins+filters/tones+filters/blurs+filters/cells+filters/second+filters/custom+filters/noise+filters/deform+filters/text3d colour app
+# The retouch program: base, tool windows, text, core, the raster engine with the pixel
+# engines, files, controls, the parts libraries' choosers (their grids are controls), the
+# tools, the document, the text tools over it, the mask dialog, the floating palettes; the
+# filters: the effect menu's table and run driver, the dialog bases, the filter sets, the
+# plug-ins and the factory that registers the sets; colour, and the program.
+layers rtx core/base toolwindows text core raster files controls files/parts tools document \
+  text/tools tools/masks toolwindows/palettes \
+  filters/effects filters/dialogs filters/tones filters/blurs filters/cells filters/custom filters/noise \
+  filters/deform filters/second filters/text3d filters/plugins filters colour app
 
 # A command in a response table, an enabler or a command table is named by the program's id
 # header (or a dialog's own ids), never written as a number: an entry whose first argument

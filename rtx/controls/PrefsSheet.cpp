@@ -24,7 +24,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/Cursors.h"
 #include "rtx/files/FolderChooser.h"
-#include "rtx/filters/PluginFolders.h"
+#include "rtx/core/PluginFolders.h"
 #include "rtx/toolwindows/ToolImages.h"
 #include "rtx/toolwindows/ToolTables.h"
 

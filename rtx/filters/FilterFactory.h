@@ -1,8 +1,9 @@
-// The built-in filter classes by id: each filter set adds the maker of its ids to the
-// list in FilterFactory.cpp. Ids that no set makes give null (the driver then does
-// nothing).
+// The built-in filter sets, registered with the filter table: each set adds the maker of
+// its ids in FilterFactory.cpp. The table sits below the sets and their dialogs, so it
+// makes no built-in filter until the program has called this once (ids no registered set
+// makes give null, and the driver then does nothing).
 #pragma once
 
-#include "rtx/filters/effects/FilterTable.h"
-
-FilterClass* MakeBuiltInFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup);
+// Adds every built-in set's maker to the table, in the order the table asks them; a
+// second call changes nothing.
+void RegisterBuiltInFilters();
