@@ -167,13 +167,15 @@ check phx rtx
 # slidefiles/.)
 layers phx frameworkhost imaging/picture imaging/converters imaging core/base core/catalog core/settings controls \
   search windows printing slideshow/engine slideshow dialogs output slideoutput panels opguide app
-# The retouch program: base and core, filters, the raster engine, controls, files with the
-# file dialogs and the parts libraries' choosers (their grids are controls), the tools, the
-# document with the mask dialog and the tools that need it, text with the text tools over
-# the document, the tool windows and floating palettes, the effect menu's filters with their
-# dialog bases, plug-ins, the dialog filters and 3-D text, colour, and the program.
-layers rtx core/base core filters raster controls files tools document text toolwindows \
-  filters/effects+filters/dialogs+filters/plugins+filters/tones+filters/blurs+filters/cells+filters/second+filters/custom+filters/noise+filters/deform+filters/text3d colour app
+# The retouch program: base and core, the raster engine with the pixel engines, controls,
+# files with the file dialogs and the parts libraries' choosers (their grids are controls),
+# the tools, the document with the mask dialog and the tools that need it, text with the
+# text tools over the document, the tool windows and floating palettes; the filters: the
+# effect menu's table and run driver, the dialog bases, the filter sets, the plug-ins and
+# the factory that registers the sets; colour, and the program.
+layers rtx core/base core raster controls files tools document text toolwindows \
+  filters/effects filters/dialogs filters/tones filters/blurs filters/cells filters/custom filters/noise \
+  filters/deform filters/second filters/text3d filters/plugins filters colour app
 
 # A command in a response table, an enabler or a command table is named by the program's id
 # header (or a dialog's own ids), never written as a number: an entry whose first argument

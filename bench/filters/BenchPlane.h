@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "rtx/filters/RowBands.h"
 #include "rtx/filters/effects/FilterTable.h"
+#include "rtx/raster/RowBands.h"
 
 namespace filterbench {
 

@@ -13,12 +13,13 @@
 #include "bench/filters/BenchPlane.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/filters/FilterFactory.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/filters/effects/FilterTable.h"
-#include "rtx/filters/PixelEngines.h"
+#include "rtx/raster/PixelEngines.h"
 #include "rtx/filters/effects/SimpleFilters.h"
 #include "rtx/core/RtxFolders.h"
-#include "rtx/filters/PluginFolders.h"
+#include "rtx/core/PluginFolders.h"
 #include "rtx/filters/plugins/PhotoshopHost.h"
 #include "rtx/filters/blurs/BlurFilters.h"
 #include "rtx/filters/cells/CellFilters.h"
@@ -67,6 +68,7 @@ void BM_BlendOutsideMask(benchmark::State& state) {
 BENCHMARK(BM_BlendOutsideMask)->Unit(benchmark::kMillisecond);
 
 void RunFilter(benchmark::State& state, int32_t id) {
+  RegisterBuiltInFilters();
   Plane& p = ThePlane();
   for (auto _ : state) {
     std::unique_ptr<FilterClass> f(CreateFilter(FilterIndexOfMenuItem(id, -1), &p.picture, p.palette, p.backup.data()));
@@ -109,6 +111,7 @@ struct Document {
 // One stage of the run, the others done untimed around it.
 void RunStage(benchmark::State& state, int stage) {
   static Document document;
+  RegisterBuiltInFilters();
   Plane& p = ThePlane();
   p.WithMask();
   Colorpctldef target = p.picture;

@@ -36,6 +36,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/files/ClipBoard.h"
+#include "rtx/filters/FilterFactory.h"
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/plugins/PhotoshopHost.h"
 #include "rtx/filters/effects/FilterPalette.h"
@@ -396,6 +397,7 @@ QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
   action_.Clear();
   TheApp = this;
   InstallLayerDocumentHooks();
+  RegisterBuiltInFilters();
   InstallFilterCommands();
   InstallPluginHost();
   InstallTextTools();

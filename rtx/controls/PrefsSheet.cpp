@@ -24,7 +24,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/Cursors.h"
 #include "rtx/controls/FolderChooser.h"
-#include "rtx/filters/PluginFolders.h"
+#include "rtx/core/PluginFolders.h"
 #include "rtx/controls/ToolImages.h"
 #include "rtx/controls/ToolTables.h"
 

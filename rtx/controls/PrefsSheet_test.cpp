@@ -14,7 +14,7 @@
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
-#include "rtx/filters/PluginFolders.h"
+#include "rtx/core/PluginFolders.h"
 #include "platform/testing/SuiteTest.h"
 #include <vector>
 #include "rtx/core/RtxSettings.h"

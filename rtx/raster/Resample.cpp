@@ -10,7 +10,7 @@
 #include "rtx/raster/FillEngine.h"
 #include "rtx/raster/RasterProgress.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/filters/PixelEngines.h"
+#include "rtx/raster/PixelEngines.h"
 #include "rtx/core/base/PlaneRows.h"
 
 namespace {

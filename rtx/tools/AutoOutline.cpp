@@ -5,7 +5,7 @@
 #include <map>
 
 #include "rtx/core/base/Messages.h"
-#include "rtx/filters/PixelEngines.h"
+#include "rtx/raster/PixelEngines.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PolygonEditor.h"
 #include "rtx/tools/SelectTools.h"

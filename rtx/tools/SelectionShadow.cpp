@@ -7,7 +7,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Angles.h"
-#include "rtx/filters/PixelEngines.h"
+#include "rtx/raster/PixelEngines.h"
 #include "rtx/raster/ToolMasks.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
-#include "rtx/filters/PixelAccess.h"
 #include "rtx/filters/blurs/BlurFilters.h"
 #include "rtx/filters/cells/Contour.h"
 #include "rtx/filters/cells/WindRelief.h"
+#include "rtx/filters/effects/PixelAccess.h"
 
 using namespace filterpixels;
 

@@ -7,7 +7,7 @@
 
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PixelBlend.h"
-#include "rtx/filters/PixelAccess.h"
+#include "rtx/filters/effects/PixelAccess.h"
 #include "rtx/raster/Geometry.h"
 
 using namespace filterpixels;

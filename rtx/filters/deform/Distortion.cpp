@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "rtx/core/RtxSettings.h"
-#include "rtx/filters/PixelAccess.h"
 #include "rtx/filters/blurs/BlurFilters.h"
+#include "rtx/filters/effects/PixelAccess.h"
 #include "rtx/raster/Geometry.h"
 
 using namespace filterpixels;

@@ -7,7 +7,7 @@
 
 #include "rtx/core/base/Angles.h"
 #include "rtx/core/base/Lines.h"
-#include "rtx/filters/PixelAccess.h"
+#include "rtx/filters/effects/PixelAccess.h"
 
 using namespace filterpixels;
 

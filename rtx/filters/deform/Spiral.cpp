@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rtx/filters/PixelAccess.h"
+#include "rtx/filters/effects/PixelAccess.h"
 
 using namespace filterpixels;
 

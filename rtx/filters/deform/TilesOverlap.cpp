@@ -12,9 +12,9 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/core/base/PixelBlend.h"
-#include "rtx/filters/PixelAccess.h"
 #include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/dialogs/OneColorBtn.h"
+#include "rtx/filters/effects/PixelAccess.h"
 #include "rtx/raster/Geometry.h"
 
 using namespace filterpixels;

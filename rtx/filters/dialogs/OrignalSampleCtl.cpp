@@ -5,8 +5,8 @@
 #include "platform/Scoped.h"
 #include "rtx/core/base/DcPictures.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/filters/PixelEngines.h"
 #include "rtx/filters/dialogs/FilterDialog.h"
+#include "rtx/raster/PixelEngines.h"
 
 DEFINE_RESPONSE_TABLE1(OrignalSampleCtl, RControl)
   EV_WM_PAINT,

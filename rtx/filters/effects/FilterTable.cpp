@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "rtx/filters/effects/FilterFactory.h"
-
 // Row 24, the photo cut-out, supports every kind: the cut-out shapes the picture's mask
 // and fill, which exist for every picture kind, so 12038 and 11062 are reachable on each.
 const FilterTableEntry kFilterTable[kBuiltInFilterCount] = {
@@ -75,6 +73,17 @@ constexpr int32_t kGroupFirstId[4] = {4000, 3020, 1060, 4410};
 const PluginFilterList* gPlugins = nullptr;
 PluginFilterMaker gPluginMaker = nullptr;
 
+// One maker a set: a handful, added once at start.
+constexpr int32_t kMaxFilterMakers = 16;
+FilterMaker gMakers[kMaxFilterMakers];
+int32_t gMakerCount = 0;
+
+FilterClass* MakeBuiltInFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup) {
+  for (int32_t i = 0; i < gMakerCount; ++i)
+    if (FilterClass* filter = gMakers[i](id, target, palette, backup)) return filter;
+  return nullptr;
+}
+
 int32_t PluginCount() { return gPlugins && gPlugins->count ? gPlugins->count() : 0; }
 
 int32_t IndexOfId(int32_t id) {
@@ -87,6 +96,13 @@ int32_t IndexOfId(int32_t id) {
 
 void SetPluginFilterList(const PluginFilterList* list) { gPlugins = list; }
 void SetPluginFilterMaker(PluginFilterMaker maker) { gPluginMaker = maker; }
+
+void AddBuiltInFilterMaker(FilterMaker maker) {
+  if (!maker) return;
+  for (int32_t i = 0; i < gMakerCount; ++i)
+    if (gMakers[i] == maker) return;
+  if (gMakerCount < kMaxFilterMakers) gMakers[gMakerCount++] = maker;
+}
 
 int32_t FilterCount() { return kBuiltInFilterCount + PluginCount(); }
 

@@ -1,15 +1,15 @@
 // Every filter of the retouch program is reached through one index: 0 .. 57 for the
 // built-in filters of a fixed table, 58 and up for the loaded plug-ins. The table, the
-// mapping between menu commands, menu positions and indexes, the factory that makes the
-// filter object for an index, and the filter base class through which the run driver
-// works every filter.
+// mapping between menu commands, menu positions and indexes, the making of the filter
+// object for an index (by the makers the built-in filter sets and the plug-in host
+// register), and the filter base class through which the run driver works every filter.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-#include "rtx/filters/PixelEngines.h"
+#include "rtx/raster/PixelEngines.h"
 #include "rtxcom3/rtxcom3.h"
 
 // Picture kinds as the table's kind bits name them.
@@ -105,8 +105,8 @@ class FilterClass {
 // The filter object for an index; null for an unknown id or a failed construction.
 FilterClass* CreateFilter(int32_t index, Colorpctldef* target, PalletDef* palette, void* backup);
 void DeleteFilter(FilterClass* filter);
-// Whether the factory makes a filter for the index (the table names filters whose sets
-// are not part of every build).
+// Whether a registered maker makes a filter for the index (the table names filters whose
+// sets are not part of every build).
 bool FilterIsBuilt(int32_t index);
 int32_t RunFilterDialog(FilterClass* filter, HWND parent);
 // Applies; a result of exactly 1 with maskAfterApply set puts the unfiltered pixels back
@@ -116,8 +116,13 @@ int32_t ApplyFilter(FilterClass* filter, FilterProgress progress);
 // target, the transparency pattern for a layer or floating target.
 int32_t MaskFilterResult(FilterClass* filter, Colorpctldef* picture, const uint8_t* backup);
 
-// How the filter classes of an id are made; the built-in filter sets add their ids here.
+// How the filter classes of an id are made: each built-in filter set has one maker, which
+// answers null for the ids it does not make.
 using FilterMaker = FilterClass* (*)(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup);
+// Adds a set's maker; CreateFilter asks the makers in the order they were added. A maker
+// added again changes nothing. The sets sit above this table, so the program registers
+// them (RegisterBuiltInFilters) before it makes a filter.
+void AddBuiltInFilterMaker(FilterMaker maker);
 // The maker of the plug-in filters (index - 58 in the plug-in list), installed by the
 // plug-in host; null until then.
 using PluginFilterMaker = FilterClass* (*)(int32_t pluginIndex, Colorpctldef* target, PalletDef* palette,

@@ -113,19 +113,43 @@ TEST(FilterTable, ApplyBlendsOutsideTheMaskOnlyForResultOne) {
   }
 }
 
-TEST(FilterTable, FactoryMakesTheFiltersWithoutDialogAndNothingForUnbuiltIds) {
+// Two sets that both claim the negative's id (index 10), and one that claims the mirror's
+// (index 56).
+int32_t gFirstAsked = 0, gSecondAsked = 0;
+FilterClass* MakeFirstSet(int32_t id, Colorpctldef* target, PalletDef*, void* backup) {
+  ++gFirstAsked;
+  return id == 1020 ? new Blacken(target, static_cast<uint8_t*>(backup), 1) : nullptr;
+}
+FilterClass* MakeSecondSet(int32_t id, Colorpctldef* target, PalletDef*, void* backup) {
+  ++gSecondAsked;
+  return id == 1020 || id == 2000 ? new Blacken(target, static_cast<uint8_t*>(backup), 2) : nullptr;
+}
+
+TEST(FilterTable, MakesOnlyWhatTheRegisteredSetsMakeAskingThemInTheirOrder) {
   Colorpctldef p{};
-  for (int32_t index : {10, 27, 33, 36, 44, 56, 57}) {
-    FilterClass* f = CreateFilter(index, &p, nullptr, nullptr);
-    ASSERT_NE(f, nullptr) << index;
-    EXPECT_EQ(f->maskAfterApply, 1);
-    EXPECT_EQ(RunFilterDialog(f, nullptr), index >= 56 ? 2 : 1);
-    DeleteFilter(f);
-  }
-  // the 3-D text filter is made without loading anything
-  FilterClass* text3d = CreateFilter(45, &p, nullptr, nullptr);
-  EXPECT_NE(text3d, nullptr);
-  DeleteFilter(text3d);
+  EXPECT_EQ(CreateFilter(10, &p, nullptr, nullptr), nullptr);  // nothing registered yet
+  EXPECT_FALSE(FilterIsBuilt(10));
+  AddBuiltInFilterMaker(MakeFirstSet);
+  AddBuiltInFilterMaker(MakeSecondSet);
+  AddBuiltInFilterMaker(MakeFirstSet);  // a second time changes nothing
+  AddBuiltInFilterMaker(nullptr);
+  gFirstAsked = gSecondAsked = 0;
+  FilterClass* f = CreateFilter(10, &p, nullptr, nullptr);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Apply(nullptr), 1);  // the first set's filter; the second was not asked
+  EXPECT_EQ(gFirstAsked, 1);
+  EXPECT_EQ(gSecondAsked, 0);
+  DeleteFilter(f);
+  f = CreateFilter(56, &p, nullptr, nullptr);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Apply(nullptr), 2);
+  EXPECT_EQ(gFirstAsked, 2);  // each set asked once
+  EXPECT_EQ(gSecondAsked, 1);
+  DeleteFilter(f);
+  EXPECT_TRUE(FilterIsBuilt(56));
+  EXPECT_FALSE(FilterIsBuilt(57));
+  EXPECT_EQ(CreateFilter(57, &p, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateFilter(-1, &p, nullptr, nullptr), nullptr);
   EXPECT_EQ(CreateFilter(58, &p, nullptr, nullptr), nullptr);  // no plug-in host
 }
 

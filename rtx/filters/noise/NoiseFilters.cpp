@@ -8,8 +8,8 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/PixelBlend.h"
-#include "rtx/filters/PixelAccess.h"
 #include "rtx/filters/blurs/BlurFilters.h"
+#include "rtx/filters/effects/PixelAccess.h"
 
 using namespace filterpixels;
 

@@ -5,7 +5,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/PixelBlend.h"
-#include "rtx/filters/PixelAccess.h"
+#include "rtx/filters/effects/PixelAccess.h"
 #include "rtx/filters/noise/NoiseFilters.h"
 
 using namespace filterpixels;

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
+#include "rtx/core/PluginFolders.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
-#include "rtx/filters/PluginFolders.h"
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/filters/effects/FilterTable.h"

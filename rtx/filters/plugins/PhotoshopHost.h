@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "rtx/filters/PixelEngines.h"
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/plugins/PSFilterManager.h"
+#include "rtx/raster/PixelEngines.h"
 
 // Runs the plug-in on the target (backup: its unfiltered pixels, same layout); true when
 // every selector succeeded. A plug-in's own Cancel (a non-zero parameters or prepare

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "rtx/filters/RowBands.h"
 #include "rtx/filters/dialogs/FilterDialog.h"
+#include "rtx/raster/RowBands.h"
 
 void ClearChannels(Colorpctldef* picture, const uint8_t* source, int32_t keep) {
   if (picture->bits != 24) return;

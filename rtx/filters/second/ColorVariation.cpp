@@ -14,9 +14,9 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/DcPictures.h"
-#include "rtx/filters/RowBands.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
+#include "rtx/raster/RowBands.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "rtx/filters/RowBands.h"
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ChannelConvert.h"
 #include "rtx/filters/second/ChannelOff.h"
@@ -14,6 +13,7 @@
 #include "rtx/filters/second/SecondSetTesting.h"
 #include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/WhiteBalance.h"
+#include "rtx/raster/RowBands.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "rtx/core/base/ColorModels.h"
-#include "rtx/filters/RowBands.h"
 #include "rtx/filters/second/OneColorAdjust.h"
 #include "rtx/filters/second/SecondSetTesting.h"
 #include "rtx/filters/second/SimilarColorAdjust.h"
+#include "rtx/raster/RowBands.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "rtx/filters/PixelEngines.h"
+#include "rtx/raster/PixelEngines.h"
 #include "rtxcom3/rtxcom3.h"
 
 class Kaleido;

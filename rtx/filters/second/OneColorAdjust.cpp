@@ -8,9 +8,9 @@
 #include "rtx/controls/ColourRamp.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/base/ColorModels.h"
-#include "rtx/filters/RowBands.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
+#include "rtx/raster/RowBands.h"
 
 OneColorValues LastOneColorValues;
 

@@ -1,5 +1,6 @@
 // The colour and tone filters' pixel results on small pictures, made through the filter
-// table's factory as the run driver makes them.
+// table as the run driver makes them. The set registers its maker with the table for the
+// whole test program, as the program registers every set at its start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/ColorModels.h"
-#include "rtx/filters/RowBands.h"
+#include "rtx/raster/RowBands.h"
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ChannelConvert.h"
@@ -19,9 +20,16 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
+#include "rtx/filters/second/SecondSetFilters.h"
 #include "rtx/filters/second/SecondSetTesting.h"
 
 namespace {
+
+class SecondSetRegistered : public ::testing::Environment {
+ public:
+  void SetUp() override { AddBuiltInFilterMaker(MakeSecondSetFilter); }
+};
+const auto* gSecondSetRegistered = ::testing::AddGlobalTestEnvironment(new SecondSetRegistered);
 
 using secondtest::Picture;
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "rtx/filters/RowBands.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
+#include "rtx/raster/RowBands.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "rtx/filters/PixelEngines.h"
 #include "rtx/filters/effects/FilterTable.h"
+#include "rtx/raster/PixelEngines.h"
 
 constexpr int32_t kFilterWhiteBalance = 4450;
 

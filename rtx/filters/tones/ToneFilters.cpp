@@ -10,7 +10,7 @@
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
-#include "rtx/filters/RowBands.h"
+#include "rtx/raster/RowBands.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/core/base/ColorModels.h"
-#include "rtx/filters/RowBands.h"
+#include "rtx/raster/RowBands.h"
 #include "rtx/filters/dialogs/FilterDialogSteps.h"
 #include "rtx/filters/tones/GammaFilter.h"
 #include "rtx/filters/tones/LevelFilter.h"

@@ -5,7 +5,7 @@
 
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/ColorModels.h"
-#include "rtx/filters/RowBands.h"
+#include "rtx/raster/RowBands.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

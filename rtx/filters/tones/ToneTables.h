@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "rtx/filters/PixelEngines.h"
+#include "rtx/raster/PixelEngines.h"
 #include "rtxcom3/rtxcom3.h"
 
 using ToneTable = uint8_t[256];

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/testing/SuiteTest.h"
+#include "rtx/core/PluginFolders.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
-#include "rtx/filters/PluginFolders.h"
 #include "rtx/filters/plugins/PSFilterManager.h"
 
 namespace plugintest {

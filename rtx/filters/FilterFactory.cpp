@@ -1,14 +1,15 @@
-#include "rtx/filters/effects/FilterFactory.h"
+#include "rtx/filters/FilterFactory.h"
 
-#include "rtx/filters/effects/SimpleFilters.h"
-#include "rtx/filters/tones/ToneFilterSet.h"
 #include "rtx/filters/blurs/BlurFilters.h"
-#include "rtx/filters/second/SecondSetFilters.h"
 #include "rtx/filters/cells/CellFilters.h"
 #include "rtx/filters/custom/CustomMatrix.h"
-#include "rtx/filters/noise/NoiseFilters.h"
 #include "rtx/filters/deform/Distortion.h"
+#include "rtx/filters/effects/FilterTable.h"
+#include "rtx/filters/effects/SimpleFilters.h"
+#include "rtx/filters/noise/NoiseFilters.h"
+#include "rtx/filters/second/SecondSetFilters.h"
 #include "rtx/filters/text3d/Text3D.h"
+#include "rtx/filters/tones/ToneFilterSet.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ const FilterMaker kFilterSets[] = {
 
 }  // namespace
 
-FilterClass* MakeBuiltInFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup) {
-  for (FilterMaker make : kFilterSets)
-    if (FilterClass* filter = make(id, target, palette, backup)) return filter;
-  return nullptr;
+void RegisterBuiltInFilters() {
+  for (FilterMaker make : kFilterSets) AddBuiltInFilterMaker(make);
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "rtx/filters/PixelEngines.h"
+#include "rtx/raster/PixelEngines.h"
 
 // Rows top .. bottom - 1 of the picture.
 using RowBandWork = std::function<void(int32_t top, int32_t bottom)>;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "rtx/filters/PixelEngines.h"
+#include "rtx/raster/PixelEngines.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace filterpixels {

@@ -1,4 +1,4 @@
-#include "rtx/filters/PluginFolders.h"
+#include "rtx/core/PluginFolders.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "rtx/filters/PixelEngines.h"
+#include "rtx/raster/PixelEngines.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Blend.h"
-#include "rtx/filters/RowBands.h"
+#include "rtx/raster/RowBands.h"
 
 namespace {
 

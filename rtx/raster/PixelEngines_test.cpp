@@ -1,9 +1,9 @@
-#include "rtx/filters/PixelEngines.h"
+#include "rtx/raster/PixelEngines.h"
 
 #include <gtest/gtest.h>
 
 #include "rtx/core/base/Blend.h"
-#include "rtx/filters/RowBands.h"
+#include "rtx/raster/RowBands.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "rtx/filters/RowBands.h"
+#include "rtx/raster/RowBands.h"
 
 #include <windows.h>
 
