@@ -267,16 +267,16 @@ endfunction()
 set(SUITE_TEST_COMPILE_OPTIONS -Og -g0)
 
 # Precompiled headers of the test programs: the platform headers and GoogleTest, built
-# once and reused by every test program.
+# once and reused by every test program. No test uses GoogleMock: its headers made every
+# test file a tenth slower to compile (the headers are loaded whole into each compile).
 if(NOT SUITE_32BIT)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/suite_pch_test.cpp
     CONTENT "// The precompiled headers of the test programs are built with this file.\n")
   add_library(suite_pch_test STATIC ${CMAKE_BINARY_DIR}/pch/suite_pch_test.cpp)
   set_target_properties(suite_pch_test PROPERTIES UNITY_BUILD OFF)
   target_compile_options(suite_pch_test PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
-  target_link_libraries(suite_pch_test PRIVATE GTest::gmock GTest::gtest)
-  target_precompile_headers(suite_pch_test PRIVATE
-    <windows.h> <commctrl.h> <gtest/gtest.h> <gmock/gmock.h>)
+  target_link_libraries(suite_pch_test PRIVATE GTest::gtest)
+  target_precompile_headers(suite_pch_test PRIVATE <windows.h> <commctrl.h> <gtest/gtest.h>)
 endif()
 
 # Precompiled headers of the libraries, plug-ins and programs: the platform headers and the
@@ -340,7 +340,7 @@ function(suite_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   # Test files are compiled one by one: their headers come precompiled, and their
   # file-local fixtures and helpers often share names.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
