@@ -341,9 +341,13 @@ function(suite_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
-  # Test files are compiled one by one: their headers come precompiled, and their
-  # file-local fixtures and helpers often share names.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  # The test files are compiled in batches too (see _suite_test_batches), once the folder
+  # has given the program all its sources.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # (A deferred call reads its arguments when it runs: the name goes in as text.)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_CURRENT_SOURCE_DIR}]]
+       CALL _suite_test_batches [[${name}]])")
   target_compile_options(${name} PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM suite_pch_test)
   if(NOT SUITE_RUN_TESTS)
@@ -388,6 +392,37 @@ function(suite_test name)
     # never run at the same time. The names go in as one list.
     if(T_LOCK)
       set_tests_properties(${name}.${n}of${shards} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
+    endif()
+  endforeach()
+endfunction()
+
+# The test files (*_test.cpp) of a test program are compiled SUITE_TEST_BATCH_SIZE to a
+# batch, in the order the program lists them: most of the time of a test file went into
+# the headers and GoogleTest's templates that every file of the program compiled again.
+# Other sources of a test program (support files, code under test) are compiled alone. A
+# test file whose file-local names (a fixture, a helper, a constant, a `using namespace`)
+# would meet another file's of its batch is taken out in the CMake line that lists it:
+#   set_source_files_properties(X_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) # why
+# A test file that two programs of one folder share keeps the batch of the first.
+set(SUITE_TEST_BATCH_SIZE 4)
+function(_suite_test_batches name)
+  get_target_property(sources ${name} SOURCES)
+  set(batch 0)
+  set(count 0)
+  foreach(s IN LISTS sources)
+    if(NOT s MATCHES "_test[.]cpp$")
+      continue()
+    endif()
+    get_source_file_property(apart ${s} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(group ${s} UNITY_GROUP)
+    if(apart OR group)
+      continue()
+    endif()
+    set_source_files_properties(${s} PROPERTIES UNITY_GROUP ${name}_${batch})
+    math(EXPR count "${count} + 1")
+    if(count EQUAL SUITE_TEST_BATCH_SIZE)
+      math(EXPR batch "${batch} + 1")
+      set(count 0)
     endif()
   endforeach()
 endfunction()
