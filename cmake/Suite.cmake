@@ -300,7 +300,7 @@ target_precompile_headers(suite_pch_lib PRIVATE
 set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 
 # suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS] [SERIAL] [SHARDS n] [LOCK name ...]
-#            [ALONE test ...] [COST seconds])
+#            [ALONE test ...] [ALONE_SHARDS n] [COST seconds])
 # A GoogleTest program beside the code it tests, registered with CTest as
 # <name>.<i>of<N>. WINDOWS marks programs that open windows (they share the one virtual
 # desktop of the test run); SERIAL ones need a desktop to themselves (real mouse and key
@@ -313,7 +313,8 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # does not end the run alone); SHARDS also sets the count of any other program. ALONE names
 # the few tests of a program that need the desktop to themselves (GoogleTest patterns,
 # Suite.Name or Suite.*): they run as one more entry, <name>.alone, in a lane, and the
-# program's shards run the rest beside the other programs. The entries that need the
+# program's shards run the rest beside the other programs; ALONE_SHARDS splits them into
+# that many entries, <name>.alone<i>of<N>, each taking a lane. The entries that need the
 # desktop to themselves carry the label "desktop", and their programs build with
 # suite_desktop_tests. In the 32-bit check the program is configured but not built. LOCK
 # names the outside resources the program shares: programs with a LOCK name in common never
@@ -333,7 +334,8 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 #   phxmovieblock  the movie converter's shared block, one name for the machine
 #   setupfolderkey the registry's common setup folder key, which tests make and delete
 function(suite_test name)
-  cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS;COST" "SOURCES;LIBS;LOCK;ALONE" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS;ALONE_SHARDS;COST" "SOURCES;LIBS;LOCK;ALONE"
+    ${ARGN})
   if(SUITE_32BIT)
     add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS})
@@ -376,10 +378,23 @@ function(suite_test name)
   if(T_ALONE)
     list(JOIN T_ALONE ":" alone)
     set(filter --gtest_filter=-${alone})
-    add_test(NAME ${name}.alone COMMAND ${name} --gtest_color=no --gtest_filter=${alone}
-      WORKING_DIRECTORY ${SUITE_TESTS})
-    set_tests_properties(${name}.alone PROPERTIES TIMEOUT 900 RESOURCE_GROUPS desktop:1 LABELS desktop ${cost}
-      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc}")
+    set(alone_shards 1)
+    if(T_ALONE_SHARDS)
+      set(alone_shards ${T_ALONE_SHARDS})
+    endif()
+    foreach(i RANGE 1 ${alone_shards})
+      set(entry ${name}.alone)
+      set(env "SUITE_SOURCE_DIR=${winsrc}")
+      if(alone_shards GREATER 1)
+        set(entry ${name}.alone${i}of${alone_shards})
+        math(EXPR index "${i} - 1")
+        list(APPEND env GTEST_TOTAL_SHARDS=${alone_shards} GTEST_SHARD_INDEX=${index})
+      endif()
+      add_test(NAME ${entry} COMMAND ${name} --gtest_color=no --gtest_filter=${alone}
+        WORKING_DIRECTORY ${SUITE_TESTS})
+      set_tests_properties(${entry} PROPERTIES TIMEOUT 900 RESOURCE_GROUPS desktop:1
+        LABELS desktop ${cost} ENVIRONMENT "${env}")
+    endforeach()
   endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
