@@ -267,16 +267,16 @@ endfunction()
 set(SUITE_TEST_COMPILE_OPTIONS -Og -g0)
 
 # Precompiled headers of the test programs: the platform headers and GoogleTest, built
-# once and reused by every test program.
+# once and reused by every test program. No test uses GoogleMock: its headers made every
+# test file a tenth slower to compile (the headers are loaded whole into each compile).
 if(NOT SUITE_32BIT)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/suite_pch_test.cpp
     CONTENT "// The precompiled headers of the test programs are built with this file.\n")
   add_library(suite_pch_test STATIC ${CMAKE_BINARY_DIR}/pch/suite_pch_test.cpp)
   set_target_properties(suite_pch_test PROPERTIES UNITY_BUILD OFF)
   target_compile_options(suite_pch_test PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
-  target_link_libraries(suite_pch_test PRIVATE GTest::gmock GTest::gtest)
-  target_precompile_headers(suite_pch_test PRIVATE
-    <windows.h> <commctrl.h> <gtest/gtest.h> <gmock/gmock.h>)
+  target_link_libraries(suite_pch_test PRIVATE GTest::gtest)
+  target_precompile_headers(suite_pch_test PRIVATE <windows.h> <commctrl.h> <gtest/gtest.h>)
 endif()
 
 # Precompiled headers of the libraries, plug-ins and programs: the platform headers and the
@@ -300,7 +300,7 @@ target_precompile_headers(suite_pch_lib PRIVATE
 set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 
 # suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS] [SERIAL] [SHARDS n] [LOCK name ...]
-#            [ALONE test ...] [COST seconds])
+#            [ALONE test ...] [ALONE_SHARDS n] [COST seconds])
 # A GoogleTest program beside the code it tests, registered with CTest as
 # <name>.<i>of<N>. WINDOWS marks programs that open windows (they share the one virtual
 # desktop of the test run); SERIAL ones need a desktop to themselves (real mouse and key
@@ -313,7 +313,8 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # does not end the run alone); SHARDS also sets the count of any other program. ALONE names
 # the few tests of a program that need the desktop to themselves (GoogleTest patterns,
 # Suite.Name or Suite.*): they run as one more entry, <name>.alone, in a lane, and the
-# program's shards run the rest beside the other programs. The entries that need the
+# program's shards run the rest beside the other programs; ALONE_SHARDS splits them into
+# that many entries, <name>.alone<i>of<N>, each taking a lane. The entries that need the
 # desktop to themselves carry the label "desktop", and their programs build with
 # suite_desktop_tests. In the 32-bit check the program is configured but not built. LOCK
 # names the outside resources the program shares: programs with a LOCK name in common never
@@ -333,17 +334,22 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 #   phxmovieblock  the movie converter's shared block, one name for the machine
 #   setupfolderkey the registry's common setup folder key, which tests make and delete
 function(suite_test name)
-  cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS;COST" "SOURCES;LIBS;LOCK;ALONE" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS;ALONE_SHARDS;COST" "SOURCES;LIBS;LOCK;ALONE"
+    ${ARGN})
   if(SUITE_32BIT)
     add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS})
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
-  # Test files are compiled one by one: their headers come precompiled, and their
-  # file-local fixtures and helpers often share names.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  # The test files are compiled in batches too (see _suite_test_batches), once the folder
+  # has given the program all its sources.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # (A deferred call reads its arguments when it runs: the name goes in as text.)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_CURRENT_SOURCE_DIR}]]
+       CALL _suite_test_batches [[${name}]])")
   target_compile_options(${name} PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM suite_pch_test)
   if(NOT SUITE_RUN_TESTS)
@@ -372,10 +378,23 @@ function(suite_test name)
   if(T_ALONE)
     list(JOIN T_ALONE ":" alone)
     set(filter --gtest_filter=-${alone})
-    add_test(NAME ${name}.alone COMMAND ${name} --gtest_color=no --gtest_filter=${alone}
-      WORKING_DIRECTORY ${SUITE_TESTS})
-    set_tests_properties(${name}.alone PROPERTIES TIMEOUT 900 RESOURCE_GROUPS desktop:1 LABELS desktop ${cost}
-      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc}")
+    set(alone_shards 1)
+    if(T_ALONE_SHARDS)
+      set(alone_shards ${T_ALONE_SHARDS})
+    endif()
+    foreach(i RANGE 1 ${alone_shards})
+      set(entry ${name}.alone)
+      set(env "SUITE_SOURCE_DIR=${winsrc}")
+      if(alone_shards GREATER 1)
+        set(entry ${name}.alone${i}of${alone_shards})
+        math(EXPR index "${i} - 1")
+        list(APPEND env GTEST_TOTAL_SHARDS=${alone_shards} GTEST_SHARD_INDEX=${index})
+      endif()
+      add_test(NAME ${entry} COMMAND ${name} --gtest_color=no --gtest_filter=${alone}
+        WORKING_DIRECTORY ${SUITE_TESTS})
+      set_tests_properties(${entry} PROPERTIES TIMEOUT 900 RESOURCE_GROUPS desktop:1
+        LABELS desktop ${cost} ENVIRONMENT "${env}")
+    endforeach()
   endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
@@ -388,6 +407,37 @@ function(suite_test name)
     # never run at the same time. The names go in as one list.
     if(T_LOCK)
       set_tests_properties(${name}.${n}of${shards} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
+    endif()
+  endforeach()
+endfunction()
+
+# The test files (*_test.cpp) of a test program are compiled SUITE_TEST_BATCH_SIZE to a
+# batch, in the order the program lists them: most of the time of a test file went into
+# the headers and GoogleTest's templates that every file of the program compiled again.
+# Other sources of a test program (support files, code under test) are compiled alone. A
+# test file whose file-local names (a fixture, a helper, a constant, a `using namespace`)
+# would meet another file's of its batch is taken out in the CMake line that lists it:
+#   set_source_files_properties(X_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) # why
+# A test file that two programs of one folder share keeps the batch of the first.
+set(SUITE_TEST_BATCH_SIZE 4)
+function(_suite_test_batches name)
+  get_target_property(sources ${name} SOURCES)
+  set(batch 0)
+  set(count 0)
+  foreach(s IN LISTS sources)
+    if(NOT s MATCHES "_test[.]cpp$")
+      continue()
+    endif()
+    get_source_file_property(apart ${s} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(group ${s} UNITY_GROUP)
+    if(apart OR group)
+      continue()
+    endif()
+    set_source_files_properties(${s} PROPERTIES UNITY_GROUP ${name}_${batch})
+    math(EXPR count "${count} + 1")
+    if(count EQUAL SUITE_TEST_BATCH_SIZE)
+      math(EXPR batch "${batch} + 1")
+      set(count 0)
     endif()
   endforeach()
 endfunction()
