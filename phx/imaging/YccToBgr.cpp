@@ -1,8 +1,8 @@
-// The vector path converts 16 pixels a step with byte shuffles and 16-bit multiply-adds:
-// every term of the rule is a product of a signed 16-bit sample and a 16-bit constant, so
-// the sums are exact 32-bit values, and packing with saturation cuts them to 0..255 just
-// as the plain form does (a negative sum shifts to a negative value, a sum of 256 × 1024
-// or more to 256 or more).
+// The vector path converts 16 pixels a step with 16-bit multiply-adds and interleaves the
+// three results with byte shuffles: every term of the rule is a product of a signed 16-bit
+// sample and a 16-bit constant, so the sums are exact 32-bit values, and packing with
+// saturation cuts them to 0..255 just as the plain form does (a negative sum shifts to a
+// negative value, a sum of 256 × 1024 or more to 256 or more).
 #include "phx/imaging/YccToBgr.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -32,17 +32,14 @@ inline uint8_t Fixed10(int sum) { return sum < 0 ? 0 : sum >= 256 * 1024 ? 255 :
 
 #ifdef YCC_HAVE_X86
 
-// Shuffle masks: taking channel c of 16 interleaved pixels out of source register r, and
-// putting channel c of 16 pixels into output register r. -128 (bit 7 set) gives a zero.
+// Shuffle masks putting channel c of 16 pixels into output register r. -128 (bit 7 set)
+// gives a zero.
 struct ShuffleMasks {
-  alignas(16) int8_t gather[3][3][16];   // [channel][source register][byte]
   alignas(16) int8_t scatter[3][3][16];  // [output register][channel][byte]
   ShuffleMasks() {
-    for (int c = 0; c < 3; ++c)
-      for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
         for (int j = 0; j < 16; ++j) {
-          const int from = 3 * j + c - 16 * r;
-          gather[c][r][j] = int8_t(from >= 0 && from < 16 ? from : -128);
           const int k = 16 * r + j;
           scatter[r][c][j] = int8_t(k % 3 == c ? k / 3 : -128);
         }
@@ -52,12 +49,6 @@ const ShuffleMasks kMasks;
 
 __attribute__((target("ssse3"))) inline __m128i Mask(const int8_t* m) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
-}
-
-__attribute__((target("ssse3"))) inline __m128i Gather(int c, __m128i a, __m128i b, __m128i d) {
-  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, Mask(kMasks.gather[c][0])),
-                                   _mm_shuffle_epi8(b, Mask(kMasks.gather[c][1]))),
-                      _mm_shuffle_epi8(d, Mask(kMasks.gather[c][2])));
 }
 
 __attribute__((target("ssse3"))) inline __m128i Scatter(int r, __m128i blue, __m128i green,
@@ -97,16 +88,16 @@ __attribute__((target("ssse3"))) inline Eight Convert8(__m128i y, __m128i cb, __
 }
 
 // The whole 16-pixel steps of a row; returns the pixels done.
-__attribute__((target("ssse3"))) uint32_t YccRowSsse3(const uint8_t* in, uint8_t* out,
+__attribute__((target("ssse3"))) uint32_t YccRowSsse3(const uint8_t* yRow, const uint8_t* cbRow,
+                                                      const uint8_t* crRow, uint8_t* out,
                                                       uint32_t width) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i bias = _mm_set1_epi16(128);
   uint32_t x = 0;
-  for (; x + 16 <= width; x += 16, in += 48, out += 48) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
-    const __m128i y = Gather(0, a, b, d), cb = Gather(1, a, b, d), cr = Gather(2, a, b, d);
+  for (; x + 16 <= width; x += 16, out += 48) {
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yRow + x));
+    const __m128i cb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cbRow + x));
+    const __m128i cr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(crRow + x));
     const Eight lo = Convert8(_mm_unpacklo_epi8(y, zero),
                               _mm_sub_epi16(_mm_unpacklo_epi8(cb, zero), bias),
                               _mm_sub_epi16(_mm_unpacklo_epi8(cr, zero), bias));
@@ -133,12 +124,13 @@ const bool kHasSsse3 = DetectSsse3();
 
 }  // namespace
 
-void YccRowToBgrPlain(const uint8_t* __restrict in, uint8_t* __restrict out, uint32_t width) {
-  for (uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
-    const int y = in[0] << 10;
-    out[0] = Fixed10(y + kYcc.blue[in[1]] + kHalf);
-    out[1] = Fixed10(y + kYcc.greenCb[in[1]] + kYcc.greenCr[in[2]] + kHalf);
-    out[2] = Fixed10(y + kYcc.red[in[2]] + kHalf);
+void YccRowToBgrPlain(const uint8_t* __restrict y, const uint8_t* __restrict cb,
+                      const uint8_t* __restrict cr, uint8_t* __restrict out, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, out += 3) {
+    const int l = y[x] << 10;
+    out[0] = Fixed10(l + kYcc.blue[cb[x]] + kHalf);
+    out[1] = Fixed10(l + kYcc.greenCb[cb[x]] + kYcc.greenCr[cr[x]] + kHalf);
+    out[2] = Fixed10(l + kYcc.red[cr[x]] + kHalf);
   }
 }
 
@@ -150,10 +142,11 @@ bool YccRowHasVectorPath() {
 #endif
 }
 
-void YccRowToBgr(const uint8_t* in, uint8_t* out, uint32_t width) {
+void YccRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
+                 uint32_t width) {
   uint32_t done = 0;
 #ifdef YCC_HAVE_X86
-  if (kHasSsse3) done = YccRowSsse3(in, out, width);
+  if (kHasSsse3) done = YccRowSsse3(y, cb, cr, out, width);
 #endif
-  YccRowToBgrPlain(in + 3 * size_t(done), out + 3 * size_t(done), width - done);
+  YccRowToBgrPlain(y + done, cb + done, cr + done, out + 3 * size_t(done), width - done);
 }
