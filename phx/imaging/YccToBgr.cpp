@@ -1,8 +1,11 @@
-// The vector path converts 16 pixels a step with 16-bit multiply-adds and interleaves the
-// three results with byte shuffles: every term of the rule is a product of a signed 16-bit
-// sample and a 16-bit constant, so the sums are exact 32-bit values, and packing with
-// saturation cuts them to 0..255 just as the plain form does (a negative sum shifts to a
-// negative value, a sum of 256 × 1024 or more to 256 or more).
+// The vector path converts 16 pixels a step in 16-bit lanes and interleaves the three
+// results with byte shuffles. Y × 1024 is a whole multiple of 1024, so each result is
+// Y + floor((term + 512) / 1024) before the cut: for red and blue the term is one product,
+// and the rounding multiply gives floor((a × b + 2^14) / 2^15) exactly, with a = 32 × (Cb or
+// Cr - 128) and b the constant; green's two products are summed exactly in 32 bits by a
+// multiply-add. Packing with saturation then cuts Y + floor(...) to 0..255 just as the
+// plain form cuts the whole sum (negative exactly when the sum is, 256 or more exactly when
+// the sum is 256 × 1024 or more).
 #include "phx/imaging/YccToBgr.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -63,27 +66,16 @@ struct Eight {
   __m128i blue, green, red;
 };
 
-// Sums to results: one half added, shifted down 10 bits, packed to 16 bits with saturation.
-__attribute__((target("ssse3"))) inline __m128i Finish(__m128i lo, __m128i hi) {
-  const __m128i half = _mm_set1_epi32(kHalf);
-  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, half), 10),
-                         _mm_srai_epi32(_mm_add_epi32(hi, half), 10));
-}
-
 __attribute__((target("ssse3"))) inline Eight Convert8(__m128i y, __m128i cb, __m128i cr) {
-  const __m128i redK = _mm_set1_epi32((1024 << 16) | (kRed & 0xFFFF));
-  const __m128i blueK = _mm_set1_epi32((1024 << 16) | (kBlue & 0xFFFF));
   const __m128i greenK = _mm_set1_epi32(int((uint32_t(kGreenCr) << 16) | (kGreenCb & 0xFFFF)));
-  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi32(kHalf);
   Eight e;
-  e.red = Finish(_mm_madd_epi16(_mm_unpacklo_epi16(cr, y), redK),
-                 _mm_madd_epi16(_mm_unpackhi_epi16(cr, y), redK));
-  e.blue = Finish(_mm_madd_epi16(_mm_unpacklo_epi16(cb, y), blueK),
-                  _mm_madd_epi16(_mm_unpackhi_epi16(cb, y), blueK));
-  const __m128i yLo = _mm_slli_epi32(_mm_unpacklo_epi16(y, zero), 10);
-  const __m128i yHi = _mm_slli_epi32(_mm_unpackhi_epi16(y, zero), 10);
-  e.green = Finish(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), greenK), yLo),
-                   _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), greenK), yHi));
+  e.red = _mm_add_epi16(y, _mm_mulhrs_epi16(_mm_slli_epi16(cr, 5), _mm_set1_epi16(kRed)));
+  e.blue = _mm_add_epi16(y, _mm_mulhrs_epi16(_mm_slli_epi16(cb, 5), _mm_set1_epi16(kBlue)));
+  const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), greenK);
+  const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), greenK);
+  e.green = _mm_add_epi16(y, _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, half), 10),
+                                             _mm_srai_epi32(_mm_add_epi32(hi, half), 10)));
   return e;
 }
 
