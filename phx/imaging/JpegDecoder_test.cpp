@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -370,8 +371,9 @@ TEST_F(JpegDecoderTest, EveryDamagedByteIsSurvived) {
   }
 }
 
-// The row conversion gives the rule's bytes for every (Y, Cb, Cr), whichever path it takes
-// and wherever a pixel falls in a row (rows of every length up to two vector steps).
+// The row conversion gives the rule's bytes for every (Y, Cb, Cr), on whichever vector step
+// it takes, and wherever a pixel falls in a row (rows of every length up to two of the
+// widest steps, so that every path meets every place in a row).
 TEST(YccToBgrTest, EveryColourByTheRule) {
   auto fixed10 = [](int sum) { return sum < 0 ? 0 : sum >= 256 * 1024 ? 255 : sum >> 10; };
   std::vector<uint8_t> l(256 * 256), cb(l.size()), cr(l.size()), vector(3 * l.size()),
@@ -385,6 +387,11 @@ TEST(YccToBgrTest, EveryColourByTheRule) {
     YccRowToBgr(l.data(), cb.data(), cr.data(), vector.data(), 256 * 256);
     YccRowToBgrPlain(l.data(), cb.data(), cr.data(), plain.data(), 256 * 256);
     ASSERT_EQ(vector, plain) << "Y " << y;
+    // In pieces of 16 pixels, too short for the widest step: the narrower one on every colour.
+    std::fill(vector.begin(), vector.end(), 0);
+    for (size_t i = 0; i < 256 * 256; i += 16)
+      YccRowToBgr(l.data() + i, cb.data() + i, cr.data() + i, vector.data() + 3 * i, 16);
+    ASSERT_EQ(vector, plain) << "Y " << y << " in pieces";
     for (size_t i = 0; i < 256 * 256; i += 257) {
       const int cb = int(i >> 8) - 128, cr = int(i & 255) - 128, l = y << 10;
       ASSERT_EQ(plain[3 * i], fixed10(l + 1815 * cb + 512));
@@ -392,11 +399,12 @@ TEST(YccToBgrTest, EveryColourByTheRule) {
       ASSERT_EQ(plain[3 * i + 2], fixed10(l + 1436 * cr + 512));
     }
   }
-  for (uint32_t width = 0; width <= 33; ++width) {
+  for (uint32_t width = 0; width <= 65; ++width) {
     std::vector<uint8_t> a(3 * width + 1, 0xEE), b(3 * width + 1, 0xEE);
     YccRowToBgr(l.data() + 999, cb.data() + 333, cr.data() + 7777, a.data(), width);
     YccRowToBgrPlain(l.data() + 999, cb.data() + 333, cr.data() + 7777, b.data(), width);
     ASSERT_EQ(a, b) << width;  // nothing written past the row either
   }
-  std::printf("vector path: %s\n", YccRowHasVectorPath() ? "yes" : "no");
+  const char* path = YccRowVectorPath();
+  std::printf("vector path: %s\n", path ? path : "none");
 }

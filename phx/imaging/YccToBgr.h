@@ -14,5 +14,5 @@ void YccRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t
                  uint32_t width);
 void YccRowToBgrPlain(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
                       uint32_t width);
-// Whether YccRowToBgr has a vector path on this processor.
-bool YccRowHasVectorPath();
+// The vector path YccRowToBgr takes on this processor ("AVX2", "SSSE3"), null for none.
+const char* YccRowVectorPath();
