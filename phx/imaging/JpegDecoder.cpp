@@ -250,6 +250,9 @@ bool RunJpegDecode(JpegContext* ctx) {
   c.buffered_image = separateScans ? TRUE : FALSE;
   jpeg_start_decompress(&c);
   const bool grey = c.num_components == 1;
+  // Pictures whose components come in separate sequential scans are converted as YCbCr
+  // whatever their colour space.
+  ctx->g4jp = ctx->colourSpace == kSpaceG4jp && !separateScans;
   if (!grey) c.cconvert->color_convert = ConvertRows;
   XTNDPicture* p = ctx->picture;
   const uint32_t height = p->height;
@@ -282,9 +285,6 @@ bool RunJpegDecode(JpegContext* ctx) {
     jpeg_start_output(&c, c.input_scan_number);
   }
   uint8_t* const pixels = static_cast<uint8_t*>(p->pixels);
-  // Pictures whose components come in separate sequential scans are converted as YCbCr
-  // whatever their colour space.
-  ctx->g4jp = ctx->colourSpace == kSpaceG4jp && !separateScans;
   // Rows come a row group at a time, straight into the picture.
   JSAMPROW targets[kRowsPerRead];
   while (c.output_scanline < c.output_height && ctx->rowsDone < height) {
