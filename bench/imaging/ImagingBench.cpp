@@ -9,8 +9,9 @@
 
 #include "bench/imaging/BenchPhotos.h"
 #include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/picture/JpegDecoder.h"
 #include "phx/imaging/converters/XTDList.h"
+#include "phx/imaging/picture/JpegDecoder.h"
+#include "phx/imaging/picture/YccToBgr.h"
 
 namespace {
 
@@ -54,6 +55,28 @@ void BM_AlbumDecoderFullSize(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AlbumDecoderFullSize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The album decoder's share of that beyond the library's: its colour rule on the planes of
+// a 4000 x 3000 picture (the planes of one row reused, the picture written whole).
+void BM_AlbumColourRuleFullSize(benchmark::State& state) {
+  const uint32_t width = 4000, height = 3000;
+  std::string y(width, '\0'), cb(width, '\0'), cr(width, '\0');
+  for (uint32_t x = 0; x < width; ++x) {
+    y[x] = char(x * 255 / width);
+    cb[x] = char(x * 7);
+    cr[x] = char(255 - x * 3);
+  }
+  std::string picture(size_t(width) * 3 * height, '\0');
+  for (auto _ : state) {
+    for (uint32_t row = 0; row < height; ++row)
+      YccRowToBgr(reinterpret_cast<const uint8_t*>(y.data()),
+                  reinterpret_cast<const uint8_t*>(cb.data()),
+                  reinterpret_cast<const uint8_t*>(cr.data()),
+                  reinterpret_cast<uint8_t*>(&picture[size_t(row) * width * 3]), width);
+    benchmark::DoNotOptimize(picture.data());
+  }
+}
+BENCHMARK(BM_AlbumColourRuleFullSize)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+// libjpeg's headers need FILE and size_t first.
+#include <jpeglib.h>
 
 #include "phx/imaging/ImagingTestSupport.h"
 #include "phx/imaging/picture/XTDImage.h"
@@ -40,6 +44,87 @@ void RecordProgress(int32_t position, int32_t range) {
 
 XTNDPicture* XTND_CALL RefuseAllocation(XTNDPicture*) { return nullptr; }
 
+// Pixels in a buffer of the test's own, every byte 0xEE beforehand.
+std::vector<uint8_t> gPlane;
+XTNDPicture* XTND_CALL MarkedAllocation(XTNDPicture* p) {
+  gPlane.assign(size_t(p->rowBytes) * p->height, 0xEE);
+  p->pixels = gPlane.data();
+  return p;
+}
+
+int Fixed10(int sum) { return sum < 0 ? 0 : sum >= 256 * 1024 ? 255 : sum >> 10; }
+
+// A stream's picture by the album decoder's colour rule, worked out here from the YCbCr rows
+// libjpeg itself gives: blue-green-red rows of width × 3 bytes, one after another.
+std::vector<uint8_t> ByTheRule(const std::vector<unsigned char>& jpeg, int& width, int& height) {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.jpeg_color_space = JCS_YCbCr;
+  cinfo.out_color_space = JCS_YCbCr;
+  jpeg_start_decompress(&cinfo);
+  width = int(cinfo.output_width);
+  height = int(cinfo.output_height);
+  std::vector<uint8_t> ycc(size_t(width) * 3), bgr(size_t(width) * 3 * height);
+  for (int y = 0; y < height; ++y) {
+    JSAMPROW row = ycc.data();
+    jpeg_read_scanlines(&cinfo, &row, 1);
+    uint8_t* out = bgr.data() + size_t(y) * width * 3;
+    for (int x = 0; x < width; ++x) {
+      const int l = ycc[3 * x] << 10, cb = ycc[3 * x + 1] - 128, cr = ycc[3 * x + 2] - 128;
+      out[3 * x] = uint8_t(Fixed10(l + 1815 * cb + 512));
+      out[3 * x + 1] = uint8_t(Fixed10(l - 352 * cb - 731 * cr + 512));
+      out[3 * x + 2] = uint8_t(Fixed10(l + 1436 * cr + 512));
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return bgr;
+}
+
+// A 45 x 29 colour picture (gradients and noise, rows of two vector steps and 13 pixels
+// more) as a baseline stream with the luminance sampled h × v times the chroma.
+std::vector<unsigned char> Sampled(int h, int v) {
+  const int width = 45, height = 29;
+  std::vector<uint8_t> rgb(size_t(width) * height * 3);
+  uint32_t seed = 7u;
+  for (size_t i = 0; i < rgb.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int x = int(i / 3) % width, y = int(i / 3) / width;
+    const int base = i % 3 == 0 ? x * 255 / width : i % 3 == 1 ? y * 255 / height : 255 - x * 4;
+    const int value = base + int((seed >> 16) & 63) - 32;
+    rgb[i] = uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
+  }
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 75, TRUE);
+  cinfo.comp_info[0].h_samp_factor = h;
+  cinfo.comp_info[0].v_samp_factor = v;
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = rgb.data() + size_t(cinfo.next_scanline) * width * 3;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<unsigned char> jpeg(buffer, buffer + size);
+  std::free(buffer);
+  return jpeg;
+}
+
 }  // namespace
 
 TEST_F(JpegDecoderTest, StreamsAtAnOffsetMatchTheReferenceDecoder) {
@@ -61,6 +146,44 @@ TEST_F(JpegDecoderTest, StreamsAtAnOffsetMatchTheReferenceDecoder) {
     EXPECT_EQ(r.rowBytes, c.bits == 24 ? 100 : 36);
     EXPECT_LE(MaxDifference(r, ref), 2);
     FreeImage(r);
+  }
+}
+
+// Every colour stream, whatever its sampling, scans and restarts, gives exactly the bytes of
+// libjpeg's YCbCr rows put through the rule; nothing is written into the rows' padding.
+TEST_F(JpegDecoderTest, ColourPicturesAreTheRuleOfTheLibrarysRows) {
+  struct Case {
+    std::string name;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<Case> cases;
+  for (const char* name : {"colour.jpg", "progressive.jpg", "restart.jpg", "separate.jpg",
+                           "twoscans.jpg", "camera3.jpg", "tall.jpg", "yiq-jfif.jpg"})
+    cases.push_back({name, FixtureBytes(name)});
+  const int samplings[][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+  for (const auto& hv : samplings)
+    cases.push_back({"sampled " + std::to_string(hv[0]) + "x" + std::to_string(hv[1]),
+                     Sampled(hv[0], hv[1])});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());  // libjpeg's own error exit would end the program
+    int width = 0, height = 0;
+    const std::vector<uint8_t> expected = ByTheRule(c.bytes, width, height);
+    XTNDPicture p = {};
+    p.allocate = MarkedAllocation;
+    ASSERT_EQ(DecodeJpegFileAt(Embedded("rule", c.bytes).c_str(), kOffset, &p,
+                               kJpegDecodePicture),
+              kJpegDecodeOk);
+    ASSERT_EQ(p.width, uint32_t(width));
+    ASSERT_EQ(p.height, uint32_t(height));
+    ASSERT_EQ(p.bitsPerPixel, 24u);
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = gPlane.data() + size_t(y) * p.rowBytes;
+      ASSERT_EQ(std::memcmp(row, expected.data() + size_t(y) * width * 3, size_t(width) * 3), 0)
+          << "row " << y;
+      for (uint32_t i = uint32_t(width) * 3; i < p.rowBytes; ++i)
+        ASSERT_EQ(row[i], 0xEE) << "row " << y;
+    }
   }
 }
 
@@ -248,20 +371,27 @@ TEST_F(JpegDecoderTest, EveryDamagedByteIsSurvived) {
   }
 }
 
-// The row conversion gives the rule's bytes for every (Y, Cb, Cr), whichever path it takes
-// and wherever a pixel falls in a row (rows of every length up to two vector steps).
+// The row conversion gives the rule's bytes for every (Y, Cb, Cr), on whichever vector step
+// it takes, and wherever a pixel falls in a row (rows of every length up to two of the
+// widest steps, so that every path meets every place in a row).
 TEST(YccToBgrTest, EveryColourByTheRule) {
   auto fixed10 = [](int sum) { return sum < 0 ? 0 : sum >= 256 * 1024 ? 255 : sum >> 10; };
-  std::vector<uint8_t> in(3 * 256 * 256), vector(in.size()), plain(in.size());
+  std::vector<uint8_t> l(256 * 256), cb(l.size()), cr(l.size()), vector(3 * l.size()),
+      plain(vector.size());
   for (int y = 0; y < 256; ++y) {
     for (size_t i = 0; i < 256 * 256; ++i) {
-      in[3 * i] = uint8_t(y);
-      in[3 * i + 1] = uint8_t(i >> 8);
-      in[3 * i + 2] = uint8_t(i);
+      l[i] = uint8_t(y);
+      cb[i] = uint8_t(i >> 8);
+      cr[i] = uint8_t(i);
     }
-    YccRowToBgr(in.data(), vector.data(), 256 * 256);
-    YccRowToBgrPlain(in.data(), plain.data(), 256 * 256);
+    YccRowToBgr(l.data(), cb.data(), cr.data(), vector.data(), 256 * 256);
+    YccRowToBgrPlain(l.data(), cb.data(), cr.data(), plain.data(), 256 * 256);
     ASSERT_EQ(vector, plain) << "Y " << y;
+    // In pieces of 16 pixels, too short for the widest step: the narrower one on every colour.
+    std::fill(vector.begin(), vector.end(), 0);
+    for (size_t i = 0; i < 256 * 256; i += 16)
+      YccRowToBgr(l.data() + i, cb.data() + i, cr.data() + i, vector.data() + 3 * i, 16);
+    ASSERT_EQ(vector, plain) << "Y " << y << " in pieces";
     for (size_t i = 0; i < 256 * 256; i += 257) {
       const int cb = int(i >> 8) - 128, cr = int(i & 255) - 128, l = y << 10;
       ASSERT_EQ(plain[3 * i], fixed10(l + 1815 * cb + 512));
@@ -269,11 +399,12 @@ TEST(YccToBgrTest, EveryColourByTheRule) {
       ASSERT_EQ(plain[3 * i + 2], fixed10(l + 1436 * cr + 512));
     }
   }
-  for (uint32_t width = 0; width <= 33; ++width) {
+  for (uint32_t width = 0; width <= 65; ++width) {
     std::vector<uint8_t> a(3 * width + 1, 0xEE), b(3 * width + 1, 0xEE);
-    YccRowToBgr(in.data() + 999, a.data(), width);
-    YccRowToBgrPlain(in.data() + 999, b.data(), width);
+    YccRowToBgr(l.data() + 999, cb.data() + 333, cr.data() + 7777, a.data(), width);
+    YccRowToBgrPlain(l.data() + 999, cb.data() + 333, cr.data() + 7777, b.data(), width);
     ASSERT_EQ(a, b) << width;  // nothing written past the row either
   }
-  std::printf("vector path: %s\n", YccRowHasVectorPath() ? "yes" : "no");
+  const char* path = YccRowVectorPath();
+  std::printf("vector path: %s\n", path ? path : "none");
 }

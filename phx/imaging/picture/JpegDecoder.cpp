@@ -1,8 +1,10 @@
 // The JPEG decoder of the slide-show data files on libjpeg: a data source reading the file
 // from an offset, an error exit that jumps back with an error class, the program's colour
 // rules (a private "G4JP" colour space announced in APP0, YCbCr in 10-bit fixed point, no
-// four-component pictures) and rows written straight into the picture record. Between
-// setjmp and the library calls only plain data live.
+// four-component pictures) and rows written straight into the picture record: the
+// library's own upsampling leaves the three planes, and the program's conversion, put in
+// place of the library's, writes each row's pixels where they belong. Between setjmp and
+// the library calls only plain data live.
 #include "phx/imaging/picture/JpegDecoder.h"
 
 #include <csetjmp>
@@ -15,6 +17,15 @@
 
 #include "phx/imaging/picture/XTDImage.h"
 #include "phx/imaging/picture/YccToBgr.h"
+
+// The library's colour converter as its internal header has declared it since the first
+// libjpeg (jpeglib.h names it only): the decoder replaces its row function after
+// jpeg_start_decompress, before any row is read.
+struct jpeg_color_deconverter {
+  void (*start_pass)(j_decompress_ptr cinfo);
+  void (*color_convert)(j_decompress_ptr cinfo, JSAMPIMAGE input_buf, JDIMENSION input_row,
+                        JSAMPARRAY output_buf, int num_rows);
+};
 
 namespace {
 
@@ -40,6 +51,7 @@ struct JpegContext {
   uint32_t rowsDone, nextProgressRow, progressStep;
   int errorClass;
   int colourSpace;
+  bool g4jp;  // the rows are converted by the G4JP rule
   bool sawJfif;
   bool allocationFailed;
 };
@@ -177,9 +189,10 @@ inline uint8_t G4jpChannel(double v) {
   return uint8_t(shifted < 0 ? 0 : shifted > 255 ? 255 : shifted);
 }
 
-void G4jpRowToBgr(const JSAMPLE* in, uint8_t* out, uint32_t width) {
-  for (uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
-    const int64_t l = in[0], a = in[1], b = in[2];
+void G4jpRowToBgr(const JSAMPLE* lRow, const JSAMPLE* aRow, const JSAMPLE* bRow, uint8_t* out,
+                  uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, out += 3) {
+    const int64_t l = lRow[x], a = aRow[x], b = bRow[x];
     const int64_t xv = 2 * l + 4 * a - 510, zv = 2 * l - 4 * b + 510;
     const double X = ShiftKeepSign(xv * xv * xv, 17);
     const double Y = ShiftKeepSign(8 * l * l * l, 17);
@@ -187,6 +200,21 @@ void G4jpRowToBgr(const JSAMPLE* in, uint8_t* out, uint32_t width) {
     out[2] = G4jpChannel(2421.36064 * X - 918.057984 * Y - 479.306752 * Z);
     out[1] = G4jpChannel(-527.529984 * X + 1460.64384 * Y + 90.8882944 * Z);
     out[0] = G4jpChannel(5.3285888 * X - 14.7539968 * Y + 1033.4208 * Z);
+  }
+}
+
+// The program's conversion in the library's place: the rows of the three upsampled planes
+// to blue-green-red rows of the picture.
+void ConvertRows(j_decompress_ptr cinfo, JSAMPIMAGE planes, JDIMENSION planeRow,
+                 JSAMPARRAY output, int rows) {
+  const bool g4jp = Context(cinfo)->g4jp;
+  const JDIMENSION width = cinfo->output_width;
+  for (int i = 0; i < rows; ++i, ++planeRow) {
+    const JSAMPLE* y = planes[0][planeRow];
+    const JSAMPLE* cb = planes[1][planeRow];
+    const JSAMPLE* cr = planes[2][planeRow];
+    if (g4jp) G4jpRowToBgr(y, cb, cr, output[i], width);
+    else YccRowToBgr(y, cb, cr, output[i], width);
   }
 }
 
@@ -221,6 +249,11 @@ bool RunJpegDecode(JpegContext* ctx) {
   const bool separateScans = jpeg_has_multiple_scans(&c) && !c.progressive_mode;
   c.buffered_image = separateScans ? TRUE : FALSE;
   jpeg_start_decompress(&c);
+  const bool grey = c.num_components == 1;
+  // Pictures whose components come in separate sequential scans are converted as YCbCr
+  // whatever their colour space.
+  ctx->g4jp = ctx->colourSpace == kSpaceG4jp && !separateScans;
+  if (!grey) c.cconvert->color_convert = ConvertRows;
   XTNDPicture* p = ctx->picture;
   const uint32_t height = p->height;
   ctx->progressStep = height / 50 ? height / 50 : 1;
@@ -252,31 +285,16 @@ bool RunJpegDecode(JpegContext* ctx) {
     jpeg_start_output(&c, c.input_scan_number);
   }
   uint8_t* const pixels = static_cast<uint8_t*>(p->pixels);
-  const bool grey = c.num_components == 1;
-  // Pictures whose components come in separate sequential scans are converted as YCbCr
-  // whatever their colour space.
-  const bool g4jp = ctx->colourSpace == kSpaceG4jp && !separateScans;
-  // Rows come a row group at a time: grey rows straight into the picture, colour rows
-  // through a buffer of the same height and the program's conversion.
-  JSAMPARRAY ycc = grey ? nullptr
-                        : (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
-                                                 c.output_width * 3, kRowsPerRead);
+  // Rows come a row group at a time, straight into the picture.
   JSAMPROW targets[kRowsPerRead];
   while (c.output_scanline < c.output_height && ctx->rowsDone < height) {
     const uint32_t wanted = height - ctx->rowsDone < uint32_t(kRowsPerRead)
                                 ? height - ctx->rowsDone
                                 : uint32_t(kRowsPerRead);
-    if (grey) {
-      for (uint32_t i = 0; i < wanted; ++i)
-        targets[i] = pixels + size_t(ctx->rowsDone + i) * p->rowBytes;
-    }
-    const JDIMENSION got = jpeg_read_scanlines(&c, grey ? targets : ycc, wanted);
+    for (uint32_t i = 0; i < wanted; ++i)
+      targets[i] = pixels + size_t(ctx->rowsDone + i) * p->rowBytes;
+    const JDIMENSION got = jpeg_read_scanlines(&c, targets, wanted);
     for (JDIMENSION i = 0; i < got; ++i) {
-      if (!grey) {
-        uint8_t* row = pixels + size_t(ctx->rowsDone) * p->rowBytes;
-        if (g4jp) G4jpRowToBgr(ycc[i], row, c.output_width);
-        else YccRowToBgr(ycc[i], row, c.output_width);
-      }
       ++ctx->rowsDone;
       if (grey) {
         ctx->progress(int32_t(ctx->rowsDone), int32_t(height));
