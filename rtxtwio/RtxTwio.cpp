@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "rtxtwio/RtxTwioPicture.h"
 #include "rtxtwio/RtxTwioProtocol.h"
 #include "rtxtwio/TwainProtocol.h"
@@ -82,7 +83,7 @@ bool OpenDsm() {
   const UINT n = ::GetWindowsDirectoryA(windows, sizeof windows);
   if (!n || n >= sizeof windows - 16) return false;
   std::string path = windows;
-  if (path.back() != '\\') path += '\\';
+  if (!sjis::EndsWith(path.c_str(), '\\')) path += '\\';
   path += "TWAIN_32.DLL";
   if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   HMODULE library = ::LoadLibraryA("TWAIN_32.DLL");

@@ -9,6 +9,7 @@
 #include "phx/core/base/PhxFileSystem.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxPath.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
@@ -30,7 +31,7 @@ void BindCdrExport(F& member, const char* name) {
 }
 
 std::string CdrFolderWithoutSeparator(std::string folder) {
-  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  if (folder.size() > 3 && EndsWithBackslash(folder.c_str())) folder.pop_back();
   return folder;
 }
 

@@ -30,6 +30,7 @@
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PictRenameDialog.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDC.h"
 
@@ -46,7 +47,7 @@ int32_t Shown(int32_t size, int32_t zoom) { return zoom >= 1 ? size * zoom : siz
 std::string DisplayName(const PhxItemInfo& e) {
   std::string name = e.Record().name;
   if (e.IsPart()) return name;
-  const size_t slash = name.find_last_of("\\/");
+  const size_t slash = sjis::LastIndexOfAny(name.c_str(), "\\/");
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 

@@ -10,6 +10,7 @@
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxFileHead.h"
 #include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxPath.h"
 #include "phx/core/base/PhxStrings.h"
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/ifile.h"
@@ -203,7 +204,7 @@ ZkbDatabase::ZkbDatabase() {
 }
 
 ZkbDatabase::ZkbDatabase(const std::string& folder) : folder_(folder) {
-  if (folder_.empty() || folder_.back() != '\\') folder_ += '\\';
+  if (!EndsWithBackslash(folder_.c_str())) folder_ += '\\';
   Read();
 }
 

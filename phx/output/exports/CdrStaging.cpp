@@ -188,7 +188,7 @@ std::string NumberedPath(const std::string& path, bool file) {
 
 std::string NumberedPathWhile(const std::string& path, bool file, const std::function<bool(const std::string&)>& taken) {
   if (!taken(path)) return path;
-  const size_t slash = path.rfind('\\');
+  const size_t slash = sjis::LastIndexOf(path.c_str(), '\\');
   const std::string folder = path.substr(0, slash + 1);
   const std::string name = path.substr(slash + 1);
   const size_t dot = file ? name.rfind('.') : std::string::npos;
@@ -368,7 +368,7 @@ std::string MakeUniqueFilePath(const std::string& path) {
 
 std::string MakeAlbumFolderPath(const std::string& staging, PhxCategory& album) {
   std::string folder = album.PathText();
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  while (EndsWithBackslash(folder.c_str())) folder.pop_back();
   std::string name;
   if (folder.size() <= 2 && folder.size() >= 1) {
     // A drive root: the album's name, or the drive letter alone.
