@@ -204,10 +204,8 @@ void PhxWind2::CmSavePackage() {
       DeleteFolderTree(folder.c_str());
     }
   } catch (const SqvWriteCancelled&) {
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
 }
 

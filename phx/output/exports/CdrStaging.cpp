@@ -109,10 +109,8 @@ std::string StageSelectionForCD(PhxPane& pane) {
       }
       Progress::Step(j + 1, n);
     }
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
   if (copied > 0 && !cancelled) return folder;
   DeleteFolderTree(folder.c_str());
@@ -218,10 +216,8 @@ int CountParts(const std::string& library) {
   try {
     PhxParts parts(library.c_str(), 0);
     return parts.Count();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
   return 0;
 }
@@ -327,12 +323,9 @@ std::string StageAlbums(const std::vector<PhxCategory*>& albums, PhxData* catalo
         if (StageOneAlbum(staging, *albums[i], key)) staged = true;
       }
     }
-  } catch (const std::exception& e) {
-    staged = false;
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
     staged = false;
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
   if (staged) return staging;
   DeleteFolderTree(staging.c_str());

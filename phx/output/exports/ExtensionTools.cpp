@@ -519,10 +519,8 @@ bool RunExtensionTool(UINT command, const std::vector<PhxItemInfo*>& photos) {
     tool->Run(photos, gFormats);
     return true;
   } catch (const ExtensionToolCancelled&) {
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
   return false;
 }

@@ -661,10 +661,8 @@ void RunMove(PhxCategory* album, PhxGroup* group, AlbumTreeView* tree) {
   try {
     PhxCategoryOutput output(album, group, tree);
     if (output.RunSetupDialog(MainTWindow())) output.Perform();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, MainWindow());
   } catch (...) {
-    ShowInternalError(MainWindow());
+    ShowCaughtException(MainWindow());
   }
 }
 

@@ -396,10 +396,8 @@ void SldEffectPage::CmChoose() {
       UpdateSample();
       return;
     }
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetHandle());
   } catch (...) {
-    ShowInternalError(GetHandle());
+    ShowCaughtException(GetHandle());
   }
   Check(IDC_FX_RANDOM, random);
 }
