@@ -191,12 +191,12 @@ bool GetOneValue(TW_UINT16 cap, TW_UINT32* value) {
   bool got = false;
   const ScopedGlobal container(capability.hContainer);  // the source's answer is ours to free
   if (container) {
-    auto one = static_cast<TW_ONEVALUE*>(::GlobalLock(container.Get()));
+    const ScopedGlobalLock lock(container.Get());
+    auto one = lock.As<TW_ONEVALUE>();
     if (one && capability.ConType == TWON_ONEVALUE) {
       *value = one->Item;
       got = true;
     }
-    if (one) ::GlobalUnlock(container.Get());
   }
   return got;
 }
@@ -208,11 +208,13 @@ bool SetMemoryTransfer() {
   const ScopedGlobal container(::GlobalAlloc(GHND, sizeof(TW_ONEVALUE)));
   if (!container) return false;
   capability.hContainer = container.Get();
-  auto one = static_cast<TW_ONEVALUE*>(::GlobalLock(container.Get()));
-  if (!one) return false;
-  one->ItemType = TWTY_UINT16;
-  one->Item = TWSX_MEMORY;
-  ::GlobalUnlock(container.Get());
+  {
+    const ScopedGlobalLock lock(container.Get());
+    auto one = lock.As<TW_ONEVALUE>();
+    if (!one) return false;
+    one->ItemType = TWTY_UINT16;
+    one->Item = TWSX_MEMORY;
+  }
   return SourceCall(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability) == TWRC_SUCCESS;
 }
 

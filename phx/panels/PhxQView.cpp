@@ -125,11 +125,10 @@ HGLOBAL BitmapToPackedDib(HBITMAP bitmap, DWORD compression, int bits, HPALETTE 
   HPALETTE old = SelectPalette(screen.Get(), palette, FALSE);
   RealizePalette(screen.Get());
   bool ok = false;
-  if (auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block.Get()))) {
+  if (ScopedGlobalLock lock(block.Get()); auto* info = lock.As<BITMAPINFOHEADER>()) {
     *info = head;
     ok = GetDIBits(screen.Get(), bitmap, 0, bm.bmHeight, nullptr, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS) != 0;
     head = *info;
-    GlobalUnlock(block.Get());
   }
   if (ok) {
     if (head.biSizeImage == 0) {
@@ -145,10 +144,10 @@ HGLOBAL BitmapToPackedDib(HBITMAP bitmap, DWORD compression, int bits, HPALETTE 
     }
   }
   if (ok) {
-    auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block.Get()));
+    ScopedGlobalLock lock(block.Get());
+    auto* info = lock.As<BITMAPINFOHEADER>();
     ok = info && GetDIBits(screen.Get(), bitmap, 0, bm.bmHeight, reinterpret_cast<char*>(info) + head.biSize + tableBytes,
                            reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS) != 0;
-    if (info) GlobalUnlock(block.Get());
   }
   SelectPalette(screen.Get(), old, FALSE);
   if (!ok) return nullptr;

@@ -120,9 +120,8 @@ bool PrnEpsonInfo::TakeDevMode(HANDLE handle, PrnDevInfo& device) {
   if (needed < sizeof(DEVMODEA) - sizeof(DWORD) * 8 || needed > (1u << 20)) return false;
   ScopedGlobal block(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, needed));
   if (!block) return false;
-  void* p = ::GlobalLock(block.Get());
-  const DWORD written = p ? getDevMode_(handle, p) : 0;
-  if (p) ::GlobalUnlock(block.Get());
+  DWORD written = 0;
+  if (ScopedGlobalLock lock(block.Get()); lock) written = getDevMode_(handle, lock.Get());
   if (written == 0) return false;
   try {
     // The device record keeps the block from here on.
