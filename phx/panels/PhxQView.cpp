@@ -6,14 +6,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
 #include <cstdio>
 #include <cstring>
 
 #include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxRetouchLink.h"
+#include "phx/core/base/PhxStrings.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/core/base/ProgramCursors.h"
 #include "phx/core/catalog/PhotoDisplay.h"
@@ -158,7 +159,7 @@ HGLOBAL BitmapToPackedDib(HBITMAP bitmap, DWORD compression, int bits, HPALETTE 
 
 PhxQViewData::PhxQViewData(PhxItemInfo* e, PhxCategory* a) : entry(e), album(a) {
   picture = GetCachedPhoto(*entry, false, false, nullptr);
-  if (!picture) throw std::runtime_error("no picture cache");
+  if (!picture) ThrowMessage(kMsgInternalError);
   zoom = picture->zoom;
 }
 
@@ -214,7 +215,7 @@ PhxQViewControl::PhxQViewControl(PhxQViewManager* manager, PhxItemInfo* entry, P
     client_ = new PhxQViewClient(this);
     frame_ = new PhxQViewFrame(this, client_);
     child_ = new PhxQViewChild(this, client_);
-    if (!frame_->Create()) throw std::runtime_error("viewer frame");
+    if (!frame_->Create()) ThrowMessage(kMsgInternalError);
   } catch (...) {
     if (frame_) {
       frame_->Detach();
@@ -761,7 +762,7 @@ void PhxQViewFrame::Print() {
     try {
       d.entry->LoadPictureQuiet(*picture, 0);
       XTDList* formats = d.album && d.album->Catalog() ? d.album->Catalog()->Formats() : nullptr;
-      if (!formats) throw std::runtime_error("no formats");
+      if (!formats) ThrowMessage(kMsgInternalError);
       char title[256] = {};
       WriteImageFile(*formats, temp.c_str(), title, *picture, 0, nullptr, HWindow);
       LaunchRetouchProgram("/p", temp.c_str(), kWaitExit, INFINITE);
