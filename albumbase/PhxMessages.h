@@ -26,7 +26,17 @@ void ShowExceptionMessage(const std::exception& e, HWND owner = nullptr);
 void ShowInternalError(HWND owner = nullptr);  // 32767
 // Inside a catch block: the caught failure's text, or the internal error for anything else.
 // The one handler of a command that shows its failure: `catch (...) { ShowCaughtException(); }`.
-void ShowCaughtException(HWND owner = nullptr);
+// Written here on the two above, so that the slide-show player, which supplies those two
+// itself, shows its failures through the same code.
+inline void ShowCaughtException(HWND owner = nullptr) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e, owner);
+  } catch (...) {
+    ShowInternalError(owner);
+  }
+}
 
 // Yes/No with the caller's icon style bits; owner none means no owner. True on Yes.
 bool AskYesNoFor(HWND owner, UINT style, const char* format, ...);

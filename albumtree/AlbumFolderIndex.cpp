@@ -22,9 +22,7 @@ long ReadNumber(const ProfileRead& read, const char* section, const char* key) {
 
 // The part of the text before its last single-byte '\'; false without one.
 bool ParentText(const std::string& text, std::string& parent) {
-  const char* last = nullptr;
-  for (const char* p = text.c_str(); *p; p = sjis::Next(p))
-    if (*p == '\\') last = p;
+  const char* last = sjis::FindLast(text.c_str(), '\\');
   if (!last) return false;
   parent.assign(text.c_str(), last);
   return true;

@@ -104,8 +104,7 @@ void NormalizeWorkFolder(char* folder) {
     folder[3] = 0;
     return;
   }
-  const char* last = sjis::LastChar(folder);
-  if (last && *last == '\\') folder[last - folder] = 0;
+  if (sjis::EndsWith(folder, '\\')) folder[length - 1] = 0;
 }
 
 void ProductVersion(const char* exe, char (&text)[17]) {

@@ -224,23 +224,40 @@ using ScopedMappedView = scoped_detail::Owner<void*, scoped_detail::MappedViewTr
 // A Windows metafile: DeleteMetaFile.
 using ScopedMetaFile = scoped_detail::Owner<HMETAFILE, scoped_detail::MetaFileTraits>;
 
-// Locks a global memory block for the owner's life: GlobalUnlock.
+// Locks a global memory block for the owner's life: GlobalUnlock. Unlock ends the lock
+// early, as for a block that is handed to the clipboard or to OLE, which take it unlocked;
+// an owner moved from or unlocked holds nothing.
 class ScopedGlobalLock {
  public:
+  ScopedGlobalLock() noexcept = default;
   explicit ScopedGlobalLock(HGLOBAL block) noexcept : block_(block), data_(block ? ::GlobalLock(block) : nullptr) {}
-  ~ScopedGlobalLock() {
-    if (data_) ::GlobalUnlock(block_);
-  }
+  ~ScopedGlobalLock() { Unlock(); }
   ScopedGlobalLock(const ScopedGlobalLock&) = delete;
   ScopedGlobalLock& operator=(const ScopedGlobalLock&) = delete;
+  ScopedGlobalLock(ScopedGlobalLock&& other) noexcept : block_(other.block_), data_(other.data_) {
+    other.data_ = nullptr;
+  }
+  ScopedGlobalLock& operator=(ScopedGlobalLock&& other) noexcept {
+    if (this != &other) {
+      Unlock();
+      block_ = other.block_;
+      data_ = other.data_;
+      other.data_ = nullptr;
+    }
+    return *this;
+  }
+  void Unlock() noexcept {
+    if (data_) ::GlobalUnlock(block_);
+    data_ = nullptr;
+  }
   void* Get() const noexcept { return data_; }
   template <typename T>
   T* As() const noexcept { return static_cast<T*>(data_); }
   explicit operator bool() const noexcept { return data_ != nullptr; }
 
  private:
-  HGLOBAL block_;
-  void* data_;
+  HGLOBAL block_ = nullptr;
+  void* data_ = nullptr;
 };
 
 // The clipboard opened for a window: CloseClipboard. Test it: another program may hold it.

@@ -260,6 +260,33 @@ TEST(ScopedMemoryAndUser, EachOwnerDestroysWhatItHolds) {
   EXPECT_EQ(32u, GlobalSize(kept));
   EXPECT_EQ(nullptr, GlobalFree(kept));
   EXPECT_FALSE(ScopedGlobalLock(nullptr));
+  // A lock ended early, moved or replaced unlocks the block once.
+  {
+    ScopedGlobal block(GlobalAlloc(GMEM_MOVEABLE, 16));
+    ASSERT_TRUE(block);
+    const auto locks = [&] { return GlobalFlags(block.Get()) & GMEM_LOCKCOUNT; };
+    ScopedGlobalLock lock(block.Get());
+    ASSERT_TRUE(lock);
+    lock.Unlock();
+    EXPECT_FALSE(lock);
+    EXPECT_EQ(0u, locks());
+    lock.Unlock();
+    EXPECT_EQ(0u, locks());
+    {
+      ScopedGlobalLock first(block.Get());
+      ScopedGlobalLock moved(std::move(first));
+      EXPECT_FALSE(first);
+      EXPECT_TRUE(moved);
+      EXPECT_EQ(1u, locks());
+      lock = std::move(moved);
+      EXPECT_EQ(1u, locks());
+      lock = ScopedGlobalLock(block.Get());
+      EXPECT_EQ(1u, locks()) << "the lock it held ends with the new one";
+    }
+    EXPECT_EQ(1u, locks());
+    lock = ScopedGlobalLock();
+    EXPECT_EQ(0u, locks());
+  }
 
   // A menu, an icon, an image list and a metafile.
   HIMAGELIST images = nullptr;

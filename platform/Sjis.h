@@ -53,6 +53,51 @@ inline size_t WholeCharsLength(const char* text, size_t length, size_t limit) {
   return n;
 }
 
+// The first (last) single-byte c of a text, or null when it has none: a trail byte equal to c
+// (the '\' of 表) does not count. c is a single-byte character.
+inline const char* Find(const char* text, char c) {
+  for (const char* p = text; *p; p = Next(p))
+    if (*p == c) return p;
+  return nullptr;
+}
+
+inline const char* FindLast(const char* text, char c) {
+  const char* last = nullptr;
+  for (const char* p = text; *p; p = Next(p))
+    if (*p == c) last = p;
+  return last;
+}
+
+// The offsets of the same, for callers that hold a std::string: kNone (std::string::npos)
+// when the text has no single-byte c.
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+inline size_t IndexOf(const char* text, char c) {
+  const char* p = Find(text, c);
+  return p ? static_cast<size_t>(p - text) : kNone;
+}
+
+inline size_t LastIndexOf(const char* text, char c) {
+  const char* p = FindLast(text, c);
+  return p ? static_cast<size_t>(p - text) : kNone;
+}
+
+// The offset of the last single-byte character of a text that is one of chars (single-byte
+// characters, as "\\/:"), or kNone.
+inline size_t LastIndexOfAny(const char* text, const char* chars) {
+  size_t last = kNone;
+  for (const char* p = text; *p; p = Next(p))
+    for (const char* c = chars; *c; ++c)
+      if (*p == *c) last = static_cast<size_t>(p - text);
+  return last;
+}
+
+// Whether the last character of a text is the single-byte c (表 does not end in '\').
+inline bool EndsWith(const char* text, char c) {
+  const char* last = LastChar(text);
+  return last && *last == c;
+}
+
 // Whether p (a character start) is a single-byte path separator.
 inline bool IsSeparator(const char* p) { return *p == '\\' || *p == '/'; }
 

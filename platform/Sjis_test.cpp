@@ -82,3 +82,34 @@ TEST(Sjis, WholeCharsLengthNeverEndsInsideACharacter) {
   for (const Case& c : cases)
     EXPECT_EQ(sjis::WholeCharsLength(c.text, std::strlen(c.text), c.limit), c.length) << c.text << " " << c.limit;
 }
+
+TEST(Sjis, FindsOnlySingleByteCharacters) {
+  struct Case {
+    const char* text;
+    size_t first;  // of the single-byte '\'
+    size_t last;
+    bool endsWithIt;
+  };
+  const Case cases[] = {
+      {"C:\\写真\\表紙.jpg", 2, 7, false},
+      {"表紙.jpg", sjis::kNone, sjis::kNone, false},
+      {"表", sjis::kNone, sjis::kNone, false},
+      {"ソ\\能", 2, 2, false},
+      {"C:\\表\\", 2, 5, true},
+      {"\\", 0, 0, true},
+      {"", sjis::kNone, sjis::kNone, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sjis::IndexOf(c.text, '\\'), c.first) << c.text;
+    EXPECT_EQ(sjis::LastIndexOf(c.text, '\\'), c.last) << c.text;
+    EXPECT_EQ(sjis::Find(c.text, '\\') != nullptr, c.first != sjis::kNone) << c.text;
+    EXPECT_EQ(sjis::FindLast(c.text, '\\'), c.last == sjis::kNone ? nullptr : c.text + c.last) << c.text;
+    EXPECT_EQ(sjis::EndsWith(c.text, '\\'), c.endsWithIt) << c.text;
+    EXPECT_EQ(sjis::LastIndexOfAny(c.text, "\\"), c.last) << c.text;
+  }
+  EXPECT_EQ(sjis::LastIndexOfAny("C:表/ソ\\能", "\\/:"), 7u);
+  EXPECT_EQ(sjis::LastIndexOfAny("C:表/ソ能", "\\/:"), 4u);
+  EXPECT_EQ(sjis::LastIndexOfAny("C:表ソ能", "\\/:"), 1u);
+  EXPECT_EQ(sjis::LastIndexOfAny("表ソ能", "\\/:"), sjis::kNone);
+  static_assert(sjis::kNone == std::string::npos);
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "rtxtwio/RtxTwioPicture.h"
 #include "rtxtwio/RtxTwioProtocol.h"
 #include "rtxtwio/TwainProtocol.h"
@@ -82,7 +83,7 @@ bool OpenDsm() {
   const UINT n = ::GetWindowsDirectoryA(windows, sizeof windows);
   if (!n || n >= sizeof windows - 16) return false;
   std::string path = windows;
-  if (path.back() != '\\') path += '\\';
+  if (!sjis::EndsWith(path.c_str(), '\\')) path += '\\';
   path += "TWAIN_32.DLL";
   if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   HMODULE library = ::LoadLibraryA("TWAIN_32.DLL");
@@ -190,12 +191,12 @@ bool GetOneValue(TW_UINT16 cap, TW_UINT32* value) {
   bool got = false;
   const ScopedGlobal container(capability.hContainer);  // the source's answer is ours to free
   if (container) {
-    auto one = static_cast<TW_ONEVALUE*>(::GlobalLock(container.Get()));
+    const ScopedGlobalLock lock(container.Get());
+    auto one = lock.As<TW_ONEVALUE>();
     if (one && capability.ConType == TWON_ONEVALUE) {
       *value = one->Item;
       got = true;
     }
-    if (one) ::GlobalUnlock(container.Get());
   }
   return got;
 }
@@ -207,11 +208,13 @@ bool SetMemoryTransfer() {
   const ScopedGlobal container(::GlobalAlloc(GHND, sizeof(TW_ONEVALUE)));
   if (!container) return false;
   capability.hContainer = container.Get();
-  auto one = static_cast<TW_ONEVALUE*>(::GlobalLock(container.Get()));
-  if (!one) return false;
-  one->ItemType = TWTY_UINT16;
-  one->Item = TWSX_MEMORY;
-  ::GlobalUnlock(container.Get());
+  {
+    const ScopedGlobalLock lock(container.Get());
+    auto one = lock.As<TW_ONEVALUE>();
+    if (!one) return false;
+    one->ItemType = TWTY_UINT16;
+    one->Item = TWSX_MEMORY;
+  }
   return SourceCall(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability) == TWRC_SUCCESS;
 }
 

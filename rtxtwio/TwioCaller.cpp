@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/Sjis.h"
 #include "rtxtwio/RtxTwioProtocol.h"
 
 namespace rtxtwio {
@@ -25,7 +26,7 @@ CallerRun::CallerRun(const std::string& programFolder, const char* switchText, H
     return;
   }
   std::string program = programFolder;
-  if (!program.empty() && program.back() != '\\') program += '\\';
+  if (!program.empty() && !sjis::EndsWith(program.c_str(), '\\')) program += '\\';
   program += kProgramName;
   char line[600];
   std::snprintf(line, sizeof line, kCommandLineFormat, switchText, (int)(unsigned)(UINT_PTR)caller, kTitleSwitch,

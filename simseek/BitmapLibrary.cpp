@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "simseek/QimsImage.h"
 
 namespace {
@@ -23,9 +24,9 @@ BitmapLibrary Bind() {
   char path[MAX_PATH + 16] = {};
   const DWORD n = GetModuleFileNameA(OwnModule(), path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return lib;
-  char* slash = strrchr(path, '\\');
+  const char* slash = sjis::FindLast(path, '\\');
   if (!slash) return lib;
-  strcpy(slash + 1, kBitmapLibraryName);
+  strcpy(path + (slash - path) + 1, kBitmapLibraryName);
   ScopedModule owner(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!owner) return lib;
   const HMODULE module = owner.Get();

@@ -169,6 +169,16 @@ TEST(AviWriter, AFrameBeyondTheMoviesRoomFailsTheStream) {
 
 TEST(AviWriter, TheStreamNameFitsItsField) {
   EXPECT_EQ("trip.avi ﾋﾞﾃﾞｵ #1", avi::VideoStreamName("C:\\movies\\trip.avi"));
+  // The name runs from the last separator, never from a trail byte 0x5C (表, ソ).
+  const struct {
+    const char* path;
+    const char* name;
+  } names[] = {
+      {"C:\\写真\\表紙.avi", "表紙.avi ﾋﾞﾃﾞｵ #1"},
+      {"C:\\表\\ソフト.avi", "ソフト.avi ﾋﾞﾃﾞｵ #1"},
+      {"C:/movies/能.avi", "能.avi ﾋﾞﾃﾞｵ #1"},
+  };
+  for (const auto& c : names) EXPECT_EQ(c.name, avi::VideoStreamName(c.path)) << c.path;
   const std::string name = avi::VideoStreamName("C:\\" + std::string(80, 'a') + ".avi");
   EXPECT_EQ(63u, name.size());
   EXPECT_EQ(std::string(63 - std::strlen(" ﾋﾞﾃﾞｵ #1"), 'a') + " ﾋﾞﾃﾞｵ #1", name);

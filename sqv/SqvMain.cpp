@@ -11,6 +11,7 @@
 
 #include "albumbase/PhxException.h"
 #include "albumbase/ScrImeStatus.h"
+#include "platform/Sjis.h"
 #include "rtxcom3/ScreenDither.h"
 #include "platform/Scoped.h"
 #include "sqv/SqvApp.h"
@@ -115,7 +116,7 @@ void StartupMessage(const char* text) {
 
 // The argument's path taken apart at its last separator and extension.
 std::string WithExtension(const std::string& path, const char* extension) {
-  const size_t slash = path.find_last_of("\\/:");
+  const size_t slash = sjis::LastIndexOfAny(path.c_str(), "\\/:");
   const size_t dot = path.find_last_of('.');
   const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return (hasDot ? path.substr(0, dot) : path) + extension;
@@ -131,7 +132,7 @@ bool ChooseDataFile(const std::string& in, std::string& out) {
     }
     lstrcpynA(folder, found, MAX_PATH);
     const size_t n = strlen(folder);
-    if (n > 3 && folder[n - 1] == '\\') folder[n - 1] = 0;
+    if (n > 3 && sjis::EndsWith(folder, '\\')) folder[n - 1] = 0;
   } else {
     GetWindowsDirectoryA(folder, MAX_PATH);
     lstrcpynA(file, in.c_str(), MAX_PATH);
@@ -155,7 +156,7 @@ void ReadCommandLine(int argc, char** argv) {
   char module[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, module, MAX_PATH);
   std::string folder = module;
-  folder.erase(folder.find_last_of('\\') + 1);
+  folder.erase(sjis::LastIndexOf(folder.c_str(), '\\') + 1);
   Sqv().programFolder = folder;
   if (argc > 2) throw PhxException(std::string("コマンドラインの引数が多すぎます。"));
   std::string candidate;

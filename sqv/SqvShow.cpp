@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "albumbase/PhxException.h"
-#include "slidefiles/SlideTiming.h"
-#include "slidefiles/SlideTitles.h"
 #include "phx/slideshow/engine/EffectThread.h"
 #include "phx/slideshow/engine/MciSound.h"
 #include "phx/slideshow/engine/PhxSlideDraw.h"
 #include "phx/slideshow/engine/PhxSlideThread.h"
 #include "phx/slideshow/engine/SlideShowMessages.h"
+#include "platform/Sjis.h"
+#include "slidefiles/SlideTiming.h"
+#include "slidefiles/SlideTitles.h"
 #include "rtxcom3/ScreenDither.h"
 #include "platform/Scoped.h"
 #include "sqv/SqvApp.h"
@@ -291,9 +292,9 @@ void StartSound() {
     if (s->soundSource == 1 && g.position.sound >= 0) {
       std::string file = g.doc->CursorSound(g.position);
       // The sound file lies beside the data file.
-      if (file.find('\\') == std::string::npos) {
+      if (sjis::IndexOf(file.c_str(), '\\') == sjis::kNone) {
         const std::string& data = g.doc->Path();
-        file = data.substr(0, data.find_last_of('\\') + 1) + file;
+        file = data.substr(0, sjis::LastIndexOf(data.c_str(), '\\') + 1) + file;
       }
       sound = std::make_unique<MciControl>(nullptr, file.c_str(), g.window);
       playing = IsWindow(g.window) && sound->PlayFile();

@@ -9,11 +9,12 @@
 #include "phx/slideshow/engine/PhxSlideDraw.h"
 #include "phx/slideshow/engine/PhxSlideFrame.h"
 #include "phx/slideshow/engine/PhxSlideThread.h"
+#include "platform/Sjis.h"
 #include "sqv/SqvApp.h"
 
 int FrameTileCount(const std::string& name) {
   const size_t dot = name.find_last_of('.');
-  const size_t slash = name.find_last_of("\\/");
+  const size_t slash = sjis::LastIndexOfAny(name.c_str(), "\\/");
   const size_t end = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : name.size();
   const char last = end ? name[end - 1] : 0;
   // A 0 would make the run length 0, by which the layout divides.

@@ -10,6 +10,7 @@
 
 #include "phx/imaging/converters/ImageFileOps.h"
 #include "phx/imaging/converters/XTDList.h"
+#include "platform/Sjis.h"
 
 namespace benchphotos {
 
@@ -17,7 +18,7 @@ inline std::string ProgramFolder() {
   char path[MAX_PATH];
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));  // an ASCII build folder
+  return folder.substr(0, sjis::LastIndexOf(path, '\\'));
 }
 
 inline XTDList& PluginList() {

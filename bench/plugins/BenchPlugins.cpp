@@ -16,6 +16,7 @@
 #include "GifReader.h"
 #include "GifWriter.h"
 #include "common/testing/XtdTesting.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string Folder() {
   DWORD n = GetEnvironmentVariableA("BENCH_PLUGIN_FOLDER", buf, sizeof buf);
   if (n == 0 || n >= sizeof buf) n = GetTempPathA(sizeof buf, buf);
   std::string folder(buf, n);
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  if (!folder.empty() && !sjis::EndsWith(folder.c_str(), '\\')) folder += '\\';
   return folder;
 }
 

@@ -8,13 +8,15 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/Sjis.h"
+
 namespace {
 
 std::string Folder() {
   char path[MAX_PATH];
   ::GetModuleFileNameA(nullptr, path, sizeof path);
   std::string folder = path;
-  return folder.substr(0, folder.rfind('\\'));
+  return folder.substr(0, sjis::LastIndexOf(path, '\\'));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Sjis.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/PenHeadBase.h"
@@ -123,7 +124,7 @@ void PressureRamp() {
   char path[MAX_PATH] = {};
   ::GetModuleFileNameA(nullptr, path, sizeof path);
   std::string folder(path);
-  folder.resize(folder.find_last_of('\\') + 1);
+  folder.resize(sjis::LastIndexOf(path, '\\') + 1);
   HMODULE library = ::LoadLibraryA((folder + "wintab\\wintab32.dll").c_str());
   auto queue = library ? reinterpret_cast<int(WINAPI*)(const int*, int)>(::GetProcAddress(library, "WintabStandInQueue"))
                        : nullptr;

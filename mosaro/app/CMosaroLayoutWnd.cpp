@@ -7,6 +7,7 @@
 #include "mosaro/app/CMosaroPictWnd.h"
 #include "mosaro/app/MosaroDoc.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 
 namespace mosaro {
 
@@ -302,7 +303,7 @@ void CMosaroLayoutWnd::PaintCell(HDC dc, int cell) {
   } else if (kind == 1) {
     // From the last "\" on, the "\" included.
     const std::string& path = photo->path.c_str();
-    const size_t slash = path.find_last_of('\\');
+    const size_t slash = sjis::LastIndexOf(path.c_str(), '\\');
     if (slash != std::string::npos) {
       RECT text = inner;
       SetTextColor(dc, RGB(0, 0, 0));

@@ -8,23 +8,9 @@
 
 namespace mosaro {
 
-namespace {
-
-// Index of the last occurrence of c outside double-byte characters, or npos.
-size_t LastSingleByte(const std::string& s, char c) {
-  size_t found = std::string::npos;
-  for (size_t i = 0; i < s.size();) {
-    if (s[i] == c) found = i;
-    i += sjis::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-  }
-  return found;
-}
-
-}  // namespace
-
 int ParseRotationSuffix(const std::string& parameter, std::string& path) {
-  size_t backslash = LastSingleByte(parameter, '\\');
-  size_t slash = LastSingleByte(parameter, '/');
+  size_t backslash = sjis::LastIndexOf(parameter.c_str(), '\\');
+  size_t slash = sjis::LastIndexOf(parameter.c_str(), '/');
   if (slash == std::string::npos || (backslash != std::string::npos && slash < backslash)) {
     path = parameter;
     return 0;
@@ -49,10 +35,10 @@ SIZE RegisteredPhotoSize(SIZE ref, SIZE cur) {
 }
 
 std::string ProfilePathFor(const std::string& programPath) {
-  size_t cut = LastSingleByte(programPath, '\\');
+  size_t cut = sjis::LastIndexOf(programPath.c_str(), '\\');
   const char* doc = "DOC\\";
   if (cut == std::string::npos) {
-    cut = LastSingleByte(programPath, '/');
+    cut = sjis::LastIndexOf(programPath.c_str(), '/');
     doc = "DOC/";
   }
   if (cut == std::string::npos) return std::string();
@@ -64,7 +50,7 @@ std::string ProfilePathFor(const std::string& programPath) {
 
 std::string FolderOf(const std::string& path) {
   size_t cut;
-  size_t back = LastSingleByte(path, '\\'), fwd = LastSingleByte(path, '/');
+  size_t back = sjis::LastIndexOf(path.c_str(), '\\'), fwd = sjis::LastIndexOf(path.c_str(), '/');
   if (back != std::string::npos && fwd != std::string::npos) cut = std::max(back, fwd);
   else cut = back != std::string::npos ? back : fwd;
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
@@ -117,7 +103,7 @@ std::string FormatMessageText(const std::string& format, const std::string& a1, 
 
 std::string BackupNameFor(const std::string& target) {
   std::string name = FileNameOf(target);
-  size_t dot = LastSingleByte(name, '.');
+  size_t dot = sjis::LastIndexOf(name.c_str(), '.');
   std::string stem = target.substr(0, target.size() - name.size()) +
                      (dot == std::string::npos ? name : name.substr(0, dot));
   std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);

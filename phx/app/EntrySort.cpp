@@ -15,11 +15,8 @@ int Sign(long long v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 // The start of the extension (its dot) in a name, or its end when it has none.
 const char* ExtensionOf(const char* name) {
-  const char* dot = nullptr;
-  for (const char* p = name; *p; p = sjis::Next(p)) {
-    if (*p == '.') dot = p;
-    else if (*p == '\\') dot = nullptr;
-  }
+  const char* slash = sjis::FindLast(name, '\\');
+  const char* dot = sjis::FindLast(slash ? slash + 1 : name, '.');
   return dot ? dot : name + std::strlen(name);
 }
 

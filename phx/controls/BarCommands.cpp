@@ -58,7 +58,7 @@ const BarCommandEntry ToolBarCommandTable[kToolBarTableSize + 1] = {
     {CM_DESIGN, 147, "画面デザインの選択"},
     {CM_VIEWER_SETTINGS, 148, "ビューア設定"},
     {CM_OPTIONS, 149, "オプション"},
-    {2014, 150, "Webページ"},
+    {CM_HELP_WEB_PAGE, 150, "Webページ"},
     {CM_FULL_SCREEN_VIEWER, 151, "全画面ビューア"},
     {0, 0, nullptr},
 };
@@ -66,7 +66,7 @@ const BarCommandEntry ToolBarCommandTable[kToolBarTableSize + 1] = {
 const char* const ToolBarLabels[6] = {"表示", "ビューア", "分割", "ソート", "編集", "更新"};
 
 const BarCommandEntry CommandBarCommandTable[kCommandBarTableSize + 1] = {
-    {2011, 201, "デジカメVelmoraのヘルプ"},
+    {CM_HELP_CONTENTS, 201, "デジカメVelmoraのヘルプ"},
     {-2, 202, "取り込み"},
     {CM_IMPORT_CARD, 211, "メモリカードから取り込み"},
     {CM_IMPORT_TWAIN, 212, "TWAIN機器から取り込み"},

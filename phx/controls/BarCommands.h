@@ -15,7 +15,7 @@ struct BarCommandEntry {
 };
 
 constexpr int32_t kLabelCommand = -2;
-constexpr int32_t kHelpButtonCommand = 2011;
+constexpr int32_t kHelpButtonCommand = CM_HELP_CONTENTS;
 
 // Each ends with an entry whose command is 0.
 extern const BarCommandEntry ToolBarCommandTable[kToolBarTableSize + 1];

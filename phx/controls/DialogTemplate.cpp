@@ -41,7 +41,8 @@ DialogTemplate::DialogTemplate(TResId name, TModule* module) {
   block_.Reset(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
   if (!block_) throw TXOutOfMemory();
   // Locked for the template's life; a throw from here on frees the block with its owner.
-  copy_ = static_cast<uint8_t*>(GlobalLock(block_.Get()));
+  lock_ = ScopedGlobalLock(block_.Get());
+  copy_ = lock_.As<uint8_t>();
   if (!copy_) throw TXOutOfMemory();
   std::memcpy(copy_, resource, size);
   size_ = size;
@@ -59,8 +60,6 @@ DialogTemplate::DialogTemplate(TResId name, TModule* module) {
     if (at && at + 2 <= size_) pointSize_ = reinterpret_cast<uint16_t*>(copy_ + at);
   }
 }
-
-DialogTemplate::~DialogTemplate() { GlobalUnlock(block_.Get()); }
 
 DWORD DialogTemplate::Style() const {
   DWORD style;

@@ -20,7 +20,6 @@ class DialogTemplate {
   // the class library's exception 32767 when the resource cannot be found, loaded or
   // read, and its out-of-memory exception when the copy cannot be allocated.
   DialogTemplate(TResId name, TModule* module = nullptr);
-  ~DialogTemplate();
   DialogTemplate(const DialogTemplate&) = delete;
   DialogTemplate& operator=(const DialogTemplate&) = delete;
 
@@ -41,6 +40,7 @@ class DialogTemplate {
 
  private:
   ScopedGlobal block_;
+  ScopedGlobalLock lock_;  // after the block: unlocked before it is freed
   uint8_t* copy_ = nullptr;
   size_t size_ = 0;
   bool extended_ = false;

@@ -357,8 +357,8 @@ bool AskNewFolderName(char* newPath, char* location, HWND owner) {
 
 std::string MovedFileFilter(const char* path, bool partsFile) {
   if (partsFile) {
-    const char* dot = std::strrchr(path, '.');
-    if (!dot || !dot[1] || std::strchr(dot, '\\')) return {};
+    const char* dot = sjis::FindLast(path, '.');
+    if (!dot || !dot[1] || sjis::Find(dot, '\\')) return {};
     const std::string ext = dot + 1;
     return GetFileTypeName(path) + " (*." + ext + ")|*." + ext + "|";
   }

@@ -13,6 +13,7 @@
 #include "albumbase/PhxMessages.h"
 #include "phx/controls/PhxDesign.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/TApplication.h"
 
 namespace {
@@ -96,7 +97,7 @@ void SelectDesignDialog::FillList() {
   list.InsertColumns(&column, 1, old);
 
   const std::string folder = design_.ModulePath(1);
-  const std::string dir = folder.substr(0, folder.find_last_of('\\') + 1);
+  const std::string dir = folder.substr(0, sjis::LastIndexOf(folder.c_str(), '\\') + 1);
   WIN32_FIND_DATAA found;
   ScopedFindHandle find(::FindFirstFileA((dir + "*.DSI").c_str(), &found));
   if (find) {

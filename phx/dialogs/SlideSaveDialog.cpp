@@ -166,9 +166,7 @@ void ShowTermsDialog(HWND owner) {
     (void)owner;
     dialog.Execute();
     GetGeneralSettingsA().slidePackage = 1;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
 }

@@ -2,6 +2,7 @@
 #include "phx/imaging/PhxWall.h"
 
 #include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxPath.h"
 #include "phx/imaging/picture/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "platform/Scoped.h"
@@ -34,7 +35,7 @@ void PhxWall::Release(Entry& e) {
 
 std::string PhxWall::Path() const {
   std::string folder = folder_.empty() ? GetProgramFolder() : folder_;
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  if (!folder.empty() && !EndsWithBackslash(folder.c_str())) folder += '\\';
   return folder + relative_;
 }
 

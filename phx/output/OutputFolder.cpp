@@ -16,9 +16,7 @@ bool IsFolder(const std::string& path) {
 // The part before the last backslash, after one trailing backslash is dropped.
 std::string ParentOf(const std::string& path) {
   const std::string s = WithoutBackslash(path);
-  size_t last = std::string::npos;
-  for (size_t i = 0; i < s.size(); i += sjis::IsLeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1)
-    if (s[i] == '\\') last = i;
+  const size_t last = sjis::LastIndexOf(s.c_str(), '\\');
   return last == std::string::npos ? std::string() : s.substr(0, last);
 }
 
@@ -32,10 +30,10 @@ bool IsDriveRootPath(const char* path) {
 bool IsUncShareRoot(const char* path) {
   if (!path || path[0] != '\\' || path[1] != '\\') return false;
   const std::string rest = path + 2;
-  const size_t slash = rest.find('\\');
+  const size_t slash = sjis::IndexOf(rest.c_str(), '\\');
   if (slash == 0 || slash == std::string::npos || slash + 1 >= rest.size()) return false;
   const std::string share = rest.substr(slash + 1);
-  const size_t more = share.find('\\');
+  const size_t more = sjis::IndexOf(share.c_str(), '\\');
   return more == std::string::npos || more + 1 == share.size();
 }
 

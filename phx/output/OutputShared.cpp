@@ -55,16 +55,8 @@ void AddTrailingBackslash(std::string& path) {
 }
 
 size_t FindLastChar(const char* text, char c) {
-  size_t found = std::strlen(text);
-  for (size_t i = 0; text[i];) {
-    if (IsLead(text[i]) && text[i + 1]) {
-      i += 2;
-      continue;
-    }
-    if (text[i] == c) found = i;
-    ++i;
-  }
-  return found;
+  const char* found = sjis::FindLast(text, c);
+  return found ? static_cast<size_t>(found - text) : std::strlen(text);
 }
 
 std::string ExtensionOfName(const std::string& name) {

@@ -50,7 +50,7 @@ std::string SendBaseFolder() {
   const SendFolderState& s = SendFolderData();
   if (!s.testBase.empty()) return s.testBase;
   std::string base = GetProgramFolder();
-  if (!base.empty() && base.back() != '\\') base += '\\';
+  if (!base.empty() && !sjis::EndsWith(base.c_str(), '\\')) base += '\\';
   return base;
 }
 
@@ -111,7 +111,7 @@ void SendFolder::End() {
   SendFolderState& s = SendFolderData();
   // A folder that was never made holds nothing of ours, and the fall-back is never cleaned.
   if (s.owned && !s.path.empty()) {
-    const std::string folder = s.path.back() == '\\' ? s.path.substr(0, s.path.size() - 1) : s.path;
+    const std::string folder = sjis::EndsWith(s.path.c_str(), '\\') ? s.path.substr(0, s.path.size() - 1) : s.path;
     if (IsSendFolder(folder)) PhxTempFile::CleanUp(folder.c_str());
   }
   s.path.clear();
@@ -121,7 +121,7 @@ void SendFolder::End() {
 
 void SendFolder::SetBaseForTesting(const std::string& folder) {
   SendFolderState& s = SendFolderData();
-  s.testBase = folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
+  s.testBase = folder.empty() || sjis::EndsWith(folder.c_str(), '\\') ? folder : folder + "\\";
   s.path.clear();
   s.made = false;
   s.owned = true;
@@ -138,7 +138,7 @@ void StagedPath::Set(const std::string& fileName) {
 void StagedPath::Next() {
   ++count_;
   const std::string number = std::to_string(count_ + 1);
-  const size_t slash = path_.find_last_of('\\');
+  const size_t slash = sjis::LastIndexOf(path_.c_str(), '\\');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   size_t dot = path_.find_last_of('.');
   if (dot == std::string::npos || dot < nameStart) dot = path_.size();
@@ -149,7 +149,7 @@ void StagedPath::Next() {
 
 std::string StagedPath::FileName() const {
   const std::string& p = Current();
-  const size_t slash = p.find_last_of('\\');
+  const size_t slash = sjis::LastIndexOf(p.c_str(), '\\');
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 

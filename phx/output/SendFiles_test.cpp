@@ -180,6 +180,12 @@ TEST(SendNames, StagedNamesAndFittedSizes) {
   EXPECT_EQ(folder + "sea2.JPG", staged.Current());
   staged.Next();
   EXPECT_EQ("sea3.JPG", staged.FileName());
+  // A name whose first character has the trail byte 0x5C stays whole.
+  staged.Set("表紙.jpg");
+  EXPECT_EQ("表紙.jpg", staged.FileName());
+  staged.Next();
+  EXPECT_EQ(folder + "表紙2.jpg", staged.Current());
+  EXPECT_EQ("表紙2.jpg", staged.FileName());
   staged.Set(std::string(255, 'y') + ".JPG");
   staged.Next();
   EXPECT_EQ(std::string(254, 'y') + "2.JPG", staged.FileName());

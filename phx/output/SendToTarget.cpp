@@ -11,6 +11,7 @@
 #include "phx/output/OpenAssociated.h"
 #include "phx/output/SendFiles.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ bool IsDefaultPrinterTarget(const SendTarget& target) {
 }
 
 bool IsOwnSendTool(const std::string& parsingName) {
-  const size_t slash = parsingName.find_last_of('\\');
+  const size_t slash = sjis::LastIndexOf(parsingName.c_str(), '\\');
   if (slash == std::string::npos) return false;
   const std::string name = parsingName.substr(slash + 1);
   for (const char* prefix : {"OM_SEND", "OVSEND"}) {

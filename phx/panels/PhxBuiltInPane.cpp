@@ -15,6 +15,7 @@
 #include "phx/windows/CellDC.h"
 #include "phx/windows/PhxOle.h"
 #include "phx/windows/PhxPane.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 
 // ---- pan arithmetic ---------------------------------------------------------------------------
@@ -111,14 +112,13 @@ OfferedPhoto ReadOffer(IDataObject* data) {
   offer.result = data->GetData(&format, &medium);
   if (FAILED(offer.result)) return offer;
   if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
-    const void* p = ::GlobalLock(medium.hGlobal);
-    if (p && SelectionMatchesPane(p, ::GlobalSize(medium.hGlobal), PhxPane::LivePanes())) {
-      const auto* block = static_cast<const SelectedPicturesBlock*>(p);
+    ScopedGlobalLock lock(medium.hGlobal);
+    if (lock && SelectionMatchesPane(lock.Get(), ::GlobalSize(medium.hGlobal), PhxPane::LivePanes())) {
+      const auto* block = lock.As<const SelectedPicturesBlock>();
       offer.count = block->count;
       offer.pane = block->pane;
       offer.entry = block->count >= 1 ? block->pairs[0].entry : nullptr;
     }
-    if (p) ::GlobalUnlock(medium.hGlobal);
   }
   ::ReleaseStgMedium(&medium);
   return offer;

@@ -6,14 +6,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
 #include <cstdio>
 #include <cstring>
 
 #include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxException.h"
 #include "phx/core/base/PhxLocks.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/base/PhxRetouchLink.h"
+#include "albumbase/PhxStrings.h"
 #include "albumbase/PhxWindowServices.h"
 #include "phx/core/base/ProgramCursors.h"
 #include "phx/core/catalog/PhotoDisplay.h"
@@ -30,6 +31,7 @@
 #include "phx/windows/PhxPasteLib.h"
 #include "phx/windows/PictRenameDialog.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDC.h"
 
@@ -46,7 +48,7 @@ int32_t Shown(int32_t size, int32_t zoom) { return zoom >= 1 ? size * zoom : siz
 std::string DisplayName(const PhxItemInfo& e) {
   std::string name = e.Record().name;
   if (e.IsPart()) return name;
-  const size_t slash = name.find_last_of("\\/");
+  const size_t slash = sjis::LastIndexOfAny(name.c_str(), "\\/");
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
@@ -124,11 +126,10 @@ HGLOBAL BitmapToPackedDib(HBITMAP bitmap, DWORD compression, int bits, HPALETTE 
   HPALETTE old = SelectPalette(screen.Get(), palette, FALSE);
   RealizePalette(screen.Get());
   bool ok = false;
-  if (auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block.Get()))) {
+  if (ScopedGlobalLock lock(block.Get()); auto* info = lock.As<BITMAPINFOHEADER>()) {
     *info = head;
     ok = GetDIBits(screen.Get(), bitmap, 0, bm.bmHeight, nullptr, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS) != 0;
     head = *info;
-    GlobalUnlock(block.Get());
   }
   if (ok) {
     if (head.biSizeImage == 0) {
@@ -144,10 +145,10 @@ HGLOBAL BitmapToPackedDib(HBITMAP bitmap, DWORD compression, int bits, HPALETTE 
     }
   }
   if (ok) {
-    auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block.Get()));
+    ScopedGlobalLock lock(block.Get());
+    auto* info = lock.As<BITMAPINFOHEADER>();
     ok = info && GetDIBits(screen.Get(), bitmap, 0, bm.bmHeight, reinterpret_cast<char*>(info) + head.biSize + tableBytes,
                            reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS) != 0;
-    if (info) GlobalUnlock(block.Get());
   }
   SelectPalette(screen.Get(), old, FALSE);
   if (!ok) return nullptr;
@@ -158,7 +159,7 @@ HGLOBAL BitmapToPackedDib(HBITMAP bitmap, DWORD compression, int bits, HPALETTE 
 
 PhxQViewData::PhxQViewData(PhxItemInfo* e, PhxCategory* a) : entry(e), album(a) {
   picture = GetCachedPhoto(*entry, false, false, nullptr);
-  if (!picture) throw std::runtime_error("no picture cache");
+  if (!picture) ThrowMessage(kMsgInternalError);
   zoom = picture->zoom;
 }
 
@@ -214,7 +215,7 @@ PhxQViewControl::PhxQViewControl(PhxQViewManager* manager, PhxItemInfo* entry, P
     client_ = new PhxQViewClient(this);
     frame_ = new PhxQViewFrame(this, client_);
     child_ = new PhxQViewChild(this, client_);
-    if (!frame_->Create()) throw std::runtime_error("viewer frame");
+    if (!frame_->Create()) ThrowMessage(kMsgInternalError);
   } catch (...) {
     if (frame_) {
       frame_->Detach();
@@ -761,7 +762,7 @@ void PhxQViewFrame::Print() {
     try {
       d.entry->LoadPictureQuiet(*picture, 0);
       XTDList* formats = d.album && d.album->Catalog() ? d.album->Catalog()->Formats() : nullptr;
-      if (!formats) throw std::runtime_error("no formats");
+      if (!formats) ThrowMessage(kMsgInternalError);
       char title[256] = {};
       WriteImageFile(*formats, temp.c_str(), title, *picture, 0, nullptr, HWindow);
       LaunchRetouchProgram("/p", temp.c_str(), kWaitExit, INFINITE);

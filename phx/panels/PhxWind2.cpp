@@ -31,6 +31,7 @@
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWindCommands.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ constexpr unsigned kMsgSourceAlbumMissing = 12819;
 constexpr int32_t kCloseViewersFirst = 0x04;
 
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('\\');
+  const size_t slash = sjis::LastIndexOf(path.c_str(), '\\');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
@@ -203,10 +204,8 @@ void PhxWind2::CmSavePackage() {
       DeleteFolderTree(folder.c_str());
     }
   } catch (const SqvWriteCancelled&) {
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
 }
 

@@ -76,7 +76,7 @@ bool KeyExists(const std::string& path, const char* key) {
 }
 
 std::string FileNamePart(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/:");
+  const size_t slash = sjis::LastIndexOfAny(path.c_str(), "\\/:");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -179,7 +179,7 @@ void SplitCategoryName(const std::string& folderName, int& order, std::string& n
 void LoadAlbumTemplates(PrnAlbumTemplateList& list, const std::string& from) {
   if (!list.Empty()) return;
   std::string folder = from.empty() ? GetPrintAlbumFolder() : from;
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  if (!folder.empty() && !sjis::EndsWith(folder.c_str(), '\\')) folder += '\\';
   WIN32_FIND_DATAA fd;
   ScopedFindHandle h(::FindFirstFileA((folder + "*.*").c_str(), &fd));
   if (!h) return;

@@ -72,6 +72,25 @@ TEST_F(TemplateFiles, OnlyPrintableTemplatesAreTaken) {
   for (const Case& c : cases) EXPECT_EQ(Loads(c.text), c.ok) << c.text;
 }
 
+// The templates folder is given with or without its last separator, and its name may end in a
+// character whose trail byte is 0x5C.
+TEST_F(TemplateFiles, AFolderWithoutItsLastSeparatorIsReadToo) {
+  for (const char* name : {"表", "ソ", "能"}) {
+    const std::string folder = root_ + name;
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string dir = folder + "\\01_シンプル";
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string text = "[Template]\r\nPaper=1,1\r\nLayout0=0,100,100,500,400,0\r\n";
+    suitetest::WriteAll(dir + "\\a.ini", text.data(), text.size());
+    for (const std::string& from : {folder, folder + "\\"}) {
+      PrnAlbumTemplateList list;
+      LoadAlbumTemplates(list, from);
+      ASSERT_EQ(list.categories.size(), 1u) << from;
+      EXPECT_EQ(list.categories[0]->name, "シンプル") << from;
+    }
+  }
+}
+
 TEST_F(TemplateFiles, DefaultsKeysAndWhatATemplatePrints) {
   Category("01_シンプル", {{"a.ini",
                           "Paper=1,1\r\nLayout0=1,100,100,500,40,0,1,#FF0000,12,ＭＳ ゴシック\r\n"

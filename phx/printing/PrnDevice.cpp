@@ -21,11 +21,11 @@ HGLOBAL DuplicateGlobal(HGLOBAL block) {
   const SIZE_T size = ::GlobalSize(block);
   HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
   if (!copy) return nullptr;
-  void* from = ::GlobalLock(block);
-  void* to = ::GlobalLock(copy);
-  if (from && to) std::memcpy(to, from, size);
-  ::GlobalUnlock(copy);
-  ::GlobalUnlock(block);
+  {
+    ScopedGlobalLock from(block);
+    ScopedGlobalLock to(copy);
+    if (from && to) std::memcpy(to.Get(), from.Get(), size);
+  }
   return copy;
 }
 
@@ -89,23 +89,25 @@ PrnDevInfo& PrnDevInfo::operator=(const PrnDevInfo& other) {
   Clear();
   devNames_ = std::move(names);
   devMode_ = std::move(mode);
-  devNamesPtr_ = static_cast<DEVNAMES*>(::GlobalLock(devNames_.Get()));
-  devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_.Get()));
+  LockBlocks();
   return *this;
 }
 
-void PrnDevInfo::Clear() {
-  if (devNames_) ::GlobalUnlock(devNames_.Get());
-  if (devMode_) ::GlobalUnlock(devMode_.Get());
-  devNames_.Reset();
-  devMode_.Reset();
-  devNamesPtr_ = nullptr;
-  devModePtr_ = nullptr;
+void PrnDevInfo::LockBlocks() {
+  namesLock_ = ScopedGlobalLock(devNames_.Get());
+  modeLock_ = ScopedGlobalLock(devMode_.Get());
 }
 
-const char* PrnDevInfo::Driver() const { return devNamesPtr_ ? NameAt(devNamesPtr_, devNamesPtr_->wDriverOffset) : ""; }
-const char* PrnDevInfo::Device() const { return devNamesPtr_ ? NameAt(devNamesPtr_, devNamesPtr_->wDeviceOffset) : ""; }
-const char* PrnDevInfo::Port() const { return devNamesPtr_ ? NameAt(devNamesPtr_, devNamesPtr_->wOutputOffset) : ""; }
+void PrnDevInfo::Clear() {
+  namesLock_.Unlock();
+  modeLock_.Unlock();
+  devNames_.Reset();
+  devMode_.Reset();
+}
+
+const char* PrnDevInfo::Driver() const { return Names() ? NameAt(Names(), Names()->wDriverOffset) : ""; }
+const char* PrnDevInfo::Device() const { return Names() ? NameAt(Names(), Names()->wDeviceOffset) : ""; }
+const char* PrnDevInfo::Port() const { return Names() ? NameAt(Names(), Names()->wOutputOffset) : ""; }
 
 bool SplitDeviceValue(const char* value, std::string& device, std::string& driver, std::string& port) {
   std::string parts[3];
@@ -131,7 +133,8 @@ HGLOBAL BuildDevNames(const char* device, const char* driver, const char* port) 
   const size_t nDriver = std::strlen(driver), nDevice = std::strlen(device), nPort = std::strlen(port);
   HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 11 + nDriver + nDevice + nPort);
   if (!block) return nullptr;
-  auto* names = static_cast<DEVNAMES*>(::GlobalLock(block));
+  ScopedGlobalLock lock(block);
+  auto* names = lock.As<DEVNAMES>();
   char* base = reinterpret_cast<char*>(names);
   names->wDriverOffset = 8;
   names->wDeviceOffset = static_cast<WORD>(8 + nDriver + 1);
@@ -140,7 +143,6 @@ HGLOBAL BuildDevNames(const char* device, const char* driver, const char* port) 
   std::memcpy(base + names->wDriverOffset, driver, nDriver);
   std::memcpy(base + names->wDeviceOffset, device, nDevice);
   std::memcpy(base + names->wOutputOffset, port, nPort);
-  ::GlobalUnlock(block);
   return block;
 }
 
@@ -162,20 +164,20 @@ void PrnDevInfo::MakeDevNames(const char* device, const char* driver, const char
   if (!block) throw TXOutOfMemory();
   Clear();
   devNames_ = std::move(block);
-  devNamesPtr_ = static_cast<DEVNAMES*>(::GlobalLock(devNames_.Get()));
+  namesLock_ = ScopedGlobalLock(devNames_.Get());
 }
 
 void PrnDevInfo::MakeDevMode() {
   try {
-    PrnPrinter printer(devNamesPtr_);
+    PrnPrinter printer(Names());
     const LONG size = printer.DocumentProperties(nullptr, nullptr, 0);
     if (size <= 0) throw TXPrinter(IDS_PRN_PRINTER_ERROR);
     ScopedGlobal block(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size)));
     if (!block) throw TXOutOfMemory();
-    if (devMode_) ::GlobalUnlock(devMode_.Get());
+    modeLock_.Unlock();
     devMode_ = std::move(block);
-    devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_.Get()));
-    if (printer.DocumentProperties(devModePtr_, nullptr, DM_OUT_BUFFER) != IDOK) throw TXPrinter(IDS_PRN_PRINTER_ERROR);
+    modeLock_ = ScopedGlobalLock(devMode_.Get());
+    if (printer.DocumentProperties(Mode(), nullptr, DM_OUT_BUFFER) != IDOK) throw TXPrinter(IDS_PRN_PRINTER_ERROR);
   } catch (...) {
     Clear();
     throw;
@@ -186,19 +188,19 @@ void PrnDevInfo::ReplaceDevMode(HGLOBAL block, bool adopt) {
   if (!IsValid()) return;
   HGLOBAL mine = adopt ? block : DuplicateGlobal(block);
   if (!mine) throw TXOutOfMemory();
-  ::GlobalUnlock(devMode_.Get());
+  modeLock_.Unlock();
   devMode_.Reset(mine);
-  devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_.Get()));
+  modeLock_ = ScopedGlobalLock(devMode_.Get());
 }
 
 bool PrnDevInfo::Validate() {
-  PrnPrinter printer(devNamesPtr_);
-  return printer.DocumentProperties(devModePtr_, devModePtr_, DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK;
+  PrnPrinter printer(Names());
+  return printer.DocumentProperties(Mode(), Mode(), DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK;
 }
 
 bool PrnDevInfo::SetPaper(int orientation, int code, int paperWidth, int paperLength) {
   if (!IsValid()) return false;
-  DEVMODEA& m = *devModePtr_;
+  DEVMODEA& m = *Mode();
   m.dmOrientation = static_cast<short>(orientation);
   m.dmPaperSize = static_cast<short>(code);
   m.dmPaperLength = static_cast<short>(paperLength);
@@ -232,7 +234,7 @@ bool PrnDevInfo::SetPaperFromList(const PrnPapers& papers, int i) {
 
 bool PrnDevInfo::SetCopies(int copies, bool collate) {
   if (!IsValid()) return false;
-  DEVMODEA& m = *devModePtr_;
+  DEVMODEA& m = *Mode();
   if (m.dmFields & DM_COPIES) m.dmCopies = static_cast<short>(copies);
   if (m.dmFields & DM_COLLATE) m.dmCollate = collate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
   return Validate();
@@ -261,21 +263,20 @@ bool PrnDevInfo::RunSetupDialog(HWND owner) {
   Clear();
   devNames_ = std::move(names);
   devMode_ = std::move(mode);
-  devNamesPtr_ = static_cast<DEVNAMES*>(::GlobalLock(devNames_.Get()));
-  devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_.Get()));
+  LockBlocks();
   return true;
 }
 
 bool PrnDevInfo::RunPropertiesDialog(HWND owner) {
   if (!IsValid()) return false;
-  PrnPrinter printer(devNamesPtr_);
-  return printer.DocumentProperties(devModePtr_, devModePtr_, DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER, owner) ==
+  PrnPrinter printer(Names());
+  return printer.DocumentProperties(Mode(), Mode(), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER, owner) ==
          IDOK;
 }
 
 TPrintDC* PrnDevInfo::CreatePrintDC() const {
   if (!IsValid()) throw TXPrinter(IDS_PRN_PRINTER_ERROR);
-  return new TPrintDC(Driver(), Device(), Port(), devModePtr_);
+  return new TPrintDC(Driver(), Device(), Port(), Mode());
 }
 
 PrnMargins PrnDevInfo::GetMinMargins() const {
@@ -300,7 +301,7 @@ PrnMargins PrnDevInfo::GetMinMargins() const {
 
 int PrnDevInfo::DeviceCapabilities(WORD capability, char* output) const {
   if (!IsValid()) return -1;
-  return ::DeviceCapabilitiesA(Device(), Port(), capability, output, devModePtr_);
+  return ::DeviceCapabilitiesA(Device(), Port(), capability, output, Mode());
 }
 
 // ---- PrnDefaultPrinter -------------------------------------------------------------------
@@ -325,13 +326,12 @@ HGLOBAL PrnDefaultPrinter::ReadDefault() {
 
 bool PrnDefaultPrinter::IsSamePrinter(HGLOBAL block) const {
   if (!stored_ || !block) return false;
-  auto* a = static_cast<DEVNAMES*>(::GlobalLock(stored_.Get()));
-  auto* b = static_cast<DEVNAMES*>(::GlobalLock(block));
-  const bool same = a && b && SameText(NameAt(a, a->wDriverOffset), NameAt(b, b->wDriverOffset)) &&
-                    SameText(NameAt(a, a->wDeviceOffset), NameAt(b, b->wDeviceOffset));
-  ::GlobalUnlock(block);
-  ::GlobalUnlock(stored_.Get());
-  return same;
+  ScopedGlobalLock lockA(stored_.Get());
+  ScopedGlobalLock lockB(block);
+  auto* a = lockA.As<DEVNAMES>();
+  auto* b = lockB.As<DEVNAMES>();
+  return a && b && SameText(NameAt(a, a->wDriverOffset), NameAt(b, b->wDriverOffset)) &&
+         SameText(NameAt(a, a->wDeviceOffset), NameAt(b, b->wDeviceOffset));
 }
 
 void PrnDefaultPrinter::OnSettingChange(const char* section) {
@@ -344,14 +344,10 @@ void PrnDefaultPrinter::OnSettingChange(const char* section) {
 
 void PrnDefaultPrinter::UpdateDevInfo(PrnDevInfo& devInfo) {
   if (!stored_ || !changed_) return;
-  auto* names = static_cast<DEVNAMES*>(::GlobalLock(stored_.Get()));
-  try {
-    devInfo = PrnDevInfo(names);
-  } catch (...) {
-    ::GlobalUnlock(stored_.Get());
-    throw;
+  {
+    ScopedGlobalLock names(stored_.Get());
+    devInfo = PrnDevInfo(names.As<DEVNAMES>());
   }
-  ::GlobalUnlock(stored_.Get());
   changed_ = false;
 }
 

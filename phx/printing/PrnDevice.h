@@ -56,7 +56,7 @@ class PrnDevInfo {
   PrnDevInfo& operator=(const PrnDevInfo& other);
   ~PrnDevInfo() { Clear(); }
 
-  bool IsValid() const { return devNamesPtr_ && devModePtr_; }
+  bool IsValid() const { return namesLock_ && modeLock_; }
   void Clear();
   // Fills an empty object from the profile's default printer; raises 32589 without one.
   void EnsurePrinter();
@@ -74,8 +74,8 @@ class PrnDevInfo {
   PrnMargins GetMinMargins() const;
   int DeviceCapabilities(WORD capability, char* output) const;
 
-  const DEVNAMES* Names() const { return devNamesPtr_; }
-  DEVMODEA* Mode() const { return devModePtr_; }
+  const DEVNAMES* Names() const { return namesLock_.As<DEVNAMES>(); }
+  DEVMODEA* Mode() const { return modeLock_.As<DEVMODEA>(); }
   const char* Driver() const;
   const char* Device() const;
   const char* Port() const;
@@ -83,11 +83,13 @@ class PrnDevInfo {
  private:
   bool Validate();
 
-  // Both blocks stay locked while held: the pointers below point into them.
+  // Both blocks stay locked while held (the locks end before the blocks are freed).
+  void LockBlocks();
+
   ScopedGlobal devNames_;
   ScopedGlobal devMode_;
-  DEVNAMES* devNamesPtr_ = nullptr;
-  DEVMODEA* devModePtr_ = nullptr;
+  ScopedGlobalLock namesLock_;
+  ScopedGlobalLock modeLock_;
 };
 
 // A DEVNAMES block of the standard layout in a new movable zero-filled block (unlocked);

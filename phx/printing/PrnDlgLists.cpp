@@ -1,4 +1,5 @@
 #include "phx/printing/PrnDlgLists.h"
+#include "platform/Sjis.h"
 
 namespace prnlists {
 
@@ -24,7 +25,7 @@ LPARAM SelectedData(HWND list, bool combo) {
 }
 
 std::string FileTitle(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
+  const size_t slash = sjis::LastIndexOfAny(path.c_str(), "\\/");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t dot = name.find_last_of('.');
   return dot == std::string::npos ? name : name.substr(0, dot);

@@ -6,6 +6,8 @@
 #include <type_traits>
 
 #include "phx/printing/PrnDevice.h"
+#include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {
@@ -74,7 +76,7 @@ std::unique_ptr<PrnEpsonInfo> PrnEpsonInfo::Create(const PrnDevInfo& device) {
   } catch (...) {
     return nullptr;
   }
-  const size_t slash = folder.find_last_of("\\/");
+  const size_t slash = sjis::LastIndexOfAny(folder.c_str(), "\\/");
   if (slash == std::string::npos) return nullptr;
   // Only from the driver's own folder, by full path: no search order reaches elsewhere.
   const std::string path = folder.substr(0, slash + 1) + "EPSET32.DLL";
@@ -118,9 +120,8 @@ bool PrnEpsonInfo::TakeDevMode(HANDLE handle, PrnDevInfo& device) {
   if (needed < sizeof(DEVMODEA) - sizeof(DWORD) * 8 || needed > (1u << 20)) return false;
   ScopedGlobal block(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, needed));
   if (!block) return false;
-  void* p = ::GlobalLock(block.Get());
-  const DWORD written = p ? getDevMode_(handle, p) : 0;
-  if (p) ::GlobalUnlock(block.Get());
+  DWORD written = 0;
+  if (ScopedGlobalLock lock(block.Get()); lock) written = getDevMode_(handle, lock.Get());
   if (written == 0) return false;
   try {
     // The device record keeps the block from here on.

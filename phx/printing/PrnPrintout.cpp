@@ -324,10 +324,8 @@ void PrnPrintout::Print(TWindow* parent, PrnDevInfo& devInfo) {
     CheckPrintResult(dc->EndDoc());
   } catch (const PrnPrintingClass::PrnPrintError& e) {
     ShowPrintError(e.code, title_.c_str());
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, parentWindow);
   } catch (...) {
-    ShowInternalError(parentWindow);
+    ShowCaughtException(parentWindow);
   }
 }
 

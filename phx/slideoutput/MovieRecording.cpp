@@ -404,10 +404,8 @@ bool ProgressDialog::OpenMovie() {
       }
     }
     ShowMessageRes(AviErrorMessageId(code), GetHandle());
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetHandle());
   } catch (...) {
-    ShowMessageRes(kMsgInternalError, GetHandle());
+    ShowCaughtException(GetHandle());
   }
   declined_ = true;
   failed_ = true;
@@ -429,10 +427,8 @@ bool ProgressDialog::StartRecordThread() {
     if (!thread->Setup(kMonitorEffectSlideMessage, size_, stream_.get())) return false;
     recorder_ = std::move(thread);
     return true;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetHandle());
   } catch (...) {
-    ShowMessageRes(kMsgInternalError, GetHandle());
+    ShowCaughtException(GetHandle());
   }
   declined_ = true;
   ::PostMessageA(GetHandle(), WM_COMMAND, IDCANCEL, 0);
@@ -607,10 +603,8 @@ void SaveMovieCommand(PhxWind& albumWindow) {
     }
     // A movie staged for a CD-R goes to the writer; its staging folder goes in any case.
     if (forCd && kept) WriteFolderToCD(GetFolderOf(path.c_str()).substr(0, GetFolderOf(path.c_str()).size() - 1));
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, main);
   } catch (...) {
-    ShowInternalError(main);
+    ShowCaughtException(main);
   }
   if (forCd) DeleteFolderTree(GetFolderOf(path.c_str()).c_str());
 }

@@ -19,6 +19,7 @@
 #include "phx/slideshow/engine/MciSound.h"
 #include "phx/slideshow/SlideFrame.h"
 #include "phx/windows/PhxWind.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ void SldBgPage::LoadSettings() {
   if (hasFrames) {
     // The name without folder and extension, less its "_n".
     std::string name = settings_->frameName;
-    const size_t slash = name.find_last_of("\\/:");
+    const size_t slash = sjis::LastIndexOfAny(name.c_str(), "\\/:");
     if (slash != std::string::npos) name.erase(0, slash + 1);
     const size_t dot = name.find_last_of('.');
     if (dot != std::string::npos) name.erase(dot);
@@ -395,10 +396,8 @@ void SldEffectPage::CmChoose() {
       UpdateSample();
       return;
     }
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetHandle());
   } catch (...) {
-    ShowInternalError(GetHandle());
+    ShowCaughtException(GetHandle());
   }
   Check(IDC_FX_RANDOM, random);
 }

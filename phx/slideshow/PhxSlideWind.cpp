@@ -496,13 +496,7 @@ void PhxSlideWind::ShowMessageLocked(const char* text) {
 
 void PhxSlideWind::ShowSlideError() {
   PhxSlideLock lock;
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, HWindow);
-  } catch (...) {
-    ShowInternalError(HWindow);
-  }
+  ShowCaughtException(HWindow);
 }
 
 // ---- showing and transitions -------------------------------------------------------------

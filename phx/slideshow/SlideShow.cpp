@@ -44,13 +44,7 @@ class SlDialog : public TDialog {
     } catch (...) {
       delete slide_;
       slide_ = nullptr;
-      try {
-        throw;
-      } catch (const std::exception& e) {
-        ShowExceptionMessage(e, GetMainWindowHandle());
-      } catch (...) {
-        ShowInternalError(GetMainWindowHandle());
-      }
+      ShowCaughtException(GetMainWindowHandle());
       PostMessage(WM_CLOSE);
     }
   }
@@ -98,10 +92,8 @@ bool RunSlideShow(PhxWind& albumWindow) {
     SlDialog dialog(TWindow::GetWindowPtr(GetMainWindowHandle()), albumWindow);
     dialog.Execute();
     return true;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
   return false;
 }

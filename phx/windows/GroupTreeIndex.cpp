@@ -221,7 +221,7 @@ void SetGroupTreeIndexPath(const std::string& path) { gPath = path; }
 std::string GroupSectionName(const PhxGroup& group) {
   if (!group.ParentGroup()) return kRootAlbumsSection;
   std::string path = group.GetPathText();
-  if (!path.empty() && path.back() == '\\') path.pop_back();
+  if (sjis::EndsWith(path.c_str(), '\\')) path.pop_back();
   if (path == kGroupListSection || path == kRootAlbumsSection) return std::string();
   return path;
 }

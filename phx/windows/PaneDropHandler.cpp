@@ -59,13 +59,9 @@ HDROP CopyFileList(IDataObject* data, HRESULT& result) {
   HGLOBAL copy = nullptr;
   if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
     const SIZE_T size = ::GlobalSize(medium.hGlobal);
-    const void* from = ::GlobalLock(medium.hGlobal);
+    ScopedGlobalLock from(medium.hGlobal);
     copy = from && size ? ::GlobalAlloc(GMEM_MOVEABLE, size) : nullptr;
-    if (void* to = copy ? ::GlobalLock(copy) : nullptr) {
-      std::memcpy(to, from, size);
-      ::GlobalUnlock(copy);
-    }
-    if (from) ::GlobalUnlock(medium.hGlobal);
+    if (ScopedGlobalLock to(copy); to) std::memcpy(to.Get(), from.Get(), size);
   }
   ::ReleaseStgMedium(&medium);
   return static_cast<HDROP>(copy);
@@ -140,22 +136,18 @@ DWORD PaneDropHandler::ComputeEffect(DWORD keys, const char** hint) const {
   return DropEffectFor(sides, keys, hint);
 }
 
-const SelectedPicturesBlock* LockSelectedPictures(IDataObject* data, STGMEDIUM& medium, HRESULT& result) {
+ScopedGlobalLock LockSelectedPictures(IDataObject* data, STGMEDIUM& medium, HRESULT& result) {
   FORMATETC format = SelectedFormat();
   result = S_OK;
-  if (!data || data->QueryGetData(&format) != S_OK) return nullptr;
+  if (!data || data->QueryGetData(&format) != S_OK) return {};
   result = data->GetData(&format, &medium);
-  if (FAILED(result)) return nullptr;
-  if (medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) return nullptr;
-  const void* p = ::GlobalLock(medium.hGlobal);
-  if (!p) return nullptr;
+  if (FAILED(result)) return {};
+  if (medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) return {};
+  ScopedGlobalLock lock(medium.hGlobal);
   // Any program can offer a block under this format name: only a block naming one of our
   // live panes, with every pair matching that pane's list, is acted on.
-  if (!SelectionMatchesPane(p, ::GlobalSize(medium.hGlobal), PhxPane::LivePanes())) {
-    ::GlobalUnlock(medium.hGlobal);
-    return nullptr;
-  }
-  return static_cast<const SelectedPicturesBlock*>(p);
+  if (!lock || !SelectionMatchesPane(lock.Get(), ::GlobalSize(medium.hGlobal), PhxPane::LivePanes())) return {};
+  return lock;
 }
 
 DWORD DragScrollTicks() { return dropClock(); }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "phx/windows/PhxPane.h"
+#include "platform/Scoped.h"
 
 class PhxCategory;
 struct SelectedPicturesBlock;
@@ -102,21 +103,25 @@ DWORD DropEffectFor(const DropSides& sides, DWORD keys, const char** hint);
 // Whether two albums' folders lie on one drive and volume.
 bool AlbumsOnSameVolume(const PhxCategory& a, const PhxCategory& b);
 
-// The selected-pictures block of a data object, locked, when it is one this program may
-// act on (its pane a live pane whose list matches every pair); the caller unlocks it and
-// releases the medium. `result` carries a failure of getting the data.
-const SelectedPicturesBlock* LockSelectedPictures(IDataObject* data, STGMEDIUM& medium, HRESULT& result);
+// The selected-pictures block of a data object, locked (a SelectedPicturesBlock), when it is
+// one this program may act on (its pane a live pane whose list matches every pair), else an
+// empty lock; the caller releases the medium after the lock. `result` carries a failure of
+// getting the data.
+ScopedGlobalLock LockSelectedPictures(IDataObject* data, STGMEDIUM& medium, HRESULT& result);
 // Runs act on the dragged block when there is one this program may act on, then lets the
 // block go; false when there is none (result then says why, S_OK when no block came).
 template <class Act>
 bool WithSelectedPictures(IDataObject* data, HRESULT& result, Act&& act) {
   STGMEDIUM medium{};
   result = S_OK;
-  const SelectedPicturesBlock* block = LockSelectedPictures(data, medium, result);
-  if (block) act(*block);
-  if (block) ::GlobalUnlock(medium.hGlobal);
+  bool taken = false;
+  {
+    const ScopedGlobalLock block = LockSelectedPictures(data, medium, result);
+    if (block) act(*block.As<const SelectedPicturesBlock>());
+    taken = static_cast<bool>(block);
+  }
   if (medium.hGlobal) ::ReleaseStgMedium(&medium);
-  return block != nullptr;
+  return taken;
 }
 // The same, only for a block of the drag source's own pane.
 template <class Act>

@@ -665,10 +665,8 @@ void AddDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {
       }
       ReportErrors(log);
     }
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   if (drop) ::DragFinish(drop);
 }

@@ -31,11 +31,9 @@ HGLOBAL NewClipBlock(const void* bytes, size_t size, bool zeroed = true) {
 HGLOBAL CopyClipBlock(HGLOBAL source) {
   if (!source) return nullptr;
   const size_t size = GlobalSize(source);
-  const void* p = GlobalLock(source);
+  ScopedGlobalLock p(source);
   if (!p) return nullptr;
-  HGLOBAL copy = NewClipBlock(p, size);
-  GlobalUnlock(source);
-  return copy;
+  return NewClipBlock(p.Get(), size);
 }
 
 HGLOBAL OwnerLinkBlock() {
@@ -55,12 +53,14 @@ LONG ClipHimetric(double pixels, int perInch) {
 HGLOBAL MetafilePictBlock(HMETAFILE metafile, LONG xExt, LONG yExt) {
   HGLOBAL h = GlobalAlloc(kBlockFlags | GMEM_ZEROINIT, sizeof(METAFILEPICT));
   if (!h) return nullptr;
-  auto* mp = static_cast<METAFILEPICT*>(GlobalLock(h));
-  mp->mm = MM_ANISOTROPIC;
-  mp->xExt = xExt;
-  mp->yExt = yExt;
-  mp->hMF = metafile;
-  GlobalUnlock(h);
+  {
+    ScopedGlobalLock lock(h);
+    auto* mp = lock.As<METAFILEPICT>();
+    mp->mm = MM_ANISOTROPIC;
+    mp->xExt = xExt;
+    mp->yExt = yExt;
+    mp->hMF = metafile;
+  }
   return h;
 }
 
@@ -163,7 +163,8 @@ HGLOBAL DibFromPictureBlock(const uint8_t* block, size_t size) {
   const size_t total = sizeof(BITMAPINFOHEADER) + tableColours * sizeof(RGBQUAD) + stride * head.height;
   HGLOBAL h = GlobalAlloc(kBlockFlags, total);
   if (!h) return nullptr;
-  auto* out = static_cast<uint8_t*>(GlobalLock(h));
+  ScopedGlobalLock lock(h);
+  auto* out = lock.As<uint8_t>();
   BITMAPINFOHEADER bih{};
   bih.biSize = sizeof bih;
   bih.biWidth = head.width;
@@ -193,13 +194,14 @@ HGLOBAL DibFromPictureBlock(const uint8_t* block, size_t size) {
     std::memset(row, 0, stride);
     std::memcpy(row, block + pixelsAt + size_t(head.rowBytes) * y, copy);
   }
-  GlobalUnlock(h);
+  lock.Unlock();
   return h;
 }
 
 HGLOBAL MetafilePictFromDib(HGLOBAL dib) {
   if (!dib) return nullptr;
-  auto* info = static_cast<BITMAPINFO*>(GlobalLock(dib));
+  ScopedGlobalLock lock(dib);
+  auto* info = lock.As<BITMAPINFO>();
   if (!info) return nullptr;
   const LONG w = info->bmiHeader.biWidth, h = info->bmiHeader.biHeight;
   const uint8_t* bits = reinterpret_cast<const uint8_t*>(info) + info->bmiHeader.biSize +
@@ -216,7 +218,6 @@ HGLOBAL MetafilePictFromDib(HGLOBAL dib) {
       if (result) mf.Release();
     }
   }
-  GlobalUnlock(dib);
   return result;
 }
 

@@ -44,17 +44,16 @@ HGLOBAL NewShareable(size_t size) { return ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZE
 // A copy of a whole global block.
 HGLOBAL CopyBlock(HGLOBAL source) {
   const SIZE_T size = ::GlobalSize(source);
-  const void* from = ::GlobalLock(source);
+  ScopedGlobalLock from(source);
   if (!from) return nullptr;
   ScopedGlobal copy(NewShareable(size));
-  void* to = copy ? ::GlobalLock(copy.Get()) : nullptr;
+  ScopedGlobalLock to(copy.Get());
   if (to) {
-    std::memcpy(to, from, size);
-    ::GlobalUnlock(copy.Get());
+    std::memcpy(to.Get(), from.Get(), size);
+    to.Unlock();
   } else {
     copy.Reset();
   }
-  ::GlobalUnlock(source);
   return copy.Release();
 }
 
@@ -67,7 +66,8 @@ HGLOBAL PackedDib(const ImageRecord& picture) {
   const size_t stride = ((static_cast<size_t>(picture.width) * bits + 31) / 32) * 4;
   const size_t head = sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * colours;
   ScopedGlobal dib(NewShareable(head + stride * picture.height));
-  auto* p = dib ? static_cast<uint8_t*>(::GlobalLock(dib.Get())) : nullptr;
+  ScopedGlobalLock lock(dib.Get());
+  auto* p = lock.As<uint8_t>();
   if (!p) return nullptr;
   auto* info = reinterpret_cast<BITMAPINFOHEADER*>(p);
   info->biSize = sizeof(BITMAPINFOHEADER);
@@ -88,13 +88,14 @@ HGLOBAL PackedDib(const ImageRecord& picture) {
   for (int y = 0; y < picture.height; ++y)
     std::memcpy(p + head + stride * (picture.height - 1 - y), picture.pixels + static_cast<size_t>(y) * picture.rowBytes,
                 copy);
-  ::GlobalUnlock(dib.Get());
+  lock.Unlock();
   return dib.Release();
 }
 
 // A metafile picture that draws a packed DIB at its size (in 0.01 mm at 96 dpi).
 HGLOBAL DibMetafile(HGLOBAL dib) {
-  auto* info = static_cast<BITMAPINFO*>(::GlobalLock(dib));
+  ScopedGlobalLock lock(dib);
+  auto* info = lock.As<BITMAPINFO>();
   if (!info) return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   const uint8_t* bits = reinterpret_cast<const uint8_t*>(info) + h.biSize + sizeof(RGBQUAD) * h.biClrUsed;
@@ -109,18 +110,19 @@ HGLOBAL DibMetafile(HGLOBAL dib) {
     meta = ::CloseMetaFile(dc);
   }
   const LONG width = h.biWidth, height = h.biHeight;
-  ::GlobalUnlock(dib);
+  lock.Unlock();
   if (!meta) return nullptr;
   ScopedMetaFile metafile(meta);
   ScopedGlobal out(NewShareable(sizeof(METAFILEPICT)));
-  auto* pict = out ? static_cast<METAFILEPICT*>(::GlobalLock(out.Get())) : nullptr;
+  ScopedGlobalLock outLock(out.Get());
+  auto* pict = outLock.As<METAFILEPICT>();
   if (!pict) return nullptr;
   pict->mm = MM_ANISOTROPIC;
   pict->xExt = ::MulDiv(width, 2540, 96);
   pict->yExt = ::MulDiv(height, 2540, 96);
   // The picture block names the metafile and frees it from now on.
   pict->hMF = metafile.Release();
-  ::GlobalUnlock(out.Get());
+  outLock.Unlock();
   return out.Release();
 }
 
@@ -209,7 +211,8 @@ uint16_t CategoryGroupIdClipboardFormat() {
 HGLOBAL MakeSelectedPicturesBlock(PhxPane* pane) {
   if (!pane) return nullptr;
   ScopedGlobal handle(NewShareable(SelectedPicturesBlockSize(pane->MarkedCount())));
-  auto* block = handle ? static_cast<SelectedPicturesBlock*>(::GlobalLock(handle.Get())) : nullptr;
+  ScopedGlobalLock lock(handle.Get());
+  auto* block = lock.As<SelectedPicturesBlock>();
   if (!block) return nullptr;
   block->pane = pane;
   block->count = 0;
@@ -222,41 +225,34 @@ HGLOBAL MakeSelectedPicturesBlock(PhxPane* pane) {
       ++block->count;
     }
   }
-  ::GlobalUnlock(handle.Get());
+  lock.Unlock();
   return handle.Release();
 }
 
 HGLOBAL MakeItemIdBlock(int32_t id) {
   ScopedGlobal handle(NewShareable(sizeof(int32_t)));
-  void* p = handle ? ::GlobalLock(handle.Get()) : nullptr;
-  if (!p) return nullptr;
-  std::memcpy(p, &id, sizeof id);
-  ::GlobalUnlock(handle.Get());
+  ScopedGlobalLock lock(handle.Get());
+  if (!lock) return nullptr;
+  std::memcpy(lock.Get(), &id, sizeof id);
+  lock.Unlock();
   return handle.Release();
 }
 
 int32_t ReadItemIdBlock(HGLOBAL handle) {
-  const void* p = handle ? ::GlobalLock(handle) : nullptr;
-  if (!p) return -1;
+  ScopedGlobalLock lock(handle);
+  if (!lock) return -1;
   int32_t id = -1;
-  if (::GlobalSize(handle) >= sizeof id) std::memcpy(&id, p, sizeof id);
-  ::GlobalUnlock(handle);
+  if (::GlobalSize(handle) >= sizeof id) std::memcpy(&id, lock.Get(), sizeof id);
   return id;
 }
 
-PhxOleSelItems::PhxOleSelItems(HGLOBAL handle) : handle_(handle) {
-  if (!handle_) return;
-  block_ = static_cast<SelectedPicturesBlock*>(::GlobalLock(handle_));
-  locked_ = block_ != nullptr;
-  size_ = locked_ ? ::GlobalSize(handle_) : 0;
+PhxOleSelItems::PhxOleSelItems(HGLOBAL handle) : lock_(handle) {
+  block_ = lock_.As<SelectedPicturesBlock>();
+  size_ = lock_ ? ::GlobalSize(handle) : 0;
 }
 
-PhxOleSelItems::~PhxOleSelItems() { Unlock(); }
-
 void PhxOleSelItems::Unlock() {
-  if (!locked_) return;
-  ::GlobalUnlock(handle_);
-  locked_ = false;
+  lock_.Unlock();
   block_ = nullptr;
 }
 
@@ -344,7 +340,8 @@ HGLOBAL MakeDropFilesList(const SelectedPicturesBlock& block) {
     size += paths.back().size() + 1;
   }
   ScopedGlobal handle(NewShareable(size));
-  auto* p = handle ? static_cast<uint8_t*>(::GlobalLock(handle.Get())) : nullptr;
+  ScopedGlobalLock lock(handle.Get());
+  auto* p = lock.As<uint8_t>();
   if (!p) return nullptr;
   auto* head = reinterpret_cast<DROPFILES*>(p);
   head->pFiles = sizeof(DROPFILES);
@@ -358,7 +355,7 @@ HGLOBAL MakeDropFilesList(const SelectedPicturesBlock& block) {
     out += path.size() + 1;
   }
   *out = '\0';
-  ::GlobalUnlock(handle.Get());
+  lock.Unlock();
   return handle.Release();
 }
 

@@ -63,7 +63,6 @@ int32_t ReadItemIdBlock(HGLOBAL handle);
 class PhxOleSelItems {
  public:
   explicit PhxOleSelItems(HGLOBAL handle);
-  ~PhxOleSelItems();
   PhxOleSelItems(const PhxOleSelItems&) = delete;
   PhxOleSelItems& operator=(const PhxOleSelItems&) = delete;
   void Unlock();
@@ -74,10 +73,9 @@ class PhxOleSelItems {
   size_t Size() const { return size_; }
 
  private:
-  HGLOBAL handle_;
+  ScopedGlobalLock lock_;
   SelectedPicturesBlock* block_ = nullptr;
   size_t size_ = 0;
-  bool locked_ = false;
 };
 
 // Whether a block read from a data object is one this program may act on: its memory holds

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <stdexcept>
 #include <commctrl.h>
 #include <imm.h>
 #include <cstring>
 
+#include "albumbase/PhxException.h"
 #include "phx/controls/FullColorDC.h"
 #include "phx/core/base/PhxIds.h"
 #include "albumbase/PhxMessages.h"
+#include "albumbase/PhxStrings.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
@@ -646,7 +647,7 @@ bool PhxPane::CreateHeader() {
   if (!HWindow) return false;
   auto* header = new PanesColumnHeader(this);
   try {
-    if (!header->Create()) throw std::runtime_error("header");
+    if (!header->Create()) ThrowMessage(kMsgInternalError);
     LONG_PTR style = ::GetWindowLongPtrA(header->HWindow, GWL_STYLE) | HDS_BUTTONS;
     if (CommonControlsMajorVersion() * 65536 + CommonControlsMinorVersion() >= 262214) style |= HDS_DRAGDROP;
     ::SetWindowLongPtrA(header->HWindow, GWL_STYLE, style);

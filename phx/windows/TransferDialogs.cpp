@@ -79,7 +79,7 @@ END_RESPONSE_TABLE;
 GetNewFileNameDialog::GetNewFileNameDialog(TWindow* parent, const char* path, int resourceId)
     : PhxDialogBase(resourceId, parent) {
   folder_ = GetFolderOf(path);
-  if (!folder_.empty() && folder_.back() != '\\') folder_ += '\\';
+  if (!folder_.empty() && !EndsWithBackslash(folder_.c_str())) folder_ += '\\';
   oldName_ = GetFileNameOf(path);
   newName_ = oldName_;
   const int limit = 256 - static_cast<int>(ExtensionOf(oldName_).size());

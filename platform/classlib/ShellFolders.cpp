@@ -1,3 +1,4 @@
+#include "platform/Sjis.h"
 #include "platform/classlib/ShellFolders.h"
 
 #include <shlwapi.h>
@@ -13,7 +14,7 @@ HMODULE LoadSystemLibrary(const char* name) {
   const UINT n = ::GetSystemDirectoryA(folder, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return nullptr;
   std::string path = folder;
-  if (path.back() != '\\') path += '\\';
+  if (!sjis::EndsWith(path.c_str(), '\\')) path += '\\';
   return ::LoadLibraryA((path + name).c_str());
 }
 
@@ -153,7 +154,7 @@ void StartFolderShown(HWND browser, LPCITEMIDLIST item) {
   char path[MAX_PATH] = {};
   if (!start || !item || !::SHGetPathFromIDListA(item, path)) return;
   std::string a = path, b = start;
-  while (a.size() > 3 && a.back() == '\\') a.pop_back();
-  while (b.size() > 3 && b.back() == '\\') b.pop_back();
+  while (a.size() > 3 && sjis::EndsWith(a.c_str(), '\\')) a.pop_back();
+  while (b.size() > 3 && sjis::EndsWith(b.c_str(), '\\')) b.pop_back();
   if (::lstrcmpiA(a.c_str(), b.c_str()) == 0) StopReselecting(browser);
 }

@@ -210,10 +210,8 @@ void TPrintDialog::TData::SetBlocks(HGLOBAL devMode, HGLOBAL devNames) {
 }
 
 void TPrintDialog::TData::Release() {
-  if (DevMode) ::GlobalUnlock(HDevMode);
-  if (DevNames) ::GlobalUnlock(HDevNames);
-  DevMode = nullptr;
-  DevNames = nullptr;
+  devModeLock_.Unlock();
+  devNamesLock_.Unlock();
 }
 
 // The old blocks are freed unless they are the new ones or the platform freed them.
@@ -224,18 +222,21 @@ void TPrintDialog::TData::Adopt(HGLOBAL devMode, HGLOBAL devNames) {
     ::GlobalFree(HDevNames);
   HDevMode = devMode;
   HDevNames = devNames;
-  if (HDevMode) DevMode = static_cast<DEVMODEA*>(::GlobalLock(HDevMode));
-  if (HDevNames) DevNames = static_cast<DEVNAMES*>(::GlobalLock(HDevNames));
+  devModeLock_ = ScopedGlobalLock(HDevMode);
+  devNamesLock_ = ScopedGlobalLock(HDevNames);
 }
 
 const char* TPrintDialog::TData::GetDriverName() const {
-  return DevNames ? reinterpret_cast<const char*>(DevNames) + DevNames->wDriverOffset : nullptr;
+  const DEVNAMES* names = GetDevNames();
+  return names ? reinterpret_cast<const char*>(names) + names->wDriverOffset : nullptr;
 }
 const char* TPrintDialog::TData::GetDeviceName() const {
-  return DevNames ? reinterpret_cast<const char*>(DevNames) + DevNames->wDeviceOffset : nullptr;
+  const DEVNAMES* names = GetDevNames();
+  return names ? reinterpret_cast<const char*>(names) + names->wDeviceOffset : nullptr;
 }
 const char* TPrintDialog::TData::GetOutputName() const {
-  return DevNames ? reinterpret_cast<const char*>(DevNames) + DevNames->wOutputOffset : nullptr;
+  const DEVNAMES* names = GetDevNames();
+  return names ? reinterpret_cast<const char*>(names) + names->wOutputOffset : nullptr;
 }
 
 void TPrintDialog::TData::SetDevMode(const DEVMODEA* devMode) {
@@ -244,8 +245,7 @@ void TPrintDialog::TData::SetDevMode(const DEVMODEA* devMode) {
     size_t size = devMode->dmSize + devMode->dmDriverExtra;
     block = ::GlobalAlloc(GMEM_MOVEABLE, size);
     if (!block) throw TXOutOfMemory();
-    std::memcpy(::GlobalLock(block), devMode, size);
-    ::GlobalUnlock(block);
+    std::memcpy(ScopedGlobalLock(block).Get(), devMode, size);
   }
   HGLOBAL names = HDevNames;
   Release();
@@ -257,15 +257,17 @@ void TPrintDialog::TData::SetDevNames(const char* driver, const char* device, co
   size_t d1 = std::strlen(driver) + 1, d2 = std::strlen(device) + 1, d3 = std::strlen(output) + 1;
   HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVNAMES) + d1 + d2 + d3);
   if (!block) throw TXOutOfMemory();
-  auto* dn = static_cast<DEVNAMES*>(::GlobalLock(block));
-  char* base = reinterpret_cast<char*>(dn);
-  dn->wDriverOffset = sizeof(DEVNAMES);
-  dn->wDeviceOffset = (WORD)(dn->wDriverOffset + d1);
-  dn->wOutputOffset = (WORD)(dn->wDeviceOffset + d2);
-  std::memcpy(base + dn->wDriverOffset, driver, d1);
-  std::memcpy(base + dn->wDeviceOffset, device, d2);
-  std::memcpy(base + dn->wOutputOffset, output, d3);
-  ::GlobalUnlock(block);
+  {
+    ScopedGlobalLock lock(block);
+    auto* dn = lock.As<DEVNAMES>();
+    char* base = reinterpret_cast<char*>(dn);
+    dn->wDriverOffset = sizeof(DEVNAMES);
+    dn->wDeviceOffset = (WORD)(dn->wDriverOffset + d1);
+    dn->wOutputOffset = (WORD)(dn->wDeviceOffset + d2);
+    std::memcpy(base + dn->wDriverOffset, driver, d1);
+    std::memcpy(base + dn->wDeviceOffset, device, d2);
+    std::memcpy(base + dn->wOutputOffset, output, d3);
+  }
   HGLOBAL mode = HDevMode;
   Release();
   HDevMode = nullptr;  // kept: handed on below

@@ -9,6 +9,7 @@
 #include <commdlg.h>
 #include <string>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TDialog.h"
 
 class TPrintDC;
@@ -136,8 +137,8 @@ class TPrintDialog : public TCommonDialog {
     // Locks both blocks (counted); the pointers are valid while locked.
     void Lock();
     void Unlock();
-    const DEVMODEA* GetDevMode() const { return DevMode; }
-    const DEVNAMES* GetDevNames() const { return DevNames; }
+    const DEVMODEA* GetDevMode() const { return devModeLock_.As<DEVMODEA>(); }
+    const DEVNAMES* GetDevNames() const { return devNamesLock_.As<DEVNAMES>(); }
     const char* GetDriverName() const;
     const char* GetDeviceName() const;
     const char* GetOutputName() const;
@@ -154,8 +155,8 @@ class TPrintDialog : public TCommonDialog {
     TPrintDC* TransferPrintDC();
 
    private:
-    DEVMODEA* DevMode = nullptr;
-    DEVNAMES* DevNames = nullptr;
+    ScopedGlobalLock devModeLock_;
+    ScopedGlobalLock devNamesLock_;
     int lockCount_ = 0;
   };
 

@@ -479,8 +479,7 @@ bool SetClipboardText(const std::string& text) {
   const int n = MultiByteToWideChar(932, 0, text.c_str(), -1, nullptr, 0);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, n * sizeof(wchar_t));
   if (!memory) return false;
-  MultiByteToWideChar(932, 0, text.c_str(), -1, (wchar_t*)GlobalLock(memory), n);
-  GlobalUnlock(memory);
+  MultiByteToWideChar(932, 0, text.c_str(), -1, ScopedGlobalLock(memory).As<wchar_t>(), n);
   if (!OpenClipboard(nullptr)) {
     GlobalFree(memory);
     return false;

@@ -105,7 +105,7 @@ TempFolder::TempFolder(const std::string& tag) {
   char base[MAX_PATH] = {};
   GetTempPathA(sizeof base, base);
   std::string root(base);
-  if (!root.empty() && root.back() == '\\') root.pop_back();
+  if (sjis::EndsWith(root.c_str(), '\\')) root.pop_back();
   for (unsigned n = GetCurrentProcessId() * 1000 + GetTickCount() % 1000;; ++n) {
     std::string candidate = root + "\\suite_" + tag + "_" + std::to_string(n);
     if (CreateDirectoryA(candidate.c_str(), nullptr)) {

@@ -709,16 +709,16 @@ void QuorAppl::RunActionArgs(RDocData*, const ActionArgs& run) {
   auto filter = [](int32_t command) { OnFilterCommand(command, true); };
   for (int i = 0; i < 4 && run.letters[i]; ++i) {
     switch (run.letters[i]) {
-      case 'A': filter(12013); break;  // auto brightness
+      case 'A': filter(CM_RTX_AUTO_BRIGHTNESS); break;
       case 'B': RunImageMenuFilter(CM_RTX_AUTO_LEVEL); break;
       case 'C': RunImageMenuFilter(CM_RTX_PHOTO_ADJUST); break;
       case 'E':
-        filter(12037);  // frame decoration, then auto level
+        filter(CM_RTX_FRAME_DECORATION);
         RunImageMenuFilter(CM_RTX_AUTO_LEVEL);
         break;
-      case 'H': filter(12031); break;  // fine sharpening
+      case 'H': filter(CM_RTX_FINE_SHARPEN); break;
       case 'I': send(CM_RTX_COLOUR_COUNT); break;
-      case 'L': filter(12015); break;  // level correction
+      case 'L': filter(CM_RTX_LEVEL_CORRECTION); break;
       case 'R': RotateActiveImage(run.parameters[i]); break;
       case 'S': RunImageSizeCommand(frame_); break;
       case 'T': filter(12017); break;  // tone curve

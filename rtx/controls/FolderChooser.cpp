@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/ShellFolders.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommonDialog.h"
@@ -118,7 +119,7 @@ int CALLBACK SelectStartFolder(HWND browser, UINT msg, LPARAM param, LPARAM data
 
 bool FolderCanBeSearched(const char* path) {
   std::string pattern = path;
-  if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
+  if (!sjis::EndsWith(pattern.c_str(), '\\')) pattern += '\\';
   pattern += "*.*";
   WIN32_FIND_DATAA found;
   ScopedFindHandle h(::FindFirstFileA(pattern.c_str(), &found));

@@ -201,7 +201,8 @@ HGLOBAL BuildDefaultDevNames() {
   const size_t size = sizeof(DEVNAMES) + driver.size() + device.size() + port.size() + 3;
   HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
   if (!block) return nullptr;
-  auto* names = static_cast<DEVNAMES*>(::GlobalLock(block));
+  ScopedGlobalLock lock(block);
+  auto* names = lock.As<DEVNAMES>();
   char* base = reinterpret_cast<char*>(names);
   names->wDriverOffset = sizeof(DEVNAMES);
   names->wDeviceOffset = WORD(names->wDriverOffset + driver.size() + 1);
@@ -210,7 +211,6 @@ HGLOBAL BuildDefaultDevNames() {
   std::memcpy(base + names->wDriverOffset, driver.c_str(), driver.size() + 1);
   std::memcpy(base + names->wDeviceOffset, device.c_str(), device.size() + 1);
   std::memcpy(base + names->wOutputOffset, port.c_str(), port.size() + 1);
-  ::GlobalUnlock(block);
   return block;
 }
 

@@ -61,12 +61,12 @@ HGLOBAL StringBlock(const std::vector<std::string>& texts) {
   for (const auto& t : texts) size += t.size() + 1;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, size);
   if (!block) return nullptr;
-  char* out = static_cast<char*>(GlobalLock(block));
+  ScopedGlobalLock lock(block);
+  char* out = lock.As<char>();
   for (const auto& t : texts) {
     std::memcpy(out, t.c_str(), t.size() + 1);
     out += t.size() + 1;
   }
-  GlobalUnlock(block);
   return block;
 }
 
@@ -584,10 +584,9 @@ ole1::Status VDefEditData::OleGetData(ole1::ClipFormat format, HANDLE* out) {
     HGLOBAL block = MakeClipBlock(image, p.xDpi, p.yDpi, (int32_t)p.colourCount, p.palette, p.background, nullptr);
     if (!block) return kOleNoMemory;
     // The block carries the mask in the clipboard's convention, the opposite of the plane.
-    auto* head = static_cast<PrivateClipBlock*>(GlobalLock(block));
-    if (auto* mask = const_cast<unsigned char*>(ClipBlockMask(head)))
-      for (int32_t i = 0; i < head->maskBytes; ++i) mask[i] = (uint8_t)~mask[i];
-    GlobalUnlock(block);
+    if (const ScopedGlobalLock lock(block); auto* head = lock.As<PrivateClipBlock>())
+      if (auto* mask = const_cast<unsigned char*>(ClipBlockMask(head)))
+        for (int32_t i = 0; i < head->maskBytes; ++i) mask[i] = (uint8_t)~mask[i];
     *out = block;
     return kOleOk;
   }

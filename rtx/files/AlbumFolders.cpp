@@ -20,14 +20,6 @@ constexpr SettingsField<uint16_t> FolderSelectHeight{ProgramSettings, 723};
 
 std::string gTestTreeFile;
 
-// The last backslash of a name that is not the trail byte of a double-byte character.
-const char* LastBackslash(const char* s) {
-  const char* last = nullptr;
-  for (const char* p = s; *p; p = sjis::Next(p))
-    if (*p == '\\') last = p;
-  return last;
-}
-
 }  // namespace
 
 bool& AlbumShowPaths() {
@@ -126,7 +118,7 @@ void FillAlbumTree(HWND tree, PhxRecTable& table, const char* root) {
     if (g->name == kRootGroup) {
       g->item = rootItem;
     } else {
-      const char* slash = g->parent ? LastBackslash(g->name.c_str()) : nullptr;
+      const char* slash = g->parent ? sjis::FindLast(g->name.c_str(), '\\') : nullptr;
       g->item = Insert(tree, parent, slash ? slash + 1 : g->name.c_str(), kRootImage, 0);
     }
     for (auto& a : g->albums)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TWindow.h"
 #include "rtx/core/RtxFolders.h"
@@ -56,7 +57,7 @@ bool TwainAvailable() {
     char folder[MAX_PATH] = {};
     const UINT n = ::GetWindowsDirectoryA(folder, MAX_PATH);
     std::string path = n && n < MAX_PATH ? folder : "";
-    if (path.empty() || path.back() != '\\') path += '\\';
+    if (!sjis::EndsWith(path.c_str(), '\\')) path += '\\';
     path += "TWAIN_32.DLL";
     OFSTRUCT info{};
     gTwainPresent = ::OpenFile(path.c_str(), &info, OF_EXIST) != HFILE_ERROR ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/tools/CropTools.h"
 #include "rtx/raster/UndoTiles.h"
@@ -74,7 +75,7 @@ bool CurrentToolMakesWay(int32_t command) {
   return true;
 }
 
-// Commands 10 (hand scroll) and 33 (zoom rectangle): the temporary tool is made over the
+// The hand scroll and the zoom rectangle: the temporary tool is made over the
 // current tool, which it keeps while that tool holds pending input.
 void MakeTemporaryToolOver(int32_t command) {
   auto it = Makers().find(command);
@@ -142,30 +143,31 @@ TextCommandHooks TheTextCommands = {};
 
 bool ExecuteEditCommand(int32_t command) {
   // Typed text that is still being edited has its own undo, redo and clipboard.
-  if ((command == 1 || command == 16 || (command >= 2 && command <= 4) || command == 31) && TheTextCommands.run &&
-      TheTextCommands.run(command))
+  if ((command == CM_RTX_UNDO || command == CM_RTX_REDO || (command >= CM_RTX_COPY && command <= CM_RTX_PASTE) ||
+       command == CM_RTX_SELECT_ALL) &&
+      TheTextCommands.run && TheTextCommands.run(command))
     return true;
   switch (command) {
-    case 1:
+    case CM_RTX_UNDO:
       FlushCurrentTool();
       Undo();
       return true;
-    case 16:
+    case CM_RTX_REDO:
       FlushCurrentTool();
       Redo();
       return true;
-    case 14:
-    case 15:
+    case CM_RTX_END_TOOL:
+    case CM_RTX_CANCEL_STEP:
       if (CurrentTool()) {
         RestoreSuspendedTool();
         if (EdBase* tool = CurrentTool()) {
-          if (command == 14) tool->CancelAll();
+          if (command == CM_RTX_END_TOOL) tool->CancelAll();
           else tool->Cancel();
         }
       }
       return true;
-    case 10:
-    case 33:
+    case kPalmScrollTool:
+    case kRectZoomTool:
       MakeTemporaryToolOver(command);
       return true;
     default:
@@ -173,12 +175,13 @@ bool ExecuteEditCommand(int32_t command) {
       if (RunSelectionCommand(command)) return true;
       break;
   }
-  if (command >= 17 && command <= 20 && ChosenAgain(command, true)) return true;
+  const bool selectTool = command >= kRectSelectTool && command <= kSameColourSelectTool;
+  if (selectTool && ChosenAgain(command, true)) return true;
   // Any other command asks the current tool first; a tool that lets it pass goes.
   if (!CurrentToolMakesWay(command)) return true;
   ToolEvents.toolId = command;
-  if (command >= 17 && command <= 20) ToolEvents.selectionMode = static_cast<uint8_t>(command - 17);
-  if ((command >= 17 && command <= 20) || command == 34 || command == 35) SetCurrentTool(MakeTool(command));
+  if (selectTool) ToolEvents.selectionMode = static_cast<uint8_t>(command - kRectSelectTool);
+  if (selectTool || command == CM_RTX_LAYER_MOVE || command == kTrimmingTool) SetCurrentTool(MakeTool(command));
   return true;
 }
 

@@ -125,6 +125,8 @@
 #define CM_HELP_CONTENTS 2011
 #define CM_HELP_ONEPOINT 2012
 #define CM_HELP_INDEX 2013
+// The bars' button for the program's web page.
+#define CM_HELP_WEB_PAGE 2014
 #define CM_ABOUT 2009
 
 // The album window's commands on the marked entries of its pane.

@@ -90,16 +90,6 @@ void ShowExceptionMessage(const std::exception& e, HWND owner) {
 
 void ShowInternalError(HWND owner) { ShowMessageRes(kMsgInternalError, owner); }
 
-void ShowCaughtException(HWND owner) {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, owner);
-  } catch (...) {
-    ShowInternalError(owner);
-  }
-}
-
 bool AskYesNoFor(HWND owner, UINT style, const char* format, ...) {
   va_list args;
   va_start(args, format);

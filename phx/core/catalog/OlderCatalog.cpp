@@ -10,6 +10,7 @@
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxFileHead.h"
 #include "albumbase/PhxFileSystem.h"
+#include "albumbase/PhxPath.h"
 #include "albumbase/PhxStrings.h"
 #include "albumbase/PhxText.h"
 #include "albumbase/ifile.h"
@@ -203,7 +204,7 @@ ZkbDatabase::ZkbDatabase() {
 }
 
 ZkbDatabase::ZkbDatabase(const std::string& folder) : folder_(folder) {
-  if (folder_.empty() || folder_.back() != '\\') folder_ += '\\';
+  if (!EndsWithBackslash(folder_.c_str())) folder_ += '\\';
   Read();
 }
 

@@ -108,6 +108,17 @@ TEST_F(OlderCatalogTest, BadFilesAreRefused) {
   }
 }
 
+// A folder whose name ends in a character with the trail byte 0x5C still gets its separator
+// before the catalog's file names.
+TEST_F(OlderCatalogTest, ReadsFromAFolderWhoseNameEndsInAnyCharacter) {
+  for (const char* name : {"表", "旧ソ", "能"}) {
+    const std::string folder = place.Folder(name);
+    WriteOlderCatalog(folder, albums);
+    ZkbDatabase db(folder);
+    EXPECT_EQ(db.Albums().Count(), 5) << name;
+  }
+}
+
 TEST_F(OlderCatalogTest, ImportMakesFolderAlbumsInTheirGroupsWithTheirEntries) {
   WriteOlderCatalog(older, albums);
   PhxData catalog(place.Folders(), formats.get());

@@ -35,8 +35,8 @@ XTDList& FormatsOf(const PhxItemInfo& entry) {
 }
 
 bool HasExtension(const std::string& path, const char* extension) {
-  const char* dot = std::strrchr(path.c_str(), '.');
-  const char* slash = std::strrchr(path.c_str(), '\\');
+  const char* dot = sjis::FindLast(path.c_str(), '.');
+  const char* slash = sjis::FindLast(path.c_str(), '\\');
   return dot && (!slash || dot > slash) && sjis::EqualsNoCase(dot, extension);
 }
 

@@ -23,11 +23,7 @@ thread_local int gReadDepth = 0;
 constexpr size_t kStoredGroupMin = sizeof(GroupRecord) + 4;
 
 
-bool HasBackslash(const char* text) {
-  for (const char* p = text; *p; p = sjis::Next(p))
-    if (*p == '\\') return true;
-  return false;
-}
+bool HasBackslash(const char* text) { return sjis::Find(text, '\\') != nullptr; }
 
 }  // namespace
 

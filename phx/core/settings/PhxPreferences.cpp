@@ -161,7 +161,7 @@ bool IsTwainLibraryInstalled() {
   const UINT n = ::GetWindowsDirectoryA(folder, sizeof folder);
   if (n == 0 || n >= sizeof folder) return false;
   std::string path = folder;
-  if (path.back() != '\\') path += '\\';
+  if (!EndsWithBackslash(path.c_str())) path += '\\';
   path += "TWAIN_32.DLL";
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -171,7 +171,7 @@ void DefaultPhotoImport(PhotoImportRecord& record) {
   std::memset(&record, 0, sizeof record);
   record.mode = IsTwainLibraryInstalled() ? 1 : 0;
   std::string doc = GetDocFolder();
-  if (doc.size() > 3 && doc.back() == '\\') doc.pop_back();
+  if (doc.size() > 3 && EndsWithBackslash(doc.c_str())) doc.pop_back();
   std::strncpy(record.destination, doc.c_str(), sizeof record.destination - 1);
 }
 

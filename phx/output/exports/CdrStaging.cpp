@@ -109,10 +109,8 @@ std::string StageSelectionForCD(PhxPane& pane) {
       }
       Progress::Step(j + 1, n);
     }
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
   if (copied > 0 && !cancelled) return folder;
   DeleteFolderTree(folder.c_str());
@@ -188,7 +186,7 @@ std::string NumberedPath(const std::string& path, bool file) {
 
 std::string NumberedPathWhile(const std::string& path, bool file, const std::function<bool(const std::string&)>& taken) {
   if (!taken(path)) return path;
-  const size_t slash = path.rfind('\\');
+  const size_t slash = sjis::LastIndexOf(path.c_str(), '\\');
   const std::string folder = path.substr(0, slash + 1);
   const std::string name = path.substr(slash + 1);
   const size_t dot = file ? name.rfind('.') : std::string::npos;
@@ -218,10 +216,8 @@ int CountParts(const std::string& library) {
   try {
     PhxParts parts(library.c_str(), 0);
     return parts.Count();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
   return 0;
 }
@@ -327,12 +323,9 @@ std::string StageAlbums(const std::vector<PhxCategory*>& albums, PhxData* catalo
         if (StageOneAlbum(staging, *albums[i], key)) staged = true;
       }
     }
-  } catch (const std::exception& e) {
-    staged = false;
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
     staged = false;
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
   if (staged) return staging;
   DeleteFolderTree(staging.c_str());
@@ -368,7 +361,7 @@ std::string MakeUniqueFilePath(const std::string& path) {
 
 std::string MakeAlbumFolderPath(const std::string& staging, PhxCategory& album) {
   std::string folder = album.PathText();
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  while (EndsWithBackslash(folder.c_str())) folder.pop_back();
   std::string name;
   if (folder.size() <= 2 && folder.size() >= 1) {
     // A drive root: the album's name, or the drive letter alone.

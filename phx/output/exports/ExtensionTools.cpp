@@ -84,7 +84,7 @@ std::string FullFolder(const std::string& folder) {
   char full[MAX_PATH * 2] = {};
   if (!::GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr)) return std::string();
   std::string f = full;
-  while (f.size() > 3 && f.back() == '\\') f.pop_back();
+  while (f.size() > 3 && sjis::EndsWith(f.c_str(), '\\')) f.pop_back();
   return f;
 }
 
@@ -101,9 +101,7 @@ bool IsInsideProgramTemp(const std::string& folder) {
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return folder.back() == '\\' && !sjis::IsLeadByte(static_cast<unsigned char>(*sjis::LastChar(folder.c_str())))
-             ? folder + name
-             : folder + "\\" + name;
+  return sjis::EndsWith(folder.c_str(), '\\') ? folder + name : folder + "\\" + name;
 }
 
 // A part's name made usable as a file name: characters no file name may hold become '_'.
@@ -121,7 +119,7 @@ std::string UsableFileName(const char* name) {
 // EnsureFolderPath: every folder along the path, made when missing.
 bool EnsureFolderPath(const std::string& folder) {
   if (FolderExists(folder.c_str())) return true;
-  const size_t first = folder.find('\\');
+  const size_t first = sjis::IndexOf(folder.c_str(), '\\');
   if (first == std::string::npos) return true;
   for (const char* p = folder.c_str() + first + 1; *p; p = sjis::Next(p)) {
     if (*p != '\\') continue;
@@ -163,8 +161,8 @@ bool str_list::Contains(const char* text) const {
 }
 
 std::string ExtensionOfPath(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  const size_t slash = path.rfind('\\');
+  const size_t dot = sjis::LastIndexOf(path.c_str(), '.');
+  const size_t slash = sjis::LastIndexOf(path.c_str(), '\\');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
   return path.substr(dot);
 }
@@ -238,9 +236,7 @@ bool FuncInfo::Normalise(const std::vector<std::string>& formatExtensions) {
     }
     std::string program;
     const bool found = ReadText(ScopedRegKey(key).Get(), exeName.c_str(), program);
-    const char* last = nullptr;
-    for (const char* p = program.c_str(); *p; p = sjis::Next(p))
-      if (*p == '\\') last = p;
+    const char* last = sjis::FindLast(program.c_str(), '\\');
     if (!found || !last) {
       Clear();
       return false;
@@ -523,10 +519,8 @@ bool RunExtensionTool(UINT command, const std::vector<PhxItemInfo*>& photos) {
     tool->Run(photos, gFormats);
     return true;
   } catch (const ExtensionToolCancelled&) {
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
   return false;
 }

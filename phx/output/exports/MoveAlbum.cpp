@@ -17,6 +17,7 @@
 #include "albumbase/PhxFileSystem.h"
 #include "phx/core/base/PhxLocks.h"
 #include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/base/PhxShell.h"
 #include "albumbase/PhxStrings.h"
 #include "albumbase/PhxText.h"
@@ -89,7 +90,7 @@ std::string NormalFolder(std::string path) {
 
 std::string Join(const std::string& folder, const std::string& name) {
   std::string path = folder;
-  if (!path.empty() && path.back() != '\\') path += '\\';
+  if (!path.empty() && !EndsWithBackslash(path.c_str())) path += '\\';
   return path + name;
 }
 
@@ -570,7 +571,7 @@ void MoveAlbumDialog::Update() {
   std::string shown = output_.Destination();
   if (shown.empty() && output_.Album()) shown = SourceFolderOf(*output_.Album());
   shown = shown.empty() ? std::string("選択されていません") : NormalFolder(shown);
-  if (shown.size() > 3 && shown.back() == '\\') shown.pop_back();
+  if (shown.size() > 3 && EndsWithBackslash(shown.c_str())) shown.pop_back();
   ::SetWindowTextA(path_->GetHandle(), shown.c_str());
 
   const bool selectable = output_.PlacementSelectable();
@@ -660,10 +661,8 @@ void RunMove(PhxCategory* album, PhxGroup* group, AlbumTreeView* tree) {
   try {
     PhxCategoryOutput output(album, group, tree);
     if (output.RunSetupDialog(MainTWindow())) output.Perform();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, MainWindow());
   } catch (...) {
-    ShowInternalError(MainWindow());
+    ShowCaughtException(MainWindow());
   }
 }
 

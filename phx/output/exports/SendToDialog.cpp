@@ -279,10 +279,8 @@ int RunSendConfirmDialog(HWND owner, int count, uint32_t kilobytes, int mode) {
     SendConfirmDialog dialog(parent, count, kilobytes, mode);
     const int answer = dialog.Execute();
     return answer == IDYES || answer == kSendChooseAgain || answer == kSendReselect ? answer : IDNO;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return 7;
 }
@@ -301,10 +299,8 @@ int RunSendDialogForPane(PhxPane& pane, int mode) {
     if (answer != IDOK) return 7;
     gLastMethod = dialog.Method();
     return dialog.SendMarked(pane, GetMainWindowHandle());
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return 7;
 }
@@ -316,10 +312,8 @@ int RunSendDialogForItem(HWND owner, PhxItemInfo* entry) {
     if (dialog.Execute() != IDOK) return 7;
     gLastMethod = dialog.Method();
     return dialog.SendOne(entry, owner);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
   return 7;
 }

@@ -142,13 +142,7 @@ bool MciControl::Close() {
 
 bool MciControl::Failed() {
   Close();
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, notify_);
-  } catch (...) {
-    ShowInternalError(notify_);
-  }
+  ShowCaughtException(notify_);
   return false;
 }
 

@@ -323,10 +323,8 @@ void Manager::Setup(MciSound* sound, HWND notify, ShowTarget& show) {
   auto shown = [](auto make) -> std::unique_ptr<Base> {
     try {
       return make();
-    } catch (const std::exception& e) {
-      ShowExceptionMessage(e, nullptr);
     } catch (...) {
-      ShowInternalError(nullptr);
+      ShowCaughtException(nullptr);
     }
     return nullptr;
   };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Scoped.h"
 #include "platform/standins/ovptsimg/OvPtsImg.h"
 
 namespace {
@@ -121,8 +122,7 @@ intptr_t PtsClipData(int handle, int record) {
   // The clip data is the record itself, in a movable block the caller owns.
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(OvPtsFileRecord));
   if (!block) return 0;
-  std::memcpy(GlobalLock(block), &f->records[record], sizeof(OvPtsFileRecord));
-  GlobalUnlock(block);
+  std::memcpy(ScopedGlobalLock(block).Get(), &f->records[record], sizeof(OvPtsFileRecord));
   return (intptr_t)block;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Scoped.h"
 #include "rtxtwio/TwainProtocol.h"
 
 using namespace twain;
@@ -88,10 +89,12 @@ void Notify(TW_UINT16 message) {
 
 HANDLE OneValue(TW_UINT16 type, TW_UINT32 value) {
   HANDLE h = ::GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
-  auto one = static_cast<TW_ONEVALUE*>(::GlobalLock(h));
-  one->ItemType = type;
-  one->Item = value;
-  ::GlobalUnlock(h);
+  {
+    ScopedGlobalLock lock(h);
+    auto one = lock.As<TW_ONEVALUE>();
+    one->ItemType = type;
+    one->Item = value;
+  }
   return h;
 }
 
@@ -153,9 +156,9 @@ extern "C" TW_UINT16 WINAPI DS_Entry(TW_IDENTITY* origin, TW_UINT32 group, TW_UI
   if (group == DG_CONTROL && data == DAT_CAPABILITY) {
     auto cap = static_cast<TW_CAPABILITY*>(pointer);
     if (message == MSG_SET) {
-      auto one = static_cast<TW_ONEVALUE*>(::GlobalLock(cap->hContainer));
+      const ScopedGlobalLock lock(cap->hContainer);
+      auto one = lock.As<TW_ONEVALUE>();
       Log("set %u = %u", (unsigned)cap->Cap, one ? (unsigned)one->Item : 0u);
-      if (one) ::GlobalUnlock(cap->hContainer);
       return TWRC_SUCCESS;
     }
     if (message == MSG_GETCURRENT || message == MSG_GET) {

@@ -41,6 +41,8 @@
 #define CM_RTX_AUTO_OUTLINE 40
 // The straightening tool: a drawn line becomes level or upright.
 #define CM_RTX_STRAIGHTEN 86
+// The layer move tool.
+#define CM_RTX_LAYER_MOVE 34
 // The layer move tool's placements of its layer (its context menu): the corners, the
 // edges, the middles and the centre of the picture.
 #define CM_RTX_PLACE_TOP_LEFT 10110
@@ -60,7 +62,9 @@
 #define CM_RTX_WRITE_NORMAL 131
 #define CM_RTX_WRITE_ON_BACKGROUND 132
 #define CM_RTX_WRITE_ON_OTHERS 133
+// The current tool's operation ends (all its pending input), or steps back once.
 #define CM_RTX_END_TOOL 14
+#define CM_RTX_CANCEL_STEP 15
 #define CM_RTX_REDO 16
 #define CM_RTX_IMAGE_SIZE 10000
 #define CM_RTX_ROTATE_LEFT 10003
@@ -114,6 +118,17 @@
 #define CM_RTX_MIRROR_VERT 10061
 #define CM_RTX_EFFECT_PALETTE 10030
 #define CM_RTX_REPEAT_FILTER 12009
+// Effect menu filters the command line's letters run: auto brightness, level correction,
+// fine sharpening, frame decoration.
+#define CM_RTX_AUTO_BRIGHTNESS 12013
+#define CM_RTX_LEVEL_CORRECTION 12015
+#define CM_RTX_FINE_SHARPEN 12031
+#define CM_RTX_FRAME_DECORATION 12037
+// The places past the last entry of the effect menu's colour, blur and sharpen, and touch
+// groups, which stand for the group itself.
+#define CM_RTX_COLOUR_FILTERS 12029
+#define CM_RTX_SHARPEN_FILTERS 12049
+#define CM_RTX_TOUCH_FILTERS 12069
 #define CM_RTX_COLOUR_COUNT 10002
 #define CM_RTX_EXIT 24310
 #define CM_RTX_SAVE 24333

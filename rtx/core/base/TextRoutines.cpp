@@ -79,8 +79,7 @@ bool ResolveFileName(const char* name, char* destination) {
 }
 
 void RemoveTrailingBackslash(char* path) {
-  const char* last = sjis::LastChar(path);
-  if (last && *last == '\\') path[last - path] = 0;
+  if (sjis::EndsWith(path, '\\')) path[std::strlen(path) - 1] = 0;
 }
 
 void IgnoreProgress(int32_t) {}

@@ -29,22 +29,13 @@ std::string FilesItemText(HWND dialog, int id, int size) {
   return text.data();
 }
 
-// Steps a Shift-JIS text by whole characters; the position of its last backslash (-1).
+// The position of the last backslash of s[0, end) (-1 without one).
 int LastSeparator(const std::string& s, size_t end) {
-  int last = -1;
-  for (size_t i = 0; i < end && i < s.size(); ++i) {
-    if (sjis::IsLeadByte((unsigned char)s[i]) && i + 1 < end) {
-      ++i;
-      continue;
-    }
-    if (s[i] == '\\') last = (int)i;
-  }
-  return last;
+  const size_t last = sjis::LastIndexOf(s.substr(0, end).c_str(), '\\');
+  return last == sjis::kNone ? -1 : (int)last;
 }
 
-bool EndsWithSeparator(const std::string& s) {
-  return !s.empty() && LastSeparator(s, s.size()) == (int)s.size() - 1;
-}
+bool EndsWithSeparator(const std::string& s) { return sjis::EndsWith(s.c_str(), '\\'); }
 
 int OrderClass(uint8_t kind) { return kind == 2 ? 1 : (kind == 1 ? 3 : 2); }
 

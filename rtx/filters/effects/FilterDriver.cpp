@@ -13,6 +13,7 @@
 #include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/raster/Geometry.h"
 #include "rtx/document/ImageDocument.h"
@@ -366,7 +367,7 @@ int32_t RunFilter(int32_t index) {
   if (FloatingTarget()) {
     ready = SnapshotFloating(t);
   } else {
-    ExecuteEditCommand(14);  // the current tool's operation ends before the picture changes
+    ExecuteEditCommand(CM_RTX_END_TOOL);  // the current tool's operation ends before the picture changes
     if (!CanRunFilter()) return 0;
     t.layer = BackgroundCurrent(t.list) ? nullptr : t.list->Current();
     ready = t.layer ? SnapshotLayer(t) : SnapshotDocument(t, index);
@@ -466,8 +467,8 @@ bool IsFilterCommandEnabled(int32_t command) {
   if (!IsFilterCommandId(command) || !CanRunFilter()) return false;
   if (const int32_t id = FilterIdOfImageItem(command)) return IndexRunnable(FilterIndexOfMenuItem(id, -1));
   // The group places past each group's last entry stand for the group itself.
-  if (command == 12029 || command == 12049 || command == 12069)
-    return !(command == 12029 && ActiveImageDocument()->Picture()->bits == 1);
+  if (command == CM_RTX_COLOUR_FILTERS || command == CM_RTX_SHARPEN_FILTERS || command == CM_RTX_TOUCH_FILTERS)
+    return !(command == CM_RTX_COLOUR_FILTERS && ActiveImageDocument()->Picture()->bits == 1);
   return IndexRunnable(command == kCmRepeatFilter ? LastFilterIndex() : FilterIndexOfCommand(command));
 }
 

@@ -36,9 +36,8 @@ bool LoadOpenGl() {
 std::string ProgramFolderOf() {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
-  char* slash = std::strrchr(path, '\\');
-  if (slash) *slash = 0;
-  return path;
+  const char* slash = sjis::FindLast(path, '\\');
+  return slash ? std::string(path, static_cast<size_t>(slash - path)) : std::string(path);
 }
 
 bool MaskPlaneEmpty(const Colorpctldef& t) {

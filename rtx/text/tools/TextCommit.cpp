@@ -117,10 +117,9 @@ std::string ClipboardTextForPaste() {
   std::string text;
   if (!::OpenClipboard(gViewWindow)) return text;
   if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
-    if (const char* s = static_cast<const char*>(::GlobalLock(h))) {
+    if (const ScopedGlobalLock lock(h); const char* s = lock.As<const char>()) {
       const size_t n = strnlen(s, kMaxPasteBytes);
       if (n < kMaxPasteBytes) text.assign(s, n);
-      ::GlobalUnlock(h);
     }
   }
   ::CloseClipboard();
