@@ -8,9 +8,10 @@ The rules (one a line, "#" starts a comment):
                            line are peers: neither includes, links or compiles anything of the
                            other
   layers <folder> <sub>... the layers of the folders inside a first-level folder, lowest
-                           first, one folder each; a file belongs to the longest listed folder
-                           that holds it, and a listed folder never sits above the nearest
-                           listed folder that holds it
+                           first, one folder each; each first-level folder inside it is a layer,
+                           a folder below one may be listed apart, never above the nearest
+                           listed folder that holds it; a file belongs to the longest listed
+                           folder that holds it
   share <user>... : <path>... the first-level folders named before the colon may use these
                            folders of a peer (libraries the peers share)
 
@@ -117,6 +118,11 @@ class Tree:
                 parent = self.layer_folder(d, layer)
                 if parent and layer[d] > layer[parent]:
                     out.add('rules', f'{d}: a layer above {parent}, the folder that holds it')
+            # Each first-level folder is a layer of its own, whatever it holds below.
+            for d in sorted({f.split('/', 2)[1] for f in self.files if f.startswith(top + '/') and f.count('/') > 1
+                             and (f.endswith(CODE) or f.endswith('CMakeLists.txt'))}):
+                if f'{top}/{d}' not in layer:
+                    out.add('rules', f'{top}/{d}: a first-level folder of {top} that is not a layer of its own')
         self.unplaced = set()
 
     @staticmethod

@@ -48,11 +48,11 @@ rank bench
 share sqv mosaro : $shared_from_phx
 
 # The album program: base records and files, the slide settings, the image library, the
-# catalog, the settings records, the controls (bars, screen design, trees, dialog toolkit),
-# the album windows, search and output, printing, the slide show, the dialogs over them,
-# the slide-show settings sheet and movie, the exports, the viewers and panels, the
-# one-point guide, and the program.
-layers phx core/base frameworkhost slideoutput imaging core/catalog core/settings controls \
+# catalog, the settings records, the rest of the core, the controls (bars, screen design,
+# trees, dialog toolkit), the album windows, search and output, printing, the slide show,
+# the dialogs over them, the slide-show settings sheet and movie, the exports, the viewers
+# and panels, the one-point guide, and the program.
+layers phx core/base frameworkhost slideoutput imaging core/catalog core/settings core controls \
   windows search output printing slideshow dialogs slideoutput/album output/exports panels opguide app
 # The retouch program: base, tool windows, text, core, filters, the raster engine, files,
 # controls, the parts libraries' choosers (their grids are controls), the tools, the
