@@ -3,7 +3,7 @@
 # the check passes, and the same tree with one planted offence at a time, which it refuses
 # with the line that names the offence: a wrong-way include, link and compiled source, a
 # link cycle, a use of a peer, a path scanned byte by byte, a raw command number, a folder in
-# no rank and a "+" group.
+# no rank, a program's folder that is no layer or a layer above its own folder, a "+" group.
 # Usage: tools/check-deps-selftest.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -145,6 +145,10 @@ plant raw-compare 'app/core/Core.cpp:7: return command == 103; (a command number
   'sed -i "s/return command == CM_OPEN;/return command == 103;/" app/core/Core.cpp'
 plant no-rank 'three: in no rank of the folder order' \
   'mkdir three && touch three/Three.cpp'
+plant layer-above 'app/core/deep: a layer above app/core, the folder that holds it' \
+  'mkdir app/core/deep && touch app/core/deep/Deep.cpp && sed "s/^layers app core ui$/layers app core ui core\/deep/" ../rules >.rules'
+plant not-a-layer 'app/extra: a first-level folder of app that is not a layer of its own' \
+  'mkdir app/extra && touch app/extra/Extra.cpp'
 plant plus-group 'rules:4: app/core+ui: one folder a layer, no "+" groups' \
   'sed "s/^layers app core ui$/layers app core+ui/" ../rules >.rules'
 
@@ -152,4 +156,4 @@ if [ "$failures" -gt 0 ]; then
   echo "check-deps-selftest: $failures failure(s)" >&2
   exit 1
 fi
-echo "check-deps-selftest: the clean tree passes, 15 planted offences are refused"
+echo "check-deps-selftest: the clean tree passes, 17 planted offences are refused"
