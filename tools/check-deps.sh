@@ -62,4 +62,6 @@ layers rtx core/base toolwindows text core filters raster files controls files/p
   text/tools tools/masks toolwindows/palettes filters/effects filters/dialogs filters/plugins \
   filters/tones filters/blurs filters/cells filters/second filters/custom filters/noise \
   filters/deform filters/text3d colour app
+# The composition program: the engine, and the program over it.
+layers mosaro engine app
 EOF
