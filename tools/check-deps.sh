@@ -24,8 +24,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "${1:-$here/..}" && pwd)
 
+# The system's Python (tools/setup.sh installs it) when there is one: a version manager's
+# launcher first on the PATH takes seconds to start, and the self-test starts it often.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
 if [ -n "${2:-}" ]; then
-  exec python3 "$here/check-deps.py" "$root" <"$2"
+  exec "$python" "$here/check-deps.py" "$root" <"$2"
 fi
 
 # What sqv/ and mosaro/ may use of phx/: the folders of the libraries the three programs
@@ -36,7 +41,7 @@ shared_from_phx=""
 # The rules: "rank" lines give the first-level folders lowest first (folders on one line are
 # peers); "layers" lines the layers inside a folder, lowest first; "share" what the users
 # before the colon may use of a peer.
-exec python3 "$here/check-deps.py" "$root" <<EOF
+exec "$python" "$here/check-deps.py" "$root" <<EOF
 rank platform
 rank rtxcom3
 rank framework
