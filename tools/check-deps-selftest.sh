@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The dependency check's own test: a tiny tree of three folders in a temporary folder, which
+# The dependency check's own test: a tiny tree of five folders in a temporary folder, which
 # the check passes, and the same tree with one planted offence at a time, which it refuses
 # with the line that names the offence: a wrong-way include, link and compiled source, a
-# link cycle, a use of a peer, a path scanned byte by byte, a raw command number, a folder in
-# no rank, a program's folder that is no layer or a layer above its own folder, a "+" group.
+# link cycle, a use of a peer, two folders of a program that include each other, a path
+# scanned byte by byte, a raw command number, a folder in no rank, a program's folder that
+# is no layer or a layer above the folder that holds it, a "+" group.
 # Usage: tools/check-deps-selftest.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -123,6 +124,8 @@ plant include-up 'base/Path.cpp:2: #include "app/core/Core.h" (a higher folder)'
   'sed -i "1a #include \"app/core/Core.h\"" base/Path.cpp'
 plant include-layer 'app/core/Core.cpp:2: #include "../ui/Ui.h" (a higher layer)' \
   'touch app/ui/Ui.h; sed -i "1a #include \"../ui/Ui.h\"" app/core/Core.cpp'
+plant include-pair 'app/core <-> app/ui: 1 and 2 includes (e.g. app/core/deep/Deep.cpp:1, app/ui/Ui.cpp:1)' \
+  'mkdir app/core/deep && echo "#include \"app/ui/Ui.h\"" >app/core/deep/Deep.cpp && touch app/ui/Ui.h && sed "s/^layers app core ui$/layers app core\/deep ui core/" ../rules >.rules'
 plant include-peer 'one/One.cpp:2: #include "two/Two.h" (a folder beside it)' \
   'echo "#include \"two/Two.h\"" >>one/One.cpp'
 plant include-folder 'base/Path.cpp:2: #include "One.h" (a higher folder)' \
@@ -156,4 +159,4 @@ if [ "$failures" -gt 0 ]; then
   echo "check-deps-selftest: $failures failure(s)" >&2
   exit 1
 fi
-echo "check-deps-selftest: the clean tree passes, 17 planted offences are refused"
+echo "check-deps-selftest: the clean tree passes, 18 planted offences are refused"

@@ -186,6 +186,7 @@ def check_includes(tree, out):
                 if '/' not in tail:
                     break
                 tail = tail.split('/', 1)[1]
+    uses = defaultdict(list)
     for f in tree.files:
         if not f.endswith(CODE):
             continue
@@ -219,6 +220,24 @@ def check_includes(tree, out):
                 why = tree.wrong_way(f, t)
                 if why:
                     out.add('include', f'{f}:{number}: {line.strip()} ({why})')
+                pair = first_level_pair(tree, f, t)
+                if pair:
+                    uses[pair].append(f'{f}:{number}')
+    # Two first-level folders of a folder with layers that include each other, whatever the
+    # layers of their subfolders.
+    for (a, b), here in sorted(uses.items()):
+        back = uses.get((b, a))
+        if back and a < b:
+            out.add('pair', f'{a} <-> {b}: {len(here)} and {len(back)} includes (e.g. {here[0]}, {back[0]})')
+
+
+def first_level_pair(tree, source, target):
+    parts, other = source.split('/'), target.split('/')
+    if parts[0] != other[0] or parts[0] not in tree.layers or len(parts) < 3 or len(other) < 3:
+        return None
+    if parts[1] == other[1]:
+        return None
+    return ('/'.join(parts[:2]), '/'.join(other[:2]))
 
 
 # ---------------------------------------------------------------------------------------
@@ -747,6 +766,7 @@ def main():
     kinds = [('rules', 'folder(s) or rule(s) out of place'),
              ('layers', 'folder(s) in no layer'),
              ('include', 'include(s) against the direction of dependencies'),
+             ('pair', 'pair(s) of first-level folders that include each other'),
              ('link', 'link(s) or compiled source(s) against the direction of dependencies'),
              ('cycle', 'link cycle(s)'),
              ('scan', "path scan(s) for '\\' byte by byte outside sjis::"),
