@@ -18,6 +18,7 @@ The rules (one a line, "#" starts a comment):
 It reads every source file and every CMakeLists.txt (and the .cmake files they include) of
 the first-level folders, and prints one line per offence:
   - an include of a file of a higher folder or layer, or of a peer;
+  - two first-level folders of a folder with layers that include each other;
   - a link (target_link_libraries, a LIBS list) or a compiled source that runs the same
     wrong way between the suite's own targets; outside libraries are not looked at;
   - a cycle in the link graph of the suite's own targets;

@@ -3,9 +3,11 @@
 # first (the ranks at the end of this script); folders of one rank are peers that use nothing
 # of each other (the two programs, say: what both use lives below both). Inside a folder
 # with layers (the programs) each first-level subfolder is one layer, lowest first; a
-# subfolder listed apart may sit below the folder that holds it, never above it. A file, a
-# target or a test uses only what stands at or below its own folder and layer:
-#   - includes: an include counts when it names such a path, when it reaches one relative to
+# subfolder listed apart may sit below the folder that holds it, never above it, and no two
+# first-level subfolders include each other, whatever their subfolders' layers. A file, a
+# target or a test uses only what lies in a lower folder, or in its own at or below its own
+# layer:
+#   - includes: an include counts when it names another path, when it reaches one relative to
 #     the including file, or when the header it names exists only there (an include folder
 #     added behind the check's back);
 #   - links: every target_link_libraries and LIBS list of every CMakeLists.txt, between the
