@@ -700,8 +700,7 @@ def call_pattern(names):
 
 
 def check_raw_commands(tree, out):
-    sources = [f for f in tree.files if f.endswith(CPP) and not is_test_code(f)
-               and not f.startswith('plugins/')]
+    sources = [f for f in tree.files if f.endswith(CPP) and not is_test_code(f)]
     texts = {f: read_text(tree, f) for f in sources}
     takers = set()
     for f, text in texts.items():
@@ -723,7 +722,8 @@ def check_raw_commands(tree, out):
             m = FUNCTION.match(code)
             if m and depth == 0:
                 function = m.group(1)
-            helping = 'Help' in function or 'Help(' in code
+            # Help requests and the plug-ins' entry points carry numbers of their own protocols.
+            own_numbers = 'Help' in function or 'Help(' in code or f.startswith('plugins/')
             why = None
             if TABLE_ENTRY.search(code):
                 why = 'a command number without its name'
@@ -737,14 +737,14 @@ def check_raw_commands(tree, out):
                     in_table = False
             if SWITCH.search(code):
                 switches.append(depth)
-            if switches and not helping:
+            if switches and not own_numbers:
                 m = CASE.search(code)
                 if m and int(m.group(1)) > 0:
                     why = 'a command number without its name'
             m = COMPARE.search(code)
-            if m and int(m.group(1) or m.group(2)) > 0 and not helping:
+            if m and int(m.group(1) or m.group(2)) > 0 and not own_numbers:
                 why = 'a command number without its name'
-            if call:
+            if call and not own_numbers:
                 m = call.search(code)
                 if m and int(m.group(1)) > 0:
                     why = 'a command number without its name'
