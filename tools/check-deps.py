@@ -193,10 +193,7 @@ def check_includes(tree, out):
             continue
         tree.place(f)
         here = f.rsplit('/', 1)[0]
-        try:
-            text = open(os.path.join(tree.root, f), encoding='utf-8', errors='replace').read()
-        except OSError:
-            continue
+        text = read_text(tree, f)
         if '#' not in text:
             continue
         for number, line in enumerate(text.split('\n'), 1):
@@ -398,10 +395,7 @@ class CMakeReader:
         env['CMAKE_CURRENT_LIST_DIR'] = f'/@SRC@/{d}'
 
     def run_file(self, f, env):
-        try:
-            text = open(os.path.join(self.tree.root, f), encoding='utf-8', errors='replace').read()
-        except OSError:
-            return
+        text = read_text(self.tree, f)
         env['@FILE@'] = f
         self.run(cmake_commands(text), env, f)
 
@@ -667,9 +661,6 @@ def read_text(tree, f):
     except OSError:
         return ''
 
-
-def read_lines(tree, f):
-    return read_text(tree, f).split('\n')
 
 
 # A command table entry (a response table, an enabler, a command table macro) whose first
