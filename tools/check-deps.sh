@@ -44,6 +44,10 @@ shared_from_phx=""
 # peers); "layers" lines the layers inside a folder, lowest first; "share" what the users
 # before the colon may use of a peer.
 exec "$python" "$here/check-deps.py" "$root" <<EOF
+# The platform, the common image library, the framework, the plug-ins and their contract,
+# the plug-in host, the libraries and helper programs the programs use (album folders,
+# window designs, similar pictures, 3-D text, scanning, CD-R writing), the four programs,
+# and the benchmarks.
 rank platform
 rank rtxcom3
 rank framework
