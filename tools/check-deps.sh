@@ -1,200 +1,79 @@
 #!/usr/bin/env bash
-# Checks that dependencies point one way: the shared framework includes no program's
-# header (nothing of rtx/ or phx/), the plug-ins include no host's header (nothing of
-# phx/ or rtx/), and neither program includes the other's (what both use lives below
-# both). An include counts when it names such a path, when it reaches one relative
-# to the including file, or when the header it names exists only there (an include folder
-# added behind the check's back). Inside each program the folders form layers, listed
-# below from the lowest up: a file includes nothing from a folder of a higher layer, so the
-# include graph drawn folder by folder runs one way, as the library links do. Each offence
-# is printed as "file:line: include"; the check fails when there is any.
-# Usage: tools/check-deps.sh [source tree]
+# Checks that dependencies point one way. The first-level folders stand in one order, lowest
+# first (the ranks at the end of this script); folders of one rank are peers that use nothing
+# of each other (the two programs, say: what both use lives below both). Inside a folder
+# with layers (the programs) each first-level subfolder is one layer, lowest first; a
+# subfolder listed apart may sit below the folder that holds it, never above it, and no two
+# first-level subfolders include each other, whatever their subfolders' layers. A file, a
+# target or a test uses only what lies in a lower folder, or in its own at or below its own
+# layer:
+#   - includes: an include counts when it names another path, when it reaches one relative to
+#     the including file, or when the header it names exists only there (an include folder
+#     added behind the check's back);
+#   - links: every target_link_libraries and LIBS list of every CMakeLists.txt, between the
+#     suite's own targets (a target belongs to the folder whose CMake file defines it; system
+#     and outside libraries are not looked at), and the sources a target compiles from
+#     another folder; the link graph has no cycle.
+# Besides, the habits the code keeps: a path is scanned for '\' only through sjis::
+# (platform/Sjis.h), as in code page 932 the second byte of a character may be 0x5C; and a
+# command is named by its program's id header, never written as a number, in a command
+# table (a response table, an enabler, a table of commands in braces).
+# Tests and benchmarks may do both.
+# One line per offence ("file:line: what (why)"); the check fails when there is any.
+# Usage: tools/check-deps.sh [source tree [rules file]] (the rules default to those below;
+# tools/check-deps-selftest.sh gives a tree and rules of its own).
 set -euo pipefail
-root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
-cd "$root"
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "${1:-$here/..}" && pwd)
 
-offences=0
+# The system's Python (tools/setup.sh installs it) when there is one: a version manager's
+# launcher first on the PATH takes seconds to start, and the self-test starts it often.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
 
-# check <folder> <forbidden folder>...
-check() {
-  local dir=$1
-  shift
-  if [ ! -d "$dir" ]; then
-    echo "check-deps: the folder $dir is missing" >&2
-    offences=$((offences + 1))
-    return
-  fi
-  local forbidden=("$@")
-  local present=()
-  local f
-  for f in "${forbidden[@]}"; do [ -d "$f" ] && present+=("$f"); done
-  # Headers that live in the forbidden folders, by every tail of their path, for includes
-  # that name only their tail.
-  local -A owned=()
-  local h tail
-  if [ ${#present[@]} -gt 0 ]; then
-    while IFS= read -r h; do
-      tail=$h
-      while :; do
-        owned[$tail]=1
-        [[ $tail == */* ]] || break
-        tail=${tail#*/}
-      done
-    done < <(find "${present[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.inl' \))
-  fi
+if [ -n "${2:-}" ]; then
+  exec "$python" "$here/check-deps.py" "$root" <"$2"
+fi
 
-  local file line number text path resolved bad
-  while IFS= read -r line; do
-    file=${line%%:*}
-    line=${line#*:}
-    number=${line%%:*}
-    text=${line#*:}
-    # The included name between quotes or angle brackets.
-    if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"\<]([^\"\>]+)[\"\>] ]]; then
-      path=${BASH_REMATCH[1]}
-    else
-      continue
-    fi
-    bad=""
-    resolved=""
-    if [ -e "${file%/*}/$path" ]; then
-      resolved=${file%/*}/$path
-    elif [ -e "$path" ]; then
-      resolved=$path
-    fi
-    if [[ $resolved == *..* ]]; then
-      resolved=$(realpath -m --relative-to="$root" "$resolved")
-    fi
-    for f in "${forbidden[@]}"; do
-      case "$path" in "$f"/* | */"$f"/*) bad=1 ;; esac
-      case "$resolved" in "$f"/*) bad=1 ;; esac
-    done
-    # A quoted name found nowhere else but in a forbidden folder.
-    if [ -z "$bad" ] && [ -z "$resolved" ] && [[ $text == *\"* ]] && [ -n "${owned[$path]:-}" ]; then
-      bad=1
-    fi
-    if [ -n "$bad" ]; then
-      echo "$file:$number: ${text#"${text%%[![:space:]]*}"}"
-      offences=$((offences + 1))
-    fi
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include' "$dir" \
-             --include='*.h' --include='*.hpp' --include='*.inl' --include='*.c' \
-             --include='*.cc' --include='*.cpp' --include='*.rc' --include='*.rc2' | sort -t: -k1,1 -s)
-}
+# What sqv/ and mosaro/ may use of phx/: the folders of the libraries the three programs
+# share (paths from the source root, e.g. phx/imaging). Anything else of phx/ is the album
+# program's own.
+shared_from_phx="phx/imaging/picture phx/imaging/converters phx/slideshow/engine"
 
-# layers <program folder> <layer>...
-# Each layer is one folder below the program folder, or several joined by "+" that may
-# include each other (their libraries are still interleaved). A file belongs to the longest
-# listed folder that holds it; a folder not listed belongs to the nearest listed one above
-# it, and a file that belongs to none is an offence, so a new folder is placed on purpose.
-layers() {
-  local top=$1
-  shift
-  local -A rank=()
-  local i=0 layer f
-  for layer in "$@"; do
-    i=$((i + 1))
-    for f in ${layer//+/ }; do
-      [ -d "$top/$f" ] || { echo "check-deps: the folder $top/$f is missing" >&2; offences=$((offences + 1)); }
-      rank[$top/$f]=$i
-    done
-  done
-  # The folder rank of a path (into "found"): its longest listed folder, 0 for none.
-  local found
-  folder_rank() {
-    local d=${1%/*}
-    found=0
-    while [ -n "$d" ]; do
-      if [ -n "${rank[$d]:-}" ]; then found=${rank[$d]}; return; fi
-      [[ $d == */* ]] || break
-      d=${d%/*}
-    done
-  }
-  local line file number text path resolved from to
-  local -A seen=()
-  while IFS= read -r line; do
-    file=${line%%:*}
-    line=${line#*:}
-    number=${line%%:*}
-    text=${line#*:}
-    if [ -z "${seen[$file]:-}" ]; then
-      folder_rank "$file"
-      seen[$file]=$found
-      if [ "${seen[$file]}" = 0 ]; then
-        echo "$file: in no layer of $top"
-        offences=$((offences + 1))
-      fi
-    fi
-    from=${seen[$file]}
-    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
-    path=${BASH_REMATCH[1]}
-    if [ -e "${file%/*}/$path" ]; then
-      resolved=${file%/*}/$path
-      [[ $resolved == *..* ]] && resolved=$(realpath -m --relative-to="$root" "$resolved")
-    elif [ -e "$path" ]; then
-      resolved=$path
-    else
-      continue
-    fi
-    [[ $resolved == "$top"/* ]] || continue
-    folder_rank "$resolved"
-    to=$found
-    if [ "$to" -gt "$from" ]; then
-      echo "$file:$number: ${text#"${text%%[![:space:]]*}"} (a higher layer)"
-      offences=$((offences + 1))
-    fi
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include' "$top" \
-             --include='*.h' --include='*.hpp' --include='*.inl' --include='*.c' \
-             --include='*.cc' --include='*.cpp' --include='*.rc' --include='*.rc2' | sort -t: -k1,1 -s)
-}
+# The rules: "rank" lines give the first-level folders lowest first (folders on one line are
+# peers); "layers" lines the layers inside a folder, lowest first; "share" what the users
+# before the colon may use of a peer.
+exec "$python" "$here/check-deps.py" "$root" <<EOF
+# The platform, the common image library, the framework, the plug-ins and their contract,
+# the plug-in host, the libraries and helper programs the programs use (album folders,
+# window designs, similar pictures, 3-D text, scanning, CD-R writing), the four programs,
+# and the benchmarks.
+rank platform
+rank rtxcom3
+rank framework
+rank plugins
+rank xtdhost
+rank albumbase
+rank slidefiles
+rank albumtree design01 simseek rtx3dt rtxtwio phxcdr
+rank phx rtx sqv mosaro
+rank bench
+share sqv mosaro : $shared_from_phx
 
-check framework rtx phx
-check plugins phx rtx
-check albumtree phx rtx mosaro
-check rtx phx
-check design01 phx rtx
-check phxcdr phx rtx
-check rtxtwio phx rtx
-check phx rtx
-
-# The album program: its answers to the framework, the imaging (the picture record and the
-# converters below the parts and pictures), the core (base library, catalog, settings
-# records), the controls (bars, screen design, group pickers, dialog toolkit), the search,
-# the album windows, printing, the slide show (its engine below it), the dialogs over them,
-# the output and exchange, the slide-show settings sheet and movie, the viewers and panels,
-# the one-point guide, and the program. (The base records, streams and the slide show's
-# files that the album program shares with the player live below it, in albumbase/ and
-# slidefiles/.)
-layers phx frameworkhost imaging/picture imaging/converters imaging core/base core/catalog core/settings controls \
-  search windows printing slideshow/engine slideshow dialogs output slideoutput panels opguide app
-# The retouch program: base and core, the raster engine with the pixel engines, controls,
-# files with the file dialogs and the parts libraries' choosers (their grids are controls),
-# the tools, the document with the mask dialog and the tools that need it, text with the
-# text tools over the document, the tool windows and floating palettes; the filters: the
-# effect menu's table and run driver, the dialog bases, the filter sets, the plug-ins and
-# the factory that registers the sets; colour, and the program.
+# The album program: base records and files, the slide settings, the image library, the
+# catalog, the settings records, the rest of the core, the controls (bars, screen design,
+# trees, dialog toolkit), the album windows, search and output, printing, the slide show,
+# the dialogs over them, the slide-show settings sheet and movie, the exports, the viewers
+# and panels, the one-point guide, and the program.
+layers phx frameworkhost core/base imaging/picture imaging/converters imaging core/catalog core/settings core controls \
+  search windows printing slideshow/engine slideshow dialogs output/exports output slideoutput panels opguide app
+# The retouch program: base, tool windows, text, core, filters, the raster engine, files,
+# controls, the parts libraries' choosers (their grids are controls), the tools, the
+# document, the text tools over it, the mask dialog, the floating palettes, the effect
+# menu's filters with their dialog bases, plug-ins and sets, colour, and the program.
 layers rtx core/base core raster controls files tools document text toolwindows \
   filters/effects filters/dialogs filters/tones filters/blurs filters/cells filters/custom filters/noise \
   filters/deform filters/second filters/text3d filters/plugins filters colour app
-
-# A command in a response table, an enabler or a command table is named by the program's id
-# header (or a dialog's own ids), never written as a number: an entry whose first argument
-# is a literal is refused. Tests may drive windows of their own with made-up numbers.
-raw_commands=0
-while IFS= read -r hit; do
-  echo "$hit (a command number without its name)"
-  raw_commands=$((raw_commands + 1))
-done < <(grep -rnE '\b[A-Z_]*(COMMAND|ENABLE|ENTRY)[A-Z_]*\([[:space:]]*[0-9]' \
-           framework platform plugins phx rtx rtxcom3 simseek design01 xtdhost mosaro sqv \
-           --include='*.h' --include='*.c' --include='*.cpp' 2>/dev/null |
-         grep -vE '_test\.(cpp|h):|/tests/|/testing/' || true)
-
-if [ "$offences" -gt 0 ]; then
-  echo "check-deps: $offences include(s) against the direction of dependencies" >&2
-fi
-if [ "$raw_commands" -gt 0 ]; then
-  echo "check-deps: $raw_commands command table entr(y/ies) with a raw number" >&2
-fi
-if [ "$offences" -gt 0 ] || [ "$raw_commands" -gt 0 ]; then
-  exit 1
-fi
+# The composition program: the engine, and the program over it.
+layers mosaro engine app
+EOF

@@ -7,7 +7,7 @@
 #                                       and both stand-in CD writers registered
 #   tools/devices-standins.sh remove    everything back as it was
 # The stand-in source reads its pictures from the file named by TWAIN_STANDIN (see
-# platform/standins/twainsource/TwainSource.cpp); without one it gives one small colour
+# rtxtwio/standins/twainsource/TwainSource.cpp); without one it gives one small colour
 # picture. Build first (tools/run.sh or the targets twainsource_standin, cdwriter_gold24,
 # cdwriter_wincdr671).
 set -euo pipefail

@@ -58,6 +58,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+bash tools/check-deps-selftest.sh
 bash tools/check-deps.sh
 stage_done checks
 
