@@ -46,8 +46,9 @@ shared_from_phx="phx/imaging/picture phx/imaging/converters phx/slideshow/engine
 exec "$python" "$here/check-deps.py" "$root" <<EOF
 # The platform, the common image library, the framework, the plug-ins and their contract,
 # the plug-in host, the libraries and helper programs the programs use (album folders,
-# window designs, similar pictures, 3-D text, scanning, CD-R writing), the four programs,
-# and the benchmarks.
+# window designs, similar pictures, 3-D text, scanning, CD-R writing), the slide-show player
+# and the composition program (the album program copies the one and starts the other: its
+# journeys drive them), the two main programs, and the benchmarks.
 rank platform
 rank rtxcom3
 rank framework
@@ -56,7 +57,8 @@ rank xtdhost
 rank albumbase
 rank slidefiles
 rank albumtree design01 simseek rtx3dt rtxtwio phxcdr
-rank phx rtx sqv mosaro
+rank sqv mosaro
+rank phx rtx
 rank bench
 share sqv mosaro : $shared_from_phx
 

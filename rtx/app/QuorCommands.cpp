@@ -20,7 +20,7 @@
 #include "rtx/files/ClipBoard.h"
 #include "rtx/files/ScannerLink.h"
 #include "rtx/files/parts/PartsLibrary.h"
-#include "rtx/app/ToolContextMenu.h"
+#include "rtx/tools/ToolContextMenu.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/PolygonEditor.h"

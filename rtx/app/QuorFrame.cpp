@@ -12,7 +12,7 @@
 #include "framework/StatusWindow.h"
 #include "rtx/app/FramePluginScan.h"
 #include "rtx/app/QuorAppl.h"
-#include "rtx/app/ToolContextMenu.h"
+#include "rtx/tools/ToolContextMenu.h"
 #include "rtx/colour/ColourChooser.h"
 #include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/colour/GradList.h"

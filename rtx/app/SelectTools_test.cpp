@@ -16,7 +16,7 @@
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/app/SharedApplication.h"
-#include "rtx/app/ToolContextMenu.h"
+#include "rtx/tools/ToolContextMenu.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"

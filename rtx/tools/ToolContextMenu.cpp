@@ -1,4 +1,4 @@
-#include "rtx/app/ToolContextMenu.h"
+#include "rtx/tools/ToolContextMenu.h"
 
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/tools/EdBase.h"
