@@ -9,6 +9,7 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/DialogItemTesting.h"
+#include "phx/core/base/PhxPath.h"
 #include "phx/output/exports/HtmlConfirmDialog.h"
 #include "platform/testing/SuiteTest.h"
 
