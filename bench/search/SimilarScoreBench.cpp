@@ -22,11 +22,11 @@
 
 #include "bench/catalog/LargeCatalog.h"
 #include "phx/core/settings/PhxPreferences.h"
+#include "phx/controls/FullColorDC.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/imaging/picture/Drawing.h"
 #include "phx/search/OvQims.h"
 #include "phx/search/PhxFeature.h"
-#include "phx/windows/CellDC.h"
 
 namespace {
 
