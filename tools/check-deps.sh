@@ -68,7 +68,7 @@ share sqv mosaro : $shared_from_phx
 # the dialogs over them, the slide-show settings sheet and movie, the exports, the viewers
 # and panels, the one-point guide, and the program.
 layers phx frameworkhost core/base imaging/picture imaging/converters imaging core/catalog core/settings core controls \
-  search windows printing slideshow/engine slideshow dialogs output/exports output slideoutput panels opguide app
+  search windows printing slideshow/engine slideshow dialogs output slideoutput panels opguide app
 # The retouch program: base, tool windows, text, core, filters, the raster engine, files,
 # controls, the parts libraries' choosers (their grids are controls), the tools, the
 # document, the text tools over it, the mask dialog, the floating palettes, the effect

@@ -13,7 +13,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
-#include "phx/output/exports/CdrStaging.h"
+#include "phx/output/CdrStaging.h"
 
 namespace {
 

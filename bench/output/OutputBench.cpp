@@ -14,7 +14,7 @@
 #include "phx/output/ConvertHtml.h"
 #include "phx/output/HtmlList.h"
 #include "phx/output/HtmlPaneSource.h"
-#include "phx/output/exports/ConvertRun.h"
+#include "phx/output/ConvertRun.h"
 #include "platform/Scoped.h"
 
 namespace {

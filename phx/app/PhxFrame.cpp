@@ -13,7 +13,7 @@
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxInfoBar.h"
 #include "phx/controls/SelModeTool.h"
-#include "phx/output/exports/ExtensionTools.h"
+#include "phx/output/ExtensionTools.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/base/PhxShell.h"
 #include "phx/core/catalog/PhxCategory.h"

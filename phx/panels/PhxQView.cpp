@@ -24,7 +24,7 @@
 #include "phx/imaging/converters/ImageFileOps.h"
 #include "phx/imaging/picture/DisplayPicture.h"
 #include "phx/imaging/picture/ImageRecord.h"
-#include "phx/output/exports/SendToDialog.h"
+#include "phx/output/SendToDialog.h"
 #include "phx/panels/ViewerDelete.h"
 #include "phx/windows/ItemMemoDialog.h"
 #include "phx/windows/PhxPane.h"

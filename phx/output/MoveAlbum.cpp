@@ -1,4 +1,4 @@
-#include "phx/output/exports/MoveAlbum.h"
+#include "phx/output/MoveAlbum.h"
 
 #include <windows.h>
 
@@ -31,7 +31,7 @@
 #include "phx/core/catalog/PhxKeyword.h"
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/output/OutputShared.h"
-#include "phx/output/exports/CdrStaging.h"
+#include "phx/output/CdrStaging.h"
 #include "phx/search/PhxAlbumMatching.h"
 #include "phx/windows/PhxCategoryAccess.h"
 #include "phx/windows/PhxPane.h"

@@ -19,7 +19,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/output/exports/MobilePictures.h"
+#include "phx/output/MobilePictures.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/testing/SuiteTest.h"
 

@@ -1,4 +1,4 @@
-#include "phx/output/exports/SendToDialog.h"
+#include "phx/output/SendToDialog.h"
 
 #include <commctrl.h>
 

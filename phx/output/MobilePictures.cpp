@@ -1,4 +1,4 @@
-#include "phx/output/exports/MobilePictures.h"
+#include "phx/output/MobilePictures.h"
 
 #include <commctrl.h>
 

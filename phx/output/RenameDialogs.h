@@ -6,7 +6,7 @@
 #include <string>
 
 #include "phx/controls/PhxDialogBase.h"
-#include "phx/output/exports/RenameRules.h"
+#include "phx/output/RenameRules.h"
 #include "platform/classlib/TValidator.h"
 
 enum RenameDialogIds : int {

@@ -1,4 +1,4 @@
-#include "phx/output/exports/HtmlDialog.h"
+#include "phx/output/HtmlDialog.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "phx/output/exports/RenameRules.h"
+#include "phx/output/RenameRules.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/output/exports/RenameRules.h"
+#include "phx/output/RenameRules.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

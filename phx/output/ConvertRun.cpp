@@ -1,4 +1,4 @@
-#include "phx/output/exports/ConvertRun.h"
+#include "phx/output/ConvertRun.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The send dialog and its question as the user meets them: the preselected row and the
 // target OK chooses, the method kept for one photo without the list picture, and the size
 // question's text and buttons.
-#include "phx/output/exports/SendToDialog.h"
+#include "phx/output/SendToDialog.h"
 
 #include <gtest/gtest.h>
 #include <commctrl.h>

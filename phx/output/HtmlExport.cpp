@@ -1,4 +1,4 @@
-#include "phx/output/exports/HtmlExport.h"
+#include "phx/output/HtmlExport.h"
 
 #include <shellapi.h>
 
@@ -15,8 +15,8 @@
 #include "phx/imaging/picture/ImagingError.h"
 #include "phx/output/CdrWriting.h"
 #include "phx/output/ConvertHtml.h"
-#include "phx/output/exports/HtmlConfirmDialog.h"
-#include "phx/output/exports/HtmlDialog.h"
+#include "phx/output/HtmlConfirmDialog.h"
+#include "phx/output/HtmlDialog.h"
 #include "phx/output/HtmlList.h"
 #include "phx/output/HtmlPaneSource.h"
 #include "phx/output/HtmlSettings.h"

@@ -1,4 +1,4 @@
-#include "phx/output/exports/HtmlConfirmDialog.h"
+#include "phx/output/HtmlConfirmDialog.h"
 
 #include <cstdio>
 #include <vector>

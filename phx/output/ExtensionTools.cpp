@@ -1,4 +1,4 @@
-#include "phx/output/exports/ExtensionTools.h"
+#include "phx/output/ExtensionTools.h"
 
 #include <cstdio>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "albumbase/PhxFileSystem.h"
 #include "phx/dialogs/CdrFakeTable.h"
 #include "phx/output/CdrWriting.h"
-#include "phx/output/exports/CdrStaging.h"
+#include "phx/output/CdrStaging.h"
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxEnvironment.h"

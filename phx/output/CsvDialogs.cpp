@@ -1,4 +1,4 @@
-#include "phx/output/exports/CsvDialogs.h"
+#include "phx/output/CsvDialogs.h"
 
 #include <cstring>
 #include <memory>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "albumbase/PhxEnvironment.h"
-#include "phx/output/exports/ExtensionTools.h"
+#include "phx/output/ExtensionTools.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

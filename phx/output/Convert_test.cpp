@@ -8,8 +8,8 @@
 #include "phx/imaging/picture/ImageRecord.h"
 #include "phx/imaging/ImagingTestSupport.h"
 #include "phx/output/OutputShared.h"
-#include "phx/output/exports/ConvertDialogs.h"
-#include "phx/output/exports/ConvertRun.h"
+#include "phx/output/ConvertDialogs.h"
+#include "phx/output/ConvertRun.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "phx/output/exports/ConvertDialogs.h"
+#include "phx/output/ConvertDialogs.h"
 
 #include <commctrl.h>
 

@@ -21,7 +21,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/output/exports/MoveAlbum.h"
+#include "phx/output/MoveAlbum.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/testing/SuiteTest.h"
 

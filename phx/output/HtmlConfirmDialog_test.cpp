@@ -10,7 +10,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/DialogItemTesting.h"
 #include "albumbase/PhxPath.h"
-#include "phx/output/exports/HtmlConfirmDialog.h"
+#include "phx/output/HtmlConfirmDialog.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

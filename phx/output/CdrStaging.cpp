@@ -1,4 +1,4 @@
-#include "phx/output/exports/CdrStaging.h"
+#include "phx/output/CdrStaging.h"
 
 #include <windows.h>
 

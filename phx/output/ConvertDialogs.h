@@ -10,7 +10,7 @@
 
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/controls/PhxSizableDialog.h"
-#include "phx/output/exports/ConvertRun.h"
+#include "phx/output/ConvertRun.h"
 
 class PhxPane;
 class TStaticIcon;

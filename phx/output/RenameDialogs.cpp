@@ -1,4 +1,4 @@
-#include "phx/output/exports/RenameDialogs.h"
+#include "phx/output/RenameDialogs.h"
 
 #include <commctrl.h>
 
