@@ -325,9 +325,10 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
                      << mosaro.ProcessId() << "); message bar: " << StatusText(frame);
   // The question names the step the run is in when it sees the key: the search for the
   // photos' places, or their fine adjustment after it.
-  EXPECT_THAT(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
-              testing::AnyOf("合成位置を探すには、しばらく時間がかかります。\n引き続き、合成位置を探しますか？",
-                             "合成位置の再調整には、しばらく時間がかかります。\n引き続き、合成位置の再調整を続けますか？"));
+  const std::string questionText = driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT));
+  EXPECT_TRUE(questionText == "合成位置を探すには、しばらく時間がかかります。\n引き続き、合成位置を探しますか？" ||
+              questionText == "合成位置の再調整には、しばらく時間がかかります。\n引き続き、合成位置の再調整を続けますか？")
+      << questionText;
   progressShot.Save("mosaro-progress");
   driver::Shot::OfWindow(question).Save("mosaro-stop-question");
   driver::ClickButton(question, IDCANCEL);

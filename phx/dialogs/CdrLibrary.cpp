@@ -7,6 +7,7 @@
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxFileSystem.h"
 #include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
@@ -24,7 +25,7 @@ void BindCdrExport(F& member, const char* name) {
 }
 
 std::string CdrFolderWithoutSeparator(std::string folder) {
-  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  if (folder.size() > 3 && EndsWithBackslash(folder.c_str())) folder.pop_back();
   return folder;
 }
 

@@ -6,8 +6,6 @@
 #include "albumbase/PhxException.h"
 #include "phx/core/base/PhxLocks.h"
 #include "albumbase/PhxMessages.h"
-#include "albumbase/PhxPath.h"
-#include "phx/core/settings/PhxPreferences.h"
 #include "platform/Scoped.h"
 
 namespace {
@@ -16,18 +14,6 @@ constexpr unsigned kCdrMsgWriteFailed = 12002;
 constexpr unsigned kCdrMsgDiskFull = 12003;
 constexpr unsigned kCdrMsgNoMemory = 12004;
 constexpr unsigned kCdrMsgWriterFailed = 12830;
-constexpr int kCdrToolFailedResult = 5;
-constexpr unsigned kCdrLastStagingNumber = 0xFFFFF;
-
-template <typename F>
-void BindCdrExport(F& member, const char* name) {
-  member = reinterpret_cast<F>(::GetProcAddress(gTable.library, name));
-}
-
-std::string CdrFolderWithoutSeparator(std::string folder) {
-  if (folder.size() > 3 && EndsWithBackslash(folder.c_str())) folder.pop_back();
-  return folder;
-}
 
 }  // namespace
 
