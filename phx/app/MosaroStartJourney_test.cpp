@@ -16,24 +16,6 @@
 
 namespace {
 
-// A control anywhere below the composition program's main window.
-HWND Item(HWND frame, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      frame,
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        if (GetDlgCtrlID(w) != s->id) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The album program starts Mosaro.EXE from its folder with the photos marked in an album
 // window: "パノラマ作成(&A)" on the photos' menu.
 TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
@@ -68,7 +50,7 @@ TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
   // Found as soon as it is made: its controls come a moment later.
   HWND list = nullptr;
   if (!driver::WaitUntil([&] {
-        list = Item(mosaro, IDC_PHOTO_LIST);
+        list = driver::FindChild(mosaro, "SysListView32", IDC_PHOTO_LIST);
         return list && driver::ListViewItems(list).size() == 2;
       })) {
     driver::Shot::OfScreen().Save("phx-started-mosaro-failed");

@@ -80,6 +80,10 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     driver::ChooseMenu(frame, "VO");
     HWND options = rtx.WaitForWindow("#32770", "ｵﾌﾟｼｮﾝ");
     ASSERT_NE(nullptr, options) << driver::DescribeWindows(frame);
+    // The sheet opens at the pointer, which an earlier test on this desktop may have left
+    // low (the menu is chosen by keys): its buttons are brought onto the desktop.
+    SetWindowPos(options, nullptr, 40, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    rtx.WaitIdle();
     HWND box = nullptr;
     ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(options, "Button", 6055)) != nullptr; }));
     EXPECT_EQ(BST_CHECKED, SendMessageA(box, BM_GETCHECK, 0, 0)) << "the factory's choice";
