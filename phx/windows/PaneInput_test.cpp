@@ -392,6 +392,9 @@ TEST_F(PaneInput, ContextMenuPerAlbumKind) {
                                          kPopup, 10047, 0, 10046, 10082, 10093, 10098};
   const std::vector<UINT> parts = {10041, 10035, 10036, 10042, 0, 10045, 10049, kPopup, 10444, 0, kPopup,
                                    10047, 0, 24325, 0, 10044, 0, 10046, 10082, 10093, 10098};
+  // Each menu counts once: the pointer is kept off the menus, so that none of their
+  // sub-menus opens under it (an earlier test on this desktop may have left it anywhere).
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   Click(2, 0);
   SendMessageA(pane->HWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pane->HWindow), MAKELPARAM(-1, -1));
   ASSERT_EQ(gMenus.size(), 1u);
