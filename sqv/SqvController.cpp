@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "phx/slideshow/engine/MciSound.h"
-#include "phx/slideshow/engine/SliderService.h"
+#include "slideengine/MciSound.h"
+#include "slideengine/SliderService.h"
 #include "platform/Scoped.h"
 #include "sqv/SqvApp.h"
 

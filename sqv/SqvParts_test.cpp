@@ -8,7 +8,7 @@
 #include <string>
 
 #include "albumbase/PhxException.h"
-#include "phx/slideshow/engine/PhxSlideLayout.h"
+#include "slideengine/PhxSlideLayout.h"
 #include "platform/testing/SuiteTest.h"
 #include "sqv/SqvApp.h"
 

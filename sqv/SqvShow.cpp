@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "albumbase/PhxException.h"
-#include "phx/slideshow/engine/EffectThread.h"
-#include "phx/slideshow/engine/MciSound.h"
-#include "phx/slideshow/engine/PhxSlideDraw.h"
-#include "phx/slideshow/engine/PhxSlideThread.h"
-#include "phx/slideshow/engine/SlideShowMessages.h"
+#include "slideengine/EffectThread.h"
+#include "slideengine/MciSound.h"
+#include "slideengine/PhxSlideDraw.h"
+#include "slideengine/PhxSlideThread.h"
+#include "slideengine/SlideShowMessages.h"
 #include "platform/Sjis.h"
 #include "slidefiles/SlideTiming.h"
 #include "slidefiles/SlideTitles.h"

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "albumbase/PhxException.h"
-#include "phx/imaging/picture/JpegDecoder.h"
-#include "phx/slideshow/engine/PhxSlideCompose.h"
-#include "phx/slideshow/engine/PhxSlideDraw.h"
-#include "phx/slideshow/engine/PhxSlideFrame.h"
-#include "phx/slideshow/engine/PhxSlideThread.h"
+#include "albumpicture/JpegDecoder.h"
+#include "slideengine/PhxSlideCompose.h"
+#include "slideengine/PhxSlideDraw.h"
+#include "slideengine/PhxSlideFrame.h"
+#include "slideengine/PhxSlideThread.h"
 #include "platform/Sjis.h"
 #include "sqv/SqvApp.h"
 

@@ -12,8 +12,6 @@ The rules (one a line, "#" starts a comment):
                            a folder below one may be listed apart, never above the nearest
                            listed folder that holds it; a file belongs to the longest listed
                            folder that holds it
-  share <user>... : <path>... the first-level folders named before the colon may use these
-                           folders of a peer (libraries the peers share)
 
 It reads every source file and every CMakeLists.txt (and the .cmake files they include) of
 the first-level folders, and prints one line per offence:
@@ -48,7 +46,6 @@ class Offences:
 def read_rules(stream, out):
     ranks = {}
     layers = {}
-    shares = []
     rank = 0
     for number, raw in enumerate(stream, 1):
         words = raw.split('#', 1)[0].split()
@@ -69,25 +66,18 @@ def read_rules(stream, out):
                     out.add('rules', f'rules:{number}: {top}/{sub}: one folder a layer, no "+" groups')
                 layer[f'{top}/{sub}'] = i
             layers[top] = layer
-        elif word == 'share':
-            if ':' not in rest:
-                out.add('rules', f'rules:{number}: share <user>... : <path>...')
-                continue
-            colon = rest.index(':')
-            shares.append((set(rest[:colon]), [p.rstrip('/') for p in rest[colon + 1:]]))
         else:
             out.add('rules', f'rules:{number}: unknown rule "{word}"')
-    return ranks, layers, shares
+    return ranks, layers
 
 
 class Tree:
     """Where each path sits: its first-level folder, that folder's rank, its layer."""
 
-    def __init__(self, root, ranks, layers, shares, out):
+    def __init__(self, root, ranks, layers, out):
         self.root = root
         self.ranks = ranks
         self.layers = layers
-        self.shares = shares
         self.out = out
         self.files = []
         self.dirs = set()
@@ -160,9 +150,6 @@ class Tree:
             if stop in self.layers and tlayer > slayer:
                 return 'a higher layer'
             return None
-        for users, paths in self.shares:
-            if stop in users and any(target == p or target.startswith(p + '/') for p in paths):
-                return None
         if srank is None or trank is None:
             return None
         if trank > srank:
@@ -700,8 +687,8 @@ def check_raw_commands(tree, out):
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.')
     out = Offences()
-    ranks, layers, shares = read_rules(sys.stdin, out)
-    tree = Tree(root, ranks, layers, shares, out)
+    ranks, layers = read_rules(sys.stdin, out)
+    tree = Tree(root, ranks, layers, out)
     check_includes(tree, out)
     check_links(tree, out)
     check_path_scans(tree, out)

@@ -35,14 +35,8 @@ if [ -n "${2:-}" ]; then
   exec "$python" "$here/check-deps.py" "$root" <"$2"
 fi
 
-# What sqv/ and mosaro/ may use of phx/: the folders of the libraries the three programs
-# share (paths from the source root, e.g. phx/imaging). Anything else of phx/ is the album
-# program's own.
-shared_from_phx="phx/imaging/picture phx/imaging/converters phx/slideshow/engine"
-
 # The rules: "rank" lines give the first-level folders lowest first (folders on one line are
-# peers); "layers" lines the layers inside a folder, lowest first; "share" what the users
-# before the colon may use of a peer.
+# peers); "layers" lines the layers inside a folder, lowest first.
 exec "$python" "$here/check-deps.py" "$root" <<EOF
 # The platform, the common image library, the framework, the plug-ins and their contract,
 # the plug-in host, the libraries and helper programs the programs use (album folders,
@@ -56,19 +50,21 @@ rank plugins
 rank xtdhost
 rank albumbase
 rank slidefiles
+rank albumpicture
+rank albumconverters
+rank slideengine
 rank albumtree design01 simseek rtx3dt rtxtwio phxcdr
 rank sqv mosaro
 rank phx rtx
 rank bench
-share sqv mosaro : $shared_from_phx
 
 # The album program: base records and files, the slide settings, the image library, the
 # catalog, the settings records, the rest of the core, the controls (bars, screen design,
 # trees, dialog toolkit), the album windows, search and output, printing, the slide show,
 # the dialogs over them, the slide-show settings sheet and movie, the exports, the viewers
 # and panels, the one-point guide, and the program.
-layers phx frameworkhost core/base imaging/picture imaging/converters imaging core/catalog core/settings core controls \
-  search windows printing slideshow/engine slideshow dialogs output slideoutput panels opguide app
+layers phx frameworkhost core/base imaging core/catalog core/settings core controls \
+  search windows printing slideshow dialogs output slideoutput panels opguide app
 # The retouch program: base, tool windows, text, core, filters, the raster engine, files,
 # controls, the parts libraries' choosers (their grids are controls), the tools, the
 # document, the text tools over it, the mask dialog, the floating palettes, the effect

@@ -23,9 +23,9 @@
 #include "albumbase/PhxFileSystem.h"
 #include "albumbase/PhxPath.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/picture/ImageRecord.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumpicture/ImageRecord.h"
+#include "albumconverters/XTDList.h"
 
 namespace {
 

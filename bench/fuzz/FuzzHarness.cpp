@@ -17,7 +17,7 @@
 #include <new>
 
 #include "albumbase/PhxException.h"
-#include "phx/imaging/picture/ImagingError.h"
+#include "albumpicture/ImagingError.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace fuzz {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumconverters/XTDList.h"
 #include "platform/Sjis.h"
 
 namespace benchphotos {

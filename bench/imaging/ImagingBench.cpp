@@ -8,10 +8,10 @@
 #include <string>
 
 #include "bench/imaging/BenchPhotos.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/converters/XTDList.h"
-#include "phx/imaging/picture/JpegDecoder.h"
-#include "phx/imaging/picture/YccToBgr.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumconverters/XTDList.h"
+#include "albumpicture/JpegDecoder.h"
+#include "albumpicture/YccToBgr.h"
 
 namespace {
 

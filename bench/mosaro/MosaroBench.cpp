@@ -20,8 +20,8 @@
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/PictureBuffer.h"
 #include "mosaro/engine/tests/SyntheticScene.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumconverters/XTDList.h"
 #include "platform/testing/BmpFile.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 #include "phx/panels/ExhibitPane.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"

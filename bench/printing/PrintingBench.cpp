@@ -18,7 +18,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/converters/ImageFileOps.h"
+#include "albumconverters/ImageFileOps.h"
 #include "phx/printing/PrnPhotoPrintout.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TPrinter.h"

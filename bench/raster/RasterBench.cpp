@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/imaging/picture/Drawing.h"
+#include "albumpicture/Drawing.h"
 #include "platform/Scoped.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/raster/Compositing.h"

@@ -20,7 +20,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/dialogs/RegisterFolders.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 #include "platform/Scoped.h"
 
 namespace {

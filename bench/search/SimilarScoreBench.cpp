@@ -24,7 +24,7 @@
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/FullColorDC.h"
 #include "phx/controls/PhxErrorLog.h"
-#include "phx/imaging/picture/Drawing.h"
+#include "albumpicture/Drawing.h"
 #include "phx/search/OvQims.h"
 #include "phx/search/PhxFeature.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "slidefiles/AviWriter.h"
-#include "phx/slideshow/engine/EffectThread.h"
+#include "slideengine/EffectThread.h"
 
 namespace {
 

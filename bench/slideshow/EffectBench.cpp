@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/slideshow/engine/EffectThread.h"
+#include "slideengine/EffectThread.h"
 #include "platform/Scoped.h"
 
 namespace {

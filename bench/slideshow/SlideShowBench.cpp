@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bench/imaging/BenchPhotos.h"
-#include "phx/imaging/picture/DisplayPicture.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/converters/XTDList.h"
-#include "phx/slideshow/engine/EffectThread.h"
-#include "phx/slideshow/engine/PhxSlideCompose.h"
-#include "phx/slideshow/engine/PhxSlideDraw.h"
+#include "albumpicture/DisplayPicture.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumconverters/XTDList.h"
+#include "slideengine/EffectThread.h"
+#include "slideengine/PhxSlideCompose.h"
+#include "slideengine/PhxSlideDraw.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/converters/ImageFileOps.h"
+#include "albumconverters/ImageFileOps.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"

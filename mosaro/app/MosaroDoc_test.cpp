@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumpicture/ImageRecord.h"
 #include "platform/testing/BmpFile.h"
 #include "platform/testing/SuiteTest.h"
 

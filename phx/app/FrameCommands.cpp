@@ -34,7 +34,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/dialogs/FileDialogs.h"
 #include "phx/dialogs/FolderDialogs.h"
-#include "phx/imaging/picture/ImagingError.h"
+#include "albumpicture/ImagingError.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/windows/FramePopups.h"
 #include "phx/windows/PaneEntries.h"

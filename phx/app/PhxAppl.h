@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/RDocAppl.h"
-#include "phx/imaging/picture/Drawing.h"
+#include "albumpicture/Drawing.h"
 
 class PhxCategory;
 class PrnDevInfo;

@@ -14,7 +14,7 @@
 
 #include "phx/app/AppTestSupport.h"
 #include "phx/app/PhxFrame.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/windows/PhxClipData.h"
 #include "phx/core/base/PhxIds.h"
 #include "phx/app/PhxLock.h"
@@ -23,7 +23,7 @@
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxException.h"
 #include "phx/core/base/PhxLocks.h"
-#include "phx/imaging/picture/DisplayPicture.h"
+#include "albumpicture/DisplayPicture.h"
 #include "framework/StatusWindow.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"

@@ -16,7 +16,7 @@
 
 #include "phx/app/PhxUserStart.h"
 #include "phx/core/base/PhxIds.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 #include "platform/testing/BmpFile.h"
 #include "platform/testing/ProgramDriver.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "phx/imaging/DrawShapes.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumconverters/XTDList.h"
 #include "slidefiles/SlideSettings.h"
 #include "albumbase/PhxSjis.h"
 #include "platform/Scoped.h"

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "platform/classlib/TControl.h"
 
 class XTDList;

@@ -10,7 +10,7 @@
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/controls/PhxPictureControl.h"
 #include "phx/imaging/DrawShapes.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 #include "slidefiles/SlideSettings.h"
 
 namespace {

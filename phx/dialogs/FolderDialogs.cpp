@@ -23,7 +23,7 @@
 #include "albumbase/PhxWindowServices.h"
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/imaging/PhxParts.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/ShellFolders.h"
 #include "platform/classlib/TEdit.h"

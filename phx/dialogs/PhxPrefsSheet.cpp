@@ -26,7 +26,7 @@
 #include "phx/dialogs/CdWriterChoice.h"
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/dialogs/FolderDialogs.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 #include "phx/windows/PhxWind.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TSystem.h"

@@ -13,7 +13,7 @@
 #include "albumbase/PhxPath.h"
 #include "albumbase/PhxSjis.h"
 #include "phx/imaging/PhxParts.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 

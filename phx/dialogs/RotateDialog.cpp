@@ -13,7 +13,7 @@
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/DrawShapes.h"
-#include "phx/imaging/picture/DisplayPicture.h"
+#include "albumpicture/DisplayPicture.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TModule.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "phx/controls/PhxDialogBase.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "platform/classlib/TControl.h"
 #include "platform/Scoped.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/RDialog.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "platform/Scoped.h"
 #include "rtxtwio/RtxTwioProtocol.h"
 

@@ -16,7 +16,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/imaging/PhxParts.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
 #include "platform/classlib/TApplication.h"

@@ -1,4 +1,4 @@
-#include "phx/imaging/picture/ColorReducer.h"
+#include "albumpicture/ColorReducer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "phx/imaging/picture/DisplayPicture.h"
+#include "albumpicture/DisplayPicture.h"
 #include "platform/classlib/TDC.h"
-#include "phx/imaging/picture/Drawing.h"
+#include "albumpicture/Drawing.h"
 
 namespace {
 

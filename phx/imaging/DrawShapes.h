@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "phx/imaging/picture/Drawing.h"
+#include "albumpicture/Drawing.h"
 
 class TWindow;
 class TGlyphButton;

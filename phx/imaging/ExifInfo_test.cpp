@@ -1,4 +1,4 @@
-#include "phx/imaging/converters/ExifInfo.h"
+#include "albumconverters/ExifInfo.h"
 
 #include <gtest/gtest.h>
 

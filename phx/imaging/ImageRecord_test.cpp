@@ -1,4 +1,4 @@
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/imaging/picture/XTDImage.h"
+#include "albumpicture/XTDImage.h"
 
 using namespace imagingtest;
 

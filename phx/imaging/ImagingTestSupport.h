@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace imagingtest {

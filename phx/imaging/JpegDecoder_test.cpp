@@ -1,4 +1,4 @@
-#include "phx/imaging/picture/JpegDecoder.h"
+#include "albumpicture/JpegDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <jpeglib.h>
 
 #include "phx/imaging/ImagingTestSupport.h"
-#include "phx/imaging/picture/XTDImage.h"
-#include "phx/imaging/picture/YccToBgr.h"
+#include "albumpicture/XTDImage.h"
+#include "albumpicture/YccToBgr.h"
 #include "platform/testing/SuiteTest.h"
 
 using namespace imagingtest;

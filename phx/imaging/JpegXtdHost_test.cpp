@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "phx/imaging/converters/ExifInfo.h"
-#include "phx/imaging/converters/ImageFileOps.h"
+#include "albumconverters/ExifInfo.h"
+#include "albumconverters/ImageFileOps.h"
 #include "phx/imaging/ImagingTestSupport.h"
-#include "phx/imaging/picture/XTDImage.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumpicture/XTDImage.h"
+#include "albumconverters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
 using namespace imagingtest;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumconverters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // over slide-show data files, whose embedded pictures are browsed like parts.
 #include "phx/imaging/PhxParts.h"
 
-#include "phx/imaging/picture/JpegDecoder.h"
+#include "albumpicture/JpegDecoder.h"
 #include "slidefiles/SqvDocData.h"
 #include "platform/Scoped.h"
 

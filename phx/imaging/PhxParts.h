@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "plugins/contract/XtndInterface.h"
 #include "rtxcom3/LibraryAccess.h"
 

@@ -130,7 +130,7 @@ TEST(PartsGeometry, FitScaleAndTypeNames) {
 
 #include "albumbase/PhxFileHead.h"
 #include "phx/imaging/ImagingTestSupport.h"
-#include "phx/imaging/picture/JpegDecoder.h"
+#include "albumpicture/JpegDecoder.h"
 #include "slidefiles/SqvDocData.h"
 
 namespace {

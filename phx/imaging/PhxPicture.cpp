@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "phx/imaging/picture/Drawing.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/picture/ImagingError.h"
+#include "albumpicture/Drawing.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumpicture/ImagingError.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxWall.h"
-#include "phx/imaging/picture/XTDImage.h"
+#include "albumpicture/XTDImage.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <windows.h>
 
-#include "phx/imaging/picture/ImageRecord.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumpicture/ImageRecord.h"
+#include "albumconverters/XTDList.h"
 
 class PhxPicture {
  public:

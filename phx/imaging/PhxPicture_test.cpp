@@ -6,11 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "phx/imaging/picture/Drawing.h"
+#include "albumpicture/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxPicture.h"
 #include "phx/imaging/PhxWall.h"
-#include "phx/imaging/picture/ImagingError.h"
+#include "albumpicture/ImagingError.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

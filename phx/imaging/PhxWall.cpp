@@ -3,7 +3,7 @@
 
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxPath.h"
-#include "phx/imaging/picture/Drawing.h"
+#include "albumpicture/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "platform/Scoped.h"
 

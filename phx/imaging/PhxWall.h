@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "platform/Scoped.h"
 
 class PhxWall {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "phx/imaging/picture/Drawing.h"
+#include "albumpicture/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxWall.h"
 #include "platform/testing/SuiteTest.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "phx/imaging/picture/ColorReducer.h"
-#include "phx/imaging/converters/ImageFileOps.h"
+#include "albumpicture/ColorReducer.h"
+#include "albumconverters/ImageFileOps.h"
 #include "phx/imaging/ImagingTestSupport.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
 using namespace imagingtest;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "albumbase/PhxException.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/converters/QrpConverter.h"
-#include "phx/imaging/picture/XTDImage.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumconverters/QrpConverter.h"
+#include "albumpicture/XTDImage.h"
+#include "albumconverters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtxcom3/rtxcom3.h"
 

@@ -1,7 +1,7 @@
 // Thumbnail pixel work: every pixel (and mask pixel) of a turned picture comes from its
 // place in the original, for each depth and turn; colour reduction maps few colours exactly
 // and reduces many only when asked.
-#include "phx/imaging/picture/ThumbnailPixels.h"
+#include "albumpicture/ThumbnailPixels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The converter list against the test plug-ins in the "xtdtest" folder of the program
 // folder: TSTA (format TST 2.1), TSTB (TST 2.0), NSX (no extension or error-text command)
 // and COUNTONLY (exports only _CountXTND).
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,9 +11,9 @@
 #include <new>
 #include <string>
 
-#include "phx/imaging/converters/ExifInfo.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/picture/XTDImage.h"
+#include "albumconverters/ExifInfo.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumpicture/XTDImage.h"
 #include "platform/testing/FailingAllocation.h"
 #include "platform/testing/SuiteTest.h"
 

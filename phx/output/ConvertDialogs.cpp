@@ -18,7 +18,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/dialogs/FolderDialogs.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 #include "phx/output/OutputFolder.h"
 #include "phx/output/OutputShared.h"
 #include "phx/windows/PhxPane.h"

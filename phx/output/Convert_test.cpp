@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/imaging/ImagingTestSupport.h"
 #include "phx/output/OutputShared.h"
 #include "phx/output/ConvertDialogs.h"

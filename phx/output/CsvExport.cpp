@@ -13,7 +13,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/output/HtmlText.h"
 #include "phx/search/SearchResults.h"
 #include "albumbase/PhxSjis.h"

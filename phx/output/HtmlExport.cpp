@@ -12,7 +12,7 @@
 #include "albumbase/PhxPath.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
-#include "phx/imaging/picture/ImagingError.h"
+#include "albumpicture/ImagingError.h"
 #include "phx/output/CdrWriting.h"
 #include "phx/output/ConvertHtml.h"
 #include "phx/output/HtmlConfirmDialog.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/output/ConvertHtml.h"
 #include "phx/output/HtmlList.h"
 #include "phx/output/HtmlPaneSource.h"

@@ -14,7 +14,7 @@
 #include "framework/RNumEdit.h"
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "platform/classlib/TValidator.h"
 #include "platform/Scoped.h"
 

@@ -18,7 +18,7 @@
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/converters/ImageFileOps.h"
+#include "albumconverters/ImageFileOps.h"
 #include "phx/output/MobilePictures.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/testing/SuiteTest.h"

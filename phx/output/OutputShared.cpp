@@ -4,7 +4,7 @@
 
 #include "albumbase/PhxFileSystem.h"
 #include "albumbase/PhxSjis.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/output/HtmlPaneSource.h"
 #include "platform/Scoped.h"
 

@@ -14,7 +14,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/DrawShapes.h"
-#include "phx/imaging/converters/ImageFileOps.h"
+#include "albumconverters/ImageFileOps.h"
 #include "phx/output/HtmlText.h"
 #include "phx/windows/CellDC.h"
 #include "phx/windows/PhxCategoryAccess.h"

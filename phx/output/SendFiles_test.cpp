@@ -17,7 +17,7 @@
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/converters/ImageFileOps.h"
+#include "albumconverters/ImageFileOps.h"
 #include "phx/output/MapiMail.h"
 #include "phx/output/SendToTarget.h"
 #include "phx/windows/PhxCategoryAccess.h"

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "albumbase/PhxSjis.h"
-#include "phx/imaging/picture/Drawing.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/Drawing.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumpicture/ImageRecord.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "phx/controls/ExStaticTitle.h"
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/picture/DisplayPicture.h"
+#include "albumpicture/DisplayPicture.h"
 #include "phx/controls/PhxSlimBar.h"
 #include "phx/panels/ViewerCommands.h"
 #include "phx/panels/ViewerLayouts.h"

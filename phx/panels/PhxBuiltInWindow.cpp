@@ -19,7 +19,7 @@
 #include "albumbase/PhxWindowServices.h"
 #include "phx/controls/PhxDesign.h"
 #include "phx/dialogs/RotateDialog.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/output/ExtensionTools.h"
 #include "phx/output/MobilePictures.h"
 #include "phx/panels/PhxBuiltInView.h"

@@ -22,7 +22,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/picture/DisplayPicture.h"
+#include "albumpicture/DisplayPicture.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/panels/PhxWind2.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/printing/PrnPrintout.h"
 
 class PhxItemInfo;

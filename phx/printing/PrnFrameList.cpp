@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxPicture.h"
 #include "platform/Scoped.h"

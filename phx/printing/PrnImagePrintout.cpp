@@ -13,7 +13,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/imaging/picture/DisplayPicture.h"
+#include "albumpicture/DisplayPicture.h"
 #include "phx/imaging/DrawShapes.h"
 #include "phx/imaging/PhxPicture.h"
 #include "phx/printing/PrnEpson.h"

@@ -9,7 +9,7 @@
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/settings/PhxPreferences.h"
-#include "phx/imaging/picture/DisplayPicture.h"
+#include "albumpicture/DisplayPicture.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxPicture.h"
 #include "phx/printing/PrnLabelSetupDlg.h"

@@ -187,7 +187,7 @@ TEST(PhotoSlots, FlagsCountOnlyOnPapersThatCanShowThem) {
 
 // ---- framed photos: composed in memory, so that no raster operation reaches a printer -----
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxPicture.h"
 
 namespace {

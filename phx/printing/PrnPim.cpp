@@ -9,8 +9,8 @@
 #include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/picture/DisplayPicture.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/DisplayPicture.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxPicture.h"
 #include "platform/Scoped.h"
 

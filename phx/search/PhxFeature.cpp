@@ -7,8 +7,8 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/picture/Drawing.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/Drawing.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/search/OvQims.h"
 
 namespace {

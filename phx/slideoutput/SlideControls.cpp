@@ -7,11 +7,11 @@
 
 #include "albumbase/PhxMessages.h"
 #include "phx/core/base/RecentPaths.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
-#include "phx/slideshow/engine/MciSound.h"
-#include "phx/slideshow/engine/PhxSlideFrame.h"
-#include "phx/slideshow/engine/PhxSlideLayout.h"
+#include "slideengine/MciSound.h"
+#include "slideengine/PhxSlideFrame.h"
+#include "slideengine/PhxSlideLayout.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TSystem.h"
 

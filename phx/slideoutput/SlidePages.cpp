@@ -16,7 +16,7 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/slideoutput/SlideControls.h"
 #include "phx/slideshow/EffectChooser.h"
-#include "phx/slideshow/engine/MciSound.h"
+#include "slideengine/MciSound.h"
 #include "phx/slideshow/SlideFrame.h"
 #include "phx/windows/PhxWind.h"
 #include "platform/Sjis.h"

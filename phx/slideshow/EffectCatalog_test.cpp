@@ -1,13 +1,13 @@
 // The effect catalogue as the program's resources hold it: every effect's name and the groups
 // the chooser offers, on a deep and on a forced palette screen.
-#include "phx/slideshow/engine/EffectGroups.h"
+#include "slideengine/EffectGroups.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "slidefiles/SlideTiming.h"
-#include "phx/slideshow/engine/EffectThread.h"
+#include "slideengine/EffectThread.h"
 #include "rtxcom3/ScreenDither.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "phx/controls/PhxDialogBase.h"
-#include "phx/slideshow/engine/EffectGroups.h"
-#include "phx/slideshow/engine/EffectThread.h"
+#include "slideengine/EffectGroups.h"
+#include "slideengine/EffectThread.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TListBox.h"
 

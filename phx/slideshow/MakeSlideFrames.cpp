@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 
 namespace {

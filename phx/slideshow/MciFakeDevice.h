@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/slideshow/engine/MciSound.h"
+#include "slideengine/MciSound.h"
 
 namespace mcifake {
 

@@ -1,5 +1,5 @@
 // The show's sound against a stand-in MCI device, and the real device's failure paths.
-#include "phx/slideshow/engine/MciSound.h"
+#include "slideengine/MciSound.h"
 
 #include <gtest/gtest.h>
 

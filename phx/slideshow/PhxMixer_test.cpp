@@ -1,13 +1,13 @@
 // The loudspeakers' mixer against a stand-in sound card: the loudspeaker line found among
 // the destinations, the five settings in program units, the sources set to full level
 // while the show runs, and every level put back at the end.
-#include "phx/slideshow/engine/PhxMixer.h"
+#include "slideengine/PhxMixer.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "phx/slideshow/engine/SliderService.h"
+#include "slideengine/SliderService.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "phx/slideshow/PhxSlideWind.h"
-#include "phx/slideshow/engine/SlideShowMessages.h"
+#include "slideengine/SlideShowMessages.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TGadget.h"

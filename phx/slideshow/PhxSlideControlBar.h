@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "phx/slideshow/engine/SliderService.h"
+#include "slideengine/SliderService.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TControl.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/imaging/picture/DisplayPicture.h"
-#include "phx/slideshow/engine/PhxSlideDraw.h"
+#include "albumpicture/DisplayPicture.h"
+#include "slideengine/PhxSlideDraw.h"
 #include "phx/slideshow/PhxSlideWind.h"
-#include "phx/slideshow/engine/SlideShowMessages.h"
+#include "slideengine/SlideShowMessages.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The frame of the album program's show, read from the slide frame library. Apart from the
 // rest of the frame so that the player, whose frames come from its data file, links no
 // library reader.
-#include "phx/slideshow/engine/PhxSlideFrame.h"
+#include "slideengine/PhxSlideFrame.h"
 #include "phx/slideshow/SlideFrame.h"
 
 PhxSlideFrame::PhxSlideFrame(const char* name, HPALETTE palette) : palette_(palette) {

@@ -1,7 +1,7 @@
 #include "phx/slideshow/PhxSlideItemInfoList.h"
 
 #include "albumbase/PhxException.h"
-#include "phx/slideshow/engine/SlideShowMessages.h"
+#include "slideengine/SlideShowMessages.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/windows/PhxPane.h"
 

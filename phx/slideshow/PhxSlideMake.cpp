@@ -5,7 +5,7 @@
 
 #include "phx/core/catalog/PhotoDisplay.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/slideshow/engine/PhxSlideDraw.h"
+#include "slideengine/PhxSlideDraw.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The slide of a photo entry as the show's preparation thread makes it: the photo read at
 // the size the screen needs, then composed (PhxSlideCompose.h).
 #pragma once
-#include "phx/slideshow/engine/PhxSlideCompose.h"
-#include "phx/slideshow/engine/PhxSlideThread.h"
+#include "slideengine/PhxSlideCompose.h"
+#include "slideengine/PhxSlideThread.h"
 
 PhxSlideMaker MakePhotoSlideMaker(const PhxSlideSource& source);

@@ -11,9 +11,9 @@
 
 #include "albumbase/ScrImeStatus.h"
 #include "slidefiles/SlideSettings.h"
-#include "phx/slideshow/engine/EffectThread.h"
+#include "slideengine/EffectThread.h"
 #include "phx/slideshow/PhxSlideItemInfoList.h"
-#include "phx/slideshow/engine/PhxSlideThread.h"
+#include "slideengine/PhxSlideThread.h"
 #include "phx/slideshow/RMciWindow.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TWindow.h"

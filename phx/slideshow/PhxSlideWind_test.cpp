@@ -10,10 +10,10 @@
 #include <map>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/imaging/picture/DisplayPicture.h"
+#include "albumpicture/DisplayPicture.h"
 #include "phx/slideshow/MciFakeDevice.h"
-#include "phx/slideshow/engine/PhxSlideDraw.h"
-#include "phx/slideshow/engine/SlideShowMessages.h"
+#include "slideengine/PhxSlideDraw.h"
+#include "slideengine/SlideShowMessages.h"
 
 namespace {
 

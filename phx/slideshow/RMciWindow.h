@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "phx/slideshow/engine/MciSound.h"
+#include "slideengine/MciSound.h"
 #include "platform/classlib/TWindow.h"
 
 constexpr const char* kMciNotifiedMessage = "RMciWindow_WM_MCINOTIFIED";

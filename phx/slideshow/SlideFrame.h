@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 
 // The slide frame library in the program folder.
 std::string SlideFrameLibraryPath();

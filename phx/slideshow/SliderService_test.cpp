@@ -1,6 +1,6 @@
 // The control bar's slider services with a slider, a caption strip and a show of the tests'
 // own, and the sound's service against the stand-in MCI device.
-#include "phx/slideshow/engine/SliderService.h"
+#include "slideengine/SliderService.h"
 
 #include <gtest/gtest.h>
 

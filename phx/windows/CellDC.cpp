@@ -14,7 +14,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/DrawShapes.h"
-#include "phx/imaging/converters/ExifInfo.h"
+#include "albumconverters/ExifInfo.h"
 #include "phx/core/catalog/PhxKeyword.h"
 #include "phx/core/catalog/PhxColumnHeader.h"
 #include "platform/Scoped.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "phx/core/catalog/CatalogRecords.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/core/settings/PaneStyle.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"

@@ -19,7 +19,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/picture/Drawing.h"
+#include "albumpicture/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxWall.h"
 #include "phx/windows/DrawOptionDialog.h"

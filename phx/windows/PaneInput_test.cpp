@@ -13,7 +13,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/controls/Progress.h"
-#include "phx/imaging/picture/Drawing.h"
+#include "albumpicture/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxWall.h"
 #include "phx/windows/CellDC.h"

@@ -19,7 +19,7 @@
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PartsLibrary.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/windows/PhxOle.h"
 #include "phx/windows/PhxPane.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/windows/PhxPane.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TWindow.h"

@@ -14,7 +14,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/converters/ImageFileOps.h"
+#include "albumconverters/ImageFileOps.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/PhxWind.h"

@@ -22,7 +22,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/catalog/CatalogHooks.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"

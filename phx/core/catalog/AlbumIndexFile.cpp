@@ -29,7 +29,7 @@
 #include "albumbase/PhxStrings.h"
 #include "albumbase/ifile.h"
 #include "albumbase/ofile.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "phx/core/catalog/PhxData.h"
 #include "albumbase/PhxException.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumpicture/ImageRecord.h"
 
 using catalogtest::Bytes;
 using catalogtest::Get;

@@ -18,7 +18,7 @@
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
-#include "phx/imaging/picture/ImagingError.h"
+#include "albumpicture/ImagingError.h"
 
 using catalogtest::Bytes;
 using catalogtest::Get;

@@ -7,7 +7,7 @@
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxStrings.h"
 #include "albumbase/PhxMessages.h"
-#include "phx/imaging/picture/ImagingError.h"
+#include "albumpicture/ImagingError.h"
 
 namespace {
 

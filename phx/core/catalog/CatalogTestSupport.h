@@ -12,8 +12,8 @@
 #include "phx/core/catalog/PhxData.h"
 #include "albumbase/PhxException.h"
 #include "phx/core/base/PhxExceptionTesting.h"
-#include "phx/imaging/picture/ImageRecord.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumpicture/ImageRecord.h"
+#include "albumconverters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace catalogtest {

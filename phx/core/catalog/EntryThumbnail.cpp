@@ -16,10 +16,10 @@
 #include "albumbase/ifile.h"
 #include "albumbase/ofile.h"
 #include "phx/imaging/DrawShapes.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/picture/ImageRecord.h"
-#include "phx/imaging/picture/ThumbnailPixels.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumpicture/ImageRecord.h"
+#include "albumpicture/ThumbnailPixels.h"
+#include "albumconverters/XTDList.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "albumbase/PhxPath.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 
 namespace {
 

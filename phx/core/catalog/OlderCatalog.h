@@ -10,7 +10,7 @@
 
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/base/obj_list.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/core/catalog/PhxKeyword.h"
 
 class ifile;

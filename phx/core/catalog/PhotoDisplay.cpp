@@ -13,9 +13,9 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/converters/ImageFileOps.h"
+#include "albumconverters/ImageFileOps.h"
 #include "phx/imaging/PhxPicture.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/XTDList.h"
 
 namespace {
 

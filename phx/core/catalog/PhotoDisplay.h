@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "phx/imaging/picture/DisplayPicture.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/DisplayPicture.h"
+#include "albumpicture/ImageRecord.h"
 #include "plugins/contract/XtndInterface.h"
 
 class PhxItemInfo;

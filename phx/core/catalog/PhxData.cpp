@@ -17,8 +17,8 @@
 #include "albumbase/PhxFileSystem.h"
 #include "phx/core/base/PhxFolderSettings.h"
 #include "albumbase/PhxPath.h"
-#include "phx/imaging/picture/Drawing.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/Drawing.h"
+#include "albumpicture/ImageRecord.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "albumbase/PhxStrings.h"
 #include "albumbase/ifile.h"
 #include "albumbase/ofile.h"
-#include "phx/imaging/converters/ExifInfo.h"
-#include "phx/imaging/picture/ImageRecord.h"
-#include "phx/imaging/converters/XTDList.h"
+#include "albumconverters/ExifInfo.h"
+#include "albumpicture/ImageRecord.h"
+#include "albumconverters/XTDList.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "phx/core/base/obj_list.h"
 #include "phx/core/base/ptr_array.h"
 #include "phx/core/catalog/PhxKeyword.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumpicture/ImageRecord.h"
 #include "plugins/contract/XtndInterface.h"
 
 class PhxCategory;

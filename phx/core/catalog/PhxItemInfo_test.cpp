@@ -11,8 +11,8 @@
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
-#include "phx/imaging/converters/ImageFileOps.h"
-#include "phx/imaging/picture/ImageRecord.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumpicture/ImageRecord.h"
 
 namespace {
 
