@@ -49,7 +49,12 @@ bool FakeStartTimer(HWND window, UINT_PTR id, UINT period) {
   return true;
 }
 void FakeKillTimer(HWND window, UINT_PTR id) { gRunningTimers.erase({window, id}); }
-const ViewPlatform kFake = {FakeKeyDown, FakeWindowAtPointer, FakeStartTimer, FakeKillTimer};
+// The pointer stays where it is: a real move would bring its own mouse moves at a time of
+// the X server's choosing.
+POINT gPointerMovedTo = {-1, -1};
+void FakeMovePointer(int x, int y) { gPointerMovedTo = {x, y}; }
+const ViewPlatform kFake = {FakeKeyDown, FakeWindowAtPointer, FakeStartTimer, FakeKillTimer,
+                            FakeMovePointer};
 
 UINT TimerPeriod(HWND window, UINT_PTR id) {
   auto it = gRunningTimers.find({window, id});
@@ -126,22 +131,11 @@ void Settle() {
   Pump();
 }
 
-// Waits until the tool has seen the pointer at (x, y) for a while: the display echoes each
-// SetCursorPos as a mouse move, late under load, and a stale echo would move it back.
-void SettleOn(int32_t x, int32_t y) {
-  const DWORD until = GetTickCount() + 10000;  // a loaded machine may take seconds to move the pointer
-  DWORD since = 0;
-  while ((int32_t)(until - GetTickCount()) > 0) {
-    Pump();
-    if (ToolEvents.viewX == x && ToolEvents.viewY == y) {
-      if (!since) since = GetTickCount();
-      else if (GetTickCount() - since >= 200) break;
-    } else {
-      since = 0;
-    }
-    Sleep(10);
-  }
-  Pump();
+// Where the view moved the pointer, in the view's client coordinates.
+POINT PointerMovedTo(HWND view) {
+  POINT p = gPointerMovedTo;
+  ScreenToClient(view, &p);
+  return p;
 }
 
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
@@ -322,14 +316,18 @@ TEST_F(DocumentViews, MouseAndKeysReachTheTool) {
   ASSERT_TRUE(a->GetImagePane()->SetZoom(16));
   SendMessageA(v, WM_MOUSEMOVE, 0, At(10, 10));
   SendMessageA(v, WM_KEYDOWN, VK_RIGHT, 0);
-  SettleOn(11, 10);
+  Pump();
   EXPECT_EQ(11, ToolEvents.viewX);
   EXPECT_EQ(10, ToolEvents.viewY);
+  EXPECT_EQ(11, PointerMovedTo(v).x);
+  EXPECT_EQ(10, PointerMovedTo(v).y);
   gKeysDown.insert(VK_SHIFT);
   SendMessageA(v, WM_KEYDOWN, VK_DOWN, 0);
-  SettleOn(11, 15);
+  Pump();
   EXPECT_EQ(11, ToolEvents.viewX);
   EXPECT_EQ(15, ToolEvents.viewY);
+  EXPECT_EQ(11, PointerMovedTo(v).x);
+  EXPECT_EQ(15, PointerMovedTo(v).y);
   SendMessageA(v, WM_MOUSEMOVE, 0, At(37, 27));
   SendMessageA(v, WM_KEYDOWN, VK_RIGHT, 0);  // 42 is past the picture
   Pump();

@@ -57,9 +57,10 @@ bool PlatformStartTimer(HWND window, UINT_PTR id, UINT period) {
   return SetTimer(window, id, period, nullptr) != 0;
 }
 void PlatformKillTimer(HWND window, UINT_PTR id) { KillTimer(window, id); }
+void PlatformMovePointer(int x, int y) { SetCursorPos(x, y); }
 
 const ViewPlatform kPlatform = {PlatformKeyDown, PlatformWindowAtPointer, PlatformStartTimer,
-                                PlatformKillTimer};
+                                PlatformKillTimer, PlatformMovePointer};
 ViewPlatform gPlatform = kPlatform;
 
 VDefView* gCurrentView = nullptr;
@@ -241,7 +242,14 @@ void InstallViewsInToolHost() {
 
 }  // namespace
 
-void SetViewPlatform(const ViewPlatform* platform) { gPlatform = platform ? *platform : kPlatform; }
+void SetViewPlatform(const ViewPlatform* platform) {
+  gPlatform = platform ? *platform : kPlatform;
+  if (!gPlatform.keyDown) gPlatform.keyDown = kPlatform.keyDown;
+  if (!gPlatform.windowAtPointer) gPlatform.windowAtPointer = kPlatform.windowAtPointer;
+  if (!gPlatform.startTimer) gPlatform.startTimer = kPlatform.startTimer;
+  if (!gPlatform.killTimer) gPlatform.killTimer = kPlatform.killTimer;
+  if (!gPlatform.movePointer) gPlatform.movePointer = kPlatform.movePointer;
+}
 const ViewPlatform& GetViewPlatform() { return gPlatform; }
 
 VDefView* CurrentView() { return gCurrentView; }
@@ -689,7 +697,7 @@ LRESULT VDefView::EvMovePointer(WPARAM wp, LPARAM lp) {
   const POINT point = PointOf(lp);
   POINT screen = point;
   ::ClientToScreen(HWindow, &screen);
-  ::SetCursorPos(screen.x, screen.y);
+  gPlatform.movePointer(screen.x, screen.y);
   MouseMove((UINT)wp, point);
   return 0;
 }

@@ -152,13 +152,15 @@ extern int32_t SuppressAutoScroll;
 // A mouse move over the current view takes the keyboard focus while this is on.
 extern bool FocusFollowsPointer;
 
-// What the views ask of the platform: key state, the window under the pointer and the
-// timers. Tests install their own; null restores the platform's.
+// What the views ask of the platform: key state, the window under the pointer, the timers
+// and the pointer's move (screen point). Tests install their own; null restores the
+// platform's, and a null member keeps the platform's own.
 struct ViewPlatform {
   bool (*keyDown)(int virtualKey);
   HWND (*windowAtPointer)();
   bool (*startTimer)(HWND window, UINT_PTR id, UINT period);
   void (*killTimer)(HWND window, UINT_PTR id);
+  void (*movePointer)(int x, int y);
 };
 void SetViewPlatform(const ViewPlatform* platform);
 const ViewPlatform& GetViewPlatform();
