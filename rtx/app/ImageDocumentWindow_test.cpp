@@ -574,6 +574,17 @@ TEST_F(FormatFiles, FilesThatCannotBeEditedGiveTheirMessages) {
   EXPECT_EQ(expected, gShown);
   EXPECT_EQ(before + 3, app.CountDocuments());
 
+  // A converter that answers "no such file" (7) is told the file it was asked about (the
+  // picture information the open dialog shows).
+  std::string why;
+  try {
+    XTNDPicture info = {};
+    ReadPictureInfo(missing.c_str(), &info);
+  } catch (const xmsg& x) {
+    why = x.why();
+  }
+  EXPECT_EQ(missing + " ファイルがありません。", why);
+
   // With messages suppressed the read-only file opens silently, still read-only; with
   // "open editable" (the factory setting) it opens editable and silently.
   gShown.clear();
@@ -593,7 +604,7 @@ TEST_F(FormatFiles, FilesThatCannotBeEditedGiveTheirMessages) {
 }
 
 // A converter's error codes become the program's strings 6130 + code; code 7 keeps its
-// "%s"; own codes without a text are "未知のエラー"; code 0 is a silent cancel.
+// "%s" when no file was being asked about; own codes without a text are "未知のエラー"; code 0 is a silent cancel.
 TEST(ConverterErrors, CodesBecomeTheProgramsMessages) {
   struct { uint16_t code; const char* text; } cases[] = {
       {1, "データを正しく読み込めませんでした。"},

@@ -21,6 +21,20 @@ namespace {
 
 std::unique_ptr<ConverterList> gList;
 
+// The file a converter is being asked about, for the "%s" of the missing-file message.
+const char* gAskedPath = nullptr;
+
+class AskingAbout {
+ public:
+  explicit AskingAbout(const char* path) : before_(gAskedPath) { gAskedPath = path; }
+  ~AskingAbout() { gAskedPath = before_; }
+  AskingAbout(const AskingAbout&) = delete;
+  AskingAbout& operator=(const AskingAbout&) = delete;
+
+ private:
+  const char* before_;
+};
+
 constexpr UINT kConverterMessageBase = 6130;
 constexpr UINT kUnknownErrorMessage = 32763;
 constexpr UINT kReadFailedMessage = 6131;
@@ -297,8 +311,15 @@ void RaiseConverterError(uint16_t code, const char* ownText) {
     if (ownText) throw TXOwl(std::string(ownText));
     throw TXOwl(kUnknownErrorMessage);
   }
-  // Code 7 names a file, but the converter does not say which: its "%s" stays.
-  throw TXOwl(kConverterMessageBase + code);
+  const UINT id = kConverterMessageBase + code;
+  if (code == XTND_ERR_NO_FILE && gAskedPath) {
+    // The converter does not say which file is missing: the one it was asked about.
+    std::string text = TXOwl::ResourceIdToString(nullptr, id);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, gAskedPath);
+    throw TXOwl(text, id);
+  }
+  throw TXOwl(id);
 }
 
 void CreateConverterList(HMODULE programModule) {
@@ -330,6 +351,7 @@ void SetNativeDocumentDescriber(NativeDocumentDescriber describer) { gDescriber 
 
 void ReadPictureInfo(const char* path, XTNDPicture* info) {
   if (!gList) return;
+  const AskingAbout asking(path);
   XTDProc* p = gList->FindForFile(ChoicePath(path), XTND_CMD_INFORMATION);
   if (!p) RaiseConverterError(kNoConverterForFile, nullptr);
   const int32_t settings = NewImageResolutionX.Get();
@@ -339,6 +361,7 @@ void ReadPictureInfo(const char* path, XTNDPicture* info) {
 void ReadDocumentFile(const char* path, PictureFile& picture, int32_t option,
                       XTNDProgressProc progress) {
   if (!gList) return;
+  const AskingAbout asking(path);
   XTDProc* p = Reader(path);
   std::strncpy(picture.formatName, p->FormatName(), 3);
   if (IsNative(p, XTND_CMD_READ_RETOUCH)) {
@@ -357,6 +380,7 @@ void ReadDocumentFile(const char* path, PictureFile& picture, int32_t option,
 void WriteDocumentFile(const char* path, const char* title, const vdatadef& picture,
                        uint32_t* options, int32_t option, XTNDProgressProc progress) {
   if (!gList) return;
+  const AskingAbout asking(path);
   XTDProc* p = Writer(path);
   char ownTitle[64] = {};
   if (title) std::strncpy(ownTitle, title, sizeof ownTitle - 1);
