@@ -13,6 +13,18 @@ TListBox::TListBox(TWindow* parent, int resourceId, TModule* module)
   EnableTransfer();
 }
 
+int FindCaseExactListString(HWND list, const char* text) {
+  const size_t length = std::strlen(text);
+  const int count = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < count; ++i) {
+    if ((size_t)::SendMessageA(list, LB_GETTEXTLEN, i, 0) != length) continue;
+    std::string listed(length + 1, '\0');
+    ::SendMessageA(list, LB_GETTEXT, i, (LPARAM)&listed[0]);
+    if (std::memcmp(listed.data(), text, length) == 0) return i;
+  }
+  return -1;
+}
+
 std::string TListBox::GetString(int index) const {
   int n = GetStringLen(index);
   if (n < 0) return std::string();

@@ -28,6 +28,10 @@ struct TComboBoxData {
   void Clear() { Strings.clear(); Selection.clear(); SelIndex = -1; }
 };
 
+// The first item of a list box whose text is `text` byte for byte, or -1. The list box's
+// own LB_FINDSTRINGEXACT ignores case, so that "a" would find "A".
+int FindCaseExactListString(HWND list, const char* text);
+
 class TListBox : public TControl {
  public:
   TListBox(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);

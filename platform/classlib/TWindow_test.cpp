@@ -191,6 +191,20 @@ INSTANTIATE_TEST_SUITE_P(Table, ExceptionInHandler,
                          ::testing::Values(ThrowCase{CM_SAMPLE_THROW, "メモリが確保できません。"},
                                            ThrowCase{CM_SAMPLE_THROWTEXT, "処理できません"}));
 
+// A list box's exact search ignores case; the byte-for-byte search does not.
+TEST(ListBoxSearch, CaseExactFindsOnlyTheSameBytes) {
+  HWND list = ::CreateWindowA("LISTBOX", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, list);
+  for (const char* s : {"A", "ab", "表紙", "a"}) ::SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)s);
+  EXPECT_EQ(0, (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "a"));
+  struct {
+    const char* text;
+    int at;
+  } cases[] = {{"A", 0}, {"a", 3}, {"ab", 1}, {"AB", -1}, {"表紙", 2}, {"", -1}, {"b", -1}};
+  for (const auto& c : cases) EXPECT_EQ(c.at, FindCaseExactListString(list, c.text)) << c.text;
+  ::DestroyWindow(list);
+}
+
 TEST(TXOwlText, OutOfMemoryComesFromStringResource32761) {
   char buf[64] = {};
   ASSERT_GT(::LoadStringA(::GetModuleHandleA(nullptr), 32761, buf, sizeof buf), 0);

@@ -12,6 +12,7 @@
 
 #include "framework/RDialog.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TListBox.h"
 #include "rtx/controls/LatticeList.h"
 #include "rtx/controls/TransformDialogs.h"
 #include "rtx/core/RtxFolders.h"
@@ -1067,9 +1068,9 @@ class MngRollerDlg : public RDialog {
     for (size_t i = 0; i < parts_.size(); ++i)
       set->SetPart((int)i, parts_[i], library->PartsName(library->GetRelativeIndex(parts_[i])));
     if (same != sets_.end()) {
-      // The replaced set keeps its parameters and its place.
-      set->params = (*same)->params;
-      const int at = (int)::SendDlgItemMessageA(HWindow, IDC_ROLLER_SETS, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(*same)->name);
+      // The new set takes the replaced one's place (and number), with the default roller
+      // parameters of a new set.
+      const int at = FindCaseExactListString(::GetDlgItem(HWindow, IDC_ROLLER_SETS), (*same)->name);
       if (at >= 0) ::SendDlgItemMessageA(HWindow, IDC_ROLLER_SETS, LB_DELETESTRING, at, 0);
       delete *same;
       *same = set;
@@ -1114,7 +1115,7 @@ class MngRollerDlg : public RDialog {
     }
     ::InvalidateRect(grid_->HWindow, nullptr, TRUE);
     ShowCount();
-    const int at = (int)::SendDlgItemMessageA(HWindow, IDC_ROLLER_SETS, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name);
+    const int at = FindCaseExactListString(::GetDlgItem(HWindow, IDC_ROLLER_SETS), name);
     ::SendDlgItemMessageA(HWindow, IDC_ROLLER_SETS, LB_SETCURSEL, at, 0);
     EnableItem(IDC_PARTS_DELETE, at >= 0);
   }
