@@ -242,6 +242,7 @@ TEST_F(TextTools, EditingKeysLimitsAndTheTextUndoSwap) {
 // command 84 loads it again, and the edited text replaces the layer.
 TEST_F(TextTools, NewLayerNamedByItsTextIsEditedAgain) {
   TextOptions.Set(kTextOptNewLayer);
+  SetMenuMode(kFullMenu);  // layers are handled in the full menu
   VDefLayerList* list = document->Layers();
   ASSERT_NE(nullptr, list);
   const int32_t layers = list->Count();
@@ -287,10 +288,31 @@ TEST_F(TextTools, NewLayerNamedByItsTextIsEditedAgain) {
   EXPECT_EQ(std::string(63, 'n'), list->Current()->record.name);
 }
 
+// In the simple menus, where no layer palette is at hand, "新規ﾚｲﾔｰ" left on from the full
+// menu does not make a layer: the text goes into the picture.
+TEST_F(TextTools, TheSimpleMenuStampsTextInsteadOfMakingALayer) {
+  TextOptions.Set(kTextOptNewLayer);
+  VDefLayerList* list = document->Layers();
+  ASSERT_NE(nullptr, list);
+  const int32_t layers = list->Count();
+  const std::vector<unsigned char> background = Pixels();
+  for (int mode : {0, 1}) {
+    SetMenuMode(mode);
+    Choose(kLineTextTool);
+    Click(30, 40 + 30 * mode);
+    Type("Hi");
+    Type("\r");
+    EXPECT_EQ(layers, list->Count()) << mode;
+  }
+  EXPECT_NE(background, Pixels()) << "the text is in the picture";
+  SetMenuMode(kFullMenu);
+}
+
 // Double-byte characters arrive as a lead and a trail byte through WM_CHAR: one character
 // each, set in the Japanese face, stored with both bytes and the face kind 1.
 TEST_F(TextTools, JapaneseCharactersTakeTheJapaneseFace) {
   TextOptions.Set(kTextOptNewLayer);
+  SetMenuMode(kFullMenu);  // layers are handled in the full menu
   VDefLayerList* list = document->Layers();
   ASSERT_NE(nullptr, list);
   Choose(kLineTextTool);
@@ -421,6 +443,7 @@ TEST_F(TextTools, BoxTextMovesBecomesALayerAndIsEditedAgain) {
   SetLetterBlockRunner(AnswerLetterBlock);
   gInitials.clear();
   TextOptions.Set(kTextOptNewLayer);
+  SetMenuMode(kFullMenu);  // layers are handled in the full menu
   VDefLayerList* list = document->Layers();
   ASSERT_NE(nullptr, list);
   const int32_t layers = list->Count();
@@ -465,6 +488,7 @@ TEST_F(TextTools, BoxTextMovesBecomesALayerAndIsEditedAgain) {
 TEST_F(TextTools, TextLayersComeBackFromTheLayeredFileAndAreEditedAgain) {
   SetLetterBlockRunner(AnswerLetterBlock);
   TextOptions.Set(kTextOptNewLayer);
+  SetMenuMode(kFullMenu);  // layers are handled in the full menu
   gAnswers = {{kLetterBlockText, "Two\r\nLines"}};
   Choose(kBoxTextTool);
   Click(20, 30);

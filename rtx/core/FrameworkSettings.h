@@ -26,6 +26,7 @@ void SetSurroundColor(uint8_t bits);  // bit 2 (0x04) black, bit 3 (0x08) grey
 bool FrameMaximized();
 void SetFrameMaximized(bool on);
 int MenuMode();                  // 0 simple paint, 1 simple retouch, 2 full menu
+constexpr int kFullMenu = 2;
 void SetMenuMode(int mode);
 
 // Background of the program's plain windows: dark grey in the one-shot mode, else the

@@ -10,6 +10,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/ViewDrawing.h"
 #include "platform/Scoped.h"
 #include "rtx/files/ClipBlock.h"
 #include "rtxcom3/LibraryAccess.h"
@@ -309,6 +310,56 @@ bool ClipboardHasPicture() {
 }
 
 bool ClipboardHasEnhMetafile() { return IsClipboardFormatAvailable(CF_ENHMETAFILE) != 0; }
+
+// ---- text ----
+
+namespace {
+constexpr size_t kMaxClipboardText = 200;
+bool gKeepFlag = false;
+
+// Text goes on the clipboard in the name of the current view, so that the frame's clean-up
+// of its own pictures at the end leaves it there.
+HWND TextClipboardWindow() { return gViewWindow ? gViewWindow : gOwner; }
+}  // namespace
+
+bool ClipboardHasText() { return IsClipboardFormatAvailable(CF_TEXT) != 0; }
+
+std::string TextOfClipboardBlock(const char* data, size_t size) {
+  const void* end = std::memchr(data, 0, size);
+  return std::string(data, end ? static_cast<const char*>(end) - data : size);
+}
+
+std::optional<std::string> GetClipboardText() {
+  std::optional<std::string> text;
+  if (!ClipboardHasText() || !OpenClipboard(TextClipboardWindow())) return text;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    const size_t size = GlobalSize(h);
+    if (const ScopedGlobalLock lock(h); const char* s = lock.As<const char>()) {
+      std::string all = TextOfClipboardBlock(s, size);
+      if (all.size() < kMaxClipboardText) text = std::move(all);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+bool SetClipboardText(const std::string& text) {
+  ScopedGlobal h(GlobalAlloc(GMEM_MOVEABLE, text.size() + 1));
+  if (!h) return false;
+  {
+    const ScopedGlobalLock data(h.Get());
+    if (!data) return false;
+    std::memcpy(data.Get(), text.c_str(), text.size() + 1);
+  }
+  const ScopedClipboard clipboard(TextClipboardWindow());
+  if (!clipboard) return false;
+  EmptyClipboard();
+  if (!SetClipboardData(CF_TEXT, h.Get())) return false;
+  h.Release();  // the clipboard owns it now
+  return true;
+}
+
+void SetClipboardKeepFlag(bool keep) { gKeepFlag = keep; }
 
 // ---- builders ----
 

@@ -7,7 +7,10 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "rtxcom3/rtxcom3.h"
 
@@ -47,6 +50,20 @@ int ClearOwnClipboard();
 
 bool ClipboardHasPicture();
 bool ClipboardHasEnhMetafile();
+
+// Text on the clipboard (CF_TEXT), for the text tools and their dialogs.
+bool ClipboardHasText();
+// The clipboard's text when it is shorter than 200 bytes; none otherwise. Another program's
+// block may lack its terminator: nothing past the block is read.
+std::optional<std::string> GetClipboardText();
+// The text of a block of `size` bytes: up to its first zero byte, or the whole block.
+std::string TextOfClipboardBlock(const char* data, size_t size);
+// Empties the clipboard and puts a copy of the text on it as CF_TEXT; when the clipboard
+// cannot be opened nothing changes (false).
+bool SetClipboardText(const std::string& text);
+// The flag that asks for every delayed clipboard form to be rendered when the program
+// ends: set by the copy for launching editors, cleared by the plain copy.
+void SetClipboardKeepFlag(bool keep);
 
 // The builders of the standard forms.
 HGLOBAL DuplicateGlobalMemory(HGLOBAL block);

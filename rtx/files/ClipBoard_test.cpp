@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -603,4 +604,55 @@ TEST(ClipBoard, BitmapsAndEnhancedMetafiles) {
   EXPECT_EQ(kClipReadNone, GetPictureFromClipboard(false, &out, nullptr, nullptr, false));
   DestroyWindow(owner);
   RegisterImageClipboardFormat(nullptr);
+}
+
+// The size of the clipboard's text block as a reader gets it.
+size_t GlobalSizeOfClipboardText() {
+  size_t size = 0;
+  if (!OpenClipboard(nullptr)) return size;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) size = GlobalSize(h);
+  CloseClipboard();
+  return size;
+}
+
+// Text for the text tools: round trips below 200 bytes, nothing from 200 bytes on, and a
+// block without its terminator read no further than its own size.
+TEST(ClipBoard, TextIsReadNoFurtherThanItsBlock) {
+  HWND owner = MakeOwner();
+  ASSERT_NE(nullptr, owner);
+  struct {
+    std::string put;
+    bool comesBack;
+  } cases[] = {{"表紙の文字", true}, {std::string(199, 'a'), true}, {std::string(200, 'a'), false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetClipboardText(c.put));
+    EXPECT_TRUE(ClipboardHasText());
+    const std::optional<std::string> back = GetClipboardText();
+    EXPECT_EQ(c.comesBack, back.has_value()) << c.put.size();
+    if (back) EXPECT_EQ(c.put, *back);
+  }
+
+  // The bytes after a block are not its text, whatever they hold.
+  const char buffer[] = {'a', 'b', 'c', 'X', 'Y', 'Z'};
+  EXPECT_EQ("abc", TextOfClipboardBlock(buffer, 3));
+  const char stopped[] = {'a', 0, 'c'};
+  EXPECT_EQ("a", TextOfClipboardBlock(stopped, 3));
+  EXPECT_EQ("", TextOfClipboardBlock(buffer, 0));
+
+  // Another program's block of ten bytes without a terminator: ten bytes are pasted.
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 10);
+  std::memset(GlobalLock(block), 'q', 10);
+  GlobalUnlock(block);
+  ASSERT_NE(nullptr, SetClipboardData(CF_TEXT, block));
+  CloseClipboard();
+  // (Wine hands the block back with its last byte made a terminator; Windows as it was.)
+  const std::optional<std::string> foreign = GetClipboardText();
+  ASSERT_TRUE(foreign.has_value());
+  EXPECT_GE(foreign->size(), 9u);
+  EXPECT_LE(foreign->size(), GlobalSizeOfClipboardText());
+  EXPECT_EQ(std::string(foreign->size(), 'q'), *foreign);
+  ClearOwnClipboard();
+  DestroyWindow(owner);
 }

@@ -15,6 +15,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LineTextTool.h"
+#include "rtx/files/ClipBoard.h"
 #include "rtx/text/tools/TextCommit.h"
 #include "rtx/text/tools/TextToolNotices.h"
 
@@ -492,7 +493,7 @@ bool BoxTextTool::DoTextCommand(int32_t command) {
       }
       return true;
     case 4: {
-      const std::string text = ClipboardTextForPaste();
+      const std::string text = GetClipboardText().value_or(std::string());
       if (!text.empty()) ReplaceText(text);
       return true;
     }

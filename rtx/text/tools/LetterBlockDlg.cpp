@@ -10,6 +10,7 @@
 #include "platform/Scoped.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/FepControl.h"
+#include "rtx/files/ClipBoard.h"
 #include "rtx/text/tools/TextToolIds.h"
 
 namespace {
@@ -77,7 +78,7 @@ void UpdateToolButtons(HWND dialog) {
   const bool any = ::GetWindowTextLengthA(edit) > 0;
   ::EnableWindow(::GetDlgItem(dialog, IDC_LETTER_CUT), selected);
   ::EnableWindow(::GetDlgItem(dialog, IDC_LETTER_COPY), selected);
-  ::EnableWindow(::GetDlgItem(dialog, IDC_LETTER_PASTE), ::IsClipboardFormatAvailable(CF_TEXT));
+  ::EnableWindow(::GetDlgItem(dialog, IDC_LETTER_PASTE), ClipboardHasText());
   ::EnableWindow(::GetDlgItem(dialog, IDC_LETTER_UNDO), ::SendMessageA(edit, EM_CANUNDO, 0, 0) != 0);
   ::EnableWindow(::GetDlgItem(dialog, IDC_LETTER_SELECT_ALL), any);
 }

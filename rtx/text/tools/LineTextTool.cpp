@@ -19,6 +19,7 @@
 #include "rtx/files/TextObject.h"
 #include "rtx/text/TextToolCaret.h"
 #include "rtx/text/tools/BoxTextTool.h"
+#include "rtx/files/ClipBoard.h"
 #include "rtx/text/tools/TextCommit.h"
 #include "rtx/text/tools/TextToolNotices.h"
 
@@ -394,7 +395,7 @@ bool LineTextTool::DoTextCommand(int32_t command) {
       return true;
     }
     case 4: {
-      const std::string text = ClipboardTextForPaste();
+      const std::string text = GetClipboardText().value_or(std::string());
       if (!text.empty()) InsertBytes(text, true);
       return true;
     }

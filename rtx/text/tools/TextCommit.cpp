@@ -6,10 +6,12 @@
 
 #include "platform/Scoped.h"
 #include "platform/Sjis.h"
+#include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/files/ClipBoard.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/raster/Compositing.h"
@@ -18,7 +20,6 @@
 
 namespace {
 
-constexpr size_t kMaxPasteBytes = 200;
 constexpr size_t kMaxCopyBytes = 300;
 
 // The picture's layer list, made on first use for the active document's picture.
@@ -30,10 +31,16 @@ VDefLayerList* LayersOf(vdatadef* picture) {
 
 }  // namespace
 
-bool TextBecomesLayer(vdatadef* p, bool reEdit) {
+bool CanMakeTextLayer(vdatadef* p, bool reEdit) {
   if (!p) return false;
   const bool layerable = (p->bits == 24 || (p->flags & kPictGrey)) && LayersOf(p) != nullptr;
-  return layerable && (reEdit || (TextOptions.Get() & kTextOptNewLayer));
+  if (!layerable) return false;
+  if (reEdit) return true;
+  // A new text becomes a layer only where the user can handle layers: in the full menu and
+  // in a document of its own, not one served to another program's page.
+  if (MenuMode() != kFullMenu || !(TextOptions.Get() & kTextOptNewLayer)) return false;
+  VDefData* document = ActiveImageDocument();
+  return !(document && document->Picture() == p && document->IsServed() && !document->IsLinked());
 }
 
 bool CommitTextCells(LineLetterImage& engine, const TextCommitRequest& r, EdRect* repaint) {
@@ -45,7 +52,7 @@ bool CommitTextCells(LineLetterImage& engine, const TextCommitRequest& r, EdRect
   if (!p || r.count <= 0 || !engine.ComposeTextImage(r.cells, r.count, r.anchor, &image, &at, r.kind == 1)) return false;
   const EdRect area{at.x, at.x + int32_t(image.width) - 1, at.y, at.y + int32_t(image.height) - 1};
   if (repaint) *repaint = area;
-  if (TextBecomesLayer(p, r.replaces != 0)) {
+  if (CanMakeTextLayer(p, r.replaces != 0)) {
     std::vector<TextObjectChar> chars(static_cast<size_t>(r.count));
     for (int32_t i = 0; i < r.count; ++i) {
       const TextCharCell& c = r.cells[i];
@@ -98,33 +105,7 @@ std::string CutOnCharacter(const std::string& bytes, size_t limit) {
   return bytes.substr(0, n);
 }
 
-void CopyTextToClipboard(const std::string& all) {
-  const std::string bytes = CutOnCharacter(all, kMaxCopyBytes);
-  const ScopedClipboard clipboard(gViewWindow);
-  if (!clipboard) return;
-  ::EmptyClipboard();
-  ScopedGlobal h(::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1));
-  if (!h) return;
-  {
-    const ScopedGlobalLock data(h.Get());
-    if (!data) return;
-    std::memcpy(data.Get(), bytes.c_str(), bytes.size() + 1);
-  }
-  if (::SetClipboardData(CF_TEXT, h.Get())) h.Release();  // the clipboard owns it now
-}
-
-std::string ClipboardTextForPaste() {
-  std::string text;
-  if (!::OpenClipboard(gViewWindow)) return text;
-  if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
-    if (const ScopedGlobalLock lock(h); const char* s = lock.As<const char>()) {
-      const size_t n = strnlen(s, kMaxPasteBytes);
-      if (n < kMaxPasteBytes) text.assign(s, n);
-    }
-  }
-  ::CloseClipboard();
-  return text;
-}
+void CopyTextToClipboard(const std::string& all) { SetClipboardText(CutOnCharacter(all, kMaxCopyBytes)); }
 
 namespace {
 std::string gLastText;

@@ -23,17 +23,17 @@ struct TextCommitRequest {
   uint32_t replaces = 0;                  // the re-edited layer, 0 for a new text
 };
 
-// Whether a committed text becomes a layer: always for a re-edit, else with the new-layer
-// option on a 24-bit or grey picture that has a layer list.
-bool TextBecomesLayer(vdatadef* picture, bool reEdit);
+// Whether a committed text becomes a layer, on a 24-bit or grey picture that has a layer
+// list: always for a re-edit; a new text with the new-layer option, in the full menu, in a
+// document that is not embedded in another program's.
+bool CanMakeTextLayer(vdatadef* picture, bool reEdit);
 // Composes the cells with the engine and stamps them, or makes or replaces the layer. The
 // area repainted is returned in `repaint` (picture coordinates). False when nothing was
 // composed.
 bool CommitTextCells(LineLetterImage& engine, const TextCommitRequest& request, EdRect* repaint);
-// The text commands' clipboard: at most 300 bytes copied; texts of 200 bytes or more are not
-// pasted (an empty answer).
+// The text commands' copy: at most 300 bytes, cut on a character (pastes take
+// GetClipboardText).
 void CopyTextToClipboard(const std::string& bytes);
-std::string ClipboardTextForPaste();
 // `bytes` cut to at most `limit` bytes without splitting a double-byte character.
 std::string CutOnCharacter(const std::string& bytes, size_t limit);
 // The text either tool committed last (at most 300 bytes), which "文字編集" offers when it
