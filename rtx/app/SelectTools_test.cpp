@@ -362,14 +362,16 @@ TEST_F(SelectTools, DeleteCopyAndPaste) {
   ASSERT_NE(0, PutPictureOnClipboard(clip, "角"));
   FreeClipboardPicture(&clip);
 
+  // It lands in the middle of the view, which shows the whole 60 x 40 picture.
   Menu(CM_RTX_PASTE);
   ASSERT_TRUE(SelectionLifted());
   EXPECT_STREQ("角", SelectionName());
-  EXPECT_EQ(0, CurrentSelection().rect.left);
-  EXPECT_EQ(Was(41, 21), Pixel(1, 1));
-  Drag({{1, 1}, {6, 3}});
-  EXPECT_EQ(Was(41, 21), Pixel(6, 3));
-  EXPECT_EQ(Was(1, 1), Pixel(1, 1)) << "a pasted picture leaves no hole";
+  EXPECT_EQ(27, CurrentSelection().rect.left);
+  EXPECT_EQ(18, CurrentSelection().rect.top);
+  EXPECT_EQ(Was(41, 21), Pixel(28, 19));
+  Drag({{28, 19}, {33, 21}});
+  EXPECT_EQ(Was(41, 21), Pixel(33, 21));
+  EXPECT_EQ(Was(28, 19), Pixel(28, 19)) << "a pasted picture leaves no hole";
   Menu(CM_RTX_COPY);
   EXPECT_FALSE(SelectionExists()) << "the copy commits";
   char* name = nullptr;

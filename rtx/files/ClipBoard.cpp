@@ -311,6 +311,16 @@ bool ClipboardHasPicture() {
 
 bool ClipboardHasEnhMetafile() { return IsClipboardFormatAvailable(CF_ENHMETAFILE) != 0; }
 
+EdRect CenterPictureInView(int32_t width, int32_t height, const EdRect& visible) {
+  int32_t x = (visible.left + visible.right) / 2 - width / 2;
+  int32_t y = (visible.top + visible.bottom) / 2 - height / 2;
+  if (!PointInRect(x, y, &visible)) {
+    x = visible.left;
+    y = visible.top;
+  }
+  return EdRect{x, x + width - 1, y, y + height - 1};
+}
+
 // ---- text ----
 
 namespace {

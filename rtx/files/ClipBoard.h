@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "rtx/core/base/EdRect.h"
 #include "rtxcom3/rtxcom3.h"
 
 // What a read without conversion tells about the palette and resolution of the picture.
@@ -50,6 +51,11 @@ int ClearOwnClipboard();
 
 bool ClipboardHasPicture();
 bool ClipboardHasEnhMetafile();
+
+// Where a pasted picture of width x height goes in the visible part of the view (inclusive
+// picture coordinates): centred, or at the visible part's top-left when the centred corner
+// would not lie inside it.
+EdRect CenterPictureInView(int32_t width, int32_t height, const EdRect& visible);
 
 // Text on the clipboard (CF_TEXT), for the text tools and their dialogs.
 bool ClipboardHasText();

@@ -656,3 +656,25 @@ TEST(ClipBoard, TextIsReadNoFurtherThanItsBlock) {
   ClearOwnClipboard();
   DestroyWindow(owner);
 }
+
+// A pasted picture is centred in the visible part of the view; where its corner would fall
+// outside that part, it starts at the part's top-left.
+TEST(ClipBoard, PastedPicturesAreCentredInTheView) {
+  struct {
+    int32_t w, h;
+    EdRect visible, want;
+  } cases[] = {
+      {100, 80, {0, 399, 0, 299}, {149, 248, 109, 188}},
+      {100, 80, {200, 399, 100, 299}, {249, 348, 159, 238}},
+      {1, 1, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {500, 400, {0, 99, 0, 99}, {0, 499, 0, 399}},
+      {101, 81, {10, 209, 20, 119}, {59, 159, 29, 109}},
+  };
+  for (const auto& c : cases) {
+    const EdRect r = CenterPictureInView(c.w, c.h, c.visible);
+    EXPECT_EQ(c.want.left, r.left) << c.w << "x" << c.h;
+    EXPECT_EQ(c.want.right, r.right);
+    EXPECT_EQ(c.want.top, r.top);
+    EXPECT_EQ(c.want.bottom, r.bottom);
+  }
+}

@@ -637,7 +637,7 @@ bool FloatPictureAsSelection(const Colorpctldef& clip) {
     const int32_t w = (int32_t)clip.width, h = (int32_t)clip.height;
     SelectionState s;
     s.picture = p;
-    s.originRect = EdRect{visible.left, visible.left + w - 1, visible.top, visible.top + h - 1};
+    s.originRect = CenterPictureInView(w, h, visible);
     s.region.rect = s.originRect;
     s.baseRect = s.originRect;
     try {
