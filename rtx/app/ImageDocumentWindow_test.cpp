@@ -379,6 +379,9 @@ TEST_F(FormatFiles, EveryFormatOpensWithItsPixels) {
   app.InitInstance();
   ASSERT_NE(nullptr, GetConverterList());
   ASSERT_EQ(0, OpenDialogFilter().find("全種類|*.QRP;"));
+  // The program's own file, byte for byte, in both lists.
+  EXPECT_NE(std::string::npos, OpenDialogFilter().find("|Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|"));
+  EXPECT_EQ(0, SaveDialogFilter().find("Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|")) << SaveDialogFilter();
   for (const char* ext : {"*.BMP", "*.GIF", "*.JPG"})
     EXPECT_NE(std::string::npos, OpenDialogFilter().find(ext)) << OpenDialogFilter();
 
@@ -626,6 +629,18 @@ TEST(ConverterErrors, CodesBecomeTheProgramsMessages) {
     EXPECT_EQ("独自の文", x.why());
   }
   EXPECT_THROW(RaiseConverterError(0, nullptr), DocumentCancel);
+}
+
+// The built-in converter, asked as the host asks any converter which commands it answers:
+// open, close, the question itself, information and the document's read and write.
+TEST(ConverterErrors, TheBuiltInConverterAnswersItsCommands) {
+  const XTNDInfo& info = NativeConverterInfo();
+  EXPECT_STREQ("QRP", info.formatName);
+  for (uint32_t c = 0; c < 0x8010; c = c == 20 ? 0x7FFF : c + 1) {
+    XTNDRequest request = {0, XTND_CMD_SUPPORTS, 0};
+    const bool want = c == 0 || c == 1 || c == 2 || c == 5 || c == 0x8000 || c == 0x8001;
+    EXPECT_EQ(want, info.entry(&request, c) != 0) << c;
+  }
 }
 
 // ---- zoom commands, status items, rulers and a second window ----------------------

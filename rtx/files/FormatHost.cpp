@@ -40,22 +40,19 @@ constexpr UINT kUnknownErrorMessage = 32763;
 constexpr UINT kReadFailedMessage = 6131;
 constexpr UINT kNoMemoryMessage = 6134;
 
-// The built-in converter: the program's own image file, read and written directly into
-// and out of the document (commands 0x8000 and 0x8001), with ".QRP" its one extension.
-int32_t XTND_CALL NativeEntry(XTNDRequest* request, ...) {
+// The built-in converter: the program's own image file, which the host reads and writes
+// directly into and out of the document (commands 0x8000 and 0x8001, see ReadNative and
+// WriteNative). Its one extension comes from its format name, ".QRP".
+int32_t XTND_CALL QrpConverterEntry(XTNDRequest* request, ...) {
   switch (request->command) {
-    case XTND_CMD_OPEN:
-      request->instance = 1;
-      return 1;
-    case XTND_CMD_CLOSE:
-      return 1;
     case XTND_CMD_SUPPORTS: {
       va_list args;
       va_start(args, request);
-      const uint32_t command = va_arg(args, uint32_t);
+      const uint16_t command = uint16_t(va_arg(args, uint32_t));
       va_end(args);
-      return command == XTND_CMD_READ_RETOUCH || command == XTND_CMD_WRITE_RETOUCH ||
-             command == XTND_CMD_EXTENSION || command == XTND_CMD_INFORMATION;
+      return command == XTND_CMD_OPEN || command == XTND_CMD_CLOSE || command == XTND_CMD_SUPPORTS ||
+             command == XTND_CMD_INFORMATION || command == XTND_CMD_READ_RETOUCH ||
+             command == XTND_CMD_WRITE_RETOUCH;
     }
     case XTND_CMD_INFORMATION: {
       // The picture's description and the file's small picture, for dialogs and previews.
@@ -70,19 +67,13 @@ int32_t XTND_CALL NativeEntry(XTNDRequest* request, ...) {
       request->error = uint16_t(code);
       return code == 0;
     }
-    case XTND_CMD_EXTENSION: {
-      va_list args;
-      va_start(args, request);
-      const int32_t index = va_arg(args, int32_t);
-      char* text = va_arg(args, char*);
-      va_end(args);
-      if (index != 0) return 0;
-      std::strcpy(text, ".QRP");
-      return 1;
-    }
-    default:
+    case XTND_CMD_READ_RETOUCH:
+    case XTND_CMD_WRITE_RETOUCH:
+      // Never sent: the host takes the document's own file itself.
       request->error = XTND_ERR_UNSUPPORTED;
       return 0;
+    default:
+      return 1;  // nothing to do
   }
 }
 
@@ -91,7 +82,7 @@ XTNDInfo MakeNativeInfo() {
   std::memset(&info, 0, sizeof info);
   std::strcpy(info.description, "Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ");
   std::strcpy(info.formatName, "QRP");
-  info.entry = &NativeEntry;
+  info.entry = &QrpConverterEntry;
   info.flags = XTND_DEFAULT_FLAGS;
   return info;
 }
