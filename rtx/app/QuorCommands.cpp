@@ -15,6 +15,7 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/MaskList.h"
+#include "rtx/document/masks/ClearLayer.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
@@ -24,6 +25,7 @@
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/PolygonEditor.h"
+#include "rtx/text/tools/LineTextTool.h"
 
 namespace {
 
@@ -44,6 +46,11 @@ bool ActiveWindowEditable() {
 }
 
 int CheckState(bool on) { return on ? 1 : 0; }
+
+bool TextToolIsCurrent() {
+  const EdBase* tool = CurrentTool();
+  return tool && (tool->toolId == kLineTextTool || tool->toolId == kBoxTextTool);
+}
 
 }  // namespace
 
@@ -92,6 +99,11 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_REDO: return UndoCommandAllowed(true);
     case CM_RTX_UNDO_FADER: return UndoFaderAllowed();
     case CM_RTX_CLEAR_UNDO: return picture && GetUndoRedoState() != 0;
+    // The whole picture or layer back to the background: not while text is typed, nor on a
+    // picture edited in a plane of its own, read-only or with its layer lifted.
+    case CM_RTX_DELETE_ALL:
+      return picture && picture == gCurrentPicture && GetActiveDocumentWindow() && !TextToolIsCurrent() &&
+             !(picture->flags & (kSpecialState | kPictReadOnly)) && !LayerLifted;
     case CM_RTX_IMAGE_SIZE: return picture && !(picture->flags & (kPictLinked | kSpecialState));
     case CM_RTX_COLOUR_COUNT: return picture && !(picture->flags & kPictLinked);
     case CM_RTX_ROTATE_LEFT:
@@ -236,6 +248,11 @@ void RunProgramCommand(UINT id, TWindow* frame) {
       break;
     case CM_RTX_CLEAR_UNDO:
       if (AskId(0, IDS_RTX_ASK_CLEAR_UNDO)) ClearUndoChain();
+      break;
+    case CM_RTX_DELETE_ALL:
+      // A floating selection or a figure in progress ends first.
+      ExecuteEditCommand(CM_RTX_CANCEL_STEP);
+      ClearPictureOrLayer();
       break;
     case CM_RTX_REPAINT_VIEW:
       if (VDefView* view = CurrentView())

@@ -253,6 +253,27 @@ TEST_F(MenuTable, ProgramWideCommandsChangeWhatTheyName) {
   EXPECT_FALSE(Items()[CM_RTX_CLEAR_UNDO]);
   gAnswer = IDNO;
 
+  // Delete all (the tool bar's "全データ削除") asks; No keeps the picture, Yes takes it back
+  // to the background colour as one undo step. Not on a read-only picture.
+  const uint8_t background = p->pixels[0];
+  p->pixels[0] = uint8_t(background ^ 0xFF);
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_DELETE_ALL));
+  gBoxes.clear();
+  command(CM_RTX_DELETE_ALL);
+  ASSERT_EQ(1u, gBoxes.size());
+  EXPECT_EQ("削除します。よろしいですか？", gBoxes[0]);
+  EXPECT_EQ(uint8_t(background ^ 0xFF), p->pixels[0]);
+  gAnswer = IDYES;
+  command(CM_RTX_DELETE_ALL);
+  EXPECT_EQ(background, p->pixels[0]);
+  ASSERT_TRUE(Items()[CM_RTX_UNDO]);
+  command(CM_RTX_UNDO);
+  EXPECT_EQ(uint8_t(background ^ 0xFF), p->pixels[0]) << "one step brings the picture back";
+  gAnswer = IDNO;
+  command(CM_RTX_READ_ONLY);
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_DELETE_ALL)) << "read-only";
+  command(CM_RTX_READ_ONLY);
+
   // The about box names the product, not the frame's caption (here with the menu mode).
   app.SetMenuMode(1);
   static std::string aboutTitle;
