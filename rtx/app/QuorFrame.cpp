@@ -23,6 +23,7 @@
 #include "rtx/controls/RtxPrinter.h"
 #include "rtx/controls/ToolBarLayout.h"
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/ProgramHelp.h"
 #include "rtx/core/RemoteQuor.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/RtxSettingsFile.h"
@@ -158,6 +159,7 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_NCLBUTTONUP, EvNcLButtonUp),
   EV_MESSAGE(WM_ACTIVATE, EvActivateMessage),
   EV_MESSAGE(WM_TIMER, EvTimerMessage),
+  EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
 END_RESPONSE_TABLE;
 
 QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
@@ -393,7 +395,21 @@ void QuorFrame::RefreshFrameMenus() {
     ::DrawMenuBar(HWindow);
 }
 
+LRESULT QuorFrame::EvEnterIdle(WPARAM source, LPARAM) {
+  if (source == MSGF_MENU && (::GetKeyState(VK_F1) & 0x8000)) {
+    helpRequest_ = true;
+    PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+    return 0;
+  }
+  return DefaultProcessing();
+}
+
 LRESULT QuorFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
+  if (helpRequest_ && !hWndCtl) {
+    helpRequest_ = false;
+    ShowProgramHelp(HWindow, (int)id, 1);
+    return 0;
+  }
   if (!hWndCtl && id == CM_RTX_EFFECT_PALETTE) {
     ToggleFilterPalette(HWindow);
     return 0;

@@ -86,10 +86,15 @@ class QuorFrame : public TDecoratedMDIFrame {
   LRESULT EvActivateMessage(WPARAM state, LPARAM);
   // Timer 99 steps the filter plug-in scan.
   LRESULT EvTimerMessage(WPARAM id, LPARAM);
+  // F1 on a highlighted menu item: the menu closes choosing the item, whose command then
+  // shows its help instead of running.
+  LRESULT EvEnterIdle(WPARAM source, LPARAM);
+  bool HelpRequested() const { return helpRequest_; }
   const MenuIconSlots& MenuIcons() const { return menuIcons_; }
 
  private:
   StatusWindow* status_ = nullptr;
+  bool helpRequest_ = false;
   StatusGadget* part1_ = nullptr;
   StatusGadget* part2_ = nullptr;
   StatusGadget* part3_ = nullptr;

@@ -433,6 +433,20 @@ TEST(RtxJourney, MenuTableInTheRunningProgram) {
     EXPECT_EQ(row.full, actual[1][row.id]) << "full menu: no picture, picture, selection";
     EXPECT_EQ(row.simple, actual[0][row.id]) << "simple menu: no picture, picture, selection";
   }
+
+  // F1 on a highlighted item asks for its help instead of running it: File's first item
+  // (新規作成) opens no dialog; the menu closes, the frame stays free (no help file here,
+  // so no help shows either).
+  if (driver::DisplayInputAvailable()) {
+    driver::ChooseMenu(frame, "F");
+    ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") != nullptr; }));
+    driver::DisplayInput("keydown F1 sleep 0.4 keyup F1");
+    ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") == nullptr; }))
+        << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    EXPECT_EQ(nullptr, rtx.FindWindow("#32770")) << "the command ran";
+    EXPECT_TRUE(IsWindowEnabled(frame));
+  }
   closePicture();
   EXPECT_EQ(0u, rtx.Close(frame));
 }
