@@ -15,7 +15,8 @@ The rules (one a line, "#" starts a comment):
 
 It reads every source file and every CMakeLists.txt (and the .cmake files they include) of
 the first-level folders, and prints one line per offence:
-  - an include of a file of a higher folder or layer, or of a peer;
+  - an include of a file of a higher folder or layer, or of a peer (a test file that a test
+    program of another folder compiles stands with that program);
   - two first-level folders of a folder with layers that include each other;
   - a link (target_link_libraries, a LIBS list) or a compiled source that runs the same
     wrong way between the suite's own targets; outside libraries are not looked at;
@@ -163,7 +164,24 @@ def normal(path):
     return os.path.normpath(path).replace(os.sep, '/')
 
 
-def check_includes(tree, out):
+def test_homes(tree, reader):
+    """Where each test file compiled by a test program of another folder stands: with that
+    program (the lowest one when several compile it). A test that needs the running program
+    sits beside the code it tests and uses what its program uses."""
+    homes = {}
+    for target, path, f, line in reader.sources:
+        if not is_test_code(path) or target not in reader.defined:
+            continue
+        home = reader.defined[target][0]
+        if home.rsplit('/', 1)[0] == path.rsplit('/', 1)[0]:
+            continue
+        old = homes.get(path)
+        if old is None or tree.wrong_way(old, home):
+            homes[path] = home
+    return homes
+
+
+def check_includes(tree, out, homes):
     # Every tail of every header's path, for includes found only through an include folder.
     owners = defaultdict(list)
     for f in tree.files:
@@ -180,6 +198,7 @@ def check_includes(tree, out):
             continue
         tree.place(f)
         here = f.rsplit('/', 1)[0]
+        home = homes.get(f, f)
         text = read_text(tree, f)
         if '#' not in text:
             continue
@@ -199,13 +218,13 @@ def check_includes(tree, out):
             elif m.group(1) == '"' and name in owners:
                 # Found only through an include folder: a use when no owner may be used.
                 found = owners[name]
-                if all(tree.wrong_way(f, o) for o in found):
+                if all(tree.wrong_way(home, o) for o in found):
                     targets = found[:1]
             for t in targets:
-                why = tree.wrong_way(f, t)
+                why = tree.wrong_way(home, t)
                 if why:
                     out.add('include', f'{f}:{number}: {line.strip()} ({why})')
-                pair = first_level_pair(tree, f, t)
+                pair = first_level_pair(tree, home, t)
                 if pair:
                     uses[pair].append(f'{f}:{number}')
     # Two first-level folders of a folder with layers that include each other, whatever the
@@ -515,9 +534,7 @@ def library_name(item):
     return m.group(1) if m else item
 
 
-def check_links(tree, out):
-    reader = CMakeReader(tree)
-    reader.read_tree()
+def check_links(tree, out, reader):
     for (f, line), target in reader.unread:
         out.add('link', f'{f}:{line}: the target name {target} cannot be read')
     defined = reader.defined
@@ -689,8 +706,10 @@ def main():
     out = Offences()
     ranks, layers = read_rules(sys.stdin, out)
     tree = Tree(root, ranks, layers, out)
-    check_includes(tree, out)
-    check_links(tree, out)
+    reader = CMakeReader(tree)
+    reader.read_tree()
+    check_includes(tree, out, test_homes(tree, reader))
+    check_links(tree, out, reader)
     check_path_scans(tree, out)
     check_raw_commands(tree, out)
     kinds = [('rules', 'folder(s) or rule(s) out of place'),

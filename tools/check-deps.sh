@@ -9,7 +9,9 @@
 # layer:
 #   - includes: an include counts when it names another path, when it reaches one relative to
 #     the including file, or when the header it names exists only there (an include folder
-#     added behind the check's back);
+#     added behind the check's back); a test file that a test program of a higher folder
+#     compiles (a test that needs the whole program, beside the code it tests) stands with
+#     that program;
 #   - links: every target_link_libraries and LIBS list of every CMakeLists.txt, between the
 #     suite's own targets (a target belongs to the folder whose CMake file defines it; system
 #     and outside libraries are not looked at), and the sources a target compiles from
