@@ -2,10 +2,10 @@
 # The dependency check's own test: a tiny tree of five folders in a temporary folder, which
 # the check passes, and the same tree with one planted offence at a time, which it refuses
 # with the line that names the offence: a wrong-way include (of a file or of a test that
-# another folder's test program compiles), link and compiled source, a
-# link cycle, a use of a peer, two folders of a program that include each other, a path
-# scanned byte by byte, a raw command number, a folder in no rank, a program's folder that
-# is no layer or a layer above the folder that holds it, a "+" group.
+# another folder's test program compiles), link and compiled source, a link cycle, a use of
+# a peer, two folders of a program that include each other, a path scanned byte by byte, a
+# raw command number (in a table, a case label, a comparison), a folder in no rank, a
+# program's folder that is no layer or a layer above the folder that holds it, a "+" group.
 # Usage: tools/check-deps-selftest.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -151,6 +151,10 @@ plant path-scan "base/Path.cpp:6: $(cat "$work/scan-call")" 'cat "$work/scan-cal
 plant path-loop "base/Path.cpp:6: $(cat "$work/scan-loop")" 'cat "$work/scan-loop" >>base/Path.cpp'
 plant raw-table 'app/core/Core.cpp:9: EV_COMMAND(102, CmOpen), (a command number without its name)' \
   'echo "  EV_COMMAND(102, CmOpen)," >>app/core/Core.cpp'
+plant raw-case 'app/core/Core.cpp:9: bool Other(int command) { switch (command) { case 102: return true; } return false; } (a command number in a dispatcher)' \
+  'echo "bool Other(int command) { switch (command) { case 102: return true; } return false; }" >>app/core/Core.cpp'
+plant raw-compare 'app/core/Core.cpp:9: bool Open(int command) { return command == 101; } (a command number in a dispatcher)' \
+  'echo "bool Open(int command) { return command == 101; }" >>app/core/Core.cpp'
 plant no-rank 'three: in no rank of the folder order' \
   'mkdir three && touch three/Three.cpp'
 plant layer-above 'app/core/deep: a layer above app/core, the folder that holds it' \
@@ -164,4 +168,4 @@ if [ "$failures" -gt 0 ]; then
   echo "check-deps-selftest: $failures failure(s)" >&2
   exit 1
 fi
-echo "check-deps-selftest: the clean tree passes, 18 planted offences are refused"
+echo "check-deps-selftest: the clean tree passes, 20 planted offences are refused"

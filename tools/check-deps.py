@@ -22,7 +22,7 @@ the first-level folders, and prints one line per offence:
     wrong way between the suite's own targets; outside libraries are not looked at;
   - a cycle in the link graph of the suite's own targets;
   - a path scanned byte by byte for '\\' outside platform/Sjis.* and test code;
-  - a command number written raw in a command table.
+  - a command number written raw in a command table or a dispatcher.
 It exits 1 when there is any.
 """
 
@@ -676,16 +676,50 @@ TABLE_ENTRY = re.compile(r'\b[A-Z_]*(?:COMMAND|ENABLE|ENTRY)[A-Z_]*\(\s*[0-9]')
 # A table of commands written as braces: const XxxCommandXxx table[] = { {number, ...
 COMMAND_TABLE = re.compile(r'\b\w*Command\w*\s+\w+\s*\[[^\]]*\]\s*=\s*\{')
 TABLE_ROW = re.compile(r'\{\s*([0-9]+)\s*,')
+# What holds a command in a dispatcher: a switch over it with its case labels, a comparison
+# with it, a call of a function that takes a command first.
+COMMAND_NAME = r'(?:command|cmd|commandId|cmdId|LOWORD\s*\(\s*(?:wp|wParam)\s*\))'
+SWITCH = re.compile(r'\bswitch\s*\(\s*' + COMMAND_NAME + r'\s*\)')
+CASE = re.compile(r'\bcase\s+([0-9]+)\s*:')
+COMPARE = re.compile(r'\b(?:command|cmd|commandId|cmdId)\s*(?:==|!=|<=|>=|<|>)\s*([0-9]+)\b'
+                     r'|\b([0-9]+)\s*(?:==|!=|<=|>=|<|>)\s*(?:command|cmd|commandId|cmdId)\b')
+TAKES_COMMAND = re.compile(r'\b(\w*(?:Command|Cmd)\w*)\s*\(\s*(?:const\s+)?(?:int|int32_t|uint32_t|UINT|WPARAM|unsigned|long)'
+                           r'\s+(?:command|cmd|commandId)\s*[,)]')
+LAMBDA = re.compile(r'\b(\w+)\s*=\s*\[[^\]]*\]\s*\(\s*(?:const\s+)?(?:int|int32_t|uint32_t|UINT|WPARAM|unsigned|long)'
+                    r'\s+(?:command|cmd|commandId)\s*[,)]')
+# A function's first line (at the left margin): help requests carry their kind in a
+# parameter called "command" too, so a help function's numbers are not commands.
+FUNCTION = re.compile(r'^[A-Za-z].*\b(\w+)\s*\(')
+
+
+def call_pattern(names):
+    return re.compile(r'\b(?:' + '|'.join(sorted(names)) + r')\s*\(\s*([0-9]+)\s*[,)]') if names else None
+
+
 def check_raw_commands(tree, out):
-    for f in tree.files:
-        if not f.endswith(CPP) or is_test_code(f):
+    sources = [f for f in tree.files if f.endswith(CPP) and not is_test_code(f)]
+    texts = {f: read_text(tree, f) for f in sources}
+    takers = set()
+    for f, text in texts.items():
+        if 'Cmd' in text or 'Command' in text:
+            takers.update(m.group(1) for m in TAKES_COMMAND.finditer(text))
+    calls = call_pattern(takers)
+    for f, text in texts.items():
+        if not re.search(r'command|cmd|COMMAND|ENABLE|ENTRY|LOWORD|Cmd|Command', text):
             continue
-        text = read_text(tree, f)
-        if not re.search(r'COMMAND|ENABLE|ENTRY|Command', text):
-            continue
+        local = {m.group(1) for m in LAMBDA.finditer(text)}
+        call = call_pattern(takers | local) if local else calls
         in_table = False
+        switches = []   # brace depths of the command switches we are in
+        depth = 0
+        function = ''
         for number, line in enumerate(text.split('\n'), 1):
             code = '' if line.lstrip().startswith('//') else line.split('//', 1)[0]
+            m = FUNCTION.match(code)
+            if m and depth == 0:
+                function = m.group(1)
+            # Help requests and the plug-ins' entry points carry numbers of their own protocols.
+            own_numbers = 'Help' in function or 'Help(' in code or f.startswith('plugins/')
             why = None
             if TABLE_ENTRY.search(code):
                 why = 'a command number without its name'
@@ -697,6 +731,21 @@ def check_raw_commands(tree, out):
                     why = 'a command number without its name'
                 if '};' in code:
                     in_table = False
+            if SWITCH.search(code):
+                switches.append(depth)
+            if not own_numbers:
+                m = CASE.search(code) if switches else None
+                if m and int(m.group(1)) > 0:
+                    why = 'a command number in a dispatcher'
+                m = COMPARE.search(code)
+                if m and int(m.group(1) or m.group(2)) > 0:
+                    why = 'a command number in a dispatcher'
+                m = call.search(code) if call else None
+                if m and int(m.group(1)) > 0:
+                    why = 'a command number in a dispatcher'
+            depth += code.count('{') - code.count('}')
+            while switches and depth <= switches[-1] and '}' in code:
+                switches.pop()
             if why:
                 out.add('command', f'{f}:{number}: {line.strip()} ({why})')
 

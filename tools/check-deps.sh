@@ -19,7 +19,9 @@
 # Besides, the habits the code keeps: a path is scanned for '\' only through sjis::
 # (platform/Sjis.h), as in code page 932 the second byte of a character may be 0x5C; and a
 # command is named by its program's id header, never written as a number, in a command
-# table (a response table, an enabler, a table of commands in braces).
+# table (a response table, an enabler, a table of commands in braces) or a dispatcher (a
+# case label of a switch over a command, a comparison with one, a call of a function that
+# takes a command first).
 # Tests and benchmarks may do both.
 # One line per offence ("file:line: what (why)"); the check fails when there is any.
 # Usage: tools/check-deps.sh [source tree [rules file]] (the rules default to those below;
