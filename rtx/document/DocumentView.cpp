@@ -889,20 +889,20 @@ LRESULT VDefView::EvKillFocusMessage(WPARAM wp, LPARAM) {
   return 0;
 }
 
-namespace {
-ViewFilterCommand gFilterCommand = nullptr;
-}  // namespace
-
-void SetViewFilterCommand(ViewFilterCommand handler) { gFilterCommand = handler; }
-
 bool VDefView::RunToolCommand(int32_t command) {
   ToolDCScope scope(HWindow);
-  if (gFilterCommand && gFilterCommand(command)) return true;
   if (command <= CM_RTX_LAST_EDIT) return ExecuteEditCommand(command);
   if (command <= CM_RTX_LAST_TOOL) CreateDrawingTool(command);
   else if (command <= CM_RTX_LAST_WRITE_MODE) RunWriteModeCommand(command);
   else ExecuteMaskCommand(command);
   return true;
+}
+
+void VDefView::RunOnPicture(bool (*run)(int32_t command), int32_t command) {
+  if (!HWindow) return;
+  ::UpdateWindow(HWindow);
+  ToolDCScope scope(HWindow);
+  run(command);
 }
 
 LRESULT VDefView::EvRunCommand(WPARAM wp, LPARAM) {
