@@ -226,7 +226,6 @@ class VDefPane : public RDocPane {
   // Between 100 % and the last other zoom this pane showed (800 % when it never showed
   // another); false when nothing changed.
   bool ToggleActualSize();
-  int32_t LastOtherZoom() const { return lastOtherZoom_; }
   void ItemClicked(int itemId) override;
   void RefreshItem(int itemId);
   VDefSizeButton* SizeItem();
