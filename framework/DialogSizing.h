@@ -31,8 +31,6 @@ class DialogSizing {
   bool Ready() const { return ready_; }
   int MinimumWidth() const { return minWidth_; }
   int MinimumHeight() const { return minHeight_; }
-  int MaximumWidth() const { return maxWidth_; }
-  int MaximumHeight() const { return maxHeight_; }
   HWND MessageBar() const { return messageBar_; }
 
  private:

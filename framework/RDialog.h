@@ -77,7 +77,6 @@ class RWindow : public TWindow {
  public:
   RWindow(TWindow* parent, const char* title = nullptr, TModule* module = nullptr);
   void SetupWindow() override;
-  void SetChildrenSmallFont(bool on) { smallFont_ = on; }
 
  protected:
   bool smallFont_ = false;

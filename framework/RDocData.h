@@ -58,9 +58,6 @@ class RDocData : public RListLinks<RDocData> {
   void ActivateWindow(RDocWind* window);
   TWindow* GetMdiClient() const;
 
-  bool TitledState() const { return titled_; }
-  bool ModifiedState() const { return modified_; }
-
  protected:
   RDocAppl* application_;
   RItemList<RDocWind> windows_;

@@ -39,7 +39,6 @@ class ROleDropTarget : public IDropTarget {
     pane_ = nullptr;
     sink_ = nullptr;
   }
-  ULONG RefCount() const { return refs_; }
 
  private:
   virtual ~ROleDropTarget() = default;

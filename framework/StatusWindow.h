@@ -101,7 +101,6 @@ class StatusWindow : public TControl {
 
   // ---- album build: the selection mode and the progress mode ----
   void SetSelectionMode(bool on, const char* caption, const char* defaultText);
-  bool InSelectionMode() const { return selectionMode_; }
   const std::string& DefaultText() const { return defaultText_; }
   bool InProgress() const { return progress_; }
   void BeginProgress(const char* text);

@@ -28,9 +28,6 @@ void RegisterEffectChooser() {
   gSelection = RegisterWindowMessageA("PhxEffectSelection");
 }
 
-UINT EffectStaticMessage() { return gStatic ? gStatic : RegisterWindowMessageA("PhxEffectStatic"); }
-UINT EffectSelectionMessage() { return gSelection ? gSelection : RegisterWindowMessageA("PhxEffectSelection"); }
-
 // The last group follows the same screen test as EffectCount(), so the chooser never offers an
 // effect the handler tables would fold onto another.
 EffectGroupManager::EffectGroupManager() {

@@ -25,8 +25,6 @@ extern EffectGroup EffectGroupTable[kEffectGroupCount];
 // Program start: the table's values (the deep screen's end for the last group) and the
 // chooser's registered window messages.
 void RegisterEffectChooser();
-UINT EffectStaticMessage();     // "PhxEffectStatic": a sample preview has completed
-UINT EffectSelectionMessage();  // "PhxEffectSelection": a chooser cell has completed
 
 class EffectGroupManager {
  public:

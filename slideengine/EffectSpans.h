@@ -122,11 +122,6 @@ inline bool CopyThrough(EffectStepContext& c, HRGN clip, HDC picture, int dx = 0
   SelectClipRgn(c.dc, nullptr);
   return done != FALSE;
 }
-// The new picture's rectangle [x0, x1) x [y0, y1) copied in place; nothing when empty.
-inline bool CopyNewRect(EffectStepContext& c, int x0, int y0, int x1, int y1) {
-  if (x1 <= x0 || y1 <= y0) return true;
-  return BitBlt(c.dc, c.x + x0, c.y + y0, x1 - x0, y1 - y0, c.newPicture->dc, x0, y0, SRCCOPY) != FALSE;
-}
 // Moves what the target shows in [x0, x1) x [y0, y1) by dx, dy, keeping the result inside that
 // rectangle.
 inline bool ScrollArea(EffectStepContext& c, int x0, int y0, int x1, int y1, int dx, int dy) {

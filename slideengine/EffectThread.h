@@ -115,7 +115,6 @@ class Thread {
 
   Draw& OldPicture() { return old_; }
   Draw& NewPicture() { return new_; }
-  Draw& WorkPicture() { return work_; }
   const BITMAPINFO* Info() const { return info_; }
   int Width() const { return info_ ? info_->bmiHeader.biWidth : 0; }
   int Height() const { return info_ ? info_->bmiHeader.biHeight : 0; }

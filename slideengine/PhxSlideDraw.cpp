@@ -14,7 +14,6 @@ void SetSlideCaptionColour(COLORREF bg) {
   const bool light = GetRValue(bg) > 128 || GetGValue(bg) > 128 || GetBValue(bg) > 128;
   gCaptionColour = light ? RGB(0, 0, 0) : RGB(255, 255, 255);
 }
-COLORREF SlideCaptionColour() { return gCaptionColour; }
 
 PhxSlideTitle::PhxSlideTitle(const LOGFONTA& font, std::string text)
     : font_(CreateFontIndirectA(&font)), charSet_(font.lfCharSet), text_(std::move(text)) {}

@@ -17,7 +17,6 @@ class PhxSlideFrame;
 
 // The caption colour of every slide: black on a light background, white on a dark one.
 void SetSlideCaptionColour(COLORREF background);
-COLORREF SlideCaptionColour();
 
 class PhxSlideTitle {
  public:

@@ -109,11 +109,8 @@ class Base {
   int ToValue(int p) const;
   int TickCount() const { return int(valueTicks_.size()); }
   int ValueTick(int i) const { return valueTicks_[size_t(i)]; }
-  int SliderTick(int i) const { return sliderTicks_[size_t(i)]; }
   int SliderMinimum() const { return sliderMin_; }
   int SliderMaximum() const { return sliderMax_; }
-  int ValueMinimum() const { return valueMin_; }
-  int ValueMaximum() const { return valueMax_; }
 
  protected:
   int sliderMin_ = 0, sliderMax_ = 1000;
@@ -217,7 +214,6 @@ class Manager {
   bool SelectPrevious();
   int Count() const;
   Base* Current() const { return current_ >= 0 ? slots_[current_].get() : nullptr; }
-  int CurrentSlot() const { return current_; }
   std::string CurrentName() const { return Current() ? Current()->GetName() : std::string(); }
   bool Attach(SliderView* slider, CaptionView* captions) { return Current() && Current()->Attach(slider, captions); }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The dependency check's own test: a tiny tree of five folders in a temporary folder, which
 # the check passes, and the same tree with one planted offence at a time, which it refuses
-# with the line that names the offence: a wrong-way include, link and compiled source, a
-# link cycle, a use of a peer, two folders of a program that include each other, a path
-# scanned byte by byte, a raw command number, a folder in no rank, a program's folder that
-# is no layer or a layer above the folder that holds it, a "+" group.
+# with the line that names the offence: a wrong-way include (of a file or of a test that
+# another folder's test program compiles), link and compiled source, a link cycle, a use of
+# a peer, two folders of a program that include each other, a path scanned byte by byte, a
+# raw command number (in a table, a case label, a comparison), a folder in no rank, a
+# program's folder that is no layer or a layer above the folder that holds it, a "+" group.
 # Usage: tools/check-deps-selftest.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,6 +53,8 @@ foreach(t app_ui)
   target_link_libraries(${t} PRIVATE app_core base_lib)
 endforeach()
 add_executable(app WIN32 Main.cpp)
+# A test of the core that needs the whole program: its program is the program's.
+suite_test(ui_test SOURCES ${CMAKE_SOURCE_DIR}/app/core/Core_test.cpp LIBS app_ui)
 EOF
 cat >"$clean/app/core/Ids.h" <<'EOF'
 #define CM_OPEN 101
@@ -76,6 +79,8 @@ cat >"$clean/app/ui/Ui.cpp" <<'EOF'
 #include "../core/Ids.h"
 EOF
 : >"$clean/app/ui/Main.cpp"
+: >"$clean/app/ui/Ui.h"
+printf '#include "app/ui/Ui.h"\n' >"$clean/app/core/Core_test.cpp"
 for peer in one two; do
   echo "add_library(${peer}_lib STATIC ${peer^}.cpp)" >"$clean/$peer/CMakeLists.txt"
   echo "target_link_libraries(${peer}_lib PRIVATE app_core)" >>"$clean/$peer/CMakeLists.txt"
@@ -136,6 +141,8 @@ plant link-layer 'app/core/CMakeLists.txt:4: app_core links app_ui (a higher lay
   'echo "target_link_libraries(app_core PRIVATE app_ui)" >>app/core/CMakeLists.txt'
 plant link-test 'base/CMakeLists.txt:4: base_test links one_lib (a higher folder)' \
   'echo "suite_test(base_test SOURCES Path_test.cpp LIBS one_lib)" >>base/CMakeLists.txt'
+plant test-up 'app/core/Core_test.cpp:2: #include "one/One.h" (a higher folder)' \
+  'echo "#include \"one/One.h\"" >>app/core/Core_test.cpp'
 plant source-up 'base/CMakeLists.txt:4: base_lib compiles app/core/Core.cpp (a higher folder)' \
   'echo "target_sources(base_lib PRIVATE \${CMAKE_SOURCE_DIR}/app/core/Core.cpp)" >>base/CMakeLists.txt'
 plant cycle 'base/CMakeLists.txt:6: base_a -> base_b -> base_a (a link cycle)' \
@@ -144,6 +151,10 @@ plant path-scan "base/Path.cpp:6: $(cat "$work/scan-call")" 'cat "$work/scan-cal
 plant path-loop "base/Path.cpp:6: $(cat "$work/scan-loop")" 'cat "$work/scan-loop" >>base/Path.cpp'
 plant raw-table 'app/core/Core.cpp:9: EV_COMMAND(102, CmOpen), (a command number without its name)' \
   'echo "  EV_COMMAND(102, CmOpen)," >>app/core/Core.cpp'
+plant raw-case 'app/core/Core.cpp:9: bool Other(int command) { switch (command) { case 102: return true; } return false; } (a command number in a dispatcher)' \
+  'echo "bool Other(int command) { switch (command) { case 102: return true; } return false; }" >>app/core/Core.cpp'
+plant raw-compare 'app/core/Core.cpp:9: bool Open(int command) { return command == 101; } (a command number in a dispatcher)' \
+  'echo "bool Open(int command) { return command == 101; }" >>app/core/Core.cpp'
 plant no-rank 'three: in no rank of the folder order' \
   'mkdir three && touch three/Three.cpp'
 plant layer-above 'app/core/deep: a layer above app/core, the folder that holds it' \
@@ -157,4 +168,4 @@ if [ "$failures" -gt 0 ]; then
   echo "check-deps-selftest: $failures failure(s)" >&2
   exit 1
 fi
-echo "check-deps-selftest: the clean tree passes, 17 planted offences are refused"
+echo "check-deps-selftest: the clean tree passes, 20 planted offences are refused"

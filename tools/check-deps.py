@@ -15,13 +15,14 @@ The rules (one a line, "#" starts a comment):
 
 It reads every source file and every CMakeLists.txt (and the .cmake files they include) of
 the first-level folders, and prints one line per offence:
-  - an include of a file of a higher folder or layer, or of a peer;
+  - an include of a file of a higher folder or layer, or of a peer (a test file that a test
+    program of another folder compiles stands with that program);
   - two first-level folders of a folder with layers that include each other;
   - a link (target_link_libraries, a LIBS list) or a compiled source that runs the same
     wrong way between the suite's own targets; outside libraries are not looked at;
   - a cycle in the link graph of the suite's own targets;
   - a path scanned byte by byte for '\\' outside platform/Sjis.* and test code;
-  - a command number written raw in a command table.
+  - a command number written raw in a command table or a dispatcher.
 It exits 1 when there is any.
 """
 
@@ -163,7 +164,24 @@ def normal(path):
     return os.path.normpath(path).replace(os.sep, '/')
 
 
-def check_includes(tree, out):
+def test_homes(tree, reader):
+    """Where each test file compiled by a test program of another folder stands: with that
+    program (the lowest one when several compile it). A test that needs the running program
+    sits beside the code it tests and uses what its program uses."""
+    homes = {}
+    for target, path, f, line in reader.sources:
+        if not is_test_code(path) or target not in reader.defined:
+            continue
+        home = reader.defined[target][0]
+        if home.rsplit('/', 1)[0] == path.rsplit('/', 1)[0]:
+            continue
+        old = homes.get(path)
+        if old is None or tree.wrong_way(old, home):
+            homes[path] = home
+    return homes
+
+
+def check_includes(tree, out, homes):
     # Every tail of every header's path, for includes found only through an include folder.
     owners = defaultdict(list)
     for f in tree.files:
@@ -180,6 +198,7 @@ def check_includes(tree, out):
             continue
         tree.place(f)
         here = f.rsplit('/', 1)[0]
+        home = homes.get(f, f)
         text = read_text(tree, f)
         if '#' not in text:
             continue
@@ -199,13 +218,13 @@ def check_includes(tree, out):
             elif m.group(1) == '"' and name in owners:
                 # Found only through an include folder: a use when no owner may be used.
                 found = owners[name]
-                if all(tree.wrong_way(f, o) for o in found):
+                if all(tree.wrong_way(home, o) for o in found):
                     targets = found[:1]
             for t in targets:
-                why = tree.wrong_way(f, t)
+                why = tree.wrong_way(home, t)
                 if why:
                     out.add('include', f'{f}:{number}: {line.strip()} ({why})')
-                pair = first_level_pair(tree, f, t)
+                pair = first_level_pair(tree, home, t)
                 if pair:
                     uses[pair].append(f'{f}:{number}')
     # Two first-level folders of a folder with layers that include each other, whatever the
@@ -515,9 +534,7 @@ def library_name(item):
     return m.group(1) if m else item
 
 
-def check_links(tree, out):
-    reader = CMakeReader(tree)
-    reader.read_tree()
+def check_links(tree, out, reader):
     for (f, line), target in reader.unread:
         out.add('link', f'{f}:{line}: the target name {target} cannot be read')
     defined = reader.defined
@@ -659,16 +676,50 @@ TABLE_ENTRY = re.compile(r'\b[A-Z_]*(?:COMMAND|ENABLE|ENTRY)[A-Z_]*\(\s*[0-9]')
 # A table of commands written as braces: const XxxCommandXxx table[] = { {number, ...
 COMMAND_TABLE = re.compile(r'\b\w*Command\w*\s+\w+\s*\[[^\]]*\]\s*=\s*\{')
 TABLE_ROW = re.compile(r'\{\s*([0-9]+)\s*,')
+# What holds a command in a dispatcher: a switch over it with its case labels, a comparison
+# with it, a call of a function that takes a command first.
+COMMAND_NAME = r'(?:command|cmd|commandId|cmdId|LOWORD\s*\(\s*(?:wp|wParam)\s*\))'
+SWITCH = re.compile(r'\bswitch\s*\(\s*' + COMMAND_NAME + r'\s*\)')
+CASE = re.compile(r'\bcase\s+([0-9]+)\s*:')
+COMPARE = re.compile(r'\b(?:command|cmd|commandId|cmdId)\s*(?:==|!=|<=|>=|<|>)\s*([0-9]+)\b'
+                     r'|\b([0-9]+)\s*(?:==|!=|<=|>=|<|>)\s*(?:command|cmd|commandId|cmdId)\b')
+TAKES_COMMAND = re.compile(r'\b(\w*(?:Command|Cmd)\w*)\s*\(\s*(?:const\s+)?(?:int|int32_t|uint32_t|UINT|WPARAM|unsigned|long)'
+                           r'\s+(?:command|cmd|commandId)\s*[,)]')
+LAMBDA = re.compile(r'\b(\w+)\s*=\s*\[[^\]]*\]\s*\(\s*(?:const\s+)?(?:int|int32_t|uint32_t|UINT|WPARAM|unsigned|long)'
+                    r'\s+(?:command|cmd|commandId)\s*[,)]')
+# A function's first line (at the left margin): help requests carry their kind in a
+# parameter called "command" too, so a help function's numbers are not commands.
+FUNCTION = re.compile(r'^[A-Za-z].*\b(\w+)\s*\(')
+
+
+def call_pattern(names):
+    return re.compile(r'\b(?:' + '|'.join(sorted(names)) + r')\s*\(\s*([0-9]+)\s*[,)]') if names else None
+
+
 def check_raw_commands(tree, out):
-    for f in tree.files:
-        if not f.endswith(CPP) or is_test_code(f):
+    sources = [f for f in tree.files if f.endswith(CPP) and not is_test_code(f)]
+    texts = {f: read_text(tree, f) for f in sources}
+    takers = set()
+    for f, text in texts.items():
+        if 'Cmd' in text or 'Command' in text:
+            takers.update(m.group(1) for m in TAKES_COMMAND.finditer(text))
+    calls = call_pattern(takers)
+    for f, text in texts.items():
+        if not re.search(r'command|cmd|COMMAND|ENABLE|ENTRY|LOWORD|Cmd|Command', text):
             continue
-        text = read_text(tree, f)
-        if not re.search(r'COMMAND|ENABLE|ENTRY|Command', text):
-            continue
+        local = {m.group(1) for m in LAMBDA.finditer(text)}
+        call = call_pattern(takers | local) if local else calls
         in_table = False
+        switches = []   # brace depths of the command switches we are in
+        depth = 0
+        function = ''
         for number, line in enumerate(text.split('\n'), 1):
             code = '' if line.lstrip().startswith('//') else line.split('//', 1)[0]
+            m = FUNCTION.match(code)
+            if m and depth == 0:
+                function = m.group(1)
+            # Help requests and the plug-ins' entry points carry numbers of their own protocols.
+            own_numbers = 'Help' in function or 'Help(' in code or f.startswith('plugins/')
             why = None
             if TABLE_ENTRY.search(code):
                 why = 'a command number without its name'
@@ -680,6 +731,21 @@ def check_raw_commands(tree, out):
                     why = 'a command number without its name'
                 if '};' in code:
                     in_table = False
+            if SWITCH.search(code):
+                switches.append(depth)
+            if not own_numbers:
+                m = CASE.search(code) if switches else None
+                if m and int(m.group(1)) > 0:
+                    why = 'a command number in a dispatcher'
+                m = COMPARE.search(code)
+                if m and int(m.group(1) or m.group(2)) > 0:
+                    why = 'a command number in a dispatcher'
+                m = call.search(code) if call else None
+                if m and int(m.group(1)) > 0:
+                    why = 'a command number in a dispatcher'
+            depth += code.count('{') - code.count('}')
+            while switches and depth <= switches[-1] and '}' in code:
+                switches.pop()
             if why:
                 out.add('command', f'{f}:{number}: {line.strip()} ({why})')
 
@@ -689,8 +755,10 @@ def main():
     out = Offences()
     ranks, layers = read_rules(sys.stdin, out)
     tree = Tree(root, ranks, layers, out)
-    check_includes(tree, out)
-    check_links(tree, out)
+    reader = CMakeReader(tree)
+    reader.read_tree()
+    check_includes(tree, out, test_homes(tree, reader))
+    check_links(tree, out, reader)
     check_path_scans(tree, out)
     check_raw_commands(tree, out)
     kinds = [('rules', 'folder(s) or rule(s) out of place'),

@@ -9,7 +9,9 @@
 # layer:
 #   - includes: an include counts when it names another path, when it reaches one relative to
 #     the including file, or when the header it names exists only there (an include folder
-#     added behind the check's back);
+#     added behind the check's back); a test file that a test program of a higher folder
+#     compiles (a test that needs the whole program, beside the code it tests) stands with
+#     that program;
 #   - links: every target_link_libraries and LIBS list of every CMakeLists.txt, between the
 #     suite's own targets (a target belongs to the folder whose CMake file defines it; system
 #     and outside libraries are not looked at), and the sources a target compiles from
@@ -17,7 +19,9 @@
 # Besides, the habits the code keeps: a path is scanned for '\' only through sjis::
 # (platform/Sjis.h), as in code page 932 the second byte of a character may be 0x5C; and a
 # command is named by its program's id header, never written as a number, in a command
-# table (a response table, an enabler, a table of commands in braces).
+# table (a response table, an enabler, a table of commands in braces) or a dispatcher (a
+# case label of a switch over a command, a comparison with one, a call of a function that
+# takes a command first).
 # Tests and benchmarks may do both.
 # One line per offence ("file:line: what (why)"); the check fails when there is any.
 # Usage: tools/check-deps.sh [source tree [rules file]] (the rules default to those below;

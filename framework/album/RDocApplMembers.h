@@ -6,7 +6,6 @@
   virtual void SetViewMode(int mode);
   bool HasSwitch(const char* name) const { return HasCommandSwitch(argc_, argv_, name); }
   int GetViewMode() const { return viewMode_; }
-  int GetDefaultViewMode() const { return defaultViewMode_; }
 
  protected:
   int argc_ = 0;

@@ -15,7 +15,6 @@
 
   int CountFileDocuments();
   bool IsEmbedding() const { return embedding_; }
-  const char* EmbeddingFile() const { return embeddingFile_; }
 
   // ---- the OLE 1 server (ROleServer.cpp) ----
   ole1::LHServer RegisterServer(const char* className);

@@ -5,7 +5,6 @@
   bool PerformCreate(INT_PTR menuOrId) override;
   void UpdateCaption();
   bool CreatedMaximised() const { return maximised_ != 0; }
-  bool IsCreated() const { return created_ != 0; }
 
   void EvMDIActivate(HWND activated, HWND deactivated);
   void EvSize(UINT sizeType, const TSize& size);

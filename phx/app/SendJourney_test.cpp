@@ -164,17 +164,24 @@ TEST(SendJourney, PhotosGoToAFolderAndToASendTool) {
   ChooseRow(list, toolRow);
   driver::ClickButton(dialog, 14304);
   driver::ClickButton(dialog, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return Exists(tool + ".cmdline"); }, 15000))
-      << driver::Shot::OfScreen().Save("send-tool-not-started");
-  const std::string line = Read(tool + ".cmdline");
-  const size_t marker = line.find(" /AOMSENDE/3 ");
-  ASSERT_NE(std::string::npos, marker) << line;
+  // The tool writes its command line as it starts: the file may appear before all of it.
   const std::string staged = program.File("Tmp\\PhxSend\\");
-  for (const char* name : {"camera.JPG", "大きい.JPG"}) {
-    char shortPath[MAX_PATH] = {};
-    GetShortPathNameA((staged + name).c_str(), shortPath, sizeof shortPath);
-    EXPECT_NE(std::string::npos, line.find(shortPath, marker)) << name << " in " << line;
-  }
+  auto shortPath = [&](const char* name) {
+    char path[MAX_PATH] = {};
+    GetShortPathNameA((staged + name).c_str(), path, sizeof path);
+    return std::string(path);
+  };
+  std::string line;
+  auto written = [&] {
+    line = Exists(tool + ".cmdline") ? Read(tool + ".cmdline") : std::string();
+    const size_t at = line.find(" /AOMSENDE/3 ");
+    if (at == std::string::npos) return false;
+    for (const char* name : {"camera.JPG", "大きい.JPG"})
+      if (shortPath(name).empty() || line.find(shortPath(name), at) == std::string::npos) return false;
+    return true;
+  };
+  ASSERT_TRUE(driver::WaitUntil(written, 15000))
+      << line << driver::Shot::OfScreen().Save("send-tool-not-started");
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

@@ -34,7 +34,6 @@ class PhxCustomPage : public RDialog {
   void FillAvailableList();
   void UpdateButtons();
 
-  bool IsToolBarPage() const { return toolBar_; }
   HWND BarList() const;
   HWND AvailableList() const;
   int BarCapacity() const;

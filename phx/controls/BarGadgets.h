@@ -61,7 +61,6 @@ class PhxFlatButtonGadget : public TGadget {
   void LButtonUp(UINT modKeys, const TPoint& p) override;
 
   void SetState(int state);
-  int GetState() const { return state_; }
   void SetPressed(bool on);
   bool IsPressed() const { return pressed_; }
   bool IsHot() const { return hot_; }
@@ -164,7 +163,6 @@ class PhxDropDownButtonGadget : public PhxFlatButtonGadget {
   void SetPartPressed(int part, bool on);
   bool MainPressed() const { return mainPressed_; }
   bool ArrowPressed() const { return arrowPressed_; }
-  int ArrowCommand() const { return arrowCommand_; }
 
  private:
   int PartAt(const TPoint& p) const;

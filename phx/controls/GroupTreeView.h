@@ -73,7 +73,6 @@ class GroupTreeView : public TTreeWindow {
   // A message posted to the parent (the drop-down) on Enter (1), Esc (2) and when the focus
   // leaves for another window (0); 0 posts nothing.
   void SetCloseMessage(UINT message) { closeMessage_ = message; }
-  UINT CloseMessage() const { return closeMessage_; }
   // The node id's images, as the view gives them.
   int32_t NodeId(HTREEITEM item) const;
 

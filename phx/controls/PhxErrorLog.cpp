@@ -93,11 +93,6 @@ void PhxErrorLog::SetColumnTitles(const char* first, const char* second) {
   title2_ = second ? second : "";
 }
 
-void PhxErrorLog::SetColumnWeights(int32_t first, int32_t second) {
-  weight1_ = first;
-  weight2_ = second;
-}
-
 void PhxErrorLog::Show() {
   HWND owner = owner_ ? owner_->GetHandle() : nullptr;
   ErrorDialog* dialog = nullptr;

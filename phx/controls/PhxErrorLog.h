@@ -55,10 +55,7 @@ class PhxErrorLog {
   void SetTitle(const char* format, int kind);
   void SetCaption(const char* caption) { caption_ = caption ? caption : ""; }
   void SetColumnTitles(const char* first, const char* second);
-  void SetColumnWeights(int32_t first, int32_t second);
   void SetOwner(TWindow* owner) { owner_ = owner; }
-  void SetTwoColumns(bool on) { twoColumns_ = on; }
-  void SetShowWhenDestroyed(bool on) { showWhenDestroyed_ = on; }
 
   // Runs the list dialog modally; failures are shown by message box, never thrown.
   void Show();

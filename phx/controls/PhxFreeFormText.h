@@ -17,8 +17,6 @@ class PhxFreeFormText : public TStatic {
 
   UINT Format() const { return format_; }
   void SetFormat(UINT format) { format_ = format; }
-  int TabLength() const { return tabLength_; }
-  void SetTabLength(int length) { tabLength_ = length; }
 
  private:
   UINT format_;

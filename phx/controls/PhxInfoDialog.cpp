@@ -179,10 +179,6 @@ RECT* PhxShowInfoDialogPage::RectOf(int id) {
   return control ? RectOf(control) : nullptr;
 }
 
-void PhxShowInfoDialogPage::GrowControl(int id, int dy) {
-  if (RECT* r = RectOf(id)) r->bottom += dy;
-}
-
 void PhxShowInfoDialogPage::GrowPage(int dy) {
   if (count_ > 0) rects_[0].bottom += dy;
 }

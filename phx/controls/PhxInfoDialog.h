@@ -43,7 +43,6 @@ class PhxShowInfoDialogPage : public PhxDialogBase {
 
  protected:
   // Layout of the page and its controls, applied once Fill is done.
-  void GrowControl(int id, int dy);
   void GrowPage(int dy);
   void ShiftControl(int id, int dy);
   RECT* RectOf(int id);

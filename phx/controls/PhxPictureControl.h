@@ -67,7 +67,6 @@ class TColorButton : public TButton {
   COLORREF Colour() const { return colour_; }
   void SetColour(COLORREF colour);
   COLORREF* CustomColours() const { return customColours_; }
-  bool Framed() const { return frame_; }
   void SetFrame(bool on) { frame_ = on; }
   // The platform's colour chooser on the button's colour; true on OK (the colour is then
   // the chosen one). The chooser's custom colours are kept after Cancel as well.

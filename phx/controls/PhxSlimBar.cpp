@@ -89,20 +89,6 @@ void PhxSlimBar::SetRangeFromRect(const RECT& r) {
     SetPosition(r.left, r.right);
 }
 
-void PhxSlimBar::SetRangeFromToolBarButton(HWND toolBar, int command) {
-  RECT r{};
-  if (!toolBar || !::SendMessageA(toolBar, TB_GETRECT, command, (LPARAM)&r)) return;
-  ::MapWindowPoints(toolBar, HWindow, reinterpret_cast<POINT*>(&r), 2);
-  SetRangeFromRect(r);
-}
-
-void PhxSlimBar::SetRangeFromWindow(HWND window) {
-  RECT r{};
-  if (!window || !::GetWindowRect(window, &r)) return;
-  ::MapWindowPoints(nullptr, HWindow, reinterpret_cast<POINT*>(&r), 2);
-  SetRangeFromRect(r);
-}
-
 void PhxSlimBar::SetButton(int which, Handler handler, void* userData, HINSTANCE module, int cursorId) {
   if (which != kButton && which != kRest) return;
   HandlerSet& s = sets_[which];

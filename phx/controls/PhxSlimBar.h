@@ -23,15 +23,10 @@ class PhxSlimBar : public TWindow {
   void SetPosition(int start, int end);
   void SetRangeFromRect(const RECT& r);
   // The range over a tool-bar button or a window, mapped into the strip's client area.
-  void SetRangeFromToolBarButton(HWND toolBar, int command);
-  void SetRangeFromWindow(HWND window);
   void SetButton(int which, Handler handler, void* userData, HINSTANCE module, int cursorId);
   // 0 none, 1 edge lines along the long sides, 2 a raised frame.
   void SetFrameStyle(int style) { frameStyle_ = style; }
-  int FrameStyle() const { return frameStyle_; }
   void SetFrameBackground(bool on) { frameBackground_ = on ? 1 : 0; }
-  int RangeStart() const { return rangeStart_; }
-  int RangeEnd() const { return rangeEnd_; }
 
   virtual void GetButtonRect(RECT& r) const;
   // Side 0-6: where the partner goes relative to the strip (unfolding) or the strip inside

@@ -109,8 +109,6 @@ class PhxFileSaveDialog : public TFileSaveDialog {
   virtual void OnSelectionChange() {}
   virtual void OnTypeChange() { hooks_.FollowType(); }
 
-  const std::string& RememberedExtension() const { return rememberedExtension_; }
-
  protected:
   FileDialogHooks hooks_;
   uint8_t addExtension_;

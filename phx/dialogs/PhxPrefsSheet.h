@@ -83,7 +83,6 @@ class EnvironmentPage : public PhxPrefsPage {
   explicit EnvironmentPage(TWindow* sheet);
   void LoadSettings() override;
   void StoreSettings() override;
-  void CmNetwork() {}
 
  private:
   RNumEdit* dpi_;
@@ -103,8 +102,6 @@ class FolderPage : public PhxPrefsPage {
   void LoadSettings() override;
   void StoreSettings() override;
   bool Validate() override;
-  // The album index files' size in kilobytes as the page worked it out.
-  uint64_t DataKilobytes() const { return dataKilobytes_; }
 
   void CmOwnFolder();
   void CmBrowse();

@@ -41,7 +41,6 @@ class TGlyphRadioButton : public TRadioButton {
                     TModule* module = nullptr);
   ~TGlyphRadioButton() override;
   void SetupWindow() override;
-  HBITMAP ButtonBitmap() const { return bitmap_.Get(); }
   // The text is measured with the button's font: a new font composes the bitmap again.
   LRESULT EvSetFont(WPARAM wp, LPARAM lp);
 

@@ -121,7 +121,6 @@ class PhxBuiltInPane : public TWindow {
   bool PartnerShows() const;
   void SetEdgeCursors(HCURSOR left, HCURSOR right, HCURSOR top, HCURSOR bottom);
   PhxBuiltInWindow* Viewer() const { return viewer_; }
-  int BackgroundKind() const { return backKind_; }
   COLORREF BackgroundColour() const { return backColour_; }
   // The photo, when still in its album and the album in the catalog.
   PhxItemInfo* LiveEntry() const;
@@ -243,7 +242,6 @@ class PhxBuiltInWindow : public TWindow {
   PhxSlimBar* Slim() const { return slim_; }
   PhxBuiltInSplitter* Splitter() const { return splitter_; }
   PhxData* Catalog() const { return catalog_; }
-  bool IsFocused() const { return focused_ != 0; }
   void SetTitle(const char* text);
 
   void Relayout();
@@ -301,7 +299,6 @@ class PhxBuiltInSplitter : public TWindow {
   void SetShare(int n, int value);
   void Layout();
   void BeginDrag(POINT screen);
-  PhxDrawSplitter* GapDrag() const { return drag_; }
   // The gap drag's end with the bar at that point of the client area.
   void FinishDrag(POINT client);
 

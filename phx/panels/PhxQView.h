@@ -76,7 +76,6 @@ class PhxQViewManager : public AlbumViewers {
 
   bool IsOpening() const { return opening_; }
   const std::vector<PhxQViewControl*>& Viewers() const { return viewers_; }
-  const std::vector<std::unique_ptr<PhxVideoControl>>& Launched() const { return launched_; }
   PhxQViewControl* ViewerFor(const PhxItemInfo* entry) const;
 
  private:
@@ -212,9 +211,6 @@ class PhxQViewFrame : public TFrameWindow {
   void UpdateTitle();
   void FullScreen();
   bool IsFullScreen() const { return fullScreen_; }
-  const RECT& FullScreenPlace() const { return place_; }
-  int32_t OtherZoom() const { return otherZoom_; }
-  void SetOtherZoom(int32_t step) { otherZoom_ = step; }
   // Timer 101: reads the file again when another program changed it.
   void CheckFile();
   void Command(UINT id);

@@ -36,7 +36,6 @@ class FeatureDialog : public PhxDialogBase {
   // The range combo's record: the group or album chosen, or the "ﾌｫﾙﾀﾞ" node (the
   // select-all flag with the root group's id).
   const GroupComboSetup& Selection() const { return selection_; }
-  GroupTreeCombo* RangeCombo() const { return range_; }
   int32_t Preset() const { return preset_; }
 
  private:

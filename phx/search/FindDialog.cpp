@@ -145,12 +145,6 @@ int32_t FindControls::GetCombination() const {
   return t == "かつ" ? kJoinAnd : t == "または" ? kJoinOr : kJoinNone;
 }
 
-void FindControls::SetTypeCode(int32_t code) {
-  static const int kListOf[5] = {1, 2, 0, 3, 4};  // keyword, memo, name, date, shooting date
-  if (code < 0 || code > 4) return;
-  SetType(kTypes[kListOf[code]]);
-}
-
 void FindControls::SetType(const char* type) {
   Select(kType, type);
   if (IsDateType(type))

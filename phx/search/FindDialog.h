@@ -37,7 +37,6 @@ class FindControls : public FindRow {
   void SetType(const char* type) override;
 
   int32_t GetCombination() const;
-  void SetTypeCode(int32_t code);
   int32_t GetType() const;
   int32_t GetNegation() const;
   int32_t GetDateMode() const;

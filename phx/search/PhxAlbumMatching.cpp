@@ -66,7 +66,6 @@ class MatchedAlbumScope {
 }  // namespace
 
 void SetMatchingView(MatchingView* view) { gView = view ? view : &gQuietView; }
-MatchingView& GetMatchingView() { return *gView; }
 
 PhxAlbumMatching::PhxAlbumMatching(PhxItemInfo* entry) {
   isPart_ = entry->IsPart() ? 1 : 0;

@@ -26,7 +26,6 @@ class MatchingView {
 };
 // Puts the window layer's answers in place (none: the quiet ones). Must outlive its use.
 void SetMatchingView(MatchingView* view);
-MatchingView& GetMatchingView();
 
 class PhxAlbumMatching {
  public:

@@ -48,8 +48,6 @@ void SearchGroupAlbums(FindConditions& conditions, PhxGroup& group, FoundItems& 
 
 }  // namespace
 
-void SetFindDialogRunner(FindDialogRunner runner) { gDialog = runner ? runner : RunFindDialog; }
-
 PhxGroup* ScopeGroup(PhxData& catalog, int32_t id) {
   const uint32_t u = static_cast<uint32_t>(id);
   if (u < 0x100000 || u > 0x2FFFFF) return nullptr;

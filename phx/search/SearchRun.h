@@ -36,4 +36,3 @@ bool TreeSearch(PhxData& catalog, FindConditions& conditions, bool forward);
 // The dialog of the find command: true when it ended with OK (it fills the conditions and
 // the settings). Another dialog may be put in its place (tests).
 using FindDialogRunner = bool (*)(PhxData& catalog, FindConditions& conditions, uint32_t nodeId);
-void SetFindDialogRunner(FindDialogRunner runner);

@@ -124,8 +124,6 @@ class ProgressDialog : public PhxDialogBase {
   LRESULT OnSetupSlide(WPARAM failed, LPARAM slide);
   LRESULT OnEffectSlide(WPARAM code, LPARAM thread);
 
-  SIZE MovieSize() const { return size_; }
-  const MovieTiming& Timing() const { return timing_; }
   // Whether the recording kept a movie at the path.
   bool KeptMovie() const { return kept_; }
   PhxErrorLog& Errors() { return errors_; }

@@ -49,7 +49,6 @@ class SldBgPage : public PhxSlidePage {
   void CmFrame();
   void CmCaption();
   void FrameSelected();
-  bool HasLibrary() const { return library_ != nullptr; }
   // The name built from the frame combo ("Wood" and digit 4 give "Wood_4"); empty when none.
   std::string BuiltFrameName() const;
   SlideFramePreview& Preview() { return *preview_; }
@@ -81,8 +80,6 @@ class SldEffectPage : public PhxSlidePage {
   void CmChoose();
   void CmRestartSample();
   LRESULT EvTimerMsg(WPARAM id, LPARAM);
-  int CurrentEffect() const { return effect_; }
-  effect::Sample* SampleControl() const { return sample_; }
 
  private:
   void ApplyEnabling();

@@ -102,8 +102,6 @@ DEFINE_RESPONSE_TABLE1(SldTitlePage, PhxSlidePage)
   EV_MESSAGE(WM_TIMER, EvTimerMsg),
 END_RESPONSE_TABLE;
 
-RECT& SldTitlePage::RememberedPreviewRect() { return gPreviewRect; }
-
 SldTitlePage::SldTitlePage(PhxSlideSheet* sheet, SlideSettings* settings, SlideTitleRecord* titles, int mode)
     : TWindow(sheet, nullptr, nullptr),
       PhxSlidePage(sheet, IDD_TITLE_PAGE, settings, mode),

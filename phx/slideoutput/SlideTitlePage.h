@@ -78,11 +78,6 @@ class SldTitlePage : public PhxSlidePage {
   void CmPreview();
   LRESULT EvTimerMsg(WPARAM id, LPARAM);
 
-  int CurrentRecord() const { return current_; }
-  SlideTitlePreviewDialog* PreviewWindow() const { return preview_.get(); }
-  // The screen rectangle of the last preview window of the run.
-  static RECT& RememberedPreviewRect();
-
  private:
   void ShowRecord(int index);
   void TakeControls();

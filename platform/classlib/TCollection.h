@@ -21,12 +21,7 @@ class TCollection {
     items_.push_back(item);
     return (int)items_.size() - 1;
   }
-  void AddAt(T* item, size_t index) {
-    Grow();
-    items_.insert(items_.begin() + (index > items_.size() ? items_.size() : index), item);
-  }
   T* operator[](size_t i) const { return items_[i]; }
-  size_t GetItemsInContainer() const { return items_.size(); }
   size_t Count() const { return items_.size(); }
   bool IsEmpty() const { return items_.empty(); }
   size_t Capacity() const { return items_.capacity(); }
@@ -66,12 +61,6 @@ class TCollection {
   T* FirstThat(F test) const {
     for (T* p : items_)
       if (test(*p)) return p;
-    return nullptr;
-  }
-  template <class F>
-  T* LastThat(F test) const {
-    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
-      if (test(**it)) return *it;
     return nullptr;
   }
 

@@ -14,7 +14,6 @@ class TColor {
   // user's colour scheme.
   static TColor Sys(int index) { TColor c; c.value_ = kSysFlag | (COLORREF)index; return c; }
   bool IsSysColor() const { return (value_ & 0xFF000000) == kSysFlag; }
-  bool IsSpecial() const { return value_ == kNone || value_ == kTransparent || value_ == kDefault; }
   bool IsNone() const { return value_ == kNone; }
   bool IsTransparent() const { return value_ == kTransparent; }
   BYTE Red() const { return GetRValue(GetValue()); }

@@ -131,10 +131,6 @@ void TGauge::SetValue(int value) {
   if (HWindow) SendMessage(PBM_SETPOS, Value);
 }
 
-void TGauge::StepIt() {
-  if (HWindow) Value = (int)SendMessage(PBM_STEPIT);
-}
-
 // ---- TSlider -------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(TSlider, TControl)

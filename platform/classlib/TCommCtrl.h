@@ -60,7 +60,6 @@ class TGauge : public TControl {
   void SetValue(int value);
   int GetValue() const { return Value; }
   void SetStep(int step) { SendMessage(PBM_SETSTEP, step); }
-  void StepIt();
 
  protected:
   int Min = 0, Max = 100, Value = 0;
@@ -89,8 +88,6 @@ class TSlider : public TControl {
   void SetRuler(int freq);
   void SetTic(int pos) { SendMessage(TBM_SETTIC, 0, pos); }
   void ClearTics(bool redraw = true) { SendMessage(TBM_CLEARTICS, redraw); }
-  void SetPageSize(int size) { SendMessage(TBM_SETPAGESIZE, 0, size); }
-  void SetLineSize(int size) { SendMessage(TBM_SETLINESIZE, 0, size); }
   void CleanupWindow() override;
 
  protected:
@@ -133,8 +130,6 @@ class TTabControl : public TControl {
   int GetSel() const { return (int)SendMessage(TCM_GETCURSEL); }
   int SetSel(int index) { return (int)SendMessage(TCM_SETCURSEL, index); }
   LPARAM GetItemData(int index) const;
-  // The display area for a window rectangle (or the reverse).
-  void AdjustRect(bool larger, TRect& r) const { SendMessage(TCM_ADJUSTRECT, larger, (LPARAM)&r); }
 };
 
 // A header control (the column titles of a list).

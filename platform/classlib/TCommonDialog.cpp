@@ -98,11 +98,6 @@ void TOpenSaveDialog::TData::SetInitialDir(const char* dir) {
   InitialDir = CopyText(dir);
 }
 
-void TOpenSaveDialog::TData::SetDefExt(const char* ext) {
-  delete[] DefExt;
-  DefExt = CopyText(ext);
-}
-
 TOpenSaveDialog::TOpenSaveDialog(TWindow* parent, TData& data, TResId templateId,
                                  const char* title, TModule* module)
     : TWindow(parent, nullptr, module), TCommonDialog(parent, title, module), Data(data),

@@ -40,7 +40,6 @@ class TOpenSaveDialog : public TCommonDialog {
     TData& operator=(const TData&) = delete;
     void SetFilter(const char* filter);
     void SetInitialDir(const char* dir);
-    void SetDefExt(const char* ext);
     DWORD Flags;
     DWORD Error;
     char* FileName;

@@ -44,7 +44,6 @@ class TStatic : public TControl {
   int GetText(char* buf, int size) const { return GetWindowText(buf, size); }
   void SetText(const char* text) { SetWindowText(text); }
   void Clear() { SetText(""); }
-  UINT GetTextLimit() const { return TextLimit; }
 
  protected:
   UINT TextLimit;  // bytes of the transfer field, with its terminating zero

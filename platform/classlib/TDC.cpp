@@ -19,17 +19,6 @@ void TDC::SelectObject(const TPalette& palette, bool forceBackground) {
   if (!OrgPalette) OrgPalette = old;
 }
 
-void TDC::SelectStockObject(int index) {
-  HGDIOBJ obj = ::GetStockObject(index);
-  HGDIOBJ old = ::SelectObject(Handle, obj);
-  switch (::GetObjectType(obj)) {
-    case OBJ_PEN: TakeOrig(old, OrgPen); break;
-    case OBJ_BRUSH: TakeOrig(old, OrgBrush); break;
-    case OBJ_FONT: TakeOrig(old, OrgFont); break;
-    default: break;
-  }
-}
-
 void TDC::RestorePen() {
   if (OrgPen) ::SelectObject(Handle, OrgPen);
   OrgPen = nullptr;

@@ -30,7 +30,6 @@ class TDC {
   void SelectObject(const TFont& font);
   void SelectObject(const TBitmap& bitmap);
   void SelectObject(const TPalette& palette, bool forceBackground = false);
-  void SelectStockObject(int index);
   void RestorePen();
   void RestoreBrush();
   void RestoreFont();
@@ -48,14 +47,11 @@ class TDC {
   int SetMapMode(int mode) { return ::SetMapMode(Handle, mode); }
   int SetStretchBltMode(int mode) { return ::SetStretchBltMode(Handle, mode); }
   UINT SetTextAlign(UINT flags) { return ::SetTextAlign(Handle, flags); }
-  TPoint SetWindowOrg(const TPoint& p) { TPoint o; ::SetWindowOrgEx(Handle, p.x, p.y, &o); return o; }
   TPoint SetViewportOrg(const TPoint& p) { TPoint o; ::SetViewportOrgEx(Handle, p.x, p.y, &o); return o; }
   bool DPtoLP(POINT* pts, int count = 1) const { return ::DPtoLP(Handle, pts, count) != 0; }
-  bool LPtoDP(POINT* pts, int count = 1) const { return ::LPtoDP(Handle, pts, count) != 0; }
 
   // Clipping.
   int SelectClipRgn(const TRegion& rgn) { return ::SelectClipRgn(Handle, rgn); }
-  int RemoveClipRgn() { return ::SelectClipRgn(Handle, nullptr); }
   int IntersectClipRect(const TRect& r) {
     return ::IntersectClipRect(Handle, r.left, r.top, r.right, r.bottom);
   }
@@ -80,14 +76,12 @@ class TDC {
   bool FillRect(const TRect& r, HBRUSH b) { return ::FillRect(Handle, &r, b) != 0; }
   bool FrameRect(const TRect& r, const TBrush& b) { return ::FrameRect(Handle, &r, b) != 0; }
   bool InvertRect(const TRect& r) { return ::InvertRect(Handle, &r) != 0; }
-  bool FillRgn(const TRegion& rgn, const TBrush& b) { return ::FillRgn(Handle, rgn, b) != 0; }
   void FillSolidRect(const TRect& r, TColor c);
   bool DrawEdge(const TRect& r, UINT edge, UINT flags) {
     TRect rr(r);
     return ::DrawEdge(Handle, &rr, edge, flags) != 0;
   }
   bool DrawFocusRect(const TRect& r) { return ::DrawFocusRect(Handle, &r) != 0; }
-  bool DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(Handle, x, y, icon) != 0; }
   TColor SetPixel(int x, int y, TColor c) { return ::SetPixel(Handle, x, y, c.GetValue()); }
   TColor GetPixel(int x, int y) const { return ::GetPixel(Handle, x, y); }
   bool PatBlt(const TRect& r, DWORD rop = PATCOPY) {

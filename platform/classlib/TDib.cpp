@@ -55,27 +55,6 @@ TDib::TDib(HBITMAP bitmap) {
 
 int TDib::NumColors() const { return ColorCount(info()->bmiHeader); }
 
-TColor TDib::GetColor(int index) const {
-  const RGBQUAD& q = info()->bmiColors[index];
-  return TColor(q.rgbRed, q.rgbGreen, q.rgbBlue);
-}
-
-int TDib::MapColor(TColor from, TColor to) {
-  int changed = 0;
-  RGBQUAD* colors = GetColors();
-  COLORREF f = from.GetValue(), t = to.GetValue();
-  for (int i = 0; i < NumColors(); ++i) {
-    RGBQUAD& q = colors[i];
-    if (RGB(q.rgbRed, q.rgbGreen, q.rgbBlue) == f) {
-      q.rgbRed = GetRValue(t);
-      q.rgbGreen = GetGValue(t);
-      q.rgbBlue = GetBValue(t);
-      ++changed;
-    }
-  }
-  return changed;
-}
-
 void TDib::MapUIColors(UINT mapColors, const TColor* bkColor) {
   // Map through a table taken before any change, so that a replaced colour is not
   // replaced a second time when it equals another fixed colour.

@@ -29,8 +29,6 @@ class TDib {
     MapFrame = 0x10,      // black -> window frame
   };
   void MapUIColors(UINT mapColors, const TColor* bkColor = nullptr);
-  // Replaces every colour-table entry equal to from by to; answers how many changed.
-  int MapColor(TColor from, TColor to);
 
   int Width() const { return info()->bmiHeader.biWidth; }
   int Height() const { return std::abs((int)info()->bmiHeader.biHeight); }
@@ -42,7 +40,6 @@ class TDib {
   const void* GetBits() const { return bits_.data(); }
   void* GetBits() { return bits_.data(); }
   int BytesPerLine() const { return ((Width() * BitCount() + 31) / 32) * 4; }
-  TColor GetColor(int index) const;
   // Draws the picture at dst (its own size unless dst is larger or smaller).
   int StretchBlt(HDC dc, const TRect& dst, DWORD rop = SRCCOPY) const;
 

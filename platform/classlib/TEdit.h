@@ -29,12 +29,10 @@ class TEdit : public TStatic {
 
   // Takes ownership of the validator (deletes the previous one).
   void SetValidator(TValidator* validator);
-  TValidator* GetValidator() const { return Validator; }
   bool IsValid(bool reportError = false);
 
   virtual void Clear() { SetText(""); }
   virtual int GetLine(char* buf, int size, int line) const;
-  int GetNumLines() const { return (int)SendMessage(EM_GETLINECOUNT); }
   virtual void GetSelection(int& start, int& end) const;
   // Positions are byte offsets into the window text, whatever the control counts in.
   virtual void SetSelection(int start, int end);
@@ -50,8 +48,6 @@ class TEdit : public TStatic {
   void Copy() { SendMessage(WM_COPY); }
   void Undo() { SendMessage(EM_UNDO); }
   bool IsModified() const { return SendMessage(EM_GETMODIFY) != 0; }
-  void ClearModify() { SendMessage(EM_SETMODIFY, FALSE); }
-  void SetReadOnly(bool ro) { SendMessage(EM_SETREADONLY, ro); }
   void LimitText(UINT limit) { SendMessage(EM_LIMITTEXT, limit); }
 
   void EvChar(UINT key, UINT repeat, UINT flags);

@@ -14,12 +14,3 @@ TFloatingFrame::TFloatingFrame(TWindow* parent, const char* title, TWindow* clie
   // A floating palette is made with its owner like a child window.
   EnableAutoCreate();
 }
-
-void TFloatingFrame::EnableTinyCaption(int captionHeight, bool closeBox) {
-  captionHeight_ = captionHeight;
-  ModifyExStyle(0, WS_EX_TOOLWINDOW);
-  ModifyStyle(closeBox ? 0 : WS_SYSMENU, WS_CAPTION | (closeBox ? WS_SYSMENU : 0));
-  if (HWindow)
-    SetWindowPos(nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-}

@@ -10,11 +10,6 @@ class TFloatingFrame : public TFrameWindow {
   TFloatingFrame(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr,
                  bool shrinkToClient = false, int captionHeight = DefaultCaptionHeight,
                  bool popupPalette = false, TModule* module = nullptr);
-  // The caption height in percent of a normal caption (the platform's tool-window caption
-  // serves for every height) and whether it carries a close box.
-  void EnableTinyCaption(int captionHeight = DefaultCaptionHeight, bool closeBox = true);
-  int GetCaptionHeight() const { return captionHeight_; }
-  bool IsPopupPalette() const { return popupPalette_; }
 
  private:
   int captionHeight_;

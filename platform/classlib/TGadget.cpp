@@ -33,11 +33,6 @@ void TGadget::SetBorderStyle(TBorderStyle style) {
   Borders.Left = Borders.Right = Borders.Top = Borders.Bottom = w;
 }
 
-void TGadget::SetBorders(const TBorders& b) {
-  Borders = b;
-  if (Window) Window->GadgetChangedSize(*this);
-}
-
 void TGadget::SetMargins(const TMargins& m) {
   Margins = m;
   if (Window) Window->GadgetChangedSize(*this);
@@ -164,11 +159,6 @@ void TTextGadget::SetText(const char* text) {
   text_ = t;
   if (Window && ShrinkWrapWidth && numChars_ == 0) Window->GadgetChangedSize(*this);
   Invalidate(true);
-}
-
-void TTextGadget::SetNumChars(UINT n) {
-  numChars_ = n;
-  if (Window) Window->GadgetChangedSize(*this);
 }
 
 void TTextGadget::GetDesiredSize(TSize& size) {

@@ -48,11 +48,7 @@ class TGadget {
   TGadget* NextGadget() const { return Next; }
 
   void SetBorderStyle(TBorderStyle style);
-  TBorderStyle GetBorderStyle() const { return BorderStyle; }
-  void SetBorders(const TBorders& b);
-  const TBorders& GetBorders() const { return Borders; }
   void SetMargins(const TMargins& m);
-  const TMargins& GetMargins() const { return Margins; }
   void SetShrinkWrap(bool width, bool height);
   bool ShrinkWrapWidth = true;
   bool ShrinkWrapHeight = true;
@@ -121,7 +117,6 @@ class TTextGadget : public TGadget {
               UINT numChars = 10, const char* text = nullptr, HFONT font = nullptr);
   const char* GetText() const { return text_.c_str(); }
   void SetText(const char* text);
-  void SetNumChars(UINT n);
   void GetDesiredSize(TSize& size) override;
   void Paint(TDC& dc) override;
   TAlign Align;
@@ -141,7 +136,6 @@ class TButtonGadget : public TGadget {
                 TState state = Up, bool repeat = false);
   ~TButtonGadget() override;
 
-  TType GetButtonType() const { return Type; }
   TState GetButtonState() const { return State; }
   void SetButtonState(TState state);
   bool IsPressed() const { return Pressed; }

@@ -49,7 +49,6 @@ class TGadgetWindow : public virtual TWindow {
   bool ShrinkWrapWidth;
   bool ShrinkWrapHeight;
   void SetHintMode(THintMode mode) { HintMode = mode; }
-  THintMode GetHintMode() const { return HintMode; }
   // Shows the string resource of the id in the frame's message bar (none: empties it).
   virtual void SetHintCommand(int id);
   void EnableTooltip(bool enable);

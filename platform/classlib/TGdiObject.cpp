@@ -66,8 +66,6 @@ TEXTMETRICA FontMetrics(HFONT font) {
 }  // namespace
 
 int TFont::GetHeight() const { return FontMetrics((HFONT)Handle).tmHeight; }
-int TFont::GetMaxWidth() const { return FontMetrics((HFONT)Handle).tmMaxCharWidth; }
-int TFont::GetAveWidth() const { return FontMetrics((HFONT)Handle).tmAveCharWidth; }
 
 TSize TFont::GetTextExtent(const char* text) const {
   SIZE s = {};
@@ -117,12 +115,6 @@ int TBitmap::Height() const {
   BITMAP bm = {};
   GetObject(sizeof bm, &bm);
   return bm.bmHeight;
-}
-
-int TBitmap::BitsPixel() const {
-  BITMAP bm = {};
-  GetObject(sizeof bm, &bm);
-  return bm.bmBitsPixel;
 }
 
 TPalette::TPalette(const LOGPALETTE* lp) {

@@ -58,8 +58,6 @@ class TFont : public TGdiObject {
   operator HFONT() const { return (HFONT)Handle; }
   bool GetObject(LOGFONTA& lf) const { return TGdiObject::GetObject(sizeof lf, &lf) != 0; }
   int GetHeight() const;  // cell height in the screen's device units
-  int GetMaxWidth() const;
-  int GetAveWidth() const;
   TSize GetTextExtent(const char* text) const;
 };
 
@@ -76,7 +74,6 @@ class TBitmap : public TGdiObject {
   int Width() const;
   int Height() const;
   TSize Size() const { return TSize(Width(), Height()); }
-  int BitsPixel() const;
 };
 
 class TPalette : public TGdiObject {
@@ -105,7 +102,6 @@ class TRegion : public TGdiObject {
   bool Contains(const TPoint& p) const { return ::PtInRegion((HRGN)Handle, p.x, p.y) != 0; }
   bool Touches(const TRect& r) const { return ::RectInRegion((HRGN)Handle, &r) != 0; }
   TRect GetRgnBox() const { TRect r; ::GetRgnBox((HRGN)Handle, &r); return r; }
-  void SetRectRgn(const TRect& r) { ::SetRectRgn((HRGN)Handle, r.left, r.top, r.right, r.bottom); }
   TRegion& operator+=(const TRegion& o) { return Combine(o, RGN_OR); }
   TRegion& operator-=(const TRegion& o) { return Combine(o, RGN_DIFF); }
   TRegion& operator&=(const TRegion& o) { return Combine(o, RGN_AND); }

@@ -80,11 +80,6 @@ bool TLayoutWindow::RemoveChildLayoutMetrics(TWindow& child) {
   return Metrics.erase(&child) != 0;
 }
 
-TRect TLayoutWindow::GetChildRect(TWindow& child) const {
-  auto it = Solved.find(&child);
-  return it == Solved.end() ? TRect() : it->second;
-}
-
 void TLayoutWindow::SetupWindow() {
   TWindow::SetupWindow();
   Layout();

@@ -85,7 +85,6 @@ struct TLayoutMetrics {
     X.AsIs(lmLeft);
     Y.AsIs(lmTop);
   }
-  void SetMeasurementUnits(TMeasurementUnits u) { X.Units = Y.Units = Width.Units = Height.Units = u; }
   TEdgeConstraint X;
   TEdgeOrWidthConstraint Width;
   TEdgeConstraint Y;
@@ -102,7 +101,6 @@ class TLayoutWindow : public virtual TWindow {
   // a tie to a window without metrics that is not a sibling) keeps its place.
   virtual void Layout();
   // The rectangle a child gets from its metrics (the solved result of the last Layout).
-  TRect GetChildRect(TWindow& child) const;
   void SetupWindow() override;
   void EvSize(UINT sizeType, const TSize& size);
 

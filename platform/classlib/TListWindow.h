@@ -14,7 +14,6 @@ class TListWindow : public TControl {
   const char* GetClassName() override { return WC_LISTVIEWA; }
 
   int InsertColumn(int index, const char* text, int width, int format = LVCFMT_LEFT);
-  bool DeleteColumn(int index) { return SendMessage(LVM_DELETECOLUMN, index) != 0; }
   int GetColumnWidth(int index) const { return (int)SendMessage(LVM_GETCOLUMNWIDTH, index); }
   bool SetColumnWidth(int index, int width) { return SendMessage(LVM_SETCOLUMNWIDTH, index, width) != 0; }
 

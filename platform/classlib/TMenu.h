@@ -28,12 +28,6 @@ class TMenu {
   bool AppendMenu(UINT flags, UINT_PTR idOrPopup = 0, const char* text = nullptr) {
     return ::AppendMenuA(handle_, flags, idOrPopup, text) != 0;
   }
-  bool InsertMenu(UINT item, UINT flags, UINT_PTR idOrPopup = 0, const char* text = nullptr) {
-    return ::InsertMenuA(handle_, item, flags, idOrPopup, text) != 0;
-  }
-  bool ModifyMenu(UINT item, UINT flags, UINT_PTR idOrPopup = 0, const char* text = nullptr) {
-    return ::ModifyMenuA(handle_, item, flags, idOrPopup, text) != 0;
-  }
   bool RemoveMenu(UINT item, UINT flags) { return ::RemoveMenu(handle_, item, flags) != 0; }
   bool DeleteMenu(UINT item, UINT flags) { return ::DeleteMenu(handle_, item, flags) != 0; }
   UINT EnableMenuItem(UINT item, UINT flags) { return ::EnableMenuItem(handle_, item, flags); }

@@ -20,12 +20,6 @@ TModule::~TModule() {
   if (owned_ && instance_) ::FreeLibrary(instance_);
 }
 
-std::string TModule::GetModuleFileName() const {
-  char buf[MAX_PATH] = {};
-  DWORD n = ::GetModuleFileNameA(instance_, buf, sizeof buf);
-  return std::string(buf, n);
-}
-
 FARPROC TModule::GetProcAddress(const char* name) const {
   return instance_ ? ::GetProcAddress(instance_, name) : nullptr;
 }

@@ -38,7 +38,6 @@ class TModule {
   bool IsLoaded() const { return instance_ != nullptr; }
   const char* GetName() const { return name_.c_str(); }
   void SetName(const char* name) { name_ = name ? name : ""; }
-  std::string GetModuleFileName() const;
 
   FARPROC GetProcAddress(const char* name) const;
   FARPROC GetProcAddress(UINT ordinal) const;

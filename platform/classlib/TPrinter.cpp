@@ -65,10 +65,6 @@ int TPrintDC::StartDoc(const char* docName, const char* output) {
   return ::StartDocA(Handle, &di);
 }
 
-bool TPrintDC::QueryEscSupport(int escape) const {
-  return ::ExtEscape(Handle, QUERYESCSUPPORT, sizeof escape, (LPCSTR)&escape, 0, nullptr) > 0;
-}
-
 // ---- TPrintout -----------------------------------------------------------------------
 
 TPrintout::TPrintout(const char* title) : Title(title ? title : "") {}

@@ -20,7 +20,6 @@ class TPrintDC : public TCreatedDC {
   virtual int EndDoc() { return ::EndDoc(Handle); }
   virtual int AbortDoc() { return ::AbortDoc(Handle); }
   int SetAbortProc(ABORTPROC proc) { return ::SetAbortProc(Handle, proc); }
-  bool QueryEscSupport(int escape) const;
 };
 
 class TPrintout {
@@ -68,10 +67,8 @@ class TPrinter {
   // The device context for printing without the dialog (from the print data).
   virtual TPrintDC* CreatePrintDC();
 
-  TPrintDialog::TData& GetSetup() { return *Data; }
   int GetError() const { return Error; }
   TSize GetPageSize() const { return PageSize; }
-  TSize GetPageSizeInch() const { return PageSizeInch; }
   // Set by the abort procedure (or the program) to stop the printing loop.
   static bool UserAbort;
 

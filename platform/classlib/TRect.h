@@ -25,7 +25,6 @@ class TPoint : public tagPOINT {
   TPoint(const POINT& p) { x = p.x; y = p.y; }
   int X() const { return x; }
   int Y() const { return y; }
-  TPoint OffsetBy(int dx, int dy) const { return TPoint(x + dx, y + dy); }
   TPoint& Offset(int dx, int dy) { x += dx; y += dy; return *this; }
   bool operator==(const TPoint& o) const { return x == o.x && y == o.y; }
   bool operator!=(const TPoint& o) const { return !(*this == o); }
@@ -49,7 +48,6 @@ class TRect : public tagRECT {
   }
   void Set(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
   void SetEmpty() { Set(0, 0, 0, 0); }
-  TRect& SetWH(int l, int t, int w, int h) { Set(l, t, l + w, t + h); return *this; }
 
   int Left() const { return left; }
   int Top() const { return top; }
@@ -59,9 +57,6 @@ class TRect : public tagRECT {
   int Height() const { return bottom - top; }
   TSize Size() const { return TSize(Width(), Height()); }
   TPoint TopLeft() const { return TPoint(left, top); }
-  TPoint BottomRight() const { return TPoint(right, bottom); }
-  TPoint TopRight() const { return TPoint(right, top); }
-  TPoint BottomLeft() const { return TPoint(left, bottom); }
   bool IsEmpty() const { return left >= right || top >= bottom; }
   bool IsNull() const { return !left && !top && !right && !bottom; }
   bool Contains(const TPoint& p) const {
@@ -74,9 +69,7 @@ class TRect : public tagRECT {
     return r.left < right && r.right > left && r.top < bottom && r.bottom > top;
   }
   TRect& Offset(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; return *this; }
-  TRect OffsetBy(int dx, int dy) const { TRect r(*this); return r.Offset(dx, dy); }
   TRect& Inflate(int dx, int dy) { left -= dx; right += dx; top -= dy; bottom += dy; return *this; }
-  TRect InflatedBy(int dx, int dy) const { TRect r(*this); return r.Inflate(dx, dy); }
   TRect& MoveTo(int x, int y) { return Offset(x - left, y - top); }
   TRect& Normalize() {
     if (left > right) std::swap(left, right);

@@ -44,7 +44,6 @@ class TStatusBar : public TMessageBar {
   void Insert(TGadget& gadget, TPlacement placement = After, TGadget* sibling = nullptr) override;
   bool IdleAction(long idleCount) override;
   void SetModeIndicator(TModeIndicator indicator, bool on);
-  bool GetModeIndicator(TModeIndicator indicator) const { return (modeOn_ & indicator) != 0; }
   UINT EvNCHitTest(const TPoint& p);
   // Whether the screen point lies on the size grip.
   bool IsOverSizeGrip(const TPoint& screen) const;

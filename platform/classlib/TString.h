@@ -14,7 +14,6 @@ class TString {
   TString(const char* s, size_t n) : s_(s, n) {}
 
   static void SetCaseSensitive(bool on) { caseSensitive_ = on; }
-  static bool IsCaseSensitive() { return caseSensitive_; }
 
   // -1, 0 or 1 by the switch.
   int Compare(const TString& other) const;
@@ -29,7 +28,6 @@ class TString {
   const char* c_str() const { return s_.c_str(); }
   operator const char*() const { return s_.c_str(); }
   size_t length() const { return s_.size(); }
-  bool is_null() const { return s_.empty(); }
   const std::string& str() const { return s_; }
   TString& operator+=(const TString& o) { s_ += o.s_; return *this; }
   TString operator+(const TString& o) const { return TString(s_ + o.s_); }

@@ -7,7 +7,6 @@
 class TSystem {
  public:
   static DWORD GetMajorVersion() { return Version().dwMajorVersion; }
-  static DWORD GetMinorVersion() { return Version().dwMinorVersion; }
   static bool IsNT() { return Version().dwPlatformId == VER_PLATFORM_WIN32_NT; }
   static bool Has3dUI() { return GetMajorVersion() >= 4; }
   static bool HasNewShell() { return GetMajorVersion() >= 4; }

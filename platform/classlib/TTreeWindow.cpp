@@ -64,23 +64,10 @@ bool TTreeNode::SetItemData(LPARAM data) {
   return ::SendMessageA(tree_, TVM_SETITEMA, 0, (LPARAM)&item) != 0;
 }
 
-bool TTreeNode::SetImageIndex(int image, int selectedImage) {
-  TVITEMA item = {};
-  item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  item.hItem = item_;
-  item.iImage = image;
-  item.iSelectedImage = selectedImage;
-  return ::SendMessageA(tree_, TVM_SETITEMA, 0, (LPARAM)&item) != 0;
-}
-
 bool TTreeNode::Delete() {
   bool ok = ::SendMessageA(tree_, TVM_DELETEITEM, 0, (LPARAM)item_) != 0;
   if (ok) item_ = nullptr;
   return ok;
-}
-
-bool TTreeNode::ExpandItem(UINT flag) const {
-  return ::SendMessageA(tree_, TVM_EXPAND, flag, (LPARAM)item_) != 0;
 }
 
 bool TTreeNode::IsExpanded() const {
@@ -130,10 +117,6 @@ TTreeWindow::TTreeWindow(TWindow* parent, int resourceId, TModule* module)
 
 TTreeNode TTreeWindow::GetSelection() const {
   return TTreeNode(HWindow, (HTREEITEM)SendMessage(TVM_GETNEXTITEM, TVGN_CARET, 0));
-}
-
-TTreeNode TTreeWindow::GetFirstVisible() const {
-  return TTreeNode(HWindow, (HTREEITEM)SendMessage(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
 }
 
 TTreeNode TTreeWindow::HitTest(const TPoint& p, UINT* flags) const {

@@ -11,7 +11,6 @@ using TTwComparator = TItemComparator;
 class TTreeNode {
  public:
   TTreeNode(HWND tree, HTREEITEM item) : tree_(tree), item_(item) {}
-  HTREEITEM GetHTreeItem() const { return item_; }
   operator HTREEITEM() const { return item_; }
   bool IsValid() const { return item_ != nullptr; }
 
@@ -22,14 +21,11 @@ class TTreeNode {
   TTreeNode GetParent() const { return Next(TVGN_PARENT); }
   TTreeNode GetChild() const { return Next(TVGN_CHILD); }
   TTreeNode GetNextSibling() const { return Next(TVGN_NEXT); }
-  TTreeNode GetPrevSibling() const { return Next(TVGN_PREVIOUS); }
   std::string GetText() const;
   bool SetText(const char* text);
   LPARAM GetItemData() const;
   bool SetItemData(LPARAM data);
-  bool SetImageIndex(int image, int selectedImage);
   bool Delete();
-  bool ExpandItem(UINT flag = TVE_EXPAND) const;
   bool IsExpanded() const;
   bool SelectItem(UINT flag = TVGN_CARET) const;
   bool EnsureVisible() const;
@@ -50,7 +46,6 @@ class TTreeWindow : public TControl {
   // The invisible root: its children are the top-level items.
   TTreeNode GetRoot() const { return TTreeNode(HWindow, TVI_ROOT); }
   TTreeNode GetSelection() const;
-  TTreeNode GetFirstVisible() const;
   TTreeNode HitTest(const TPoint& p, UINT* flags = nullptr) const;
   TTreeNode NodeOf(HTREEITEM item) const { return TTreeNode(HWindow, item); }
   int GetCount() const { return (int)SendMessage(TVM_GETCOUNT); }

@@ -35,8 +35,6 @@ class TValidator {
   // IsValid, showing Error when the text is not.
   bool Valid(const char* text, TWindow* owner = nullptr);
   bool HasOption(int option) const { return (Options & option) != 0; }
-  void SetOption(int option) { Options |= option; }
-  void UnsetOption(int option) { Options &= ~option; }
 
  protected:
   int Options;
@@ -62,8 +60,6 @@ class TRangeValidator : public TFilterValidator {
   UINT Transfer(char* text, void* buffer, TTransferDirection direction) override;
   long GetMin() const { return Min; }
   long GetMax() const { return Max; }
-  void SetMin(long m) { Min = m; }
-  void SetMax(long m) { Max = m; }
 
  protected:
   long Min;

@@ -161,12 +161,6 @@ TWindow* TWindow::FirstThat(TCondFunc test, void* param) const {
   return nullptr;
 }
 
-TWindow* TWindow::LastThat(TCondFunc test, void* param) const {
-  for (auto it = Children.rbegin(); it != Children.rend(); ++it)
-    if (test(*it, param)) return *it;
-  return nullptr;
-}
-
 TWindow* TWindow::GetWindowPtr(HWND h) {
   return h ? static_cast<TWindow*>(::GetPropA(h, kObjectProp)) : nullptr;
 }

@@ -66,8 +66,6 @@ class TWindow : virtual public TEventHandler {
   void SetParent(TWindow* newParent);
   TApplication* GetApplication() const;
   TModule* GetModule() const { return Module; }
-  void SetModule(TModule* m) { Module = m; }
-  const char* GetCaption() const { return Title; }
   void SetCaption(const char* title);
   int GetId() const { return Attr.Id; }
 
@@ -97,7 +95,6 @@ class TWindow : virtual public TEventHandler {
   void EnableTransfer() { SetFlag(wfTransfer); }
   void DisableTransfer() { ClearFlag(wfTransfer); }
   void SetTransferBuffer(void* buffer) { TransferBuffer = buffer; }
-  void* GetTransferBuffer() const { return TransferBuffer; }
 
   // ---- message handling ------------------------------------------------------------
   // Every message of the window passes here (after binding); dispatches through Find.
@@ -123,14 +120,12 @@ class TWindow : virtual public TEventHandler {
   using TCondFunc = bool (*)(TWindow* win, void* param);
   void ForEach(TActionFunc action, void* param = nullptr);
   TWindow* FirstThat(TCondFunc test, void* param = nullptr) const;
-  TWindow* LastThat(TCondFunc test, void* param = nullptr) const;
 
   // The object bound to a window handle, nullptr when none.
   static TWindow* GetWindowPtr(HWND h);
 
   // ---- appearance --------------------------------------------------------------------
   void SetBkgndColor(TColor color) { BkgndColor = color; }
-  TColor GetBkgndColor() const { return BkgndColor; }
   bool SetCursor(TModule* module, TResId resId);
   HCURSOR GetCursor() const { return HCursor; }
 
@@ -191,8 +186,6 @@ class TWindow : virtual public TEventHandler {
   // Changes the style bits in Attr, and on the window when it exists.
   void ModifyStyle(DWORD remove, DWORD add);
   void ModifyExStyle(DWORD remove, DWORD add);
-  LONG_PTR GetWindowLongPtr(int index) const { return ::GetWindowLongPtrA(HWindow, index); }
-  LONG_PTR SetWindowLongPtr(int index, LONG_PTR v) { return ::SetWindowLongPtrA(HWindow, index, v); }
   UINT_PTR SetTimer(UINT_PTR id, UINT ms) { return ::SetTimer(HWindow, id, ms, nullptr); }
   bool KillTimer(UINT_PTR id) { return ::KillTimer(HWindow, id) != 0; }
   HMENU GetMenu() const { return ::GetMenu(HWindow); }
@@ -200,9 +193,6 @@ class TWindow : virtual public TEventHandler {
   void DrawMenuBar() { ::DrawMenuBar(HWindow); }
   HMENU GetSystemMenu(bool revert = false) const { return ::GetSystemMenu(HWindow, revert); }
   void DragAcceptFiles(bool accept) { ::DragAcceptFiles(HWindow, accept); }
-  void SetRedraw(bool redraw) { SendMessage(WM_SETREDRAW, redraw); }
-  HFONT GetWindowFont() const { return (HFONT)SendMessage(WM_GETFONT); }
-  void SetWindowFont(HFONT font, bool redraw) { SendMessage(WM_SETFONT, (WPARAM)font, redraw); }
   bool BringWindowToTop() { return ::BringWindowToTop(HWindow) != 0; }
   HWND ChildWindowFromPoint(const TPoint& p) const { return ::ChildWindowFromPoint(HWindow, p); }
   int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);

@@ -53,7 +53,6 @@ class SafeSave {
   // Creates the temporary file in the target's folder.
   bool Begin(const char* target);
   bool Write(const void* data, size_t count);
-  bool WriteByte(uint8_t value) { return Write(&value, 1); }
   // Flushes and moves the write position (for headers filled in at the end).
   bool Seek(uint64_t position);
   uint64_t Position() const { return position_; }

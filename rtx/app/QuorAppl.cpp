@@ -723,9 +723,9 @@ void QuorAppl::RunActionArgs(RDocData*, const ActionArgs& run) {
       case 'L': filter(CM_RTX_LEVEL_CORRECTION); break;
       case 'R': RotateActiveImage(run.parameters[i]); break;
       case 'S': RunImageSizeCommand(frame_); break;
-      case 'T': filter(12017); break;  // tone curve
-      case 'V': filter(12012); break;  // variations
-      case 'W': filter(12011); break;  // white balance
+      case 'T': filter(CM_RTX_TONE_CURVE); break;
+      case 'V': filter(CM_RTX_VARIATIONS); break;
+      case 'W': filter(CM_RTX_WHITE_BALANCE); break;
       default: break;
     }
   }

@@ -34,7 +34,6 @@ class QuorAppl : public RDocAppl {
 
   int CommandWords() const { return commandWords_; }
   QuorFrame* Frame() const { return frame_; }
-  AutoBackupList* Backups() const { return backups_; }
   RecentFileList* RecentFiles() const { return recentFiles_; }
   RecentFolderList* RecentFolders() const { return recentFolders_; }
   const std::string& DefaultFolder() const { return defaultFolder_; }

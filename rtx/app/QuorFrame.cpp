@@ -142,6 +142,7 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_USER + 9, GrayTopMenuItem),
   EV_MESSAGE(WM_USER + 10, GrayTopMenus),
   EV_MESSAGE(WM_USER + 4, EvToolContextMenu),
+  EV_MESSAGE(kRunFilterCommand, EvRunFilterCommand),
   EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
   EV_MESSAGE(WM_RENDERFORMAT, EvRenderFormat),
   EV_MESSAGE(WM_RENDERALLFORMATS, EvRenderAllFormats),
@@ -415,10 +416,15 @@ LRESULT QuorFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
     return 0;
   }
   if (!hWndCtl && IsFilterCommandId((int32_t)id)) {
-    if (TheClient && GetActiveDocumentWindow()) PostViewMessage((int32_t)id, true);
+    if (TheClient && GetActiveDocumentWindow() && CurrentView()) PostMessage(kRunFilterCommand, id, 0);
     return 0;
   }
   return TDecoratedMDIFrame::EvCommand(id, hWndCtl, notifyCode);
+}
+
+LRESULT QuorFrame::EvRunFilterCommand(WPARAM id, LPARAM) {
+  if (VDefView* view = CurrentView()) view->RunOnPicture(RunFilterCommand, (int32_t)id);
+  return 0;
 }
 
 void QuorFrame::EvCommandEnable(TCommandEnabler& ce) {

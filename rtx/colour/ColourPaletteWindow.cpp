@@ -22,6 +22,7 @@
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/core/ToolWindowState.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
 
@@ -259,7 +260,7 @@ LRESULT BaseColorTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
     // The view lets the user choose the part once this click is over; the bucket then
     // tells the window to show it.
     if (notifyCode == BN_CLICKED) {
-      PostViewMessage(13, false);
+      PostViewMessage(CM_RTX_PARTS_AS_TILE, false);
       RestoreAfterPick();
     }
     return 0;

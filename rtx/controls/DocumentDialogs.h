@@ -113,7 +113,6 @@ class DocInfoDlg : public RDialog {
   DocInfoDlg(TWindow* parent, const char* path, const char* title, const vdatadef* picture,
              uint64_t dataBytes);
   void SetupWindow() override;
-  uint32_t BackgroundRgb() const { return backgroundRgb_; }
 
  private:
   const char* path_;

@@ -17,7 +17,6 @@ class MessageDialog : public RDialog {
   void EvTimer(UINT id);
 
   const std::string& Text() const { return text_; }
-  int32_t Timeout() const { return timeout_; }
   int32_t TimerId() const { return timerId_; }
 
  private:

@@ -235,8 +235,6 @@ class appl_prefs_page : public prefs_page {
     return prefs_page::DialogFunction(msg, wp, lp);
   }
 
-  uint32_t SampleColour() const { return maskColour_; }
-
   void StoreSettings() override {
     HWND h = GetHandle();
     PartsSizeLimit.Set(ClampedNumber(h, IDC_APPL_PARTS_LIMIT, 100, 9999));
@@ -667,7 +665,6 @@ class ToolBarCustomPP2 : public prefs_page {
   }
 
   bool Dragging() const { return dragSource_ != nullptr; }
-  HIMAGELIST DragImage() const { return dragImage_.Get(); }
 
  private:
   static int Count(HWND list) { return (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }

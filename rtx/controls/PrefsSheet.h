@@ -24,7 +24,6 @@ class base_prefs_sheet : public SzDialog {
   LRESULT EvTabChange(NMHDR&);
   void CmSheetHelp();
 
-  uint32_t SelectedPage() const { return selectedPage_; }
   int ShownPage() const { return shownPage_; }
   prefs_page* Page(int i) const { return i >= 0 && i < pageCount_ ? pages_[i] : nullptr; }
 

@@ -18,7 +18,6 @@ class RColorSlider : public RHSlider {
   void SetHue(int hue);
   int Hue() const { return hue_; }
   bool HasRamp() const { return !ramp_.empty(); }
-  int RampBuilds() const { return builds_; }
   void PaintTrack(HDC dc) override;
 
  private:

@@ -16,7 +16,6 @@ class RFixNumEdit : public RNumEdit {
 
   // The owner sets this first, then the range.
   void SetShowDecimals(bool on) { showDecimals_ = on ? 1 : 0; }
-  bool ShowDecimals() const { return showDecimals_ != 0; }
 
  private:
   int32_t showDecimals_ = 0;

@@ -690,7 +690,7 @@ UINT_PTR CALLBACK PageSetupHook(HWND dialog, UINT message, WPARAM wp, LPARAM) {
         case IDOK:
           FitToPaper.Set(::IsDlgButtonChecked(dialog, IDC_RTX_FIT_TO_PAPER) == BST_CHECKED ? 1 : 0);
           break;
-        case 9:
+        case IDHELP:
         case pshHelp:
           ::ShowHelp(dialog, HELP_CONTEXT, kHelpPageSetup);
           return TRUE;

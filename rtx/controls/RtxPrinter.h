@@ -151,12 +151,7 @@ class PSDPreview {
   // centred in the rectangle.
   void Draw(HDC dc, const RECT& inside);
   void SetFitMode(bool fit) { fitMode_ = fit ? 1 : 0; }
-  bool FitMode() const { return fitMode_ != 0; }
   const Colorpctldef& Preview() const { return preview_; }
-  int32_t NaturalWidth() const { return naturalWidth_; }
-  int32_t NaturalHeight() const { return naturalHeight_; }
-  int32_t PictureWidth100mm() const { return pictureWidth100mm_; }
-  int32_t PictureHeight100mm() const { return pictureHeight100mm_; }
 
  private:
   void Rebuild(int32_t width, int32_t height);

@@ -38,7 +38,6 @@ class TransParentDlg : public RDialog {
   // The preview's working mask and its size.
   const std::vector<uint8_t>& PreviewMask() const { return working_; }
   int32_t PreviewWidth() const { return previewW_; }
-  int32_t PreviewHeight() const { return previewH_; }
   int32_t PreviewScale() const { return scale120_; }
 
  private:

@@ -23,8 +23,6 @@ class UndoFaderDlg : public RDialog {
 
   const UndoFadeSettings& Settings() const { return settings_; }
   bool DocumentPreviewShown() const { return shown_ != 0; }
-  // The preview's 24-bit rows as drawn.
-  const std::vector<uint8_t>& PreviewRows() const { return rows_; }
 
  private:
   void AmountEdited();

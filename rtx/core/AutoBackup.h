@@ -95,7 +95,6 @@ class AutoBackupList {
   void Add(AutoBackupFile* file) { files_.push_back(file); }
   void Remove(AutoBackupFile* file);
   int Count() const { return (int)files_.size(); }
-  int LockCount() const { return locks_; }
   uint32_t NextDue() const { return nextDue_; }
   void Lock() { ++locks_; }
   void Unlock();

@@ -14,7 +14,6 @@ void SetRulerUnit(int unit) {
   DrawSettings[171] = (uint8_t)((DrawSettings[171] & ~0x03) | (unit & 0x03));
 }
 bool CenterPicture() { return CenterPictureByte.Get() != 0; }
-void SetCenterPicture(bool on) { CenterPictureByte.Set(on ? 1 : 0); }
 bool DarkScheme() { return (ProgramSettings[4] & 0x04) != 0; }
 bool GreyScheme() { return (ProgramSettings[4] & 0x08) != 0; }
 void SetSurroundColor(uint8_t bits) {

@@ -19,7 +19,6 @@ void SetRulersShown(bool shown);
 int RulerUnit();                 // 0 dots, 1 centimetres, 2 inches
 void SetRulerUnit(int unit);
 bool CenterPicture();            // a view smaller than its pane is centred
-void SetCenterPicture(bool on);
 bool DarkScheme();               // black around pictures
 bool GreyScheme();               // grey 0x969696 around pictures (wins over dark)
 void SetSurroundColor(uint8_t bits);  // bit 2 (0x04) black, bit 3 (0x08) grey

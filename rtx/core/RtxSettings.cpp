@@ -208,7 +208,6 @@ void ResetSettingsToFactory() {
 
 const uint8_t* FactoryDrawSettings() { return TheFactory().draw; }
 const uint8_t* FactoryProgramSettings() { return TheFactory().program; }
-const uint8_t* FactoryPenSettings() { return TheFactory().pen; }
 const uint8_t* FactoryFilterSettings() { return TheFactory().filter; }
 
 int GridUnit() { return DrawSettings[142] & 0x03; }

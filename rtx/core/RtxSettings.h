@@ -45,7 +45,6 @@ void ResetSettingsToFactory();
 // The factory image of one block, for tests and for resetting a field.
 const uint8_t* FactoryDrawSettings();
 const uint8_t* FactoryProgramSettings();
-const uint8_t* FactoryPenSettings();
 const uint8_t* FactoryFilterSettings();
 
 // A named field of a block: its block and byte offset.

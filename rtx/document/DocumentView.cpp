@@ -16,6 +16,7 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/tools/EdBase.h"
 #include "platform/Scoped.h"
 #include "platform/Sjis.h"
@@ -888,20 +889,20 @@ LRESULT VDefView::EvKillFocusMessage(WPARAM wp, LPARAM) {
   return 0;
 }
 
-namespace {
-ViewFilterCommand gFilterCommand = nullptr;
-}  // namespace
-
-void SetViewFilterCommand(ViewFilterCommand handler) { gFilterCommand = handler; }
-
 bool VDefView::RunToolCommand(int32_t command) {
   ToolDCScope scope(HWindow);
-  if (gFilterCommand && gFilterCommand(command)) return true;
-  if (command <= 62) return ExecuteEditCommand(command);
-  if (command <= 126) CreateDrawingTool(command);
-  else if (command <= 166) RunWriteModeCommand(command);
+  if (command <= CM_RTX_LAST_EDIT) return ExecuteEditCommand(command);
+  if (command <= CM_RTX_LAST_TOOL) CreateDrawingTool(command);
+  else if (command <= CM_RTX_LAST_WRITE_MODE) RunWriteModeCommand(command);
   else ExecuteMaskCommand(command);
   return true;
+}
+
+void VDefView::RunOnPicture(bool (*run)(int32_t command), int32_t command) {
+  if (!HWindow) return;
+  ::UpdateWindow(HWindow);
+  ToolDCScope scope(HWindow);
+  run(command);
 }
 
 LRESULT VDefView::EvRunCommand(WPARAM wp, LPARAM) {

@@ -14,6 +14,7 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/tools/EdBase.h"
 #include "framework/PaneGeometry.h"
 
@@ -411,7 +412,7 @@ void VDefPane::ItemClicked(int itemId) {
   } else if (itemId == kBaseItemId) {
     // The background colour command of the program, for a picture that may be changed.
     if (!GetImageDocument()->IsReadOnly())
-      if (HWND frame = ::GetAncestor(HWindow, GA_ROOT)) ::PostMessageA(frame, WM_COMMAND, 245, 0);
+      if (HWND frame = ::GetAncestor(HWindow, GA_ROOT)) ::PostMessageA(frame, WM_COMMAND, CM_RTX_BACKGROUND_COLOUR, 0);
   }
 }
 
@@ -548,7 +549,7 @@ void VDefWind::SetupWindow() {
 
 void VDefWind::CloseWindow(int retVal) {
   if (GetActiveChild() == this)
-    if (VDefView* view = CurrentView()) view->RunToolCommand(14);
+    if (VDefView* view = CurrentView()) view->RunToolCommand(CM_RTX_END_TOOL);
   RDocWind::CloseWindow(retVal);
 }
 

@@ -85,6 +85,10 @@ class VDefView : public RDocView {
   bool SendButtonEvent(int32_t eventCode, UINT keys, const POINT& viewPoint);
   // Routes a tool or edit command by its range; true when a handler took it.
   bool RunToolCommand(int32_t command);
+  // Runs a command of the frame's on this view's picture as the view runs its own: once
+  // the view has painted what is pending, with the view as the tools' drawing context
+  // (a tool's feedback is taken off where it was drawn).
+  void RunOnPicture(bool (*run)(int32_t command), int32_t command);
   // Timer 1 calls the callback every period while the application is active.
   bool StartToolTimer(void (*callback)(), UINT period);
   void StopToolTimer();
@@ -175,11 +179,6 @@ void InvalidatePictRect(const EdRect* rect);
 // Posts a command to the current view: WM_USER+1, or WM_USER+2 (after the next paint)
 // when deferred; true when posted.
 bool PostViewMessage(int32_t value, bool deferred);
-// The filter commands reach the current view as posted view commands and run there, once
-// the view has no other input pending. The filter driver installs what runs them: true
-// when the command was one of its own (null: none).
-using ViewFilterCommand = bool (*)(int32_t command);
-void SetViewFilterCommand(ViewFilterCommand handler);
 // The grid of the settings over a view rectangle of a picture at the zoom and resolution.
 void DrawGrid(HDC dc, const RECT& viewRect, int32_t zoom, int32_t xDpi, int32_t yDpi);
 // The same into the current view's tool drawing context.
@@ -227,7 +226,6 @@ class VDefPane : public RDocPane {
   // Between 100 % and the last other zoom this pane showed (800 % when it never showed
   // another); false when nothing changed.
   bool ToggleActualSize();
-  int32_t LastOtherZoom() const { return lastOtherZoom_; }
   void ItemClicked(int itemId) override;
   void RefreshItem(int itemId);
   VDefSizeButton* SizeItem();

@@ -30,6 +30,7 @@
 #include "rtx/files/FormatHost.h"
 #include "rtx/files/SaveImageDialog.h"
 #include "rtx/core/ToolWindowState.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtxcom3/rtxcom3.h"
 #include "xtdhost/ConverterList.h"
 #include "platform/Sjis.h"
@@ -755,17 +756,17 @@ bool RunMaskCommand(VDefEditData* document, unsigned command) {
   if (!MaskCommandEnabled(command, document->Picture(), true, MenuMode(), false)) return false;
   try {
     switch (command) {
-      case 178:
-      case 184:
+      case CM_RTX_MASK_NEW:
+      case CM_RTX_MASK_DUPLICATE:
         // Undo cannot reach across a change of the current mask.
         if (UndoChainHasMaskStep()) {
           ShowMessageId(kMsgMaskUndoCleared);
           ClearUndoChain();
         }
-        if (command == 178) document->Masks()->NewFromFile(nullptr);
+        if (command == CM_RTX_MASK_NEW) document->Masks()->NewFromFile(nullptr);
         else document->Masks()->NewFromPicture();
         break;
-      case 177: {
+      case CM_RTX_MASK_WINDOW: {
         if (VDefMaskData* open = document->MaskWindow()) {
           BringDocumentWindow(open);
           break;

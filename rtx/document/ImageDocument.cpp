@@ -74,11 +74,6 @@ Colorpctldef VDefData::Record() const {
   return record;
 }
 
-uint32_t VDefData::DrawingColourCount() const {
-  if (picture_.bits == 8 && (picture_.flags & kPictGrey)) return kColourCountGrey;
-  return picture_.colourCount;
-}
-
 bool VDefData::MakeBlank(int32_t width, int32_t height) {
   if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
   const uint32_t rowBytes = PlaneRowBytes(width, 24);

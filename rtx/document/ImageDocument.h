@@ -19,8 +19,6 @@ class VDefData : public RDocData {
   vdatadef* Picture() { return &picture_; }
   // The picture as the drawing and the common library see it (planes lent).
   Colorpctldef Record() const;
-  // The colour count the drawing takes: the palette size, or the grey marker.
-  uint32_t DrawingColourCount() const;
 
   // A width x height full-colour picture filled with white; false without memory or for a
   // size outside 1 .. 9999 (the picture is then unchanged).

@@ -12,6 +12,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/EditDocument.h"
@@ -211,7 +212,7 @@ bool UndoCommandAllowed(bool redo) {
   if (!document || gCurrentPicture != document->Picture()) return false;
   if (TheTextCommands.undoState) {
     const int32_t text = TheTextCommands.undoState();
-    if (text >= 0) return redo ? text == 16 : text == 1;
+    if (text >= 0) return redo ? text == CM_RTX_REDO : text == CM_RTX_UNDO;
   }
   const int32_t state = GetUndoRedoState();
   return redo ? (state & 2) != 0 : (state & 1) != 0;
@@ -220,7 +221,7 @@ bool UndoCommandAllowed(bool redo) {
 void RunUndoCommand(bool redo) {
   VDefData* document = ActiveImageDocument();
   if (!document || gCurrentPicture != document->Picture()) return;
-  if (TheTextCommands.run && TheTextCommands.run(redo ? 16 : 1)) return;
+  if (TheTextCommands.run && TheTextCommands.run(redo ? CM_RTX_REDO : CM_RTX_UNDO)) return;
   if (redo) Redo();
   else Undo();
 }

@@ -23,6 +23,7 @@
 #include "rtx/tools/EdBase.h"
 #include "platform/Sjis.h"
 #include "rtx/core/base/PlaneRows.h"
+#include "rtx/core/base/RtxIds.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ void OpenLayerWindow(VDefEditData* owner, bool alpha) {
   VDefLayerList* list = owner ? LayerListOf(owner->Picture()) : nullptr;
   if (!list || !list->Current()) return;
   if (owner->Picture()->flags & kPictCurrentLayerOnly) list->SetShowOnlyCurrent(false);
-  ExecuteEditCommand(14);
+  ExecuteEditCommand(CM_RTX_END_TOOL);
   const VDefLayer* layer = list->Current();
   if (VDefLayerWindowData* open = FindLayerWindow(owner, layer->Id(), alpha)) {
     BringDocumentWindow(open);
@@ -251,7 +252,7 @@ void OpenLayerWindow(VDefEditData* owner, bool alpha) {
 
 void ToggleDirectAlphaEdit(VDefData* document) {
   if (!document) return;
-  ExecuteEditCommand(15);
+  ExecuteEditCommand(CM_RTX_CANCEL_STEP);
   document->Picture()->flags ^= kPictAlphaEdit;
   document->RefreshWindows(nullptr);
 }
@@ -311,7 +312,7 @@ void InsertLayerFromFile(VDefEditData* owner) {
   VDefLayerList* list = owner ? LayerListOf(owner->Picture()) : nullptr;
   if (!list) return;
   vdatadef& p = *owner->Picture();
-  ExecuteEditCommand(15);
+  ExecuteEditCommand(CM_RTX_CANCEL_STEP);
   p.flags &= ~kPictCurrentLayerOnly;
   char path[MAX_PATH] = "";
   if ((gChooser ? gChooser : ChooseWithOpenDialog)(path, "ﾚｲﾔｰ挿入") != 1 || !path[0]) return;

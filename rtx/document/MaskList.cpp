@@ -9,6 +9,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/files/FormatHost.h"
 
@@ -426,15 +427,15 @@ bool MaskCommandEnabled(unsigned command, const vdatadef* picture, bool editable
   // A floating image may be merged unless its mask is switched off while it is placed.
   const bool mergeable = exists && (!(floating & kFloatMaskOff) || pending);
   switch (command) {
-    case 168: case 169: return has;
-    case 170: case 181: return mask && mergeable;
-    case 171: return has && mergeable;
-    case 174: case 175: return has && (!exists || pending);
-    case 176: return !lifted && !(picture->flags & kPictAlphaEdit);
-    case 177: case 180: case 182: return has && editable;
-    case 178: case 179: return editable && mask;
-    case 183: return true;
-    case 184: return (picture->flags & kPictHasMask) && editable && mask;
+    case CM_RTX_MASK_SHOW: case CM_RTX_MASK_EFFECTIVE: return has;
+    case CM_RTX_MASK_ADD_SELECTION: case CM_RTX_MASK_OUTSIDE_SELECTION: return mask && mergeable;
+    case CM_RTX_MASK_REMOVE_SELECTION: return has && mergeable;
+    case CM_RTX_MASK_INVERT: case CM_RTX_MASK_CLEAR: return has && (!exists || pending);
+    case CM_RTX_MASK_DIRECT_EDIT: return !lifted && !(picture->flags & kPictAlphaEdit);
+    case CM_RTX_MASK_WINDOW: case CM_RTX_MASK_CHOOSE: case CM_RTX_MASK_EDIT: return has && editable;
+    case CM_RTX_MASK_NEW: case CM_RTX_MASK_LOAD: return editable && mask;
+    case CM_RTX_MASK_RENAME: return true;
+    case CM_RTX_MASK_DUPLICATE: return (picture->flags & kPictHasMask) && editable && mask;
     default: return false;
   }
 }
@@ -442,9 +443,9 @@ bool MaskCommandEnabled(unsigned command, const vdatadef* picture, bool editable
 int MaskCommandCheck(unsigned command, const vdatadef* picture) {
   if (!picture) return -1;
   switch (command) {
-    case 168: return (picture->flags & kPictMaskShown) ? 1 : 0;
-    case 169: return (picture->flags & kPictSelectionActive) ? 1 : 0;
-    case 176: return (picture->flags & kPictMaskEdit) ? 1 : 0;
+    case CM_RTX_MASK_SHOW: return (picture->flags & kPictMaskShown) ? 1 : 0;
+    case CM_RTX_MASK_EFFECTIVE: return (picture->flags & kPictSelectionActive) ? 1 : 0;
+    case CM_RTX_MASK_DIRECT_EDIT: return (picture->flags & kPictMaskEdit) ? 1 : 0;
     default: return -1;
   }
 }

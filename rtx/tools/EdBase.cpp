@@ -53,7 +53,7 @@ int32_t EdBase::OnButton() {
 }
 
 int32_t EdBase::QueryToolChange(int32_t command) {
-  if (command == toolId && command != 84) return 0;
+  if (command == toolId && command != kEditLayerTextCommand) return 0;
   Commit();
   return -1;
 }

@@ -27,6 +27,10 @@ enum : int32_t {
   kToolRightUp = 10,
 };
 
+// The layer's text edited again: a text tool that every choice makes anew (the view reads it
+// as the box or the line tool that made the text).
+enum : int32_t { kEditLayerTextCommand = 84 };
+
 // Bits of ToolEventBlock::modifiers.
 enum : uint32_t {
   kToolModShift = 4,

@@ -8,6 +8,7 @@
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/UndoTiles.h"
@@ -333,7 +334,7 @@ bool ProtectedTransparencyEdit(const vdatadef* p) {
 void LeaveKeepUnderWriteMode() {
   if (WriteModeKey.Get() != '2') return;
   WriteModeKey.Set('7');
-  RunWriteModeCommand(131);
+  RunWriteModeCommand(CM_RTX_WRITE_NORMAL);
 }
 
 EdRect SegmentBox(const EdRect& s, int32_t w, int32_t h) {

@@ -30,6 +30,7 @@
 #include "rtx/tools/AutoOutline.h"
 #include "rtx/raster/Transparency.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/tools/SelectionTransform.h"
 #include "rtx/tools/StampTools.h"
 #include "rtx/tools/ShapeTools.h"
@@ -428,7 +429,7 @@ bool DropBackgroundFromSelection(int32_t command) {
         if (m) l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x), b = std::max(b, y);
         continue;
       }
-      if (command == 27) m = 0;
+      if (command == kDropBackgroundCommand) m = 0;
     }
   if (rr < 0) return false;  // nothing but background: the selection stays as it is
   for (int32_t y = 0; y < h; ++y)
@@ -1326,8 +1327,8 @@ bool CallPartAsSelection() {
 bool RegisterSelectionAsPart(int32_t command) {
   Colorpctldef image = {};
   if (!SelectionPicture(&image)) return false;
-  if (command == 10048) RegisterFloatAsTexture(&image);
-  else if (command == 10049) RegisterFloatAsPenTip(&image);
+  if (command == CM_RTX_TILE_FROM_FLOAT) RegisterFloatAsTexture(&image);
+  else if (command == CM_RTX_PEN_FROM_FLOAT) RegisterFloatAsPenTip(&image);
   else {
     // The part is offered under the selection's own name when it has one.
     char name[64] = {};
@@ -1548,43 +1549,43 @@ bool RunSelectionCommand(int32_t command) {
     }
   };
   switch (command) {
-    case 2: CopySelection(); return true;
-    case 3: CutSelection(); return true;
-    case 4:
-    case 39:
+    case CM_RTX_COPY: CopySelection(); return true;
+    case CM_RTX_CUT: CutSelection(); return true;
+    case CM_RTX_PASTE:
+    case CM_RTX_PASTE_PICTURE:
       // With the paint bucket chosen the picture becomes its tile; the bucket stays.
       if (auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool())) {
         Colorpctldef clip = {};
         if (gCurrentPicture && gCurrentPicture->pixels &&
-            GetPictureFromClipboard(true, &clip, nullptr, nullptr, command == 39) == kClipReadDone)
+            GetPictureFromClipboard(true, &clip, nullptr, nullptr, command == CM_RTX_PASTE_PICTURE) == kClipReadDone)
           bucket->UseTile(clip);
         else
           FreeClipboardPicture(&clip);
         return true;
       }
       ensureTool();
-      PasteAsSelection(command == 39);
+      PasteAsSelection(command == CM_RTX_PASTE_PICTURE);
       return true;
-    case 30:
-    case 31:
+    case CM_RTX_SELECT_ALL_MASKED:
+    case CM_RTX_SELECT_ALL:
       ensureTool();
       SelectAllPicture();
       return true;
-    case 32: CommitSelection(); return true;
-    case 5:
+    case CM_RTX_SELECT_NONE: CommitSelection(); return true;
+    case CM_RTX_PARTS_CALL:
       ensureTool();
       CallPartAsSelection();
       return true;
-    case 13:
+    case CM_RTX_PARTS_AS_TILE:
       // The fill palette's "部品...": only the paint bucket takes a part as its tile.
       if (auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool())) bucket->CallPartAsTile();
       return true;
-    case 29:
-    case 10048:
-    case 10049:
+    case CM_RTX_PARTS_REGISTER:
+    case CM_RTX_TILE_FROM_FLOAT:
+    case CM_RTX_PEN_FROM_FLOAT:
       RegisterSelectionAsPart(command);
       return true;
-    case 141:
+    case CM_RTX_SELECT_REST:
       // Once moved, the selection is no longer a part of the picture to invert.
       if (SelectionExists() && !SelectionLifted()) InvertSelection();
       return true;

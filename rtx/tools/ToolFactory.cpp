@@ -196,14 +196,14 @@ void RunWriteModeCommand(int32_t command) {
 
 void ExecuteMaskCommand(int32_t command) {
   // The mask colour pick-ups are tools; the layer move tool's placements are its own.
-  if (command == 172 || command == 173) CreateDrawingTool(command);
-  else if (command >= 10110 && command <= 10120) {
+  if (command == CM_RTX_MASK_ADD_COLOUR || command == CM_RTX_MASK_REMOVE_COLOUR) CreateDrawingTool(command);
+  else if (command >= CM_RTX_PLACE_TOP_LEFT && command <= CM_RTX_PLACE_CENTRE) {
     // Only the tool whose context menu holds them (menu 12) takes them: another tool would
     // take them for a change of tool and put its work down.
     EdBase* tool = CurrentTool();
     if (tool && tool->GetContextMenuIndex() == 12) tool->QueryToolChange(command);
   }
   // The selection into the tile or the pen-tip library: their ids lie above the mask's.
-  else if (command == 10048 || command == 10049) RunSelectionCommand(command);
+  else if (command == CM_RTX_TILE_FROM_FLOAT || command == CM_RTX_PEN_FROM_FLOAT) RunSelectionCommand(command);
   else if (gMaskHandler) gMaskHandler(command);
 }

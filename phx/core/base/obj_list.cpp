@@ -20,11 +20,6 @@ obj_list_item* obj_list_cursor::StepNext() {
   return current;
 }
 
-obj_list_item* obj_list_cursor::StepPrevious() {
-  current = current ? current->Previous() : nullptr;
-  return current;
-}
-
 obj_list_base::~obj_list_base() {
   // Each item unlinks itself in its destructor, so the list stays valid for it.
   while (count_ > 0) delete At(0);

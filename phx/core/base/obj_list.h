@@ -36,7 +36,6 @@ struct obj_list_cursor {
   obj_list_item* current = nullptr;
   // Step to the following (preceding) item and return it; none past the end.
   obj_list_item* StepNext();
-  obj_list_item* StepPrevious();
 };
 
 class obj_list_base {

@@ -26,7 +26,6 @@ class ptr_array_base {
   int IndexOf(const void* p) const;
 
   int GranuleCount() const { return granules_; }
-  uint32_t Granularity() const { return granularity_; }
 
  protected:
   void* Get(int index) const { return index >= 0 && index < count_ ? block_[index] : nullptr; }

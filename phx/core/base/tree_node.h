@@ -14,10 +14,8 @@ class tree_node {
 
   void SetParent(tree_node* parent);
   tree_node* Parent() const { return parent_; }
-  tree_node* PreviousSibling() const { return previous_; }
   tree_node* NextSibling() const { return next_; }
   tree_node* FirstChild() const { return firstChild_; }
-  tree_node* LastChild() const { return lastChild_; }
   int ChildCount() const { return childCount_; }
   tree_node* Child(int index);
 

@@ -23,7 +23,6 @@ constexpr uint32_t kLastUserGroupId = 0x2FFFFF;
 void CopyRecordName(char (&out)[256], const char* name);
 
 inline bool IsUserGroupId(uint32_t id) { return id >= kFirstUserGroupId && id <= kLastUserGroupId; }
-inline bool IsFixedGroupId(uint32_t id) { return id >= kRootGroupId && id <= kAlbumTreeRootId; }
 
 // View modes of an album window (command ids).
 constexpr int32_t kViewList = 10321;

@@ -108,7 +108,6 @@ class ZkbCategory : public obj_list_item {
   ZkbCategory(ZkbDatabase* database, ifile& file);
   ~ZkbCategory() override;
 
-  ZkbDatabase* Database() const { return database_; }
   const ZkbAlbumRecord& Record() const { return record_; }
   PathInfo& Location() { return location_; }
   obj_list<ZkbItemInfo>& Items() { return items_; }

@@ -75,7 +75,6 @@ class PhxData : public RDocData {
   // was then kept beside it.
   bool ReadFailed() const { return readFailed_; }
   XTDList* Formats() const { return formats_; }
-  void SetFormats(XTDList* formats) { formats_ = formats; }
 
   obj_list<PhxCategory>& Albums() { return albums_; }
   hash_table<PhxCategory>& AlbumHash() { return albumHash_; }

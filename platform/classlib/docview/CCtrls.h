@@ -98,7 +98,6 @@ class CSliderCtrl : public TSlider {
   void SetPos(int pos) { SetPosition(pos); }
   int GetRangeMin() const { return Min; }
   int GetRangeMax() const { return Max; }
-  void SetTicFreq(int frequency) { SetRuler(frequency); }
 };
 
 class CSpinButtonCtrl : public TUpDown {
@@ -163,7 +162,6 @@ class CEdit : public TEdit {
       : TEdit(parent, id, text, x, y, w, h, textLimit, multiline, module) {}
   CEdit(TWindow* parent, int resourceId, UINT textLimit = 0, TModule* module = nullptr)
       : TEdit(parent, resourceId, textLimit, module) {}
-  void SetLimitText(UINT bytes) { SendMessage(EM_LIMITTEXT, bytes); }
   // The selection in bytes of the text, whatever the control counts in.
   void SetSel(int start, int end, bool noScroll = false) {
     SetSelection(start, end);

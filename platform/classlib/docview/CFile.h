@@ -12,7 +12,6 @@ class CTime {
  public:
   CTime() : time_(0) {}
   explicit CTime(time_t t) : time_(t) {}
-  static CTime GetCurrentTime() { return CTime(std::time(nullptr)); }
   time_t GetTime() const { return time_; }
   // strftime text of the local time ("%Y/%m/%d %H:%M:%S").
   CString Format(const char* format) const;

@@ -25,16 +25,10 @@ class CTypedPtrListBase {
   POSITION GetHeadPosition() const { return Pos(head_); }
   POSITION GetTailPosition() const { return Pos(tail_); }
   T& GetHead() { return head_->value; }
-  T& GetTail() { return tail_->value; }
   // The entry at pos; pos moves to the next entry (null after the tail).
   T& GetNext(POSITION& pos) {
     Node* n = AsNode(pos);
     pos = Pos(n->next);
-    return n->value;
-  }
-  T& GetPrev(POSITION& pos) {
-    Node* n = AsNode(pos);
-    pos = Pos(n->prev);
     return n->value;
   }
   T& GetAt(POSITION pos) { return AsNode(pos)->value; }
@@ -84,7 +78,6 @@ class CTypedPtrListBase {
       if (n->value == value) return Pos(n);
     return nullptr;
   }
-  int GetBlockSize() const { return blockSize_; }
 
  private:
   struct Node {
@@ -116,7 +109,6 @@ template <typename T, typename ArgT = const T&>
 class CArray {
  public:
   int GetSize() const { return (int)items_.size(); }
-  int GetUpperBound() const { return GetSize() - 1; }
   bool IsEmpty() const { return items_.empty(); }
   void SetSize(int size, int growBy = -1) {
     (void)growBy;
@@ -129,12 +121,10 @@ class CArray {
   void RemoveAll() { SetSize(0); }
   T GetAt(int i) const { return items_[(size_t)i]; }
   void SetAt(int i, ArgT v) { items_[(size_t)i] = v; }
-  T& ElementAt(int i) { return items_[(size_t)i]; }
   T& operator[](int i) { return items_[(size_t)i]; }
   const T& operator[](int i) const { return items_[(size_t)i]; }
   int Add(ArgT v) { items_.push_back(v); return GetSize() - 1; }
   void RemoveAt(int i, int n = 1) { items_.erase(items_.begin() + i, items_.begin() + i + n); }
-  void InsertAt(int i, ArgT v) { items_.insert(items_.begin() + i, v); }
   T* GetData() { return items_.empty() ? nullptr : items_.data(); }
   const T* GetData() const { return items_.empty() ? nullptr : items_.data(); }
   size_t Capacity() const { return items_.capacity(); }

@@ -39,10 +39,8 @@ class CRect : public TRect {
   int Height() const { return bottom - top; }
   CSize Size() const { return CSize(Width(), Height()); }
   CPoint TopLeft() const { return CPoint(left, top); }
-  CPoint BottomRight() const { return CPoint(right, bottom); }
   CPoint CenterPoint() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
   void SetRect(int l, int t, int r, int b) { Set(l, t, r, b); }
-  void SetRectEmpty() { SetEmpty(); }
   BOOL IsRectEmpty() const { return IsEmpty(); }
   BOOL IsRectNull() const { return IsNull(); }
   BOOL PtInRect(const POINT& p) const { return Contains(TPoint(p)); }
@@ -51,7 +49,6 @@ class CRect : public TRect {
   void DeflateRect(int dx, int dy) { Inflate(-dx, -dy); }
   void OffsetRect(int dx, int dy) { Offset(dx, dy); }
   void OffsetRect(const POINT& p) { Offset(p.x, p.y); }
-  void NormalizeRect() { Normalize(); }
   // The overlap of a and b; empty (all zero) and false when they do not overlap.
   BOOL IntersectRect(const RECT& a, const RECT& b) {
     *this = CRect(TRect(a) & TRect(b));

@@ -70,12 +70,6 @@ CString CString::Left(int n) const {
   return CString(str().substr(0, (size_t)n));
 }
 
-CString CString::Mid(int first, int n) const {
-  if (first < 0) first = 0;
-  if ((size_t)first >= length()) return CString();
-  return CString(str().substr((size_t)first, n < 0 ? std::string::npos : (size_t)n));
-}
-
 CString CString::Right(int n) const {
   if (n <= 0) return CString();
   if ((size_t)n >= length()) return *this;

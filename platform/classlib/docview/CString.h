@@ -38,7 +38,6 @@ class CString : public TString {
   int Find(char ch, int start = 0) const;
   int Find(const char* text, int start = 0) const;
   CString Left(int n) const;
-  CString Mid(int first, int n = -1) const;
   CString Right(int n) const;
 
   // A writable buffer of at least minLength bytes holding the text; ReleaseBuffer takes

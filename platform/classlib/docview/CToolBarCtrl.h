@@ -46,8 +46,6 @@ class CToolBarCtrl : public TControl {
   bool GetButton(int index, TBBUTTON& button) const {
     return const_cast<CToolBarCtrl*>(this)->SendMessage(TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button)) != 0;
   }
-  // The button's TBSTATE_ bits, -1 for no such command.
-  int GetState(int command) const { return static_cast<int>(const_cast<CToolBarCtrl*>(this)->SendMessage(TB_GETSTATE, command)); }
 
   // Offers an enabler for every button (separators left out) first to this control's own
   // table and then, when it has none for the command, to the target's command enabling

@@ -219,11 +219,6 @@ BOOL CWinApp::CallWinHelp(HWND owner, const char* file, UINT cmd, DWORD_PTR data
   return ::WinHelpA(owner, file, cmd, data);
 }
 
-int CWinApp::DoMessageBox(const char* text, UINT type) {
-  HWND owner = GetMainWindow() ? GetMainWindow()->HWindow : nullptr;
-  return ::MessageBoxA(owner, text, m_pszAppName, type);
-}
-
 BOOL CWinApp::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
   return DispatchCmd(*this, id, code, extra, handlerInfo);
 }

@@ -110,7 +110,6 @@ class CWinApp : public TApplication, public CCmdTarget {
   // The help file; WinHelp calls the platform's help only when it exists.
   std::string m_strHelpFilePath;
   virtual void WinHelp(DWORD_PTR data, UINT cmd = HELP_CONTEXT);
-  int DoMessageBox(const char* text, UINT type);
 
   // The platform has three-dimensional controls and control containers built in.
   void EnableControlContainer() {}

@@ -65,8 +65,6 @@ BOOL CALLBACK DisableOwned(HWND w, LPARAM param) {
 
 }  // namespace
 
-void SetMessageModule(HINSTANCE module) { gMessageModule = module; }
-
 bool ProgramMessageBox(uint32_t flags, const char* text) {
   char composed[kMessageBytes];
   Compose(flags, text, composed);

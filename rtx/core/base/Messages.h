@@ -29,7 +29,3 @@ void ShowMessageIdFormat(UINT id, const char* argument);
 // With kMsgQuestionOnly the question alone; else the string resource with the flags (false
 // without a box when it is empty). The box's result.
 bool AskId(uint32_t flags, UINT id);
-
-// The module whose string table the messages come from (the program's by default); null
-// restores the default.
-void SetMessageModule(HINSTANCE module);

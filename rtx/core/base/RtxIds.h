@@ -18,6 +18,8 @@
 #define CM_RTX_SELECT_ALL 31
 #define CM_RTX_SELECT_NONE 32
 #define CM_RTX_SELECT_REST 141
+// Everything selected with the mask's pixels left out.
+#define CM_RTX_SELECT_ALL_MASKED 30
 // The floating selection's distortions (Edit > 変形): slide, trapezoid, free corners.
 #define CM_RTX_SLIDE 22
 #define CM_RTX_TRAPEZOID 23
@@ -66,6 +68,11 @@
 #define CM_RTX_END_TOOL 14
 #define CM_RTX_CANCEL_STEP 15
 #define CM_RTX_REDO 16
+// The last of the edit commands, of the tools and of the write modes a view runs; the mask's
+// and the tools' own commands lie above.
+#define CM_RTX_LAST_EDIT 62
+#define CM_RTX_LAST_TOOL 126
+#define CM_RTX_LAST_WRITE_MODE 166
 #define CM_RTX_IMAGE_SIZE 10000
 #define CM_RTX_ROTATE_LEFT 10003
 #define CM_RTX_ROTATE_RIGHT 10004
@@ -88,6 +95,8 @@
 #define CM_RTX_STAMP_ROLLERS 10056
 #define CM_RTX_PARTS_CALL 5
 #define CM_RTX_PARTS_REGISTER 29
+// The fill palette's part: the paint bucket takes it as its tile.
+#define CM_RTX_PARTS_AS_TILE 13
 #define CM_RTX_UNDO_FADER 10055
 #define CM_RTX_ZOOM_IN 10034
 #define CM_RTX_ZOOM_OUT 10035
@@ -125,6 +134,10 @@
 #define CM_RTX_LEVEL_CORRECTION 12015
 #define CM_RTX_FINE_SHARPEN 12031
 #define CM_RTX_FRAME_DECORATION 12037
+// ... and white balance, variations and the tone curve.
+#define CM_RTX_WHITE_BALANCE 12011
+#define CM_RTX_VARIATIONS 12012
+#define CM_RTX_TONE_CURVE 12017
 // The places past the last entry of the effect menu's colour, blur and sharpen, and touch
 // groups, which stand for the group itself.
 #define CM_RTX_COLOUR_FILTERS 12029
@@ -164,6 +177,8 @@
 #define CM_RTX_MASK_ADD_COLOUR 172
 #define CM_RTX_MASK_REMOVE_COLOUR 173
 #define CM_RTX_MASK_OUTSIDE_SELECTION 181
+// The mask row's rename in the layer palette.
+#define CM_RTX_MASK_RENAME 183
 // The layer commands.
 #define CM_RTX_LAYER_NEW 192
 #define CM_RTX_LAYER_DELETE 193

@@ -15,6 +15,7 @@
 #include "rtx/document/LayerWindows.h"
 #include "rtx/document/Layers.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/document/MaskList.h"
 #include "rtx/raster/PlaneContent.h"
 #include "rtx/raster/UndoTiles.h"
@@ -66,17 +67,17 @@ bool PlacementOrigin(int32_t command, int32_t W, int32_t H, int32_t w, int32_t h
   // Halves round toward minus infinity, for layers larger than the picture too.
   auto half = [](int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
   switch (command) {
-    case 10110: *x = 0; *y = 0; break;
-    case 10111: *x = W - w; *y = 0; break;
-    case 10112: *x = 0; *y = H - h; break;
-    case 10113: *x = W - w; *y = H - h; break;
-    case 10114: *x = 0; break;
-    case 10115: *x = W - w; break;
-    case 10116: *y = 0; break;
-    case 10117: *y = H - h; break;
-    case 10118: *x = half(W - w); break;
-    case 10119: *y = half(H - h); break;
-    case 10120: *x = half(W - w); *y = half(H - h); break;
+    case CM_RTX_PLACE_TOP_LEFT: *x = 0; *y = 0; break;
+    case CM_RTX_PLACE_TOP_RIGHT: *x = W - w; *y = 0; break;
+    case CM_RTX_PLACE_BOTTOM_LEFT: *x = 0; *y = H - h; break;
+    case CM_RTX_PLACE_BOTTOM_RIGHT: *x = W - w; *y = H - h; break;
+    case CM_RTX_PLACE_LEFT: *x = 0; break;
+    case CM_RTX_PLACE_RIGHT: *x = W - w; break;
+    case CM_RTX_PLACE_TOP: *y = 0; break;
+    case CM_RTX_PLACE_BOTTOM: *y = H - h; break;
+    case CM_RTX_PLACE_MIDDLE_ACROSS: *x = half(W - w); break;
+    case CM_RTX_PLACE_MIDDLE_DOWN: *y = half(H - h); break;
+    case CM_RTX_PLACE_CENTRE: *x = half(W - w); *y = half(H - h); break;
     default: return false;
   }
   return true;

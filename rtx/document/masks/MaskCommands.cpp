@@ -15,9 +15,11 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/raster/ColourRange.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/PaintTools.h"
 #include "rtx/document/masks/MaskListDialog.h"
 #include "rtx/document/masks/MaskPick.h"
 
@@ -69,7 +71,7 @@ void EditMaskList(VDefEditData* document, TWindow* parent) {
 bool RunMaskListCommand(VDefEditData* document, unsigned command, TWindow* parent) {
   if (command != CM_RTX_MASK_LOAD && command != CM_RTX_MASK_CHOOSE && command != CM_RTX_MASK_EDIT) return false;
   if (!document || !MaskCommandEnabled(command, document->Picture(), true, MenuMode(), false)) return false;
-  ExecuteEditCommand(15);  // the current tool's operation ends first
+  ExecuteEditCommand(CM_RTX_CANCEL_STEP);  // the current tool's operation ends first
   DropMaskUndo();
   switch (command) {
     case CM_RTX_MASK_LOAD: LoadMaskFromFile(document, parent); break;
@@ -120,7 +122,7 @@ void ApplySelectionToMask(int32_t command) {
 
 // Ends a running mask colour pick-up as a whole, any other tool's operation.
 void CancelForMaskCommand() {
-  ExecuteEditCommand(ToolEvents.toolId == 172 || ToolEvents.toolId == 173 ? 14 : 15);
+  ExecuteEditCommand(ToolEvents.toolId == CM_RTX_MASK_ADD_COLOUR || ToolEvents.toolId == CM_RTX_MASK_REMOVE_COLOUR ? CM_RTX_END_TOOL : CM_RTX_CANCEL_STEP);
 }
 
 void InvertMask(vdatadef& p) {
@@ -180,7 +182,7 @@ void ChooseMaskEditTool() {
       PostViewMessage(ToolEvents.toolId, false);
       return;
     default:
-      PostViewMessage(67, false);  // the brush
+      PostViewMessage(kBrushTool, false);
       return;
   }
 }
@@ -209,7 +211,7 @@ bool RunMaskEditCommand(VDefEditData* document, unsigned command) {
     case CM_RTX_MASK_ADD_SELECTION:
     case CM_RTX_MASK_REMOVE_SELECTION:
       if (MenuMode() != 2 || !EnsureMaskPlane(document)) return true;
-      if (ToolEvents.toolId == 172 || ToolEvents.toolId == 173) ExecuteEditCommand(14);
+      if (ToolEvents.toolId == CM_RTX_MASK_ADD_COLOUR || ToolEvents.toolId == CM_RTX_MASK_REMOVE_COLOUR) ExecuteEditCommand(CM_RTX_END_TOOL);
       ApplySelectionToMask(static_cast<int32_t>(command));
       return true;
     case CM_RTX_MASK_OUTSIDE_SELECTION:

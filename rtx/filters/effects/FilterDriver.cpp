@@ -472,9 +472,7 @@ bool IsFilterCommandEnabled(int32_t command) {
   return IndexRunnable(command == kCmRepeatFilter ? LastFilterIndex() : FilterIndexOfCommand(command));
 }
 
-namespace {
-
-bool RunViewFilterCommand(int32_t command) {
+bool RunFilterCommand(int32_t command) {
   if (command >= kCmRepeatFilter && command <= kCmLastFilter) {
     OnFilterCommand(command, false);
     return true;
@@ -484,9 +482,6 @@ bool RunViewFilterCommand(int32_t command) {
   return true;
 }
 
-}  // namespace
-
 void InstallFilterCommands() {
-  SetViewFilterCommand(RunViewFilterCommand);
   if (!gSelected) gSelected = SelectFilterPaletteEntry;
 }

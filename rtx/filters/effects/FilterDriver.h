@@ -67,5 +67,8 @@ void SetFilterRunHost(const FilterRunHost* host);
 using FilterSelectedHook = void (*)(int32_t index);
 void SetFilterSelectedHook(FilterSelectedHook hook);
 
-// Makes the document views run the filter commands posted to them.
+// Runs a filter command (12009 .. 13009, the image menu's filter items) on the current
+// picture; false for another command.
+bool RunFilterCommand(int32_t command);
+// The palette follows the filter commands that run.
 void InstallFilterCommands();

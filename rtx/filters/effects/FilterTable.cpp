@@ -134,10 +134,10 @@ int32_t FilterIndexOfMenuItem(int32_t group, int32_t position) {
 }
 
 int32_t FilterIndexOfCommand(int32_t command) {
-  if (command < 12030) return FilterIndexOfMenuItem(0, command - kCmFirstFilter);
-  if (command < 12050) return FilterIndexOfMenuItem(1, command - 12030);
-  if (command < 12070) return FilterIndexOfMenuItem(2, command - 12050);
-  if (command < 12090) return FilterIndexOfMenuItem(3, command - 12070);
+  if (command < kCmFirstSharpenFilter) return FilterIndexOfMenuItem(0, command - kCmFirstFilter);
+  if (command < kCmFirstTouchFilter) return FilterIndexOfMenuItem(1, command - kCmFirstSharpenFilter);
+  if (command < kCmFirstTransformFilter) return FilterIndexOfMenuItem(2, command - kCmFirstTouchFilter);
+  if (command < kCmFirstPluginFilter) return FilterIndexOfMenuItem(3, command - kCmFirstTransformFilter);
   return FilterIndexOfMenuItem(4, command - kCmFirstPluginFilter);
 }
 

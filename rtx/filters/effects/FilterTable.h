@@ -24,9 +24,12 @@ enum : int32_t {
 // plug-ins.
 constexpr int32_t kFilterGroups = 5;
 constexpr int32_t kBuiltInFilterCount = 58;
-// The first filter command and the repeat command.
+// The repeat command, the first filter command of each group and the last.
 constexpr int32_t kCmRepeatFilter = 12009;
 constexpr int32_t kCmFirstFilter = 12010;
+constexpr int32_t kCmFirstSharpenFilter = 12030;
+constexpr int32_t kCmFirstTouchFilter = 12050;
+constexpr int32_t kCmFirstTransformFilter = 12070;
 constexpr int32_t kCmFirstPluginFilter = 12090;
 constexpr int32_t kCmLastFilter = 13009;
 

@@ -8,6 +8,7 @@
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/ImagePreview.h"
@@ -463,10 +464,10 @@ bool BoxTextTool::DoTextCommand(int32_t command) {
   if (!(flags & kToolInputActive)) return false;
   const EdRect before = Frame();
   switch (command) {
-    case 1:
-    case 16: {
+    case CM_RTX_UNDO:
+    case CM_RTX_REDO: {
       if (!snapshotValid_) return false;  // the picture's own undo
-      if ((command == 1) == undone_) return true;
+      if ((command == CM_RTX_UNDO) == undone_) return true;
       std::string now = text_;
       const BoxTextStyle nowStyle = CurrentStyle();
       RestoreStyle(snapshotStyle_);
@@ -475,29 +476,29 @@ bool BoxTextTool::DoTextCommand(int32_t command) {
       LayOut(snapshot_);
       snapshot_ = std::move(now);
       snapshotStyle_ = nowStyle;
-      undone_ = command == 1;
+      undone_ = command == CM_RTX_UNDO;
       RefreshTextPanel();
       if (reEditLayer_) reEditChanged_ = true;
       Repaint(before);
       return true;
     }
-    case 2:
-    case 3:
+    case CM_RTX_COPY:
+    case CM_RTX_CUT:
       if (text_.empty()) return true;
       CopyTextToClipboard(text_);
-      if (command == 3) {
+      if (command == CM_RTX_CUT) {
         TakeSnapshot();
         ClearText();
         if (reEditLayer_) reEditChanged_ = true;
         Repaint(before);
       }
       return true;
-    case 4: {
+    case CM_RTX_PASTE: {
       const std::string text = GetClipboardText().value_or(std::string());
       if (!text.empty()) ReplaceText(text);
       return true;
     }
-    case 31:
+    case CM_RTX_SELECT_ALL:
       return true;
     default:
       return false;

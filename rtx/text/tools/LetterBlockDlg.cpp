@@ -167,7 +167,7 @@ INT_PTR CALLBACK LetterBlockProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case IDCANCEL:
           Close(dialog, s, kLetterBlockCancelled);
           return TRUE;
-        case 9: {
+        case IDHELP: {
           // The help page of this dialog, as the program's other dialogs show theirs.
           HWND owner = ::GetWindow(dialog, GW_OWNER);
           GetFrameworkHost().ShowHelp(owner ? owner : dialog, IDD_LETTER_BLOCK, 2);

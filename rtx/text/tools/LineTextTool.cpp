@@ -8,6 +8,7 @@
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/ImagePreview.h"
@@ -361,10 +362,10 @@ bool LineTextTool::DoTextCommand(int32_t command) {
   if (!(flags & kToolInputActive)) return false;
   const EdRect before = count_ ? Frame() : EdRect{anchor_.x, anchor_.x, anchor_.y, anchor_.y};
   switch (command) {
-    case 1:
-    case 16: {
+    case CM_RTX_UNDO:
+    case CM_RTX_REDO: {
       if (snapshotCount_ < 0) return false;  // the picture's own undo
-      if ((command == 1) == undone_) return true;
+      if ((command == CM_RTX_UNDO) == undone_) return true;
       std::vector<TextCharCell> now(cells_.begin(), cells_.begin() + count_);
       const int32_t nowCaret = caret_;
       std::copy(snapshot_.begin(), snapshot_.end(), cells_.begin());
@@ -374,12 +375,12 @@ bool LineTextTool::DoTextCommand(int32_t command) {
       snapshotCount_ = int32_t(snapshot_.size());
       snapshotCaret_ = nowCaret;
       selAnchor_ = -1;
-      undone_ = command == 1;
+      undone_ = command == CM_RTX_UNDO;
       Changed(before);
       return true;
     }
-    case 2:
-    case 3: {
+    case CM_RTX_COPY:
+    case CM_RTX_CUT: {
       if (selAnchor_ < 0) return true;
       std::string bytes;
       for (int32_t i = SelectionStart(); i < SelectionEnd(); ++i) {
@@ -387,19 +388,19 @@ bool LineTextTool::DoTextCommand(int32_t command) {
         if (cells_[i].trail) bytes.push_back(char(cells_[i].trail));
       }
       CopyTextToClipboard(bytes);
-      if (command == 3) {
+      if (command == CM_RTX_CUT) {
         TakeSnapshot();
         DeleteRange(SelectionStart(), SelectionEnd());
         Changed(before);
       }
       return true;
     }
-    case 4: {
+    case CM_RTX_PASTE: {
       const std::string text = GetClipboardText().value_or(std::string());
       if (!text.empty()) InsertBytes(text, true);
       return true;
     }
-    case 31:
+    case CM_RTX_SELECT_ALL:
       selAnchor_ = 0;
       caret_ = count_;
       PlaceCaret();

@@ -14,7 +14,6 @@
 
 enum : int32_t {
   kLineTextTool = 66,
-  kEditLayerTextCommand = 84,
   kBoxTextTool = 85,
 };
 

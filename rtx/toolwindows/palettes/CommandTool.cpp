@@ -15,6 +15,13 @@
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/PresetShapes.h"
+#include "rtx/tools/RetouchTools.h"
+#include "rtx/tools/SelectTools.h"
+#include "rtx/tools/ShapeTools.h"
+#include "rtx/tools/StampTools.h"
+#include "rtx/tools/TemporaryTools.h"
+#include "rtx/text/tools/LineTextTool.h"
 
 namespace {
 
@@ -68,20 +75,20 @@ bool PaletteItemVariant(const PaletteItem& item, int menuMode, bool fullTable, P
   const int command = (int)(item.command & 0xFFFF);
   PaletteItem v = item;
   switch (command) {
-    case 18:
-    case 19:
+    case kFreeSelectTool:
+    case kPolygonSelectTool:
       if (menuMode != 1) return false;
       v = DrawByte(82) ? PaletteItem{5014, 19u | flags} : PaletteItem{5013, 18u | flags};
       break;
-    case 65: v.bitmap = 5015 + DrawByte(12); break;
-    case 69:
-    case 87:
+    case kLineTool: v.bitmap = 5015 + DrawByte(12); break;
+    case kBezierTool:
+    case kPresetShapeTool:
       if (!fullTable) return false;
       v = (DrawByte(84) & 1) ? PaletteItem{87, 87u | flags} : PaletteItem{69, 69u | flags};
       break;
-    case 70: v.bitmap = 5022 + DrawByte(4); break;
-    case 71: v.bitmap = 5034 + DrawByte(9); break;
-    case 78: v.bitmap = 78 + DrawByte(33); break;
+    case kRectangleTool: v.bitmap = 5022 + DrawByte(4); break;
+    case kEllipseTool: v.bitmap = 5034 + DrawByte(9); break;
+    case kLightenTool: v.bitmap = 78 + DrawByte(33); break;
     default: return false;
   }
   if (out) *out = v;
@@ -95,10 +102,10 @@ CommandTool* gCommandTool = nullptr;
 // The kinds come from RTX.PRF: a kind outside the pictures drawn takes the first picture.
 void KeepVariantInRange(PaletteItem& v) {
   const int command = (int)(v.command & 0xFFFF);
-  if (command == 65 && v.bitmap > 5019) v.bitmap = 5015;
-  if (command == 70 && v.bitmap > 5024) v.bitmap = 5022;
-  if (command == 71 && v.bitmap > 5036) v.bitmap = 5034;
-  if (command == 78 && v.bitmap > 79) v.bitmap = 78;
+  if (command == kLineTool && v.bitmap > 5019) v.bitmap = 5015;
+  if (command == kRectangleTool && v.bitmap > 5024) v.bitmap = 5022;
+  if (command == kEllipseTool && v.bitmap > 5036) v.bitmap = 5034;
+  if (command == kLightenTool && v.bitmap > 79) v.bitmap = 78;
 }
 
 bool ApplyVariant(PaletteItem& item, int menuMode, bool fullTable) {
@@ -192,11 +199,11 @@ int CommandTool::FindDisplayPosition(int command) const {
     if ((int)(items_[order_[i]].command & 0xFFFF) == command) return i;
   if (count_ != kFullPaletteCount) return -1;
   switch (command) {
-    case 10: case 33: return 21;
-    case 18: case 19: return 1;
-    case 66: case 85: return 8;
-    case 69: case 87: return 17;
-    case 76: case 83: return 20;
+    case kPalmScrollTool: case kRectZoomTool: return 21;
+    case kFreeSelectTool: case kPolygonSelectTool: return 1;
+    case kLineTextTool: case kBoxTextTool: return 8;
+    case kBezierTool: case kPresetShapeTool: return 17;
+    case kStampTool: case kStampRollerTool: return 20;
     default: return -1;
   }
 }

@@ -118,7 +118,7 @@ class LayerCmdTool : public TControlBar {
       if (!item.bitmap) g.reset(new TSeparatorGadget(6));
       else
         g.reset(new TButtonGadget(TResId(item.bitmap), item.command,
-                                  item.command == 204 ? TButtonGadget::NonExclusive : TButtonGadget::Command));
+                                  item.command == CM_RTX_LAYER_ALPHA_EDIT ? TButtonGadget::NonExclusive : TButtonGadget::Command));
       Insert(*g);
       g.release();
     }

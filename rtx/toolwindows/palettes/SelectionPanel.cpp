@@ -8,6 +8,7 @@
 #include "platform/classlib/TGadgetWindow.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
@@ -52,9 +53,9 @@ bool SelectionEditCommandEnabled(int command, bool available, bool selectionExis
     case kEditInWindow:
       return false;
     // Partial transparency and the shadows are graded: full colour or grey only.
-    case 135:
-    case 136:
-    case 137:
+    case CM_RTX_SHADOW_BESIDE:
+    case CM_RTX_SHADOW_AROUND:
+    case CM_RTX_SELECTION_TRANSPARENCY:
       return !(pictureFlags & kPictReadOnly) && (bits == 24 || (pictureFlags & kPictGrey));
     case kRegisterPart: return selectionExists;
     default: return !(pictureFlags & kPictReadOnly) && bits != 0;

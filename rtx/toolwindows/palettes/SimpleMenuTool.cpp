@@ -8,6 +8,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/ToolWindowState.h"
+#include "rtx/core/base/RtxIds.h"
 
 namespace {
 
@@ -40,11 +41,11 @@ int SimpleMenuHitRow(int x, int y, int width) {
 }
 
 bool SimpleMenuItemEnabled(int command, bool havePicture, uint32_t bits, uint32_t pictureFlags, bool canUndo) {
-  if (command == 1) return canUndo;
-  if (command == 10028 || command == 24310) return true;
-  if (!havePicture || command == 10000) return true;
+  if (command == CM_RTX_UNDO) return canUndo;
+  if (command == CM_RTX_END_ONE_SHOT || command == CM_RTX_EXIT) return true;
+  if (!havePicture || command == CM_RTX_IMAGE_SIZE) return true;
   if (pictureFlags & kPictReadOnly) return false;
-  if (command == 10052) return bits != 1;
+  if (command == CM_RTX_PHOTO_ADJUST) return bits != 1;
   return bits == 24 || (pictureFlags & kPictGrey);
 }
 
