@@ -1,7 +1,8 @@
 // Worker threads that share out independent pieces of one step (the block columns of one
-// photo's pass over an output strip). Run returns only when every piece is done, so what
-// follows the step (progress polling, cancel, messages) stays on the calling thread. The
-// threads start on the first step that has more than one piece and end with the object.
+// photo's pass over an output strip, the rows of a photo's contrast map). Run returns only
+// when every piece is done, so what follows the step (progress polling, cancel, messages)
+// stays on the calling thread. The threads start on the first step that has more than one
+// piece and end with the object.
 #pragma once
 #include <atomic>
 #include <condition_variable>

@@ -16,6 +16,7 @@
 #include "platform/classlib/docview/CString.h"
 
 class CKpic;
+class ColumnWorkers;
 
 typedef CArray<uint32_t, uint32_t> CPixelArray;
 
@@ -106,10 +107,13 @@ class CellDirections {
   const Entry& At(const CKpic& photo, int u, int v);
 
  private:
-  int cell_ = 0, across_ = 0, down_ = 0;
+  // Tiles of 16 × 16 cells, each made when a cell of it is first asked for: a search asks
+  // for few of a large photo's small cells.
+  static constexpr int kTile = 16;
+  int cell_ = 0, across_ = 0, down_ = 0, tilesAcross_ = 0;
   uint32_t camera_ = 0;
   double pose_[9] = {};
-  std::vector<Entry> entries_;
+  std::vector<std::vector<Entry>> tiles_;
   Entry spare_;
 };
 
@@ -215,7 +219,8 @@ class CKpic : public CPhotoDib {
   double PlacementQuality(double fRef);
 
   // Features.
-  bool BuildContrastMaps();
+  // With workers, their threads share the rows (the maps are the same).
+  bool BuildContrastMaps(ColumnWorkers* workers = nullptr);
   void BuildFeatureGrid();
   void EvaluateFeatureChunk();
   int FeatureScore(int x, int y, uint32_t* centreColour, uint32_t* meanColour);

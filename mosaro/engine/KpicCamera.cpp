@@ -97,18 +97,23 @@ void CellDirections::Refresh(const CKpic& photo, int cell) {
     cell_ = cell;
     across_ = across;
     down_ = down;
-    entries_.assign((size_t)across_ * down_, Entry());
+    tilesAcross_ = (across + kTile - 1) / kTile;
+    tiles_.assign((size_t)tilesAcross_ * ((down + kTile - 1) / kTile), std::vector<Entry>());
     if (camera_ == 0) camera_ = 1;
   }
 }
 
 const CellDirections::Entry& CellDirections::At(const CKpic& photo, int u, int v) {
-  const bool kept = u >= 0 && v >= 0 && u < across_ && v < down_;
-  Entry& e = kept ? entries_[(size_t)v * across_ + u] : spare_;
-  if (!kept || e.made != camera_) {
-    e.direction = photo.PixelToDirection(cell_ * u + cell_ / 2, cell_ * v + cell_ / 2);
-    e.tanPitch = std::tan(e.direction.y);
-    e.made = kept ? camera_ : 0;
+  Entry* e = &spare_;
+  if (u >= 0 && v >= 0 && u < across_ && v < down_) {
+    std::vector<Entry>& tile = tiles_[(size_t)(v / kTile) * tilesAcross_ + u / kTile];
+    if (tile.empty()) tile.resize(kTile * kTile);
+    e = &tile[(size_t)(v % kTile) * kTile + u % kTile];
   }
-  return e;
+  if (e == &spare_ || e->made != camera_) {
+    e->direction = photo.PixelToDirection(cell_ * u + cell_ / 2, cell_ * v + cell_ / 2);
+    e->tanPitch = std::tan(e->direction.y);
+    e->made = e == &spare_ ? 0 : camera_;
+  }
+  return *e;
 }

@@ -259,7 +259,8 @@ class CVkCore : public CDocument {
 
   KeyStateReader keyReader_ = nullptr;
   // Output: each photo's blocks of the strip being rendered, the serial of that strip's
-  // rendering, and the threads that share a photo's block columns.
+  // rendering, and the threads that share a photo's block columns (and a photo's contrast
+  // map rows in the search).
   std::vector<std::pair<CKpic*, std::vector<OutputBlock>>> outputBlocks_;
   std::vector<OutputPoint> stripPoints_;
   int32_t renderSerial_ = 0;

@@ -183,8 +183,8 @@ int CVkCore::FindPosition(CKpic* a, CKpic* b, int direction, int level) {
 
 int CVkCore::GridSearch(CKpic* a, CRect window, CKpic* b, CPoint anchor, CandidateList& list) {
   if (!a || !b || Cancelled()) return -1;
-  if (LoadPhotoPixels(a) < 0 || !a->BuildContrastMaps()) return -1;
-  if (LoadPhotoPixels(b) < 0 || !b->BuildContrastMaps()) return -1;
+  if (LoadPhotoPixels(a) < 0 || !a->BuildContrastMaps(&workers_)) return -1;
+  if (LoadPhotoPixels(b) < 0 || !b->BuildContrastMaps(&workers_)) return -1;
   b->WeightFeatures();
   window &= a->size;
   int wA = a->Width(), hA = a->Height();
@@ -467,8 +467,8 @@ double CVkCore::CoarseSimilarity(CKpic* a, CKpic* b, int x, int y, int N, double
 
 double CVkCore::BlockSimilarity(CKpic* a, CKpic* b, int kx, int ky) {
   if (!a || !b) return kNoValue;
-  if (LoadPhotoPixels(b) < 0 || !b->BuildContrastMaps()) return kNoValue;
-  if (LoadPhotoPixels(a) < 0 || !a->BuildContrastMaps()) return kNoValue;
+  if (LoadPhotoPixels(b) < 0 || !b->BuildContrastMaps(&workers_)) return kNoValue;
+  if (LoadPhotoPixels(a) < 0 || !a->BuildContrastMaps(&workers_)) return kNoValue;
   CRect gA = DivideRect(a->size, 4), gB = DivideRect(b->size, 4);
   int wA = gA.Width(), wB = gB.Width();
   if (a->contrast4.GetSize() != Area(gA)) return kNoValue;
