@@ -290,26 +290,27 @@ uint32_t CVkCore::FilteredColour(CKpic* photo, const OutputBlock& block, const O
   const double f = block.reach;
   const Vec2d P = sample.pos;
   const CPoint pi = FloorPoint(P);
-  int a0, a1, b0, b1;
-  TapRun(pi.x, P.x, n, w - 1, block.tapReach.x, a0, a1);
-  TapRun(pi.y, P.y, n, h - 1, block.tapReach.y, b0, b1);
-  // Per offset: the tap's column or row, and its offset from P as far as it depends on it.
-  int tx[20], ty[20];
-  double ux[20], uy[20], vx[20], vy[20];
-  for (int a = a0; a <= a1; ++a) {
-    int i = a + n - 1;
-    tx[i] = Clamp(pi.x + a, 0, w - 1);
-    double d = tx[i] - P.x;
-    ux[i] = mode == 0 ? std::fabs(d) : block.j0.x * d;
-    uy[i] = mode == 0 ? AxisWeight(0, ux[i]) : block.j0.y * d;
-  }
-  for (int b = b0; b <= b1; ++b) {
-    int i = b + n - 1;
-    ty[i] = Clamp(pi.y + b, 0, h - 1);
-    double d = ty[i] - P.y;
-    vx[i] = mode == 0 ? std::fabs(d) : block.j1.x * d;
-    vy[i] = mode == 0 ? AxisWeight(0, vx[i]) : block.j1.y * d;
-  }
+  // Per axis and offset: the tap's column or row, and its offset from P as far as it depends
+  // on that axis (mode 0: the distance and its weight; else the footprint's two products).
+  struct Axis {
+    int first, last, at[20];
+    double u[20], v[20];
+  } ax, ay;
+  auto axis = [&](Axis& out, int centre, double pos, int end, double reach, const Vec2d& column) {
+    TapRun(centre, pos, n, end, reach, out.first, out.last);
+    for (int a = out.first; a <= out.last; ++a) {
+      int i = a + n - 1;
+      out.at[i] = Clamp(centre + a, 0, end);
+      double d = out.at[i] - pos;
+      out.u[i] = mode == 0 ? std::fabs(d) : column.x * d;
+      out.v[i] = mode == 0 ? AxisWeight(0, out.u[i]) : column.y * d;
+    }
+  };
+  axis(ax, pi.x, P.x, w - 1, block.tapReach.x, block.j0);
+  axis(ay, pi.y, P.y, h - 1, block.tapReach.y, block.j1);
+  const int a0 = ax.first, a1 = ax.last, b0 = ay.first, b1 = ay.last;
+  const int *tx = ax.at, *ty = ay.at;
+  const double *ux = ax.u, *uy = ax.v, *vx = ay.u, *vy = ay.v;
   ColorSum sum;
   for (int b = b0; b <= b1; ++b) {
     const int j = b + n - 1;
