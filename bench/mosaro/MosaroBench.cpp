@@ -34,6 +34,15 @@ double Ms(Clock::time_point from) {
   return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
+// Processor time of the whole process (every thread), in milliseconds: on a shared machine
+// it shows the work done where the wall clock also shows the waiting.
+double CpuMs() {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0.0;
+  auto ticks = [](const FILETIME& t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 1e4;
+}
+
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr double kFocal = 4300;  // 50° across, as the tests' 640-pixel views
 
@@ -153,14 +162,17 @@ int main(int argc, char** argv) {
     wrap.SetPhotoGridPos(p, v.cell.x, v.cell.y);
   }
   auto t = Clock::now();
+  double c0 = CpuMs();
   wrap.Core()->LoadAllPhotoPixels();
-  double loadMs = Ms(t);
+  double loadMs = Ms(t), loadCpuMs = CpuMs() - c0;
   t = Clock::now();
+  c0 = CpuMs();
   for (int i = 0; i < wrap.GetPhotoCount(); ++i) wrap.GetPhoto(i)->BuildFeatureGrid();
-  double featureMs = Ms(t);
+  double featureMs = Ms(t), featureCpuMs = CpuMs() - c0;
   t = Clock::now();
+  c0 = CpuMs();
   int composed = wrap.Compose();
-  double composeMs = Ms(t);
+  double composeMs = Ms(t), composeCpuMs = CpuMs() - c0;
 
   // Placement error: where a pixel seen by two side neighbours lands, engine against truth.
   double sum = 0, worst = 0;
@@ -186,6 +198,7 @@ int main(int argc, char** argv) {
 
   if (pairFile) std::fclose(pairFile);
   t = Clock::now();
+  c0 = CpuMs();
   CRect bounds = wrap.GetBounds();
   int width = bounds.Width() >= bounds.Height() ? 1600 : 1600 * bounds.Width() / bounds.Height();
   wrap.SetProgressState(2);
@@ -204,7 +217,7 @@ int main(int argc, char** argv) {
     }
   }
   wrap.SetProgressState(0);
-  double renderMs = Ms(t);
+  double renderMs = Ms(t), renderCpuMs = CpuMs() - c0;
   WriteBmp(folder + "\\mosaro.bmp", core->outputWidth, core->outputHeight, picture);
 
   // The compose view at fit zoom in a 1024 x 768 window, drawn as the program draws it at
@@ -240,6 +253,8 @@ int main(int argc, char** argv) {
   std::printf("photos %d composed %d fixed %d\n", wrap.GetPhotoCount(), composed, wrap.GetFixedCount());
   std::printf("load_ms %.0f features_ms %.0f compose_ms %.0f search_tie_ms %.0f refine_ms %.0f render_ms %.0f\n",
               loadMs, featureMs, composeMs, cb.searchMs, cb.refineMs, renderMs);
+  std::printf("cpu_ms load %.0f features %.0f compose %.0f render %.0f threads %d\n", loadCpuMs, featureCpuMs,
+              composeCpuMs, renderCpuMs, wrap.Core()->RenderThreads());
   std::printf("output %dx%d focal %.1f (truth %.1f)\n", core->outputWidth, core->outputHeight,
               core->compositionFocal, kFocal);
   std::printf("placement_error_px mean %.2f worst %.2f over %d neighbour pairs\n", pairs ? sum / pairs : 0.0, worst, pairs);

@@ -6,11 +6,33 @@
 # pano_modify, nona) and enblend make the same picture from the same files. Prints both
 # times, their ratio, and both placement errors against the cameras (pixels in the
 # 4000-pixel photos, at points that two side neighbours both see; Hugin's through
-# pano_trafo). Usage: bench/mosaro/run-bench.sh [build folder] [side (2 or 4)]
+# pano_trafo), and the same for the picture alone: the engine's render against nona and
+# enblend. Usage: bench/mosaro/run-bench.sh [build folder] [side (2 or 4)]
+# Hugin's tools come from the Debian packages hugin-tools and enblend: when they are missing
+# they are installed here (as tools/setup.sh installs the suite's packages, so as root or
+# through sudo); where that is not allowed the command is named and the run stops.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 side=${2:-2}
+
+need="pto_gen cpfind autooptimiser pano_modify nona pano_trafo enblend"
+missing=$(for t in $need; do command -v "$t" >/dev/null || echo "$t"; done | xargs)
+if [ -n "$missing" ]; then
+  install="apt-get install -y --no-install-recommends hugin-tools enblend"
+  SUDO=""
+  [ "$(id -u)" = 0 ] || SUDO="sudo -n"
+  if [ -z "$SUDO" ] || sudo -n true 2>/dev/null; then
+    echo "run-bench: installing hugin-tools and enblend (missing: $missing)"
+    if ! { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO $install -qq >/dev/null; }; then
+      echo "run-bench: the installation failed; install them with: sudo $install" >&2
+      exit 1
+    fi
+  else
+    echo "run-bench: Hugin's tools are missing ($missing); install them with: sudo $install" >&2
+    exit 1
+  fi
+fi
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 work="$build/tests/TMP/mosaro$side"
 mkdir -p "$work"
@@ -23,7 +45,10 @@ t1=$(now)
 echo "$out"
 engine_ms=$(echo "$out" | awk '/^load_ms/ { print $2 + $4 + $6 + $12 }')
 
-# Hugin, natively, on the same files.
+# Hugin, natively, on the same files. Its OpenMP threads wait for work without spinning:
+# spinning threads on a machine shared with other work made enblend take minutes instead
+# of seconds.
+export OMP_WAIT_POLICY=passive
 hugin="$work/hugin"
 rm -rf "$hugin" && mkdir -p "$hugin"
 cd "$hugin"
@@ -55,16 +80,24 @@ herr=$(while read -r a b bx by tx ty; do
 done <"$work/pairs.txt" | awk '{ d = sqrt(($1 - $3)^2 + ($2 - $4)^2); s += d; if (d > m) m = d; n++ }
   END { if (n) printf "mean %.2f worst %.2f over %d pairs", s / n, m, n }')
 
-printf '\n%-28s %10s %10s\n' stage engine_ms hugin_ms
-echo "$out" | awk '/^load_ms/ { printf "%-28s %10s\n%-28s %10s\n%-28s %10s\n%-28s %10s\n%-28s %10s\n", "load (JPEG)", $2, "features", $4, "search + tie points", $8, "refinement", $10, "render 1600", $12 }'
+# The engine's stages: wall time, and the processor time of all its threads beside it.
+printf '\n%-28s %10s %10s %10s\n' stage engine_ms engine_cpu hugin_ms
+echo "$out" | awk '/^load_ms/ { split($0, w) } /^cpu_ms/ { split($0, c) }
+  END { printf "%-28s %10s %10s\n%-28s %10s %10s\n%-28s %10s %10s\n%-28s %10s\n%-28s %10s\n%-28s %10s %10s\n",
+          "load (JPEG)", w[2], c[3], "features", w[4], c[5], "compose", w[6], c[7],
+          "  search + tie points", w[8], "  refinement", w[10], "render 1600", w[12], c[9] }'
 printf '%-28s %10s %10s\n' "pto_gen" - "$(ms "$h0" "$h1")"
 printf '%-28s %10s %10s\n' "cpfind --multirow" - "$(ms "$h1" "$h2")"
 printf '%-28s %10s %10s\n' "autooptimiser -a -m -l -s" - "$(ms "$h2" "$h3")"
 printf '%-28s %10s %10s\n' "pano_modify" - "$(ms "$h3" "$h4")"
 printf '%-28s %10s %10s\n' "nona" - "$(ms "$h4" "$h5")"
 printf '%-28s %10s %10s\n' "enblend" - "$(ms "$h5" "$h6")"
-printf '%-28s %10s %10s\n' "total" "$engine_ms" "$hugin_ms"
-awk -v e="$engine_ms" -v h="$hugin_ms" 'BEGIN { printf "engine/hugin time ratio %.2f\n", e / h }'
+printf '%-28s %10s %10s %10s\n' "total" "$engine_ms" "" "$hugin_ms"
+render_ms=$(echo "$out" | awk '/^load_ms/ { print $12 }')
+blend_ms=$(ms "$h4" "$h6")
+awk -v e="$engine_ms" -v h="$hugin_ms" 'BEGIN { printf "engine/hugin time ratio %.2f (whole run)\n", e / h }'
+awk -v e="$render_ms" -v h="$blend_ms" 'BEGIN { printf "engine/hugin time ratio %.2f (render %d ms against nona + enblend %d ms)\n", e / h, e, h }'
+echo "$out" | awk '/^compose_view/ { printf "compose view: %s ms at zoom %s in %s steps, floor (one copy of the picture) %s ms\n", $7, $3, $5, $9 }'
 echo "engine placement error: $(echo "$out" | sed -n 's/^placement_error_px //p')"
 echo "hugin placement error:  $herr"
 echo "(engine wall time under Wine, photo making included: $(ms "$t0" "$t1") ms)"

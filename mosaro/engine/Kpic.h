@@ -16,6 +16,7 @@
 #include "platform/classlib/docview/CString.h"
 
 class CKpic;
+class ColumnWorkers;
 
 typedef CArray<uint32_t, uint32_t> CPixelArray;
 
@@ -90,6 +91,32 @@ struct LayoutBackup {
   double score = 1000000.0;
 };
 
+// The direction through the centre of each cell of a photo's grid of cell × cell pixels,
+// with the tangent of its pitch: the position search compares a fixed photo's cells with a
+// moving one's many times over, so each is worked out once while the camera stays as it is.
+class CellDirections {
+ public:
+  struct Entry {
+    Vec2d direction;
+    double tanPitch = 0;
+    uint32_t made = 0;  // the camera the entry was worked out for
+  };
+  // Makes the table fit the photo's camera now (emptied when anything of it changed).
+  void Refresh(const CKpic& photo, int cell);
+  // Cell (u, v) of the grid, which starts at the photo's top-left pixel.
+  const Entry& At(const CKpic& photo, int u, int v);
+
+ private:
+  // Tiles of 16 × 16 cells, each made when a cell of it is first asked for: a search asks
+  // for few of a large photo's small cells.
+  static constexpr int kTile = 16;
+  int cell_ = 0, across_ = 0, down_ = 0, tilesAcross_ = 0;
+  uint32_t camera_ = 0;
+  double pose_[9] = {};
+  std::vector<std::vector<Entry>> tiles_;
+  Entry spare_;
+};
+
 class CKpic : public CPhotoDib {
   DOCVIEW_DECLARE_DYNAMIC(CKpic)
  public:
@@ -101,6 +128,7 @@ class CKpic : public CPhotoDib {
 
   CPixelArray contrast4;
   CPixelArray contrast16;
+  CellDirections cells4, cells16;
   double focal;
   double yaw = 0.0, pitch = 0.0, roll = 0.0;
   double lensK = 0.0;
@@ -155,13 +183,24 @@ class CKpic : public CPhotoDib {
   Vec2d ImagePointToPixel(const Vec2d& d) const;
   Vec2d ImagePointToDirection(const Vec2d& q) const;
   Vec2d DirectionToImagePoint(const Vec2d& d) const;
+  // The same for many directions: the camera's sines and cosines taken once, and the
+  // direction's tangent of pitch given with it.
+  struct Turn {
+    double sinPitch, cosPitch, sinRoll, cosRoll;
+  };
+  Turn CameraTurn() const;
+  Vec2d DirectionToImagePoint(const Vec2d& d, double tanPitch, const Turn& turn) const;
   Vec2d PixelPosToDirection(const Vec2d& p) const { return ImagePointToDirection(PixelToImagePoint(p)); }
   Vec2d DirectionToPixelPos(const Vec2d& d) const;
+  Vec2d DirectionToPixelPos(const Vec2d& d, double tanPitch, const Turn& turn) const;
   double OffAxisAngle(const Vec2d& q) const;
   bool SeesDirection(const Vec2d& d) const;
   bool SeesDirectionInside(const Vec2d& d) const;
   bool IsInsideMargin(int x, int y, int margin) const;
   CPoint DirectionToPixelPoint(const Vec2d& d) const { return RoundPoint(DirectionToPixelPos(d)); }
+  CPoint DirectionToPixelPoint(const CellDirections::Entry& e, const Turn& turn) const {
+    return RoundPoint(DirectionToPixelPos(e.direction, e.tanPitch, turn));
+  }
   Vec2d PixelToDirection(int x, int y) const { return PixelPosToDirection(Vec2d(x, y)); }
   CPoint LocalToPixelPoint(int x, int y) const { return RoundPoint(ImagePointToPixel(Vec2d(x, y))); }
 
@@ -180,7 +219,8 @@ class CKpic : public CPhotoDib {
   double PlacementQuality(double fRef);
 
   // Features.
-  bool BuildContrastMaps();
+  // With workers, their threads share the rows (the maps are the same).
+  bool BuildContrastMaps(ColumnWorkers* workers = nullptr);
   void BuildFeatureGrid();
   void EvaluateFeatureChunk();
   int FeatureScore(int x, int y, uint32_t* centreColour, uint32_t* meanColour);

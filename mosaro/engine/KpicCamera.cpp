@@ -1,6 +1,7 @@
 // The camera model of a photo: pixel ↔ undistorted image-plane point (principal point and
 // one radial coefficient: distorted radius = r × (1 + k r)) ↔ direction on the sphere
 // (focal length, viewing direction and roll), and the visibility tests.
+#include <algorithm>
 #include <cmath>
 
 #include "mosaro/engine/Kpic.h"
@@ -37,18 +38,29 @@ Vec2d CKpic::ImagePointToDirection(const Vec2d& q) const {
 }
 
 Vec2d CKpic::DirectionToImagePoint(const Vec2d& d) const {
-  double t = std::tan(d.y);
+  return DirectionToImagePoint(d, std::tan(d.y), CameraTurn());
+}
+
+CKpic::Turn CKpic::CameraTurn() const {
+  return Turn{std::sin(pitch), std::cos(pitch), std::sin(roll), std::cos(roll)};
+}
+
+Vec2d CKpic::DirectionToImagePoint(const Vec2d& d, double t, const Turn& k) const {
   double dyaw = d.x - yaw;
-  double e = t * std::sin(pitch) + std::cos(pitch) * std::cos(dyaw);
+  double cy = std::cos(dyaw);
+  double e = t * k.sinPitch + k.cosPitch * cy;
   if (e <= 0) return InvalidPhotoPoint();
-  double y = (t * std::cos(pitch) - std::sin(pitch) * std::cos(dyaw)) / e;
+  double y = (t * k.cosPitch - k.sinPitch * cy) / e;
   double x = std::sin(dyaw) / e;
-  double cr = std::cos(roll), sr = std::sin(roll);
-  return Vec2d((cr * x + sr * y) * focal, (-sr * x + cr * y) * focal);
+  return Vec2d((k.cosRoll * x + k.sinRoll * y) * focal, (-k.sinRoll * x + k.cosRoll * y) * focal);
 }
 
 Vec2d CKpic::DirectionToPixelPos(const Vec2d& d) const {
-  Vec2d q = DirectionToImagePoint(d);
+  return DirectionToPixelPos(d, std::tan(d.y), CameraTurn());
+}
+
+Vec2d CKpic::DirectionToPixelPos(const Vec2d& d, double tanPitch, const Turn& turn) const {
+  Vec2d q = DirectionToImagePoint(d, tanPitch, turn);
   if (q == InvalidPhotoPoint()) return q;  // stays far outside every picture
   return ImagePointToPixel(q);
 }
@@ -72,4 +84,36 @@ bool CKpic::IsInsideMargin(int x, int y, int margin) const {
   CRect inner = size;
   inner.DeflateRect(margin, margin);
   return inner.PtInRect(CPoint(x, y));
+}
+
+void CellDirections::Refresh(const CKpic& photo, int cell) {
+  const double pose[9] = {photo.yaw, photo.pitch, photo.roll, photo.focal, photo.lensK,
+                          photo.principal.x, photo.principal.y, (double)photo.Width(), (double)photo.Height()};
+  if (cell == cell_ && camera_ != 0 && std::equal(pose, pose + 9, pose_)) return;
+  std::copy(pose, pose + 9, pose_);
+  ++camera_;  // every entry is out of date now
+  const int across = std::max(photo.Width() / cell, 0), down = std::max(photo.Height() / cell, 0);
+  if (cell != cell_ || across != across_ || down != down_ || camera_ == 0) {
+    cell_ = cell;
+    across_ = across;
+    down_ = down;
+    tilesAcross_ = (across + kTile - 1) / kTile;
+    tiles_.assign((size_t)tilesAcross_ * ((down + kTile - 1) / kTile), std::vector<Entry>());
+    if (camera_ == 0) camera_ = 1;
+  }
+}
+
+const CellDirections::Entry& CellDirections::At(const CKpic& photo, int u, int v) {
+  Entry* e = &spare_;
+  if (u >= 0 && v >= 0 && u < across_ && v < down_) {
+    std::vector<Entry>& tile = tiles_[(size_t)(v / kTile) * tilesAcross_ + u / kTile];
+    if (tile.empty()) tile.resize(kTile * kTile);
+    e = &tile[(size_t)(v % kTile) * kTile + u % kTile];
+  }
+  if (e == &spare_ || e->made != camera_) {
+    e->direction = photo.PixelToDirection(cell_ * u + cell_ / 2, cell_ * v + cell_ / 2);
+    e->tanPitch = std::tan(e->direction.y);
+    e->made = e == &spare_ ? 0 : camera_;
+  }
+  return *e;
 }

@@ -1,9 +1,12 @@
 // Photo features: the 4- and 16-pixel block-contrast maps of the position search and the
 // 32 × 32 feature grid (corner strength, weight and colours per cell) from which the
 // search, the tie points and the refinement pick their anchor points.
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
+#include "mosaro/engine/ColumnWorkers.h"
 #include "mosaro/engine/EngineScratch.h"
 #include "mosaro/engine/Kpic.h"
 
@@ -31,13 +34,25 @@ void ContrastOf(const std::vector<ColorSum>& q, int w, int h, CPixelArray& out) 
 }
 }  // namespace
 
-bool CKpic::BuildContrastMaps() {
+bool CKpic::BuildContrastMaps(ColumnWorkers* workers) {
   int W = Width(), H = Height();
   int w4 = W / 4, h4 = H / 4, w16 = W / 16, h16 = H / 16;
   if (contrast4.GetSize() == w4 * h4 && w4 * h4 > 0) return true;
   if (!IsLoaded()) return false;
   std::vector<ColorSum> r((size_t)w4 * h4), q((size_t)w4 * h4), p((size_t)w16 * h16);
-  for (int j = 0; j < h4; ++j)
+  // Each step fills its rows from the previous step's map alone: bands of rows at a time.
+  auto rows = [&](int count, const std::function<void(int)>& row) {
+    const int band = 8, bands = (count + band - 1) / band;
+    auto run = [&](int k) {
+      for (int j = k * band; j < std::min(count, (k + 1) * band); ++j) row(j);
+    };
+    if (workers) {
+      workers->Run(bands, run);
+    } else {
+      for (int k = 0; k < bands; ++k) run(k);
+    }
+  };
+  rows(h4, [&](int j) {
     for (int i = 0; i < w4; ++i) {
       ColorSum s;
       for (int l = 0; l < 4; ++l)
@@ -48,7 +63,8 @@ bool CKpic::BuildContrastMaps() {
       s.Normalize();
       r[(size_t)j * w4 + i] = s;
     }
-  for (int j = 0; j < h4; ++j)
+  });
+  rows(h4, [&](int j) {
     for (int i = 0; i < w4; ++i) {
       ColorSum s;
       for (int dv = -1; dv <= 1; ++dv)
@@ -59,7 +75,8 @@ bool CKpic::BuildContrastMaps() {
       s.Normalize();
       q[(size_t)j * w4 + i] = s;
     }
-  for (int j = 0; j < h16; ++j)
+  });
+  rows(h16, [&](int j) {
     for (int i = 0; i < w16; ++i) {
       ColorSum s;
       for (int l = 0; l < 4; ++l)
@@ -70,6 +87,7 @@ bool CKpic::BuildContrastMaps() {
       s.Normalize();
       p[(size_t)j * w16 + i] = s;
     }
+  });
   ContrastOf(q, w4, h4, contrast4);
   ContrastOf(p, w16, h16, contrast16);
   return true;

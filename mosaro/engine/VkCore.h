@@ -13,8 +13,42 @@
 #include <vector>
 
 #include "mosaro/engine/Candidates.h"
+#include "mosaro/engine/ColumnWorkers.h"
 #include "mosaro/engine/Kpic.h"
 #include "mosaro/engine/VkCallback.h"
+
+// What one photo gives one pixel of the strip being rendered: where the pixel falls in the
+// photo and the filtered, brightened colour it takes from there. Neither depends on the
+// pass (only the weight does), so each is worked out once a strip, when first needed.
+struct OutputSample {
+  enum : uint8_t { kUnknown, kOutside, kInside, kColoured };
+  Vec2d pos;         // photo pixel position
+  double depth = 0;  // distance from the principal point, image plane
+  int32_t edge = 0;  // whole pixels to the nearest edge of the photo
+  uint32_t colour = 0;
+  uint8_t state = kUnknown;
+};
+
+// Where one output pixel of the strip looks, the same for every photo: worked out when a
+// photo first needs it.
+struct OutputPoint {
+  enum : uint8_t { kUnknown, kNowhere, kKnown };
+  Vec2d direction;
+  double tanPitch = 0;
+  uint8_t state = kUnknown;
+};
+
+// One photo's part of one 16 × 16 block column of the strip: whether the block may take
+// from the photo, the footprint and filter chosen for it, and its 256 samples.
+struct OutputBlock {
+  int32_t strip = -1;  // the render serial the block was worked out for
+  bool touches = false;
+  int mode = 0, taps = 1;
+  double reach = 1;
+  Vec2d j0, j1;
+  Vec2d tapReach;  // how far from the pixel's position a tap can pass the reach test
+  std::vector<OutputSample> samples;
+};
 
 class CVkCore : public CDocument {
   DOCVIEW_DECLARE_DYNCREATE(CVkCore)
@@ -184,6 +218,8 @@ class CVkCore : public CDocument {
   int RenderStrip(int strip, CArray<uint32_t, uint32_t>& buffer);
   int RenderPhotoStrip(int strip, CKpic* photo, std::vector<ColorSum>& acc, int radius);
   BOOL BlockTouchesPhoto(CKpic* photo, int x0, int y0);
+  // Worker threads of the output run's block columns (the caller's own thread included).
+  int RenderThreads() const { return workers_.Threads(); }
 
   // ---- Progress ----
   int PollProgress();
@@ -214,7 +250,21 @@ class CVkCore : public CDocument {
   void GrowthLoop(CKpic* b, bool byTiePoints, double& q, double startRoll, const Vec2d& startDir,
                   bool* failed);
 
+  struct StripRun;
+  void RenderBlockColumn(const StripRun& run, int bx);
+  void SetUpBlock(CKpic* photo, OutputBlock& block, int x0, int y0);
+  void LocateSample(const StripRun& run, OutputSample& sample, int x, int y, size_t idx);
+  uint32_t FilteredColour(CKpic* photo, const OutputBlock& block, const OutputSample& sample, double maxdim) const;
+  std::vector<OutputBlock>& BlocksOf(CKpic* photo);
+
   KeyStateReader keyReader_ = nullptr;
+  // Output: each photo's blocks of the strip being rendered, the serial of that strip's
+  // rendering, and the threads that share a photo's block columns (and a photo's contrast
+  // map rows in the search).
+  std::vector<std::pair<CKpic*, std::vector<OutputBlock>>> outputBlocks_;
+  std::vector<OutputPoint> stripPoints_;
+  int32_t renderSerial_ = 0;
+  ColumnWorkers workers_;
   int lastCoveringSlot_ = -1;  // the slot AddMarkOnCoveringPhoto wrote last
   int examineCounter_ = 0;
   CKpic* lastFeaturePhoto_ = nullptr;

@@ -183,8 +183,8 @@ int CVkCore::FindPosition(CKpic* a, CKpic* b, int direction, int level) {
 
 int CVkCore::GridSearch(CKpic* a, CRect window, CKpic* b, CPoint anchor, CandidateList& list) {
   if (!a || !b || Cancelled()) return -1;
-  if (LoadPhotoPixels(a) < 0 || !a->BuildContrastMaps()) return -1;
-  if (LoadPhotoPixels(b) < 0 || !b->BuildContrastMaps()) return -1;
+  if (LoadPhotoPixels(a) < 0 || !a->BuildContrastMaps(&workers_)) return -1;
+  if (LoadPhotoPixels(b) < 0 || !b->BuildContrastMaps(&workers_)) return -1;
   b->WeightFeatures();
   window &= a->size;
   int wA = a->Width(), hA = a->Height();
@@ -411,8 +411,10 @@ namespace {
 // The visiting rule of the map comparisons: every visited cell counts, and one in stride
 // is used.
 struct Sampler {
-  int k = 0;
+  int64_t k = 0;
   bool Use(int stride) { return (k++ % stride) == 0; }
+  // How many calls from now Use would first answer true.
+  int64_t Next(int stride) const { return (stride - k % stride) % stride; }
 };
 }  // namespace
 
@@ -430,20 +432,25 @@ double CVkCore::CoarseSimilarity(CKpic* a, CKpic* b, int x, int y, int N, double
   double sum = 0;
   int n = 0;
   Sampler sampler;
+  a->cells16.Refresh(*a, 16);
+  const CKpic::Turn turnB = b->CameraTurn();
   auto visit = [&](const CRect& area, int stride) {
-    for (int u = area.left; u < area.right; ++u)
-      for (int v = area.top; v < area.bottom; ++v) {
-        if (!sampler.Use(stride)) continue;
-        CPoint pb = b->DirectionToPixelPoint(a->PixelToDirection(16 * u + 8, 16 * v + 8));
-        CPoint cb(pb.x / 16, pb.y / 16);
-        if (!gB.PtInRect(cb)) continue;
-        int d = ColorSum::FromPixel(a->contrast16[v * wA + u])
-                    .Distance(ColorSum::FromPixel(b->contrast16[cb.y * wB + cb.x]));
-        if (d >= 0) {
-          sum += d;
-          ++n;
-        }
+    // The cells column by column, every stride-th of the sampler's count: straight to them.
+    const int rows = std::max((int)(area.bottom - area.top), 0);
+    const int64_t total = (int64_t)std::max((int)(area.right - area.left), 0) * rows;
+    for (int64_t i = sampler.Next(stride); i < total; i += stride) {
+      const int u = area.left + (int)(i / rows), v = area.top + (int)(i % rows);
+      CPoint pb = b->DirectionToPixelPoint(a->cells16.At(*a, u, v), turnB);
+      CPoint cb(pb.x / 16, pb.y / 16);
+      if (!gB.PtInRect(cb)) continue;
+      int d = ColorSum::FromPixel(a->contrast16[v * wA + u])
+                  .Distance(ColorSum::FromPixel(b->contrast16[cb.y * wB + cb.x]));
+      if (d >= 0) {
+        sum += d;
+        ++n;
       }
+    }
+    sampler.k += total;
   };
   visit(window, stride1);
   if (n > 0) {
@@ -460,8 +467,8 @@ double CVkCore::CoarseSimilarity(CKpic* a, CKpic* b, int x, int y, int N, double
 
 double CVkCore::BlockSimilarity(CKpic* a, CKpic* b, int kx, int ky) {
   if (!a || !b) return kNoValue;
-  if (LoadPhotoPixels(b) < 0 || !b->BuildContrastMaps()) return kNoValue;
-  if (LoadPhotoPixels(a) < 0 || !a->BuildContrastMaps()) return kNoValue;
+  if (LoadPhotoPixels(b) < 0 || !b->BuildContrastMaps(&workers_)) return kNoValue;
+  if (LoadPhotoPixels(a) < 0 || !a->BuildContrastMaps(&workers_)) return kNoValue;
   CRect gA = DivideRect(a->size, 4), gB = DivideRect(b->size, 4);
   int wA = gA.Width(), wB = gB.Width();
   if (a->contrast4.GetSize() != Area(gA)) return kNoValue;
@@ -470,9 +477,11 @@ double CVkCore::BlockSimilarity(CKpic* a, CKpic* b, int kx, int ky) {
   double sum = 0;
   int n = 0;
   Sampler sampler;
+  a->cells4.Refresh(*a, 4);
+  const CKpic::Turn turnB = b->CameraTurn();
   auto use = [&](int u, int v) {
     if (!gA.PtInRect(CPoint(u, v))) return;
-    CPoint pb = b->DirectionToPixelPoint(a->PixelToDirection(4 * u + 2, 4 * v + 2));
+    CPoint pb = b->DirectionToPixelPoint(a->cells4.At(*a, u, v), turnB);
     CPoint cb(pb.x / 4, pb.y / 4);
     if (!gB.PtInRect(cb)) return;
     int d = ColorSum::FromPixel(a->contrast4[v * wA + u])

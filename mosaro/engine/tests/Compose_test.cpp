@@ -230,12 +230,13 @@ TEST_F(ComposeTest, RotateAndMoveTheLayout) {
   CKpic* ref = c.Photo(0);
   CKpic* other = c.Photo(1);
   double roll = ref->roll, otherYaw = other->yaw;
+  const int refMarks = ref->GetMarkCount();
   EXPECT_EQ(c.wrap.RotateLayout(CPoint(0, 0), 0.0), 1);
   EXPECT_EQ(ref->roll, roll);
   CRect before = c.wrap.GetBounds();
   EXPECT_EQ(c.wrap.RotateLayout(CPoint(0, 0), 0.1), 1);
   EXPECT_NEAR(ref->roll, roll - 0.1, 1e-12);
-  EXPECT_EQ(ref->GetMarkCount(), ref->GetMarkCount());
+  EXPECT_EQ(ref->GetMarkCount(), refMarks);  // turning about the origin sets no mark
   // The other photo turned with the layout: it now lies lower on the right.
   EXPECT_LT(other->pitch, -0.03);
   CRect after = c.wrap.GetBounds();

@@ -11,6 +11,8 @@
 #include "mosaro/engine/FocalSolvers.h"
 #include "mosaro/engine/tests/SyntheticScene.h"
 #include "platform/Sjis.h"
+#include "platform/testing/BmpFile.h"
+#include "platform/testing/SuiteTest.h"
 
 using namespace vk;
 
@@ -623,6 +625,69 @@ TEST(EngineOutput, SetUpRenderOrderWhiteAndEdgeBrightening) {
   const char* expected[4] = {"b", "a", "c", "d"};
   POSITION pos = order.renderList.GetHeadPosition();
   for (const char* e : expected) EXPECT_STREQ(static_cast<CKpic*>(order.renderList.GetNext(pos))->path, e);
+}
+
+// Three small overlapping views (turned, with lens distortion) rendered by each method,
+// in every filter mode, in both shapes and with several brightening strengths, against the
+// pictures the renderer made when this test was written: the cases one below the other,
+// black beside the narrower ones. A faster renderer must leave every byte as it was; on a
+// difference the picture made is left in the program folder.
+TEST(EngineOutput, PicturesStayAsStored) {
+  CVkCore core;
+  scene::FakeCallback cb;
+  core.callback = &cb;
+  core.compositionFocal = 110;
+  const scene::Camera cams[] = {{0.0, 0.0, 0.01, 100, -0.02 / 120, 120, 90},
+                                {0.45, 0.03, -0.02, 100, -0.02 / 120, 120, 90},
+                                {0.2, 0.35, 0.0, 96, -0.01 / 120, 120, 90}};
+  for (const scene::Camera& cam : cams) {
+    CKpic* p = scene::PosedPhoto(cam);
+    std::vector<uint32_t> px = scene::Render(cam);
+    p->pixels.SetSize((int)px.size());
+    std::copy(px.begin(), px.end(), p->pixels.GetData());
+    p->layoutState = 3;
+    core.photos.AddTail(p);
+  }
+  core.fixedCount = 3;
+  // Photo pixels per output pixel: about 3.6 (filter mode 2), 1.4 (mode 1), 0.6 (mode 0).
+  struct Case {
+    int method, l, t, r, b, width, shape, brightening;
+    int completed;  // photo passes that ended with 1, over all strips
+  } cases[] = {{11, -70, -55, 175, 115, 64, 0, 10, 27},  {11, -70, -20, 175, 60, 160, 2, 40, 36},
+               {11, 0, -30, 80, 30, 120, 0, 0, 54},      {21, -65, -55, 115, 115, 80, 0, 100, 45},
+               {31, -70, -55, 175, 115, 72, 2, 10, 36}};
+  const int kWide = 160;
+  std::vector<uint32_t> got;
+  for (const Case& c : cases) {
+    core.method = c.method;
+    core.edgeBrightening = c.brightening;
+    ASSERT_EQ(core.PrepareOutput(c.l, c.t, c.r, c.b, c.width, c.shape), 1);
+    const int w = core.outputWidth, h = core.outputHeight;
+    ASSERT_LE(w, kWide);
+    const size_t top = got.size();
+    got.resize(top + (size_t)kWide * h, 0);
+    CArray<uint32_t, uint32_t> strip;
+    strip.SetSize(w * 16);
+    int completed = 0;
+    for (int k = 0; 16 * k < h; ++k) {
+      int r = core.RenderStrip(k, strip);
+      ASSERT_GE(r, 0);
+      completed += r;
+      for (int j = 0; j < 16 && 16 * k + j < h; ++j)
+        for (int x = 0; x < w; ++x) got[top + (size_t)(16 * k + j) * kWide + x] = strip[j * w + x];
+    }
+    EXPECT_EQ(completed, c.completed) << c.method << " " << c.width;
+  }
+  const int rows = (int)(got.size() / kWide);
+  const std::string made = suitetest::ProgramFolder() + "\\rendered-cases.bmp";
+  ASSERT_TRUE(suitetest::WriteBmp24(made, kWide, rows, [&](int x, int y) { return got[(size_t)y * kWide + x]; }));
+  std::vector<unsigned char> stored = suitetest::ReadAll(suitetest::SourcePath("mosaro/engine/tests/testdata/rendered-cases.bmp"));
+  std::vector<unsigned char> now = suitetest::ReadAll(made);
+  ASSERT_EQ(now.size(), stored.size()) << made;
+  size_t differ = 0;
+  for (size_t i = 0; i < now.size(); ++i) differ += now[i] != stored[i];
+  EXPECT_EQ(differ, 0u) << "bytes differ; the picture made: " << made;
+  if (differ == 0) DeleteFileA(made.c_str());
 }
 
 TEST(EngineMapping, MethodsPointsAndHitTests) {
