@@ -574,7 +574,13 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   EXPECT_EQ(std::sscanf(sizeShown.c_str(), "%ld x %ld", &shownW, &shownH), 2) << sizeShown;
   // The ellipse button of the output form's shape bar.
   HWND shapes = Item(frame, 139);
-  PostMessageA(GetParent(shapes), WM_COMMAND, 32852, reinterpret_cast<LPARAM>(shapes));
+  {
+    RECT button = {};
+    const LRESULT index = SendMessageA(shapes, TB_COMMANDTOINDEX, 32852, 0);
+    ASSERT_TRUE(SendMessageA(shapes, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&button)));
+    driver::Click(shapes, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    EXPECT_TRUE(driver::WaitUntil([&] { return (SendMessageA(shapes, TB_GETSTATE, 32852, 0) & TBSTATE_CHECKED) != 0; }));
+  }
   PostMessageA(frame, WM_COMMAND, ID_OUTPUT_TO_FILE, 0);
   HWND dialog = mosaro.WaitForWindow("#32770", "ﾌｧｲﾙへ出力");
   ASSERT_NE(dialog, nullptr);
@@ -660,11 +666,30 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // The picture written is the output frame as dragged, at the size shown.
   EXPECT_EQ(ih.biWidth, shownW);
   EXPECT_EQ(std::labs(ih.biHeight), shownH);
-  // An ellipse leaves the corners white.
-  std::vector<uint8_t> corner(3);
-  f.seekg(fh.bfOffBits);
-  f.read(reinterpret_cast<char*>(corner.data()), 3);
-  EXPECT_EQ(corner, (std::vector<uint8_t>{255, 255, 255}));
+  // An ellipse leaves everything outside it white (a band along its edge left out), and
+  // the composition shows inside it.
+  {
+    const long w = ih.biWidth, h = std::labs(ih.biHeight), stride = (w * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> rows(static_cast<size_t>(stride) * h);
+    f.seekg(fh.bfOffBits);
+    f.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
+    long outside = 0, outsideShown = 0, insideShown = 0;
+    for (long y = 0; y < h; ++y)
+      for (long x = 0; x < w; ++x) {
+        const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+        const uint8_t* p = &rows[static_cast<size_t>(y) * stride + 3 * x];
+        const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+        if (dx * dx + dy * dy > 1.05) {
+          ++outside;
+          outsideShown += !white;
+        } else if (dx * dx + dy * dy < 0.95) {
+          insideShown += !white;
+        }
+      }
+    EXPECT_GT(outside, w * h / 10);
+    EXPECT_EQ(outsideShown, 0);
+    EXPECT_GT(insideShown, w * h / 4);
+  }
 
   // The bar between the picture and the settings dragged 40 to the left: the picture's
   // column narrows, and its width is what the settings file keeps.
