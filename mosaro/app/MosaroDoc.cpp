@@ -282,6 +282,14 @@ int MosaroDoc::RotationOf(const std::string& path) const {
   return 0;
 }
 
+void MosaroDoc::ForgetRotation(const std::string& path) {
+  rotations_.erase(std::remove_if(rotations_.begin(), rotations_.end(),
+                                  [&](const std::pair<std::string, int>& r) {
+                                    return lstrcmpiA(r.first.c_str(), path.c_str()) == 0;
+                                  }),
+                   rotations_.end());
+}
+
 int MosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
   int added = 0;
   if (ui.addingBegin) ui.addingBegin(static_cast<int>(parameters.size()));
@@ -357,10 +365,14 @@ int MosaroDoc::AddPhoto(const std::string& path, int rotation) {
   int index = engine_->FindPhoto(path.c_str());
   if (index < 0) return 0;
   CKpic* photo = engine_->GetPhoto(index);
-  rotations_.emplace_back(photo->path.c_str(), rotation);
+  // One code per registered photo: a photo registered again is read as it is registered now.
+  const std::string registered = photo->path.c_str();
+  ForgetRotation(registered);
+  rotations_.emplace_back(registered, rotation);
   FillPhotoInfo(index);
-  if (LoadPhotoPixels(photo->path.c_str(), rotation) < 0) {
+  if (LoadPhotoPixels(registered, rotation) < 0) {
     engine_->RemovePhoto(engine_->FindPhoto(photo->path));
+    ForgetRotation(registered);
     return 0;
   }
   SetModifiedFlag();
@@ -416,7 +428,7 @@ int MosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
   // A photo whose file could not be read has no pixels: an array of zeros would be taken
   // for a black photo that loaded.
   photo->pixels.SetSize(0);
-  if (ui.messageBox) ui.messageBox((path + "\n" + failure).substr(0, 515), MB_OK);
+  if (ui.messageBox) ui.messageBox(PhotoFailureMessage(path, failure), MB_OK);
   return -1;
 }
 
@@ -480,6 +492,7 @@ void MosaroDoc::RemovePhoto(int index) {
   Hint(((index & 0xFFFF) << 16) | 2);
   engine_->MovePhotoToEnd(path.c_str());
   engine_->RemovePhoto(engine_->GetPhotoCount() - 1);
+  ForgetRotation(path);
   Hint(3);
 }
 

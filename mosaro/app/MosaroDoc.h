@@ -131,7 +131,7 @@ class MosaroDoc : public CDocument {
   int AddPhoto(const std::string& path, int rotation);
   // Reads the photo's pixels at its registered size: 1 loaded, -1 not (the array empty).
   int LoadPhotoPixels(const std::string& path, int rotation);
-  // The photo's rotation code as it came on the command line.
+  // The rotation code the photo was registered with (0 for a photo not registered).
   int RotationOf(const std::string& path) const;
   bool Modified() const { return IsModified() != FALSE; }
   // A modified composition is closed only when the user agrees to leave it.
@@ -176,7 +176,7 @@ class MosaroDoc : public CDocument {
   // fixed photo.
   std::vector<uint32_t> RenderPicture(int maxW, int maxH, int* width, int* height);
   // A region of the composition (its units) rendered `width` pixels wide in the shape (0
-  // rectangle, 1 ellipse: white outside); empty without a fixed photo or on failure.
+  // rectangle, 2 ellipse: white outside); empty without a fixed photo or on failure.
   std::vector<uint32_t> RenderRegion(const RECT& region, int width, int shape, int* outW, int* outH);
   // The same picture a row of 16-pixel blocks at a time, for drawing at idle: its size, and
   // one strip written into rows (16 rows of the picture's width, fewer for the last).
@@ -196,7 +196,7 @@ class MosaroDoc : public CDocument {
   SIZE OutputSize();
 
   // Output: the long side of the written picture (1..1600) and the shape (0 rectangle,
-  // 1 ellipse).
+  // 2 ellipse).
   int LongSide() const { return longSide_; }
   void SetLongSide(int side);
   // The engine's composition method (11 linear, 21 panorama, 31 fisheye); the views hear
@@ -265,6 +265,8 @@ class MosaroDoc : public CDocument {
   DECLARE_RESPONSE_TABLE(MosaroDoc);
   void OrderPhotos();
   void ComputeLayoutFrame();
+  // The photo goes out of the document: its code with it.
+  void ForgetRotation(const std::string& path);
 };
 
 // The photo's pixel size as its file says, turned by the rotation code (codes 1 and 3

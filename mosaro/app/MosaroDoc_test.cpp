@@ -177,6 +177,34 @@ TEST(MosaroDoc, TurnedPhotosRegisterAtTheReferenceSizeInTheirOrientation) {
   EXPECT_EQ(doc.RotationOf(folder.File("tall.bmp")), 3);
 }
 
+// A photo registered turned, removed, and registered again unturned is read unturned
+// whenever the engine asks for its pixels again.
+TEST(MosaroDoc, APhotoRegisteredAgainKeepsOnlyItsNewTurn) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  suitetest::TempFolder folder("mosarodoc");
+  const std::string path = folder.File("square.bmp");
+  suitetest::WriteBmp24(path, 32, 32, [](int x, int y) { return RGB(8 * x, 4 * y, x < y ? 200 : 0); });
+  MosaroDoc doc;
+  Recorder r;
+  r.Attach(doc);
+  ASSERT_EQ(doc.RegisterPhotos({path + "/90"}), 1);
+  const std::vector<uint32_t> turned(doc.Engine().GetPhoto(0)->pixels.GetData(),
+                                     doc.Engine().GetPhoto(0)->pixels.GetData() + 32 * 32);
+  doc.RemovePhoto(0);
+  EXPECT_EQ(doc.RotationOf(path), 0);
+  ASSERT_EQ(doc.RegisterPhotos({path}), 1);
+  CKpic* photo = doc.Engine().GetPhoto(0);
+  const std::vector<uint32_t> plain(photo->pixels.GetData(), photo->pixels.GetData() + 32 * 32);
+  ASSERT_NE(plain, turned);
+  // Read again as the engine reads a photo whose pixels it let go.
+  photo->pixels.SetSize(0);
+  MosaroCallback callback(doc);
+  EXPECT_EQ(callback.LoadPhotoImage(CString(path.c_str())), 1);
+  ASSERT_EQ(photo->pixels.GetSize(), 32 * 32);
+  EXPECT_EQ(std::vector<uint32_t>(photo->pixels.GetData(), photo->pixels.GetData() + 32 * 32), plain);
+  EXPECT_TRUE(r.boxes.empty());
+}
+
 // A photo whose file went away is not loaded: its pixel array stays empty, never a black
 // picture of full size that the engine would count as loaded.
 TEST(MosaroDoc, AFailedReadLeavesNoPixels) {

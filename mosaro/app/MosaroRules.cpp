@@ -15,12 +15,23 @@ int ParseRotationSuffix(const std::string& parameter, std::string& path) {
     path = parameter;
     return 0;
   }
-  path = parameter.substr(0, slash);
   const std::string suffix = parameter.substr(slash);
+  // A photo's name keeps the extension its format is found by: a last part with a dot is
+  // the name, not a turn.
+  if (suffix.find('.') != std::string::npos) {
+    path = parameter;
+    return 0;
+  }
+  path = parameter.substr(0, slash);
   if (suffix.compare(0, 3, "/90") == 0) return 3;
   if (suffix.compare(0, 4, "/180") == 0) return 2;
   if (suffix.compare(0, 4, "/270") == 0) return 1;
   return 0;
+}
+
+std::string PhotoFailureMessage(const std::string& path, const std::string& failure) {
+  const std::string text = path + "\n" + failure;
+  return text.substr(0, sjis::WholeCharsLength(text.c_str(), text.size(), 515));
 }
 
 bool SameAspect(long w1, long h1, long w2, long h2) {

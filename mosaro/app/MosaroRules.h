@@ -10,9 +10,13 @@ namespace mosaro {
 
 // A command-line parameter "path/90", "path/180" or "path/270" split into the path and
 // the rotation code (0 none, 1 "/270", 2 "/180", 3 "/90"; 1 and 3 swap width and height).
-// Only a "/" after the last "\" can start a suffix, so a path written with "/"
-// separators keeps its folders.
+// Only a "/" after the last "\" can start a suffix, and only when what follows it holds
+// no dot, so a path written with "/" separators keeps its folders and its name.
 int ParseRotationSuffix(const std::string& parameter, std::string& path);
+
+// The message for a photo that could not be read: its path, a line break and the failure,
+// at most 515 bytes, cut before a character that would not fit whole.
+std::string PhotoFailureMessage(const std::string& path, const std::string& failure);
 
 // Both sizes have the same aspect ratio, whatever their orientation.
 bool SameAspect(long w1, long h1, long w2, long h2);

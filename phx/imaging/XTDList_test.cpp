@@ -169,6 +169,7 @@ TEST_F(XTDListTest, ReadsPictureIntoRecord) {
 }
 
 TEST_F(XTDListTest, ErrorCodesBecomeMessages) {
+  const std::string kWholeBuffer(254, 'x');
   struct Case {
     const char* script;
     const char* file;
@@ -179,6 +180,8 @@ TEST_F(XTDListTest, ErrorCodesBecomeMessages) {
       {"1 1 24 fail 7", "e.tst", 12007, nullptr},
       {"1 1 24 fail 0", "e.tst", -1, nullptr},
       {"1 1 24 fail F001", "e.tst", 0, "own error F001"},
+      // A text filling the whole buffer loses the character cut by its end, not half of it.
+      {"1 1 24 fail F0FF", "e.tst", 0, kWholeBuffer.c_str()},
       {"1 1 24 fail F001", "e.nsx", 32763, nullptr},         // no error-text command
       {"2147483647 2 24 alloc", "e.tst", 12004, nullptr},    // the host refuses the buffers
       {"4 2 24 grow", "e.tst", 12001, nullptr},              // claims more than it was given

@@ -163,7 +163,14 @@ static int32_t XTND_CALL Entry(XTNDRequest *rq, ...) {
     }
     case XTND_CMD_ERROR_TEXT: {
       char *buffer = va_arg(ap, char *);
-      sprintf(buffer, "own error %04X", rq->error);
+      if (rq->error == 0xF0FF) {
+        /* The whole buffer, unterminated: 254 letters and a double-byte character. */
+        memset(buffer, 'x', 254);
+        buffer[254] = (char)0x95;
+        buffer[255] = (char)0x5C;
+      } else {
+        sprintf(buffer, "own error %04X", rq->error);
+      }
       break;
     }
     case XTND_CMD_EXTENSION: {
