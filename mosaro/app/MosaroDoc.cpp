@@ -17,6 +17,7 @@
 #include "albumpicture/ThumbnailPixels.h"
 #include "albumconverters/XTDList.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/docview/CGdi.h"
 
 namespace mosaro {
@@ -225,7 +226,7 @@ void MosaroDoc::OnRegisterPhotos() {
   std::replace(filter.begin(), filter.end(), '|', '\0');
   filter.push_back('\0');
   std::vector<char> names(10000, '\0');
-  std::string folder = profile.LoadPath();
+  std::string folder = profile.GetLoadPath();
   OPENFILENAMEA ofn = {};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = ui.owner ? ui.owner() : nullptr;
@@ -247,12 +248,8 @@ void MosaroDoc::OnRegisterPhotos() {
     for (; *p; p += std::strlen(p) + 1) paths.push_back(first + "\\" + p);
   }
   if (paths.empty()) return;
-  std::string loadFolder = FolderOf(paths[0]);
-  if (!loadFolder.empty()) loadFolder.pop_back();
-  profile.WriteString("LoadPath", loadFolder);
-  std::string name = FileNameOf(paths[0]);
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos) profile.WriteString("LoadExt", name.substr(dot + 1));
+  // Kept in memory; the main window writes it when it closes.
+  profile.RememberLoadFile(paths[0]);
   RegisterPhotos(paths);
 }
 
@@ -699,7 +696,7 @@ void MosaroDoc::SetOutputShape(int shape) {
   }
 }
 
-void MosaroDoc::WriteOutput(const std::string& path, char* title, HWND owner) {
+void MosaroDoc::WriteOutput(const std::string& path, const std::string& title, HWND owner) {
   int w = 0, h = 0;
   std::vector<uint32_t> picture = RenderPicture(longSide_, longSide_, &w, &h);
   if (picture.empty()) throw ImagingError(std::string(kOutputFailed));
@@ -721,7 +718,17 @@ void MosaroDoc::WriteOutput(const std::string& path, char* title, HWND owner) {
   WriteWithBackup(path, title, r, owner);
 }
 
-void MosaroDoc::WriteWithBackup(const std::string& path, char* title, const ImageRecord& picture, HWND owner) {
+void MosaroDoc::WriteWithBackup(const std::string& path, const std::string& title, const ImageRecord& picture,
+                                HWND owner, int option) {
+  WriteWithBackup(Formats(), path, title, picture, owner, option);
+}
+
+void MosaroDoc::WriteWithBackup(XTDList& formats, const std::string& path, const std::string& title,
+                                const ImageRecord& picture, HWND owner, int option) {
+  // The writer may copy the whole 64 bytes of a title: it gets a zeroed buffer of that
+  // size, or none for an empty title (the host then gives one of its own).
+  char titleBuffer[64] = {};
+  std::memcpy(titleBuffer, title.data(), sjis::WholeCharsLength(title.data(), title.size(), sizeof titleBuffer - 1));
   // A replaced file is kept under its backup name until the new one is written; the
   // backup is only counted once the rename succeeded, so that a failure never deletes
   // the file it was meant to keep.
@@ -733,8 +740,10 @@ void MosaroDoc::WriteWithBackup(const std::string& path, char* title, const Imag
     backup = aside;
   }
   try {
+    // Option 1: a format with options asks for them first.
     uint32_t options = 0;
-    WriteImageFileEx(Formats(), path.c_str(), title, picture, &options, 0, nullptr, owner);
+    WriteImageFileEx(formats, path.c_str(), title.empty() ? nullptr : titleBuffer, picture, &options, option, nullptr,
+                     owner);
   } catch (...) {
     if (!backup.empty()) {
       DeleteFileA(path.c_str());

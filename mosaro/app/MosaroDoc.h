@@ -212,10 +212,16 @@ class MosaroDoc : public CDocument {
   // Renders the output at the long side and writes it through the plug-in of the path's
   // extension, keeping a replaced file as its backup name until the write succeeded.
   // Throws on failure (the replaced file put back).
-  void WriteOutput(const std::string& path, char* title, HWND owner);
+  void WriteOutput(const std::string& path, const std::string& title, HWND owner);
   // Writes a picture through the format of the path's extension, a replaced file kept as
   // its backup name and put back when the write fails (the failure passes on).
-  static void WriteWithBackup(const std::string& path, char* title, const ImageRecord& picture, HWND owner);
+  // The writer gets option 1 (its options dialog first) and the title as a zeroed 64-byte
+  // buffer, or none when it is empty.
+  // (option 0 writes without asking)
+  static void WriteWithBackup(const std::string& path, const std::string& title, const ImageRecord& picture,
+                              HWND owner, int option = 1);
+  static void WriteWithBackup(XTDList& formats, const std::string& path, const std::string& title,
+                              const ImageRecord& picture, HWND owner, int option = 1);
 
   // The plug-ins beside the program (made at first use).
   static XTDList& Formats();

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "albumconverters/ImageFileOps.h"
+#include "albumconverters/XTDList.h"
 #include "albumpicture/ImageRecord.h"
 #include "platform/testing/BmpFile.h"
 #include "platform/testing/SuiteTest.h"
@@ -295,20 +296,50 @@ TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   // No plug-in writes ".xyz": the write fails and the old file is back under its name.
   const std::string failing = folder.File("pano.xyz");
   { std::ofstream(failing) << "old"; }
-  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(failing, nullptr, picture, nullptr));
+  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(failing, "", picture, nullptr, 0));
   EXPECT_EQ(ReadAll(failing), "old");
   EXPECT_FALSE(Exists(folder.File("pano.$yz")));
   // An extension starting with "$" would name the file itself as its backup.
   const std::string dollar = folder.File("pano.$yz");
   { std::ofstream(dollar) << "dollar"; }
-  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(dollar, nullptr, picture, nullptr));
+  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(dollar, "", picture, nullptr, 0));
   EXPECT_EQ(ReadAll(dollar), "dollar");
   // Written: the new picture under the name, the old file beside it.
   const std::string bmp = folder.File("pano.bmp");
   { std::ofstream(bmp) << "old"; }
-  MosaroDoc::WriteWithBackup(bmp, nullptr, picture, nullptr);
+  MosaroDoc::WriteWithBackup(bmp, "", picture, nullptr, 0);
   EXPECT_EQ(ReadAll(bmp).substr(0, 2), "BM");
   EXPECT_EQ(ReadAll(folder.File("pano.$mp")), "old");
+  FreeImage(picture);
+}
+
+// The writer gets the title as 64 bytes, zero after the text, and option 1; for an empty
+// title the host hands over a zeroed buffer of its own.
+TEST(MosaroDoc, TheWriterGetsTheTitleInSixtyFourBytesAndOptionOne) {
+  suitetest::TempFolder folder("mosarotitle");
+  XTDListSetup setup;
+  setup.programFolder = suitetest::ProgramFolder() + "\\xtdtest";
+  XTDList formats(setup);
+  ImageRecord picture;
+  ClearImage(picture);
+  picture.width = 4;
+  picture.height = 2;
+  picture.bits = 24;
+  AllocImage(picture);
+  const struct {
+    std::string title;
+    std::string recorded;
+  } cases[] = {
+      {"twenty bytes of text", "twenty bytes of text" + std::string(44, '\0')},
+      {"", std::string(64, '\0')},  // none from the program: the host's own zeroed buffer
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.File("out.tst");
+    MosaroDoc::WriteWithBackup(formats, path, c.title, picture, nullptr);
+    const std::string written = ReadAll(path);
+    EXPECT_EQ(written.substr(0, written.size() - 4), c.recorded) << c.title;
+    EXPECT_EQ(written.substr(written.size() - 4), std::string("\x01\0\0\0", 4)) << c.title;
+  }
   FreeImage(picture);
 }
 
@@ -386,7 +417,7 @@ TEST(MosaroDoc, OutputWritesTheRetouchProgramsFileWithoutAPlugIn) {
   char title[64] = "パノラマ";
   SYSTEMTIME before;
   GetLocalTime(&before);
-  MosaroDoc::WriteWithBackup(path, title, picture, nullptr);
+  MosaroDoc::WriteWithBackup(path, title, picture, nullptr, 0);
   const std::string f = ReadAll(path);
   ASSERT_GT(f.size(), 256u + 128 * 2 + 328 + 100);
 

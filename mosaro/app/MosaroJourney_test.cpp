@@ -651,6 +651,10 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("pano.bmp"));
   const DWORD okAt = GetTickCount();
   driver::ClickButton(dialog, IDOK);
+  // The BMP writer asks for its options first; they are taken as offered.
+  HWND options = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (options = mosaro.FindWindow("#32770", "BMP保存設定")) != nullptr; }, 60000));
+  driver::ClickButton(options, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
   std::printf("from OK to the written picture (long side 1600): %lu ms\n", GetTickCount() - okAt);
   mosaro.WaitIdle();

@@ -29,6 +29,19 @@ int ParseRotationSuffix(const std::string& parameter, std::string& path) {
   return 0;
 }
 
+int SaveFilterIndexOf(const std::string& filter, const std::string& extension) {
+  if (extension.empty()) return 1;
+  int bars = 0;
+  for (const char* p = filter.c_str(); *p; p = sjis::Next(p)) {
+    if (CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, p,
+                       static_cast<int>(std::min(std::strlen(p), extension.size())), extension.c_str(),
+                       static_cast<int>(extension.size())) == CSTR_EQUAL)
+      return bars / 2 + 1;
+    if (*p == '|') ++bars;
+  }
+  return 1;
+}
+
 std::string PhotoFailureMessage(const std::string& path, const std::string& failure) {
   const std::string text = path + "\n" + failure;
   return text.substr(0, sjis::WholeCharsLength(text.c_str(), text.size(), 515));

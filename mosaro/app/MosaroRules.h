@@ -14,6 +14,11 @@ namespace mosaro {
 // no dot, so a path written with "/" separators keeps its folders and its name.
 int ParseRotationSuffix(const std::string& parameter, std::string& path);
 
+// The 1-based entry of a "text|pattern|..." filter to preselect for an extension: the entry
+// whose text or pattern first contains it (letter case ignored, double-byte characters
+// whole); 1 when none does.
+int SaveFilterIndexOf(const std::string& filter, const std::string& extension);
+
 // The message for a photo that could not be read: its path, a line break and the failure,
 // at most 515 bytes, cut before a character that would not fit whole.
 std::string PhotoFailureMessage(const std::string& path, const std::string& failure);

@@ -61,6 +61,15 @@ TEST(MosaroRules, APhotosFailureMessageIsCutBetweenCharacters) {
   EXPECT_EQ(PhotoFailureMessage("a.jpg", "bad"), "a.jpg\nbad");
 }
 
+TEST(MosaroRules, TheFirstFilterEntryHoldingTheExtensionIsPreselected) {
+  const std::string filter = "Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|BMPﾌｧｲﾙ (*.BMP)|*.bmp|JPEG (*.JPG)|*.JPG|";
+  struct Case {
+    const char* extension;
+    int index;
+  } cases[] = {{"BMP", 2}, {"bmp", 2}, {"jpg", 3}, {"qrp", 1}, {"png", 1}, {"", 1}};
+  for (const Case& c : cases) EXPECT_EQ(SaveFilterIndexOf(filter, c.extension), c.index) << c.extension;
+}
+
 TEST(MosaroRules, AspectAndRegisteredSize) {
   EXPECT_TRUE(SameAspect(4, 3, 300, 400));
   EXPECT_FALSE(SameAspect(4, 3, 400, 301));

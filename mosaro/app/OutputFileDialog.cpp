@@ -47,6 +47,7 @@ void COutputFileDialog::SetupWindow() {
   HWND combo = GetDlgItem(IDC_OUTPUT_HISTORY);
   for (const std::string& f : history_) ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
   SendDlgItemMessage(IDC_OUTPUT_TITLE, EM_LIMITTEXT, 63, 0);
+  ::SetWindowTextA(GetDlgItem(IDC_OUTPUT_TITLE), title_.c_str());
   EnableTitle();
   // An empty history offers nothing to choose.
   ::EnableWindow(combo, !history_.empty());

@@ -20,8 +20,10 @@ class COutputFileDialog : public CFileDialog {
   COutputFileDialog(TWindow* parent, const std::string& defExt, const std::string& fileName, const std::string& filter,
                     const std::string& folder, int filterIndex, const std::vector<std::string>& history,
                     std::vector<uint32_t> writerFlags, std::function<void(HWND)> help);
-  // The title typed, empty for a format that stores none; after OK.
+  // The title typed, empty for a format that stores none; after OK. Before the dialog
+  // opens: the title it shows first.
   const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title) { title_ = title; }
   // Whether the format of the filter entry (1-based) stores a title (flag 0x10000; flags 0
   // read as the plug-ins' default set, which has it).
   bool StoresTitle(int filterIndex) const;
