@@ -468,6 +468,70 @@ bool MosaroDoc::PlacePhoto(std::string path, int cell) {
   return true;
 }
 
+int MosaroDoc::AddPlacedCount(int n) {
+  if (placed_ + n > kMaxPlaced) return -1;
+  placed_ = std::max(0, placed_ + n);
+  return placed_;
+}
+
+void MosaroDoc::RemovePathFromGrid(const std::string& path) {
+  for (int i = 0; i < kCells; ++i)
+    if (!cells_[i].empty() && lstrcmpiA(cells_[i].c_str(), path.c_str()) == 0) {
+      cells_[i].clear();
+      AddPlacedCount(-1);
+      return;
+    }
+}
+
+int MosaroDoc::FindFreeCellNear(int cell) const {
+  const int r = cell / kGrid, c = cell % kGrid;
+  // The block of occupied cells.
+  int left = kGrid, top = kGrid, right = -1, bottom = -1;
+  for (int i = 0; i < kCells; ++i) {
+    if (cells_[i].empty()) continue;
+    left = std::min(left, i % kGrid);
+    right = std::max(right, i % kGrid);
+    top = std::min(top, i / kGrid);
+    bottom = std::max(bottom, i / kGrid);
+  }
+  int best = -1, distance = kGrid;
+  auto offer = [&](bool possible, int row, int column, int d) {
+    if (possible && d < distance) {
+      distance = d;
+      best = row * kGrid + column;
+    }
+  };
+  if (right >= 0) {
+    offer(top > 0, top - 1, c, r - top);
+    offer(bottom < kGrid - 1, bottom + 1, c, bottom - r);
+    offer(left > 0, r, left - 1, c - left);
+    offer(right < kGrid - 1, r, right + 1, right - c);
+  }
+  if (best >= 0) return best;
+  for (int i = 0; i < kCells; ++i)
+    if (cells_[i].empty()) return i;
+  return kCells - 1;
+}
+
+bool MosaroDoc::DropListPhoto(const std::string& path, int cell) {
+  if (cell < 0 || cell >= kCells || path.empty()) return false;
+  // A full grid takes nothing more, not even onto a full cell.
+  if (placed_ >= kMaxPlaced || AddPlacedCount(1) < 0) return false;
+  RemovePathFromGrid(path);
+  // The cell's photo makes way to the nearest free cell beside the block.
+  if (!cells_[cell].empty()) {
+    const int free = FindFreeCellNear(cell);
+    cells_[free] = cells_[cell];
+  }
+  cells_[cell] = path;
+  if (CKpic* photo = engine_->GetPhotoByPath(path.c_str()))
+    if (photo->info) photo->info->flag = 1;
+  composeRequest_ = 1;
+  SetModifiedFlag();
+  Hint(13);
+  return true;
+}
+
 void MosaroDoc::RemoveFromGrid(int cell) {
   if (cell < 0 || cell >= kCells || cells_[cell].empty()) return;
   if (CKpic* photo = engine_->GetPhotoByPath(cells_[cell].c_str()))

@@ -160,6 +160,18 @@ class MosaroDoc : public CDocument {
   bool PlacePhoto(std::string path, int cell);  // by value: it may be a cell's own text
   // Takes the cell's photo off the grid.
   void RemoveFromGrid(int cell);
+  // A photo dropped from a photo list onto a cell: refused (false) while 16 photos lie on
+  // the grid; else the photo leaves the cell it lay in, and a photo in the cell moves to
+  // the free cell nearest to it beside the block of photos.
+  bool DropListPhoto(const std::string& path, int cell);
+  // Photos on the grid counted up or down; -1 (nothing counted) past 16.
+  int AddPlacedCount(int n);
+  // The first cell holding the path becomes empty.
+  void RemovePathFromGrid(const std::string& path);
+  // Where a cell's photo goes when another takes its cell: just above, below, left or right
+  // of the occupied block in the cell's column or row, the strictly nearest in that order;
+  // else the first empty cell (the last cell when none is).
+  int FindFreeCellNear(int cell) const;
   // Takes the photo out of the document (and off the grid, where it lay).
   void RemovePhoto(int index);
   // The reference position moves to the cell.

@@ -107,9 +107,65 @@ TEST(MosaroDoc, PhotosMoveSwapAndLeaveTheGrid) {
   EXPECT_EQ(doc.PlacedCount(), 16);
   EXPECT_FALSE(doc.PlacePhoto(all[16], 50));
   EXPECT_TRUE(doc.Cell(50).empty());
-  // Dropped on a photo's cell, it takes that photo's place.
-  EXPECT_TRUE(doc.PlacePhoto(all[16], 202));
+  // From the list, not even onto a full cell.
+  EXPECT_FALSE(doc.DropListPhoto(all[16], 202));
+  EXPECT_EQ(doc.Cell(202), all[2]);
+  EXPECT_FALSE(doc.DropListPhoto(all[2], 50));
   EXPECT_EQ(doc.PlacedCount(), 16);
+}
+
+// A photo dropped from the list onto a full cell: the cell's photo moves beside the block
+// of photos, to the free cell nearest to it in its row or column; a photo that lay on the
+// grid leaves its old cell.
+TEST(MosaroDoc, AListPhotoDroppedOnAFullCellMovesItsOccupantNearby) {
+  suitetest::TempFolder folder("mosarodoc");
+  const std::vector<std::string> all = Photos(folder, 4);
+  struct Case {
+    const char* name;
+    int cells[3];  // where the first three photos lie
+    int target;
+    int freeCell;
+  } cases[] = {
+      {"above (a tie with below keeps above)", {143, 144, 145}, 144, 127},
+      {"below", {127, 144, 145}, 144, 161},
+      {"left", {127, 144, 161}, 144, 143},
+      {"no candidate: the first empty cell", {0, 288, 144}, 144, 1},
+  };
+  for (const Case& c : cases) {
+    MosaroDoc doc;
+    Recorder r;
+    r.Attach(doc);
+    doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));  // 143, 144, 145
+    for (int i = 0; i < 3; ++i) doc.PlacePhoto(all[i], 200 + i);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(doc.PlacePhoto(all[i], c.cells[i])) << c.name;
+    EXPECT_EQ(doc.FindFreeCellNear(c.target), c.freeCell) << c.name;
+  }
+  {
+    // Right: the block's right edge is nearest.
+    MosaroDoc doc;
+    doc.RegisterPhotos(all);  // 143, 144, 145, 146 (one row of four)
+    doc.ClearGrid();
+    const int cells[4] = {127, 143, 144, 161};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(doc.PlacePhoto(all[i], cells[i]));
+    EXPECT_EQ(doc.FindFreeCellNear(144), 145);
+  }
+  MosaroDoc doc;
+  Recorder r;
+  r.Attach(doc);
+  doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));
+  doc.RemoveFromGrid(145);
+  ASSERT_EQ(doc.PlacedCount(), 2);
+  // The list photo onto the reference cell's photo: that photo goes just above the block.
+  const std::string occupant = doc.Cell(144);
+  EXPECT_TRUE(doc.DropListPhoto(all[2], 144));
+  EXPECT_EQ(doc.Cell(144), all[2]);
+  EXPECT_EQ(doc.Cell(127), occupant);
+  EXPECT_EQ(doc.PlacedCount(), 3);
+  // A photo from the grid dropped again leaves its old cell; the count stays.
+  EXPECT_TRUE(doc.DropListPhoto(all[2], 10));
+  EXPECT_EQ(doc.Cell(10), all[2]);
+  EXPECT_TRUE(doc.Cell(144).empty());
+  EXPECT_EQ(doc.PlacedCount(), 3);
 }
 
 // A photo dragged out of the photo list is the document's only in the layout stage, and a
