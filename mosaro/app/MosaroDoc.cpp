@@ -10,6 +10,7 @@
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
+#include "mosaro/app/XtndHost.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumpicture/ImageRecord.h"
 #include "albumpicture/ImagingError.h"
@@ -29,14 +30,6 @@ const char kAspectDiffers[] = "原画の縦横の比率が登録されている�
 const char kOutputFailed[] = "出力画像を作成できませんでした。";
 const int kOffGrid = 30000;
 
-std::string ProgramFolderOfModule() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = FolderOf(path);
-  if (!folder.empty()) folder.pop_back();
-  return folder;
-}
-
 // The image record's pixels as the engine keeps them: 0x00BBGGRR, row by row.
 void ToPackedColours(const ImageRecord& r, uint32_t* out) {
   for (int y = 0; y < r.height; ++y) {
@@ -53,18 +46,7 @@ std::string ExceptionText(const std::exception& e) {
 
 }  // namespace
 
-XTDList& MosaroDoc::Formats() {
-  static XTDList list([] {
-    XTDListSetup s;
-    s.programFolder = ProgramFolderOfModule();
-    s.moduleFolder = s.programFolder;
-    // The retouch program's own files are read and written without a plug-in, by the same
-    // converter the album program uses; a plug-in for "QRP" beside the program replaces it.
-    s.builtIn = PhxQrpInfo();
-    return s;
-  }());
-  return list;
-}
+XTDList& MosaroDoc::Formats() { return ProgramFormats(); }
 
 bool GetPhotoFileSize(const std::string& path, int rotation, SIZE& size) {
   try {
@@ -222,7 +204,7 @@ void MosaroDoc::OnUpdateRegisterPhotos(TCommandEnabler& ce) { ce.Enable(stage_ =
 void MosaroDoc::OnRegisterPhotos() {
   if (stage_ != 0) return;
   MosaroProfile& profile = MosaroProfile::Program();
-  std::string filter = Formats().OpenFilter();
+  std::string filter = XtndGetOpenFilter();
   std::replace(filter.begin(), filter.end(), '|', '\0');
   filter.push_back('\0');
   std::vector<char> names(10000, '\0');

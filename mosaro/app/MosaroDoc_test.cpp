@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "albumconverters/ImageFileOps.h"
+#include "albumconverters/QrpConverter.h"
 #include "albumconverters/XTDList.h"
+#include "mosaro/app/XtndHost.h"
 #include "albumpicture/ImageRecord.h"
 #include "platform/testing/BmpFile.h"
 #include "platform/testing/SuiteTest.h"
@@ -399,6 +401,52 @@ TEST(MosaroDoc, TheWriterGetsTheTitleInSixtyFourBytesAndOptionOne) {
   FreeImage(picture);
 }
 
+// The filters list every extension of every format: without a plug-in only the built-in
+// one; with a plug-in of two extensions (a hidden plug-in beside it is passed over) one
+// save entry per extension. The title goes with the formats that store one.
+TEST(MosaroDoc, TheFiltersListEachFormatsExtensions) {
+  {
+    suitetest::TempFolder empty("mosarofilter");
+    XTDListSetup setup;
+    setup.programFolder = empty.Path();
+    setup.builtIn = PhxQrpInfo();
+    CXtndList list(setup);
+    EXPECT_EQ(list.OpenFilter(), "全種類|*.QRP|Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|");
+    EXPECT_EQ(list.SaveFilter(), "Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|");
+  }
+  suitetest::TempFolder folder("mosarofilter");
+  const std::string plugins = suitetest::ProgramFolder() + "\\xtdtest\\";
+  ASSERT_TRUE(CopyFileA((plugins + "TSTA.XTD").c_str(), folder.File("TSTA.XTD").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((plugins + "NSX.XTD").c_str(), folder.File("NSX.XTD").c_str(), FALSE));
+  ASSERT_TRUE(SetFileAttributesA(folder.File("NSX.XTD").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  {
+    XTDListSetup setup;
+    setup.programFolder = folder.Path();
+    setup.builtIn = PhxQrpInfo();
+    CXtndList list(setup);
+    EXPECT_EQ(list.OpenFilter(),
+              "全種類|*.QRP;*.tst;*.TSX|Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|TEST file (*.TST;*.TSX)|*.tst;*.TSX|");
+    EXPECT_EQ(list.SaveFilter(),
+              "Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|TEST file (*.TST)|*.TST|TEST file (*.TSX)|*.TSX|");
+  }
+  SetFileAttributesA(folder.File("NSX.XTD").c_str(), FILE_ATTRIBUTE_NORMAL);
+  // The program's own list: the title for the retouch program's files, not for BMP.
+  const struct {
+    const char* file;
+    bool title;
+  } titles[] = {{"a.qrp", true}, {"a.bmp", false}, {"a.xyz", false}};
+  for (const auto& t : titles)
+    EXPECT_EQ((XtndGetFormatFlags(XtndFindFormatIndex(t.file)) & 0x10000) != 0, t.title) << t.file;
+}
+
+// A failure text of the program: an id without a string and an empty text read the same.
+TEST(MosaroDoc, AFailureWithoutTextSaysThatAnErrorHappened) {
+  EXPECT_STREQ(CStringException(12004).what(), "メモリが確保できません。");
+  EXPECT_STREQ(CStringException(31999).what(), "エラーが発生しました。");
+  EXPECT_STREQ(CStringException(std::string()).what(), "エラーが発生しました。");
+  EXPECT_STREQ(CStringException(std::string("own")).what(), "own");
+}
+
 // The retouch program's files, expanded by a decoder of the test's own: codes of 9 to 12
 // bits, high bit first; 256 clears, 257 ends, strings from 258, one bit more as the next
 // free code reaches the top of the width less one. False for anything else.
@@ -455,9 +503,9 @@ uint32_t U32(const std::string& s, size_t at) {
 // head, block header, preview fitted to 96, the picture with a blank 8-bit mask, one mask
 // record and the directory; and it reads back as a photo. "QRP" is offered with no plug-in.
 TEST(MosaroDoc, OutputWritesTheRetouchProgramsFileWithoutAPlugIn) {
-  EXPECT_EQ(MosaroDoc::Formats().OpenFilter().rfind("全種類|*.QRP", 0), 0u) << MosaroDoc::Formats().OpenFilter();
-  EXPECT_NE(MosaroDoc::Formats().OpenFilter().find("|Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|"), std::string::npos);
-  EXPECT_NE(MosaroDoc::Formats().SaveFilter().find("Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|"), std::string::npos);
+  EXPECT_EQ(XtndGetOpenFilter().rfind("全種類|*.QRP", 0), 0u) << XtndGetOpenFilter();
+  EXPECT_NE(XtndGetOpenFilter().find("|Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|"), std::string::npos);
+  EXPECT_NE(XtndGetSaveFilter().find("Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|"), std::string::npos);
 
   suitetest::TempFolder folder("mosarodoc");
   ImageRecord picture;

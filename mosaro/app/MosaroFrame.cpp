@@ -10,6 +10,7 @@
 #include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/OutputFileDialog.h"
+#include "mosaro/app/XtndHost.h"
 #include "albumpicture/ImagingError.h"
 #include "albumconverters/XTDList.h"
 #include "platform/Scoped.h"
@@ -413,15 +414,11 @@ void MosaroFrame::OutputToFile() {
   if (!doc_->HasFixedPhoto()) return;
   MosaroProfile& profile = MosaroProfile::Program();
   std::vector<std::string>& history = profile.History();
-  const std::string filter = MosaroDoc::Formats().SaveFilter();
+  const std::string filter = XtndGetSaveFilter();
   const std::string ext = profile.GetSaveExt();
-  std::vector<uint32_t> writerFlags;
-  XTDList& formats = MosaroDoc::Formats();
-  for (int i = 0; i < formats.Count(); ++i)
-    if (formats.At(i)->Supports(XTND_CMD_WRITE)) writerFlags.push_back(formats.At(i)->Info().flags);
   // The last name and title chosen are offered again (both empty at first).
   COutputFileDialog dialog(this, ext, lastOutputName_, filter, profile.GetSavePath(),
-                           SaveFilterIndexOf(filter, ext), history, std::move(writerFlags),
+                           SaveFilterIndexOf(filter, ext), history,
                            [](HWND owner) { OpenHelp(owner, 9169, "PROC1"); });
   dialog.SetTitle(lastOutputTitle_);
   if (dialog.DoModal() != IDOK) return;
