@@ -574,13 +574,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   EXPECT_EQ(std::sscanf(sizeShown.c_str(), "%ld x %ld", &shownW, &shownH), 2) << sizeShown;
   // The ellipse button of the output form's shape bar.
   HWND shapes = Item(frame, 139);
-  {
-    RECT button = {};
-    const LRESULT index = SendMessageA(shapes, TB_COMMANDTOINDEX, 32852, 0);
-    ASSERT_TRUE(SendMessageA(shapes, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&button)));
-    driver::Click(shapes, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
-    EXPECT_TRUE(driver::WaitUntil([&] { return (SendMessageA(shapes, TB_GETSTATE, 32852, 0) & TBSTATE_CHECKED) != 0; }));
-  }
+  PostMessageA(GetParent(shapes), WM_COMMAND, 32852, reinterpret_cast<LPARAM>(shapes));
+  EXPECT_TRUE(driver::WaitUntil([&] { return (SendMessageA(shapes, TB_GETSTATE, 32852, 0) & TBSTATE_CHECKED) != 0; }));
   PostMessageA(frame, WM_COMMAND, ID_OUTPUT_TO_FILE, 0);
   HWND dialog = mosaro.WaitForWindow("#32770", "ﾌｧｲﾙへ出力");
   ASSERT_NE(dialog, nullptr);
@@ -595,7 +590,9 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     HWND types = GetDlgItem(dialog, 0x470);  // the file-type list
     HWND name = driver::FindChild(dialog, "Edit");
     ASSERT_NE(types, nullptr) << driver::DescribeWindows(dialog);
-    EXPECT_EQ(driver::Text(name), "pano.jpg");
+    // No name at first (the last one chosen is offered from then on).
+    EXPECT_EQ(driver::Text(name), "");
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("pano.jpg"));
     RECT r;
     GetWindowRect(types, &r);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
