@@ -15,6 +15,7 @@
 #include "albumconverters/XTDList.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/classlib/docview/CDialogs.h"
 #include "platform/classlib/docview/CGdi.h"
@@ -38,7 +39,14 @@ void OpenHelp(HWND owner, UINT context, const char* window) {
   WinHelpA(owner, file.c_str(), HELP_CONTEXT, context);
 }
 
-void HelpButton(DWORD context) { OpenHelp(nullptr, static_cast<UINT>(context), nullptr); }
+// The Help button of a message box: the help file's window "PROC1", owned by the main
+// window (nothing without one).
+void HelpButton(DWORD context) {
+  TApplication* app = TApplication::Current();
+  TWindow* main = app ? app->GetMainWindow() : nullptr;
+  if (!main || !main->HWindow) return;
+  OpenHelp(main->HWindow, static_cast<UINT>(context), "PROC1");
+}
 
 }  // namespace
 
@@ -377,7 +385,7 @@ int MosaroFrame::ShowMessage(const std::string& text, UINT type) {
 }
 
 int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
-  return AfxMessageBox(text.c_str(), type | MB_HELP, kHelpContext, HWindow, HelpButton);
+  return AfxMessageBox(text.c_str(), HelpBoxType(type) | MB_HELP, kHelpContext, HWindow, HelpButton);
 }
 
 BOOL MosaroFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {

@@ -29,6 +29,12 @@ int ParseRotationSuffix(const std::string& parameter, std::string& path) {
   return 0;
 }
 
+UINT HelpBoxType(UINT type) {
+  const UINT buttons = type & MB_TYPEMASK;
+  const bool plain = buttons == MB_OK || buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL || buttons == MB_YESNO;
+  return (type & MB_ICONMASK) == 0 && plain ? type | MB_ICONEXCLAMATION : type;
+}
+
 int SaveFilterIndexOf(const std::string& filter, const std::string& extension) {
   if (extension.empty()) return 1;
   int bars = 0;

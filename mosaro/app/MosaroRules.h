@@ -19,6 +19,10 @@ int ParseRotationSuffix(const std::string& parameter, std::string& path);
 // whole); 1 when none does.
 int SaveFilterIndexOf(const std::string& filter, const std::string& extension);
 
+// The box type of a message with a Help button: the exclamation icon added when the type
+// has no icon and its buttons are OK, OK/Cancel, Yes/No/Cancel or Yes/No.
+UINT HelpBoxType(UINT type);
+
 // The message for a photo that could not be read: its path, a line break and the failure,
 // at most 515 bytes, cut before a character that would not fit whole.
 std::string PhotoFailureMessage(const std::string& path, const std::string& failure);

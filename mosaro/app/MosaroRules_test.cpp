@@ -70,6 +70,20 @@ TEST(MosaroRules, TheFirstFilterEntryHoldingTheExtensionIsPreselected) {
   for (const Case& c : cases) EXPECT_EQ(SaveFilterIndexOf(filter, c.extension), c.index) << c.extension;
 }
 
+TEST(MosaroRules, AHelpBoxWithoutAnIconGetsTheExclamation) {
+  const struct {
+    UINT type, shown;
+  } cases[] = {
+      {MB_YESNO, MB_YESNO | MB_ICONEXCLAMATION},
+      {MB_OK, MB_OK | MB_ICONEXCLAMATION},
+      {MB_OKCANCEL | MB_DEFBUTTON2, MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION},
+      {MB_YESNOCANCEL, MB_YESNOCANCEL | MB_ICONEXCLAMATION},
+      {MB_YESNO | MB_ICONQUESTION, MB_YESNO | MB_ICONQUESTION},  // an icon of its own stays
+      {MB_RETRYCANCEL, MB_RETRYCANCEL},                           // other buttons get none
+  };
+  for (const auto& c : cases) EXPECT_EQ(HelpBoxType(c.type), c.shown) << std::hex << c.type;
+}
+
 TEST(MosaroRules, AspectAndRegisteredSize) {
   EXPECT_TRUE(SameAspect(4, 3, 300, 400));
   EXPECT_FALSE(SameAspect(4, 3, 400, 301));
