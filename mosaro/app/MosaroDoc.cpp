@@ -441,13 +441,17 @@ bool MosaroDoc::PlacePhoto(std::string path, int cell) {
   } else {
     cells_[from] = cells_[cell];
   }
+  PutIntoCell(path, cell);
+  return true;
+}
+
+void MosaroDoc::PutIntoCell(const std::string& path, int cell) {
   cells_[cell] = path;
   if (CKpic* photo = engine_->GetPhotoByPath(path.c_str()))
     if (photo->info) photo->info->flag = 1;
   composeRequest_ = 1;
   SetModifiedFlag();
   Hint(13);
-  return true;
 }
 
 int MosaroDoc::AddPlacedCount(int n) {
@@ -505,12 +509,7 @@ bool MosaroDoc::DropListPhoto(const std::string& path, int cell) {
     const int free = FindFreeCellNear(cell);
     cells_[free] = cells_[cell];
   }
-  cells_[cell] = path;
-  if (CKpic* photo = engine_->GetPhotoByPath(path.c_str()))
-    if (photo->info) photo->info->flag = 1;
-  composeRequest_ = 1;
-  SetModifiedFlag();
-  Hint(13);
+  PutIntoCell(path, cell);
   return true;
 }
 

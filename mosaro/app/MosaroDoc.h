@@ -283,6 +283,8 @@ class MosaroDoc : public CDocument {
   DECLARE_RESPONSE_TABLE(MosaroDoc);
   void OrderPhotos();
   void ComputeLayoutFrame();
+  // The photo lies in the cell from now on (the composition to be made again).
+  void PutIntoCell(const std::string& path, int cell);
   // The photo goes out of the document: its code with it.
   void ForgetRotation(const std::string& path);
 };

@@ -43,6 +43,17 @@ struct Recorder {
   }
 };
 
+// A 24-bit picture record with its pixels allocated (the caller frees it).
+ImageRecord SmallPicture(int w, int h) {
+  ImageRecord picture;
+  ClearImage(picture);
+  picture.width = w;
+  picture.height = h;
+  picture.bits = 24;
+  AllocImage(picture);
+  return picture;
+}
+
 std::vector<std::string> Photos(const suitetest::TempFolder& folder, int n, int w = 64, int h = 48) {
   std::vector<std::string> paths;
   for (int i = 0; i < n; ++i) {
@@ -345,12 +356,7 @@ TEST(MosaroDoc, ProgressStopQuestionAndEnd) {
 // A replaced output file is kept aside during the write and put back when it fails.
 TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   suitetest::TempFolder folder("mosarodoc");
-  ImageRecord picture;
-  ClearImage(picture);
-  picture.width = 8;
-  picture.height = 4;
-  picture.bits = 24;
-  AllocImage(picture);
+  ImageRecord picture = SmallPicture(8, 4);
   // No plug-in writes ".xyz": the write fails and the old file is back under its name.
   const std::string failing = folder.File("pano.xyz");
   { std::ofstream(failing) << "old"; }
@@ -378,12 +384,7 @@ TEST(MosaroDoc, TheWriterGetsTheTitleInSixtyFourBytesAndOptionOne) {
   XTDListSetup setup;
   setup.programFolder = suitetest::ProgramFolder() + "\\xtdtest";
   XTDList formats(setup);
-  ImageRecord picture;
-  ClearImage(picture);
-  picture.width = 4;
-  picture.height = 2;
-  picture.bits = 24;
-  AllocImage(picture);
+  ImageRecord picture = SmallPicture(4, 2);
   const struct {
     std::string title;
     std::string recorded;
