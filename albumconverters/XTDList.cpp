@@ -29,6 +29,8 @@ void RaiseImagingError(uint16_t code, const char* ownText) {
 XTDList::XTDList(const XTDListSetup& setup)
     : ConverterList(WithAlbumLibraries(setup), &RaiseImagingError) {}
 
+XTDList::XTDList(const XTDListSetup& setup, ConverterErrorRaiser raiser) : ConverterList(setup, raiser) {}
+
 void XTDList::ReadExifInfo(const char* path, ExifInfo& info) {
   try {
     ReadExifRecord(path, info);

@@ -18,6 +18,10 @@ class XTDList : public ConverterList {
   explicit XTDList(const XTDListSetup& setup);
 
   void ReadExifInfo(const char* path, ExifInfo& info);
+
+ protected:
+  // A program with failures of its own: only the "*.XTD" files, through its raiser.
+  XTDList(const XTDListSetup& setup, ConverterErrorRaiser raiser);
 };
 
 // Message id of a converter error code below 0xF000 (0 for a silent cancellation).

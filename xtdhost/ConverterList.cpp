@@ -68,9 +68,11 @@ void ConverterList::AddFolder(const std::string& folder, const char* pattern) {
   ScopedFindHandle find(FindFirstFileA(JoinFolderAndName(folder, pattern).c_str(), &data));
   if (!find) return;
   do {
-    // Every file the search finds is a candidate, whatever else its attributes say
-    // (hidden, compressed, not indexed ...): only folders are left out.
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    // A plug-in is an ordinary file: folders and hidden, system or temporary files are
+    // passed over (read-only, archive, compressed, not indexed ... are taken).
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                 FILE_ATTRIBUTE_TEMPORARY))
+      continue;
     AddFile(JoinFolderAndName(folder, data.cFileName), ToUint64(data.ftLastWriteTime));
   } while (FindNextFileA(find.Get(), &data));
 }

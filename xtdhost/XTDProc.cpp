@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/Sjis.h"
 #include "xtdhost/ConverterList.h"
 #include "xtdhost/XtndExchange.h"
 
@@ -67,7 +68,8 @@ void XTDProc::RaiseError(uint16_t code) {
     char text[256] = {};
     XTNDRequest request{instance_, XTND_CMD_ERROR_TEXT, code};
     if (entry_(&request, text)) {
-      text[sizeof text - 1] = 0;
+      // A text that fills the buffer is cut before its last whole character.
+      text[sjis::WholeCharsLength(text, strnlen(text, sizeof text), sizeof text - 1)] = 0;
       list_->Raise(code, text);
     }
   }

@@ -37,7 +37,7 @@ void CMosaroAreaWnd::DrawOverlay(HDC dc, const RECT& area) {
   if (IsRectEmpty(&doc_->OutputFrame())) return;
   const RECT w = AreaToWindow(doc_->OutputFrame());
   const POINT origin = view_.CompositionToWindow(POINT{0, 0});
-  const bool ellipse = doc_->OutputShape() != 0;
+  const bool ellipse = doc_->OutputShape() == 2;
   ScopedGdiObject<HPEN> lightBlue(CreatePen(PS_SOLID, 1, RGB(64, 128, 255)));
   ScopedGdiObject<HPEN> blue(CreatePen(PS_SOLID, 1, RGB(0, 0, 255)));
   ScopedGdiObject<HPEN> dotted(CreatePen(PS_DOT, 1, RGB(0, 0, 0)));

@@ -428,7 +428,7 @@ void CMosaroLayoutWnd::ButtonUp(POINT p) {
     if (to == from) return;
     if (dragReference_) doc_->MoveReference(to);
     else doc_->PlacePhoto(doc_->Cell(from), to);
-  } else if (!doc_->PlacePhoto(path, to) && doc_->ui.messageBox) {
+  } else if (!doc_->DropListPhoto(path, to) && doc_->ui.messageBox) {
     doc_->ui.messageBox("配置画面に配置できる写真の枚数は最大１６枚です。", MB_OK | MB_ICONEXCLAMATION);
   }
 }

@@ -10,6 +10,7 @@
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
+#include "mosaro/app/XtndHost.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumpicture/ImageRecord.h"
 #include "albumpicture/ImagingError.h"
@@ -17,6 +18,7 @@
 #include "albumpicture/ThumbnailPixels.h"
 #include "albumconverters/XTDList.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/docview/CGdi.h"
 
 namespace mosaro {
@@ -27,14 +29,6 @@ const char kUnreadable[] = "このアプリケーションでは扱えないフ�
 const char kAspectDiffers[] = "原画の縦横の比率が登録されている画像と異なっています。\n読み込みを中止します。";
 const char kOutputFailed[] = "出力画像を作成できませんでした。";
 const int kOffGrid = 30000;
-
-std::string ProgramFolderOfModule() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = FolderOf(path);
-  if (!folder.empty()) folder.pop_back();
-  return folder;
-}
 
 // The image record's pixels as the engine keeps them: 0x00BBGGRR, row by row.
 void ToPackedColours(const ImageRecord& r, uint32_t* out) {
@@ -52,18 +46,7 @@ std::string ExceptionText(const std::exception& e) {
 
 }  // namespace
 
-XTDList& MosaroDoc::Formats() {
-  static XTDList list([] {
-    XTDListSetup s;
-    s.programFolder = ProgramFolderOfModule();
-    s.moduleFolder = s.programFolder;
-    // The retouch program's own files are read and written without a plug-in, by the same
-    // converter the album program uses; a plug-in for "QRP" beside the program replaces it.
-    s.builtIn = PhxQrpInfo();
-    return s;
-  }());
-  return list;
-}
+XTDList& MosaroDoc::Formats() { return ProgramFormats(); }
 
 bool GetPhotoFileSize(const std::string& path, int rotation, SIZE& size) {
   try {
@@ -221,11 +204,11 @@ void MosaroDoc::OnUpdateRegisterPhotos(TCommandEnabler& ce) { ce.Enable(stage_ =
 void MosaroDoc::OnRegisterPhotos() {
   if (stage_ != 0) return;
   MosaroProfile& profile = MosaroProfile::Program();
-  std::string filter = Formats().OpenFilter();
+  std::string filter = XtndGetOpenFilter();
   std::replace(filter.begin(), filter.end(), '|', '\0');
   filter.push_back('\0');
   std::vector<char> names(10000, '\0');
-  std::string folder = profile.LoadPath();
+  std::string folder = profile.GetLoadPath();
   OPENFILENAMEA ofn = {};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = ui.owner ? ui.owner() : nullptr;
@@ -247,12 +230,8 @@ void MosaroDoc::OnRegisterPhotos() {
     for (; *p; p += std::strlen(p) + 1) paths.push_back(first + "\\" + p);
   }
   if (paths.empty()) return;
-  std::string loadFolder = FolderOf(paths[0]);
-  if (!loadFolder.empty()) loadFolder.pop_back();
-  profile.WriteString("LoadPath", loadFolder);
-  std::string name = FileNameOf(paths[0]);
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos) profile.WriteString("LoadExt", name.substr(dot + 1));
+  // Kept in memory; the main window writes it when it closes.
+  profile.RememberLoadFile(paths[0]);
   RegisterPhotos(paths);
 }
 
@@ -280,6 +259,14 @@ int MosaroDoc::RotationOf(const std::string& path) const {
   for (const auto& r : rotations_)
     if (lstrcmpiA(r.first.c_str(), path.c_str()) == 0) return r.second;
   return 0;
+}
+
+void MosaroDoc::ForgetRotation(const std::string& path) {
+  rotations_.erase(std::remove_if(rotations_.begin(), rotations_.end(),
+                                  [&](const std::pair<std::string, int>& r) {
+                                    return lstrcmpiA(r.first.c_str(), path.c_str()) == 0;
+                                  }),
+                   rotations_.end());
 }
 
 int MosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
@@ -357,10 +344,14 @@ int MosaroDoc::AddPhoto(const std::string& path, int rotation) {
   int index = engine_->FindPhoto(path.c_str());
   if (index < 0) return 0;
   CKpic* photo = engine_->GetPhoto(index);
-  rotations_.emplace_back(photo->path.c_str(), rotation);
+  // One code per registered photo: a photo registered again is read as it is registered now.
+  const std::string registered = photo->path.c_str();
+  ForgetRotation(registered);
+  rotations_.emplace_back(registered, rotation);
   FillPhotoInfo(index);
-  if (LoadPhotoPixels(photo->path.c_str(), rotation) < 0) {
+  if (LoadPhotoPixels(registered, rotation) < 0) {
     engine_->RemovePhoto(engine_->FindPhoto(photo->path));
+    ForgetRotation(registered);
     return 0;
   }
   SetModifiedFlag();
@@ -416,7 +407,7 @@ int MosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
   // A photo whose file could not be read has no pixels: an array of zeros would be taken
   // for a black photo that loaded.
   photo->pixels.SetSize(0);
-  if (ui.messageBox) ui.messageBox((path + "\n" + failure).substr(0, 515), MB_OK);
+  if (ui.messageBox) ui.messageBox(PhotoFailureMessage(path, failure), MB_OK);
   return -1;
 }
 
@@ -450,12 +441,75 @@ bool MosaroDoc::PlacePhoto(std::string path, int cell) {
   } else {
     cells_[from] = cells_[cell];
   }
+  PutIntoCell(path, cell);
+  return true;
+}
+
+void MosaroDoc::PutIntoCell(const std::string& path, int cell) {
   cells_[cell] = path;
   if (CKpic* photo = engine_->GetPhotoByPath(path.c_str()))
     if (photo->info) photo->info->flag = 1;
   composeRequest_ = 1;
   SetModifiedFlag();
   Hint(13);
+}
+
+int MosaroDoc::AddPlacedCount(int n) {
+  if (placed_ + n > kMaxPlaced) return -1;
+  placed_ = std::max(0, placed_ + n);
+  return placed_;
+}
+
+void MosaroDoc::RemovePathFromGrid(const std::string& path) {
+  for (int i = 0; i < kCells; ++i)
+    if (!cells_[i].empty() && lstrcmpiA(cells_[i].c_str(), path.c_str()) == 0) {
+      cells_[i].clear();
+      AddPlacedCount(-1);
+      return;
+    }
+}
+
+int MosaroDoc::FindFreeCellNear(int cell) const {
+  const int r = cell / kGrid, c = cell % kGrid;
+  // The block of occupied cells.
+  int left = kGrid, top = kGrid, right = -1, bottom = -1;
+  for (int i = 0; i < kCells; ++i) {
+    if (cells_[i].empty()) continue;
+    left = std::min(left, i % kGrid);
+    right = std::max(right, i % kGrid);
+    top = std::min(top, i / kGrid);
+    bottom = std::max(bottom, i / kGrid);
+  }
+  int best = -1, distance = kGrid;
+  auto offer = [&](bool possible, int row, int column, int d) {
+    if (possible && d < distance) {
+      distance = d;
+      best = row * kGrid + column;
+    }
+  };
+  if (right >= 0) {
+    offer(top > 0, top - 1, c, r - top);
+    offer(bottom < kGrid - 1, bottom + 1, c, bottom - r);
+    offer(left > 0, r, left - 1, c - left);
+    offer(right < kGrid - 1, r, right + 1, right - c);
+  }
+  if (best >= 0) return best;
+  for (int i = 0; i < kCells; ++i)
+    if (cells_[i].empty()) return i;
+  return kCells - 1;
+}
+
+bool MosaroDoc::DropListPhoto(const std::string& path, int cell) {
+  if (cell < 0 || cell >= kCells || path.empty()) return false;
+  // A full grid takes nothing more, not even onto a full cell.
+  if (placed_ >= kMaxPlaced || AddPlacedCount(1) < 0) return false;
+  RemovePathFromGrid(path);
+  // The cell's photo makes way to the nearest free cell beside the block.
+  if (!cells_[cell].empty()) {
+    const int free = FindFreeCellNear(cell);
+    cells_[free] = cells_[cell];
+  }
+  PutIntoCell(path, cell);
   return true;
 }
 
@@ -480,6 +534,7 @@ void MosaroDoc::RemovePhoto(int index) {
   Hint(((index & 0xFFFF) << 16) | 2);
   engine_->MovePhotoToEnd(path.c_str());
   engine_->RemovePhoto(engine_->GetPhotoCount() - 1);
+  ForgetRotation(path);
   Hint(3);
 }
 
@@ -686,7 +741,7 @@ void MosaroDoc::SetOutputShape(int shape) {
   }
 }
 
-void MosaroDoc::WriteOutput(const std::string& path, char* title, HWND owner) {
+void MosaroDoc::WriteOutput(const std::string& path, const std::string& title, HWND owner) {
   int w = 0, h = 0;
   std::vector<uint32_t> picture = RenderPicture(longSide_, longSide_, &w, &h);
   if (picture.empty()) throw ImagingError(std::string(kOutputFailed));
@@ -708,7 +763,17 @@ void MosaroDoc::WriteOutput(const std::string& path, char* title, HWND owner) {
   WriteWithBackup(path, title, r, owner);
 }
 
-void MosaroDoc::WriteWithBackup(const std::string& path, char* title, const ImageRecord& picture, HWND owner) {
+void MosaroDoc::WriteWithBackup(const std::string& path, const std::string& title, const ImageRecord& picture,
+                                HWND owner, int option) {
+  WriteWithBackup(Formats(), path, title, picture, owner, option);
+}
+
+void MosaroDoc::WriteWithBackup(XTDList& formats, const std::string& path, const std::string& title,
+                                const ImageRecord& picture, HWND owner, int option) {
+  // The writer may copy the whole 64 bytes of a title: it gets a zeroed buffer of that
+  // size, or none for an empty title (the host then gives one of its own).
+  char titleBuffer[64] = {};
+  std::memcpy(titleBuffer, title.data(), sjis::WholeCharsLength(title.data(), title.size(), sizeof titleBuffer - 1));
   // A replaced file is kept under its backup name until the new one is written; the
   // backup is only counted once the rename succeeded, so that a failure never deletes
   // the file it was meant to keep.
@@ -720,8 +785,10 @@ void MosaroDoc::WriteWithBackup(const std::string& path, char* title, const Imag
     backup = aside;
   }
   try {
+    // Option 1: a format with options asks for them first.
     uint32_t options = 0;
-    WriteImageFileEx(Formats(), path.c_str(), title, picture, &options, 0, nullptr, owner);
+    WriteImageFileEx(formats, path.c_str(), title.empty() ? nullptr : titleBuffer, picture, &options, option, nullptr,
+                     owner);
   } catch (...) {
     if (!backup.empty()) {
       DeleteFileA(path.c_str());

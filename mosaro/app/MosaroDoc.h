@@ -131,7 +131,7 @@ class MosaroDoc : public CDocument {
   int AddPhoto(const std::string& path, int rotation);
   // Reads the photo's pixels at its registered size: 1 loaded, -1 not (the array empty).
   int LoadPhotoPixels(const std::string& path, int rotation);
-  // The photo's rotation code as it came on the command line.
+  // The rotation code the photo was registered with (0 for a photo not registered).
   int RotationOf(const std::string& path) const;
   bool Modified() const { return IsModified() != FALSE; }
   // A modified composition is closed only when the user agrees to leave it.
@@ -160,6 +160,18 @@ class MosaroDoc : public CDocument {
   bool PlacePhoto(std::string path, int cell);  // by value: it may be a cell's own text
   // Takes the cell's photo off the grid.
   void RemoveFromGrid(int cell);
+  // A photo dropped from a photo list onto a cell: refused (false) while 16 photos lie on
+  // the grid; else the photo leaves the cell it lay in, and a photo in the cell moves to
+  // the free cell nearest to it beside the block of photos.
+  bool DropListPhoto(const std::string& path, int cell);
+  // Photos on the grid counted up or down; -1 (nothing counted) past 16.
+  int AddPlacedCount(int n);
+  // The first cell holding the path becomes empty.
+  void RemovePathFromGrid(const std::string& path);
+  // Where a cell's photo goes when another takes its cell: just above, below, left or right
+  // of the occupied block in the cell's column or row, the strictly nearest in that order;
+  // else the first empty cell (the last cell when none is).
+  int FindFreeCellNear(int cell) const;
   // Takes the photo out of the document (and off the grid, where it lay).
   void RemovePhoto(int index);
   // The reference position moves to the cell.
@@ -176,7 +188,7 @@ class MosaroDoc : public CDocument {
   // fixed photo.
   std::vector<uint32_t> RenderPicture(int maxW, int maxH, int* width, int* height);
   // A region of the composition (its units) rendered `width` pixels wide in the shape (0
-  // rectangle, 1 ellipse: white outside); empty without a fixed photo or on failure.
+  // rectangle, 2 ellipse: white outside); empty without a fixed photo or on failure.
   std::vector<uint32_t> RenderRegion(const RECT& region, int width, int shape, int* outW, int* outH);
   // The same picture a row of 16-pixel blocks at a time, for drawing at idle: its size, and
   // one strip written into rows (16 rows of the picture's width, fewer for the last).
@@ -196,7 +208,7 @@ class MosaroDoc : public CDocument {
   SIZE OutputSize();
 
   // Output: the long side of the written picture (1..1600) and the shape (0 rectangle,
-  // 1 ellipse).
+  // 2 ellipse).
   int LongSide() const { return longSide_; }
   void SetLongSide(int side);
   // The engine's composition method (11 linear, 21 panorama, 31 fisheye); the views hear
@@ -212,10 +224,16 @@ class MosaroDoc : public CDocument {
   // Renders the output at the long side and writes it through the plug-in of the path's
   // extension, keeping a replaced file as its backup name until the write succeeded.
   // Throws on failure (the replaced file put back).
-  void WriteOutput(const std::string& path, char* title, HWND owner);
+  void WriteOutput(const std::string& path, const std::string& title, HWND owner);
   // Writes a picture through the format of the path's extension, a replaced file kept as
   // its backup name and put back when the write fails (the failure passes on).
-  static void WriteWithBackup(const std::string& path, char* title, const ImageRecord& picture, HWND owner);
+  // The writer gets option 1 (its options dialog first) and the title as a zeroed 64-byte
+  // buffer, or none when it is empty.
+  // (option 0 writes without asking)
+  static void WriteWithBackup(const std::string& path, const std::string& title, const ImageRecord& picture,
+                              HWND owner, int option = 1);
+  static void WriteWithBackup(XTDList& formats, const std::string& path, const std::string& title,
+                              const ImageRecord& picture, HWND owner, int option = 1);
 
   // The plug-ins beside the program (made at first use).
   static XTDList& Formats();
@@ -265,6 +283,10 @@ class MosaroDoc : public CDocument {
   DECLARE_RESPONSE_TABLE(MosaroDoc);
   void OrderPhotos();
   void ComputeLayoutFrame();
+  // The photo lies in the cell from now on (the composition to be made again).
+  void PutIntoCell(const std::string& path, int cell);
+  // The photo goes out of the document: its code with it.
+  void ForgetRotation(const std::string& path);
 };
 
 // The photo's pixel size as its file says, turned by the rotation code (codes 1 and 3

@@ -10,6 +10,9 @@
 #include <sstream>
 
 #include "albumconverters/ImageFileOps.h"
+#include "albumconverters/QrpConverter.h"
+#include "albumconverters/XTDList.h"
+#include "mosaro/app/XtndHost.h"
 #include "albumpicture/ImageRecord.h"
 #include "platform/testing/BmpFile.h"
 #include "platform/testing/SuiteTest.h"
@@ -39,6 +42,17 @@ struct Recorder {
     doc.ui.statusText = [this](const std::string& t) { status.push_back(t); };
   }
 };
+
+// A 24-bit picture record with its pixels allocated (the caller frees it).
+ImageRecord SmallPicture(int w, int h) {
+  ImageRecord picture;
+  ClearImage(picture);
+  picture.width = w;
+  picture.height = h;
+  picture.bits = 24;
+  AllocImage(picture);
+  return picture;
+}
 
 std::vector<std::string> Photos(const suitetest::TempFolder& folder, int n, int w = 64, int h = 48) {
   std::vector<std::string> paths;
@@ -106,9 +120,65 @@ TEST(MosaroDoc, PhotosMoveSwapAndLeaveTheGrid) {
   EXPECT_EQ(doc.PlacedCount(), 16);
   EXPECT_FALSE(doc.PlacePhoto(all[16], 50));
   EXPECT_TRUE(doc.Cell(50).empty());
-  // Dropped on a photo's cell, it takes that photo's place.
-  EXPECT_TRUE(doc.PlacePhoto(all[16], 202));
+  // From the list, not even onto a full cell.
+  EXPECT_FALSE(doc.DropListPhoto(all[16], 202));
+  EXPECT_EQ(doc.Cell(202), all[2]);
+  EXPECT_FALSE(doc.DropListPhoto(all[2], 50));
   EXPECT_EQ(doc.PlacedCount(), 16);
+}
+
+// A photo dropped from the list onto a full cell: the cell's photo moves beside the block
+// of photos, to the free cell nearest to it in its row or column; a photo that lay on the
+// grid leaves its old cell.
+TEST(MosaroDoc, AListPhotoDroppedOnAFullCellMovesItsOccupantNearby) {
+  suitetest::TempFolder folder("mosarodoc");
+  const std::vector<std::string> all = Photos(folder, 4);
+  struct Case {
+    const char* name;
+    int cells[3];  // where the first three photos lie
+    int target;
+    int freeCell;
+  } cases[] = {
+      {"above (a tie with below keeps above)", {143, 144, 145}, 144, 127},
+      {"below", {127, 144, 145}, 144, 161},
+      {"left", {127, 144, 161}, 144, 143},
+      {"no candidate: the first empty cell", {0, 288, 144}, 144, 1},
+  };
+  for (const Case& c : cases) {
+    MosaroDoc doc;
+    Recorder r;
+    r.Attach(doc);
+    doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));  // 143, 144, 145
+    for (int i = 0; i < 3; ++i) doc.PlacePhoto(all[i], 200 + i);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(doc.PlacePhoto(all[i], c.cells[i])) << c.name;
+    EXPECT_EQ(doc.FindFreeCellNear(c.target), c.freeCell) << c.name;
+  }
+  {
+    // Right: the block's right edge is nearest.
+    MosaroDoc doc;
+    doc.RegisterPhotos(all);  // 143, 144, 145, 146 (one row of four)
+    doc.ClearGrid();
+    const int cells[4] = {127, 143, 144, 161};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(doc.PlacePhoto(all[i], cells[i]));
+    EXPECT_EQ(doc.FindFreeCellNear(144), 145);
+  }
+  MosaroDoc doc;
+  Recorder r;
+  r.Attach(doc);
+  doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));
+  doc.RemoveFromGrid(145);
+  ASSERT_EQ(doc.PlacedCount(), 2);
+  // The list photo onto the reference cell's photo: that photo goes just above the block.
+  const std::string occupant = doc.Cell(144);
+  EXPECT_TRUE(doc.DropListPhoto(all[2], 144));
+  EXPECT_EQ(doc.Cell(144), all[2]);
+  EXPECT_EQ(doc.Cell(127), occupant);
+  EXPECT_EQ(doc.PlacedCount(), 3);
+  // A photo from the grid dropped again leaves its old cell; the count stays.
+  EXPECT_TRUE(doc.DropListPhoto(all[2], 10));
+  EXPECT_EQ(doc.Cell(10), all[2]);
+  EXPECT_TRUE(doc.Cell(144).empty());
+  EXPECT_EQ(doc.PlacedCount(), 3);
 }
 
 // A photo dragged out of the photo list is the document's only in the layout stage, and a
@@ -175,6 +245,34 @@ TEST(MosaroDoc, TurnedPhotosRegisterAtTheReferenceSizeInTheirOrientation) {
     EXPECT_TRUE(p->IsLoaded()) << i;
   }
   EXPECT_EQ(doc.RotationOf(folder.File("tall.bmp")), 3);
+}
+
+// A photo registered turned, removed, and registered again unturned is read unturned
+// whenever the engine asks for its pixels again.
+TEST(MosaroDoc, APhotoRegisteredAgainKeepsOnlyItsNewTurn) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  suitetest::TempFolder folder("mosarodoc");
+  const std::string path = folder.File("square.bmp");
+  suitetest::WriteBmp24(path, 32, 32, [](int x, int y) { return RGB(8 * x, 4 * y, x < y ? 200 : 0); });
+  MosaroDoc doc;
+  Recorder r;
+  r.Attach(doc);
+  ASSERT_EQ(doc.RegisterPhotos({path + "/90"}), 1);
+  const std::vector<uint32_t> turned(doc.Engine().GetPhoto(0)->pixels.GetData(),
+                                     doc.Engine().GetPhoto(0)->pixels.GetData() + 32 * 32);
+  doc.RemovePhoto(0);
+  EXPECT_EQ(doc.RotationOf(path), 0);
+  ASSERT_EQ(doc.RegisterPhotos({path}), 1);
+  CKpic* photo = doc.Engine().GetPhoto(0);
+  const std::vector<uint32_t> plain(photo->pixels.GetData(), photo->pixels.GetData() + 32 * 32);
+  ASSERT_NE(plain, turned);
+  // Read again as the engine reads a photo whose pixels it let go.
+  photo->pixels.SetSize(0);
+  MosaroCallback callback(doc);
+  EXPECT_EQ(callback.LoadPhotoImage(CString(path.c_str())), 1);
+  ASSERT_EQ(photo->pixels.GetSize(), 32 * 32);
+  EXPECT_EQ(std::vector<uint32_t>(photo->pixels.GetData(), photo->pixels.GetData() + 32 * 32), plain);
+  EXPECT_TRUE(r.boxes.empty());
 }
 
 // A photo whose file went away is not loaded: its pixel array stays empty, never a black
@@ -258,30 +356,96 @@ TEST(MosaroDoc, ProgressStopQuestionAndEnd) {
 // A replaced output file is kept aside during the write and put back when it fails.
 TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   suitetest::TempFolder folder("mosarodoc");
-  ImageRecord picture;
-  ClearImage(picture);
-  picture.width = 8;
-  picture.height = 4;
-  picture.bits = 24;
-  AllocImage(picture);
+  ImageRecord picture = SmallPicture(8, 4);
   // No plug-in writes ".xyz": the write fails and the old file is back under its name.
   const std::string failing = folder.File("pano.xyz");
   { std::ofstream(failing) << "old"; }
-  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(failing, nullptr, picture, nullptr));
+  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(failing, "", picture, nullptr, 0));
   EXPECT_EQ(ReadAll(failing), "old");
   EXPECT_FALSE(Exists(folder.File("pano.$yz")));
   // An extension starting with "$" would name the file itself as its backup.
   const std::string dollar = folder.File("pano.$yz");
   { std::ofstream(dollar) << "dollar"; }
-  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(dollar, nullptr, picture, nullptr));
+  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(dollar, "", picture, nullptr, 0));
   EXPECT_EQ(ReadAll(dollar), "dollar");
   // Written: the new picture under the name, the old file beside it.
   const std::string bmp = folder.File("pano.bmp");
   { std::ofstream(bmp) << "old"; }
-  MosaroDoc::WriteWithBackup(bmp, nullptr, picture, nullptr);
+  MosaroDoc::WriteWithBackup(bmp, "", picture, nullptr, 0);
   EXPECT_EQ(ReadAll(bmp).substr(0, 2), "BM");
   EXPECT_EQ(ReadAll(folder.File("pano.$mp")), "old");
   FreeImage(picture);
+}
+
+// The writer gets the title as 64 bytes, zero after the text, and option 1; for an empty
+// title the host hands over a zeroed buffer of its own.
+TEST(MosaroDoc, TheWriterGetsTheTitleInSixtyFourBytesAndOptionOne) {
+  suitetest::TempFolder folder("mosarotitle");
+  XTDListSetup setup;
+  setup.programFolder = suitetest::ProgramFolder() + "\\xtdtest";
+  XTDList formats(setup);
+  ImageRecord picture = SmallPicture(4, 2);
+  const struct {
+    std::string title;
+    std::string recorded;
+  } cases[] = {
+      {"twenty bytes of text", "twenty bytes of text" + std::string(44, '\0')},
+      {"", std::string(64, '\0')},  // none from the program: the host's own zeroed buffer
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.File("out.tst");
+    MosaroDoc::WriteWithBackup(formats, path, c.title, picture, nullptr);
+    const std::string written = ReadAll(path);
+    EXPECT_EQ(written.substr(0, written.size() - 4), c.recorded) << c.title;
+    EXPECT_EQ(written.substr(written.size() - 4), std::string("\x01\0\0\0", 4)) << c.title;
+  }
+  FreeImage(picture);
+}
+
+// The filters list every extension of every format: without a plug-in only the built-in
+// one; with a plug-in of two extensions (a hidden plug-in beside it is passed over) one
+// save entry per extension. The title goes with the formats that store one.
+TEST(MosaroDoc, TheFiltersListEachFormatsExtensions) {
+  {
+    suitetest::TempFolder empty("mosarofilter");
+    XTDListSetup setup;
+    setup.programFolder = empty.Path();
+    setup.builtIn = PhxQrpInfo();
+    CXtndList list(setup);
+    EXPECT_EQ(list.OpenFilter(), "全種類|*.QRP|Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|");
+    EXPECT_EQ(list.SaveFilter(), "Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|");
+  }
+  suitetest::TempFolder folder("mosarofilter");
+  const std::string plugins = suitetest::ProgramFolder() + "\\xtdtest\\";
+  ASSERT_TRUE(CopyFileA((plugins + "TSTA.XTD").c_str(), folder.File("TSTA.XTD").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((plugins + "NSX.XTD").c_str(), folder.File("NSX.XTD").c_str(), FALSE));
+  ASSERT_TRUE(SetFileAttributesA(folder.File("NSX.XTD").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  {
+    XTDListSetup setup;
+    setup.programFolder = folder.Path();
+    setup.builtIn = PhxQrpInfo();
+    CXtndList list(setup);
+    EXPECT_EQ(list.OpenFilter(),
+              "全種類|*.QRP;*.tst;*.TSX|Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|TEST file (*.TST;*.TSX)|*.tst;*.TSX|");
+    EXPECT_EQ(list.SaveFilter(),
+              "Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|TEST file (*.TST)|*.TST|TEST file (*.TSX)|*.TSX|");
+  }
+  SetFileAttributesA(folder.File("NSX.XTD").c_str(), FILE_ATTRIBUTE_NORMAL);
+  // The program's own list: the title for the retouch program's files, not for BMP.
+  const struct {
+    const char* file;
+    bool title;
+  } titles[] = {{"a.qrp", true}, {"a.bmp", false}, {"a.xyz", false}};
+  for (const auto& t : titles)
+    EXPECT_EQ((XtndGetFormatFlags(XtndFindFormatIndex(t.file)) & 0x10000) != 0, t.title) << t.file;
+}
+
+// A failure text of the program: an id without a string and an empty text read the same.
+TEST(MosaroDoc, AFailureWithoutTextSaysThatAnErrorHappened) {
+  EXPECT_STREQ(CStringException(12004).what(), "メモリが確保できません。");
+  EXPECT_STREQ(CStringException(31999).what(), "エラーが発生しました。");
+  EXPECT_STREQ(CStringException(std::string()).what(), "エラーが発生しました。");
+  EXPECT_STREQ(CStringException(std::string("own")).what(), "own");
 }
 
 // The retouch program's files, expanded by a decoder of the test's own: codes of 9 to 12
@@ -340,9 +504,9 @@ uint32_t U32(const std::string& s, size_t at) {
 // head, block header, preview fitted to 96, the picture with a blank 8-bit mask, one mask
 // record and the directory; and it reads back as a photo. "QRP" is offered with no plug-in.
 TEST(MosaroDoc, OutputWritesTheRetouchProgramsFileWithoutAPlugIn) {
-  EXPECT_EQ(MosaroDoc::Formats().OpenFilter().rfind("全種類|*.QRP", 0), 0u) << MosaroDoc::Formats().OpenFilter();
-  EXPECT_NE(MosaroDoc::Formats().OpenFilter().find("|Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|"), std::string::npos);
-  EXPECT_NE(MosaroDoc::Formats().SaveFilter().find("Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|"), std::string::npos);
+  EXPECT_EQ(XtndGetOpenFilter().rfind("全種類|*.QRP", 0), 0u) << XtndGetOpenFilter();
+  EXPECT_NE(XtndGetOpenFilter().find("|Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|"), std::string::npos);
+  EXPECT_NE(XtndGetSaveFilter().find("Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|"), std::string::npos);
 
   suitetest::TempFolder folder("mosarodoc");
   ImageRecord picture;
@@ -358,7 +522,7 @@ TEST(MosaroDoc, OutputWritesTheRetouchProgramsFileWithoutAPlugIn) {
   char title[64] = "パノラマ";
   SYSTEMTIME before;
   GetLocalTime(&before);
-  MosaroDoc::WriteWithBackup(path, title, picture, nullptr);
+  MosaroDoc::WriteWithBackup(path, title, picture, nullptr, 0);
   const std::string f = ReadAll(path);
   ASSERT_GT(f.size(), 256u + 128 * 2 + 328 + 100);
 

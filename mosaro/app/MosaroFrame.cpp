@@ -10,10 +10,12 @@
 #include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/OutputFileDialog.h"
+#include "mosaro/app/XtndHost.h"
 #include "albumpicture/ImagingError.h"
 #include "albumconverters/XTDList.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/classlib/docview/CDialogs.h"
 #include "platform/classlib/docview/CGdi.h"
@@ -37,7 +39,14 @@ void OpenHelp(HWND owner, UINT context, const char* window) {
   WinHelpA(owner, file.c_str(), HELP_CONTEXT, context);
 }
 
-void HelpButton(DWORD context) { OpenHelp(nullptr, static_cast<UINT>(context), nullptr); }
+// The Help button of a message box: the help file's window "PROC1", owned by the main
+// window (nothing without one).
+void HelpButton(DWORD context) {
+  TApplication* app = TApplication::Current();
+  TWindow* main = app ? app->GetMainWindow() : nullptr;
+  if (!main || !main->HWindow) return;
+  OpenHelp(main->HWindow, static_cast<UINT>(context), "PROC1");
+}
 
 }  // namespace
 
@@ -376,7 +385,7 @@ int MosaroFrame::ShowMessage(const std::string& text, UINT type) {
 }
 
 int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
-  return AfxMessageBox(text.c_str(), type | MB_HELP, kHelpContext, HWindow, HelpButton);
+  return AfxMessageBox(text.c_str(), HelpBoxType(type) | MB_HELP, kHelpContext, HWindow, HelpButton);
 }
 
 BOOL MosaroFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
@@ -412,49 +421,34 @@ void MosaroFrame::CmOutputToFile() {
 void MosaroFrame::OutputToFile() {
   if (!doc_->HasFixedPhoto()) return;
   MosaroProfile& profile = MosaroProfile::Program();
-  if (!historyLoaded_) {
-    history_ = profile.ReadHistory();
-    historyLoaded_ = true;
-  }
-  std::string filter = MosaroDoc::Formats().SaveFilter();
-  std::replace(filter.begin(), filter.end(), '|', '\0');
-  filter.push_back('\0');
-  std::string ext = profile.SaveExt();
-  // The filter entry of the last extension comes first.
-  DWORD index = 1;
-  {
-    DWORD i = 1;
-    for (const char* f = filter.c_str(); *f; f += std::strlen(f) + 1, ++i) {
-      f += std::strlen(f) + 1;
-      if (lstrcmpiA(f, ("*." + ext).c_str()) == 0) index = i;
-    }
-  }
-  std::vector<uint32_t> writerFlags;
-  XTDList& formats = MosaroDoc::Formats();
-  for (int i = 0; i < formats.Count(); ++i)
-    if (formats.At(i)->Supports(XTND_CMD_WRITE)) writerFlags.push_back(formats.At(i)->Info().flags);
-  COutputFileDialog dialog(this, ext, "pano." + ext, MosaroDoc::Formats().SaveFilter(), profile.SavePath(),
-                           static_cast<int>(index), history_, std::move(writerFlags),
+  std::vector<std::string>& history = profile.History();
+  const std::string filter = XtndGetSaveFilter();
+  const std::string ext = profile.GetSaveExt();
+  // The last name and title chosen are offered again (both empty at first).
+  COutputFileDialog dialog(this, ext, lastOutputName_, filter, profile.GetSavePath(),
+                           SaveFilterIndexOf(filter, ext), history,
                            [](HWND owner) { OpenHelp(owner, 9169, "PROC1"); });
+  dialog.SetTitle(lastOutputTitle_);
   if (dialog.DoModal() != IDOK) return;
   std::string path = dialog.GetPathName();
-  std::string file = FileNameOf(path);
-  size_t dot = file.rfind('.');
-  std::string chosenExt = dot == std::string::npos ? std::string() : file.substr(dot + 1);
-  CharLowerBuffA(&chosenExt[0], static_cast<DWORD>(chosenExt.size()));
-  MosaroProfile::AddToHistory(history_, path);
-  std::string saveFolder = FolderOf(path);
-  if (!saveFolder.empty()) saveFolder.pop_back();
-  profile.WriteString("SavePath", saveFolder);
-  if (!chosenExt.empty()) profile.WriteString("SaveExt", chosenExt);
+  const std::string file = FileNameOf(path);
+  const size_t dot = file.rfind('.');
+  if (dot != std::string::npos) {
+    const size_t at = path.size() - (file.size() - dot);
+    CharLowerBuffA(&path[at], static_cast<DWORD>(path.size() - at));
+  }
+  MosaroProfile::AddToHistory(history, path);
+  profile.RememberSaveFile(path);
+  lastOutputName_ = FileNameOf(path);
+  lastOutputTitle_ = dialog.Title();
   CWaitCursor wait;
   SetStatus("出力画像ファイルを作成中です。しばらくお待ちください。");
   try {
-    std::string title = dialog.Title();
-    doc_->WriteOutput(path, &title[0], HWindow);
+    doc_->WriteOutput(path, dialog.Title(), HWindow);
     SetStatus(std::string());
   } catch (const ImagingCancel&) {
     SetStatus(std::string());
+    ShowMessage("出力画像を作成できませんでした。", MB_OK | MB_ICONEXCLAMATION);
   } catch (const std::exception& e) {
     SetStatus(std::string());
     ShowMessage(e.what() && *e.what() ? e.what() : "出力画像を作成できませんでした。", MB_OK | MB_ICONEXCLAMATION);
@@ -498,15 +492,8 @@ void MosaroFrame::SavePlacement() {
   splitter_->GetColumnInfo(0, current, minimum);
   profile.WriteInt("SplitterCurW", current);
   profile.WriteInt("SplitterMinW", minimum);
-  profile.WriteString("SaveExt", profile.SaveExt());
-  profile.WriteString("SavePath", profile.SavePath());
-  profile.WriteString("LoadPath", profile.LoadPath());
-  profile.WriteString("LoadExt", profile.LoadExt());
-  if (!historyLoaded_) {
-    history_ = profile.ReadHistory();
-    historyLoaded_ = true;
-  }
-  profile.WriteHistory(history_);
+  // The folders, extensions and history of this run reach the file only now.
+  profile.SavePathSettings();
 }
 
 }  // namespace mosaro

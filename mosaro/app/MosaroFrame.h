@@ -71,7 +71,9 @@ class MosaroFrame : public CFrameWnd {
   // idle message would show.
   CMainStatusBar* statusBar_ = nullptr;
   CMainToolBar* stageBar_ = nullptr;
-  std::vector<std::string> history_;
+  // The name (extension lowered) and title of the last output file, offered again.
+  std::string lastOutputName_;
+  std::string lastOutputTitle_;
   HWND adding_ = nullptr;
   // The four-bar progress window while the engine runs.
   HWND progress_ = nullptr;
@@ -83,7 +85,6 @@ class MosaroFrame : public CFrameWnd {
   bool AskStop(const std::string& question);
   static bool addingStopped_;
   static INT_PTR CALLBACK AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
-  bool historyLoaded_ = false;
 
   void OnHint(int hint);
   void ShowStageControls(bool prompt);

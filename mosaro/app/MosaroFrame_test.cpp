@@ -273,7 +273,7 @@ TEST_F(MainWindow, EachStageShowsItsFormWithItsToolBars) {
   EXPECT_NE(SendMessageA(shapes, TB_GETSTATE, ID_SHAPE_RECTANGLE, 0) & TBSTATE_CHECKED, 0);
   SendMessageA(GetParent(shapes), WM_COMMAND, ID_SHAPE_ELLIPSE, reinterpret_cast<LPARAM>(shapes));
   Idle();
-  EXPECT_EQ(doc.OutputShape(), 1);
+  EXPECT_EQ(doc.OutputShape(), 2);
   EXPECT_NE(SendMessageA(shapes, TB_GETSTATE, ID_SHAPE_ELLIPSE, 0) & TBSTATE_CHECKED, 0);
   EXPECT_EQ(SendMessageA(shapes, TB_GETSTATE, ID_SHAPE_RECTANGLE, 0) & TBSTATE_CHECKED, 0);
   HWND file = Item(IDC_FILE_TOOLBAR);

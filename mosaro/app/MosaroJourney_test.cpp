@@ -575,6 +575,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // The ellipse button of the output form's shape bar.
   HWND shapes = Item(frame, 139);
   PostMessageA(GetParent(shapes), WM_COMMAND, 32852, reinterpret_cast<LPARAM>(shapes));
+  EXPECT_TRUE(driver::WaitUntil([&] { return (SendMessageA(shapes, TB_GETSTATE, 32852, 0) & TBSTATE_CHECKED) != 0; }));
   PostMessageA(frame, WM_COMMAND, ID_OUTPUT_TO_FILE, 0);
   HWND dialog = mosaro.WaitForWindow("#32770", "ﾌｧｲﾙへ出力");
   ASSERT_NE(dialog, nullptr);
@@ -589,7 +590,9 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     HWND types = GetDlgItem(dialog, 0x470);  // the file-type list
     HWND name = driver::FindChild(dialog, "Edit");
     ASSERT_NE(types, nullptr) << driver::DescribeWindows(dialog);
-    EXPECT_EQ(driver::Text(name), "pano.jpg");
+    // No name at first (the last one chosen is offered from then on).
+    EXPECT_EQ(driver::Text(name), "");
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("pano.jpg"));
     RECT r;
     GetWindowRect(types, &r);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
@@ -645,6 +648,10 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("pano.bmp"));
   const DWORD okAt = GetTickCount();
   driver::ClickButton(dialog, IDOK);
+  // The BMP writer asks for its options first; they are taken as offered.
+  HWND options = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (options = mosaro.FindWindow("#32770", "BMP保存設定")) != nullptr; }, 60000));
+  driver::ClickButton(options, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
   std::printf("from OK to the written picture (long side 1600): %lu ms\n", GetTickCount() - okAt);
   mosaro.WaitIdle();
@@ -660,11 +667,30 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // The picture written is the output frame as dragged, at the size shown.
   EXPECT_EQ(ih.biWidth, shownW);
   EXPECT_EQ(std::labs(ih.biHeight), shownH);
-  // An ellipse leaves the corners white.
-  std::vector<uint8_t> corner(3);
-  f.seekg(fh.bfOffBits);
-  f.read(reinterpret_cast<char*>(corner.data()), 3);
-  EXPECT_EQ(corner, (std::vector<uint8_t>{255, 255, 255}));
+  // An ellipse leaves everything outside it white (a band along its edge left out), and
+  // the composition shows inside it.
+  {
+    const long w = ih.biWidth, h = std::labs(ih.biHeight), stride = (w * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> rows(static_cast<size_t>(stride) * h);
+    f.seekg(fh.bfOffBits);
+    f.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
+    long outside = 0, outsideShown = 0, insideShown = 0;
+    for (long y = 0; y < h; ++y)
+      for (long x = 0; x < w; ++x) {
+        const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+        const uint8_t* p = &rows[static_cast<size_t>(y) * stride + 3 * x];
+        const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+        if (dx * dx + dy * dy > 1.05) {
+          ++outside;
+          outsideShown += !white;
+        } else if (dx * dx + dy * dy < 0.95) {
+          insideShown += !white;
+        }
+      }
+    EXPECT_GT(outside, w * h / 10);
+    EXPECT_EQ(outsideShown, 0);
+    EXPECT_GT(insideShown, w * h / 4);
+  }
 
   // The bar between the picture and the settings dragged 40 to the left: the picture's
   // column narrows, and its width is what the settings file keeps.

@@ -70,6 +70,63 @@ std::string MosaroProfile::LoadExt() const {
   return s.empty() ? "jpg" : s;
 }
 
+namespace {
+// The drive and folder of a path without its last separator; its extension without the dot.
+std::string FolderWithoutSeparator(const std::string& path) {
+  std::string folder = FolderOf(path);
+  if (!folder.empty()) folder.pop_back();
+  return folder;
+}
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+}  // namespace
+
+std::string MosaroProfile::GetSavePath() {
+  if (savePath_.empty()) savePath_ = SavePath();
+  return savePath_;
+}
+std::string MosaroProfile::GetSaveExt() {
+  if (saveExt_.empty()) saveExt_ = SaveExt();
+  return saveExt_;
+}
+std::string MosaroProfile::GetLoadPath() {
+  if (loadPath_.empty()) loadPath_ = LoadPath();
+  return loadPath_;
+}
+std::string MosaroProfile::GetLoadExt() {
+  if (loadExt_.empty()) loadExt_ = LoadExt();
+  return loadExt_;
+}
+
+void MosaroProfile::RememberSaveFile(const std::string& path) {
+  savePath_ = FolderWithoutSeparator(path);
+  saveExt_ = LowerSingleBytes(ExtensionOf(path));
+}
+
+void MosaroProfile::RememberLoadFile(const std::string& path) {
+  loadPath_ = FolderWithoutSeparator(path);
+  loadExt_ = ExtensionOf(path);
+}
+
+std::vector<std::string>& MosaroProfile::History() {
+  if (!historyLoaded_) {
+    history_ = ReadHistory();
+    historyLoaded_ = true;
+  }
+  return history_;
+}
+
+void MosaroProfile::SavePathSettings() {
+  WriteString("SavePath", GetSavePath());
+  WriteString("SaveExt", GetSaveExt());
+  WriteString("LoadPath", GetLoadPath());
+  WriteString("LoadExt", GetLoadExt());
+  WriteHistory(History());
+}
+
 std::vector<std::string> MosaroProfile::ReadHistory() const {
   std::vector<std::string> history;
   for (int i = 5; i >= 1; --i) {

@@ -36,6 +36,19 @@ class MosaroProfile {
   static void AddToHistory(std::vector<std::string>& history, const std::string& path);
   void WriteHistory(const std::vector<std::string>& history) const;
 
+  // The folders and extensions used last, kept in memory from the first use on (read from
+  // the file whenever empty) and written only by SavePathSettings, when the main window
+  // closes: the output's folder and lower-case extension, the photos' folder and extension.
+  std::string GetSavePath();
+  std::string GetSaveExt();
+  std::string GetLoadPath();
+  std::string GetLoadExt();
+  void RememberSaveFile(const std::string& path);
+  void RememberLoadFile(const std::string& path);
+  // The folder history in memory (read once from the file).
+  std::vector<std::string>& History();
+  void SavePathSettings();
+
   // "flags:show:left:top:right:bottom"; false when absent or malformed.
   bool ReadPlacement(WINDOWPLACEMENT& wp) const;
   void WritePlacement(const WINDOWPLACEMENT& wp) const;
@@ -43,6 +56,9 @@ class MosaroProfile {
  private:
   std::string path_;
   std::string folder_;
+  std::string savePath_, saveExt_, loadPath_, loadExt_;
+  std::vector<std::string> history_;
+  bool historyLoaded_ = false;
 };
 
 // A placement whose normal rectangle lies off every work area moved onto the nearest one.

@@ -15,12 +15,42 @@ int ParseRotationSuffix(const std::string& parameter, std::string& path) {
     path = parameter;
     return 0;
   }
-  path = parameter.substr(0, slash);
   const std::string suffix = parameter.substr(slash);
+  // A photo's name keeps the extension its format is found by: a last part with a dot is
+  // the name, not a turn.
+  if (suffix.find('.') != std::string::npos) {
+    path = parameter;
+    return 0;
+  }
+  path = parameter.substr(0, slash);
   if (suffix.compare(0, 3, "/90") == 0) return 3;
   if (suffix.compare(0, 4, "/180") == 0) return 2;
   if (suffix.compare(0, 4, "/270") == 0) return 1;
   return 0;
+}
+
+UINT HelpBoxType(UINT type) {
+  const UINT buttons = type & MB_TYPEMASK;
+  const bool plain = buttons == MB_OK || buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL || buttons == MB_YESNO;
+  return (type & MB_ICONMASK) == 0 && plain ? type | MB_ICONEXCLAMATION : type;
+}
+
+int SaveFilterIndexOf(const std::string& filter, const std::string& extension) {
+  if (extension.empty()) return 1;
+  int bars = 0;
+  for (const char* p = filter.c_str(); *p; p = sjis::Next(p)) {
+    if (CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, p,
+                       static_cast<int>(std::min(std::strlen(p), extension.size())), extension.c_str(),
+                       static_cast<int>(extension.size())) == CSTR_EQUAL)
+      return bars / 2 + 1;
+    if (*p == '|') ++bars;
+  }
+  return 1;
+}
+
+std::string PhotoFailureMessage(const std::string& path, const std::string& failure) {
+  const std::string text = path + "\n" + failure;
+  return text.substr(0, sjis::WholeCharsLength(text.c_str(), text.size(), 515));
 }
 
 bool SameAspect(long w1, long h1, long w2, long h2) {

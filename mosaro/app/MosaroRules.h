@@ -10,9 +10,22 @@ namespace mosaro {
 
 // A command-line parameter "path/90", "path/180" or "path/270" split into the path and
 // the rotation code (0 none, 1 "/270", 2 "/180", 3 "/90"; 1 and 3 swap width and height).
-// Only a "/" after the last "\" can start a suffix, so a path written with "/"
-// separators keeps its folders.
+// Only a "/" after the last "\" can start a suffix, and only when what follows it holds
+// no dot, so a path written with "/" separators keeps its folders and its name.
 int ParseRotationSuffix(const std::string& parameter, std::string& path);
+
+// The 1-based entry of a "text|pattern|..." filter to preselect for an extension: the entry
+// whose text or pattern first contains it (letter case ignored, double-byte characters
+// whole); 1 when none does.
+int SaveFilterIndexOf(const std::string& filter, const std::string& extension);
+
+// The box type of a message with a Help button: the exclamation icon added when the type
+// has no icon and its buttons are OK, OK/Cancel, Yes/No/Cancel or Yes/No.
+UINT HelpBoxType(UINT type);
+
+// The message for a photo that could not be read: its path, a line break and the failure,
+// at most 515 bytes, cut before a character that would not fit whole.
+std::string PhotoFailureMessage(const std::string& path, const std::string& failure);
 
 // Both sizes have the same aspect ratio, whatever their orientation.
 bool SameAspect(long w1, long h1, long w2, long h2);

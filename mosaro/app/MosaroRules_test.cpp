@@ -21,8 +21,10 @@ TEST(MosaroRules, RotationSuffixSplitsPathAndCode) {
       {"D:\\a\\b.jpg/45", "D:\\a\\b.jpg", 0},
       {"D:\\a\\b.jpg/900", "D:\\a\\b.jpg", 3},
       {"D:\\a\\b.jpg", "D:\\a\\b.jpg", 0},
-      // A path written with "/" keeps its folders: only the last "/" may start a suffix.
-      {"C:/photos/a.jpg", "C:/photos", 0},
+      // A path written with "/" keeps its folders and its name: only the last "/" may start
+      // a suffix, and a name with a dot is the photo's own.
+      {"C:/photos/a.jpg", "C:/photos/a.jpg", 0},
+      {"C:/photos/2019.jpg", "C:/photos/2019.jpg", 0},
       {"C:/photos/a.jpg/90", "C:/photos/a.jpg", 3},
       // A trail byte equal to "\" belongs to its double-byte character.
       {"D:\\\x95\x5c\\c.jpg/180", "D:\\\x95\x5c\\c.jpg", 2},
@@ -32,6 +34,54 @@ TEST(MosaroRules, RotationSuffixSplitsPathAndCode) {
     EXPECT_EQ(ParseRotationSuffix(c.parameter, path), c.code) << c.parameter;
     EXPECT_EQ(path, c.path) << c.parameter;
   }
+}
+
+// A photo's failure message ends before a double-byte character that would cross the
+// 515-byte limit; one that ends at the limit stays whole.
+TEST(MosaroRules, APhotosFailureMessageIsCutBetweenCharacters) {
+  const std::string path = "C:\\" + std::string(250, 'p');  // 253 bytes, and the line break
+  struct Case {
+    size_t letters;  // single-byte letters before the double-byte character
+    size_t length;   // bytes of the message
+  } cases[] = {
+      {260, 514},  // the character would take bytes 514 and 515: it goes
+      {259, 515},  // the character takes the last two bytes, 513 and 514
+      {258, 515},  // the character and one letter after it
+  };
+  for (const Case& c : cases) {
+    const std::string failure = std::string(c.letters, 'x') + "\x95\x5c" + "yyyy";
+    const std::string message = PhotoFailureMessage(path, failure);
+    EXPECT_EQ(message.size(), c.length) << c.letters;
+    EXPECT_EQ(message.compare(0, path.size() + 1, path + "\n"), 0);
+    const size_t lead = message.find('\x95');
+    if (lead != std::string::npos) {
+      EXPECT_LT(lead + 1, message.size()) << c.letters << ": a lead byte without its trail byte";
+    }
+  }
+  EXPECT_EQ(PhotoFailureMessage("a.jpg", "bad"), "a.jpg\nbad");
+}
+
+TEST(MosaroRules, TheFirstFilterEntryHoldingTheExtensionIsPreselected) {
+  const std::string filter = "Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|BMPﾌｧｲﾙ (*.BMP)|*.bmp|JPEG (*.JPG)|*.JPG|";
+  struct Case {
+    const char* extension;
+    int index;
+  } cases[] = {{"BMP", 2}, {"bmp", 2}, {"jpg", 3}, {"qrp", 1}, {"png", 1}, {"", 1}};
+  for (const Case& c : cases) EXPECT_EQ(SaveFilterIndexOf(filter, c.extension), c.index) << c.extension;
+}
+
+TEST(MosaroRules, AHelpBoxWithoutAnIconGetsTheExclamation) {
+  const struct {
+    UINT type, shown;
+  } cases[] = {
+      {MB_YESNO, MB_YESNO | MB_ICONEXCLAMATION},
+      {MB_OK, MB_OK | MB_ICONEXCLAMATION},
+      {MB_OKCANCEL | MB_DEFBUTTON2, MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION},
+      {MB_YESNOCANCEL, MB_YESNOCANCEL | MB_ICONEXCLAMATION},
+      {MB_YESNO | MB_ICONQUESTION, MB_YESNO | MB_ICONQUESTION},  // an icon of its own stays
+      {MB_RETRYCANCEL, MB_RETRYCANCEL},                           // other buttons get none
+  };
+  for (const auto& c : cases) EXPECT_EQ(HelpBoxType(c.type), c.shown) << std::hex << c.type;
 }
 
 TEST(MosaroRules, AspectAndRegisteredSize) {

@@ -5,6 +5,7 @@
 #include "mosaro/app/AlbumFolderPicker.h"
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroRules.h"
+#include "mosaro/app/XtndHost.h"
 
 namespace mosaro {
 
@@ -16,24 +17,25 @@ END_RESPONSE_TABLE;
 
 COutputFileDialog::COutputFileDialog(TWindow* parent, const std::string& defExt, const std::string& fileName,
                                      const std::string& filter, const std::string& folder, int filterIndex,
-                                     const std::vector<std::string>& history, std::vector<uint32_t> writerFlags,
-                                     std::function<void(HWND)> help)
+                                     const std::vector<std::string>& history, std::function<void(HWND)> help)
     : TWindow(parent, nullptr, nullptr),
       CFileDialog(false, defExt.c_str(), fileName.c_str(), OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
                   filter.c_str(), parent, IDD_OUTPUT_EXTRA),
       history_(history),
-      writerFlags_(std::move(writerFlags)),
       help_(std::move(help)) {
   CdTitle = "ﾌｧｲﾙへ出力";
   Record().FilterIndex = filterIndex;
   Record().SetInitialDir(folder.c_str());
 }
 
-bool COutputFileDialog::StoresTitle(int filterIndex) const {
-  if (filterIndex < 1 || static_cast<size_t>(filterIndex) > writerFlags_.size()) return false;
-  uint32_t flags = writerFlags_[filterIndex - 1];
-  if (flags == 0) flags = 0x103001f;
-  return (flags & 0x10000) != 0;
+bool COutputFileDialog::StoresTitle(int filterIndex) {
+  const char* f = Record().Filter;
+  for (int i = 1; f && *f && i < filterIndex; ++i) f += std::strlen(f) + 1, f += std::strlen(f) + 1;
+  if (filterIndex < 1 || !f || !*f) return false;
+  const std::string pattern = f + std::strlen(f) + 1;
+  const size_t dot = pattern.rfind('.');
+  if (dot == std::string::npos || dot + 1 == pattern.size()) return false;
+  return (XtndGetFormatFlags(XtndFindFormatIndex("x" + pattern.substr(dot))) & 0x10000) != 0;
 }
 
 void COutputFileDialog::EnableTitle() {
@@ -47,6 +49,7 @@ void COutputFileDialog::SetupWindow() {
   HWND combo = GetDlgItem(IDC_OUTPUT_HISTORY);
   for (const std::string& f : history_) ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
   SendDlgItemMessage(IDC_OUTPUT_TITLE, EM_LIMITTEXT, 63, 0);
+  ::SetWindowTextA(GetDlgItem(IDC_OUTPUT_TITLE), title_.c_str());
   EnableTitle();
   // An empty history offers nothing to choose.
   ::EnableWindow(combo, !history_.empty());

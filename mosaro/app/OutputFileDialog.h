@@ -16,15 +16,17 @@ namespace mosaro {
 
 class COutputFileDialog : public CFileDialog {
  public:
-  // filter: "text|pattern|..."; writerFlags: the format flags of each filter entry.
+  // filter: "text|pattern|...".
   COutputFileDialog(TWindow* parent, const std::string& defExt, const std::string& fileName, const std::string& filter,
                     const std::string& folder, int filterIndex, const std::vector<std::string>& history,
-                    std::vector<uint32_t> writerFlags, std::function<void(HWND)> help);
-  // The title typed, empty for a format that stores none; after OK.
+                    std::function<void(HWND)> help);
+  // The title typed, empty for a format that stores none; after OK. Before the dialog
+  // opens: the title it shows first.
   const std::string& Title() const { return title_; }
-  // Whether the format of the filter entry (1-based) stores a title (flag 0x10000; flags 0
-  // read as the plug-ins' default set, which has it).
-  bool StoresTitle(int filterIndex) const;
+  void SetTitle(const std::string& title) { title_ = title; }
+  // Whether the first format that the extension of the filter entry (1-based) finds stores
+  // a title (flag 0x10000; flags 0 read as the plug-ins' default set, which has it).
+  bool StoresTitle(int filterIndex);
 
  protected:
   void SetupWindow() override;
@@ -35,7 +37,6 @@ class COutputFileDialog : public CFileDialog {
 
  private:
   const std::vector<std::string>& history_;
-  std::vector<uint32_t> writerFlags_;
   std::function<void(HWND)> help_;
   std::string title_;
   void EnableTitle();

@@ -479,7 +479,7 @@ void COutputFormView::CmRecommended() {
 }
 
 void COutputFormView::CeShapeRectangle(TCommandEnabler& ce) { ce.SetCheck(CheckedIf(m_pDoc->OutputShape() == 0)); }
-void COutputFormView::CeShapeEllipse(TCommandEnabler& ce) { ce.SetCheck(CheckedIf(m_pDoc->OutputShape() != 0)); }
+void COutputFormView::CeShapeEllipse(TCommandEnabler& ce) { ce.SetCheck(CheckedIf(m_pDoc->OutputShape() == 2)); }
 
 void COutputFormView::CmOutputToFile() {
   ApplyOutputSize();

@@ -144,7 +144,7 @@ class COutputFormView : public CBaseFormView {
   void EnLongSideChange();
   void CmRecommended();
   void CmShapeRectangle() { m_pDoc->SetOutputShape(0); }
-  void CmShapeEllipse() { m_pDoc->SetOutputShape(1); }
+  void CmShapeEllipse() { m_pDoc->SetOutputShape(2); }
   void CeShapeRectangle(TCommandEnabler& ce);
   void CeShapeEllipse(TCommandEnabler& ce);
   void CmOutputToFile();

@@ -169,6 +169,7 @@ TEST_F(XTDListTest, ReadsPictureIntoRecord) {
 }
 
 TEST_F(XTDListTest, ErrorCodesBecomeMessages) {
+  const std::string kWholeBuffer(254, 'x');
   struct Case {
     const char* script;
     const char* file;
@@ -179,6 +180,8 @@ TEST_F(XTDListTest, ErrorCodesBecomeMessages) {
       {"1 1 24 fail 7", "e.tst", 12007, nullptr},
       {"1 1 24 fail 0", "e.tst", -1, nullptr},
       {"1 1 24 fail F001", "e.tst", 0, "own error F001"},
+      // A text filling the whole buffer loses the character cut by its end, not half of it.
+      {"1 1 24 fail F0FF", "e.tst", 0, kWholeBuffer.c_str()},
       {"1 1 24 fail F001", "e.nsx", 32763, nullptr},         // no error-text command
       {"2147483647 2 24 alloc", "e.tst", 12004, nullptr},    // the host refuses the buffers
       {"4 2 24 grow", "e.tst", 12001, nullptr},              // claims more than it was given
@@ -334,25 +337,36 @@ TEST(XTDListFullImage, PhotoCdAndFlashPixReadThroughCommand12) {
   }
 }
 
-// An installation whose plug-ins carry attributes besides read-only and archive (hidden,
-// system, not indexed, compressed ...) still offers their formats; a folder named like a
-// plug-in is passed over.
-TEST(XTDListAttributes, EveryFileButFoldersIsLoaded) {
-  suitetest::TempFolder temp("属性");
-  const std::string plugin = temp.File("TSTA.XTD");
-  ASSERT_TRUE(CopyFileA((PluginFolder() + "\\TSTA.XTD").c_str(), plugin.c_str(), FALSE));
-  const DWORD marked = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  ASSERT_TRUE(SetFileAttributesA(plugin.c_str(), marked));
-  const DWORD others = ~(DWORD)(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL);
-  ASSERT_NE(0u, GetFileAttributesA(plugin.c_str()) & others) << "the file keeps another attribute";
-  ASSERT_TRUE(CreateDirectoryA(temp.File("DIR.XTD").c_str(), nullptr));
-  {
-    XTDList list(ListSetup(temp.Path()));
-    EXPECT_EQ(list.Count(), 1);
-    EXPECT_NE(list.FindByName("TST"), nullptr);
-    EXPECT_EQ(list.LibraryCount(), 1);
+// A hidden, system or temporary plug-in file is passed over (the files after it are still
+// loaded); read-only and archive ones are loaded; a folder named
+// like a plug-in is passed over.
+TEST(XTDListAttributes, HiddenSystemAndTemporaryFilesAreSkipped) {
+  const struct {
+    DWORD attributes;
+    int formats;
+  } cases[] = {
+      {FILE_ATTRIBUTE_HIDDEN, 1},
+      {FILE_ATTRIBUTE_SYSTEM, 1},
+      // (a temporary file is passed over too, but Wine keeps no such mark on a file)
+      {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, 2},
+  };
+  for (const auto& c : cases) {
+    suitetest::TempFolder temp("属性");
+    // (NSX sorts before TSTA: the marked file comes first in the search)
+    const std::string marked = temp.File("NSX.XTD");
+    ASSERT_TRUE(CopyFileA((PluginFolder() + "\\NSX.XTD").c_str(), marked.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((PluginFolder() + "\\TSTA.XTD").c_str(), temp.File("TSTA.XTD").c_str(), FALSE));
+    ASSERT_TRUE(SetFileAttributesA(marked.c_str(), c.attributes));
+    ASSERT_EQ(GetFileAttributesA(marked.c_str()) & c.attributes, c.attributes) << "the marks are kept";
+    ASSERT_TRUE(CreateDirectoryA(temp.File("DIR.XTD").c_str(), nullptr));
+    {
+      XTDList list(ListSetup(temp.Path()));
+      EXPECT_EQ(list.Count(), c.formats) << std::hex << c.attributes;
+      EXPECT_NE(list.FindByName("TST"), nullptr);
+      EXPECT_EQ(list.FindByName("NSX") != nullptr, c.formats == 2) << std::hex << c.attributes;
+    }
+    SetFileAttributesA(marked.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
-  SetFileAttributesA(plugin.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(XTDListOpen, ALibraryWhoseFormatFailsToOpenIsLeftOut) {

@@ -129,6 +129,24 @@ static int32_t XTND_CALL Entry(XTNDRequest *rq, ...) {
         sprintf(title, "option %u", va_arg(ap, uint32_t));
       break;
     }
+    case XTND_CMD_WRITE: {
+      /* The file records what the host handed over: the 64 title bytes ("NULL" for none)
+         and the option. */
+      const char *path = va_arg(ap, const char *);
+      const char *title = va_arg(ap, const char *);
+      int32_t option;
+      FILE *f;
+      va_arg(ap, XTNDPicture *);
+      va_arg(ap, uint32_t *);
+      option = va_arg(ap, int32_t);
+      f = fopen(path, "wb");
+      if (!f) { rq->error = XTND_ERR_WRITE; result = 0; break; }
+      if (title) fwrite(title, 1, 64, f);
+      else fwrite("NULL", 1, 4, f);
+      fwrite(&option, 4, 1, f);
+      fclose(f);
+      break;
+    }
     case XTND_CMD_READ_METAFILE: {
       HDC dc;
       va_arg(ap, const char *);
@@ -163,7 +181,14 @@ static int32_t XTND_CALL Entry(XTNDRequest *rq, ...) {
     }
     case XTND_CMD_ERROR_TEXT: {
       char *buffer = va_arg(ap, char *);
-      sprintf(buffer, "own error %04X", rq->error);
+      if (rq->error == 0xF0FF) {
+        /* The whole buffer, unterminated: 254 letters and a double-byte character. */
+        memset(buffer, 'x', 254);
+        buffer[254] = (char)0x95;
+        buffer[255] = (char)0x5C;
+      } else {
+        sprintf(buffer, "own error %04X", rq->error);
+      }
       break;
     }
     case XTND_CMD_EXTENSION: {
