@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "platform/Scoped.h"
-#include "platform/Sjis.h"
 
 namespace phxvideo {
 
@@ -99,13 +98,7 @@ ScopedHandle MakeJob() {
 
 }  // namespace
 
-std::string GrabberPath(HMODULE module) {
-  char own[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameA(module, own, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::string();
-  const char* name = sjis::FileNamePart(own);
-  return std::string(own, (size_t)(name - own)) + kGrabberName;
-}
+std::string GrabberPath(HMODULE module) { return xtd::ProgramBeside(module, kGrabberName); }
 
 namespace {
 

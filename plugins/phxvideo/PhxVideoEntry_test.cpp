@@ -263,9 +263,10 @@ int Grabbers() {
   return count;
 }
 
-// Movies damaged so that the framework here used to stay busy with them for good: each is
-// refused within the plug-in's bound, and nothing of the grab stays behind (process, handle,
-// thread). A host asks for the information, the preview and the picture in a row.
+// Movies damaged so that the graph builder here searched for seconds on each command, which
+// a host asks three of in a row, and the mutation run counted them as hangs: each is refused
+// within the plug-in's bound, the commands after the first get the same answer at once, and
+// nothing of the grab stays behind (process, handle, thread).
 TEST_F(PhxVideo, DamagedMoviesAreRefusedWithinTheBound) {
   ASSERT_TRUE(host.Loaded());
   const ULONGLONG kBoundMs = 4000, kSlackMs = 1500;
@@ -279,9 +280,13 @@ TEST_F(PhxVideo, DamagedMoviesAreRefusedWithinTheBound) {
     HostPicture preview, picture;
     EXPECT_EQ(0, host.Entry()(&Request(XTND_CMD_INFORMATION), path.c_str(), (char*)nullptr, &info, &preview.record));
     EXPECT_EQ(kMediaError, request.error);
-    EXPECT_FALSE(ErrorText().empty());
+    const std::string text = ErrorText();
+    EXPECT_FALSE(text.empty());
+    const ULONGLONG again = GetTickCount64();
     EXPECT_EQ(0, Read(path, picture));
+    EXPECT_LE(GetTickCount64() - again, 250u) << "the picture after the information of the same file";
     EXPECT_EQ(kMediaError, request.error);
+    EXPECT_EQ(text, ErrorText());
     EXPECT_EQ(0, picture.allocations + preview.allocations);
     EXPECT_LE(GetTickCount64() - start, kBoundMs + kSlackMs);
   }
