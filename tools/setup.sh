@@ -8,7 +8,8 @@ imagemagick fonts-ipafont-gothic fonts-ipafont-mincho locales libgl1 libglx-mesa
 libgl1-mesa-dri libosmesa6 libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1
 libxcomposite1 libxfixes3 libxxf86vm1 cmake ninja-build googletest ccache dpkg-dev nasm
 libjpeg-turbo-progs libimage-exiftool-perl python3 flock util-linux ffmpeg libvips-tools x11-utils
-ghostscript chromium xdotool"
+ghostscript chromium xdotool gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+gstreamer1.0-libav"
 
 SUDO=""
 [ "$(id -u)" = 0 ] || SUDO="sudo"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -151,34 +152,6 @@ void WriteDamagedMovie(const std::string& path) {
   ASSERT_TRUE(suitetest::WriteAll(path, bytes.data(), bytes.size()));
 }
 
-// A folder holding a damaged movie beside photos registers: the photos are shown, the movie
-// is listed with its message, and the next start finds the album as it was left.
-TEST(PhxJourney, ADamagedMovieBesidePhotosIsListedAndThePhotosRegister) {
-  driver::ProgramFolder program("movie");
-  const std::string photos = MakePhotoFolder(program, "動画");
-  WriteDamagedMovie(photos + "\\g_壊れた動画.avi");
-  {
-    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-    // The registration's list of failures comes before anything else can be used.
-    HWND errors = phx.WaitForWindow("#32770", "以下のファイルが登録できませんでした。");
-    ASSERT_NE(nullptr, errors) << driver::Shot::OfScreen().Save("movie-no-error-list");
-    HWND list = driver::FindChild(errors, "SysListView32", 101);
-    ASSERT_NE(nullptr, list);
-    EXPECT_EQ(std::vector<std::string>{"g_壊れた動画.avi"}, driver::ListViewItems(list));
-    // The plug-in's refusal, code 1, in the program's words.
-    EXPECT_EQ(std::vector<std::string>{"データを正しく読み込めませんでした。"}, driver::ListViewItems(list, 1));
-    driver::Shot::OfWindow(errors).Save("movie-error-list");
-    driver::ClickButton(errors, 1);
-    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(errors); }, 5000));
-    HWND frame = phxdrive::WaitForFrame(phx);
-    ASSERT_NE(nullptr, frame);
-    EXPECT_TRUE(ShowsAlbum(frame, "動画", "movie-registered"));
-    EXPECT_TRUE(phx.Running());
-    EXPECT_EQ(0u, phx.Close(frame));
-  }
-  EXPECT_TRUE(ShowsAlbumAtNextStart(program, "動画", "movie-restarted")) << "the catalog keeps the album";
-}
-
 using phxdrive::FrontPane;
 
 // The pixels of the first cell's picture, to tell one order of the photos from another.
@@ -193,6 +166,84 @@ std::vector<COLORREF> FirstCell(HWND frame) {
   for (int y = 50; y < 64; ++y)
     for (int x = 76; x < 100; ++x) pixels.push_back(shot.Pixel(r.left + x, r.top + y));
   return pixels;
+}
+
+// A file extension the registry marks as video while a test runs: the video plug-in offers
+// it (its list is made when a program loads it).
+class VideoType {
+ public:
+  VideoType(const char* extension, const char* type) : extension_(extension) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, extension, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
+        ERROR_SUCCESS)
+      return;
+    created_ = disposition == REG_CREATED_NEW_KEY;
+    RegSetValueExA(key, "Content Type", 0, REG_SZ, reinterpret_cast<const BYTE*>(type), (DWORD)std::strlen(type) + 1);
+    RegCloseKey(key);
+  }
+  ~VideoType() {
+    if (created_) RegDeleteKeyA(HKEY_CLASSES_ROOT, extension_.c_str());
+  }
+  VideoType(const VideoType&) = delete;
+  VideoType& operator=(const VideoType&) = delete;
+
+ private:
+  std::string extension_;
+  bool created_ = false;
+};
+
+// Whether most of the first cell's picture is blue.
+bool FirstCellIsBlue(HWND frame) {
+  const std::vector<COLORREF> cell = FirstCell(frame);
+  const size_t blue = std::count_if(cell.begin(), cell.end(), [](COLORREF c) {
+    return GetBValue(c) > 200 && GetRValue(c) < 60 && GetGValue(c) < 60;
+  });
+  return !cell.empty() && blue * 4 >= cell.size() * 3;
+}
+
+// A folder holding movies beside photos registers: a movie of a type the video plug-in
+// owns shows its frame (blue) as its thumbnail; a damaged AVI and a damaged video, which
+// once kept the media framework busy for good, are listed with their messages within
+// moments, the photos are shown, and the next start finds the album as it was left.
+TEST(PhxJourney, MoviesBesidePhotosRegisterAndTheDamagedOnesAreListed) {
+  VideoType video(".zqv", "video/x-zq");
+  driver::ProgramFolder program("movie");
+  const std::string photos = MakePhotoFolder(program, "動画");
+  WriteDamagedMovie(photos + "\\g_壊れた動画.avi");
+  const std::string movies = suitetest::SourcePath("plugins\\common\\testing\\movies\\");
+  ASSERT_TRUE(CopyFileA((movies + "raw24.avi").c_str(), (photos + "\\0_青い動画.zqv").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((movies + "damaged-913012.mpg").c_str(), (photos + "\\h_壊れた動画.mpg").c_str(), FALSE));
+  {
+    const ULONGLONG start = GetTickCount64();
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    // The registration's list of failures comes before anything else can be used.
+    HWND errors = phx.WaitForWindow("#32770", "以下のファイルが登録できませんでした。");
+    ASSERT_NE(nullptr, errors) << driver::Shot::OfScreen().Save("movie-no-error-list");
+    std::printf("The registration's failures are listed %llu ms after the start\n", GetTickCount64() - start);
+    HWND list = driver::FindChild(errors, "SysListView32", 101);
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ((std::vector<std::string>{"g_壊れた動画.avi", "h_壊れた動画.mpg"}), driver::ListViewItems(list));
+    // The AVI plug-in's refusal, code 1, in the program's words; the video plug-in's, in the
+    // framework's.
+    const std::vector<std::string> texts = driver::ListViewItems(list, 1);
+    ASSERT_EQ(2u, texts.size());
+    EXPECT_EQ("データを正しく読み込めませんでした。", texts[0]);
+    EXPECT_FALSE(texts[1].empty());
+    EXPECT_NE(texts[0], texts[1]);
+    driver::Shot::OfWindow(errors).Save("movie-error-list");
+    driver::ClickButton(errors, 1);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(errors); }, 5000));
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_TRUE(ShowsAlbum(frame, "動画", "movie-registered"));
+    EXPECT_TRUE(driver::WaitUntil([&] { return FirstCellIsBlue(frame); }, 8000))
+        << "the movie's frame as its thumbnail: " << driver::Shot::OfWindow(frame).Save("movie-no-frame");
+    driver::Shot::OfWindow(frame).Save("movie-thumbnails");
+    EXPECT_TRUE(phx.Running());
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  EXPECT_TRUE(ShowsAlbumAtNextStart(program, "動画", "movie-restarted")) << "the catalog keeps the album";
 }
 
 bool Checked(HWND frame, UINT id) {

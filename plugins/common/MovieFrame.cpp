@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "XtdGlue.h"
+#include "platform/Sjis.h"
 
 namespace xtd {
 
@@ -16,6 +17,14 @@ uint32_t ColourEntries(const BITMAPINFOHEADER& h) {
     count = 256;
   }
   return count;
+}
+
+std::string ProgramBeside(HMODULE module, const char* name) {
+  char own[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameA(module, own, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::string();
+  const char* file = sjis::FileNamePart(own);
+  return std::string(own, (size_t)(file - own)) + name;
 }
 
 uint32_t TableBytes(const BITMAPINFOHEADER& h) {

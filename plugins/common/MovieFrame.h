@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "XtdImage.h"
@@ -30,6 +31,11 @@ constexpr int kPreviewIconId = 101;
 // Colour entries that follow a frame's header: the used-colour count (0 = all 2^bits for up
 // to 8 bits), never more than 2^bits for up to 8 bits nor more than 256. The count comes
 // from outside (a file, a decoder, another process) and must not size a copy unchecked.
+// The full path of the program `name` in the folder of `module` (a movie plug-in's helper
+// program beside it, never one found on the search path); empty when the module's own path
+// does not fit.
+std::string ProgramBeside(HMODULE module, const char* name);
+
 uint32_t ColourEntries(const BITMAPINFOHEADER& header);
 // Bytes between the header and the pixels of a packed frame: 12 bytes of masks for a
 // bit-field frame, else the colour entries.

@@ -2,17 +2,9 @@
 
 #include <cstring>
 
-#include "platform/Sjis.h"
-
 namespace phxmovie {
 
-std::string ConverterPath(HMODULE module) {
-  char own[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameA(module, own, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::string();
-  const char* name = sjis::FileNamePart(own);
-  return std::string(own, (size_t)(name - own)) + kConverterName;
-}
+std::string ConverterPath(HMODULE module) { return xtd::ProgramBeside(module, kConverterName); }
 
 bool FrameFitsBlock(const BITMAPINFOHEADER& h, uint32_t blockSize) {
   if (h.biSize != sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)

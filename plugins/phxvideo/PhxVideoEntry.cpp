@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "GrabberRun.h"
 #include "VideoExtensions.h"
-#include "VideoGrab.h"
 #include "common/XtdPlugin.h"
 
 namespace {
@@ -20,9 +20,7 @@ using xtd::XtdError;
 const char kName[] = "Videoﾌｧｲﾙ";
 constexpr uint16_t kMediaError = 0xF000;
 
-// COM as `_CountXTND` left it: the thread it was initialised on, and whether a filter graph
-// could be made.
-DWORD gComThread = 0;
+// Whether `_CountXTND` could make a filter graph (-1: not asked yet).
 int gFilterGraph = -1;
 
 char gExtensions[phxvideo::kExtensionArea];
@@ -39,7 +37,7 @@ HRESULT* Instance(uint32_t value) {
 
 int32_t Count() {
   if (gFilterGraph < 0) {
-    if (SUCCEEDED(CoInitialize(nullptr))) gComThread = GetCurrentThreadId();
+    CoInitialize(nullptr);
     gFilterGraph = phxvideo::FilterGraphAvailable() ? 1 : 0;
   }
   return gFilterGraph;
@@ -86,12 +84,11 @@ int32_t ErrorText(XTNDRequest* request, char* buffer) {
 
 using xtd::Done;
 
-// Grabs the frame under the command's COM rule; a media-framework failure is kept in the
+// Grabs the frame through the grabber process; a media-framework failure is kept in the
 // instance for command 6.
 bool Grab(XTNDRequest* request, const char* path, phxvideo::GrabbedFrame& frame, XtdError& error) {
-  phxvideo::CommandCom com(gComThread);
   HRESULT failure = S_OK;
-  if (phxvideo::GrabFrame(path, frame, error, failure)) return true;
+  if (phxvideo::GrabFrame(xtd::PluginModule(), path, frame, error, failure)) return true;
   if (error == kMediaError) {
     if (HRESULT* last = Instance(request->instance)) *last = failure;
   }

@@ -2,6 +2,8 @@
 // through Wine's media framework, with its extension list taken from the registry.
 #include <windows.h>
 #include <errors.h>
+#include <tlhelp32.h>
+#include <vfwmsgs.h>
 
 #include <gtest/gtest.h>
 
@@ -10,10 +12,12 @@
 #include <thread>
 
 #include "common/testing/MovieTesting.h"
+#include "platform/Scoped.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
 
+using xtdtest::Bgr;
 using xtdtest::HostPicture;
 using xtdtest::PluginHost;
 
@@ -184,28 +188,143 @@ TEST_F(PhxVideo, CommandsOnAnotherThread) {
   EXPECT_EQ(expected, ErrorText());
 }
 
-// What Wine's framework makes of the fixtures here: the frame at 0.2 s (blue), or its own
-// failure with a text.
-TEST_F(PhxVideo, FrameAtTwoTenthsOrTheFrameworksFailure) {
+// What the framework makes of each fixture here: the blue frame 0.2 s in (at the end of the
+// 0.1 s video), at full size and as the preview; or, where the framework here cannot give
+// that frame, its own failure, named.
+TEST_F(PhxVideo, FrameOfEachFixture) {
   ASSERT_TRUE(host.Loaded());
-  const char* files[] = {"raw24.avi", "pal8.avi", "cinepak.avi", "mjpeg.avi", "mpeg4.avi"};
-  for (const char* file : files) {
-    SCOPED_TRACE(file);
+  const HRESULT kFrame = S_OK;
+  const struct {
+    const char* file;
+    HRESULT expected;  // kFrame, or the framework's failure
+    int r, g, b;       // the frame's colour
+    const char* why;   // why the frame here is not the blue one
+  } cases[] = {
+      {"raw24.avi", kFrame, 0, 0, 255, ""},
+      {"raw32.avi", kFrame, 0, 0, 255, ""},
+      {"cinepak.avi", kFrame, 0, 0, 255, ""},
+      {"msvideo1.avi", kFrame, 0, 0, 255, ""},
+      {"mjpeg.avi", kFrame, 0, 0, 255, ""},
+      {"mpeg4.avi", kFrame, 0, 0, 255, ""},
+      {"short.avi", kFrame, 0, 0, 255, ""},
+      {"pal8.avi", kFrame, 0, 0, 0, "the AVI demultiplexer here passes the frames on without their colour table"},
+      {"raw16.avi", VFW_E_CANNOT_RENDER, 0, 0, 0, "the demultiplexer here knows no 16-bit uncompressed frames"},
+      {"movie.mpg", E_UNEXPECTED, 0, 0, 0,
+       "an MPEG-1 video stream has no duration here, and the renderer pauses without an image"},
+      {"sound.avi", VFW_E_CANNOT_RENDER, 0, 0, 0, "no video, and no sound device here to render its sound"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (*c.why ? std::string(": ") + c.why : std::string()));
+    const std::string path = xtdtest::MovieFixture(c.file);
     HostPicture picture;
     char name[64] = "?";
-    const int32_t result = Read(xtdtest::MovieFixture(file), picture, name);
+    const int32_t result = Read(path, picture, name);
     EXPECT_STREQ(kName, name);
-    if (result) {
-      EXPECT_EQ(0, request.error);
-      EXPECT_EQ(64u, picture.record.width);
-      EXPECT_EQ(48u, picture.record.height);
-      EXPECT_TRUE(xtdtest::Near(xtdtest::PixelAt(picture, 10, 10), 0, 0, 255, 40));
-    } else {
+    if (c.expected != kFrame) {
+      EXPECT_EQ(0, result);
       EXPECT_EQ(kMediaError, request.error);
-      const std::string text = ErrorText();
-      EXPECT_FALSE(text.empty());
+      EXPECT_EQ(0, picture.allocations);
+      char expected[256] = {};
+      AMGetErrorTextA(c.expected, expected, sizeof expected);
+      EXPECT_EQ(expected, ErrorText());
+      continue;
     }
+    ASSERT_EQ(1, result);
+    EXPECT_EQ(0, request.error);
+    ASSERT_EQ(64u, picture.record.width);
+    ASSERT_EQ(48u, picture.record.height);
+    for (const auto& at : {std::make_pair(10u, 10u), std::make_pair(50u, 40u)}) {
+      const Bgr p = xtdtest::PixelAt(picture, at.first, at.second);
+      EXPECT_TRUE(xtdtest::Near(p, c.r, c.g, c.b, 8)) << at.first << "," << at.second << " is " << p.r << "," << p.g
+                                                      << "," << p.b;
+    }
+    // The preview: the frame within 96 × 96 (a 64 × 48 frame keeps its size), the icon over
+    // its corner.
+    HostPicture preview;
+    EXPECT_EQ(1, host.Entry()(&Request(XTND_CMD_INFORMATION), path.c_str(), name, (XTNDPicture*)nullptr,
+                              &preview.record));
+    EXPECT_EQ(0, request.error);
+    ASSERT_EQ(64u, preview.record.width);
+    ASSERT_EQ(48u, preview.record.height);
+    xtdtest::ExpectPreviewIcon(preview, 0);
+    EXPECT_TRUE(xtdtest::Near(xtdtest::PixelAt(preview, 50, 40), c.r, c.g, c.b, 8));
   }
+}
+
+// The grabbers this process started that still run.
+int Grabbers() {
+  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry))
+    if (entry.th32ParentProcessID == GetCurrentProcessId() && lstrcmpiA(entry.szExeFile, "PHXVGRAB.EXE") == 0)
+      ++count;
+  return count;
+}
+
+// Movies damaged so that the graph builder here searched for seconds on each command, which
+// a host asks three of in a row, and the mutation run counted them as hangs: each is refused
+// within the plug-in's bound, the commands after the first get the same answer at once, and
+// nothing of the grab stays behind (process, handle, thread).
+TEST_F(PhxVideo, DamagedMoviesAreRefusedWithinTheBound) {
+  ASSERT_TRUE(host.Loaded());
+  const ULONGLONG kBoundMs = 4000, kSlackMs = 1500;
+  DWORD handles = 0, handlesAfter = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &handles);
+  for (const char* file : {"damaged-913012.mpg", "damaged-913017.mpg", "damaged-913018.mpg"}) {
+    SCOPED_TRACE(file);
+    const std::string path = xtdtest::MovieFixture(file);
+    const ULONGLONG start = GetTickCount64();
+    XTNDPicture info = {};
+    HostPicture preview, picture;
+    EXPECT_EQ(0, host.Entry()(&Request(XTND_CMD_INFORMATION), path.c_str(), (char*)nullptr, &info, &preview.record));
+    EXPECT_EQ(kMediaError, request.error);
+    const std::string text = ErrorText();
+    EXPECT_FALSE(text.empty());
+    const ULONGLONG again = GetTickCount64();
+    EXPECT_EQ(0, Read(path, picture));
+    EXPECT_LE(GetTickCount64() - again, 250u) << "the picture after the information of the same file";
+    EXPECT_EQ(kMediaError, request.error);
+    EXPECT_EQ(text, ErrorText());
+    EXPECT_EQ(0, picture.allocations + preview.allocations);
+    EXPECT_LE(GetTickCount64() - start, kBoundMs + kSlackMs);
+  }
+  EXPECT_EQ(0, Grabbers());
+  GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
+  EXPECT_LE(handlesAfter, handles + 2);
+}
+
+// A grabber that never answers (as one stuck in the framework): the command is refused with
+// the framework's timeout within the bound, the grabber is ended, and the same unchanged
+// file is then refused at once.
+TEST(PhxVideoBound, AGrabberThatNeverAnswersIsEnded) {
+  PluginHost host("vidsilent\\PHXVIDEO.DLL");
+  ASSERT_TRUE(host.Loaded());
+  XTNDRequest open{0, XTND_CMD_OPEN, 0};
+  ASSERT_EQ(1, host.Entry()(&open));
+  const std::string path = xtdtest::MovieFixture("raw24.avi");
+  char expected[256] = {};
+  ASSERT_NE(0u, AMGetErrorTextA(VFW_E_TIMEOUT, expected, sizeof expected));
+  for (ULONGLONG most : {4000u + 1500u, 200u}) {
+    SCOPED_TRACE(most);
+    const ULONGLONG start = GetTickCount64();
+    HostPicture picture;
+    uint32_t options = 0;
+    XTNDRequest read{open.instance, XTND_CMD_READ, 77};
+    EXPECT_EQ(0, host.Entry()(&read, path.c_str(), (char*)nullptr, &picture.record, &options, 0, (HWND) nullptr,
+                              (XTNDProgressProc) nullptr));
+    const ULONGLONG took = GetTickCount64() - start;
+    EXPECT_EQ(kMediaError, read.error);
+    EXPECT_LE(took, most);
+    char text[256] = {};
+    XTNDRequest error{open.instance, XTND_CMD_ERROR_TEXT, read.error};
+    EXPECT_EQ(1, host.Entry()(&error, text));
+    EXPECT_STREQ(expected, text);
+    EXPECT_EQ(0, Grabbers());
+  }
+  XTNDRequest close{open.instance, XTND_CMD_CLOSE, 0};
+  host.Entry()(&close);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // One frame of a video file through the platform's media framework (DirectShow): the file is
 // rendered into a filter graph, the position set to 0.2 seconds (or the end of a shorter
 // video) and the renderer's current image taken as a packed device-independent bitmap.
+//
+// The grab itself (GrabImage) runs in the grabber process PHXVGRAB.EXE, never in the host:
+// a damaged movie can keep the framework busy for good, and only a process can be ended
+// whatever it is doing. The plug-in asks for the frame through GrabFrame (GrabberRun.h).
 #pragma once
 #include <windows.h>
 
@@ -14,22 +18,11 @@ namespace phxvideo {
 
 // Where the frame is taken, in seconds.
 constexpr double kGrabPosition = 0.2;
+// The largest image taken from the renderer.
+constexpr uint64_t kLargestImage = xtd::kMaxPlaneBytes;
 
 // Whether the filter graph can be created on the calling thread (COM initialised there).
 bool FilterGraphAvailable();
-
-// COM for one command: initialised on a thread other than `homeThread` (the thread on which
-// the plug-in initialised it, 0 for none) and uninitialised again at the end.
-class CommandCom {
- public:
-  explicit CommandCom(DWORD homeThread);
-  ~CommandCom();
-  CommandCom(const CommandCom&) = delete;
-  CommandCom& operator=(const CommandCom&) = delete;
-
- private:
-  bool initialised_ = false;
-};
 
 // The grabbed image and its checked format.
 struct GrabbedFrame {
@@ -38,9 +31,13 @@ struct GrabbedFrame {
   size_t pixelOffset = 0;
 };
 
-// Grabs the frame of `path`. On a media-framework failure returns false with the error
-// 0xF000 and its result in `failure`; on any other failure (no path, a damaged image)
-// with error 1.
-bool GrabFrame(const char* path, GrabbedFrame& frame, xtd::XtdError& error, HRESULT& failure);
+// Grabs the image of `path` in this process (COM initialised on the calling thread). True
+// with the packed bitmap in `image`; false with the framework's failure in `failure`, or
+// with `failure` S_OK when the renderer's answer was no image at all.
+bool GrabImage(const char* path, std::vector<uint8_t>& image, HRESULT& failure);
+
+// Whether `frame.image` holds what its header says (header, colours or masks, rows); fills
+// the frame's format and pixel offset from it.
+bool CheckImage(GrabbedFrame& frame);
 
 }  // namespace phxvideo
