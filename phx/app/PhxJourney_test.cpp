@@ -292,15 +292,7 @@ TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocu
   }
 
   // The cover found by name lands in the results album; its jump shows its folder album.
-  driver::Key(frame, 'F', MOD_CONTROL);
-  HWND find = phx.WaitForWindow("#32770", "検索", 5000);
-  ASSERT_NE(nullptr, find) << "the find dialog";
-  HWND value = driver::FindChild(find, "Edit", 10516);
-  if (!value) value = driver::FindChild(find, "ComboBox", 10515);
-  ASSERT_NE(nullptr, value) << driver::DescribeWindows(find);
-  driver::Click(value, POINT{10, 6});
-  driver::Type(value, "表紙");
-  driver::ClickButton(find, IDOK);
+  ASSERT_TRUE(phxdrive::FindPhotosNamed(phx, frame, "表紙")) << driver::Shot::OfScreen().Save("names-no-find");
   ASSERT_TRUE(driver::WaitUntil([&] { return StartsWith(driver::Text(frame), "検索結果"); }, 8000)) << driver::Text(frame);
   ASSERT_TRUE(ShowsAlbum(frame, "検索結果", "names-5-found"));
   HWND pane = FrontPane(frame);
@@ -523,16 +515,9 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
     // the tree's choice: the new group would hold no photo).
     ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真"));
     EXPECT_TRUE(ShowsAlbum(frame, "写真", "journey-7-chosen"));
-    driver::Key(frame, 'F', MOD_CONTROL);
-    HWND find = phx.WaitForWindow("#32770", "検索", 5000);
-    EXPECT_NE(nullptr, find) << "the find dialog";
+    const bool find = phxdrive::FindPhotosNamed(phx, frame, "e_");
+    EXPECT_TRUE(find) << "the find dialog";
     if (find) {
-      HWND value = driver::FindChild(find, "Edit", 10516);
-      if (!value) value = driver::FindChild(find, "ComboBox", 10515);
-      ASSERT_NE(nullptr, value) << driver::DescribeWindows(find);
-      driver::Click(value, POINT{10, 6});
-      driver::Type(value, "e_");
-      driver::ClickButton(find, IDOK);
       EXPECT_TRUE(driver::WaitUntil([&] { return StartsWith(driver::Text(frame), "検索結果"); }, 8000))
           << driver::Text(frame);
       // "該当する画像は見つかりませんでした。" would come now, over the empty results album.
