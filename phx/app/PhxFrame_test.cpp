@@ -40,12 +40,8 @@ class MainFrame : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(dir.File("DOC").c_str(), nullptr);
     SetProgramFilePath(dir.File("PHX.EXE").c_str());
-    CoInitialize(nullptr);
   }
-  void TearDown() override {
-    SetMessageBoxFunction(nullptr);
-    CoUninitialize();
-  }
+  void TearDown() override { SetMessageBoxFunction(nullptr); }
   suitetest::TempFolder dir{"frame"};
 };
 
@@ -259,11 +255,14 @@ HDROP MakeDrop(const std::vector<std::string>& paths) {
 TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsTheDrop) {
   for (const char* f : {"写真", "旅行", "後"}) CreateDirectoryA(dir.File(f).c_str(), nullptr);
   catalogtest::WriteBmp24(dir.File("表紙.bmp"), 4, 4, [](int, int) { return 0x808080u; });
+  // The shortcuts are made as the shell makes them; the program asks the shell on its own.
+  ASSERT_HRESULT_SUCCEEDED(CoInitialize(nullptr));
   MakeShortcut(dir.File("写真へ.lnk"), dir.File("写真"));
   LPITEMIDLIST computer = nullptr;
-  ASSERT_HRESULT_SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer));
+  EXPECT_HRESULT_SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer));
   MakeShortcut(dir.File("コンピュータ.lnk"), "", computer);
   CoTaskMemFree(computer);
+  CoUninitialize();
   PhxLock lock;
   PhxAppl app;
   app.InitInstance();
