@@ -248,17 +248,7 @@ void TreeSplitCommand() {
     const int left = position == 0 ? tr.left : cr.left;
     size = fc.right - left - TreePaneWidth();
   }
-  if (size < 3) size = 3;
-  if (position >= 2) {
-    TreePaneHeight() = size;
-    tree->Attr.H = size;
-    ::SetWindowPos(tree->HWindow, nullptr, 0, 0, tr.right - tr.left, size, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  } else {
-    TreePaneWidth() = size;
-    tree->Attr.W = size;
-    ::SetWindowPos(tree->HWindow, nullptr, 0, 0, size, tr.bottom - tr.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  ::SendMessageA(frame->HWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(fc.right, fc.bottom));
+  frame->SetTreePaneSize(size);
 }
 
 // ---- new albums, groups, folders and parts files ----------------------------------------------

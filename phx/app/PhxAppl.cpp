@@ -113,6 +113,7 @@ PhxAppLink gLink;
 
 constexpr size_t kAlbumNameLimit = 255;
 constexpr UINT kMsgNotFolderOrParts = 12805;
+constexpr UINT kMsgFolderNotAllowed = 12015;
 
 HWND LinkMainWindow() {
   if (!gAppl || !gAppl->GetMainWindow()) return nullptr;
@@ -239,6 +240,8 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_START_RETOUCH, CmStartRetouch),
   EV_COMMAND(CM_START_ASSOCIATION, CmStartAssociation),
   EV_COMMAND(CM_ABOUT, CmAbout),
+  EV_COMMAND_AND_ID(CM_HELP_WEB_PAGE, CmWebPage),
+  EV_COMMAND_AND_ID(CM_HELP_WEB_SUPPORT, CmWebPage),
   EV_COMMAND(CM_FIND, CmFind),
   EV_COMMAND(CM_EDIT_KEYWORDS, CmEditKeywords),
   EV_COMMAND(CM_INPUT_KEYWORDS, CmInputKeywords),
@@ -598,6 +601,8 @@ LRESULT PhxAppl::OnRemoteOpen(WPARAM wp, LPARAM) {
   return 1;
 }
 
+// Each dropped item in order: a shortcut stands for its target; a target the shell names
+// without a path (a namespace item) cannot be an album, and the items after it are left.
 void PhxAppl::EvDropFiles(HDROP drop) {
   const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   if (count > 0) {
@@ -607,9 +612,14 @@ void PhxAppl::EvDropFiles(HDROP drop) {
     PhxMonitoringLock lock;
     AlbumErrorList errors;
     for (UINT i = 0; i < count; ++i) {
-      char path[MAX_PATH] = {};
-      DragQueryFileA(drop, i, path, sizeof path);
-      if (!RegisterPath(path)) errors.Add(path, LoadMessageText(kMsgNotFolderOrParts));
+      char dropped[MAX_PATH] = {};
+      DragQueryFileA(drop, i, dropped, sizeof dropped);
+      std::string path;
+      if (ResolveDroppedItem(dropped, path) == DroppedItem::kNoPath) {
+        errors.Add(path.c_str(), LoadMessageText(kMsgFolderNotAllowed));
+        break;
+      }
+      if (!RegisterPath(path.c_str())) errors.Add(path.c_str(), LoadMessageText(kMsgNotFolderOrParts));
     }
     errors.Report();
   }
@@ -672,14 +682,58 @@ void PhxAppl::CmTreePosition(WPARAM id) {
   if (PhxFrame* frame = Frame()) frame->SetTreePosition(position, true);
 }
 
-// Closes every album window, the last first.
 // The catalog's active album comes up in its window, which opens when it has none. The tree's
 // choice of an album, a registration, the viewer's jump to a photo's album and auto-browse
-// make an album active and then send this command.
+// make an album active and then send this command. The layout stays hidden while the
+// window is found or made, so that it shows once, complete.
 void PhxAppl::OpenActiveAlbumWindow() {
   PhxSpace* space = Space();
+  if (!space || !space->HWindow) return;
   PhxCategory* album = catalog_ ? catalog_->ActiveAlbum() : nullptr;
-  if (space && space->HWindow && album) space->ShowAlbum(album);
+  if (!album) {
+    space->HideWind(space->Current());
+    return;
+  }
+  const HWND focus = ::GetFocus();
+  auto* tree = Frame() ? dynamic_cast<PhxTreeWin*>(Frame()->TreePane()) : nullptr;
+  const bool treeHadFocus = tree && tree->HWindow && focus && (focus == tree->HWindow || ::IsChild(tree->HWindow, focus));
+  space->ShowWindow(SW_HIDE);
+  PhxWind* window = nullptr;
+  try {
+    window = space->ShowAlbum(album);
+  } catch (...) {
+    ShowCaughtException();
+  }
+  if (window && window->HWindow) {
+    window->SetFocus();
+    if (catalog_->CountWindows() == 1) catalog_->RealizePalette(false);
+  }
+  space->ShowWindow(SW_SHOW);
+  if (window && treeHadFocus) tree->SelectAlbumInTree(album);
+}
+
+// Closes the window; the focus then goes where a user expects it: back to the tree when it
+// was there, and to the tree when no album window is left.
+void PhxAppl::DocumentWindowClosing(RDocWind* window, int code) {
+  const HWND focus = ::GetFocus();
+  RDocAppl::DocumentWindowClosing(window, code);
+  PhxFrame* frame = Frame();
+  auto* tree = frame ? dynamic_cast<PhxTreeWin*>(frame->TreePane()) : nullptr;
+  if (!tree || !tree->HWindow) return;
+  const bool treeHadFocus = focus && (focus == tree->HWindow || ::IsChild(tree->HWindow, focus));
+  if (catalog_ && catalog_->CountWindows() > 0) {
+    if (treeHadFocus) tree->SetFocus();
+    return;
+  }
+  tree->ClearCurrentAlbum();
+  tree->SetFocus();
+  frame->RebuildDecorations();
+}
+
+// Opens one of the program's web pages in the browser.
+void PhxAppl::CmWebPage(WPARAM id) {
+  const std::string address = LoadMessageText(id == CM_HELP_WEB_SUPPORT ? IDS_WEB_SUPPORT_ADDRESS : IDS_WEB_PAGE_ADDRESS);
+  if (!address.empty()) ShellExecuteA(GetMainWindowHandle(), "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void PhxAppl::CmCloseAlbumWindows() {

@@ -38,6 +38,7 @@ class PhxAppl : public RDocAppl {
   void InitMainWindow() override;
   void InitInstance() override;
   bool IdleAction(long idleCount) override;
+  void DocumentWindowClosing(RDocWind* window, int code) override;
 
   PhxData* Catalog() const { return catalog_; }
   XTDList* Formats() const { return formats_; }
@@ -76,6 +77,7 @@ class PhxAppl : public RDocAppl {
   void CmStartRetouch();
   void CmStartAssociation();
   void CmAbout();
+  void CmWebPage(WPARAM id);
   void CmFind();
   void CmEditKeywords();
   void CmInputKeywords();

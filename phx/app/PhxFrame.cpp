@@ -25,6 +25,8 @@
 #include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPasteLib.h"
 #include "phx/windows/PhxTreeWin.h"
+#include "phx/windows/TreePaneSettings.h"
+#include "framework/RDocWind.h"
 #include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
@@ -64,6 +66,12 @@ DEFINE_RESPONSE_TABLE1(PhxFrame, TDecoratedFrame)
   EV_WM_MEASUREITEM,
   EV_WM_DRAWITEM,
   EV_WM_WININICHANGE,
+  EV_COMMAND_AND_ID(CM_TREE_FOLDERS_ONLY, CmTreeLayout),
+  EV_COMMAND_ENABLE(CM_TREE_FOLDERS_ONLY, CeTreeLayout),
+  EV_COMMAND_AND_ID(CM_TREE_EVEN, CmTreeLayout),
+  EV_COMMAND_ENABLE(CM_TREE_EVEN, CeTreeLayout),
+  EV_COMMAND_AND_ID(CM_TREE_ALBUMS_ONLY, CmTreeLayout),
+  EV_COMMAND_ENABLE(CM_TREE_ALBUMS_ONLY, CeTreeLayout),
 END_RESPONSE_TABLE;
 
 PhxFrame::PhxFrame(const char* title, int menuId, TWindow* client, PhxData* catalog)
@@ -290,6 +298,7 @@ void PhxFrame::RebuildDecorations() {
   if (!HWindow) return;
   PhxDecorationMakers& makers = GetDecorationMakers();
   const int32_t flags = GetGeneralSettingsA().displayFlags;
+  FitTreePane();  // before any layout: a pane moved to another side keeps no size of the old one
   auto drop = [this](TWindow*& w) {
     if (!w) return;
     RemoveDecoration(*w);
@@ -315,6 +324,128 @@ void PhxFrame::RebuildBars() {
     *w = nullptr;
   }
   RebuildDecorations();
+}
+
+bool PhxFrame::PreProcessMsg(MSG& msg) {
+  auto* tree = dynamic_cast<PhxTreeWin*>(treePane_);
+  if (!tree || !tree->LabelEditing()) return TDecoratedFrame::PreProcessMsg(msg);
+  const HACCEL accelerators = HAccel;
+  HAccel = nullptr;
+  const bool taken = TDecoratedFrame::PreProcessMsg(msg);
+  HAccel = accelerators;
+  return taken;
+}
+
+void PhxFrame::Layout() {
+  if (layingOut_) return;  // an Insert below asks again: the layout runs once, at the end
+  TWindow* client = GetClientWindow();
+  if (!viewer_ || !client) {
+    TDecoratedFrame::Layout();
+    return;
+  }
+  // The decorations that bound the album layout on its left and right, before anything moves.
+  TLayoutMetrics cm;
+  GetChildLayoutMetrics(*client, cm);
+  TWindow* leftOf = cm.X.Relationship == lmRightOf ? cm.X.RelWin : nullptr;
+  TWindow* rightOf = cm.Width.Relationship == lmLeftOf ? cm.Width.RelWin : nullptr;
+  layingOut_ = true;
+  const TLocation treeAt = TreeLocation();
+  if (infoBar_) Insert(*infoBar_, Bottom);
+  if (commandBar_) Insert(*commandBar_, Left);
+  if (treePane_) Insert(*treePane_, treeAt);
+  Insert(*viewer_, Bottom);
+  if (toolBar_) Insert(*toolBar_, Top);
+  layingOut_ = false;
+
+  const int32_t flags = GetGeneralSettingsA().displayFlags;
+  const bool sideTree = treePane_ && (treeAt == Left || treeAt == Right);
+  const bool commandBar = commandBar_ && !(flags & kHideCommandBar);
+  auto tie = [this](TWindow* w, const auto& change) {
+    TLayoutMetrics m;
+    if (!w || !GetChildLayoutMetrics(*w, m)) return;
+    change(m);
+    SetChildLayoutMetrics(*w, m);
+  };
+  auto asWideAsTheAlbums = [&](TLayoutMetrics& m) {
+    if (leftOf) m.X.RightOf(leftOf); else m.X.SameAs(lmParent, lmLeft);
+    if (rightOf) m.Width.LeftOf(rightOf); else m.Width.SameAs(lmParent, lmRight);
+  };
+  auto bottomAt = [](TWindow* other) {
+    return [other](TLayoutMetrics& m) { m.Height.Set(lmBottom, lmSameAs, other, lmBottom); };
+  };
+  auto topAt = [](TWindow* other) {
+    return [other](TLayoutMetrics& m) { m.Y.Set(lmTop, lmSameAs, other, lmTop); };
+  };
+  tie(viewer_, asWideAsTheAlbums);
+  if (sideTree) tie(treePane_, bottomAt(viewer_));
+  if (commandBar) tie(commandBar_, bottomAt(viewer_));
+  if (toolBar_) {
+    tie(toolBar_, asWideAsTheAlbums);
+    if (sideTree) tie(treePane_, topAt(toolBar_));
+    if (treePane_ && treeAt == Top) toolBar_->Invalidate();
+    if (commandBar && (flags & kShowToolBar)) tie(commandBar_, topAt(toolBar_));
+  }
+  if (treePane_ && !sideTree) {
+    tie(treePane_, asWideAsTheAlbums);
+    if (commandBar && treeAt == Bottom) tie(commandBar_, bottomAt(treePane_));
+    if (commandBar && treeAt == Top) tie(commandBar_, topAt(treePane_));
+  }
+  TDecoratedFrame::Layout();
+}
+
+// A tree pane moved to another side takes the width or height stored for that side (a
+// quarter of the client area until the user sizes it).
+void PhxFrame::FitTreePane() {
+  if (!treePane_ || !treePane_->HWindow) return;
+  RECT c;
+  ::GetClientRect(HWindow, &c);
+  const TRect r = treePane_->GetWindowRect();
+  const TLocation at = TreeLocation();
+  if (at == Top || at == Bottom) {
+    if (TreePaneHeight() <= 0) TreePaneHeight() = c.bottom / 4;
+    treePane_->Attr.H = TreePaneHeight();
+    treePane_->SetWindowPos(nullptr, 0, 0, r.Width(), TreePaneHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    if (TreePaneWidth() <= 0) TreePaneWidth() = c.right / 4;
+    treePane_->Attr.W = TreePaneWidth();
+    treePane_->SetWindowPos(nullptr, 0, 0, TreePaneWidth(), r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void PhxFrame::SetTreePaneSize(int size) {
+  if (size < 3) size = 3;
+  if (!treePane_ || !treePane_->HWindow) return;
+  const TLocation at = TreeLocation();
+  const bool height = at == Top || at == Bottom;
+  const TRect r = treePane_->GetWindowRect();
+  if ((height ? r.Height() : r.Width()) == size) return;
+  if (height) {
+    TreePaneHeight() = size;
+    treePane_->Attr.H = size;
+    treePane_->SetWindowPos(nullptr, 0, 0, r.Width(), size, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    TreePaneWidth() = size;
+    treePane_->Attr.W = size;
+    treePane_->SetWindowPos(nullptr, 0, 0, size, r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  Insert(*treePane_, at);
+  Layout();
+  if (!catalog_) return;
+  for (int i = 0; RDocWind* w = catalog_->WindowAt(i); ++i)
+    if (w->HWindow)
+      ::SetWindowPos(w->HWindow, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PhxFrame::CmTreeLayout(WPARAM id) {
+  if (treePane_ && treePane_->HWindow) treePane_->SendMessage(WM_COMMAND, id, 0);
+}
+
+void PhxFrame::CeTreeLayout(TCommandEnabler& ce) {
+  auto* tree = dynamic_cast<PhxTreeWin*>(treePane_);
+  const int command = static_cast<int>(ce.GetId());
+  ce.Enable(tree && tree->HWindow && tree->OptionEnabled(command));
+  ce.SetCheck(tree && tree->OptionState(command) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }
 
 void PhxFrame::SetTreePosition(int position, bool relayout) {

@@ -46,6 +46,12 @@ class PhxFrame : public TDecoratedFrame {
   const char* GetClassName() override;
   void SetupWindow() override;
   void CleanupWindow() override;
+  // While a name in the album tree is edited, the keys go to the name, not to commands.
+  bool PreProcessMsg(MSG& msg) override;
+  // The tool bar, the viewer and a tree above or below are exactly as wide as the album
+  // layout; the command bar and a tree beside it run from the tool bar's top to the
+  // viewer's bottom.
+  void Layout() override;
 
   PhxData* Catalog() const { return catalog_; }
   StatusWindow* Status() const { return status_; }
@@ -58,6 +64,9 @@ class PhxFrame : public TDecoratedFrame {
   // Builds the tool bar and the command bar again (after their layout changed).
   void RebuildBars();
   void SetTreePosition(int position, bool relayout);
+  // The tree pane's width (beside the album layout) or height (above or below it), at
+  // least 3 pixels; the album windows recompute their frames when it changed.
+  void SetTreePaneSize(int size);
   TWindow* TreePane() const { return treePane_; }
   void SetStatusText(const char* text);
   // The status bar's photo (or medium) and count panes and the information bar, from the
@@ -67,6 +76,9 @@ class PhxFrame : public TDecoratedFrame {
   PhxItemInfo* FocusedItem() const;
   void ClearStatusText();
 
+  // The tree pane's layout commands reach the pane wherever the focus is.
+  void CmTreeLayout(WPARAM id);
+  void CeTreeLayout(TCommandEnabler& ce);
   void EvTimer(UINT id);
   void EvMove(const TPoint& origin);
   void EvSize(UINT sizeType, const TSize& size);
@@ -92,6 +104,7 @@ class PhxFrame : public TDecoratedFrame {
  private:
   void PlaceDecoration(TWindow*& window, DecorationMaker maker, TLocation location);
   TLocation TreeLocation() const;
+  void FitTreePane();
   PhxPane* ActivePane() const;
 
   PhxData* catalog_;
@@ -103,6 +116,7 @@ class PhxFrame : public TDecoratedFrame {
   TWindow* treePane_ = nullptr;
   TWindow* viewer_ = nullptr;
   TWindow* infoBar_ = nullptr;
+  bool layingOut_ = false;
   StatusWindow* status_ = nullptr;
   StatusGadget* textField_ = nullptr;
   StatusGadget* mediumField_ = nullptr;

@@ -269,6 +269,206 @@ bool MenuDoes(HWND frame, const std::string& keys, const std::function<bool()>& 
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// A tree item's text, without the indentation the tree gives it.
+bool TreeHolds(HWND tree, const std::string& name) {
+  for (std::string item : driver::TreeViewItems(tree)) {
+    item.erase(0, item.find_first_not_of(' '));
+    if (item == name) return true;
+  }
+  return false;
+}
+
+// Keys typed into an album's name after F2 belong to the name: Ctrl+A selects its text and
+// Ctrl+Z takes back typing, neither marks photos nor takes back the last sort. The jump
+// from a photo of the search results finds its album for a name with the separator's byte
+// (表紙.jpg). The movie command is on the File menu; closing the last album window hands
+// the focus to the tree.
+TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocusBack) {
+  driver::ProgramFolder program("names");
+  const std::string photos = MakePhotoFolder(program, "写真");
+  ASSERT_TRUE(CopyFileA(suitetest::SourcePath("phx\\imaging\\testdata\\colour.jpg").c_str(),
+                        (photos + "\\表紙.jpg").c_str(), FALSE));
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  ASSERT_TRUE(ShowsAlbum(frame, "写真", "names-1-album")) << driver::DescribeWindows(frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, folders);
+  if (HWND label = driver::FindChild(folders, "Edit")) {
+    driver::Key(label, VK_RETURN);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(folders, "Edit") == nullptr; }, 5000));
+  }
+  // A sort leaves an edit to take back.
+  const std::vector<COLORREF> byName = FirstCell(frame);
+  ASSERT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) != byName; })) << "日付順";
+  const std::vector<COLORREF> byDate = FirstCell(frame);
+
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  phx.WaitIdle();
+  driver::Key(folders, VK_F2);
+  HWND edit = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (edit = driver::FindChild(folders, "Edit")) != nullptr; }, 5000))
+      << driver::Shot::OfScreen().Save("names-no-label");
+  driver::Type(edit, "家族");
+  driver::Key(edit, VK_HOME);
+  driver::Key(edit, 'A', MOD_CONTROL);
+  driver::Type(edit, "旅行");
+  driver::Key(edit, 'Z', MOD_CONTROL);
+  driver::Key(edit, 'A', MOD_CONTROL);
+  driver::Type(edit, "休日");
+  driver::Shot::OfWindow(frame).Save("names-2-label");
+  driver::Key(edit, VK_RETURN);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(folders, "Edit") == nullptr; }, 5000));
+  EXPECT_TRUE(driver::WaitUntil([&] { return TreeHolds(folders, "休日"); }, 5000))
+      << "Ctrl+A selected the name's text: " << driver::Shot::OfWindow(frame).Save("names-3-renamed");
+  phx.WaitIdle();
+  EXPECT_EQ(byDate, FirstCell(frame)) << "the sort was not taken back";
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  const driver::MenuItem* clear = driver::FindMenuItem(menus, 10013);
+  ASSERT_NE(nullptr, clear);
+  EXPECT_FALSE(clear->enabled) << "no photo was marked";
+  const driver::MenuItem* undo = driver::FindMenuItem(menus, 24321);
+  ASSERT_NE(nullptr, undo);
+  EXPECT_TRUE(undo->enabled) << "the sort is still there to take back";
+
+  // ファイル > AVI形式で保存(&A)... opens its dialog.
+  HWND movie = nullptr;
+  EXPECT_TRUE(MenuDoes(frame, "FA", [&] { return (movie = phx.FindWindow("#32770", "AVI形式で保存")) != nullptr; }))
+      << "AVI形式で保存";
+  if (movie) {
+    driver::Shot::OfScreen().Save("names-4-movie");
+    driver::ClickButton(movie, IDCANCEL);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(movie); }, 5000));
+  }
+
+  // The cover found by name lands in the results album; its jump shows its folder album.
+  ASSERT_TRUE(phxdrive::FindPhotosNamed(phx, frame, "表紙")) << driver::Shot::OfScreen().Save("names-no-find");
+  ASSERT_TRUE(driver::WaitUntil([&] { return StartsWith(driver::Text(frame), "検索結果"); }, 8000)) << driver::Text(frame);
+  ASSERT_TRUE(ShowsAlbum(frame, "検索結果", "names-5-found"));
+  HWND pane = FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  driver::Click(pane, POINT{80, 60}, true);
+  ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000));
+  driver::MenuKey(frame, 'J');  // 元画像にジャンプ(&J)
+  EXPECT_TRUE(ShowsAlbum(frame, "休日", "names-6-jumped"))
+      << "the jump shows the cover's album; a box says: " << driver::Text(phx.FindWindow("#32770"));
+  EXPECT_EQ(nullptr, phx.FindWindow("#32770")) << "no message";
+
+  // Ctrl+W closes the album windows: the last one's going leaves the focus in the tree.
+  pane = FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  driver::Key(pane, 'W', MOD_CONTROL);
+  EXPECT_TRUE(driver::WaitUntil([&] { return FrontPane(frame) == nullptr; }, 5000)) << "no album window is left";
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    const HWND focus = driver::FocusOf(frame);
+    const HWND trees = GetParent(folders);
+    return focus && (focus == trees || IsChild(trees, focus));
+  }, 5000)) << "the focus is in the tree: " << driver::ClassOf(driver::FocusOf(frame));
+  phx.WaitIdle();
+  driver::WaitForStillScreen();
+  driver::Shot::OfWindow(frame).Save("names-7-closed");
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// The program's own value of a registry key's default value, put back when the test ends.
+class DefaultValueOverride {
+ public:
+  DefaultValueOverride(HKEY root, const char* key, const std::string& value) : root_(root), key_(key) {
+    char old[1024] = {};
+    LONG size = sizeof old;
+    had_ = RegQueryValueA(root_, key_.c_str(), old, &size) == ERROR_SUCCESS;
+    old_ = old;
+    RegSetValueA(root_, key_.c_str(), REG_SZ, value.c_str(), (DWORD)value.size());
+  }
+  ~DefaultValueOverride() {
+    if (had_)
+      RegSetValueA(root_, key_.c_str(), REG_SZ, old_.c_str(), (DWORD)old_.size());
+    else
+      RegDeleteKeyA(root_, key_.c_str());
+  }
+
+ private:
+  HKEY root_;
+  std::string key_, old_;
+  bool had_ = false;
+};
+
+// "Webページ", put on the tool bar through ツール > コマンドバー/ツールバーの設定(&T)...,
+// opens the program's page in the browser (a stand-in that records its command line).
+TEST(PhxJourney, TheWebPageButtonPlacedOnTheToolBarOpensThePageInTheBrowser) {
+  suitetest::TempFolder work("browser");
+  const std::string browser = work.File("BROWSER.EXE");
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\cdwriter\\gold24\\BSGOLD.EXE").c_str(), browser.c_str(), FALSE));
+  const std::string record = work.File("record.txt");
+  SetEnvironmentVariableA("CDWRITER_RECORD", record.c_str());
+  DefaultValueOverride opener(HKEY_CLASSES_ROOT, "https\\shell\\open\\command", "\"" + browser + "\" \"%1\"");
+  driver::ProgramFolder program("webpage");
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  phx.WaitIdle();
+  driver::ChooseMenu(frame, "TT");
+  HWND sheet = phx.WaitForWindow("#32770", "ｺﾏﾝﾄﾞﾊﾞｰ/ﾂｰﾙﾊﾞｰの設定", 8000);
+  ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("webpage-no-sheet");
+  phx.WaitIdle();
+  HWND bar = driver::FindChild(sheet, "SysListView32", 19903);
+  HWND available = driver::FindChild(sheet, "SysListView32", 19904);
+  ASSERT_NE(nullptr, bar) << driver::DescribeWindows(sheet);
+  ASSERT_NE(nullptr, available);
+  const std::vector<std::string> items = driver::ListViewItems(available);
+  const auto web = std::find(items.begin(), items.end(), "Webページ");
+  ASSERT_NE(items.end(), web) << "offered";
+  const int index = (int)(web - items.begin());
+  SendMessageA(available, LVM_ENSUREVISIBLE, index, FALSE);
+  const RECT from = driver::ListViewItemRect(available, index);
+  const RECT to = driver::ListViewItemRect(bar, 0);
+  // The drop lands before the bar's first button.
+  POINT target{to.left + 20, to.top + 1};
+  MapWindowPoints(bar, available, &target, 1);
+  // Pressed on the item and moved in steps, as a hand drags it, to the bar's list.
+  POINT start{from.left + 20, (from.top + from.bottom) / 2};
+  ClientToScreen(available, &start);
+  ClientToScreen(available, &target);
+  driver::BringToFront(available);
+  driver::DisplayInput("mousemove " + std::to_string(start.x) + " " + std::to_string(start.y));
+  driver::DisplayInput("mousedown 1");
+  for (int i = 1; i <= 10; ++i)
+    driver::DisplayInput("mousemove " + std::to_string(start.x + (target.x - start.x) * i / 10) + " " +
+                         std::to_string(start.y + (target.y - start.y) * i / 10));
+  driver::DisplayInput("mouseup 1");
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    const std::vector<std::string> placed = driver::ListViewItems(bar);
+    return !placed.empty() && placed[0] == "Webページ";
+  }, 5000)) << driver::Shot::OfScreen().Save("webpage-not-placed");
+  driver::Shot::OfWindow(sheet).Save("webpage-1-placed");
+  driver::ClickButton(sheet, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 5000));
+  phx.WaitIdle();
+  // The first button of the tool bar (in its pager, 104 and 103).
+  HWND toolBar = GetDlgItem(GetDlgItem(frame, 104), 103);
+  ASSERT_NE(nullptr, toolBar) << driver::DescribeWindows(frame);
+  RECT r{};
+  GetClientRect(toolBar, &r);
+  driver::Shot::OfWindow(frame).Save("webpage-2-toolbar");
+  driver::Click(toolBar, POINT{14, r.bottom / 2});
+  ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
+      << driver::Shot::OfScreen().Save("webpage-no-browser");
+  std::string line;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    const std::vector<unsigned char> bytes = suitetest::ReadAll(record);
+    line.assign(bytes.begin(), bytes.end());
+    return line.find("\r\n") != std::string::npos;
+  }, 5000));
+  EXPECT_NE(std::string::npos, line.find("https://www.velmora.example/")) << line;
+  EXPECT_NE(std::string::npos, line.find("BROWSER.EXE")) << line;
+  driver::WaitUntil([] { return FindWindowA("CdWriterStandIn", nullptr) == nullptr; }, 10000);
+  SetEnvironmentVariableA("CDWRITER_RECORD", nullptr);
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 // A user's first session and the next start, in one run of the program each.
 TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
   driver::ProgramFolder program("journey");
@@ -366,16 +566,9 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
     // the tree's choice: the new group would hold no photo).
     ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真"));
     EXPECT_TRUE(ShowsAlbum(frame, "写真", "journey-7-chosen"));
-    driver::Key(frame, 'F', MOD_CONTROL);
-    HWND find = phx.WaitForWindow("#32770", "検索", 5000);
-    EXPECT_NE(nullptr, find) << "the find dialog";
+    const bool find = phxdrive::FindPhotosNamed(phx, frame, "e_");
+    EXPECT_TRUE(find) << "the find dialog";
     if (find) {
-      HWND value = driver::FindChild(find, "Edit", 10516);
-      if (!value) value = driver::FindChild(find, "ComboBox", 10515);
-      ASSERT_NE(nullptr, value) << driver::DescribeWindows(find);
-      driver::Click(value, POINT{10, 6});
-      driver::Type(value, "e_");
-      driver::ClickButton(find, IDOK);
       EXPECT_TRUE(driver::WaitUntil([&] { return StartsWith(driver::Text(frame), "検索結果"); }, 8000))
           << driver::Text(frame);
       // "該当する画像は見つかりませんでした。" would come now, over the empty results album.
@@ -413,20 +606,20 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
   EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) == byDate; }, 5000)) << "the album keeps its date order";
 
   // A column title of the detail view sorts too. 詳細(&P) shares its letter with the
-  // submenu 分類一覧の位置(&P): the arrow keys reach it, the thirteenth item.
+  // submenu 分類一覧の位置(&P): the arrow keys reach it, the sixteenth item.
   HWND pane = FrontPane(frame);
   ASSERT_NE(nullptr, pane);
   HWND header = nullptr;
-  const std::string details = "V" + std::string(12, driver::kMenuDown) + "\n";
+  const std::string details = "V" + std::string(15, driver::kMenuDown) + "\n";
   EXPECT_TRUE(MenuDoes(frame, details, [&] { return (header = driver::FindChild(pane, kHeaderClass)) != nullptr; }))
       << "詳細";
   if (header) {
     // The detail rows are drawn by the pane itself, with no list control to read: the order
     // a title click made shows in the first cell once the thumbnails are back (一覧, the
-    // twelfth item).
+    // fifteenth item).
     driver::Click(header, POINT{120, 8});  // the name column, beside the thumbnails' one
     driver::Shot::OfWindow(frame).Save("journey-10-header");
-    EXPECT_TRUE(MenuDoes(frame, "V" + std::string(11, driver::kMenuDown) + "\n",
+    EXPECT_TRUE(MenuDoes(frame, "V" + std::string(14, driver::kMenuDown) + "\n",
                          [&] { return driver::FindChild(pane, kHeaderClass) == nullptr; }))
         << "一覧";
     EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) == byName; }, 5000))

@@ -66,6 +66,7 @@ const MenuRow kMenuTable[] = {
     {CM_SAVE_CSV,           "EEEE", nullptr},
     {CM_SAVE_HTML,          "-EEE", nullptr},
     {CM_SAVE_SLIDES,        "-EEE", nullptr},
+    {CM_SAVE_AVI,           "-EEE", nullptr},
     {CM_WRITE_CD,           "-EEE", nullptr},
     {CM_EXIT_PROGRAM,       "EEEE", nullptr},
     // Edit
@@ -85,6 +86,9 @@ const MenuRow kMenuTable[] = {
     {CM_TREE_TOP,           "EEEE", nullptr},
     {CM_TREE_BOTTOM,        "EEEE", nullptr},
     {CM_TREE_SPLIT,         "EEEE", nullptr},
+    {CM_TREE_FOLDERS_ONLY,  "EEEE", nullptr},
+    {CM_TREE_EVEN,          "EEEE", nullptr},
+    {CM_TREE_ALBUMS_ONLY,   "EEEE", nullptr},
     {CM_STACKED,            "-EEE", nullptr},
     {CM_SIDE_BY_SIDE,       "-EEE", nullptr},
     {CM_ONLY_ONE_WINDOW,    "-EEE", nullptr},

@@ -156,7 +156,7 @@ std::vector<PhxCategory*> RegisterSetupEntries(PhxData& catalog, const char* set
       std::string path, name, indexFile;
       if (!(folders ? ini.GetFolder(n, path, name, indexFile) : ini.GetParts(n, path, name, indexFile))) continue;
       indicator.SetText(" 登録中：%s ", name.c_str());
-      if (!mi && folders && catalog.FindAlbumByPath(path.c_str())) continue;
+      if (!mi && catalog.FindAlbumByPath(path.c_str())) continue;
       PhxCategory* album = nullptr;
       try {
         album = catalog.NewAlbumForSetup(folders ? 0 : 2, path.c_str(), name.c_str(),

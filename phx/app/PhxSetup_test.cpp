@@ -16,6 +16,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxPath.h"
+#include "phx/imaging/PhxParts.h"
 
 namespace {
 
@@ -74,6 +75,17 @@ TEST_F(SetupRun, NamesGroupsAndAFolderRegisteredTwice) {
   ASSERT_EQ(2u, made.size());
   EXPECT_STREQ("見本(3)", made[0]->Name());
   EXPECT_STREQ("見本(4)", made[1]->Name());
+}
+
+// A parts library already registered is skipped like a folder unless "mi" is given.
+TEST_F(SetupRun, APartsLibraryRegisteredBeforeIsSkippedWithoutMi) {
+  const std::string parts = place.File("見本.DLB");
+  ASSERT_TRUE(CreatePartsLibraryFile(parts.c_str(), "見本"));
+  Put(ini, "Parts", "Path0", parts);
+  PhxData catalog(place.Folders());
+  ASSERT_EQ(1u, RegisterSetupEntries(catalog, ini.c_str(), false).size());
+  EXPECT_TRUE(RegisterSetupEntries(catalog, ini.c_str(), false).empty()) << "registered once only";
+  EXPECT_EQ(1u, RegisterSetupEntries(catalog, ini.c_str(), true).size()) << "with mi: again";
 }
 
 TEST_F(SetupRun, NoFileOrNoEntriesRegistersNothing) {

@@ -80,4 +80,17 @@ HWND FrontPane(HWND frame) {
   return window ? driver::FindChild(window, "ClasslibWindow") : nullptr;
 }
 
+bool FindPhotosNamed(driver::Program& phx, HWND frame, const std::string& text) {
+  driver::Key(frame, 'F', MOD_CONTROL);
+  HWND find = phx.WaitForWindow("#32770", "検索", 5000);
+  if (!find) return false;
+  HWND value = driver::FindChild(find, "Edit", 10516);
+  if (!value) value = driver::FindChild(find, "ComboBox", 10515);
+  if (!value) return false;
+  driver::Click(value, POINT{10, 6});
+  driver::Type(value, text);
+  driver::ClickButton(find, IDOK);
+  return true;
+}
+
 }  // namespace phxdrive

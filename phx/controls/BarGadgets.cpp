@@ -38,6 +38,48 @@ void PhxBitmapGadget::Paint(TDC& dc) {
   });
 }
 
+// ---- PhxFlatArrowGadget ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kFlatArrowBitmap = 420;
+std::unique_ptr<TImageList> gFlatArrowPicture;
+int gFlatArrowCount = 0;
+
+}  // namespace
+
+PhxFlatArrowGadget::PhxFlatArrowGadget() : TGadget(0, None) {
+  SetMargins(TMargins(TMargins::Pixels, 4, 4, 0, 0));
+  if (gFlatArrowCount == 0) {
+    HINSTANCE module = TApplication::Current() ? TApplication::Current()->GetInstance() : ::GetModuleHandleA(nullptr);
+    gFlatArrowPicture = LoadBarPicture(module, kFlatArrowBitmap);
+  }
+  ++gFlatArrowCount;
+}
+
+PhxFlatArrowGadget::~PhxFlatArrowGadget() {
+  if (--gFlatArrowCount == 0) gFlatArrowPicture.reset();
+}
+
+HIMAGELIST PhxFlatArrowGadget::SharedPicture() { return gFlatArrowPicture ? static_cast<HIMAGELIST>(*gFlatArrowPicture) : nullptr; }
+int PhxFlatArrowGadget::InstanceCount() { return gFlatArrowCount; }
+
+void PhxFlatArrowGadget::GetDesiredSize(TSize& size) {
+  const SIZE s = PictureSize(SharedPicture());
+  size.cx = s.cx;
+  size.cy = s.cy;
+}
+
+// The face colour of the system, whatever the screen design.
+void PhxFlatArrowGadget::Paint(TDC& dc) {
+  PaintOffScreen(dc, Bounds.Width(), Bounds.Height(), [&](HDC m, int w, int h) {
+    const RECT r{0, 0, w, h};
+    ::FillRect(m, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+    const SIZE s = PictureSize(SharedPicture());
+    ImageList_Draw(SharedPicture(), 0, m, (w - s.cx) / 2, (h - s.cy) / 2, ILD_NORMAL);
+  });
+}
+
 // ---- PhxTextGadget ----------------------------------------------------------------------
 
 PhxTextGadget::PhxTextGadget(const char* text)

@@ -24,6 +24,21 @@ class PhxBitmapGadget : public TGadget {
   std::unique_ptr<TImageList> picture_;
 };
 
+// A flat arrow (bitmap 420) on the system face colour. Every instance draws from one image
+// list: the first instance loads it and the last one to go deletes it.
+class PhxFlatArrowGadget : public TGadget {
+ public:
+  PhxFlatArrowGadget();
+  ~PhxFlatArrowGadget() override;
+  PhxFlatArrowGadget(const PhxFlatArrowGadget&) = delete;
+  PhxFlatArrowGadget& operator=(const PhxFlatArrowGadget&) = delete;
+  void GetDesiredSize(TSize& size) override;
+  void Paint(TDC& dc) override;
+  // The shared picture and the number of instances using it (none and 0 when none lives).
+  static HIMAGELIST SharedPicture();
+  static int InstanceCount();
+};
+
 class PhxTextGadget : public TTextGadget {
  public:
   explicit PhxTextGadget(const char* text);

@@ -423,3 +423,58 @@ TEST_F(Bars, CommandBarButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flat arrow in a gadget window of its own (no bar of the program places one): its size
+// is its picture's, it paints on the system face colour whatever the design, and every
+// arrow draws from one picture that lives as long as an arrow does.
+TEST_F(Bars, FlatArrowSharesOnePictureAndPaintsOnTheFaceColour) {
+  EXPECT_EQ(0, PhxFlatArrowGadget::InstanceCount());
+  UseDesign(8);
+  auto* bar = new TGadgetWindow(frame);
+  auto* first = new PhxFlatArrowGadget;
+  auto* second = new PhxFlatArrowGadget;
+  EXPECT_EQ(2, PhxFlatArrowGadget::InstanceCount());
+  HIMAGELIST shared = PhxFlatArrowGadget::SharedPicture();
+  ASSERT_NE(nullptr, shared);
+  bar->Insert(*first);
+  bar->Insert(*second);
+  Show(bar);
+  TSize s;
+  first->GetDesiredSize(s);
+  EXPECT_EQ(8, s.cx);
+  EXPECT_EQ(16, s.cy);
+  const TGadget::TMargins& m = first->GetMargins();
+  EXPECT_EQ(TGadget::TMargins::Pixels, m.Units);
+  EXPECT_EQ(4, m.Left);
+  EXPECT_EQ(4, m.Right);
+  EXPECT_EQ(0, m.Top);
+  EXPECT_EQ(0, m.Bottom);
+  EXPECT_EQ(0, first->GetId());
+
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 8, 16);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  first->SetBounds(TRect(0, 0, 8, 16));
+  TDC tdc(dc);
+  first->Paint(tdc);
+  EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), ::GetPixel(dc, 0, 0)) << "the design's colour is not used";
+  EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 3, 7)) << "the arrow";
+  ::SelectObject(dc, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc);
+
+  bar->Remove(*second);
+  delete second;
+  EXPECT_EQ(1, PhxFlatArrowGadget::InstanceCount());
+  EXPECT_EQ(shared, PhxFlatArrowGadget::SharedPicture()) << "kept while an arrow lives";
+  bar->Destroy();
+  delete bar;
+  EXPECT_EQ(0, PhxFlatArrowGadget::InstanceCount());
+  EXPECT_EQ(nullptr, PhxFlatArrowGadget::SharedPicture());
+}
+
+}  // namespace

@@ -577,6 +577,28 @@ TEST_F(QuickViewer, RotationTurnsTheMarkedPhotos) {
   EXPECT_EQ(0u, w->Pane()->Entry(0)->Record().flags & 0x18);
 }
 
+// A name whose second byte is the path separator's (表 95 5C, ソ 83 5C, 能 94 5C) leaves its
+// folder whole: the jump finds the photo's folder album.
+TEST_F(QuickViewer, TheJumpFindsPhotosWhoseNamesHoldTheSeparatorByte) {
+  const std::string folder = place->place.Folder("表紙の写真");
+  const char* const names[] = {"表紙.bmp", "ソナタ.bmp", "能.bmp"};
+  for (const char* name : names) catalogtest::WriteBmp24(folder + "\\" + name, 4, 4, Colour);
+  PhxCategory* album = place->catalog.NewFolderAlbum("表紙の写真", folder.c_str(), nullptr);
+  ASSERT_NE(nullptr, album);
+  PhxWind2* fw = Show(album);
+  ASSERT_NE(nullptr, fw);
+  PhxCategory* reference = place->catalog.NewReferenceAlbum();
+  for (const char* name : names) {
+    const std::string path = folder + "\\" + name;
+    PhxItemInfo* ref = reference->AddPicture(path.c_str());
+    ASSERT_NE(nullptr, ref) << name;
+    PhxItemInfo* found = nullptr;
+    EXPECT_EQ(album, PhxWind2::SourceAlbumOf(&place->catalog, ref, &found)) << name;
+    ASSERT_NE(nullptr, found) << name;
+    EXPECT_EQ(path, found->FullPath()) << name;
+  }
+}
+
 TEST_F(QuickViewer, TheJumpFindsTheReferredPhotoOrSaysItsAlbumIsMissing) {
   PhxCategory* folder = Folder(3);
   PhxWind2* fw = Show(folder);

@@ -31,18 +31,13 @@
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWindCommands.h"
 #include "platform/Scoped.h"
-#include "platform/Sjis.h"
+#include "albumbase/PhxPath.h"
 
 namespace {
 
 constexpr unsigned kMsgSourceAlbumMissing = 12819;
 // The general flag word's bit: quick view closes the album's viewers first.
 constexpr int32_t kCloseViewersFirst = 0x04;
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = sjis::LastIndexOf(path.c_str(), '\\');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 void RedrawCell(PhxPane* pane, PhxItemInfo& entry) {
   if (!pane) return;
@@ -199,7 +194,7 @@ void PhxWind2::CmSavePackage() {
     }
     // A package staged for a CD-R goes to the writer, then its staging folder goes.
     if (request.forCd) {
-      const std::string folder = FolderOf(request.path);
+      const std::string folder = GetFolderOf(request.path.c_str());
       WriteFolderToCD(folder.substr(0, folder.size() - 1));
       DeleteFolderTree(folder.c_str());
     }
@@ -275,7 +270,7 @@ PhxCategory* PhxWind2::SourceAlbumOf(PhxData* catalog, PhxItemInfo* entry, PhxIt
     album = catalog->FindAlbumByPath(path.c_str());
     if (album && album->IsShown()) *found = album->FindItem(path.c_str(), entry->GetPartIndex());
   } else {
-    album = catalog->FindAlbumByPath(FolderOf(path).c_str());
+    album = catalog->FindAlbumByPath(GetFolderOf(path.c_str()).c_str());
     if (album && album->IsShown()) *found = album->FindItemByPath(path.c_str());
   }
   return album && album->IsShown() ? album : nullptr;

@@ -587,6 +587,14 @@ PhxTree* PhxTreeWin::FocusedTree() const {
 
 bool PhxTreeWin::HasFocus() const { return FocusedTree() != nullptr; }
 
+void PhxTreeWin::ClearCurrentAlbum() {
+  for (PhxTree* t : {folderTree_, albumTree_}) {
+    if (!t->HWindow) continue;
+    if (t->NodeAlbum(t->Selected())) TreeView_SelectItem(t->HWindow, nullptr);
+    if (catalog_->FindAlbum(t->CurrentItemId())) t->SetCurrentItemId(-1);
+  }
+}
+
 void PhxTreeWin::SwitchTree() {
   PhxTree* focused = FocusedTree();
   PhxTree* next = focused ? TreeFor(focused == folderTree_) : (albumTree_->CurrentItemId() != -1 ? albumTree_ : folderTree_);

@@ -86,6 +86,9 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   PhxTree* TreeOfAlbum(PhxCategory* album);
   PhxTree* TreeOfGroup(PhxGroup* group);
   bool HasFocus() const;
+  // Forgets which node stands for the album shown (no album window is left): nothing is
+  // selected, so that a click on the album's node opens its window again.
+  void ClearCurrentAlbum();
   PhxTree* FocusedTree() const;
   void SwitchTree();
   void FocusAlbumWindow();

@@ -728,6 +728,16 @@ std::vector<std::string> ListViewItems(HWND listView, int column) {
   return items;
 }
 
+RECT ListViewItemRect(HWND listView, int index) {
+  RECT r{LVIR_BOUNDS, 0, 0, 0};
+  RemoteBuffer remote(listView, sizeof r);
+  if (!remote.Ok()) return RECT{};
+  remote.Write(0, &r, sizeof r);
+  if (!SendMessageA(listView, LVM_GETITEMRECT, index, (LPARAM)remote.At(0))) return RECT{};
+  remote.Read(0, &r, sizeof r);
+  return r;
+}
+
 std::vector<std::string> TreeViewItems(HWND treeView) {
   std::vector<std::string> items;
   RemoteBuffer remote(treeView, kTextOffset + kTextSize);

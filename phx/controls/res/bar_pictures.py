@@ -11,7 +11,7 @@ tools/pictures/pictures.py on light grey (0xC0C0C0), which the bars make transpa
   large buttons, 48 x 48 (211-229), and their disabled twins in light greys (id + 30);
 - the customisation sheet's list pictures of a label, 22 x 22 (280), and of a section,
   48 x 48 (281), its instruction picture, 26 x 21 (460), and the sort button's arrow,
-  11 x 22 (282);
+  11 x 22 (282), and the flat arrow gadget's, 8 x 16 (420);
 - cursors 3 (pointing hand), 4 (help hover), 5 and 6 (up-down and left-right moves), and
   the viewers' tool cursors 10000-10006 (zoom in and out, open and closed hand, selection,
   the hands with the linked-scrolling mark);
@@ -791,6 +791,16 @@ def instruction_picture():
         p.fill(3, y, 8, y + 2, SKY)
         p.fill(18, y, 23, y + 2, (240, 200, 120))
     arrow(p, 8, 15, 20, 15, RED, 1.6, 3)
+    return p
+
+
+def flat_arrow():
+    """8 x 16: the flat arrow gadget's picture, a small black triangle pointing right."""
+    p = Picture(8, 16, unit=1)
+    p.ox = p.oy = 0
+    for i in range(4):
+        for y in range(4 + i, 12 - i):
+            p.dot(2 + i, y, BLACK)
     return p
 
 

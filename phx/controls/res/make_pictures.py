@@ -711,6 +711,7 @@ def main():
     save_bar(label_list_picture(), "bmp280.bmp")
     save_bar(section_list_picture(), "bmp281.bmp")
     drop_arrow().save("bmp282.bmp")
+    flat_arrow().save("bmp420.bmp")
     instruction_picture().save("bmp460.bmp")
     save_cursor("cursor3.cur", POINTING_HAND, (5, 0))
     save_cursor("cursor4.cur", HELP_ARROW, (0, 0))

@@ -127,6 +127,11 @@
 #define CM_HELP_INDEX 2013
 // The bars' button for the program's web page.
 #define CM_HELP_WEB_PAGE 2014
+// The program's support page in the browser (no menu or bar places it).
+#define CM_HELP_WEB_SUPPORT 2015
+// The addresses the two web commands open.
+#define IDS_WEB_PAGE_ADDRESS 6160
+#define IDS_WEB_SUPPORT_ADDRESS 6161
 #define CM_ABOUT 2009
 
 // The album window's commands on the marked entries of its pane.

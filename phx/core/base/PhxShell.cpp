@@ -1,6 +1,7 @@
 #include "phx/core/base/PhxShell.h"
 
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <cstdio>
 #include <vector>
@@ -72,6 +73,70 @@ LPITEMIDLIST PathToPidl(const char* path) {
                                        nullptr)))
     return nullptr;
   return list;
+}
+
+namespace {
+
+// A drive path "X:\" or a network path "\\".
+bool IsAbsoluteShellName(const std::string& name) {
+  if (name.size() >= 3 && name[1] == ':' && name[2] == '\\') return true;
+  return name.size() >= 2 && name[0] == '\\' && name[1] == '\\';
+}
+
+// The shell's parsing name of an item-id list; false when the shell gives none.
+bool ParsingNameOf(LPCITEMIDLIST list, std::string& out) {
+  Desktop desktop;
+  STRRET name{};
+  if (!desktop || FAILED(desktop->GetDisplayNameOf(list, SHGDN_FORPARSING, &name))) return false;
+  char text[kPathSize] = {};
+  if (FAILED(StrRetToBufA(&name, list, text, sizeof text))) return false;
+  out = text;
+  return !out.empty();
+}
+
+}  // namespace
+
+DroppedItem ResolveDroppedItem(const char* path, std::string& out) {
+  out = path ? path : "";
+  SHFILEINFOA info{};
+  info.dwAttributes = SFGAO_LINK;
+  if (!path || !SHGetFileInfoA(path, 0, &info, sizeof info, SHGFI_ATTRIBUTES | SHGFI_ATTR_SPECIFIED) ||
+      !(info.dwAttributes & SFGAO_LINK))
+    return DroppedItem::kPlain;
+  // The program runs with OLE started; a caller without it gets COM for the call.
+  const bool ownCom = SUCCEEDED(CoInitialize(nullptr));
+  IShellLinkA* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&link)))) {
+    if (ownCom) CoUninitialize();
+    return DroppedItem::kPlain;
+  }
+  DroppedItem result = DroppedItem::kPlain;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    const std::wstring wide = Wide(path);
+    if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ))) {
+      LPITEMIDLIST target = nullptr;
+      std::string name;
+      const bool named = SUCCEEDED(link->GetIDList(&target)) && target && ParsingNameOf(target, name);
+      if (target) CoTaskMemFree(target);
+      if (named && !IsAbsoluteShellName(name)) {
+        out = name;
+        result = DroppedItem::kNoPath;
+      } else {
+        link->Resolve(GetMainWindowHandle(), SLR_NO_UI | SLR_NOSEARCH | SLR_NOTRACK);
+        char resolved[kPathSize] = {};
+        if (SUCCEEDED(link->GetPath(resolved, sizeof resolved, nullptr, 0)) && resolved[0]) {
+          out = resolved;
+          result = DroppedItem::kTarget;
+        }
+      }
+    }
+    file->Release();
+  }
+  link->Release();
+  if (ownCom) CoUninitialize();
+  return result;
 }
 
 bool GetShellPath(const char* file, const char* baseFolder, std::string& out) {

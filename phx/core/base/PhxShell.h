@@ -27,6 +27,12 @@ bool GetShellPath(const char* file, const char* baseFolder, std::string& out);
 // Local drives pass at once; a network folder is enumerated with owner so that the system
 // may ask the user to log on; true when the enumeration starts.
 bool IsFolderAccessible(const char* path, HWND owner);
+// What a dropped item stands for. A plain item is itself (kPlain). A shortcut's target is
+// named by the shell: a parsing name that is no drive or network path (a namespace item such
+// as the computer's own top-level view) is kNoPath with that name in out; otherwise the
+// shortcut resolves to its target's path (kTarget, the path in out).
+enum class DroppedItem { kPlain, kTarget, kNoPath };
+DroppedItem ResolveDroppedItem(const char* path, std::string& out);
 // The program registered to open the file; false when the platform reports 32 or less.
 bool FindExecutableFor(const char* path, std::string& out);
 HIMAGELIST GetSystemSmallImageList();

@@ -177,6 +177,11 @@ void DefaultPhotoImport(PhotoImportRecord& record) {
 
 namespace {
 
+void DefaultMobile(MobileRecord& m) {
+  std::memset(&m, 0, sizeof m);
+  m.terminal = -1;  // no terminal chosen yet: the dialog starts with the first one
+}
+
 void DefaultBlocks(PreferenceBlocks& b) {
   SetSearchSettingsDefaults(b.search);
   DefaultPrint(b.tablePrint, kTablePrint);
@@ -193,8 +198,7 @@ void DefaultBlocks(PreferenceBlocks& b) {
   DefaultRename(b);
   DefaultViewerBlock(b.viewer);
   DefaultBars(b.bars);
-  std::memset(&b.mobile, 0, sizeof b.mobile);
-  b.mobile.terminal = -1;  // no terminal chosen yet: the dialog starts with the first one
+  DefaultMobile(b.mobile);
 }
 
 // ---- block readers: each keeps its block's start values when the version does not hold
@@ -272,7 +276,7 @@ void NormalizeViewerFlags(uint8_t* viewer) {
 
 void ReadMobile(ifile& in, MobileRecord& m, int code) {
   if (code < 4) return;
-  ReadBlock([&] { std::memset(&m, 0, sizeof m); }, [&] {
+  ReadBlock([&] { DefaultMobile(m); }, [&] {
     const int64_t start = in.Tell();
     char tag[4] = {};
     if (in.Remaining() < 4) return;

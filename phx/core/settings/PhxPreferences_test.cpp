@@ -466,6 +466,23 @@ TEST_F(Preferences, DamagedFilesKeepWhatWasReadAndStartValuesForTheRest) {
   EXPECT_EQ(0, GetGeneralSettingsA().treeWidth);
 }
 
+// A mobile-picture section cut short gives the dialog its start values, not a record of
+// zeros: no terminal chosen.
+TEST_F(Preferences, ADamagedMobileSectionReadsAsItsStartValues) {
+  MobileRecord& m = GetPreferenceBlocks().mobile;
+  m.terminal = 3;
+  m.width = 120;
+  Bytes b = Written();
+  const std::vector<size_t> at = WalkBlocks(b);
+  b.resize(at[23] + 20);  // the tag, version and end, then part of the record
+  Store(b);
+  ResetPreferenceDefaults();
+  GetPreferenceBlocks().mobile.terminal = 5;  // what the reader must not keep either
+  ReadPreferences(path.c_str());
+  EXPECT_EQ(-1, GetPreferenceBlocks().mobile.terminal);
+  EXPECT_EQ(0, GetPreferenceBlocks().mobile.width);
+}
+
 TEST_F(Preferences, LongerListsInADamagedFileDoNotShiftTheBlocksAfterThem) {
   GetPreferenceBlocks().photoImport.source[3] = 9;
   Bytes b = Written();

@@ -1,0 +1,330 @@
+// The main frame in the test's own process: where its decorations lie in each tree position,
+// the tree pane's size, the accelerators while a tree name is edited, the tree pane's layout
+// commands from anywhere, and what the application does with dropped items and with the
+// closing of the last album window.
+#include "phx/app/PhxFrame.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxMessages.h"
+#include "phx/app/AppTestSupport.h"
+#include "phx/app/PhxAppl.h"
+#include "phx/app/PhxLock.h"
+#include "phx/core/base/PhxIds.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/settings/PhxPreferences.h"
+#include "framework/StatusWindow.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhxTree.h"
+#include "phx/windows/PhxTreeWin.h"
+#include "phx/windows/PhxWind.h"
+#include "phx/windows/TreePaneSettings.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+using apptest::Pump;
+
+class MainFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(dir.File("DOC").c_str(), nullptr);
+    SetProgramFilePath(dir.File("PHX.EXE").c_str());
+  }
+  void TearDown() override { SetMessageBoxFunction(nullptr); }
+  suitetest::TempFolder dir{"frame"};
+};
+
+// A decoration's rectangle in the frame's client coordinates.
+RECT In(HWND frame, HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+constexpr int kToolPager = 104, kViewer = 777;
+
+// In every tree position the tool bar and the viewer are as wide as the album layout and lie
+// over and under it; a tree above or below is as wide too; the command bar and a tree beside
+// the layout run from the tool bar's top to the viewer's bottom.
+TEST_F(MainFrame, TheBarsAndTheViewerAreAsWideAsTheAlbumLayout) {
+  PhxLock lock;
+  PhxAppl app;
+  GetGeneralSettingsA().displayFlags = kShowToolBar;  // the command bar shown, no information bar
+  app.InitInstance();
+  PhxFrame* frame = app.Frame();
+  HWND w = frame->HWindow;
+  SetWindowPos(w, nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOMOVE);
+  HWND pager = GetDlgItem(w, kToolPager);
+  HWND viewer = GetDlgItem(w, kViewer);
+  ASSERT_NE(nullptr, pager);
+  ASSERT_NE(nullptr, viewer);
+  TWindow* commandBar = nullptr;
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[64] = {};
+    GetClassNameA(c, cls, sizeof cls);
+    TWindow* win = TWindow::GetWindowPtr(c);
+    if (win && c != pager && c != viewer && win != frame->TreePane() && win != frame->GetClientWindow() &&
+        c != frame->Status()->HWindow && IsWindowVisible(c))
+      commandBar = win;
+  }
+  ASSERT_NE(nullptr, commandBar) << "the command bar";
+  const char* names[] = {"left", "right", "top", "bottom"};
+  for (int position = 0; position < 4; ++position) {
+    SCOPED_TRACE(names[position]);
+    SendMessageA(w, WM_COMMAND, CM_TREE_LEFT + position, 0);
+    Pump(30);
+    const RECT album = In(w, frame->GetClientWindow()->HWindow);
+    const RECT tool = In(w, pager), view = In(w, viewer), tree = In(w, frame->TreePane()->HWindow);
+    const RECT command = In(w, commandBar->HWindow);
+    EXPECT_EQ(album.left, tool.left);
+    EXPECT_EQ(album.right, tool.right);
+    EXPECT_EQ(album.left, view.left);
+    EXPECT_EQ(album.right, view.right);
+    EXPECT_EQ(tool.bottom, album.top) << "the tool bar over the albums";
+    EXPECT_EQ(album.bottom, view.top) << "the viewer under them";
+    EXPECT_EQ(position == 3 ? tree.bottom : view.bottom, command.bottom);
+    if (position < 2) {
+      EXPECT_EQ(tool.top, tree.top);
+      EXPECT_EQ(view.bottom, tree.bottom);
+      EXPECT_EQ(tool.top, command.top);
+      EXPECT_EQ(position == 0 ? tree.right : command.right, album.left);
+      if (position == 1) EXPECT_EQ(album.right, tree.left);
+    } else {
+      EXPECT_EQ(album.left, tree.left);
+      EXPECT_EQ(album.right, tree.right);
+      if (position == 2) {
+        EXPECT_EQ(tree.top, command.top);
+        EXPECT_EQ(tree.bottom, tool.top) << "the tree over the tool bar";
+      } else {
+        EXPECT_EQ(tool.top, command.top);
+        EXPECT_EQ(view.bottom, tree.top) << "the tree under the viewer";
+      }
+    }
+  }
+  SendMessageA(w, WM_COMMAND, CM_TREE_LEFT, 0);
+  DestroyWindow(w);
+}
+
+// The tree pane's size by position, never below 3 pixels; the split command takes it.
+TEST_F(MainFrame, TreePaneSizeByPosition) {
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  PhxFrame* frame = app.Frame();
+  HWND w = frame->HWindow;
+  SetWindowPos(w, nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOMOVE);
+  HWND tree = frame->TreePane()->HWindow;
+  const struct {
+    int position, size, width, height;  // -1: unchanged
+  } cases[] = {{0, 150, 150, -1}, {0, 1, 3, -1}, {2, 120, -1, 120}, {3, 2, -1, 3}, {1, 200, 200, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position * 1000 + c.size);
+    SendMessageA(w, WM_COMMAND, CM_TREE_LEFT + c.position, 0);
+    const RECT before = In(w, tree);
+    frame->SetTreePaneSize(c.size);
+    const RECT after = In(w, tree);
+    EXPECT_EQ(c.width >= 0 ? c.width : before.right - before.left, after.right - after.left);
+    EXPECT_EQ(c.height >= 0 ? c.height : before.bottom - before.top, after.bottom - after.top);
+    const RECT album = In(w, frame->GetClientWindow()->HWindow);
+    if (c.position == 0) EXPECT_EQ(after.right, album.left) << "the albums follow";
+    if (c.position == 2) EXPECT_EQ(c.height, (int)TreePaneHeight());
+  }
+  SendMessageA(w, WM_COMMAND, CM_TREE_LEFT, 0);
+  DestroyWindow(w);
+}
+
+// F5 typed into a tree name being edited stays a key of the name; elsewhere it refreshes.
+TEST_F(MainFrame, AcceleratorsRestWhileATreeNameIsEdited) {
+  CreateDirectoryA(dir.File("写真").c_str(), nullptr);
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  PhxFrame* frame = app.Frame();
+  auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane());
+  ASSERT_NE(nullptr, tree);
+  PhxCategory* album = GetCatalog()->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
+  ASSERT_NE(nullptr, album);
+  tree->AddAlbumNode(album, 0);
+  MSG key{};
+  key.message = WM_KEYDOWN;
+  key.wParam = VK_F5;
+  key.hwnd = tree->FolderTree()->HWindow;
+  EXPECT_TRUE(frame->PreProcessMsg(key)) << "F5 is the refresh command";
+  ASSERT_TRUE(tree->EditAlbumName(album));
+  ASSERT_TRUE(tree->LabelEditing());
+  key.hwnd = TreeView_GetEditControl(tree->FolderTree()->HWindow);
+  ASSERT_NE(nullptr, key.hwnd);
+  EXPECT_FALSE(frame->PreProcessMsg(key)) << "the key reaches the name";
+  MSG queued;
+  while (PeekMessageA(&queued, frame->HWindow, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+  }
+  TreeView_EndEditLabelNow(tree->FolderTree()->HWindow, TRUE);
+  EXPECT_FALSE(tree->LabelEditing());
+  key.hwnd = tree->FolderTree()->HWindow;
+  EXPECT_TRUE(frame->PreProcessMsg(key)) << "the accelerators are back";
+  DestroyWindow(frame->HWindow);
+}
+
+// The tree's three layouts from the View menu while an album window holds the focus.
+TEST_F(MainFrame, TreeLayoutCommandsReachTheTreeFromTheAlbumWindow) {
+  CreateDirectoryA(dir.File("写真").c_str(), nullptr);
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  PhxFrame* frame = app.Frame();
+  HWND w = frame->HWindow;
+  auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane());
+  ASSERT_NE(nullptr, tree);
+  PhxCategory* album = GetCatalog()->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
+  auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow());
+  PhxWind* window = space->ShowAlbum(album);
+  ASSERT_NE(nullptr, window);
+  const struct {
+    UINT id;
+    int split, leadTree;
+  } cases[] = {{CM_TREE_FOLDERS_ONLY, 101, 0}, {CM_TREE_ALBUMS_ONLY, 101, 1}, {CM_TREE_EVEN, 51, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    SetFocus(window->Pane()->HWindow);
+    const apptest::MenuState state = apptest::StateOf(w, c.id);
+    EXPECT_TRUE(state.present) << "on the View menu";
+    EXPECT_TRUE(state.enabled);
+    SendMessageA(w, WM_COMMAND, c.id, 0);
+    EXPECT_EQ(c.split, GetTreePaneSettings().split) << "the tree took the layout";
+    EXPECT_EQ(c.leadTree, GetTreePaneSettings().leadTree);
+  }
+  DestroyWindow(w);
+}
+
+// ---- dropped items ----------------------------------------------------------------------
+
+std::vector<std::string> gBoxes;
+int RecordBox(HWND, const char* text, const char*, UINT) {
+  gBoxes.push_back(text ? text : "");
+  return IDOK;
+}
+
+// A shortcut at link to the target path, or to the item-id list when the path is empty.
+void MakeShortcut(const std::string& link, const std::string& target, LPCITEMIDLIST list = nullptr) {
+  IShellLinkA* shell = nullptr;
+  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                            reinterpret_cast<void**>(&shell)));
+  if (list)
+    shell->SetIDList(list);
+  else
+    shell->SetPath(target.c_str());
+  IPersistFile* file = nullptr;
+  ASSERT_HRESULT_SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
+  wchar_t wide[MAX_PATH] = {};
+  MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+  EXPECT_HRESULT_SUCCEEDED(file->Save(wide, TRUE));
+  file->Release();
+  shell->Release();
+}
+
+// The files as the shell hands a drop to a window.
+HDROP MakeDrop(const std::vector<std::string>& paths) {
+  size_t bytes = sizeof(DROPFILES) + 1;
+  for (const std::string& p : paths) bytes += p.size() + 1;
+  HGLOBAL drop = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+  files->pFiles = sizeof(DROPFILES);
+  char* at = reinterpret_cast<char*>(files) + sizeof(DROPFILES);
+  for (const std::string& p : paths) {
+    memcpy(at, p.c_str(), p.size());
+    at += p.size() + 1;
+  }
+  GlobalUnlock(drop);
+  return static_cast<HDROP>(drop);
+}
+
+// A shortcut to a folder registers the folder; a plain file is listed and the drop goes on;
+// a shortcut to an item without a path is listed and ends the drop.
+TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsTheDrop) {
+  for (const char* f : {"写真", "旅行", "後"}) CreateDirectoryA(dir.File(f).c_str(), nullptr);
+  catalogtest::WriteBmp24(dir.File("表紙.bmp"), 4, 4, [](int, int) { return 0x808080u; });
+  // The shortcuts are made as the shell makes them; the program asks the shell on its own.
+  ASSERT_HRESULT_SUCCEEDED(CoInitialize(nullptr));
+  MakeShortcut(dir.File("写真へ.lnk"), dir.File("写真"));
+  LPITEMIDLIST computer = nullptr;
+  EXPECT_HRESULT_SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer));
+  MakeShortcut(dir.File("コンピュータ.lnk"), "", computer);
+  CoTaskMemFree(computer);
+  CoUninitialize();
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  HWND w = app.Frame()->HWindow;
+  SetMessageBoxFunction(RecordBox);
+  PhxData* catalog = GetCatalog();
+
+  gBoxes.clear();
+  SendMessageA(w, WM_DROPFILES, (WPARAM)MakeDrop({dir.File("写真へ.lnk"), dir.File("表紙.bmp"), dir.File("旅行")}), 0);
+  EXPECT_NE(nullptr, catalog->FindAlbumByPath(dir.File("写真").c_str())) << "the shortcut's folder";
+  EXPECT_NE(nullptr, catalog->FindAlbumByPath(dir.File("旅行").c_str())) << "the drop went on after the file";
+  ASSERT_EQ(1u, gBoxes.size());
+  EXPECT_NE(std::string::npos, gBoxes[0].find("表紙.bmp")) << gBoxes[0];
+  EXPECT_NE(std::string::npos, gBoxes[0].find("フォルダと部品ファイル以外は登録できません。")) << gBoxes[0];
+
+  gBoxes.clear();
+  SendMessageA(w, WM_DROPFILES, (WPARAM)MakeDrop({dir.File("コンピュータ.lnk"), dir.File("後")}), 0);
+  EXPECT_EQ(nullptr, catalog->FindAlbumByPath(dir.File("後").c_str())) << "the items after it are left";
+  ASSERT_EQ(1u, gBoxes.size());
+  EXPECT_NE(std::string::npos, gBoxes[0].find("このフォルダは指定できません。")) << gBoxes[0];
+  EXPECT_EQ(std::string::npos, gBoxes[0].find("コンピュータ.lnk")) << "listed under the shell's name: " << gBoxes[0];
+  DestroyWindow(w);
+}
+
+// The active album's window opens with the focus; closing the last album window hands the
+// focus to the tree, which then shows no album as chosen.
+TEST_F(MainFrame, ClosingTheLastAlbumWindowFocusesTheTree) {
+  CreateDirectoryA(dir.File("写真").c_str(), nullptr);
+  CreateDirectoryA(dir.File("旅行").c_str(), nullptr);
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  PhxFrame* frame = app.Frame();
+  HWND w = frame->HWindow;
+  auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane());
+  ASSERT_NE(nullptr, tree);
+  PhxData* catalog = GetCatalog();
+  PhxCategory* album = catalog->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
+  tree->AddAlbumNode(album, 0);
+  // Chosen in the tree, the album opens in its window.
+  tree->SelectAlbumInTree(album);
+  Pump(50);
+  ASSERT_EQ(1, catalog->CountWindows());
+  auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow());
+  PhxWind* window = space->Current();
+  ASSERT_NE(nullptr, window);
+  ASSERT_NE(nullptr, TreeView_GetSelection(tree->FolderTree()->HWindow));
+  catalog->SetActiveAlbum(album);
+  SetFocus(window->Pane()->HWindow);
+  SendMessageA(w, WM_COMMAND, CM_OPEN_ACTIVE_ALBUM, 0);
+  EXPECT_TRUE(GetFocus() == window->HWindow || IsChild(window->HWindow, GetFocus())) << "the window has the focus";
+  EXPECT_TRUE(IsWindowVisible(space->HWindow));
+  SetFocus(window->Pane()->HWindow);
+  window->CloseWindow();
+  Pump(50);
+  EXPECT_EQ(0, catalog->CountWindows());
+  EXPECT_TRUE(tree->HasFocus()) << "the focus is in the tree";
+  // The tree view chooses a node of its own when it gets the focus without one: never the
+  // album's, which a click opens again.
+  EXPECT_EQ(nullptr, tree->FolderTree()->NodeAlbum(TreeView_GetSelection(tree->FolderTree()->HWindow)))
+      << "the album's node is no longer chosen";
+  DestroyWindow(w);
+}
+
+}  // namespace
