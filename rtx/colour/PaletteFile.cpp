@@ -198,8 +198,13 @@ bool QuorPalletReadWrite::Append(const unsigned char* entry, int size, const cha
   std::memset(s.name, 0, sizeof s.name);
   std::strncpy(s.name, name, kEntryNameLength);
   ++count_;
-  if (older >= 0) DeleteEntry(older);
-  return true;
+  if (older < 0 || DeleteEntry(older)) return true;
+  // Two entries may never share a name: the new one is cut off again and the caller
+  // shows its refusal.
+  --count_;
+  slots_[count_] = PaletteFileSlot{};
+  if (handle_ != -1 && wlseek(handle_, end, 0) == end) wlwrite(handle_, nullptr, 0);
+  return false;
 }
 
 bool QuorPalletReadWrite::WritePalette(const vdatadef& picture, const char* name) {

@@ -238,6 +238,30 @@ TEST_F(PaletteFile, AFailedDeleteLeavesTheFileAndTheListAsTheyWere) {
   EXPECT_EQ(128u + 80, ReadClosed(file, path).size());
 }
 
+// Saving under a name whose older entry cannot be removed is refused, and the new entry
+// does not stay beside the old one.
+TEST_F(PaletteFile, ANameThatCannotBeReplacedIsRefusedAndTheFileKeepsOneEntry) {
+  QuorPalletReadWrite file;
+  ASSERT_EQ(3, file.Open(true));
+  ASSERT_TRUE(file.WritePalette(Picture(16), "a"));
+  GradationDef g = TwoStops(1, 2);
+  ASSERT_TRUE(file.WriteGradation("g", g));
+  const Bytes before = ReadClosed(file, path);
+  ASSERT_TRUE(::CreateDirectoryA((path + ".$$$").c_str(), nullptr));
+  vdatadef other = Picture(16);
+  other.palette[0].red = 77;
+  EXPECT_FALSE(file.WritePalette(other, "a"));
+  EXPECT_FALSE(file.WriteGradation("g", g));
+  ::RemoveDirectoryA((path + ".$$$").c_str());
+  EXPECT_EQ(5, file.Count());
+  EXPECT_EQ(before, ReadClosed(file, path));
+  EXPECT_EQ((std::vector<std::string>{"基本ﾊﾟﾚｯﾄ@0", "ｸﾞﾚ-ｽｹ-ﾙﾊﾟﾚｯﾄ@1", "表示用ﾊﾟﾚｯﾄ(Webｶﾗｰ)@2", "a@3"}),
+            Names(&QuorPalletReadWrite::FillPaletteList, file));
+  vdatadef read = Picture(16);
+  EXPECT_EQ(16, file.ReadPalette(3, read));
+  EXPECT_EQ(0, read.palette[0].red) << "the older colours stay";
+}
+
 // 97 entries fill the list; a gradation past it is refused like a palette, leaving the
 // file as it was, instead of being written where no list ever shows it.
 TEST_F(PaletteFile, AFullListRefusesBothKinds) {
