@@ -2,6 +2,7 @@
 // document, and a conversion that fails opening nothing and saying why.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/document/MaskList.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/colour/ColourDialogIds.h"
 
 namespace {
 
@@ -100,6 +104,100 @@ TEST_F(ColourDepthCommands, AFailedConversionOpensNothingAndSaysSo) {
   EXPECT_EQ(GetActiveDocumentWindow(), program.window) << "no blank document left open";
   ASSERT_EQ(1u, gShown.size());
   EXPECT_EQ("作業メモリが確保できません。", gShown[0]);
+}
+
+// The mask at (x, y), as bytes or bits.
+bool InMask(const vdatadef& p, int32_t x, int32_t y) {
+  const unsigned char* row = p.mask + (size_t)y * p.maskRowBytes;
+  return (p.flags & kPictMask8) ? row[x] != 0 : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
+}
+
+// A photo with a layer carrying a text and a mask: a grey target keeps the layer in its
+// own depth with its name, alpha and text; a palette picture, which holds no layers, takes
+// the picture as it is seen; every target keeps the mask.
+TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
+  Program program;
+  ASSERT_TRUE(program.Open(4, 2));
+  vdatadef* source = program.document->Picture();
+  Paint(source);
+  VDefLayerList* list = program.document->Layers();
+  ASSERT_NE(nullptr, list);
+  list->SyncBackground();
+  VDefLayer* text = list->NewLayer("文字");
+  ASSERT_NE(nullptr, text);
+  ASSERT_TRUE(text->HasAlpha());
+  text->picture.pixels[0] = 0, text->picture.pixels[1] = 0, text->picture.pixels[2] = 255;
+  text->picture.mask[0] = 255;
+  auto* object = static_cast<unsigned char*>(AllocZeroed(40));
+  const uint32_t size = 40;
+  std::memcpy(object, &size, 4);
+  text->SetTextObject(object);
+  list->Composite(nullptr, false);
+  ASSERT_TRUE(AllocPictMaskPlane(source));
+  source->mask[(size_t)source->maskRowBytes + 2] = 255;
+  ASSERT_TRUE(InMask(*source, 2, 1));
+
+  const struct {
+    int target, method;
+  } cases[] = {{kDepthGrey, kMethodNearest}, {kDepth256, kMethodNearest}, {kDepth16, kMethodOptimal}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    gCurrentPicture = source;
+    ASSERT_TRUE(ConvertColorDepth(c.target, c.method, kPaletteWeb));
+    VDefData* made = dynamic_cast<VDefData*>(GetActiveDocumentWindow()->GetDocument());
+    ASSERT_NE(made, program.document);
+    const vdatadef& p = *made->Picture();
+    ASSERT_NE(nullptr, p.mask) << "the mask comes along";
+    EXPECT_TRUE(InMask(p, 2, 1));
+    EXPECT_FALSE(InMask(p, 0, 0));
+    EXPECT_FALSE(InMask(p, 3, 1));
+    if (c.target == kDepthGrey) {
+      VDefLayerList* kept = made->Layers();
+      ASSERT_NE(nullptr, kept);
+      ASSERT_EQ(2, kept->Count());
+      const VDefLayer* layer = kept->At(1);
+      EXPECT_STREQ("文字", layer->record.name);
+      EXPECT_EQ(8u, layer->picture.bits);
+      EXPECT_EQ(76, layer->picture.pixels[0]) << "red as grey";
+      ASSERT_TRUE(layer->HasAlpha());
+      EXPECT_EQ(255, layer->picture.mask[0]);
+      EXPECT_EQ(0, layer->picture.mask[1]);
+      EXPECT_EQ(40u, layer->GetTextKind());
+      EXPECT_EQ(76, p.composite[0]) << "the layer is shown";
+    } else {
+      const PalletDef& e = p.palette[p.pixels[0]];
+      EXPECT_EQ(255, e.red) << "the layer is seen in the new picture";
+      EXPECT_EQ(0, e.green);
+      EXPECT_EQ(0, e.blue);
+    }
+  }
+  EXPECT_TRUE(gShown.empty());
+}
+
+// The depth change's own threshold lives apart from the mask threshold of the options.
+void CALLBACK TypeThreshold(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND d = suitetest::ThreadWindow("#32770", "画像の色数変更");
+  if (!d) return;
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(99u, ::GetDlgItemInt(d, IDC_DEPTH_THRESHOLD, nullptr, false)) << "shows its own setting";
+  ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_DEPTH_FIRST + kDepthMono, BN_CLICKED), 0);
+  ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_METHOD_FIRST + kMethodThreshold, BN_CLICKED), 0);
+  ::SetDlgItemTextA(d, IDC_DEPTH_THRESHOLD, "200");
+  ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ColourDepthCommands, TheThresholdTypedIsTheDepthChangesOwn) {
+  Program program;
+  ASSERT_TRUE(program.Open(4, 2));
+  Paint(program.document->Picture());
+  MaskThreshold.Set(128);
+  DepthThreshold.Set(99);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, TypeThreshold);
+  EXPECT_TRUE(RunColorDepthDialog(program.window));
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(200, ProgramSettings[228]);
+  EXPECT_EQ(128, ProgramSettings[215]) << "the mask threshold stays";
+  EXPECT_EQ(1u, gCurrentPicture->bits);
 }
 
 }  // namespace
