@@ -95,6 +95,8 @@ TEST_F(PluginHost, ProgressStopsTheRun) {
   EXPECT_EQ(2, gReports);
 }
 
+// The rectangle is cut to the picture itself, also when the plug-in enlarged the record's
+// whole size to take it in.
 TEST_F(PluginHost, RectanglesAreClippedAndEmptyOnesGetNoBuffer) {
   Target t(10, 7, 24);
   ASSERT_TRUE(Run("Outside", t));
@@ -115,8 +117,9 @@ TEST_F(PluginHost, RefusalsAndTheOwnCancelFilterNothing) {
 TEST_F(PluginHost, GreyTargetAndTheServices) {
   Target t(16, 2, 8);
   ASSERT_TRUE(Run("Services", t));
-  const uint8_t expected[12] = {10, 0, 0, 0, 255, 255, 1, 150, 0, 1, 1, 1};
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(expected[i], t.pixels[i]) << i;
+  // displayPixels refuses a map whose bounds are inverted and a rectangle outside them: -50.
+  const uint8_t expected[14] = {10, 0, 0, 0, 255, 255, 1, 150, 0, 1, 1, 1, 0xCE, 0xCE};
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(expected[i], t.pixels[i]) << i;
 }
 
 // Without a picker of its own the host asks the filters' chooser (the program's), with the
