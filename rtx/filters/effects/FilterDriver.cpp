@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "framework/RDocAppl.h"
@@ -391,12 +392,17 @@ int32_t RunFilter(int32_t index) {
   filter->floating = t.floating ? 1 : 0;
 
   int32_t result = 0;
+  // A failure of a filter's dialog or work is told here, once, after the picture came back:
+  // short memory by its message, anything else by the exception's own text.
+  bool outOfMemory = false;
   std::string failure;
   try {
     result = RunFilterDialog(filter, gHost.owner ? gHost.owner() : nullptr);
     if (result && !filter->appliedByPreview) result = ApplyUnderProgress(filter);
+  } catch (const std::bad_alloc&) {
+    result = 0;
+    outOfMemory = true;
   } catch (const std::exception& e) {
-    // What a filter's dialog or work throws is a cancel: the picture comes back first.
     result = 0;
     failure = e.what();
     if (failure.empty()) failure = " ";
@@ -404,7 +410,8 @@ int32_t RunFilter(int32_t index) {
   DeleteFilter(filter);
   if (result == 0) Restore(t);
   else Commit(t, result);
-  if (!failure.empty()) ShowMessageText(failure.c_str());
+  if (outOfMemory) ShowMessageId(kMsgWorkMemory);
+  else if (!failure.empty()) ShowMessageText(failure.c_str());
   return result ? 1 : 0;
 }
 

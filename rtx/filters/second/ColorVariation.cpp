@@ -677,11 +677,9 @@ RECT VariationCellRect(RDialog* dialog, int control, int i) {
 int32_t ColorVariation::RunDialog(HWND) {
   amount = VariationAmount;
   range = VariationRange;
-  try {
+  {
     ColorVariationDlg dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   VariationAmount = amount;
   VariationRange = range;

@@ -353,11 +353,9 @@ END_RESPONSE_TABLE;
 
 int32_t Cross::RunDialog(HWND) {
   settings = LastCross;
-  try {
+  {
     CrossDlg dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   LastCross = settings;
   return 1;

@@ -53,11 +53,9 @@ int32_t Sepia::RenderRect(FilterProgress progress, const Colorpctldef* source, c
 int32_t Sepia::RunDialog(HWND) {
   hue = std::clamp<int32_t>(SepiaHue.Get(), 0, 359);
   saturation = std::clamp<int32_t>(SepiaSaturation.Get(), 0, 255);
-  try {
+  {
     SepiaDlg dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   SepiaHue.Set((int16_t)hue);
   SepiaSaturation.Set((int16_t)saturation);
