@@ -20,6 +20,10 @@
 #include "rtx/document/MaskList.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/colour/ColourDialogIds.h"
+#include "rtx/colour/PaletteFile.h"
+#include "rtx/controls/DocumentDialogIds.h"
+#include "rtx/controls/DocumentDialogs.h"
+#include "rtx/document/ImageDocumentMaker.h"
 
 namespace {
 
@@ -198,6 +202,57 @@ TEST_F(ColourDepthCommands, TheThresholdTypedIsTheDepthChangesOwn) {
   EXPECT_EQ(200, ProgramSettings[228]);
   EXPECT_EQ(128, ProgramSettings[215]) << "the mask threshold stays";
   EXPECT_EQ(1u, gCurrentPicture->bits);
+}
+
+// The New dialog offers the saved palettes; the one chosen becomes a new 256-colour
+// picture's palette.
+std::vector<std::string> gOffered;
+void CALLBACK ChoosePalette(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND d = suitetest::ThreadWindow("#32770", "新規作成");
+  if (!d) return;
+  ::KillTimer(nullptr, timer);
+  HWND list = ::GetDlgItem(d, IDC_NEW_PALETTE);
+  gOffered.clear();
+  for (int i = 0; i < (int)::SendMessageA(list, CB_GETCOUNT, 0, 0); ++i) {
+    char text[32] = {};
+    ::SendMessageA(list, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+    gOffered.push_back(text);
+  }
+  ::CheckRadioButton(d, IDC_NEW_MONO, IDC_NEW_GREY, IDC_NEW_256);
+  ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_NEW_256, BN_CLICKED), 0);
+  ::SendMessageA(list, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"写真用");
+  ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ColourDepthCommands, ANewPictureTakesTheSavedPaletteChosen) {
+  Program program;
+  program.app.InitInstance();
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    vdatadef saved{};
+    saved.bits = 8;
+    saved.colourCount = 256;
+    for (int i = 0; i < 256; ++i) saved.palette[i] = PalletDef{(uint8_t)i, (uint8_t)(255 - i), 7, (uint8_t)i};
+    ASSERT_TRUE(file.WritePalette(saved, "写真用"));
+  }
+  NewImageWidth.Set(20);
+  NewImageHeight.Set(10);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, ChoosePalette);
+  ASSERT_EQ(1, RunNewImageDialog(false, nullptr));
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ((std::vector<std::string>{"基本ﾊﾟﾚｯﾄ", "ｸﾞﾚ-ｽｹ-ﾙﾊﾟﾚｯﾄ", "表示用ﾊﾟﾚｯﾄ(Webｶﾗｰ)", "写真用"}), gOffered);
+  ImageDocumentMaker maker(&program.app);
+  auto* made = dynamic_cast<VDefData*>(maker.NewBlank());
+  ASSERT_NE(nullptr, made);
+  const vdatadef& p = *made->Picture();
+  EXPECT_EQ(8u, p.bits);
+  EXPECT_EQ(256u, p.colourCount);
+  EXPECT_EQ(20, p.width);
+  EXPECT_EQ(255 - 3, p.palette[3].red);
+  EXPECT_EQ(7, p.palette[3].green);
+  EXPECT_EQ(p.background, p.pixels[0]) << "filled with the background's entry";
+  EXPECT_EQ(p.background, p.pixels[(size_t)9 * p.rowBytes + 19]);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "platform/classlib/TXOwl.h"
 #include "rtx/app/PaletteCommands.h"
 #include "rtx/colour/PaletteMenu.h"
+#include "rtx/colour/PaletteFile.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/base/RtxIds.h"
@@ -397,6 +398,8 @@ QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
   action_.Clear();
   TheApp = this;
   InstallLayerDocumentHooks();
+  SetNamedPaletteLoader(LoadNamedPalette);
+  SetPaletteNameLister(FillPaletteNameList);
   RegisterBuiltInFilters();
   InstallFilterCommands();
   InstallPluginHost();

@@ -266,6 +266,35 @@ bool QuorPalletReadWrite::DeleteEntry(int index) {
   return true;
 }
 
+void LoadNamedPalette(vdatadef& picture, int slot) {
+  char name[kEntryNameLength + 1] = {};
+  std::memcpy(name, slot == 0 ? NewImagePaletteName() : RememberedPaletteName(), kEntryNameLength);
+  if (!name[0]) return;
+  if (BuiltinPaletteIndex(name)) {
+    std::memcpy(CurrentPaletteName, name, sizeof name);
+    FillBuiltinPalette(picture);
+    return;
+  }
+  QuorPalletReadWrite file;
+  if (!file.Open(true)) return;
+  const int index = file.FindEntry(name, false);
+  if (index < 0) return;
+  std::memcpy(CurrentPaletteName, name, sizeof name);
+  file.ReadPalette(index, picture);
+}
+
+void FillPaletteNameList(HWND list) {
+  QuorPalletReadWrite file;
+  file.Open(false);
+  char type[16] = "";
+  ::GetClassNameA(list, type, sizeof type);
+  const bool combo = lstrcmpiA(type, "ComboBox") == 0;
+  for (int i = 0; i < file.Count(); ++i) {
+    if (file.IsGradation(i)) continue;
+    ::SendMessageA(list, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, (LPARAM)file.Slot(i).name);
+  }
+}
+
 int BuiltinPaletteIndex(const char* name) {
   for (int i = 0; i < kBuiltinPaletteCount; ++i)
     if (std::strcmp(name, kBuiltinNames[i]) == 0) return i + 1;
