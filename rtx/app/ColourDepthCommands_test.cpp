@@ -24,6 +24,10 @@
 #include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/document/ImageDocumentMaker.h"
+#include "rtx/colour/ColourSlots.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/toolwindows/palettes/FillPanel.h"
+#include "rtx/toolwindows/palettes/ToolPanels.h"
 
 namespace {
 
@@ -253,6 +257,39 @@ TEST_F(ColourDepthCommands, ANewPictureTakesTheSavedPaletteChosen) {
   EXPECT_EQ(7, p.palette[3].green);
   EXPECT_EQ(p.background, p.pixels[0]) << "filled with the background's entry";
   EXPECT_EQ(p.background, p.pixels[(size_t)9 * p.rowBytes + 19]);
+}
+
+// The fill panel's border sample offers the picture's recent colours under "境界色".
+void CALLBACK PickFirstRecent(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND d = suitetest::ThreadWindow("#32770", "境界色");
+  if (!d) return;
+  ::KillTimer(nullptr, timer);
+  HWND panel = ::GetDlgItem(d, 5501);
+  ::SendMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::SendMessageA(panel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+TEST_F(ColourDepthCommands, TheFillBorderComesFromTheRecentColours) {
+  Program program;
+  ASSERT_TRUE(program.Open(4, 2));
+  Paint(program.document->Picture());
+  AddLastUsedColor(0x123456);
+  RegisterToolOptionPanels();
+  ToolEvents.toolId = 72;
+  UpdateToolOptionPanel();
+  auto* panel = dynamic_cast<PaintTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PickFirstRecent);
+  HWND page = panel->Page()->GetHandle();
+  HWND well = ::GetDlgItem(page, kFillBorderSample);
+  ASSERT_NE(nullptr, well);
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(kFillBorderSample, BN_CLICKED), (LPARAM)well);
+  ::KillTimer(nullptr, timer);
+  uint32_t border = 0;
+  std::memcpy(&border, gCurrentPicture->drawColours + 16, 4);
+  EXPECT_EQ(0x123456u, border);
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
 }
 
 }  // namespace

@@ -409,6 +409,30 @@ TEST_F(FilterCommands, AFailingDialogPutsThePictureBackAndSaysWhy) {
   SetPluginFilterMaker(nullptr);
 }
 
+// The status line shows a filter item's hint: the program's string of the command's id.
+TEST(FilterHints, TheStatusLineTextsOfTheFilterItems) {
+  const struct {
+    UINT command;
+    const char* text;
+  } hints[] = {{12012, "色みを変えた候補を使って調整します。"},
+               {12013, "自動的に明るさを判定し調整します。"},
+               {12014, "選んだ色を別の色にします。"},
+               {12017, "明るさをカーブに従って調整します。"},
+               {12019, "同じ色合いの色をまとめて調整します。"},
+               {12024, "ＲＧＢの色成分を削除します。"},
+               {12025, "色の成分を変換します。"},
+               {12035, "十字状にぼかします。"},
+               {12055, "画像にディザ変換をかけ、版画のようにします。"},
+               {12063, "濡れたガラスに透ける感じにします。"},
+               {12081, "指定したパターンを使って画像を移動します。"},
+               {12084, "水平または垂直に移動します。"}};
+  for (const auto& h : hints) {
+    char text[128] = {};
+    ::LoadStringA(::GetModuleHandleA(nullptr), h.command, text, sizeof text);
+    EXPECT_STREQ(h.text, text) << h.command;
+  }
+}
+
 // The repeat item's text is at most 99 bytes: a long name is cut between characters and
 // keeps the key.
 TEST(RepeatFilterText, ALongNameIsCutBetweenCharacters) {

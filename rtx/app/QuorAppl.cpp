@@ -28,6 +28,8 @@
 #include "rtx/app/PaletteCommands.h"
 #include "rtx/colour/PaletteMenu.h"
 #include "rtx/colour/PaletteFile.h"
+#include "rtx/colour/ColourChooser.h"
+#include "rtx/toolwindows/palettes/FillPanel.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/base/RtxIds.h"
@@ -400,6 +402,8 @@ QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
   InstallLayerDocumentHooks();
   SetNamedPaletteLoader(LoadNamedPalette);
   SetPaletteNameLister(FillPaletteNameList);
+  // The fill tool's border colour comes from the picture's recent colours.
+  SetBorderColourChooser([](HWND, const char* title) -> int64_t { return RunLastColorDialog(title, 5501); });
   RegisterBuiltInFilters();
   InstallFilterCommands();
   InstallPluginHost();
