@@ -901,9 +901,13 @@ void QuorAppl::CmGridSettings() {
 }
 
 void QuorAppl::CmOptions() {
-  RunOptionsSheet(frame_, backups_, recentFiles_);
+  const uint8_t surround = ProgramSettings[4] & 0x0C, centred = CenterPictureByte.Get();
+  if (RunOptionsSheet(frame_, backups_, recentFiles_) != 1) return;
   // The colour palette may pick colours itself now, or no longer.
   ApplyColorPaletteLayout();
+  // A new surround colour or centring shows at once in every document window.
+  if ((ProgramSettings[4] & 0x0C) != surround || CenterPictureByte.Get() != centred) RelayoutDocumentWindows();
+  if (GetActiveDocumentWindow()) InvalidatePictRect(nullptr);
 }
 
 // The about box names the product, whatever the frame's caption shows (menu mode, edition).
