@@ -20,6 +20,7 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/raster/Selection.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
@@ -109,22 +110,6 @@ struct FilterTarget {
     std::free(floatingSaved);
   }
 };
-
-// Wherever the document mask and the picture's mask (the picture placed at the layer's
-// position) are both non-zero, the picture's mask becomes 255 - the document's.
-void MergeMaskInverted(const vdatadef* p, Colorpctldef* picture, int32_t atX, int32_t atY) {
-  for (uint32_t y = 0; y < picture->height; ++y) {
-    const int32_t dy = atY + (int32_t)y;
-    if (dy < 0 || dy >= p->height) continue;
-    uint8_t* m = picture->mask + (size_t)y * (uint32_t)picture->maskRowBytes;
-    for (uint32_t x = 0; x < picture->width; ++x) {
-      const int32_t dx = atX + (int32_t)x;
-      if (dx < 0 || dx >= p->width || !m[x]) continue;
-      const int32_t d = DocumentMaskAt(p, dx, dy);
-      if (d) m[x] = (uint8_t)(255 - d);
-    }
-  }
-}
 
 // The document's own planes: the undo step saves the whole plane, whose saved copy is the
 // filter's backup; the filter's mask is the document mask inverted (the document mask says
