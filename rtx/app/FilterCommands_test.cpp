@@ -433,6 +433,11 @@ TEST(FilterHints, TheStatusLineTextsOfTheFilterItems) {
   }
 }
 
+// The tone curve's trace method shows the program's pen cursor (resource 19).
+TEST(FilterHints, TheTraceMethodsPenCursorIsTheProgramsOwn) {
+  EXPECT_NE(nullptr, ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(19)));
+}
+
 // The repeat item's text is at most 99 bytes: a long name is cut between characters and
 // keeps the key.
 TEST(RepeatFilterText, ALongNameIsCutBetweenCharacters) {
