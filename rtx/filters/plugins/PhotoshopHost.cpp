@@ -7,6 +7,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/ColorModels.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/DcPictures.h"
 #include "rtxcom3/rtxcom3.h"
 #include "rtx/filters/dialogs/FilterColour.h"
@@ -473,7 +474,10 @@ void FillRecord(FilterRecord& rec, const Colorpctldef& t, HWND* parent) {
   rec.maskRect = {0, 0, h, w};
   rec.hostProc = HostProc;
   rec.imageMode = planes == 1 ? 1 : 3;
-  rec.imageHRes = rec.imageVRes = 72 * kOne;
+  // The resolution of the picture being filtered, 72 dots per inch without one.
+  const vdatadef* document = gCurrentPicture;
+  rec.imageHRes = (document && document->xDpi > 0 ? document->xDpi : 72) * kOne;
+  rec.imageVRes = (document && document->yDpi > 0 ? document->yDpi : 72) * kOne;
   rec.wholeSize = {h, w};
   rec.platformData = parent;
   rec.bufferProcs = &kBufferProcs;

@@ -124,7 +124,8 @@ __declspec(dllexport) void __cdecl MaskMain(int16_t selector, FilterRecord* r, i
 // Row 0 of a grey picture receives: the grey of RGB (10, 20, 30) (3 bytes), the RGB of
 // CMYK (255, 0, 0, 9) (3 bytes), the chooser's answer, a resampled value, displayPixels'
 // answer, 1 when 1.0 / 0.0 came back infinite, the host's imageMode and planes, and
-// displayPixels' answers to inverted bounds and to a rectangle reaching outside them.
+// displayPixels' answers to inverted bounds and to a rectangle reaching outside them, and
+// the whole dots of the horizontal and vertical resolution.
 __declspec(dllexport) void __cdecl ServicesMain(int16_t selector, FilterRecord* r, intptr_t* data, int16_t*) {
   static uint8_t results[16];
   if (selector == kPluginSelectorStart) {
@@ -163,6 +164,8 @@ __declspec(dllexport) void __cdecl ServicesMain(int16_t selector, FilterRecord* 
     results[12] = (uint8_t)r->displayPixels(&inverted, &one, 0, 0, dc);
     PluginRect16 beyond{0, 2, 1, 8};
     results[13] = (uint8_t)r->displayPixels(&map, &beyond, 0, 0, dc);
+    results[14] = (uint8_t)(r->imageHRes >> 16);
+    results[15] = (uint8_t)(r->imageVRes >> 16);
     ::SelectObject(dc, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(dc);
