@@ -2,6 +2,7 @@
 // document, and a conversion that fails opening nothing and saying why.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,17 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/document/MaskList.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/colour/ColourDialogIds.h"
+#include "rtx/colour/PaletteFile.h"
+#include "rtx/controls/DocumentDialogIds.h"
+#include "rtx/controls/DocumentDialogs.h"
+#include "rtx/document/ImageDocumentMaker.h"
+#include "rtx/colour/ColourSlots.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/toolwindows/palettes/FillPanel.h"
+#include "rtx/toolwindows/palettes/ToolPanels.h"
 
 namespace {
 
@@ -100,6 +112,184 @@ TEST_F(ColourDepthCommands, AFailedConversionOpensNothingAndSaysSo) {
   EXPECT_EQ(GetActiveDocumentWindow(), program.window) << "no blank document left open";
   ASSERT_EQ(1u, gShown.size());
   EXPECT_EQ("作業メモリが確保できません。", gShown[0]);
+}
+
+// The mask at (x, y), as bytes or bits.
+bool InMask(const vdatadef& p, int32_t x, int32_t y) {
+  const unsigned char* row = p.mask + (size_t)y * p.maskRowBytes;
+  return (p.flags & kPictMask8) ? row[x] != 0 : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
+}
+
+// A photo with a layer carrying a text and a mask: a grey target keeps the layer in its
+// own depth with its name, alpha and text; a palette picture, which holds no layers, takes
+// the picture as it is seen; every target keeps the mask.
+TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
+  Program program;
+  ASSERT_TRUE(program.Open(4, 2));
+  vdatadef* source = program.document->Picture();
+  Paint(source);
+  VDefLayerList* list = program.document->Layers();
+  ASSERT_NE(nullptr, list);
+  list->SyncBackground();
+  VDefLayer* text = list->NewLayer("文字");
+  ASSERT_NE(nullptr, text);
+  ASSERT_TRUE(text->HasAlpha());
+  text->picture.pixels[0] = 0, text->picture.pixels[1] = 0, text->picture.pixels[2] = 255;
+  text->picture.mask[0] = 255;
+  auto* object = static_cast<unsigned char*>(AllocZeroed(40));
+  const uint32_t size = 40;
+  std::memcpy(object, &size, 4);
+  text->SetTextObject(object);
+  list->Composite(nullptr, false);
+  ASSERT_TRUE(AllocPictMaskPlane(source));
+  source->mask[(size_t)source->maskRowBytes + 2] = 255;
+  ASSERT_TRUE(InMask(*source, 2, 1));
+
+  const struct {
+    int target, method;
+  } cases[] = {{kDepthGrey, kMethodNearest}, {kDepth256, kMethodNearest}, {kDepth16, kMethodOptimal}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    gCurrentPicture = source;
+    ASSERT_TRUE(ConvertColorDepth(c.target, c.method, kPaletteWeb));
+    VDefData* made = dynamic_cast<VDefData*>(GetActiveDocumentWindow()->GetDocument());
+    ASSERT_NE(made, program.document);
+    const vdatadef& p = *made->Picture();
+    ASSERT_NE(nullptr, p.mask) << "the mask comes along";
+    EXPECT_TRUE(InMask(p, 2, 1));
+    EXPECT_FALSE(InMask(p, 0, 0));
+    EXPECT_FALSE(InMask(p, 3, 1));
+    if (c.target == kDepthGrey) {
+      VDefLayerList* kept = made->Layers();
+      ASSERT_NE(nullptr, kept);
+      ASSERT_EQ(2, kept->Count());
+      const VDefLayer* layer = kept->At(1);
+      EXPECT_STREQ("文字", layer->record.name);
+      EXPECT_EQ(8u, layer->picture.bits);
+      EXPECT_EQ(76, layer->picture.pixels[0]) << "red as grey";
+      ASSERT_TRUE(layer->HasAlpha());
+      EXPECT_EQ(255, layer->picture.mask[0]);
+      EXPECT_EQ(0, layer->picture.mask[1]);
+      EXPECT_EQ(40u, layer->GetTextKind());
+      EXPECT_EQ(76, p.composite[0]) << "the layer is shown";
+    } else {
+      const PalletDef& e = p.palette[p.pixels[0]];
+      EXPECT_EQ(255, e.red) << "the layer is seen in the new picture";
+      EXPECT_EQ(0, e.green);
+      EXPECT_EQ(0, e.blue);
+    }
+  }
+  EXPECT_TRUE(gShown.empty());
+}
+
+// The depth change's own threshold lives apart from the mask threshold of the options.
+void CALLBACK TypeThreshold(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND d = suitetest::ThreadWindow("#32770", "画像の色数変更");
+  if (!d) return;
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(99u, ::GetDlgItemInt(d, IDC_DEPTH_THRESHOLD, nullptr, false)) << "shows its own setting";
+  ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_DEPTH_FIRST + kDepthMono, BN_CLICKED), 0);
+  ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_METHOD_FIRST + kMethodThreshold, BN_CLICKED), 0);
+  ::SetDlgItemTextA(d, IDC_DEPTH_THRESHOLD, "200");
+  ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ColourDepthCommands, TheThresholdTypedIsTheDepthChangesOwn) {
+  Program program;
+  ASSERT_TRUE(program.Open(4, 2));
+  Paint(program.document->Picture());
+  MaskThreshold.Set(128);
+  DepthThreshold.Set(99);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, TypeThreshold);
+  EXPECT_TRUE(RunColorDepthDialog(program.window));
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(200, ProgramSettings[228]);
+  EXPECT_EQ(128, ProgramSettings[215]) << "the mask threshold stays";
+  EXPECT_EQ(1u, gCurrentPicture->bits);
+}
+
+// The New dialog offers the saved palettes; the one chosen becomes a new 256-colour
+// picture's palette.
+std::vector<std::string> gOffered;
+void CALLBACK ChoosePalette(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND d = suitetest::ThreadWindow("#32770", "新規作成");
+  if (!d) return;
+  ::KillTimer(nullptr, timer);
+  HWND list = ::GetDlgItem(d, IDC_NEW_PALETTE);
+  gOffered.clear();
+  for (int i = 0; i < (int)::SendMessageA(list, CB_GETCOUNT, 0, 0); ++i) {
+    char text[32] = {};
+    ::SendMessageA(list, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+    gOffered.push_back(text);
+  }
+  ::CheckRadioButton(d, IDC_NEW_MONO, IDC_NEW_GREY, IDC_NEW_256);
+  ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_NEW_256, BN_CLICKED), 0);
+  ::SendMessageA(list, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"写真用");
+  ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ColourDepthCommands, ANewPictureTakesTheSavedPaletteChosen) {
+  Program program;
+  program.app.InitInstance();
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    vdatadef saved{};
+    saved.bits = 8;
+    saved.colourCount = 256;
+    for (int i = 0; i < 256; ++i) saved.palette[i] = PalletDef{(uint8_t)i, (uint8_t)(255 - i), 7, (uint8_t)i};
+    ASSERT_TRUE(file.WritePalette(saved, "写真用"));
+  }
+  NewImageWidth.Set(20);
+  NewImageHeight.Set(10);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, ChoosePalette);
+  ASSERT_EQ(1, RunNewImageDialog(false, nullptr));
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ((std::vector<std::string>{"基本ﾊﾟﾚｯﾄ", "ｸﾞﾚ-ｽｹ-ﾙﾊﾟﾚｯﾄ", "表示用ﾊﾟﾚｯﾄ(Webｶﾗｰ)", "写真用"}), gOffered);
+  ImageDocumentMaker maker(&program.app);
+  auto* made = dynamic_cast<VDefData*>(maker.NewBlank());
+  ASSERT_NE(nullptr, made);
+  const vdatadef& p = *made->Picture();
+  EXPECT_EQ(8u, p.bits);
+  EXPECT_EQ(256u, p.colourCount);
+  EXPECT_EQ(20, p.width);
+  EXPECT_EQ(255 - 3, p.palette[3].red);
+  EXPECT_EQ(7, p.palette[3].green);
+  EXPECT_EQ(p.background, p.pixels[0]) << "filled with the background's entry";
+  EXPECT_EQ(p.background, p.pixels[(size_t)9 * p.rowBytes + 19]);
+}
+
+// The fill panel's border sample offers the picture's recent colours under "境界色".
+void CALLBACK PickFirstRecent(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND d = suitetest::ThreadWindow("#32770", "境界色");
+  if (!d) return;
+  ::KillTimer(nullptr, timer);
+  HWND panel = ::GetDlgItem(d, 5501);
+  ::SendMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::SendMessageA(panel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+TEST_F(ColourDepthCommands, TheFillBorderComesFromTheRecentColours) {
+  Program program;
+  ASSERT_TRUE(program.Open(4, 2));
+  Paint(program.document->Picture());
+  AddLastUsedColor(0x123456);
+  RegisterToolOptionPanels();
+  ToolEvents.toolId = 72;
+  UpdateToolOptionPanel();
+  auto* panel = dynamic_cast<PaintTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PickFirstRecent);
+  HWND page = panel->Page()->GetHandle();
+  HWND well = ::GetDlgItem(page, kFillBorderSample);
+  ASSERT_NE(nullptr, well);
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(kFillBorderSample, BN_CLICKED), (LPARAM)well);
+  ::KillTimer(nullptr, timer);
+  uint32_t border = 0;
+  std::memcpy(&border, gCurrentPicture->drawColours + 16, 4);
+  EXPECT_EQ(0x123456u, border);
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -352,6 +353,89 @@ TEST_F(FilterCommands, PluginsRunByTheirModesAndAFailureIsACancelThatSaysWhy) {
   SetClasslibMessageBoxHook(before);
   SetPluginFilterList(nullptr);
   SetPluginFilterMaker(nullptr);
+}
+
+// A filter whose dialog fails after touching the picture: short of memory, or for a reason
+// of its own.
+bool gDialogOutOfMemory = true;
+class FailingDialogFilter : public FilterClass {
+ public:
+  using FilterClass::FilterClass;
+  int32_t RunDialog(HWND) override {
+    std::memset(target->pixels, 0, (size_t)target->rowBytes * target->height);
+    if (gDialogOutOfMemory) throw std::bad_alloc();
+    throw TXOwl("設定が読めません。");
+  }
+  int32_t Apply(FilterProgress) override { return 1; }
+};
+int32_t OnePlugin() { return 1; }
+bool DescribeFailingDialog(int32_t i, const char** name, const char** category, int32_t* modes) {
+  if (i != 0) return false;
+  *name = "Dialog";
+  *category = "Test";
+  *modes = 8;
+  return true;
+}
+FilterClass* MakeFailingDialog(int32_t, Colorpctldef* t, PalletDef* p, void* b) { return new FailingDialogFilter(t, p, b); }
+
+// A dialog's failure is no cancel: the picture comes back, nothing is kept, and the user is
+// told once, short memory by its own message.
+TEST_F(FilterCommands, AFailingDialogPutsThePictureBackAndSaysWhy) {
+  const PluginFilterList list{OnePlugin, DescribeFailingDialog};
+  SetPluginFilterList(&list);
+  SetPluginFilterMaker(MakeFailingDialog);
+  const TMessageBoxHook before = SetClasslibMessageBoxHook(RecordBox);
+  VDefData* document = Open(8, 8);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  const struct {
+    bool outOfMemory;
+    const char* shown;
+  } cases[] = {{true, "作業メモリが確保できません。"}, {false, "設定が読めません。"}};
+  for (const auto& c : cases) {
+    gDialogOutOfMemory = c.outOfMemory;
+    gBoxes.clear();
+    Command(12090);
+    EXPECT_EQ(Bytes(p), start);
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0], c.shown);
+    EXPECT_EQ(LastFilterIndex(), -1) << "a failed run is not remembered";
+    EXPECT_FALSE(GetUndoRedoState() & 1) << "no step to undo";
+  }
+  SetClasslibMessageBoxHook(before);
+  SetPluginFilterList(nullptr);
+  SetPluginFilterMaker(nullptr);
+}
+
+// The status line shows a filter item's hint: the program's string of the command's id.
+TEST(FilterHints, TheStatusLineTextsOfTheFilterItems) {
+  const struct {
+    UINT command;
+    const char* text;
+  } hints[] = {{12012, "色みを変えた候補を使って調整します。"},
+               {12013, "自動的に明るさを判定し調整します。"},
+               {12014, "選んだ色を別の色にします。"},
+               {12017, "明るさをカーブに従って調整します。"},
+               {12019, "同じ色合いの色をまとめて調整します。"},
+               {12024, "ＲＧＢの色成分を削除します。"},
+               {12025, "色の成分を変換します。"},
+               {12035, "十字状にぼかします。"},
+               {12055, "画像にディザ変換をかけ、版画のようにします。"},
+               {12063, "濡れたガラスに透ける感じにします。"},
+               {12081, "指定したパターンを使って画像を移動します。"},
+               {12084, "水平または垂直に移動します。"}};
+  for (const auto& h : hints) {
+    char text[128] = {};
+    ::LoadStringA(::GetModuleHandleA(nullptr), h.command, text, sizeof text);
+    EXPECT_STREQ(h.text, text) << h.command;
+  }
+}
+
+// The tone curve's trace method shows the program's pen cursor (resource 19).
+TEST(FilterHints, TheTraceMethodsPenCursorIsTheProgramsOwn) {
+  EXPECT_NE(nullptr, ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(19)));
 }
 
 // The repeat item's text is at most 99 bytes: a long name is cut between characters and

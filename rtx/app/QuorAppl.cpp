@@ -27,6 +27,9 @@
 #include "platform/classlib/TXOwl.h"
 #include "rtx/app/PaletteCommands.h"
 #include "rtx/colour/PaletteMenu.h"
+#include "rtx/colour/PaletteFile.h"
+#include "rtx/colour/ColourChooser.h"
+#include "rtx/toolwindows/palettes/FillPanel.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/base/RtxIds.h"
@@ -399,6 +402,10 @@ QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
   action_.Clear();
   TheApp = this;
   InstallLayerDocumentHooks();
+  SetNamedPaletteLoader(LoadNamedPalette);
+  SetPaletteNameLister(FillPaletteNameList);
+  // The fill tool's border colour comes from the picture's recent colours.
+  SetBorderColourChooser([](HWND, const char* title) -> int64_t { return RunLastColorDialog(title, 5501); });
   RegisterBuiltInFilters();
   InstallFilterCommands();
   InstallPluginHost();
@@ -896,9 +903,13 @@ void QuorAppl::CmGridSettings() {
 }
 
 void QuorAppl::CmOptions() {
-  RunOptionsSheet(frame_, backups_, recentFiles_);
+  const uint8_t surround = ProgramSettings[4] & 0x0C, centred = CenterPictureByte.Get();
+  if (RunOptionsSheet(frame_, backups_, recentFiles_) != 1) return;
   // The colour palette may pick colours itself now, or no longer.
   ApplyColorPaletteLayout();
+  // A new surround colour or centring shows at once in every document window.
+  if ((ProgramSettings[4] & 0x0C) != surround || CenterPictureByte.Get() != centred) RelayoutDocumentWindows();
+  if (GetActiveDocumentWindow()) InvalidatePictRect(nullptr);
 }
 
 // The about box names the product, whatever the frame's caption shows (menu mode, edition).

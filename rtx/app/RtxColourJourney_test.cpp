@@ -115,9 +115,9 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   EXPECT_EQ(66, paletteRect.right - paletteRect.left);
   driver::Shot::OfWindow(palette).Save("rtx-colour-palette-fill");
 
-  // A click on the basic box opens the chooser below it.
+  // A click on the basic box opens the chooser below it, titled by the box.
   driver::ClickInPlace(palette, POINT{15, 75});
-  HWND chooser = rtx.WaitForWindow("#32770", "色選択");
+  HWND chooser = rtx.WaitForWindow("#32770", "基本色選択");
   ASSERT_NE(nullptr, chooser);
   // It opens beside the colour box, below or above it, never over it.
   POINT band[2] = {{3, 67}, {58, 108}};

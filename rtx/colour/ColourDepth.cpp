@@ -8,6 +8,8 @@
 
 #include "framework/RDialog.h"
 #include "rtx/colour/ColourDialogIds.h"
+#include "rtx/colour/PaletteFile.h"
+#include "rtx/controls/ProgressIndicator.h"
 #include "rtx/raster/ConvertCPCL.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
@@ -17,6 +19,8 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/raster/Geometry.h"
 
 namespace {
@@ -24,7 +28,6 @@ namespace {
 // Remembered while the program runs.
 int gTarget = kDepth256, gMethod = kMethodOptimalDiffusion, gPalette = kPaletteWeb;
 
-const char* const kPaletteNames[3] = {"基本パレット", "グレースケール", "Webパレット"};
 
 class DocXcolorDialog : public RDialog {
  public:
@@ -35,9 +38,12 @@ class DocXcolorDialog : public RDialog {
     ::EnableWindow(Item(IDC_DEPTH_FIRST + current_), false);
     if (gTarget == current_) gTarget = current_ == kDepthGrey ? kDepthFull : current_ + 1;
     ::SendDlgItemMessageA(HWindow, IDC_DEPTH_THRESHOLD_SPIN, UDM_SETRANGE32, 0, 255);
-    ::SendDlgItemMessageA(HWindow, IDC_DEPTH_THRESHOLD_SPIN, UDM_SETPOS32, 0, MaskThreshold.Get());
-    ::SetDlgItemInt(HWindow, IDC_DEPTH_THRESHOLD, MaskThreshold.Get(), false);
-    for (const char* name : kPaletteNames) ::SendDlgItemMessageA(HWindow, IDC_DEPTH_PALETTE, CB_ADDSTRING, 0, (LPARAM)name);
+    ::SendDlgItemMessageA(HWindow, IDC_DEPTH_THRESHOLD_SPIN, UDM_SETPOS32, 0, DepthThreshold.Get());
+    ::SetDlgItemInt(HWindow, IDC_DEPTH_THRESHOLD, DepthThreshold.Get(), false);
+    // The built-in palettes, in the order of the palette kinds.
+    const QuorPalletReadWrite builtins;
+    for (int i = 0; i < kBuiltinPaletteCount; ++i)
+      ::SendDlgItemMessageA(HWindow, IDC_DEPTH_PALETTE, CB_ADDSTRING, 0, (LPARAM)builtins.Slot(i).name);
     choice_ = ApplyDepthRules(current_, gTarget, gMethod, gPalette);
     Show();
   }
@@ -74,7 +80,7 @@ class DocXcolorDialog : public RDialog {
     if (choice_.method == kMethodThreshold) {
       BOOL ok = false;
       const UINT t = ::GetDlgItemInt(HWindow, IDC_DEPTH_THRESHOLD, &ok, false);
-      MaskThreshold.Set(uint8_t(ok && t <= 255 ? t : 128));
+      DepthThreshold.Set(uint8_t(ok && t <= 255 ? t : 128));
     }
     RDialog::CmOk();
   }
@@ -122,6 +128,68 @@ void GreyRamp(PalletDef* palette) {
   for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i), uint8_t(i)};
 }
 
+// The command's engine shows its work as "処理中...".
+class DepthEngine : public ConvertCPCL {
+ public:
+  using ConvertCPCL::ConvertCPCL;
+  ~DepthEngine() override {
+    if (shown_) CloseProgress();
+  }
+  void BeginProgress(int total) override {
+    ShowProgress("処理中...", 0, total, 0);
+    ShowProgressWindow();
+    shown_ = true;
+  }
+  int Progress(int row) override {
+    if (shown_) SetProgressPosition(row);
+    return 0;
+  }
+
+ private:
+  bool shown_ = false;
+};
+
+// The picture's mask plane in the image convention (the inverse of a picture's), for the
+// new picture to take; nothing without a mask.
+void LendInvertedMask(const vdatadef& p, std::vector<unsigned char>& mask, Colorpctldef& image) {
+  if (!p.mask || !p.maskRowBytes) return;
+  mask.assign(p.mask, p.mask + (size_t)p.maskRowBytes * (uint32_t)p.height);
+  for (unsigned char& m : mask) m = (unsigned char)~m;
+  image.mask = mask.data();
+  image.maskRowBytes = int32_t(p.maskRowBytes);
+  image.flags |= CPF_MASK | ((p.flags & kPictMask8) ? CPF_MASK8 : 0);
+}
+
+// Grey and full-colour pictures hold layers: each layer above the background goes to the
+// new picture in its depth, with its alpha plane, name, flags and text.
+bool CarryLayers(VDefLayerList& from, VDefLayerList& to, int target) {
+  for (int32_t i = 0; i < from.Count(); ++i) {
+    const VDefLayer* layer = from.At(i);
+    if (layer->IsBackground()) continue;
+    OwnedImage converted;
+    if (!converted.Make(layer->picture.width, layer->picture.height, target == kDepthFull ? 24 : 8)) return false;
+    PalletDef ramp[256];
+    GreyRamp(ramp);
+    ConvertCPCL engine(layer->picture, 256, ramp, layer->picture.bits == 8);
+    if (!(target == kDepthFull ? engine.RemapToPalette(converted.image) : engine.ToGrey(converted.image))) return false;
+    if (layer->HasAlpha()) {
+      converted.image.flags |= layer->picture.flags & (CPF_MASK | CPF_MASK8);
+      converted.image.mask = layer->picture.mask;
+      converted.image.maskRowBytes = layer->picture.maskRowBytes;
+    }
+    VDefLayer* made = to.NewLayerFromPicture(layer->record.x, layer->record.y, &converted.image, true);
+    if (!made) return false;
+    std::memcpy(made->record.name, layer->record.name, sizeof made->record.name);
+    made->record.flags = layer->record.flags & ~kLayerBackground;
+    made->record.transparency = layer->record.transparency;
+    made->SetTextObject(TextObjectCopy(layer->GetTextObject()));
+    made->UpdateThumbnail();
+  }
+  if (from.Current() && !from.Current()->IsBackground()) to.SetCurrent(to.At(from.IndexOf(from.Current())));
+  to.Composite(nullptr, false);
+  return true;
+}
+
 }  // namespace
 
 int CurrentColourDepth(const vdatadef& p) {
@@ -147,13 +215,13 @@ DepthChoice ApplyDepthRules(int b, int a, int method, int palette) {
         c.method = kMethodNearest;
     }
   } else {
-    // The 16 most used colours (method 9 from full or 256 colours) are not offered: the
-    // program reduces to 16 colours by the corner colours only.
-    c.methodEnabled[kMethodOptimal] = false;
+    // The 16 most used colours are a choice only from full or 256 colours.
+    c.methodEnabled[kMethodOptimal] = !none && a == kDepth16 && (b == kDepthFull || b == kDepth256);
     c.methodEnabled[kMethodOptimalDiffusion] = false;
     if (a == kDepthMono || a == kDepth16) {
       c.methodEnabled[kMethodNearest] = false;
-      if (c.method == kMethodNearest || c.method == kMethodOptimalDiffusion || c.method == kMethodOptimal)
+      if (c.method == kMethodNearest || c.method == kMethodOptimalDiffusion ||
+          (c.method == kMethodOptimal && !c.methodEnabled[kMethodOptimal]))
         c.method = kMethodAutoThreshold;
       if (a == kDepth16) {
         if (c.method == kMethodAdaptive) c.method = kMethodAutoThreshold;
@@ -182,6 +250,23 @@ bool ConvertColorDepth(int target, int method, int palette) {
   source.pixels = p->pixels;
   const bool greySource = (p->flags & kPictGrey) != 0;
   const int bits = target == kDepthMono ? 1 : target == kDepthFull ? 24 : 8;
+  // A full-colour or grey target keeps the layers one by one; a picture of another depth
+  // holds none, so it takes them as they are seen, flattened. A file has no checkerboard:
+  // a hidden background layer counts in the background colour.
+  VDefLayerList* layers = LayerListOf(p);
+  const bool layered = layers && layers->Count() > 1;
+  const bool keepLayers = layered && (target == kDepthFull || target == kDepthGrey);
+  struct Recomposite {
+    VDefLayerList* list = nullptr;
+    ~Recomposite() {
+      if (list && !list->IsBackgroundVisible()) list->Composite(nullptr, false);
+    }
+  } recomposite;
+  if (layered && !keepLayers) {
+    layers->Composite(nullptr, true);
+    recomposite.list = layers;
+    if (p->composite) source.pixels = p->composite;
+  }
   OwnedImage out;
   PalletDef colours[256];
   vdatadef standard{};
@@ -194,12 +279,12 @@ bool ConvertColorDepth(int target, int method, int palette) {
   const int targetCount = target == kDepthMono ? 2 : target == kDepth16 ? 16 : 256;
   bool done = out.Make(source.width, source.height, bits);
   if (done) {
-    ConvertCPCL engine(source, sourceCount > 0 ? sourceCount : targetCount, colours, greySource);
+    DepthEngine engine(source, sourceCount > 0 ? sourceCount : targetCount, colours, greySource);
     const bool fromPalette = p->bits != 24;
     if (target == kDepthMono) {
       switch (method) {
         case kMethodAdaptive: done = engine.ToMonoAdaptive(out.image); break;
-        case kMethodThreshold: done = engine.ToMonoThreshold(out.image, MaskThreshold.Get()); break;
+        case kMethodThreshold: done = engine.ToMonoThreshold(out.image, DepthThreshold.Get()); break;
         case kMethodDiffusion: done = engine.ToMonoErrorDiffusion(out.image); break;
         case 4: case 5: case 6: case 7: done = engine.ToMonoPatternDither(out.image, method - 4); break;
         default: done = engine.ToMonoAutoThreshold(out.image); break;
@@ -214,12 +299,13 @@ bool ConvertColorDepth(int target, int method, int palette) {
       done = engine.RemapToPalette(out.image);
     } else if (target == kDepth16) {
       switch (method) {
-        case kMethodThreshold: done = engine.ToEightColorsThreshold(out.image, MaskThreshold.Get()); break;
+        case kMethodThreshold: done = engine.ToEightColorsThreshold(out.image, DepthThreshold.Get()); break;
         case kMethodDiffusion: done = engine.ToEightColorsDiffusion(out.image); break;
         case 4: case 5: case 6: case 7: done = engine.ToEightColorsDither(out.image, method - 4); break;
+        case kMethodOptimal: done = engine.ToOptimal16Palette(out.image); break;
         default: done = engine.ToEightColorsAutoThreshold(out.image); break;
       }
-      SetEightColorPalette(colours);
+      if (method != kMethodOptimal) SetEightColorPalette(colours);
     } else if (target == kDepthGrey) {
       done = engine.ToGrey(out.image);
       GreyRamp(colours);
@@ -246,9 +332,21 @@ bool ConvertColorDepth(int target, int method, int palette) {
     return false;
   }
   const uint32_t parameter = target == kDepthGrey ? 0x80000000u | 256 : target == kDepthFull ? 0 : uint32_t(targetCount);
+  std::vector<unsigned char> mask;
+  LendInvertedMask(*p, mask, out.image);
   VDefData* made = OpenImageAsNewDocument(out.image, p->xDpi, p->yDpi, parameter, colours, nullptr, false);
   if (!made) return false;
   vdatadef* result = made->Picture();
+  result->flags |= p->flags & (kPictSelectionActive | kPictMaskShown);
+  if (keepLayers) {
+    VDefLayerList* kept = made->Layers();
+    bool carried = false;
+    try {
+      carried = kept && CarryLayers(*layers, *kept, target);
+    } catch (...) {
+    }
+    if (!carried) ShowMessageId(10201);
+  }
   // The background colour carries over: as RGB, or as the nearest palette entry.
   const uint32_t background =
       p->bits == 24 ? p->background

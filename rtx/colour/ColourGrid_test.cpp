@@ -155,6 +155,8 @@ TEST(ColourPaletteWindow, EachToolGroupHasItsKind) {
                {87, kPolyColorSel},    {72, kPaintColorTool}, {74, kDotColorSel},    {66, kDotColorSel},
                {85, kDotColorSel},     {17, kNoColourPalette}, {64, kNoColourPalette}, {0, kNoColourPalette}};
   for (const Case& k : cases) EXPECT_EQ(ColourPaletteKindForTool(k.tool), k.kind) << k.tool;
+  const int helpIds[][2] = {{74, 5782}, {66, 5793}, {85, 5793}, {67, 5769}, {72, 5769}, {65, 5769}};
+  for (const auto& h : helpIds) EXPECT_EQ(h[1], ColourPaletteHelpId(h[0])) << h[0];
 }
 
 }  // namespace

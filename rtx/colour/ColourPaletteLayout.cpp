@@ -44,6 +44,11 @@ ColourPaletteKind ColourPaletteKindForTool(int toolId) {
   }
 }
 
+int ColourPaletteHelpId(int toolId) {
+  if (ColourPaletteKindForTool(toolId) != kDotColorSel) return 5769;
+  return toolId == kToolPencil ? 5782 : 5793;
+}
+
 // The tile box (left three quarters) and the no-pattern square beside it, vertically
 // centred.
 void PatternIndicatorBoxes(const IndicatorRect& r, RECT* tile, RECT* none) {

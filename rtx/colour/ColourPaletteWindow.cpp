@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kShortWidth = 66;
 constexpr int kDetailedWidth = 226;
-constexpr int kHelpKey = 5769;
+constexpr int kChooserHelpId = 7092;
 constexpr uint32_t kDetailsOpen = 0x4;    // colour-palette flags word
 constexpr uint32_t kPickInPalette = 0x40;
 constexpr int kDetailPanelX = 70, kDetailPanelY = 28;
@@ -66,7 +66,7 @@ BaseColorTool::BaseColorTool(ColourPaletteKind kind) : SubToolBase(kColourPalett
   SetWidths(kShortWidth, inPalette ? kDetailedWidth : kShortWidth);
   if (inPalette && (PanelFlags.Get() & kDetailsOpen)) Attr.W = kDetailedWidth;
   Attr.H = ToolCaptionHeight() + 184;
-  SetHelpId(kHelpKey);
+  SetHelpId(ColourPaletteHelpId(ToolEvents.toolId));
   BindToCurrentTool();
   // Binding to the tool names the pair: the line pair for pens, pencil and text.
   if (kind_ == kPenColorSel || kind_ == kDotColorSel) CurrentColourSlot |= 2;
@@ -571,7 +571,8 @@ void BaseColorTool::PickForSlot(bool basic) {
   // the pencil's, the eraser's, the stamp's or the text tools').
   request.colour |= basic && GradationAllowed() ? kRequestBasicColour : kRequestOtherColour;
   request.gradationNumber = Pair() ? 0 : 1;
-  if (!PickGradationColor(request, nullptr, kHelpKey, HWindow, r.left, r.top, r.bottom)) return;
+  if (!PickGradationColor(request, basic ? "基本色選択" : "背景色選択", kChooserHelpId, HWindow, r.left, r.top, r.bottom))
+    return;
   if (basic && GradationAllowed()) {
     // The gradation page makes the basic colour a gradation; any other page a plain colour.
     const bool gradation = request.page == IDC_PAGE_GRADATION;
@@ -610,6 +611,7 @@ void UpdateColorPaletteForTool() {
   auto* window = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
   const ColourPaletteKind kind = ColourPaletteKindForTool(ToolEvents.toolId);
   if (window && window->Kind() == kind) {
+    window->SetHelpId(ColourPaletteHelpId(ToolEvents.toolId));
     window->BindToCurrentTool();
     window->RefreshForTool();
     return;

@@ -33,6 +33,9 @@ enum ColourPaletteKind : int {
   kDotColorSel,    // 66, 85 text, 74 pencil
 };
 ColourPaletteKind ColourPaletteKindForTool(int toolId);
+// The help id of the palette for a tool: the pencil's and the text tools' own, else the
+// colour palette's.
+int ColourPaletteHelpId(int toolId);
 
 // A packed rectangle (right and bottom inclusive) and the colour indicator's two boxes:
 // the basic box is the upper-left two thirds, the ground box the lower-right two thirds;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -166,6 +168,73 @@ TEST(ConvertCPCL, OptimalPaletteKeepsFewColoursExactlyBrightestFirst) {
   EXPECT_EQ(uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue, colours[2]);
 }
 
+// Two colours that differ only below their top 3 bits count as one; the 16 most used
+// become the palette, the rest go to the nearest of them.
+TEST(ConvertCPCL, Optimal16CountsNearColoursTogether) {
+  // Entry 0 (6 pixels) and entry 1 (5 pixels) are near; entry 2 has 8; entries 3..16, far
+  // from each other, one each.
+  PalletDef palette[256] = {};
+  palette[0] = {0, 200, 10, 10};
+  palette[1] = {1, 220, 20, 30};
+  palette[2] = {2, 0, 0, 250};
+  for (int i = 3; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t((i - 3) % 8 * 32), uint8_t((i - 3) / 8 % 2 * 128), 90};
+  std::vector<uint8_t> pixels = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2};
+  for (int i = 3; i <= 16; ++i) pixels.push_back(uint8_t(i));
+  Picture source(uint32_t(pixels.size()), 1, 8);
+  std::copy(pixels.begin(), pixels.end(), source.bytes.begin());
+  uint32_t counts[256] = {6, 5, 8, 1};
+  ConvertCPCL::MergeNearColorCounts(palette, counts);
+  EXPECT_EQ(11u, counts[0]);
+  EXPECT_EQ(0u, counts[1]);
+  EXPECT_EQ(8u, counts[2]);
+  EXPECT_EQ(1u, counts[3]);
+
+  Picture out(uint32_t(pixels.size()), 1, 8);
+  const PalletDef kept[17] = {palette[0], palette[1], palette[2], palette[3], palette[4], palette[5], palette[6], palette[7],
+                              palette[8], palette[9], palette[10], palette[11], palette[12], palette[13], palette[14],
+                              palette[15], palette[16]};
+  ConvertCPCL engine(source.image, 256, palette);
+  ASSERT_TRUE(engine.ToOptimal16Palette(out.image));
+  EXPECT_EQ(200, palette[0].red) << "the merged colour is the most used";
+  EXPECT_EQ(250, palette[1].blue);
+  for (int k = 2; k < 16; ++k) EXPECT_EQ(kept[k + 1].red, palette[k].red) << k;
+  for (int i = 16; i < 256; ++i) ASSERT_EQ(0, palette[i].red | palette[i].green | palette[i].blue) << i;
+  for (size_t x = 0; x < pixels.size(); ++x) {
+    const int v = pixels[x];
+    EXPECT_EQ(v <= 1 ? 0 : v - 1, out.Byte(uint32_t(x), 0)) << x;
+  }
+
+  // A full-colour source goes through the 256 colours first.
+  Picture rgb = Picture::Rgb(4, 1, [](int x, int) { return x < 3 ? 0xFF0000u : 0x0000FFu; });
+  PalletDef made[256] = {};
+  Picture out16(4, 1, 8);
+  ConvertCPCL full(rgb.image, 16, made);
+  ASSERT_TRUE(full.ToOptimal16Palette(out16.image));
+  EXPECT_EQ(0, out16.Byte(0, 0));
+  EXPECT_EQ(1, out16.Byte(3, 0));
+  EXPECT_EQ(255, made[0].red);
+  EXPECT_EQ(255, made[1].blue);
+}
+
+// Indices whose entry did not change stay; the others take the nearest colour; with no
+// change at all the target is not written.
+TEST(ConvertCPCL, RemapPaletteIndicesKeepsUnchangedEntries) {
+  PalletDef before[256] = {}, after[256] = {};
+  for (int i = 0; i < 4; ++i) before[i] = after[i] = {uint8_t(i), uint8_t(60 * i), 0, 0};
+  Picture source(4, 1, 8);
+  for (int x = 0; x < 4; ++x) source.bytes[size_t(x)] = uint8_t(x);
+  Picture out(4, 1, 8);
+  std::fill(out.bytes.begin(), out.bytes.end(), 77);
+  ConvertCPCL same(source.image, 4, after);
+  ASSERT_TRUE(same.RemapPaletteIndices(out.image, before));
+  EXPECT_EQ(77, out.Byte(0, 0)) << "nothing written";
+  after[2] = {2, 0, 0, 255};
+  ConvertCPCL changed(source.image, 4, after);
+  ASSERT_TRUE(changed.RemapPaletteIndices(out.image, before));
+  const uint8_t expected[4] = {0, 1, 1, 3};  // 120 is nearest to 60
+  for (uint32_t x = 0; x < 4; ++x) EXPECT_EQ(expected[x], out.Byte(x, 0)) << x;
+}
+
 TEST(ConvertCPCL, GreyIsTheLuminanceAndRemapsExpandPalettes) {
   Picture source = Picture::Rgb(2, 1, [](int x, int) { return x ? 0xFF0000u : 0x00FF00u; });
   PalletDef palette[256] = {};
@@ -205,8 +274,13 @@ TEST(ColourDepthDialog, EnablingRulesFollowTheTargetAndTheCurrentDepth) {
       // To black and white: everything but nearest and the optimal ones.
       {kDepthFull, kDepthMono, kMethodNearest, kPaletteWeb, "11101111100", kMethodAutoThreshold, false, false},
       {kDepthFull, kDepthMono, kMethodThreshold, kPaletteWeb, "11101111100", kMethodThreshold, false, true},
-      // To 16 colours: the adaptive method goes too.
-      {kDepth256, kDepth16, kMethodAdaptive, kPaletteWeb, "01101111100", kMethodAutoThreshold, false, false},
+      // To 16 colours: the adaptive method goes too; the 16 most used colours are offered
+      // from full or 256 colours only.
+      {kDepth256, kDepth16, kMethodAdaptive, kPaletteWeb, "01101111110", kMethodAutoThreshold, false, false},
+      {kDepthFull, kDepth16, kMethodOptimal, kPaletteWeb, "01101111110", kMethodOptimal, false, false},
+      {kDepthFull, kDepth16, kMethodOptimalDiffusion, kPaletteWeb, "01101111110", kMethodAutoThreshold, false, false},
+      {kDepthGrey, kDepth16, kMethodOptimal, kPaletteWeb, "01101111100", kMethodAutoThreshold, false, false},
+      {kDepthFull, kDepthMono, kMethodOptimal, kPaletteWeb, "11101111100", kMethodAutoThreshold, false, false},
       // Expansions need no method.
       {kDepthMono, kDepth256, kMethodDiffusion, kPaletteWeb, "00000000000", kMethodDiffusion, true, false},
       {kDepth16, kDepth256, kMethodDiffusion, kPaletteWeb, "00000000000", kMethodDiffusion, false, false},

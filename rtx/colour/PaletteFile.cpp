@@ -198,8 +198,13 @@ bool QuorPalletReadWrite::Append(const unsigned char* entry, int size, const cha
   std::memset(s.name, 0, sizeof s.name);
   std::strncpy(s.name, name, kEntryNameLength);
   ++count_;
-  if (older >= 0) DeleteEntry(older);
-  return true;
+  if (older < 0 || DeleteEntry(older)) return true;
+  // Two entries may never share a name: the new one is cut off again and the caller
+  // shows its refusal.
+  --count_;
+  slots_[count_] = PaletteFileSlot{};
+  if (handle_ != -1 && wlseek(handle_, end, 0) == end) wlwrite(handle_, nullptr, 0);
+  return false;
 }
 
 bool QuorPalletReadWrite::WritePalette(const vdatadef& picture, const char* name) {
@@ -259,6 +264,35 @@ bool QuorPalletReadWrite::DeleteEntry(int index) {
   --count_;
   slots_[count_] = PaletteFileSlot{};
   return true;
+}
+
+void LoadNamedPalette(vdatadef& picture, int slot) {
+  char name[kEntryNameLength + 1] = {};
+  std::memcpy(name, slot == 0 ? NewImagePaletteName() : RememberedPaletteName(), kEntryNameLength);
+  if (!name[0]) return;
+  if (BuiltinPaletteIndex(name)) {
+    std::memcpy(CurrentPaletteName, name, sizeof name);
+    FillBuiltinPalette(picture);
+    return;
+  }
+  QuorPalletReadWrite file;
+  if (!file.Open(true)) return;
+  const int index = file.FindEntry(name, false);
+  if (index < 0) return;
+  std::memcpy(CurrentPaletteName, name, sizeof name);
+  file.ReadPalette(index, picture);
+}
+
+void FillPaletteNameList(HWND list) {
+  QuorPalletReadWrite file;
+  file.Open(false);
+  char type[16] = "";
+  ::GetClassNameA(list, type, sizeof type);
+  const bool combo = lstrcmpiA(type, "ComboBox") == 0;
+  for (int i = 0; i < file.Count(); ++i) {
+    if (file.IsGradation(i)) continue;
+    ::SendMessageA(list, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, (LPARAM)file.Slot(i).name);
+  }
 }
 
 int BuiltinPaletteIndex(const char* name) {

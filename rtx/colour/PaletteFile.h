@@ -85,6 +85,15 @@ class QuorPalletReadWrite {
   PaletteFileSlot slots_[kPaletteFileSlots]{};
 };
 
+// The palette a settings name gives becomes the picture's palette: slot 0 the name chosen
+// for new pictures (offset 311), slot 1 the remembered one (offset 335). A built-in name is
+// generated, any other read from the file (made when missing); a name the file does not
+// hold leaves the palette as it was.
+void LoadNamedPalette(vdatadef& picture, int slot);
+// Appends the palette names of the file (built-ins first) to a list or combo box; the file
+// is not made when missing.
+void FillPaletteNameList(HWND list);
+
 // 1, 2 or 3 for the built-in names (exact comparison), 0 for any other name.
 int BuiltinPaletteIndex(const char* name);
 // The built-in palette CurrentPaletteName names into the picture's palette (1-bit pictures

@@ -238,6 +238,81 @@ TEST_F(PaletteFile, AFailedDeleteLeavesTheFileAndTheListAsTheyWere) {
   EXPECT_EQ(128u + 80, ReadClosed(file, path).size());
 }
 
+// A settings name gives a picture its palette: a built-in one generated, a stored one read,
+// an unknown one leaving the palette; the list filler offers the stored names after the
+// built-ins, in a combo box as in a list box, and makes no file.
+TEST_F(PaletteFile, NamedPalettesReachPicturesAndLists) {
+  HWND combo = ::CreateWindowA("COMBOBOX", "", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 10, 100, nullptr, nullptr, nullptr, nullptr);
+  FillPaletteNameList(combo);
+  EXPECT_EQ(3, ::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(path.c_str()));
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    ASSERT_TRUE(file.WritePalette(Picture(256), "写真用"));
+    GradationDef g = TwoStops(1, 2);
+    ASSERT_TRUE(file.WriteGradation("虹", g));
+  }
+  ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  FillPaletteNameList(combo);
+  ASSERT_EQ(4, ::SendMessageA(combo, CB_GETCOUNT, 0, 0)) << "palettes only";
+  char text[32] = {};
+  ::SendMessageA(combo, CB_GETLBTEXT, 3, (LPARAM)text);
+  EXPECT_STREQ("写真用", text);
+  ::DestroyWindow(combo);
+
+  struct Case {
+    int slot;
+    const char* name;
+    uint32_t colours;
+    PalletDef entry5;
+  } cases[] = {
+      {0, "写真用", 256, {5, 5, 250, 2}},
+      {1, "写真用", 16, {5, 5, 250, 2}},
+      {0, "ｸﾞﾚ-ｽｹ-ﾙﾊﾟﾚｯﾄ", 16, {5, 85, 85, 85}},
+      {1, "表示用ﾊﾟﾚｯﾄ(Webｶﾗｰ)", 256, {5, 0, 0, 255}},
+      {0, "ない", 256, {5, 9, 9, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char* settings = c.slot == 0 ? NewImagePaletteName() : RememberedPaletteName();
+    std::memset(settings, 0, 24);
+    std::strcpy(settings, c.name);
+    vdatadef p{};
+    p.bits = 8;
+    p.colourCount = c.colours;
+    for (int i = 0; i < 256; ++i) p.palette[i] = PalletDef{(uint8_t)i, 9, 9, 9};
+    LoadNamedPalette(p, c.slot);
+    EXPECT_EQ(c.entry5.red, p.palette[5].red);
+    EXPECT_EQ(c.entry5.green, p.palette[5].green);
+    EXPECT_EQ(c.entry5.blue, p.palette[5].blue);
+  }
+}
+
+// Saving under a name whose older entry cannot be removed is refused, and the new entry
+// does not stay beside the old one.
+TEST_F(PaletteFile, ANameThatCannotBeReplacedIsRefusedAndTheFileKeepsOneEntry) {
+  QuorPalletReadWrite file;
+  ASSERT_EQ(3, file.Open(true));
+  ASSERT_TRUE(file.WritePalette(Picture(16), "a"));
+  GradationDef g = TwoStops(1, 2);
+  ASSERT_TRUE(file.WriteGradation("g", g));
+  const Bytes before = ReadClosed(file, path);
+  ASSERT_TRUE(::CreateDirectoryA((path + ".$$$").c_str(), nullptr));
+  vdatadef other = Picture(16);
+  other.palette[0].red = 77;
+  EXPECT_FALSE(file.WritePalette(other, "a"));
+  EXPECT_FALSE(file.WriteGradation("g", g));
+  ::RemoveDirectoryA((path + ".$$$").c_str());
+  EXPECT_EQ(5, file.Count());
+  EXPECT_EQ(before, ReadClosed(file, path));
+  EXPECT_EQ((std::vector<std::string>{"基本ﾊﾟﾚｯﾄ@0", "ｸﾞﾚ-ｽｹ-ﾙﾊﾟﾚｯﾄ@1", "表示用ﾊﾟﾚｯﾄ(Webｶﾗｰ)@2", "a@3"}),
+            Names(&QuorPalletReadWrite::FillPaletteList, file));
+  vdatadef read = Picture(16);
+  EXPECT_EQ(16, file.ReadPalette(3, read));
+  EXPECT_EQ(0, read.palette[0].red) << "the older colours stay";
+}
+
 // 97 entries fill the list; a gradation past it is refused like a palette, leaving the
 // file as it was, instead of being written where no list ever shows it.
 TEST_F(PaletteFile, AFullListRefusesBothKinds) {

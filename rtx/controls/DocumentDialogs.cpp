@@ -191,6 +191,12 @@ bool SizeResCtlDialog::OkStep(bool rememberUnit) {
 
 // ---- DocNewSize ----
 
+namespace {
+PaletteNameLister gPaletteNameLister = nullptr;
+}  // namespace
+
+void SetPaletteNameLister(PaletteNameLister lister) { gPaletteNameLister = lister; }
+
 DEFINE_RESPONSE_TABLE1(DocNewSize, SizeResCtlDialog)
   EV_COMMAND(IDC_NEW_MONO, ColourClicked),
   EV_COMMAND(IDC_NEW_16, ColourClicked),
@@ -225,9 +231,12 @@ void DocNewSize::SetupWindow() {
   char name[25] = {};
   std::memcpy(name, ProgramSettings + kNewImagePaletteNameOffset, 24);
   if (!name[0]) std::strcpy(name, kBasicPaletteName);
-  ::SendMessageA(paletteList_, CB_ADDSTRING, 0, (LPARAM)kBasicPaletteName);
-  if (std::strcmp(name, kBasicPaletteName) != 0) ::SendMessageA(paletteList_, CB_ADDSTRING, 0, (LPARAM)name);
-  ::SendMessageA(paletteList_, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)name);
+  if (gPaletteNameLister) gPaletteNameLister(paletteList_);
+  else ::SendMessageA(paletteList_, CB_ADDSTRING, 0, (LPARAM)kBasicPaletteName);
+  if (::SendMessageA(paletteList_, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name) == CB_ERR)
+    ::SendMessageA(paletteList_, CB_ADDSTRING, 0, (LPARAM)name);
+  ::SendMessageA(paletteList_, CB_SETCURSEL,
+                 (WPARAM)::SendMessageA(paletteList_, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name), 0);
   FitComboLists();
   ColourClicked();
   if (oleCreate_) {

@@ -67,6 +67,11 @@ class DocNewSize : public SizeResCtlDialog {
   DECLARE_RESPONSE_TABLE(DocNewSize);
 };
 
+// What fills the New dialog's palette list with the palette names the program knows (the
+// colour tools install it; without it the list holds the basic palette and the last name).
+using PaletteNameLister = void (*)(HWND list);
+void SetPaletteNameLister(PaletteNameLister lister);
+
 // 1 confirmed (the last-new-image settings hold the answer), -1 otherwise.
 int RunNewImageDialog(bool oleCreate, TWindow* parent = nullptr);
 

@@ -428,7 +428,7 @@ void RVSlider::PaintThumb(HDC dc) {
 // ---- Classes ----------------------------------------------------------------------------
 
 void RegisterSliderClasses(HINSTANCE module) {
-  for (const char* name : {"RHSlider", "RVSlider"}) {
+  for (const char* name : {"RHSlider", "RVSlider", "RColorSlider"}) {
     WNDCLASSA wc{};
     if (::GetClassInfoA(module, name, &wc)) continue;
     wc.style = CS_DBLCLKS;

@@ -243,6 +243,8 @@ inline constexpr SettingsField<uint16_t> MaskColourPick{ProgramSettings, 715};
 inline constexpr SettingsField<uint8_t> ResampleQuality{ProgramSettings, 212};
 inline constexpr SettingsField<uint8_t> SizeDialogUnit{ProgramSettings, 213};
 inline constexpr SettingsField<uint8_t> MaskThreshold{ProgramSettings, 215};
+// The threshold of the colour-depth change's "ﾍﾞﾀ(調整)".
+inline constexpr SettingsField<uint8_t> DepthThreshold{ProgramSettings, 228};
 inline constexpr SettingsField<uint8_t> KeepOldVersions{ProgramSettings, 218};
 // The input-method mode restored when text input starts (0-3).
 inline constexpr SettingsField<uint8_t> TextInputMode{ProgramSettings, 216};

@@ -692,7 +692,10 @@ void CreatePaneStatusItems() {
 
 void RelayoutDocumentWindows() {
   ForEachImageWindow([](VDefWind* w) {
-    if (w->GetImagePane()->HWindow) w->GetImagePane()->Relayout();
+    if (!w->GetImagePane()->HWindow) return;
+    w->GetImagePane()->Relayout();
+    // The surround is painted again too: its colour may be what changed.
+    ::RedrawWindow(w->GetImagePane()->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   });
   ForEachImageWindow([](VDefWind* w) {
     if (w->HWindow) w->FitToPicture();

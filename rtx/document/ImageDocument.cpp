@@ -146,6 +146,17 @@ bool VDefData::TakePicture(const Colorpctldef& source, const PalletDef* palette,
 
 namespace {
 
+NamedPaletteLoader gNamedPaletteLoader = nullptr;
+
+}  // namespace
+
+void SetNamedPaletteLoader(NamedPaletteLoader loader) { gNamedPaletteLoader = loader; }
+void LoadSettingsPalette(vdatadef& picture, int slot) {
+  if (gNamedPaletteLoader) gNamedPaletteLoader(picture, slot);
+}
+
+namespace {
+
 void DefaultNotice(const char* text) { ShowMessageText(text); }
 FileNoticeShower gNotice = DefaultNotice;
 
@@ -306,6 +317,8 @@ void VDefData::LoadFile(const char* path) {
   if (!TakePicture(file.record, file.palette, file.colourCount, file.grey, file.xDpi, file.yDpi))
     throw TXOwl(kMsgNoMemory);
   if (file.hasBackground) picture_.background = file.background;
+  // A full-colour picture's palette (the colour palette's cells) is the remembered one.
+  if (picture_.bits == 24) LoadSettingsPalette(picture_, 1);
   if (file.native) TakeNativeContent(*this, *file.native);
   picture_.converterOption = file.options;
   if (!writable) picture_.flags |= kPictReadOnly;

@@ -84,6 +84,13 @@ class VDefData : public RDocData {
   int32_t printBusy_ = 0;
 };
 
+// How a picture takes the palette the settings name (the colour tools install it): slot 0
+// the name chosen for new pictures, slot 1 the remembered one, which full-colour files
+// read take. Without it the palette stays as it is.
+using NamedPaletteLoader = void (*)(vdatadef& picture, int slot);
+void SetNamedPaletteLoader(NamedPaletteLoader loader);
+void LoadSettingsPalette(vdatadef& picture, int slot);
+
 // The largest width and height a picture may have.
 constexpr int32_t kMaxPictureSide = 9999;
 

@@ -2,12 +2,15 @@
 
 #include "rtx/core/RtxSettings.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/classlib/TXOwl.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/core/base/ColorModels.h"
 
 namespace {
 
@@ -21,6 +24,28 @@ RDocData* Show(VDefData* document) {
     throw;
   }
   return document;
+}
+
+// A blank picture of the New dialog's colour kind (0 black and white, 1 16 colours, 2 256
+// colours, 4 grey) filled with the background colour; its palette the standard colours
+// with the palette the settings name over them.
+void MakeBlankOfKind(VDefEditData* document, int32_t width, int32_t height, int kind) {
+  vdatadef colours{};
+  colours.bits = kind == 0 ? 1 : 8;
+  colours.colourCount = kind == 0 ? 2 : kind == 1 ? 16 : 256;
+  MakeStandardPalette(&colours);
+  if (kind == 1 || kind == 2) LoadSettingsPalette(colours, 0);
+  Colorpctldef image{};
+  image.bits = (uint16_t)colours.bits;
+  image.width = (uint32_t)width;
+  image.height = (uint32_t)height;
+  image.rowBytes = (int32_t)(((uint32_t)width * colours.bits + 31) / 32 * 4);
+  std::vector<unsigned char> pixels((size_t)image.rowBytes * (uint32_t)height);
+  image.pixels = pixels.data();
+  LoadPictureFromImage(document, image, 0, 0, kind == 4 ? 0x80000000u | 256 : colours.colourCount, colours.palette);
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, p->bits == 1 ? (p->background ? 0xFF : 0) : (int)(p->background & 0xFF), p->pixelBytes);
+  document->PictureReshaped();
 }
 
 }  // namespace
@@ -41,9 +66,21 @@ RDocData* ImageDocumentMaker::NewBlank() {
   VDefEditData* document = new VDefEditData(application_);
   const int32_t width = NewImageWidth.Get(), height = NewImageHeight.Get();
   const bool fits = width >= 1 && width <= 9999 && height >= 1 && height <= 9999;
-  if (!document->MakeBlank(fits ? width : 640, fits ? height : 480)) {
+  // Working values never taken from the settings (no size) make the full-colour default.
+  const int kind = fits ? NewImageColourKind.Get() : 3;
+  if (kind == 0 || kind == 1 || kind == 2 || kind == 4) {
+    try {
+      MakeBlankOfKind(document, fits ? width : 640, fits ? height : 480, kind);
+    } catch (...) {
+      delete document;
+      throw;
+    }
+  } else if (!document->MakeBlank(fits ? width : 640, fits ? height : 480)) {
     delete document;
     throw DocumentCancel();
+  } else {
+    MakeStandardPalette(document->Picture());
+    LoadSettingsPalette(*document->Picture(), 0);
   }
   document->Activate();
   return Show(document);

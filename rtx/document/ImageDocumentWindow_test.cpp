@@ -840,6 +840,15 @@ void CALLBACK ChangeUndoCountAndConfirm(HWND, UINT, UINT_PTR timer, DWORD) {
   PostMessageA(sheet, WM_COMMAND, IDOK, 0);
 }
 
+void CALLBACK ChooseGreySurround(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND sheet = FindOptionsSheet();
+  if (!sheet) return;
+  KillTimer(nullptr, timer);
+  HWND page = OperationPage(sheet);
+  CheckRadioButton(page, 5207, 5209, 5208);
+  PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+}
+
 void CALLBACK ChangeUndoCountAndCancel(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND sheet = FindOptionsSheet();
   if (!sheet) return;
@@ -866,4 +875,20 @@ TEST_F(ImageWindows, OptionsCommandOpensTheSheetAndOkStores) {
   SendMessageA(frame, WM_COMMAND, CM_RTX_OPTIONS, 0);
   EXPECT_EQ(9, UndoCount.Get());
   EXPECT_EQ(nullptr, FindOptionsSheet());
+
+  // A new surround colour repaints every pane at once, corner to corner, not after a resize.
+  ASSERT_NE(nullptr, maker.NewBlank());
+  HWND pane = GetActiveDocumentWindow()->GetImagePane()->HWindow;
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  UpdateWindow(pane);
+  SetTimer(nullptr, 0, 50, ChooseGreySurround);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_OPTIONS, 0);
+  EXPECT_EQ(0x08, ProgramSettings[4] & 0x0C);
+  RECT client{};
+  GetClientRect(pane, &client);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(pane, region, FALSE);
+  EXPECT_TRUE(PtInRegion(region, 1, 1) && PtInRegion(region, client.right - 2, client.bottom - 2));
+  DeleteObject(region);
 }

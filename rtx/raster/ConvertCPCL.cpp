@@ -449,6 +449,85 @@ bool ConvertCPCL::ToOptimalPalette(Colorpctldef& target, bool diffuse) {
   return true;
 }
 
+void ConvertCPCL::MergeNearColorCounts(const PalletDef* palette, uint32_t counts[256]) {
+  auto near = [&](int i, int j) {
+    return ((palette[i].red ^ palette[j].red) & 0xE0) == 0 && ((palette[i].green ^ palette[j].green) & 0xE0) == 0 &&
+           ((palette[i].blue ^ palette[j].blue) & 0xE0) == 0;
+  };
+  for (int i = 0; i < 255; ++i) {
+    if (!counts[i]) continue;
+    for (int j = i + 1; j < 256; ++j)
+      if (counts[j] && near(i, j)) counts[i] += counts[j], counts[j] = 0;
+  }
+}
+
+bool ConvertCPCL::ToOptimal16Palette(Colorpctldef& target) {
+  // The indices to count: the target's after the optimal 256 colours of a full-colour
+  // source, else the source's own.
+  const Colorpctldef* indexed = &source_;
+  if (source_.bits == 24) {
+    if (!ToOptimalPalette(target, false)) return false;
+    indexed = &target;
+  } else if (source_.bits != 8) {
+    return false;
+  }
+  uint32_t counts[256] = {};
+  for (uint32_t y = 0; y < indexed->height; ++y) {
+    const unsigned char* in = indexed->pixels + y * indexed->rowBytes;
+    for (uint32_t x = 0; x < indexed->width; ++x) ++counts[in[x]];
+  }
+  MergeNearColorCounts(palette_, counts);
+  // Most used first: a later entry must have strictly more to move ahead.
+  int order[256];
+  for (int i = 0; i < 256; ++i) order[i] = i;
+  for (int k = 0; k < 16; ++k) {
+    int best = k;
+    for (int j = k + 1; j < 256; ++j)
+      if (counts[order[j]] > counts[order[best]]) best = j;
+    std::swap(order[k], order[best]);
+  }
+  PalletDef chosen[16];
+  for (int k = 0; k < 16; ++k) chosen[k] = {uint8_t(k), palette_[order[k]].red, palette_[order[k]].green, palette_[order[k]].blue};
+  uint8_t map[256];
+  for (int i = 0; i < 256; ++i)
+    map[i] = uint8_t(NearestColorIndex(16, chosen, palette_[i].red, palette_[i].green, palette_[i].blue));
+  for (int k = 0; k < 16; ++k) map[order[k]] = uint8_t(k);
+  const bool fresh = indexed == &source_;
+  if (fresh) BeginProgress(int(source_.height));
+  for (uint32_t y = 0; y < indexed->height; ++y) {
+    const unsigned char* in = indexed->pixels + y * indexed->rowBytes;
+    unsigned char* out = target.pixels + y * target.rowBytes;
+    for (uint32_t x = 0; x < indexed->width; ++x) out[x] = map[in[x]];
+    if (fresh && Progress(int(y))) return false;
+  }
+  for (int i = 0; i < 256; ++i) palette_[i] = i < 16 ? chosen[i] : PalletDef{uint8_t(i), 0, 0, 0};
+  return true;
+}
+
+bool ConvertCPCL::RemapPaletteIndices(Colorpctldef& target, const PalletDef* sourcePalette) {
+  if (source_.bits != 8) return false;
+  uint8_t map[256];
+  bool changed = false;
+  for (int i = 0; i < 256; ++i) {
+    map[i] = uint8_t(i);
+    if (i >= count_) continue;
+    const PalletDef& a = sourcePalette[i];
+    const PalletDef& b = palette_[i];
+    if (a.index == b.index && a.red == b.red && a.green == b.green && a.blue == b.blue) continue;
+    map[i] = uint8_t(NearestColorIndex(count_, palette_, a.red, a.green, a.blue));
+    changed = changed || map[i] != i;
+  }
+  if (!changed) return true;
+  BeginProgress(int(source_.height));
+  for (uint32_t y = 0; y < source_.height; ++y) {
+    const unsigned char* in = SourceRow(y);
+    unsigned char* out = target.pixels + y * target.rowBytes;
+    for (uint32_t x = 0; x < source_.width; ++x) out[x] = map[in[x]];
+    if (Progress(int(y))) return false;
+  }
+  return true;
+}
+
 bool ConvertCPCL::RemapToPalette(Colorpctldef& target) {
   const int black = NearestColorIndex(count_, palette_, 0, 0, 0);
   const int white = NearestColorIndex(count_, palette_, 255, 255, 255);

@@ -44,7 +44,18 @@ class ConvertCPCL {
   bool ToWebPaletteErrorDiffusion(Colorpctldef& target);
   bool ToPaletteExactColors(Colorpctldef& target);
   bool ToOptimalPalette(Colorpctldef& target, bool diffuse);
+  // The 16 most used colours (near colours counted together); the target palette becomes
+  // those 16 entries followed by 240 black ones. A 24-bit source goes through the optimal
+  // 256-colour palette first.
+  bool ToOptimal16Palette(Colorpctldef& target);
+  // Every entry that has pixels takes the counts of the later entries whose channels agree
+  // with its own in their top 3 bits; those keep 0.
+  static void MergeNearColorCounts(const PalletDef* palette, uint32_t counts[256]);
   bool RemapToPalette(Colorpctldef& target);
+  // An 8-bit source read through sourcePalette into the engine's palette: indices whose
+  // entry is the same in both stay, the others take the nearest colour. The target is
+  // written only when some index changed; true also when nothing had to change.
+  bool RemapPaletteIndices(Colorpctldef& target, const PalletDef* sourcePalette);
   bool ToGrey(Colorpctldef& target);
 
  private:

@@ -530,16 +530,19 @@ void FillUnderDocumentMask(const vdatadef* p, FloatImageRecord* f) {
   }
 }
 
-// Where both masks hold something, the image's mask takes the inverted document mask.
-void MergeMaskInverted(const vdatadef* p, FloatImageRecord* f) {
-  Colorpctldef& im = f->image;
+}  // namespace
+
+// Where both masks hold something, the image's mask (the image placed at (atX, atY))
+// takes the inverted document mask.
+void MergeMaskInverted(const vdatadef* p, Colorpctldef* image, int32_t atX, int32_t atY) {
+  Colorpctldef& im = *image;
   const bool eight = (im.flags & 0x200) != 0;
   for (uint32_t y = 0; y < im.height; ++y) {
-    const int32_t py = f->placement.top + (int32_t)y;
+    const int32_t py = atY + (int32_t)y;
     if (py < 0 || py >= p->height) continue;
     unsigned char* m = im.mask + (size_t)y * (uint32_t)im.maskRowBytes;
     for (uint32_t x = 0; x < im.width; ++x) {
-      const int32_t px = f->placement.left + (int32_t)x;
+      const int32_t px = atX + (int32_t)x;
       if (px < 0 || px >= p->width) continue;
       const uint32_t d = DocMaskAt(p, px, py);
       if (!d) continue;
@@ -551,8 +554,6 @@ void MergeMaskInverted(const vdatadef* p, FloatImageRecord* f) {
     }
   }
 }
-
-}  // namespace
 
 bool FloatSelectionOrPicture(FloatImageRecord* f, bool withMask) {
   const vdatadef* p = gCurrentPicture;
@@ -582,7 +583,7 @@ bool FloatSelectionOrPicture(FloatImageRecord* f, bool withMask) {
   }
   if (!FloatCurrentLayer(f)) return false;
   if (DocMaskActive(p)) {
-    if (f->image.mask) MergeMaskInverted(p, f);
+    if (f->image.mask) MergeMaskInverted(p, &f->image, f->placement.left, f->placement.top);
     else FillUnderDocumentMask(p, f);
   }
   return true;

@@ -42,6 +42,9 @@ bool FloatCurrentLayer(FloatImageRecord* f);
 // picture's mask plane as the image's mask when asked and there is one. Another layer: the
 // layer, with the active document mask applied.
 bool FloatSelectionOrPicture(FloatImageRecord* f, bool withMask);
+// Where the document mask and the image's mask (the image placed at (atX, atY)) both hold
+// something, the image's mask takes the inverted document mask (8- or 1-bit masks).
+void MergeMaskInverted(const vdatadef* p, Colorpctldef* image, int32_t atX, int32_t atY);
 // The pixels of the placement with the mask of a shape's inside (with the trim flag also the
 // enclosed pixels that differ from the background colour), restricted and trimmed.
 bool FloatSelectionForFill(FloatImageRecord* f, bool trim, const ShapeRecord* shape);

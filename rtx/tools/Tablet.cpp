@@ -78,9 +78,12 @@ int32_t WTablet::ReadPressureRange() {
   const UINT cursor = kCursors + (UINT)cursor_;
   BYTE button = 255;
   pressureButton_ = info_(cursor, kCursorPressureButton, &button) ? button : 255;
+  // A cursor has at most 32 buttons: a larger number from the driver names none of them
+  // and must not index the 32-byte map.
+  if (pressureButton_ >= 32) pressureButton_ = 255;
   BYTE map[32] = {};
   const UINT mapped = info_(cursor, kCursorButtonMap, map);
-  if ((int32_t)mapped > pressureButton_ && pressureButton_ >= 0) pressureButton_ = map[pressureButton_];
+  if (pressureButton_ < 32 && (int32_t)mapped > pressureButton_) pressureButton_ = map[pressureButton_];
   LogContextA c{};
   UINT device = 0;
   if (context_ && get_ && get_(context_, &c)) device = c.device;

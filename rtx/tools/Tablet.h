@@ -57,6 +57,7 @@ class WTablet {
   // The physical id of cursor 1 with a library of version 1.2 or later, else 0.
   int32_t QueryCursorInfo();
   int32_t CurrentCursor() const { return cursor_; }
+  int32_t PressureButton() const { return pressureButton_; }
   int32_t PressureRange() const { return pressureRange_; }
   int32_t PressMark() const { return pressMark_; }
   int32_t TangentRange() const { return tangentRange_; }

@@ -35,9 +35,10 @@ class StandInTablet : public ::testing::Test {
     pending = reinterpret_cast<int(WINAPI*)()>(::GetProcAddress(library, "WintabStandInPending"));
     queueSize = reinterpret_cast<int(WINAPI*)()>(::GetProcAddress(library, "WintabStandInQueueSize"));
     reset = reinterpret_cast<void(WINAPI*)()>(::GetProcAddress(library, "WintabStandInReset"));
+    setPressureButton = reinterpret_cast<void(WINAPI*)(int)>(::GetProcAddress(library, "WintabStandInSetPressureButton"));
     getContext = reinterpret_cast<BOOL(WINAPI*)(wintab::Context, wintab::LogContextA*)>(
         ::GetProcAddress(library, MAKEINTRESOURCEA(wintab::kGetA)));
-    ASSERT_TRUE(configure && queue && pending && queueSize && reset && getContext) << "the stand-in library";
+    ASSERT_TRUE(configure && queue && pending && queueSize && reset && setPressureButton && getContext) << "the stand-in library";
     reset();
     window = ::CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, window);
@@ -63,6 +64,7 @@ class StandInTablet : public ::testing::Test {
   int(WINAPI* pending)() = nullptr;
   int(WINAPI* queueSize)() = nullptr;
   void(WINAPI* reset)() = nullptr;
+  void(WINAPI* setPressureButton)(int) = nullptr;
   BOOL(WINAPI* getContext)(wintab::Context, wintab::LogContextA*) = nullptr;
 };
 
@@ -130,6 +132,21 @@ TEST_F(StandInTablet, PressuresScaleAboveThePressMark) {
   EXPECT_EQ(0, tablet.PressureRange());
   EXPECT_EQ(-1, s.pressure) << "a mark at the axis maximum leaves no range";
   EXPECT_EQ(-1, s.tangent) << "no tangent axis";
+}
+
+// The pressure button goes through the cursor's 32-entry button map; a number the map
+// cannot hold names no button.
+TEST_F(StandInTablet, ThePressureButtonIsMappedOnlyBelow32) {
+  WTablet tablet(window, true);
+  ASSERT_TRUE(tablet.IsOpen());
+  const struct {
+    int reported, expected;
+  } cases[] = {{0, 31}, {3, 28}, {31, 0}, {32, 255}, {40, 255}, {255, 255}};
+  for (const auto& c : cases) {
+    setPressureButton(c.reported);
+    tablet.ReadPressureRange();
+    EXPECT_EQ(c.expected, tablet.PressureButton()) << c.reported;
+  }
 }
 
 TEST_F(StandInTablet, FlushingTakesLightPacketsUpToTheFirstFirmOne) {

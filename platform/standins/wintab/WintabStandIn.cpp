@@ -21,6 +21,7 @@ struct Tablet {
   LONG pressureMax = 1023;
   UINT pressMark = 0;
   LONG tangentMax = 1023;
+  BYTE pressureButton = 0;
   HWND window = nullptr;
   LogContextA context{};
   bool open = false;
@@ -86,13 +87,13 @@ UINT WINAPI WTInfoA(UINT category, UINT index, LPVOID out) {
     const UINT cursor = category - kCursors;
     switch (index) {
       case kCursorButtonMap: {
+        // Reversed, so that a mapped button differs from the physical one.
         BYTE map[32];
-        for (int i = 0; i < 32; ++i) map[i] = (BYTE)i;
+        for (int i = 0; i < 32; ++i) map[i] = (BYTE)(31 - i);
         return Put(out, map, sizeof map);
       }
       case kCursorPressureButton: {
-        const BYTE button = 0;
-        return Put(out, &button, sizeof button);
+        return Put(out, &t.pressureButton, sizeof t.pressureButton);
       }
       case kCursorPressureMarks: {
         const UINT marks[2] = {0, t.pressMark};
@@ -179,6 +180,9 @@ void WINAPI WintabStandInConfigure(int version, int pressureMax, int pressMark, 
   t.pressMark = (UINT)pressMark;
   t.tangentMax = tangentMax;
 }
+
+// The physical button the normal pressure acts on, as the driver reports it (any byte).
+void WINAPI WintabStandInSetPressureButton(int button) { State().pressureButton = (BYTE)button; }
 
 // Queues count packets of six values (cursor, buttons, x, y, normal and tangent pressure)
 // on the open context, up to 64 waiting, and posts their messages; answers how many were

@@ -616,6 +616,26 @@ def page_picture():
 # The closed hand of a drag (program cursor 16): a fist seen from the back, knuckles up.
 # '#' black outline, '.' white fill, anything else transparent; 32 x 32, one bit per pixel,
 # the hot spot in the palm.
+# The pen of the tone curve's trace method: its tip at the bottom left.
+PEN = [
+    "              ##",
+    "             #..#",
+    "            #...#",
+    "           #...#",
+    "          #...#",
+    "         #...#",
+    "        #...#",
+    "       #...#",
+    "      #...#",
+    "     #...#",
+    "    #...#",
+    "   ##..#",
+    "   #.##",
+    "  ##",
+    "  #",
+]
+
+
 CLOSED_HAND = [
     "", "", "", "", "", "", "",
     "          ## ## ##",
@@ -866,6 +886,8 @@ def write_resource_script():
     out.append('7160 BITMAP "rtx/controls/pictures/page7160.bmp"')
     save_cursor("cursor16.cur", CLOSED_HAND, (14, 15))
     out += ["", '16 CURSOR "rtx/controls/pictures/cursor16.cur"']
+    save_cursor("cursor19.cur", PEN, (2, 14))
+    out.append('19 CURSOR "rtx/controls/pictures/cursor19.cur"')
     # The 80 x 16 strip 5156 (the kind icons of the album folders, on teal) is hand-drawn and
     # defined once in rtx/files/AlbumFolders.rc.
     with open("../ToolPictures.rc", "w") as f:

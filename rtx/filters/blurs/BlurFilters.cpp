@@ -124,11 +124,9 @@ bool ConvolveSharpen(FilterProgress progress, const Colorpctldef* source, int32_
 
 int32_t Sharpen::RunDialog(HWND) {
   index = std::clamp<int32_t>(SharpenStrength.Get(), 0, 2);
-  try {
+  {
     SharpenDialog dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   SharpenStrength.Set((int16_t)index);
   return 1;

@@ -36,11 +36,9 @@ int32_t UnfocusPicture(FilterProgress progress, Colorpctldef* picture, int32_t p
 
 int32_t Unfocus::RunDialog(HWND) {
   size = HeldSize(UnfocusSize.Get());
-  try {
+  {
     UnfocusDialog dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   UnfocusSize.Set((int16_t)size);
   return 1;

@@ -93,11 +93,9 @@ int32_t MosaicRect(FilterProgress progress, const Colorpctldef* source, int32_t 
 
 int32_t Mosaic::RunDialog(HWND) {
   cellSize = std::clamp<int32_t>(MosaicCellSize.Get(), 2, 100);
-  try {
+  {
     MosaicDialog dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   MosaicCellSize.Set((int16_t)cellSize);
   return cellSize > 0 ? 1 : 0;

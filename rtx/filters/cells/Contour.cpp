@@ -165,11 +165,9 @@ int32_t TraceContour::RunDialog(HWND) {
   blur = kept & 0x40000000 ? 1 : 0;
   transparencyAvailable = !wholeDocument && ((target->bits == 8 && grey) || target->bits == 24);
   transparent = transparencyAvailable && (kept & 0x10000000);
-  try {
+  {
     TraceContourDialog dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   int32_t v = std::clamp(level, 0, 255) + (width << 16);
   if (transparencyAvailable ? transparent : (kept & 0x10000000)) v |= 0x10000000;

@@ -59,12 +59,8 @@ void Custom::StoreSettings() const {
 
 int32_t Custom::RunDialog(HWND) {
   LoadSettings();
-  try {
-    MatrixDialog dialog(this);
-    return dialog.Execute() == IDOK ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  MatrixDialog dialog(this);
+  return dialog.Execute() == IDOK ? 1 : 0;
 }
 
 int32_t Custom::Apply(FilterProgress progress) {

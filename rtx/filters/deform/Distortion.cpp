@@ -110,11 +110,9 @@ int32_t Lens::RunDialog(HWND) {
   strength = std::clamp<int32_t>(LensStrength.Get(), 1, 100);
   cutEdges = LensCutEdges.Get() ? 1 : 0;
   multiple = 0, radius = 1, spacing = 0, stagger = 0, previewScale = 0;
-  try {
+  {
     LevelSet dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   LensStrength.Set((int16_t)strength);
   LensCutEdges.Set((int16_t)cutEdges);
@@ -157,11 +155,9 @@ int32_t Ripple::RenderRect(FilterProgress progress, const Colorpctldef* source, 
 
 int32_t Ripple::RunDialog(HWND) {
   amplitude = std::clamp<int32_t>(LensRippleAmplitude.Get(), 0, 20);
-  try {
+  {
     RippleDialog dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   LensRippleAmplitude.Set((int16_t)amplitude);
   return 1;

@@ -231,11 +231,9 @@ int32_t SpBlur::Render(FilterProgress progress, const uint8_t* source, Colorpctl
 }
 
 int32_t SpBlur::RunDialog(HWND) {
-  try {
+  {
     SpBlurSetDlg dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   gSpBlur = SpBlurMemory{kind, distance, centreX, centreY, angle};
   return 1;
@@ -314,11 +312,9 @@ int32_t CrossBlur::Blur(FilterProgress progress, const uint8_t* source, Colorpct
 }
 
 int32_t CrossBlur::RunDialog(HWND) {
-  try {
+  {
     CrossBlurSetDlg dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   gCross = CrossBlurMemory{radius, angle, smoothness};
   return 1;

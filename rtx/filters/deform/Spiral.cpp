@@ -38,12 +38,8 @@ int32_t Spiral::Render(FilterProgress progress, const uint8_t* source, Colorpctl
 
 int32_t Spiral::RunDialog(HWND) {
   angle = 0;
-  try {
-    SpiralDialog dialog(this);
-    return dialog.Execute() == IDOK ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  SpiralDialog dialog(this);
+  return dialog.Execute() == IDOK ? 1 : 0;
 }
 
 int32_t Spiral::Apply(FilterProgress progress) { return Render(progress, backup, target); }

@@ -119,11 +119,9 @@ int32_t Tiles::RunDialog(HWND) {
   shift = joint & 0x8000 ? 1 : 0;
   raise = joint & 0x4000 ? 1 : 0;
   jointColour = fill;
-  try {
+  {
     TilesDialog dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   TileWidth.Set((int16_t)tileWidth);
   TileHeight.Set((int16_t)tileHeight);
@@ -199,12 +197,8 @@ int32_t OverlapPicture(Colorpctldef* picture, const uint8_t* source, int32_t eh,
 }
 
 int32_t Overlap::RunDialog(HWND) {
-  try {
-    OverlapFilterSetDlg dialog(this);
-    return dialog.Execute() == IDOK ? 2 : 0;
-  } catch (...) {
-    return 0;
-  }
+  OverlapFilterSetDlg dialog(this);
+  return dialog.Execute() == IDOK ? 2 : 0;
 }
 
 int32_t Overlap::Apply(FilterProgress) {

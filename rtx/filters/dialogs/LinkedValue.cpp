@@ -4,10 +4,11 @@
 #include "platform/classlib/TCommCtrl.h"
 #include "rtx/controls/RSlider.h"
 
-LinkedValue::LinkedValue(TWindow* dialog, int editId, int upDownId, int sliderId, RNumEdit* madeEdit)
+LinkedValue::LinkedValue(TWindow* dialog, int editId, int upDownId, int sliderId, RNumEdit* madeEdit,
+                         RHSlider* madeSlider)
     : edit(madeEdit ? madeEdit : new RNumEdit(dialog, editId)),
       upDown(new TUpDown(dialog, upDownId, nullptr)),
-      slider(new RHSlider(dialog, sliderId)) {
+      slider(madeSlider ? madeSlider : new RHSlider(dialog, sliderId)) {
   edit->AttachUpDown(upDown);
 }
 

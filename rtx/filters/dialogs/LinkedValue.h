@@ -14,9 +14,10 @@ class TWindow;
 
 class LinkedValue {
  public:
-  // The controls of the dialog's template; the edit may be an RNumEdit subclass made by
-  // the caller (null: a plain RNumEdit).
-  LinkedValue(TWindow* dialog, int editId, int upDownId, int sliderId, RNumEdit* edit = nullptr);
+  // The controls of the dialog's template; the edit and the slider may be subclasses made
+  // by the caller (null: a plain RNumEdit, a plain RHSlider).
+  LinkedValue(TWindow* dialog, int editId, int upDownId, int sliderId, RNumEdit* edit = nullptr,
+              RHSlider* slider = nullptr);
   // From the dialog's SetupWindow: ranges, the slider's marks at every unit, the value.
   void Setup(int32_t minimum, int32_t maximum, int32_t value);
   void Set(int32_t value);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "framework/RDocAppl.h"
@@ -19,6 +20,7 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/raster/Selection.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
@@ -108,22 +110,6 @@ struct FilterTarget {
     std::free(floatingSaved);
   }
 };
-
-// Wherever the document mask and the picture's mask (the picture placed at the layer's
-// position) are both non-zero, the picture's mask becomes 255 - the document's.
-void MergeMaskInverted(const vdatadef* p, Colorpctldef* picture, int32_t atX, int32_t atY) {
-  for (uint32_t y = 0; y < picture->height; ++y) {
-    const int32_t dy = atY + (int32_t)y;
-    if (dy < 0 || dy >= p->height) continue;
-    uint8_t* m = picture->mask + (size_t)y * (uint32_t)picture->maskRowBytes;
-    for (uint32_t x = 0; x < picture->width; ++x) {
-      const int32_t dx = atX + (int32_t)x;
-      if (dx < 0 || dx >= p->width || !m[x]) continue;
-      const int32_t d = DocumentMaskAt(p, dx, dy);
-      if (d) m[x] = (uint8_t)(255 - d);
-    }
-  }
-}
 
 // The document's own planes: the undo step saves the whole plane, whose saved copy is the
 // filter's backup; the filter's mask is the document mask inverted (the document mask says
@@ -391,12 +377,17 @@ int32_t RunFilter(int32_t index) {
   filter->floating = t.floating ? 1 : 0;
 
   int32_t result = 0;
+  // A failure of a filter's dialog or work is told here, once, after the picture came back:
+  // short memory by its message, anything else by the exception's own text.
+  bool outOfMemory = false;
   std::string failure;
   try {
     result = RunFilterDialog(filter, gHost.owner ? gHost.owner() : nullptr);
     if (result && !filter->appliedByPreview) result = ApplyUnderProgress(filter);
+  } catch (const std::bad_alloc&) {
+    result = 0;
+    outOfMemory = true;
   } catch (const std::exception& e) {
-    // What a filter's dialog or work throws is a cancel: the picture comes back first.
     result = 0;
     failure = e.what();
     if (failure.empty()) failure = " ";
@@ -404,7 +395,8 @@ int32_t RunFilter(int32_t index) {
   DeleteFilter(filter);
   if (result == 0) Restore(t);
   else Commit(t, result);
-  if (!failure.empty()) ShowMessageText(failure.c_str());
+  if (outOfMemory) ShowMessageId(kMsgWorkMemory);
+  else if (!failure.empty()) ShowMessageText(failure.c_str());
   return result ? 1 : 0;
 }
 

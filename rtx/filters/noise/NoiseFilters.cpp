@@ -93,11 +93,9 @@ int32_t AddNoiseRect(FilterProgress progress, const Colorpctldef* source, int32_
 int32_t AddNoise::RunDialog(HWND) {
   amount = std::clamp<int32_t>(NoiseAmount.Get(), 1, 999);
   colour = NoiseColour.Get() != 0;
-  try {
+  {
     AddNoiseDialog dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   NoiseAmount.Set((int16_t)amount);
   NoiseColour.Set(colour ? 1 : 0);
@@ -134,11 +132,9 @@ int32_t DiffusePicture(FilterProgress progress, Colorpctldef* picture, const voi
 
 int32_t Diffused::RunDialog(HWND) {
   strength = std::clamp<int32_t>(DiffuseStrength.Get(), 1, 40);
-  try {
+  {
     DiffusedDialog dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   DiffuseStrength.Set((int16_t)strength);
   return 1;

@@ -44,12 +44,8 @@ WetGlassStrength WetGlassStrengthOf(int32_t strength) { return kStrengths[std::c
 
 int32_t Wetglass::RunDialog(HWND) {
   strength = 0;
-  try {
-    WetglassDlg dialog(this);
-    return dialog.Execute() == IDOK ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  WetglassDlg dialog(this);
+  return dialog.Execute() == IDOK ? 1 : 0;
 }
 
 int32_t Wetglass::Apply(FilterProgress progress) {

@@ -71,11 +71,9 @@ int32_t EffectWind::RunDialog(HWND) {
   threshold = std::clamp<int32_t>(WindThreshold.Get(), 0, 255);
   length = std::clamp<int32_t>(WindLength.Get(), 1, 100);
   direction = WindDirection.Get() ? 1 : 0;
-  try {
+  {
     EffWindDlg dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   WindThreshold.Set((int16_t)threshold);
   WindLength.Set((int16_t)length);

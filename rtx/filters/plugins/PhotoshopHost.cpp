@@ -7,6 +7,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/ColorModels.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/DcPictures.h"
 #include "rtxcom3/rtxcom3.h"
 #include "rtx/filters/dialogs/FilterColour.h"
@@ -37,12 +38,13 @@ PluginColorPicker gPicker = nullptr;
 bool IsEmpty(const PluginRect16& r) { return !r.top && !r.left && !r.bottom && !r.right; }
 
 // The rectangle cut to the picture; false when nothing of it is left (an inverted or
-// outside rectangle gets no buffer).
-bool Clip(PluginRect16* r, const FilterRecord& rec) {
+// outside rectangle gets no buffer). The picture's own size counts, never the record's
+// wholeSize, which the plug-in may rewrite.
+bool Clip(PluginRect16* r, const Colorpctldef& picture) {
   if (r->top < 0) r->top = 0;
   if (r->left < 0) r->left = 0;
-  if (r->bottom > rec.wholeSize.v) r->bottom = rec.wholeSize.v;
-  if (r->right > rec.wholeSize.h) r->right = rec.wholeSize.h;
+  if (r->bottom > (int32_t)picture.height) r->bottom = (int16_t)picture.height;
+  if (r->right > (int32_t)picture.width) r->right = (int16_t)picture.width;
   return r->bottom > r->top && r->right > r->left;
 }
 
@@ -129,7 +131,7 @@ int16_t Advance(PSFglobals& g) {
   if (!IsEmpty(rec.outRect)) {
     if (!PlanesValid(rec.outLoPlane, rec.outHiPlane, g.planes)) return kPluginBadParameter;
     PluginRect16 r = rec.outRect;
-    if (Clip(&r, rec)) {
+    if (Clip(&r, *g.target)) {
       const int32_t n = rec.outHiPlane - rec.outLoPlane + 1;
       const int32_t rowBytes = RowBytes(n, r);
       if (!Grow(g.out, (size_t)rowBytes * (uint32_t)(r.bottom - r.top))) return kPluginNoMemory;
@@ -145,7 +147,7 @@ int16_t Advance(PSFglobals& g) {
   if (!IsEmpty(rec.inRect)) {
     if (!PlanesValid(rec.inLoPlane, rec.inHiPlane, g.planes)) return kPluginBadParameter;
     PluginRect16 r = rec.inRect;
-    if (Clip(&r, rec)) {
+    if (Clip(&r, *g.target)) {
       const int32_t n = rec.inHiPlane - rec.inLoPlane + 1;
       const int32_t rowBytes = RowBytes(n, r);
       if (!Grow(g.in, (size_t)rowBytes * (uint32_t)(r.bottom - r.top))) return kPluginNoMemory;
@@ -158,7 +160,7 @@ int16_t Advance(PSFglobals& g) {
         // The area inRect x inputRate, brought to inRect's size by nearest neighbour.
         auto scaled = [&](int16_t v) { return (int16_t)std::clamp<int64_t>((int64_t)v * rec.inputRate >> 16, -32768, 32767); };
         PluginRect16 area{scaled(rec.inRect.top), scaled(rec.inRect.left), scaled(rec.inRect.bottom), scaled(rec.inRect.right)};
-        if (!Clip(&area, rec)) return kPluginBadParameter;
+        if (!Clip(&area, *g.target)) return kPluginBadParameter;
         const Colorpctldef& t = *g.target;
         const int32_t bytesPerPixel = t.bits / 8;
         Colorpctldef part = t;
@@ -183,7 +185,7 @@ int16_t Advance(PSFglobals& g) {
   }
   if (rec.haveMask == 1 && !IsEmpty(rec.maskRect)) {
     PluginRect16 r = rec.maskRect;
-    if (Clip(&r, rec)) {
+    if (Clip(&r, *g.target)) {
       const int32_t rowBytes = RowBytes(1, r);
       if (!Grow(g.mask, (size_t)rowBytes * (uint32_t)(r.bottom - r.top))) return kPluginNoMemory;
       rec.maskData = g.mask.data();
@@ -197,7 +199,7 @@ int16_t Advance(PSFglobals& g) {
         auto scaled = [&](int16_t v) { return (int16_t)std::clamp<int64_t>((int64_t)v * rec.maskRate >> 16, -32768, 32767); };
         PluginRect16 area{scaled(rec.maskRect.top), scaled(rec.maskRect.left), scaled(rec.maskRect.bottom),
                           scaled(rec.maskRect.right)};
-        if (!Clip(&area, rec)) return kPluginBadParameter;
+        if (!Clip(&area, *g.target)) return kPluginBadParameter;
         Colorpctldef plane{};
         plane.bits = 8;
         plane.flags = CPF_GREY;
@@ -311,11 +313,20 @@ PluginImageServicesProcs kImageServices = {1, 2, HostInterpolate1D, HostInterpol
 int16_t __cdecl HostDisplayPixels(const PluginPixelMap* map, const PluginRect16* rect, int32_t row, int32_t column,
                                   void* dcParam) {
   HDC dc = static_cast<HDC>(dcParam);
+  if (!map || !rect) return kPluginBadParameter;
   const int32_t w = rect->right - rect->left, h = rect->bottom - rect->top;
   if (w <= 0 || h <= 0 || !map->baseAddr) return 0;
+  // The plug-in's map and rectangle are checked before a byte is read: the bounds must
+  // not be inverted, the rows must hold them and the rectangle must lie inside them.
+  const int64_t bw64 = (int64_t)map->boundsRight - map->boundsLeft, bh64 = (int64_t)map->boundsBottom - map->boundsTop;
+  const int64_t pixelBytes = map->imageMode == 3 ? 3 : 1;
+  if (bw64 <= 0 || bh64 <= 0 || bw64 > 32767 || bh64 > 32767 || (int64_t)map->rowBytes < bw64 * pixelBytes ||
+      rect->left < map->boundsLeft || rect->top < map->boundsTop || rect->right > map->boundsRight ||
+      rect->bottom > map->boundsBottom)
+    return kPluginBadParameter;
   const auto* base = static_cast<const uint8_t*>(map->baseAddr);
   if (map->imageMode == 1) {
-    const int32_t bw = map->boundsRight - map->boundsLeft, bh = map->boundsBottom - map->boundsTop;
+    const int32_t bw = (int32_t)bw64, bh = (int32_t)bh64;
     const int32_t aligned = (bw + 3) & ~3;
     std::vector<uint8_t> rows;
     try {
@@ -463,7 +474,10 @@ void FillRecord(FilterRecord& rec, const Colorpctldef& t, HWND* parent) {
   rec.maskRect = {0, 0, h, w};
   rec.hostProc = HostProc;
   rec.imageMode = planes == 1 ? 1 : 3;
-  rec.imageHRes = rec.imageVRes = 72 * kOne;
+  // The resolution of the picture being filtered, 72 dots per inch without one.
+  const vdatadef* document = gCurrentPicture;
+  rec.imageHRes = (document && document->xDpi > 0 ? document->xDpi : 72) * kOne;
+  rec.imageVRes = (document && document->yDpi > 0 ? document->yDpi : 72) * kOne;
   rec.wholeSize = {h, w};
   rec.platformData = parent;
   rec.bufferProcs = &kBufferProcs;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/plugins/testing/ScanTestPlugins.h"
 
@@ -95,6 +96,8 @@ TEST_F(PluginHost, ProgressStopsTheRun) {
   EXPECT_EQ(2, gReports);
 }
 
+// The rectangle is cut to the picture itself, also when the plug-in enlarged the record's
+// whole size to take it in.
 TEST_F(PluginHost, RectanglesAreClippedAndEmptyOnesGetNoBuffer) {
   Target t(10, 7, 24);
   ASSERT_TRUE(Run("Outside", t));
@@ -114,9 +117,17 @@ TEST_F(PluginHost, RefusalsAndTheOwnCancelFilterNothing) {
 
 TEST_F(PluginHost, GreyTargetAndTheServices) {
   Target t(16, 2, 8);
-  ASSERT_TRUE(Run("Services", t));
-  const uint8_t expected[12] = {10, 0, 0, 0, 255, 255, 1, 150, 0, 1, 1, 1};
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(expected[i], t.pixels[i]) << i;
+  // displayPixels refuses a map whose bounds are inverted and a rectangle outside them: -50;
+  // the plug-in hears the picture's resolution.
+  vdatadef document{};
+  document.xDpi = 200, document.yDpi = 150;
+  vdatadef* before = gCurrentPicture;
+  gCurrentPicture = &document;
+  const bool ran = Run("Services", t);
+  gCurrentPicture = before;
+  ASSERT_TRUE(ran);
+  const uint8_t expected[16] = {10, 0, 0, 0, 255, 255, 1, 150, 0, 1, 1, 1, 0xCE, 0xCE, 200, 150};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(expected[i], t.pixels[i]) << i;
 }
 
 // Without a picker of its own the host asks the filters' chooser (the program's), with the

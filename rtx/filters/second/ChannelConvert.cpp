@@ -284,10 +284,6 @@ END_RESPONSE_TABLE;
 
 int32_t TransHSV::RunDialog(HWND) {
   transform = 0;
-  try {
-    ChanelTransDlg dialog(nullptr, this);
-    return dialog.Execute() == IDOK ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  ChanelTransDlg dialog(nullptr, this);
+  return dialog.Execute() == IDOK ? 1 : 0;
 }

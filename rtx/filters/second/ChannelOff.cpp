@@ -88,10 +88,6 @@ END_RESPONSE_TABLE;
 
 int32_t ChanelOff::RunDialog(HWND) {
   channels = 7;
-  try {
-    ChanelOffDlg dialog(nullptr, this);
-    return dialog.Execute() == IDOK ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  ChanelOffDlg dialog(nullptr, this);
+  return dialog.Execute() == IDOK ? 1 : 0;
 }

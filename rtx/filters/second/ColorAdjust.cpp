@@ -224,10 +224,6 @@ END_RESPONSE_TABLE;
 
 int32_t ColorAdjust::RunDialog(HWND) {
   values = ColorAdjustValues{};
-  try {
-    ColorAdjustDialog dialog(nullptr, this);
-    return dialog.Execute() == IDOK ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  ColorAdjustDialog dialog(nullptr, this);
+  return dialog.Execute() == IDOK ? 1 : 0;
 }

@@ -176,18 +176,17 @@ constexpr int kCurrentLabel = 4272, kWholeRange = 4274, kAmountEdit = 4279, kAmo
 constexpr int32_t kMargin = 3;
 
 struct CellKind {
-  const char* label;
+  UINT label;    // the program's string of the cell's label
   int32_t kind;  // -1 the current picture
   int32_t direction;
   COLORREF square;
 };
 constexpr CellKind kColourKinds[7] = {
-    {"緑を強く", 1, 1, RGB(0, 255, 0)},   {"黄を強く", 0, 0, RGB(255, 255, 0)}, {"水色を強く", 2, 0, RGB(0, 255, 255)},
-    {"現在の画像", -1, 0, 0},             {"赤を強く", 2, 1, RGB(255, 0, 0)},   {"青を強く", 0, 1, RGB(0, 0, 255)},
-    {"紫を強く", 1, 0, RGB(255, 0, 255)},
+    {7140, 1, 1, RGB(0, 255, 0)}, {7141, 0, 0, RGB(255, 255, 0)}, {7142, 2, 0, RGB(0, 255, 255)},
+    {7143, -1, 0, 0},             {7144, 2, 1, RGB(255, 0, 0)},   {7145, 0, 1, RGB(0, 0, 255)},
+    {7146, 1, 0, RGB(255, 0, 255)},
 };
-constexpr CellKind kBrightKinds[3] = {
-    {"明るく", 3, 1, RGB(255, 255, 255)}, {"現在の画像", -1, 0, 0}, {"暗く", 3, 0, RGB(0, 0, 0)}};
+constexpr CellKind kBrightKinds[3] = {{7147, 3, 1, RGB(255, 255, 255)}, {7143, -1, 0, 0}, {7148, 3, 0, RGB(0, 0, 0)}};
 
 struct Layout {
   int32_t w, h, t, m, g, g2;
@@ -581,9 +580,10 @@ void VariationControl::EvPaint() {
     }
     if (cell.kind.kind >= 0)
       CellFrame(dc, RECT{r.left - kMargin, r.top - kMargin, r.right + kMargin, r.bottom + kMargin}, i == pressed_);
-    const int len = (int)std::strlen(cell.kind.label);
+    char label[64] = "";
+    const int len = ::LoadStringA(::GetModuleHandleA(nullptr), cell.kind.label, label, sizeof label);
     SIZE text{};
-    ::GetTextExtentPoint32A(dc, cell.kind.label, len, &text);
+    ::GetTextExtentPoint32A(dc, label, len, &text);
     const int square = cell.kind.kind >= 0 ? t * 6 / 10 : 0, gap = square ? 2 : 0;
     const int total = std::min<int>(square + gap + text.cx, r.right - r.left);
     int x = r.left + (r.right - r.left - total) / 2;
@@ -596,7 +596,7 @@ void VariationControl::EvPaint() {
       x += square + gap;
     }
     RECT band{x, bandBottom - t, r.left + total + (r.right - r.left - total) / 2, bandBottom};
-    ::DrawTextA(dc, cell.kind.label, len, &band, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    ::DrawTextA(dc, label, len, &band, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
   if (oldFont) ::SelectObject(dc, oldFont);
   ::EndPaint(HWindow, &ps);
@@ -677,11 +677,9 @@ RECT VariationCellRect(RDialog* dialog, int control, int i) {
 int32_t ColorVariation::RunDialog(HWND) {
   amount = VariationAmount;
   range = VariationRange;
-  try {
+  {
     ColorVariationDlg dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   VariationAmount = amount;
   VariationRange = range;

@@ -160,4 +160,15 @@ TEST(ColorVariationFilter, TheTableFiltersGiveTheSameBytesOnOneThreadAndOnSevera
   }
 }
 
+// The cells' labels are the program's strings, the current picture's shared by both rows.
+TEST(ColorVariationFilter, TheCellLabelsAreTheProgramsStrings) {
+  const char* const labels[] = {"緑を強く", "黄を強く", "水色を強く", "現在の画像", "赤を強く",
+                                "青を強く", "紫を強く", "明るく",     "暗く"};
+  for (UINT i = 0; i < 9; ++i) {
+    char text[32] = {};
+    ::LoadStringA(::GetModuleHandleA(nullptr), 7140 + i, text, sizeof text);
+    EXPECT_STREQ(labels[i], text) << 7140 + i;
+  }
+}
+
 }  // namespace

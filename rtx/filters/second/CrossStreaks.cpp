@@ -8,6 +8,7 @@
 
 #include "framework/RNumEdit.h"
 #include "platform/classlib/TCommCtrl.h"
+#include "rtx/controls/AngleControl.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/base/Lines.h"
 #include "rtx/filters/dialogs/FilterColour.h"
@@ -196,7 +197,7 @@ namespace {
 
 constexpr int kCrossColourButton = 4405;
 constexpr int kShape = 4406, kOwnColour = 4403, kChosenColour = 4404, kBrightCentre = 4407, kAngleEdit = 4401,
-              kAngleSpin = 4402;
+              kAngleSpin = 4402, kAngleDial = 4400;
 struct CrossRow {
   int edit, spin, slider, minimum, maximum;
 };
@@ -213,6 +214,8 @@ class CrossDlg : public FilterDialogEx {
     colourButton_ = new OneColorBtn(this, kCrossColourButton);
     angle_ = new RNumEdit(this, kAngleEdit);
     angle_->AttachUpDown(new TUpDown(this, kAngleSpin, angle_));
+    dial_ = new RAngleControl(this, kAngleDial);
+    dial_->AttachNumEdit(angle_);
     AttachLivePreview(filter);
   }
 
@@ -226,6 +229,8 @@ class CrossDlg : public FilterDialogEx {
     ::SendDlgItemMessageA(HWindow, kAngleEdit, EM_LIMITTEXT, 3, 0);
     angle_->SetRange(0, 359);
     angle_->SetValue(filter_->settings.angle);
+    dial_->SetRange(0, 359);
+    dial_->SetAngle(filter_->settings.angle);
     HWND shape = ::GetDlgItem(HWindow, kShape);
     for (const char* item : {"1本線", "2本線", "3本線", "4本線"}) ::SendMessageA(shape, CB_ADDSTRING, 0, (LPARAM)item);
     ::SendMessageA(shape, CB_SETCURSEL, (WPARAM)(filter_->settings.shape - 1), 0);
@@ -268,11 +273,18 @@ class CrossDlg : public FilterDialogEx {
   void EditChanged() {
     if (!ready_) return;
     for (int i = 0; i < 3; ++i) Take(i, edits_[i]->GetValue());
-    const int32_t a = std::clamp(angle_->GetValue(), 0, 359);
-    if (a != filter_->settings.angle) {
-      filter_->settings.angle = a;
-      Changed();
-    }
+    TakeAngle(std::clamp(angle_->GetValue(), 0, 359));
+  }
+  // The dial and the edit show one angle: whichever the user turns, the other follows.
+  void DialChanged() {
+    if (ready_) TakeAngle(dial_->GetAngle());
+  }
+  void TakeAngle(int32_t a) {
+    if (dial_->GetAngle() != a) dial_->SetAngle(a);
+    if (angle_->GetValue() != a) angle_->SetValue(a);
+    if (a == filter_->settings.angle) return;
+    filter_->settings.angle = a;
+    Changed();
   }
   void OptionChanged() {
     CrossSettings& s = filter_->settings;
@@ -329,6 +341,7 @@ class CrossDlg : public FilterDialogEx {
   RHSlider* sliders_[3];
   RNumEdit* edits_[3];
   RNumEdit* angle_;
+  RAngleControl* dial_;
   OneColorBtn* colourButton_;
   std::vector<uint8_t> copy_;
   bool ready_ = false;
@@ -341,6 +354,7 @@ DEFINE_RESPONSE_TABLE1(CrossDlg, FilterDialogEx)
   EV_CHILD_NOTIFY(4394, 400, EditChanged),
   EV_CHILD_NOTIFY(4397, 400, EditChanged),
   EV_CHILD_NOTIFY(kAngleEdit, 400, EditChanged),
+  EV_CHILD_NOTIFY(kAngleDial, 0, DialChanged),
   EV_CHILD_NOTIFY(kShape, CBN_SELCHANGE, OptionChanged),
   EV_COMMAND(kOwnColour, OptionChanged),
   EV_COMMAND(kChosenColour, OptionChanged),
@@ -353,11 +367,9 @@ END_RESPONSE_TABLE;
 
 int32_t Cross::RunDialog(HWND) {
   settings = LastCross;
-  try {
+  {
     CrossDlg dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   LastCross = settings;
   return 1;

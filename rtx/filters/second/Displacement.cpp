@@ -271,11 +271,9 @@ int32_t ReplaceFilter::RunDialog(HWND) {
     AddQuorExtName(path);
     libraryPath = path;
   }
-  try {
+  {
     ReplaceDlg dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   DisplacePatternWord.Set((int16_t)((record & 0x7FFF) | (wrap ? kWrapBit : 0)));
   RememberDisplacement(*this);

@@ -347,11 +347,9 @@ int32_t EdgeDecrateter::RunDialog(HWND) {
   LoadSettings();
   ModeFromTarget();
   reverse = 0;
-  try {
+  {
     EdgeDecDlg dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   return mode & kEdgeWritesMask ? 2 : 1;
 }

@@ -180,12 +180,8 @@ END_RESPONSE_TABLE;
 
 int32_t DecoBoko::RunDialog(HWND) {
   LoadSettings();
-  try {
-    DekoBokoDlg dialog(nullptr, this);
-    if (dialog.Execute() != IDOK) return 0;
-    StoreSettings();
-    return 1;
-  } catch (...) {
-    return 0;
-  }
+  DekoBokoDlg dialog(nullptr, this);
+  if (dialog.Execute() != IDOK) return 0;
+  StoreSettings();
+  return 1;
 }

@@ -204,11 +204,9 @@ int32_t Kaleido::RunDialog(HWND) {
   } else {
     restored = 0;
   }
-  try {
+  {
     KaleidoDlg dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   gRemembered.copyToClipboard = copyToClipboard;
   gRemembered.transparency = (int16_t)transparency;

@@ -270,11 +270,9 @@ END_RESPONSE_TABLE;
 
 int32_t OneColorAdjust::RunDialog(HWND) {
   values = LastOneColorValues;
-  try {
+  {
     OneColorAdjustDlg dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   LastOneColorValues = values;
   return 1;

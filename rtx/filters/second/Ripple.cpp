@@ -316,11 +316,9 @@ void WaveSample::EvLButtonUp(UINT, const POINT& point) {
 
 int32_t Wave::RunDialog(HWND) {
   LoadSettings();
-  try {
+  {
     WaveDialog dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   StoreSettings();
   return 1;

@@ -165,12 +165,8 @@ END_RESPONSE_TABLE;
 int32_t Scroll::RunDialog(HWND) {
   dx = dy = 0;
   mode = gLastMode;
-  try {
-    DataScrollDlg dialog(nullptr, this);
-    if (dialog.Execute() != IDOK) return 0;
-    gLastMode = mode;
-    return 1;
-  } catch (...) {
-    return 0;
-  }
+  DataScrollDlg dialog(nullptr, this);
+  if (dialog.Execute() != IDOK) return 0;
+  gLastMode = mode;
+  return 1;
 }

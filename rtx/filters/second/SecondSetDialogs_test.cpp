@@ -26,6 +26,7 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/CrossStreaks.h"
+#include "rtx/controls/AngleControl.h"
 #include "rtx/filters/second/Ripple.h"
 #include "rtx/filters/second/Woodcut.h"
 #include "rtx/filters/second/OneColorAdjust.h"
@@ -861,6 +862,17 @@ TEST_F(SecondSetDialogs, CrossTakesItsShapeRangeAndAngleAndKeepsThemOnOk) {
     EXPECT_EQ(156, cross->settings.threshold);
     Type(d, 4401, "30");
     EXPECT_EQ(30, cross->settings.angle);
+    auto* dial = dynamic_cast<RAngleControl*>(d.ChildWithId(4400));
+    ASSERT_NE(nullptr, dial) << "the angle dial";
+    EXPECT_EQ(30, dial->GetAngle()) << "the dial follows the edit";
+    // A drag on the dial to straight up: 90 degrees, in the edit and the settings.
+    HWND h = dial->GetHandle();
+    const POINT up{dial->Dial().centreX, dial->Dial().centreY - dial->Dial().radius / 2};
+    ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(up.x, up.y));
+    ::SendMessageA(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(up.x, up.y));
+    ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+    EXPECT_EQ(90, cross->settings.angle);
+    EXPECT_EQ(90, (int)::GetDlgItemInt(d.GetHandle(), 4401, nullptr, FALSE));
     Shoot(d, "cross");
     ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
   });

@@ -231,10 +231,6 @@ END_RESPONSE_TABLE;
 }  // namespace
 
 int32_t SimilarColorAdjust::RunDialog(HWND) {
-  try {
-    SimilarColorAdjustDlg dialog(nullptr, this);
-    return dialog.Execute() == IDOK ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  SimilarColorAdjustDlg dialog(nullptr, this);
+  return dialog.Execute() == IDOK ? 1 : 0;
 }

@@ -247,11 +247,9 @@ int32_t Texturize::RunDialog(HWND) {
     AddQuorExtName(path);
     libraryPath = path;
   }
-  try {
+  {
     TexturizeDlg dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   gStrength = (int16_t)strength;
   gScale = (int16_t)scale;

@@ -199,11 +199,9 @@ END_RESPONSE_TABLE;
 }  // namespace
 
 int32_t ToneCurve::RunDialog(HWND) {
-  try {
+  {
     ToneTransDlg dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   LastToneComponent = component;
   if (!LastToneTables) LastToneTables = static_cast<uint8_t*>(AllocZeroed(1024));

@@ -239,14 +239,10 @@ END_RESPONSE_TABLE;
 }  // namespace
 
 int32_t WhiteBalance::RunDialog(HWND) {
-  try {
-    WhiteBalanceDlg dialog(nullptr, this);
-    SetWhitePoint(gLastWhite);
-    if (target->bits == 8 && grey) return 0;
-    if (dialog.Execute() != IDOK) return 0;
-    gLastWhite = white;
-    return 1;
-  } catch (...) {
-    return 0;
-  }
+  WhiteBalanceDlg dialog(nullptr, this);
+  SetWhitePoint(gLastWhite);
+  if (target->bits == 8 && grey) return 0;
+  if (dialog.Execute() != IDOK) return 0;
+  gLastWhite = white;
+  return 1;
 }

@@ -207,11 +207,9 @@ END_RESPONSE_TABLE;
 
 int32_t DizaConvert::RunDialog(HWND) {
   settings = LastWoodcut;
-  try {
+  {
     DizaCnvDlg dialog(nullptr, this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   LastWoodcut = settings;
   return 1;

@@ -151,7 +151,10 @@ int32_t Text3D::RunDialog(HWND parent) {
   try {
     result = (gSheetRunner ? gSheetRunner : RunText3DSheet)(this, parent) == 1 ? 1 : 0;
   } catch (...) {
-    result = 0;
+    // The failure is the driver's to tell, with the floating-point state put back.
+    _clearfp();
+    _controlfp(oldMask, _MCW_EM);
+    throw;
   }
   _clearfp();
   _controlfp(oldMask, _MCW_EM);

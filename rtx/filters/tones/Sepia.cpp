@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "rtx/controls/ColourRamp.h"
+#include "rtx/controls/RColorSlider.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/ColorModels.h"
 
@@ -53,11 +55,9 @@ int32_t Sepia::RenderRect(FilterProgress progress, const Colorpctldef* source, c
 int32_t Sepia::RunDialog(HWND) {
   hue = std::clamp<int32_t>(SepiaHue.Get(), 0, 359);
   saturation = std::clamp<int32_t>(SepiaSaturation.Get(), 0, 255);
-  try {
+  {
     SepiaDlg dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   SepiaHue.Set((int16_t)hue);
   SepiaSaturation.Set((int16_t)saturation);
@@ -82,8 +82,9 @@ END_RESPONSE_TABLE;
 SepiaDlg::SepiaDlg(Sepia* filter)
     : FilterDialogEx(nullptr, kFilterSepia, filter, false, true),
       filter_(filter),
-      hue_(this, kHueEdit, kHueUpDown, kHueSlider),
-      saturation_(this, kSaturationEdit, kSaturationUpDown, kSaturationSlider) {
+      hue_(this, kHueEdit, kHueUpDown, kHueSlider, nullptr, new RColorSlider(kRampHueCircle, this, kHueSlider)),
+      saturation_(this, kSaturationEdit, kSaturationUpDown, kSaturationSlider, nullptr,
+                  new RColorSlider(kRampSaturation, this, kSaturationSlider)) {
   AttachLivePreview(filter);
 }
 
@@ -91,6 +92,7 @@ void SepiaDlg::SetupWindow() {
   FilterDialogEx::SetupWindow();
   hue_.Setup(0, 359, filter_->hue);
   saturation_.Setup(0, 255, filter_->saturation);
+  SaturationRamp()->SetHue(filter_->hue);
   Sample()->Refresh();
   ::CheckDlgButton(HWindow, kFilterLivePreviewId, BST_UNCHECKED);
   SetLivePreview(false);
@@ -103,6 +105,8 @@ void SepiaDlg::Changed() {
   if (h == filter_->hue && s == filter_->saturation) return;
   filter_->hue = h;
   filter_->saturation = s;
+  // The saturation ramp is the one of the hue chosen.
+  SaturationRamp()->SetHue(h);
   Sample()->Refresh();
   UpdateLivePreview();
 }
@@ -119,6 +123,8 @@ void SepiaDlg::EvHScroll(UINT code, UINT position, HWND control) {
 }
 
 void SepiaDlg::OnEdited() { Changed(); }
+
+RColorSlider* SepiaDlg::SaturationRamp() const { return static_cast<RColorSlider*>(saturation_.slider); }
 
 void SepiaDlg::OnSepia() {
   hue_.Set(kSepiaHue);

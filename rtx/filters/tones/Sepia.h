@@ -8,6 +8,8 @@
 #include "rtx/filters/dialogs/LinkedValue.h"
 #include "rtx/filters/effects/FilterTable.h"
 
+class RColorSlider;
+
 constexpr int32_t kFilterSepia = 1060;
 // The sepia tint of the dialog's button.
 constexpr int32_t kSepiaHue = 33, kSepiaSaturation = 84;
@@ -43,6 +45,7 @@ class SepiaDlg : public FilterDialogEx {
   void Changed();
   Sepia* filter_;
   LinkedValue hue_, saturation_;
+  RColorSlider* SaturationRamp() const;
   bool ready_ = false;
   DECLARE_RESPONSE_TABLE(SepiaDlg);
 };

@@ -16,6 +16,7 @@
 #include "rtx/filters/tones/GammaFilter.h"
 #include "rtx/filters/tones/LevelDialog.h"
 #include "rtx/filters/tones/Sepia.h"
+#include "rtx/controls/RColorSlider.h"
 #include "rtx/filters/tones/ToneFilters.h"
 
 namespace {
@@ -208,7 +209,17 @@ TEST_F(ToneDialogs, SepiaZeroIsTheLuminanceGreyAndItsButtonSetsTheSepiaTint) {
   SepiaSaturation.Set(10);
   const int32_t r = RunWith(f, [&](HWND d) {
     EXPECT_EQ("200", Text(d, 1062));
+    // The hue's slider shows the hue circle, the saturation's the ramp of the hue chosen.
+    auto* hue = dynamic_cast<RColorSlider*>(TWindow::GetWindowPtr(GetDlgItem(d, 1061)));
+    auto* saturation = dynamic_cast<RColorSlider*>(TWindow::GetWindowPtr(GetDlgItem(d, 1064)));
+    ASSERT_NE(nullptr, hue);
+    ASSERT_NE(nullptr, saturation);
+    char type[32] = {};
+    GetClassNameA(GetDlgItem(d, 1064), type, sizeof type);
+    EXPECT_STREQ("RColorSlider", type);
+    EXPECT_EQ(200, saturation->Hue());
     Click(d, 1067);
+    EXPECT_EQ(33, saturation->Hue()) << "the button's hue redraws the ramp";
     EXPECT_EQ("33", Text(d, 1062));
     EXPECT_EQ("84", Text(d, 1065));
     EXPECT_EQ(33, f.hue);

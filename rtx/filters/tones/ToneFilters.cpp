@@ -148,11 +148,9 @@ int32_t Posterize::Map(Colorpctldef* picture, const uint8_t* source, FilterProgr
 
 int32_t Posterize::RunDialog(HWND) {
   levels = std::clamp<int32_t>(PosterizeLevels.Get(), 2, 256);
-  try {
+  {
     PosterizeDialog dialog(this);
     if (dialog.Execute() != IDOK) return 0;
-  } catch (...) {
-    return 0;
   }
   PosterizeLevels.Set((int16_t)levels);
   return 1;

@@ -82,11 +82,13 @@ __declspec(dllexport) void __cdecl CancelMain(int16_t selector, FilterRecord*, i
 }
 
 // First a rectangle past every edge (filled with 0x11 as far as the host's row bytes
-// say), then an inverted one; the data word records what the host handed out:
+// say), with the record's whole size enlarged to take it in, then an inverted one; the
+// data word records what the host handed out:
 // bit 0 the clipped row bytes, bit 1 no buffer for the inverted rectangle.
 __declspec(dllexport) void __cdecl OutsideMain(int16_t selector, FilterRecord* r, intptr_t* data, int16_t*) {
   if (selector == kPluginSelectorStart) {
     *data = 0;
+    r->wholeSize = PluginPoint16{(int16_t)(Height(r) + 10), (int16_t)(Width(r) + 10)};
     r->outRect = PluginRect16{-5, -5, (int16_t)(Height(r) + 10), (int16_t)(Width(r) + 10)};
     r->outLoPlane = 0;
     r->outHiPlane = (int16_t)(r->planes - 1);
@@ -121,7 +123,9 @@ __declspec(dllexport) void __cdecl MaskMain(int16_t selector, FilterRecord* r, i
 
 // Row 0 of a grey picture receives: the grey of RGB (10, 20, 30) (3 bytes), the RGB of
 // CMYK (255, 0, 0, 9) (3 bytes), the chooser's answer, a resampled value, displayPixels'
-// answer, 1 when 1.0 / 0.0 came back infinite, the host's imageMode and planes.
+// answer, 1 when 1.0 / 0.0 came back infinite, the host's imageMode and planes, and
+// displayPixels' answers to inverted bounds and to a rectangle reaching outside them, and
+// the whole dots of the horizontal and vertical resolution.
 __declspec(dllexport) void __cdecl ServicesMain(int16_t selector, FilterRecord* r, intptr_t* data, int16_t*) {
   static uint8_t results[16];
   if (selector == kPluginSelectorStart) {
@@ -155,6 +159,13 @@ __declspec(dllexport) void __cdecl ServicesMain(int16_t selector, FilterRecord* 
     HBITMAP bitmap = ::CreateCompatibleBitmap(dc, 8, 8);
     HGDIOBJ old = ::SelectObject(dc, bitmap);
     results[8] = (uint8_t)r->displayPixels(&map, &shown, 0, 0, dc);
+    PluginPixelMap inverted{1, 0, 4, 1, 0, 1, 12, 1, 1, pixels};
+    PluginRect16 one{0, 0, 1, 1};
+    results[12] = (uint8_t)r->displayPixels(&inverted, &one, 0, 0, dc);
+    PluginRect16 beyond{0, 2, 1, 8};
+    results[13] = (uint8_t)r->displayPixels(&map, &beyond, 0, 0, dc);
+    results[14] = (uint8_t)(r->imageHRes >> 16);
+    results[15] = (uint8_t)(r->imageVRes >> 16);
     ::SelectObject(dc, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(dc);
