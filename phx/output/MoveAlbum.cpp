@@ -462,7 +462,16 @@ bool PhxCategoryOutput::MoveFolderAlbum(PhxCategory& album, const std::string& s
       ++moved;
       references.Relink(to.c_str());
     }
-    if (fileCopied) ++copied;
+    // A photo moved under a new name takes its entry along (memo, keywords, rotation), so
+    // that the rescan below does not give them to the file that stood at the old name.
+    if (fileCopied) {
+      ++copied;
+      const std::string newName = FileNameOfPath(to);
+      if (newName != name) {
+        CopyRecordName(entry->Record().name, newName.c_str());
+        album.SetChanged(true);
+      }
+    }
   }
   // When nothing could be copied the album goes back before it is brought up to date, so
   // that its entries (memos, keywords) are found again where they are.
