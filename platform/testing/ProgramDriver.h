@@ -148,6 +148,9 @@ void ClickButton(HWND dialog, int id);
 // The texts of a list-view's items (column 0, or the column given) and a tree-view's items
 // (depth first, each indented two spaces a level), read across processes.
 std::vector<std::string> ListViewItems(HWND listView, int column = 0);
+// The folder an open or save dialog of another process shows (CDM_GETFOLDERPATH), empty
+// when it does not answer.
+std::string FileDialogFolder(HWND dialog);
 std::vector<std::string> TreeViewItems(HWND treeView);
 // The selected tree item's text, or "" when none.
 std::string TreeViewSelection(HWND treeView);
