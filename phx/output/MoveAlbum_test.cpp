@@ -19,6 +19,7 @@
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxFileSystem.h"
 #include "albumbase/PhxMessages.h"
+#include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -129,13 +130,21 @@ TEST_F(MoveAlbumTest, AWholeMoveTakesThePhotosTheReferencesAndTheOldFolder) {
   picks->SaveItems();
   picks->DeleteAllItems();
   const std::string target = place.place.File("新しい場所");
+  // The tree hears of the album's new place: its node's text, then its place among its
+  // siblings.
+  struct Tree : AlbumTreeView {
+    std::vector<std::string> told;
+    void UpdateAlbum(PhxCategory& a) override { told.push_back(std::string("text ") + a.PathText()); }
+    void SortAlbumNode(PhxCategory& a) override { told.push_back(std::string("sort ") + a.PathText()); }
+  } tree;
 
-  PhxCategoryOutput move(album, nullptr, nullptr);
+  PhxCategoryOutput move(album, nullptr, &tree);
   move.SetDestinationPath(target);
   move.Perform();
   ASSERT_EQ(1u, gScript.boxes.size());
   EXPECT_EQ("分類 '写真' の場所を移動します。元に戻すことはできません。\nよろしいですか？", gScript.boxes[0]);
   EXPECT_EQ(target, album->PathText());
+  EXPECT_EQ((std::vector<std::string>{"text " + target, "sort " + target}), tree.told);
   for (const char* n : {"0.bmp", "1.bmp", "2.bmp"}) EXPECT_TRUE(Exists(target + "\\" + n)) << n;
   EXPECT_FALSE(Exists(old)) << "the emptied old folder is removed";
   EXPECT_EQ((std::vector<std::string>{"0.bmp", "1.bmp", "2.bmp"}), Names(album));
