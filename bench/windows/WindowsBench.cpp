@@ -272,14 +272,16 @@ struct TwoFolderAlbums {
     b->Rescan(nullptr, nullptr, nullptr);
     paneB->RefillFromAlbum();
   }
+  // False, with the benchmark skipped, when the photos are not there.
+  bool Ready(benchmark::State& state) const {
+    if (!ok) state.SkipWithError("PHX_BENCH_PHOTOS names no folder of 200 photos");
+    return ok;
+  }
 };
 
 void BM_CopyTwoHundredPhotosToAnotherFolderAlbum(benchmark::State& state) {
   TwoFolderAlbums albums;
-  if (!albums.ok) {
-    state.SkipWithError("PHX_BENCH_PHOTOS names no folder of 200 photos");
-    return;
-  }
+  if (!albums.Ready(state)) return;
   for (auto _ : state) {
     TwoFolderAlbums::MarkAll(*albums.paneA);
     CopyPhotosToPane(albums.paneA.get(), albums.paneB.get());
@@ -295,10 +297,7 @@ BENCHMARK(BM_CopyTwoHundredPhotosToAnotherFolderAlbum)->Unit(benchmark::kMillise
 // There and back: two moves of 200 photos.
 void BM_MoveTwoHundredPhotosThereAndBack(benchmark::State& state) {
   TwoFolderAlbums albums;
-  if (!albums.ok) {
-    state.SkipWithError("PHX_BENCH_PHOTOS names no folder of 200 photos");
-    return;
-  }
+  if (!albums.Ready(state)) return;
   for (auto _ : state) {
     TwoFolderAlbums::MarkAll(*albums.paneA);
     MovePhotosToPane(albums.paneA.get(), albums.paneB.get());
