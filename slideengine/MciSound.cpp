@@ -142,7 +142,10 @@ bool MciControl::Close() {
 
 bool MciControl::Failed() {
   Close();
-  ShowCaughtException(notify_);
+  if (showFailure_)
+    showFailure_();
+  else
+    ShowCaughtException(notify_);
   return false;
 }
 

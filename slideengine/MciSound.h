@@ -7,6 +7,7 @@
 #include <mmsystem.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // mciSendCommandA and mciGetErrorStringA, or the tests' stand-ins.
@@ -68,9 +69,13 @@ class MciControl {
   bool IsDevice(MCIDEVICEID id) const { return id != 0 && sound_.DeviceId() == id; }
   MciSound& Sound() { return sound_; }
   bool IsCd() const { return type_ == "cdaudio"; }
+  // Shows the failure being handled (called inside the handler); by default its message box
+  // over the notify window. A show puts its own, which holds the show still behind the box.
+  void SetFailureDisplay(std::function<void()> show) { showFailure_ = std::move(show); }
 
  private:
   bool Failed();
+  std::function<void()> showFailure_;
   MciSound sound_;
   HWND notify_;
   std::string type_, element_;

@@ -111,29 +111,33 @@ DWORD Component::Channels(const MIXERCONTROLA& c) const {
   return (c.fdwControl & MIXERCONTROL_CONTROLF_UNIFORM) ? 1 : std::max<DWORD>(line_.cChannels, 1);
 }
 
-bool Component::Read(const MIXERCONTROLA& c, std::vector<DWORD>& values) {
-  values.assign(Channels(c), 0);
+// One request's buffer: a value per channel, and per item of a list or mixer control (the
+// driver fills channels x items values).
+std::vector<DWORD> Component::Buffer(const MIXERCONTROLA& c) const {
+  return std::vector<DWORD>(size_t(Channels(c)) * std::max<DWORD>(c.cMultipleItems, 1), 0);
+}
+
+bool Component::Request(const MIXERCONTROLA& c, std::vector<DWORD>& values, bool set) {
   MIXERCONTROLDETAILS d{};
   d.cbStruct = sizeof d;
   d.dwControlID = c.dwControlID;
-  d.cChannels = DWORD(values.size());
+  d.cChannels = Channels(c);
   d.cMultipleItems = c.cMultipleItems;
   d.cbDetails = sizeof(DWORD);
   d.paDetails = values.data();
-  return gApi->getDetails(Object(), &d, MIXER_GETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR;
+  return (set ? gApi->setDetails(Object(), &d, MIXER_SETCONTROLDETAILSF_VALUE)
+              : gApi->getDetails(Object(), &d, MIXER_GETCONTROLDETAILSF_VALUE)) == MMSYSERR_NOERROR;
+}
+
+bool Component::Read(const MIXERCONTROLA& c, std::vector<DWORD>& values) {
+  values = Buffer(c);
+  return Request(c, values, false);
 }
 
 bool Component::Write(const MIXERCONTROLA& c, const std::vector<DWORD>& values) {
-  std::vector<DWORD> v = values;
-  v.resize(Channels(c), v.empty() ? 0 : v.back());
-  MIXERCONTROLDETAILS d{};
-  d.cbStruct = sizeof d;
-  d.dwControlID = c.dwControlID;
-  d.cChannels = DWORD(v.size());
-  d.cMultipleItems = c.cMultipleItems;
-  d.cbDetails = sizeof(DWORD);
-  d.paDetails = v.data();
-  return gApi->setDetails(Object(), &d, MIXER_SETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR;
+  std::vector<DWORD> v = Buffer(c);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = values.empty() ? 0 : values[std::min(i, values.size() - 1)];
+  return Request(c, v, true);
 }
 
 bool Component::Refresh() {
@@ -218,18 +222,25 @@ bool Component::SetLevel(DWORD type, int32_t level) {
   return c && Write(*c, std::vector<DWORD>(Channels(*c), ToControl(*c, level)));
 }
 
-Component::Snapshot Component::Save() {
-  Snapshot s;
-  for (const auto& c : controls_) {
-    std::vector<DWORD> v;
-    if (Read(c, v)) s.emplace_back(c, v);
+Component::Levels Component::Save(bool tone) {
+  Levels l;
+  l.hasVolume = GetVolume(l.volume) && GetBalance(l.balance);
+  l.hasMute = GetMute(l.mute);
+  if (tone) {
+    l.hasTreble = GetLevel(MIXERCONTROL_CONTROLTYPE_TREBLE, l.treble);
+    l.hasBass = GetLevel(MIXERCONTROL_CONTROLTYPE_BASS, l.bass);
   }
-  return s;
+  return l;
 }
 
-void Component::Restore(const Snapshot& snapshot) {
-  for (const auto& [control, values] : snapshot) Write(control, values);
-  lastVolume_.clear();
+void Component::Restore(const Levels& l) {
+  if (l.hasVolume) {
+    SetVolume(l.volume);
+    SetBalance(l.balance);
+  }
+  if (l.hasMute) SetMute(l.mute);
+  if (l.hasTreble) SetLevel(MIXERCONTROL_CONTROLTYPE_TREBLE, l.treble);
+  if (l.hasBass) SetLevel(MIXERCONTROL_CONTROLTYPE_BASS, l.bass);
 }
 
 }  // namespace Mixer
@@ -243,12 +254,12 @@ bool PhxMixer::Open() {
       master_.reset();
       return false;
     }
-    saved_ = master_->Save();
+    saved_ = master_->Save(true);
     for (int i = 0; i < 3; ++i) {
       Mixer::Component source;
       if (!source.OpenSource(kSpeakers, kSources[i])) continue;
       found_[i] = true;
-      sources_[i] = source.Save();
+      sources_[i] = source.Save(false);
       source.SetVolume(65535);
       source.SetBalance(0);
       source.SetMute(false);

@@ -1,7 +1,8 @@
 // The loudspeakers' mixer while a show with sound runs: volume, balance, mute, treble and
 // bass of the loudspeaker line in program units (levels 0..65535, balance -65535..65535,
 // mute 0 or 1). Opening it sets the CD, synthesizer and wave lines to full level, centred
-// and unmuted; closing puts back everything it found. All requests go through one seam
+// and unmuted; closing puts back the loudspeakers' five settings and the sources' volume,
+// balance and mute as it read them. All requests go through one seam
 // (the winmm mixer calls, or the tests' stand-in); mixer device 0 only.
 #pragma once
 #include <windows.h>
@@ -47,17 +48,23 @@ class Component {
   bool SetMute(bool on);
   bool GetLevel(DWORD type, int32_t& level);  // treble, bass
   bool SetLevel(DWORD type, int32_t level);
-  // Every control's values as the card holds them, and those values written back: the
-  // levels found are put back exactly, not through the lossy program units.
-  using Snapshot = std::vector<std::pair<MIXERCONTROLA, std::vector<DWORD>>>;
-  Snapshot Save();
-  void Restore(const Snapshot& snapshot);
+  // The settings of a line in program units, read at opening and written back at the end:
+  // volume, balance, mute, treble, bass, in that order; a setting the line lacks is skipped.
+  struct Levels {
+    bool hasVolume = false, hasMute = false, hasTreble = false, hasBass = false;
+    int32_t volume = 0, balance = 0, treble = 0, bass = 0;
+    bool mute = false;
+  };
+  Levels Save(bool tone);
+  void Restore(const Levels& levels);
 
  private:
   bool FindDestination(DWORD type);
   bool FindSource(DWORD type);
   bool LoadControls();
   DWORD Channels(const MIXERCONTROLA& c) const;
+  std::vector<DWORD> Buffer(const MIXERCONTROLA& c) const;
+  bool Request(const MIXERCONTROLA& c, std::vector<DWORD>& values, bool set);
   bool Read(const MIXERCONTROLA& c, std::vector<DWORD>& values);
   bool Write(const MIXERCONTROLA& c, const std::vector<DWORD>& values);
   bool ApplyVolume(uint32_t volume, int32_t balance);
@@ -92,7 +99,7 @@ class PhxMixer {
 
  private:
   std::unique_ptr<Mixer::Component> master_;
-  Mixer::Component::Snapshot saved_;
-  Mixer::Component::Snapshot sources_[3];
+  Mixer::Component::Levels saved_;
+  Mixer::Component::Levels sources_[3];
   bool found_[3] = {};
 };

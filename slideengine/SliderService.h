@@ -96,6 +96,9 @@ class Base {
   virtual bool CanStepUp() const { return GetValue() < NextTick(GetValue()); }
   virtual bool CanStepDown() const { return PrevTick(GetValue()) < GetValue(); }
   virtual bool IsOn() const { return false; }
+  // The square button: the go-on action while the service stands stopped (paused), else its
+  // stop action.
+  bool Toggle() { return IsOn() ? Stop() : Start(); }
   virtual void BuildTicks();
   virtual int NextTick(int v) const;
   virtual int PrevTick(int v) const;

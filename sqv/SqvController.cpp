@@ -304,9 +304,7 @@ INT_PTR CALLBACK ControllerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
           break;
         case kCmStop:
           StopTimer(dialog);
-          if (s && gController->toolbar) {
-            if (s->IsOn()) s->Start(); else s->Stop();
-          }
+          if (s && gController->toolbar) s->Toggle();
           UpdateController(dialog);
           StartTimer(dialog);
           break;

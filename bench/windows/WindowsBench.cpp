@@ -25,7 +25,11 @@
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhotoTransfer.h"
 #include "phx/windows/PhxWind.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
+#include "phx/controls/PhxErrorLog.h"
 #include "platform/classlib/TFrameWindow.h"
 
 namespace {
@@ -216,5 +220,93 @@ void BM_ThumbnailSheetOf1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ThumbnailSheetOf1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Two folder albums, each in an album pane: 200 camera photos in the first (the folder
+// PHX_BENCH_PHOTOS names, made by bench/make-photos.sh), the second empty. The split bar's
+// copy and move, as the user starts them with every photo marked; no question comes up.
+struct TwoFolderAlbums {
+  catalogtest::CatalogPlace place{"benchxfer"};
+  std::unique_ptr<XTDList> formats = catalogtest::ProgramFormats();
+  PhxData catalog{place.Folders(), formats.get()};
+  std::string first = place.Folder("一"), second = place.Folder("二");
+  PhxCategory* a = nullptr;
+  PhxCategory* b = nullptr;
+  std::unique_ptr<PhxPane> paneA, paneB;
+  PhxAppLink link;
+  bool ok = false;
+
+  TwoFolderAlbums() {
+    const char* photos = std::getenv("PHX_BENCH_PHOTOS");
+    if (!photos) return;
+    for (int i = 0; i < 200; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "\\P%04d.JPG", i);
+      if (!CopyFileA((std::string(photos) + name).c_str(), (first + name).c_str(), FALSE)) return;
+    }
+    link.title = "bench";
+    SetAppLink(&link);
+    SetMessageBoxFunction([](HWND, const char*, const char*, UINT) { return IDYES; });
+    SetTransferErrorSink([](PhxErrorLog&) {});
+    a = catalog.NewFolderAlbum("一", first.c_str(), nullptr);
+    b = catalog.NewFolderAlbum("二", second.c_str(), nullptr);
+    paneA = std::make_unique<PhxPane>(nullptr, &catalog, a);
+    paneB = std::make_unique<PhxPane>(nullptr, &catalog, b);
+    ok = a && b && a->Items().Count() == 200;
+  }
+  ~TwoFolderAlbums() {
+    SetTransferErrorSink(nullptr);
+    SetMessageBoxFunction(nullptr);
+    SetAppLink(nullptr);
+  }
+  static void MarkAll(PhxPane& pane) {
+    for (int i = 0; i < pane.Count(); ++i) pane.Entry(i)->SetMarked(true);
+    pane.RefillFromAlbum();
+  }
+  // The second album emptied again: its files and entries.
+  void EmptySecond() {
+    for (int i = 0; i < 200; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "\\P%04d.JPG", i);
+      DeleteFileA((second + name).c_str());
+    }
+    b->Rescan(nullptr, nullptr, nullptr);
+    paneB->RefillFromAlbum();
+  }
+  // False, with the benchmark skipped, when the photos are not there.
+  bool Ready(benchmark::State& state) const {
+    if (!ok) state.SkipWithError("PHX_BENCH_PHOTOS names no folder of 200 photos");
+    return ok;
+  }
+};
+
+void BM_CopyTwoHundredPhotosToAnotherFolderAlbum(benchmark::State& state) {
+  TwoFolderAlbums albums;
+  if (!albums.Ready(state)) return;
+  for (auto _ : state) {
+    TwoFolderAlbums::MarkAll(*albums.paneA);
+    CopyPhotosToPane(albums.paneA.get(), albums.paneB.get());
+    state.PauseTiming();
+    if (albums.b->Items().Count() != 200) state.SkipWithError("not every photo was copied");
+    albums.EmptySecond();
+    state.ResumeTiming();
+  }
+  state.counters["photos"] = 200;
+}
+BENCHMARK(BM_CopyTwoHundredPhotosToAnotherFolderAlbum)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// There and back: two moves of 200 photos.
+void BM_MoveTwoHundredPhotosThereAndBack(benchmark::State& state) {
+  TwoFolderAlbums albums;
+  if (!albums.Ready(state)) return;
+  for (auto _ : state) {
+    TwoFolderAlbums::MarkAll(*albums.paneA);
+    MovePhotosToPane(albums.paneA.get(), albums.paneB.get());
+    TwoFolderAlbums::MarkAll(*albums.paneB);
+    MovePhotosToPane(albums.paneB.get(), albums.paneA.get());
+    if (albums.a->Items().Count() != 200 || albums.b->Items().Count() != 0) state.SkipWithError("a move fell short");
+  }
+  state.counters["photos"] = 200;
+}
+BENCHMARK(BM_MoveTwoHundredPhotosThereAndBack)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -152,7 +152,8 @@ TEST(CdrJourney, MarkedPhotosGoThroughTheLibraryToTheWriterAndTheStagingFolderGo
 }
 
 // The slide-save dialog's "CD-R保存": the package, player included, goes onto the disc
-// from a staging folder that is deleted after.
+// from a staging folder that is deleted after; the next save starts in the folder the first
+// one showed.
 TEST(CdrJourney, TheSlidePackageGoesOntoTheDiscWithItsPlayer) {
   driver::ProgramFolder program("cdrslides");
   const std::string photos = program.File("写真");
@@ -173,6 +174,8 @@ TEST(CdrJourney, TheSlidePackageGoesOntoTheDiscWithItsPlayer) {
   HWND dialog = phx.WaitForWindow("#32770", "スライド保存", 20000);
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("cdr-no-package-dialog");
   phx.WaitIdle();
+  std::string startFolder;
+  ASSERT_TRUE(driver::WaitUntil([&] { return !(startFolder = driver::FileDialogFolder(dialog)).empty(); }, 5000));
   // The button lives in the dialog's own part, a child of the file dialog.
   HWND cdButton = driver::FindChild(dialog, "Button", kPackageCdWrite);
   ASSERT_NE(nullptr, cdButton);
@@ -191,6 +194,19 @@ TEST(CdrJourney, TheSlidePackageGoesOntoTheDiscWithItsPlayer) {
   for (int i = 1; i <= count; ++i) files.push_back(ListValue(list, ("Path" + std::to_string(i)).c_str()));
   for (const char* must : {"phxslide.sqv", "SQV.EXE", "Autorun.inf", "playsqv.htm"})
     EXPECT_NE(files.end(), std::find(files.begin(), files.end(), staging + "\\" + must)) << must;
+  // The next save starts where this one did, not in the staging folder.
+  ::PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  HWND next = phx.WaitForWindow("#32770", "スライド保存", 20000);
+  ASSERT_NE(nullptr, next) << driver::Shot::OfScreen().Save("cdr-no-second-package-dialog");
+  phx.WaitIdle();
+  std::string nextFolder;
+  EXPECT_TRUE(driver::WaitUntil([&] { return (nextFolder = driver::FileDialogFolder(next)) == startFolder; }, 5000))
+      << startFolder << " / " << nextFolder;
+  HWND field = ::GetDlgItem(next, 1152) ? ::GetDlgItem(next, 1152) : ::GetDlgItem(next, 1148);
+  ASSERT_NE(nullptr, field);
+  EXPECT_EQ("phxslide.sqv", driver::Text(field));
+  ::PostMessageA(next, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(next); }, 5000));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

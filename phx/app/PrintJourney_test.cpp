@@ -148,6 +148,24 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   ASSERT_TRUE(TypeNumber(dialog, 17907, 2));
   SetCheck(dialog, 17701, true);
   phx.WaitIdle();
+  // The 枚数 tab lists the photos as thumbnails, each with its number of prints under it.
+  HWND countPage = PageWith(dialog, 17901);
+  ASSERT_NE(nullptr, countPage);
+  HWND tabs = driver::FindChild(dialog, "SysTabControl32");
+  ASSERT_NE(nullptr, tabs);
+  for (const RECT& r : driver::TabRects(tabs)) {
+    if (::IsWindowVisible(countPage)) break;
+    driver::Click(tabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    driver::WaitUntil([&] { return ::IsWindowVisible(countPage) != FALSE; }, 1500);
+  }
+  ASSERT_TRUE(::IsWindowVisible(countPage)) << driver::Shot::OfWindow(dialog).Save("photo-print-no-count-tab");
+  HWND photoList = ::GetDlgItem(countPage, 17901);
+  EXPECT_EQ("ov:Phx32MultiListBox", driver::ClassOf(photoList));
+  phx.WaitIdle();
+  bool thumbnails = false;
+  const driver::Shot counts = driver::ShotShowing(dialog, photoList, 20, &thumbnails);
+  counts.Save("photo-print-count-tab");
+  EXPECT_TRUE(thumbnails) << "the photos' thumbnails on their cards";
   char last[16] = {};
   ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
   EXPECT_STREQ(last, "8") << "2 x 2 index slots and 25 photos on four cells a sheet";

@@ -1,6 +1,7 @@
 // The slide-show package as a user saves it: PHX started from a private program folder
 // with a folder of photos, "スライド保存" chosen, a name typed into the save dialog, the
-// terms of use read once, and the data file then opened as the player opens it.
+// terms of use read once, and the data file then opened as the player opens it; the save
+// dialog's own "ﾗｲｾﾝｽ(&L)..." shows the terms over it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,23 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   }
   EXPECT_EQ(GetFileAttributesA((out + "\\trip.htm").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA((out + "\\a.JPG").c_str()), INVALID_FILE_ATTRIBUTES) << "no temporary picture left";
+
+  // "ﾗｲｾﾝｽ(&L)..." shows the terms over the save dialog, which waits behind them.
+  PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  dialog = phx.WaitForWindow("#32770", "スライド保存");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("package-no-second-dialog");
+  phx.WaitIdle();
+  HWND licence = driver::FindChild(dialog, "Button", 15254);
+  ASSERT_NE(nullptr, licence);
+  driver::ClickButton(GetParent(licence), 15254);
+  terms = phx.WaitForWindow("#32770", "デジカメVelmora スライド再生プログラムについて");
+  ASSERT_NE(nullptr, terms) << driver::Shot::OfScreen().Save("package-no-licence");
+  EXPECT_EQ(dialog, GetWindow(terms, GW_OWNER));
+  EXPECT_FALSE(IsWindowEnabled(dialog)) << "the save dialog waits behind the terms";
+  PostMessageA(terms, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(terms) && IsWindowEnabled(dialog); }, 5000));
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

@@ -1,6 +1,7 @@
 #include "phx/dialogs/SlideSaveDialog.h"
 
 #include <memory>
+#include <string>
 
 #include "phx/controls/PhxDialogBase.h"
 #include "albumbase/PhxAppLink.h"
@@ -130,16 +131,56 @@ void SaveDialog::CmOnlineFolder() {
 
 }  // namespace phxslsv
 
+namespace {
+
+// A save dialog's file data and the current folder as they were before the dialog ran.
+class KeptFileData {
+ public:
+  explicit KeptFileData(const TOpenSaveDialog::TData& data)
+      : fileName_(data.FileName ? data.FileName : ""),
+        initialDir_(data.InitialDir ? data.InitialDir : ""),
+        hasInitialDir_(data.InitialDir != nullptr),
+        flags_(data.Flags),
+        filterIndex_(data.FilterIndex) {
+    char here[MAX_PATH] = {};
+    ::GetCurrentDirectoryA(sizeof here, here);
+    folder_ = here;
+  }
+  void Restore(TOpenSaveDialog::TData& data) const {
+    if (data.FileName && data.MaxPath > 0) lstrcpynA(data.FileName, fileName_.c_str(), data.MaxPath);
+    data.SetInitialDir(hasInitialDir_ ? initialDir_.c_str() : nullptr);
+    data.Flags = flags_;
+    data.FilterIndex = filterIndex_;
+    ::SetCurrentDirectoryA(folder_.c_str());
+  }
+
+ private:
+  std::string fileName_, initialDir_, folder_;
+  bool hasInitialDir_;
+  DWORD flags_;
+  int filterIndex_;
+};
+
+}  // namespace
+
 bool RunSlideSaveDialog(std::string& path, TOpenSaveDialog::TData& data, phxslsv::Mode mode, bool* copyPlayer,
                         bool& forCd, phxslsv::SettingsOpener settings) {
   forCd = false;
   data.Flags = TSystem::Has3dUI() ? (data.Flags | OFN_EXPLORER) : (data.Flags & ~OFN_EXPLORER);
+  // A package staged for a CD-R leaves the next save where this one started: its file data
+  // and the current folder are put back.
+  const KeptFileData kept(data);
   phxslsv::SaveDialog dialog(data, mode, copyPlayer ? *copyPlayer : false, forCd, std::move(settings));
   if (dialog.Execute() != IDOK) return false;
   if (copyPlayer) *copyPlayer = dialog.CopyPlayer();
   char chosen[MAX_PATH] = {};
   lstrcpynA(chosen, data.FileName, sizeof chosen);
   LowerCaseExtension(chosen);
+  if (forCd) {
+    kept.Restore(data);
+    path = chosen;
+    return true;
+  }
   if (FileExists(chosen) && !AskYesNoResFor(GetMainWindowHandle(), MB_YESNO | MB_ICONQUESTION, kAskReplace))
     return false;
   path = chosen;
@@ -161,9 +202,15 @@ bool RunPackageSaveDialog(std::string& path, bool& copyPlayer, bool& forCd, phxs
 
 void ShowTermsDialog(HWND owner) {
   try {
-    TWindow* parent = TWindow::GetWindowPtr(GetMainWindowHandle());
+    // The owner is held still behind the terms: the save dialog from its button, the main
+    // window before the first package.
+    std::unique_ptr<TWindow> alias;
+    TWindow* parent = owner ? TWindow::GetWindowPtr(owner) : nullptr;
+    if (!parent && owner) {
+      alias = std::make_unique<TWindow>(owner);
+      parent = alias.get();
+    }
     SqvLicenseDialog dialog(parent);
-    (void)owner;
     dialog.Execute();
     GetGeneralSettingsA().slidePackage = 1;
   } catch (...) {

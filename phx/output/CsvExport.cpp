@@ -229,12 +229,44 @@ int CountGroupAlbums(PhxData& catalog, uint32_t groupId, bool withSubgroups, boo
   return n;
 }
 
+namespace {
+
+// The entries of an album no window shows, for the time its rows are written: read from its
+// index file and brought up to date with its folder or library, so that the list names the
+// photos there are now; written back when that changed them, and let go afterwards. (Entries
+// kept in memory because they could not be written are newer than the file and are taken as
+// they are.)
+class ensure_items {
+ public:
+  explicit ensure_items(PhxCategory& album) : album_(album) {
+    if (GetSearchView().HasAlbumWindow(album)) return;
+    loaded_ = true;
+    if (!album.IsChanged()) album.LoadItems();
+    album.Rescan(nullptr, nullptr, nullptr);
+  }
+  ~ensure_items() {
+    if (!loaded_) return;
+    if (album_.IsChanged()) {
+      album_.SaveItems();
+      if (album_.IsChanged()) return;
+    }
+    album_.DeleteAllItems();
+  }
+  ensure_items(const ensure_items&) = delete;
+  ensure_items& operator=(const ensure_items&) = delete;
+
+ private:
+  PhxCategory& album_;
+  bool loaded_ = false;
+};
+
+}  // namespace
+
 bool WriteCsvFile(PhxData& catalog, const char* path, char quote, uint32_t targetId, bool withSubgroups,
                   const CsvColumnSet& columns, bool folderEntry) {
-  EnsureItems loaded(catalog);
   auto rows = [&](PhxCategory& album, ofile& file) {
     Progress::SetMessage(album.Name(), Progress::kSave);
-    loaded.Add(&album);
+    ensure_items loaded(album);
     WriteCsvAlbumRows(album, file, quote, columns);
   };
   if (targetId >= kFirstGroupId && targetId <= kLastGroupId) {

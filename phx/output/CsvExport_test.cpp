@@ -132,4 +132,40 @@ TEST(CsvFile, GroupsInOrderWholeMemosKeywordsAndEmptyGroups) {
   EXPECT_EQ(expected, Text(path));
 }
 
+// An album no window shows is listed as its folder holds it now: a photo deleted since
+// its index file was written is left out, one added since is listed; the index file is
+// brought up to date and the entries let go.
+TEST(CsvFile, AClosedAlbumIsListedAsItsFolderIsNow) {
+  catalogtest::CatalogPlace place("ＣＳＶ閉");
+  auto formats = catalogtest::ProgramFormats();
+  PhxData catalog(place.Folders(), formats.get());
+  const std::string folder = place.Folder("三");
+  auto grey = [](int, int) { return 0x808080u; };
+  catalogtest::WriteBmp24(folder + "\\gone.bmp", 8, 6, grey);
+  catalogtest::WriteBmp24(folder + "\\stays.bmp", 6, 4, grey);
+  PhxCategory* album = catalog.NewFolderAlbum("三", folder.c_str(), nullptr);
+  ASSERT_NE(nullptr, album);
+  album->SetChanged(true);
+  album->SaveItems();
+  album->DeleteAllItems();
+  ASSERT_TRUE(::DeleteFileA((folder + "\\gone.bmp").c_str()));
+  catalogtest::WriteBmp24(folder + "\\表紙.bmp", 4, 2, grey);
+
+  CsvColumnSet columns{};
+  columns.Reset();
+  for (int p = 0; p < kCsvColumns; ++p) columns.enabled[p] = 0;
+  for (int c : {0, 1}) columns.enabled[columns.PositionOf(c)] = 1;  // the name with its extension
+  const std::string path = place.File("closed.csv");
+  ASSERT_TRUE(WriteCsvFile(catalog, path.c_str(), '"', uint32_t(album->Id()), false, columns, false));
+  const std::string text = Text(path);
+  EXPECT_EQ(std::string::npos, text.find("gone.bmp")) << text;
+  EXPECT_NE(std::string::npos, text.find("\"stays.bmp\"")) << text;
+  EXPECT_NE(std::string::npos, text.find("\"表紙.bmp\"")) << text;
+  EXPECT_EQ(0, album->Items().Count()) << "the entries are let go";
+  album->LoadItems();
+  EXPECT_EQ(2, album->Items().Count()) << "the index file was brought up to date";
+  EXPECT_EQ(nullptr, album->FindEntryByName("gone.bmp"));
+  album->DeleteAllItems();
+}
+
 }  // namespace

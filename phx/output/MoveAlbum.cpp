@@ -21,7 +21,9 @@
 #include "phx/core/base/PhxShell.h"
 #include "albumbase/PhxStrings.h"
 #include "albumbase/PhxText.h"
+#include "phx/core/base/PhxFolderSettings.h"
 #include "phx/core/base/RecentPaths.h"
+#include "albumbase/PhxSjis.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxCommand.h"
@@ -242,9 +244,12 @@ std::vector<PhxCategory*> PhxCategoryOutput::CollectAlbums(PhxGroup& group) {
   return CollectGroupAlbums(group);
 }
 
-bool PhxCategoryOutput::PointAlbumAt(PhxCategory& album, const std::string& path) {
+bool PhxCategoryOutput::MoveAlbumLocation(PhxCategory& album, const std::string& path) {
   if (!album.MoveLocation(path.c_str())) return false;
-  if (tree_) tree_->UpdateAlbum(album);
+  if (tree_) {
+    tree_->UpdateAlbum(album);
+    tree_->SortAlbumNode(album);
+  }
   return true;
 }
 
@@ -365,7 +370,7 @@ bool PhxCategoryOutput::MovePartsAlbum(PhxCategory& album, const std::string& so
   bool copied = false;
   if (!MoveFileLogged(library, moved, nullptr, copied) && !copied) return true;
   references.Relink(moved.c_str());
-  PointAlbumAt(album, moved);
+  MoveAlbumLocation(album, moved);
   const int n = album.Items().Count();
   for (int i = 1; i <= n; ++i) Progress::Step(i, n);
   (void)source;
@@ -421,7 +426,7 @@ bool PhxCategoryOutput::MoveFolderAlbum(PhxCategory& album, const std::string& s
   }
 
   if (placement == kPlaceIndexFolder) album.SetItemFileInFolder(false);
-  if (!PointAlbumAt(album, target)) return true;
+  if (!MoveAlbumLocation(album, target)) return true;
   if (placement == kPlacePhotoFolder) album.SetItemFileInFolder(true);
 
   std::vector<PhxItemInfo*> entries;
@@ -462,14 +467,23 @@ bool PhxCategoryOutput::MoveFolderAlbum(PhxCategory& album, const std::string& s
       ++moved;
       references.Relink(to.c_str());
     }
-    if (fileCopied) ++copied;
+    // A photo moved under a new name takes its entry along (memo, keywords, rotation), so
+    // that the rescan below does not give them to the file that stood at the old name.
+    if (fileCopied) {
+      ++copied;
+      const std::string newName = FileNameOfPath(to);
+      if (newName != name) {
+        CopyRecordName(entry->Record().name, newName.c_str());
+        album.SetChanged(true);
+      }
+    }
   }
   // When nothing could be copied the album goes back before it is brought up to date, so
   // that its entries (memos, keywords) are found again where they are.
   const bool nothingCopied = total > 0 && copied == 0;
   if (nothingCopied) {
     list.SetTitle("すべての%sが移動できなかったため、元の場所に戻りました。", album.Kind());
-    PointAlbumAt(album, source);
+    MoveAlbumLocation(album, source);
   }
   album.Rescan(access.Pane(), access.Pane() ? RedrawEntryCallback : nullptr, nullptr);
   if (!nothingCopied) ReportResult(album, infos, total, moved, copied, list, source);
@@ -547,13 +561,55 @@ void MoveAlbumDialog::SetupWindow() {
   PhxDialogBase::SetupWindow();
   char format[128] = {};
   ::GetWindowTextA(GetHandle(), format, sizeof format);
-  const char* name = output_.Album() ? output_.Album()->Name() : output_.Group() ? output_.Group()->Name() : "";
+  // An album is named as the tree names it: by its folder while the tree shows paths.
+  std::string name = output_.Album() ? output_.Album()->Name() : output_.Group() ? output_.Group()->Name() : "";
+  if (PhxCategory* album = output_.Album()) {
+    if (output_.Tree() && output_.Tree()->ShowsAlbumPaths(*album)) {
+      name = album->PathText();
+      if (name.size() > 3 && EndsWithBackslash(name.c_str())) name.pop_back();
+    }
+  }
   char caption[600];
-  std::snprintf(caption, sizeof caption, format, name);
+  std::snprintf(caption, sizeof caption, format, name.c_str());
   ::SetWindowTextA(GetHandle(), caption);
+  ShowIndexFolderOption();
   // Help only where the help file is installed.
   ::EnableWindow(GetDlgItem(kHelpButton), !HelpContext::HelpPath().empty());
   Update();
+}
+
+// With an own folder for the index files (the preferences' 保存するﾌｫﾙﾀﾞを指定する), the
+// first choice names that folder, cut with "..." at its end to fit, instead of ｼｽﾃﾑﾌｫﾙﾀﾞ.
+void MoveAlbumDialog::ShowIndexFolderOption() {
+  const GeneralSettingsB& b = GetGeneralSettingsB();
+  std::string folder(b.indexFolder, strnlen(b.indexFolder, sizeof b.indexFolder));
+  if (b.indexInDoc != 0 || folder.empty()) return;
+  if (folder.size() > 3 && EndsWithBackslash(folder.c_str())) folder.pop_back();
+  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+  HWND option = GetDlgItem(kMovePlaceIndexFolder);
+  if (!option) return;
+  RECT r;
+  ::GetClientRect(option, &r);
+  // The text beside the radio button's box.
+  const int room = r.right - ::GetSystemMetrics(SM_CXMENUCHECK) - 6;
+  HDC dc = ::GetDC(option);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(option, WM_GETFONT, 0, 0)));
+  auto width = [&](const std::string& text) {
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    return int(size.cx);
+  };
+  std::string shown = folder;
+  if (width(shown) > room) {
+    size_t keep = folder.size();
+    do {
+      keep = sjis::CharStart(folder.c_str(), keep > 0 ? keep - 1 : 0);
+      shown = folder.substr(0, keep) + "...";
+    } while (keep > 0 && width(shown) > room);
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(option, dc);
+  ::SetWindowTextA(option, shown.c_str());
 }
 
 void MoveAlbumDialog::CmHelp() {

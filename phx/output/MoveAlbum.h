@@ -87,12 +87,14 @@ class PhxCategoryOutput {
   static std::string TargetFolderOf(PhxCategory& album);
   // The albums of a group and its subgroups, located without questions, in path order.
   static std::vector<PhxCategory*> CollectAlbums(PhxGroup& group);
+  AlbumTreeView* Tree() const { return tree_; }
 
  private:
   bool IsNetworkPlace(const std::string& folder) const;
   bool MovePartsAlbum(PhxCategory& album, const std::string& source, const std::string& target, bool groupMove);
   bool MoveFolderAlbum(PhxCategory& album, const std::string& source, std::string target, bool groupMove);
-  bool PointAlbumAt(PhxCategory& album, const std::string& path);
+  // Points the album at the path; its node in the tree takes its new text and place.
+  bool MoveAlbumLocation(PhxCategory& album, const std::string& path);
   struct EntryInfo;
   void ReportResult(PhxCategory& album, const std::vector<EntryInfo>& entries, int total, int moved, int copied,
                     PhxErrorLog& list, const std::string& source);
@@ -119,6 +121,7 @@ class MoveAlbumDialog : public PhxDialogBase {
   void CmMirror();
   void CmPlacement(WPARAM id);
   void CmHelp();
+  void ShowIndexFolderOption();
   // Offers a folder as destination; false when it was not taken.
   bool SetDestination(const std::string& folder, int button);
 

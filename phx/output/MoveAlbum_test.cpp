@@ -1,5 +1,6 @@
 // Moving albums to another folder: the photos go (copied, then deleted), the album points at
-// the new folder and the references to its photos follow; a clash answered No leaves the
+// the new folder and the references to its photos follow; a clash answered with a new name
+// moves the photo and its entry under that name; a clash answered No leaves the
 // photo behind in a new album "...（元の場所）" that keeps its memo; when nothing could be
 // copied the album stays where it was; the free space is counted in 64 bits; a group's
 // albums move in path order into numbered sub-folders, and Cancel ends the whole move.
@@ -18,6 +19,7 @@
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxFileSystem.h"
 #include "albumbase/PhxMessages.h"
+#include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -35,6 +37,7 @@ struct MoveScript {
   std::vector<std::string> boxes;    // message box texts
   std::vector<std::string> titles;   // the shown lists' captions
   std::vector<std::string> rows;     // "name : message" of the shown lists
+  std::string newName;                // the answer to 名前の変更, none: No
   uint64_t freeBytes = ~uint64_t(0);
 } gScript;
 
@@ -49,7 +52,11 @@ int ScriptedClash(PhxItemInfo*, const char*, const char* existing, bool& all) {
   }
   return answer;
 }
-int NoNewName(std::string&) { return IDNO; }
+int ScriptedNewName(std::string& path) {
+  if (gScript.newName.empty()) return IDNO;
+  path = path.substr(0, path.rfind('\\') + 1) + gScript.newName;
+  return IDYES;
+}
 void RecordList(PhxErrorLog& list) {
   gScript.titles.push_back(list.Caption());
   for (PhxErrorInfo* e = list.First(); e; e = PhxErrorLog::Next(e)) gScript.rows.push_back(e->Name() + " : " + e->Message());
@@ -58,12 +65,14 @@ bool ScriptedFree(const char*, uint64_t& bytes) {
   bytes = gScript.freeBytes;
   return true;
 }
-const MoveAlbumHooks kScripted{&ScriptedClash, &NoNewName, &RecordList, &ScriptedFree};
+const MoveAlbumHooks kScripted{&ScriptedClash, &ScriptedNewName, &RecordList, &ScriptedFree};
 
 int AnswerYes(HWND, const char* text, const char*, UINT) {
   gScript.boxes.push_back(text);
   return IDYES;
 }
+
+constexpr int kRenameAnswer = 14406;  // the question's 名前の変更(&R)... button
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -121,13 +130,21 @@ TEST_F(MoveAlbumTest, AWholeMoveTakesThePhotosTheReferencesAndTheOldFolder) {
   picks->SaveItems();
   picks->DeleteAllItems();
   const std::string target = place.place.File("新しい場所");
+  // The tree hears of the album's new place: its node's text, then its place among its
+  // siblings.
+  struct Tree : AlbumTreeView {
+    std::vector<std::string> told;
+    void UpdateAlbum(PhxCategory& a) override { told.push_back(std::string("text ") + a.PathText()); }
+    void SortAlbumNode(PhxCategory& a) override { told.push_back(std::string("sort ") + a.PathText()); }
+  } tree;
 
-  PhxCategoryOutput move(album, nullptr, nullptr);
+  PhxCategoryOutput move(album, nullptr, &tree);
   move.SetDestinationPath(target);
   move.Perform();
   ASSERT_EQ(1u, gScript.boxes.size());
   EXPECT_EQ("分類 '写真' の場所を移動します。元に戻すことはできません。\nよろしいですか？", gScript.boxes[0]);
   EXPECT_EQ(target, album->PathText());
+  EXPECT_EQ((std::vector<std::string>{"text " + target, "sort " + target}), tree.told);
   for (const char* n : {"0.bmp", "1.bmp", "2.bmp"}) EXPECT_TRUE(Exists(target + "\\" + n)) << n;
   EXPECT_FALSE(Exists(old)) << "the emptied old folder is removed";
   EXPECT_EQ((std::vector<std::string>{"0.bmp", "1.bmp", "2.bmp"}), Names(album));
@@ -167,6 +184,28 @@ TEST_F(MoveAlbumTest, WhatStaysBehindGetsAnAlbumOfItsOwn) {
   ASSERT_EQ(1u, gScript.titles.size());
   EXPECT_EQ("以下のファイルが '写真（元の場所）' に残りました。", gScript.titles[0]);
   EXPECT_EQ((std::vector<std::string>{"0.bmp : 移動が行われませんでした。"}), gScript.rows);
+}
+
+// A clash answered 名前の変更: the photo and its memo go under the new name, and the photo
+// that stood at the old name comes in bare.
+TEST_F(MoveAlbumTest, AClashAnsweredWithANewNameTakesTheEntryAlong) {
+  PhxCategory* album = Album("旧", 2);
+  const std::string target = place.place.Folder("先");
+  catalogtest::WriteBmp24(target + "\\0.bmp", 20, 4, Green);
+  gScript.answers = {kRenameAnswer};
+  gScript.newName = "表紙0.bmp";
+  PhxCategoryOutput move(album, nullptr, nullptr);
+  move.SetDestinationPath(target);
+  move.Perform();
+  EXPECT_EQ((std::vector<std::string>{"0.bmp"}), gScript.asked);
+  EXPECT_TRUE(Exists(target + "\\表紙0.bmp"));
+  EXPECT_EQ((std::vector<std::string>{"0.bmp", "1.bmp", "表紙0.bmp"}), Names(album));
+  album->LoadItems();
+  EXPECT_EQ("残す思い出", album->FindEntryByName("表紙0.bmp")->Memo());
+  EXPECT_EQ("", album->FindEntryByName("0.bmp")->Memo()) << "the photo that was there has no memo of the moved one";
+  EXPECT_EQ(20, album->FindEntryByName("0.bmp")->Record().width);
+  album->DeleteAllItems();
+  EXPECT_TRUE(gScript.titles.empty());
 }
 
 // Nothing copied (a folder stands at every target name, which no copy can replace): the

@@ -640,6 +640,9 @@ TEST_F(BuiltInViewers, SettingsDialogTrackBarResetAndOk) {
     Click(d, 15611);
     EXPECT_FALSE(::IsWindowVisible(Item(d, 15612)));
     EXPECT_TRUE(::IsWindowVisible(Item(d, 15613)));
+    // The wallpapers as the drawing options list them: owner-drawn 48-pixel items.
+    EXPECT_TRUE(::GetWindowLongA(Item(d, 15613), GWL_STYLE) & CBS_OWNERDRAWFIXED);
+    EXPECT_EQ(48, ::SendMessageA(Item(d, 15613), CB_GETITEMHEIGHT, 0, 0));
     Click(d, 15609);
     EXPECT_FALSE(::IsWindowVisible(Item(d, 15612)));
     EXPECT_FALSE(::IsWindowVisible(Item(d, 15613)));

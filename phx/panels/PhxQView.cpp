@@ -24,6 +24,7 @@
 #include "albumconverters/ImageFileOps.h"
 #include "albumpicture/DisplayPicture.h"
 #include "albumpicture/ImageRecord.h"
+#include "phx/output/SendFiles.h"
 #include "phx/output/SendToDialog.h"
 #include "phx/panels/ViewerDelete.h"
 #include "phx/windows/ItemMemoDialog.h"
@@ -755,9 +756,10 @@ void PhxQViewFrame::Print() {
       LaunchRetouchProgram("/p", d.entry->FullPath().c_str(), kWaitExit, INFINITE);
       return;
     }
-    char folder[MAX_PATH] = {};
-    GetTempPathA(sizeof folder, folder);
-    const std::string temp = std::string(folder) + DisplayName(*d.entry) + ".BMP";
+    // The part is staged where the photos to send are staged.
+    StagedPath staged;
+    MakeSendTempPath(staged, d.entry, ".BMP");
+    const std::string temp = staged.Current();
     ScopedImage picture;
     try {
       d.entry->LoadPictureQuiet(*picture, 0);

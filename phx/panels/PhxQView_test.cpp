@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "phx/output/SendFiles.h"
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxEnvironment.h"
@@ -692,7 +693,8 @@ bool RecordQvPicture(const ImageRecord&, HGLOBAL document, const char*) {
 
 // A part shown in the quick viewer goes to the retouch program by pasting: the program is
 // found under the foreground window, asked, and sent the paste with the picture on the
-// clipboard. Without the paste targets nothing is found and 12806 says so.
+// clipboard. Without the paste targets nothing is found and 12806 says so. Printing it
+// goes through a picture file staged in the sending folder.
 TEST_F(QuickViewer, APartGoesToTheRetouchProgramByPasting) {
   suitetest::TempFolder programs("修整");
   const std::string rtx = programs.File("RTX.EXE");
@@ -738,6 +740,15 @@ TEST_F(QuickViewer, APartGoesToTheRetouchProgramByPasting) {
   EXPECT_EQ("Corvinaフォトレタッチが起動されていません。", gQvBoxes[0]);
   EXPECT_FALSE(gQvPut);
   CloseRetouchWindows();
+  // Printing the part: it is staged as a picture file where the photos to send are staged,
+  // printed from there and deleted after.
+  DeleteFileA((rtx + ".cmdline").c_str());
+  const std::string staged = SendFolder::Path() + "一.BMP";
+  Command(h, 25012);
+  ASSERT_TRUE(WaitForFile(rtx + ".cmdline"));
+  EXPECT_EQ(BuildRetouchCommandLine(rtx, "/p", staged.c_str()), ReadText(rtx + ".cmdline"));
+  CloseRetouchWindows();
+  EXPECT_TRUE(ctltest::PumpUntil([&] { return GetFileAttributesA(staged.c_str()) == INVALID_FILE_ATTRIBUTES; }, 5000));
   SetClipboardSink(before);
   SetMessageBoxFunction(nullptr);
   SetProgramFilePath(nullptr);

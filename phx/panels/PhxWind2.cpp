@@ -185,11 +185,14 @@ void PhxWind2::CmSavePackage() {
   if (!GetGeneralSettingsA().slidePackage) ShowTermsDialog(GetMainWindowHandle());
   if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) return;
   request.programFolder = GetProgramFolder();
+  request.progress = [](const char* text, int64_t done, int64_t total) {
+    if (text) Progress::SetMessage(text, 0);
+    Progress::Step(int(done), int(total));
+  };
   try {
     {
       Progress progress("", 0);
       WriteAlbumPackage(request, *this);
-      Progress::Step(100, 100);
       Sleep(400);
     }
     // A package staged for a CD-R goes to the writer, then its staging folder goes.

@@ -43,12 +43,14 @@ void PhxBiDialog::Check(int id, bool on) { ::CheckDlgButton(HWindow, id, on ? BS
 
 void PhxBiDialog::SetupWindow() {
   PhxDialogBase::SetupWindow();
-  HWND list = ::GetDlgItem(HWindow, kWallpapers);
-  PhxWall& walls = PaneWallpapers();
-  for (int i = 0; i < walls.Count(); ++i) {
-    const char* name = walls.Name(i);
-    ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name ? name : ""));
-  }
+  // The wallpapers as pictures with their names, the list's field 48 pixels high and the
+  // dialog taller by what it grew.
+  wallpapers_.Attach(HWindow, kWallpapers);
+  RECT before;
+  ::GetWindowRect(wallpapers_.Handle(), &before);
+  ::MapWindowPoints(nullptr, HWindow, reinterpret_cast<POINT*>(&before), 2);
+  GrowDialogBelow(HWindow, before.bottom, wallpapers_.DropDownHeight(), {});
+  wallpapers_.FitDropDown();
   FillControls();
   UpdateStates();
 }
@@ -70,7 +72,7 @@ void PhxBiDialog::FillControls() {
   Check(kStandard, a.backgroundKind == 0);
   Check(kColour, a.backgroundKind == 1);
   Check(kPicture, a.backgroundKind != 0 && a.backgroundKind != 1);
-  ::SendDlgItemMessageA(HWindow, kWallpapers, CB_SETCURSEL, a.wallpaper, 0);
+  wallpapers_.Select(a.wallpaper);
   colour_ = static_cast<COLORREF>(a.colour);
   ::InvalidateRect(::GetDlgItem(HWindow, kColourButton), nullptr, TRUE);
 }
@@ -108,6 +110,7 @@ void PhxBiDialog::CmColour() {
 
 LRESULT PhxBiDialog::EvDrawItem(WPARAM wp, LPARAM lp) {
   auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+  if (d && wp == kWallpapers) return wallpapers_.Draw(*d) ? TRUE : DefaultProcessing();
   if (wp != kColourButton || !d) return DefaultProcessing();
   RECT r = d->rcItem;
   ::DrawEdge(d->hDC, &r, (d->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include "phx/windows/BackCombo.h"
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/core/settings/ViewerSettings.h"
 
@@ -29,6 +30,7 @@ class PhxBiDialog : public PhxDialogBase {
   void Check(int id, bool on);
   ViewerSettings records_[2];
   COLORREF colour_;
+  BackCombo wallpapers_;
 
   DECLARE_RESPONSE_TABLE(PhxBiDialog);
 };

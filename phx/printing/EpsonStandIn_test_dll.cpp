@@ -1,7 +1,8 @@
 // A driver paper library for the tests, with the eight functions the program calls: it
 // reports one roll-paper record for every paper it is set to (but none for the business
 // card size), PRINT Image Matching support with the range 4, 6, 7, and makes its device
-// contexts on the printer it was opened for. Built a second time without its DeleteDC.
+// contexts on the printer it was opened for; it refuses the printer a test names. Built a
+// second time without its DeleteDC.
 #include <windows.h>
 
 #include <cstring>
@@ -25,6 +26,10 @@ extern "C" {
 __declspec(dllexport) DWORD WINAPI EPDM_Open(const char* device, const char*, DWORD version, DEVMODEA* mode,
                                              HANDLE* out) {
   if (version != 2 || !device || !mode || !out) return 1;
+  // A printer named in EPSON_STANDIN_REFUSE is not one of the library's.
+  char refused[256] = {};
+  if (::GetEnvironmentVariableA("EPSON_STANDIN_REFUSE", refused, sizeof refused) && std::strcmp(refused, device) == 0)
+    return 1;
   gState.device = device;
   gState.mode.assign(reinterpret_cast<char*>(mode),
                      reinterpret_cast<char*>(mode) + mode->dmSize + mode->dmDriverExtra);

@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/printing/PrnDevice.h"
 #include "phx/printing/PrnEpson.h"
 #include "phx/printing/PrnPhotoPaper.h"
+#include "phx/printing/PrnPhotoPrintout.h"
 #include "platform/testing/TestPrinter.h"
 
 namespace {
@@ -97,6 +101,40 @@ TEST_F(EpsonLibrary, RollPapersSettingsAndAPrintThroughTheLibrary) {
   EXPECT_EQ(open, 0) << "every handle the program opened is closed";
   EXPECT_EQ(deleted, 1) << "the print's device context went back to the library";
   EXPECT_EQ(testprinter::CountOf(printer_->Job(), "%%Page:"), 1);
+}
+
+// A change to a printer whose library refuses it: the roll paper chosen is gone, which is
+// told once, and the default paper is taken; a change with the default paper tells nothing.
+TEST_F(EpsonLibrary, APrinterWithoutTheChosenRollPaperTellsItOnceAndTakesTheDefaultPaper) {
+  Place("phx_epson_standin.dll");
+  static std::vector<std::string> boxes;
+  boxes.clear();
+  PhxAppLink link;
+  link.title = "試験";
+  SetAppLink(&link);
+  SetMessageBoxFunction([](HWND, const char* text, const char*, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  HWND window = ::CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  {
+    PrnPhotoPrintout printout("試験", {});
+    printout.OnPrinterChanged(device_, window);
+    const int roll = printout.Papers().IndexOf("エプソン", "ﾛｰﾙ紙(はがき)");
+    ASSERT_GE(roll, 0);
+    printout.SelectPaper(roll);
+    ::SetEnvironmentVariableA("EPSON_STANDIN_REFUSE", device_.Device());
+    printout.OnPrinterChanged(device_, window);
+    ASSERT_NE(nullptr, printout.CurrentPaper());
+    EXPECT_EQ(kDefaultPaperMaker, printout.CurrentPaper()->maker);
+    EXPECT_EQ(kDefaultPaperName, printout.CurrentPaper()->name);
+    printout.OnPrinterChanged(device_, window);
+    EXPECT_EQ((std::vector<std::string>{"このプリンタはロール紙印刷をサポートしていません。"}), boxes);
+  }
+  ::SetEnvironmentVariableA("EPSON_STANDIN_REFUSE", nullptr);
+  ::DestroyWindow(window);
+  SetMessageBoxFunction(nullptr);
+  SetAppLink(nullptr);
 }
 
 }  // namespace

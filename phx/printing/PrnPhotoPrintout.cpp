@@ -383,17 +383,35 @@ TPrintDC* PrnPhotoPrintout::CreatePrintDC(PrnDevInfo& devInfo) {
   return PrnPrintout::CreatePrintDC(devInfo);
 }
 
-void PrnPhotoPrintout::OnPrinterChanged(PrnDevInfo& device, HWND window) {
+// The papers again for the printer's library: the chosen paper stays when it is still
+// offered; a roll paper the new printer lacks is told (12231) and the default paper taken.
+void PrnPhotoPrintout::RebuildPapers(PrnDevInfo& device, HWND window) {
   const PrnPhotoPaper* paper = CurrentPaper();
-  const std::string maker = paper ? paper->maker : std::string(), name = paper ? paper->name : std::string();
-  epson_ = PrnEpsonInfo::Create(device);
+  std::string maker, name;
+  if (paper) {
+    maker = paper->maker;
+    name = paper->name;
+  } else {
+    const PhotoPrintSettings kept = ReadPhotoPrintSettings();
+    maker = kept.maker;
+    name = kept.name;
+  }
   papers_.Build(epson_ ? epson_->RollPaperDefinitions(device) : std::vector<std::string>());
   const bool turned = turned_;
   turned_ = !turned;
   SetTurnedMode(turned);
   int position = papers_.IndexOf(maker.c_str(), name.c_str());
-  if (position < 0) position = std::max(0, papers_.IndexOf(kDefaultPaperMaker, kDefaultPaperName));
+  if (position < 0) {
+    if (window && ::IsWindow(window)) ShowMessageRes(IDS_EPSON_NO_ROLL_PAPER, window);
+    position = std::max(0, papers_.IndexOf(kDefaultPaperMaker, kDefaultPaperName));
+  }
   SelectPaper(position);
+}
+
+void PrnPhotoPrintout::OnPrinterChanged(PrnDevInfo& device, HWND window) {
+  epson_.reset();
+  epson_ = PrnEpsonInfo::Create(device);
+  RebuildPapers(device, window);
   ApplyPaper(device, window);
 }
 
@@ -581,7 +599,10 @@ bool PrnPhotoPrintout::RunSetupDialog(TWindow* parent, PrnDevInfo& devInfo) {
   bool printing = false;
   try {
     PrnPhotoSetupDlg dialog(parent, this, &devInfo);
-    if (dialog.Execute() == IDOK) {
+    // The photos' album must be there to print from (a reference album's photos are looked
+    // for one by one as they print); out of reach, nothing is kept or printed.
+    PhxCategory* album = photos_.empty() ? nullptr : photos_.front()->Album();
+    if (dialog.Execute() == IDOK && (!album || album->Kind() == kReferenceAlbum || album->CheckReachable(true))) {
       WritePhotoPrintSettings(CurrentSettings());
       printing = true;
     }

@@ -87,6 +87,7 @@ class PrnPhotoPrintout : public PrnPrintout {
   int PhotoOfSlot(int slot) const;
   // The paper into the device, always upright with the definition's size.
   void ApplyPaper(PrnDevInfo& device, HWND window);
+  void RebuildPapers(PrnDevInfo& device, HWND window);
   void OnPrinterChanged(PrnDevInfo& device, HWND window);
   // The printer's roll papers join the list when its driver has the paper library.
   void UseDevice(const PrnDevInfo& device);

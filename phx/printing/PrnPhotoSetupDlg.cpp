@@ -2,12 +2,16 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "albumbase/PhxFileHead.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/PhxParts.h"
+#include "phx/imaging/PhxPicture.h"
 #include "phx/printing/PrnDevice.h"
 #include "phx/printing/PrnDlgLists.h"
 #include "phx/printing/PrnFrameList.h"
@@ -22,6 +26,9 @@ using prnlists::FileTitle;
 using prnlists::SelectByData;
 using prnlists::SelectedData;
 
+}  // namespace
+
+// The photo print's pages: the printout they change, and every change shown at once.
 class PhotoPageBase : public PrnPrintDlgPage {
  public:
   PhotoPageBase(PrnPrintDlg* dialog, int resId) : TWindow(dialog, nullptr, nullptr), PrnPrintDlgPage(dialog, resId) {}
@@ -29,6 +36,8 @@ class PhotoPageBase : public PrnPrintDlgPage {
   // A change made: the preview and every page follow it.
   void Changed() { Dialog()->UpdatePreview(false); }
 };
+
+namespace {
 
 // ---- "写真" ------------------------------------------------------------------------------
 
@@ -190,10 +199,80 @@ END_RESPONSE_TABLE;
 
 // ---- "枚数" ------------------------------------------------------------------------------
 
-class CountPage : public PhotoPageBase {
+}  // namespace
+
+class PrnPhotoSetupDlg::PrnSetCountPage : public PhotoPageBase {
  public:
-  explicit CountPage(PrnPrintDlg* dialog)
+  // The photos as thumbnails, three across and two down, each with its number of prints
+  // under it ("%d 枚"), drawn on the cards the frame list draws.
+  class List : public PhxMultiListBox {
+   public:
+    List(TWindow* parent, PrnPhotoPrintout& out) : PhxMultiListBox(parent, IDC_PHOTO_LIST, 3, 0), out_(out) {}
+    int GetCellWidth() override { return std::max(1, static_cast<int>(GetClientRect().Width() / 3)); }
+    int GetRowHeight() override { return std::max(1, static_cast<int>(GetClientRect().Height() / 2)); }
+    void PaintBackground(HDC dc, const RECT& rect) override { ::FillRect(dc, &rect, ::GetSysColorBrush(COLOR_BTNFACE)); }
+    void Refill() {
+      thumbnails_.clear();
+      thumbnails_.resize(static_cast<size_t>(out_.PhotoCount()));
+      const int selected = Selection();
+      SetItemCount(out_.PhotoCount(), false);
+      if (out_.PhotoCount() > 0) SetSelection(std::clamp(selected, 0, out_.PhotoCount() - 1), false);
+      if (GetHandle()) ::InvalidateRect(GetHandle(), nullptr, TRUE);
+    }
+    void RedrawCopies(int index) { RedrawItem(index); }
+    void PaintItem(HDC dc, const RECT& rect, int index) override {
+      RECT inner = PaintPreviewCell(dc, rect, index == Selection(), Focused());
+      ::InflateRect(&inner, -2, -2);
+      if (index < 0 || index >= out_.PhotoCount()) return;
+      TEXTMETRICA tm{};
+      HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(::GetParent(GetHandle()), WM_GETFONT, 0, 0)));
+      ::GetTextMetricsA(dc, &tm);
+      RECT text = inner;
+      text.top = std::max(inner.top, static_cast<LONG>(inner.bottom - tm.tmHeight));
+      RECT picture = inner;
+      picture.bottom = text.top - 1;
+      const int w = picture.right - picture.left, h = picture.bottom - picture.top;
+      try {
+        std::unique_ptr<PhxPicture>& thumb = thumbnails_[static_cast<size_t>(index)];
+        if (!thumb && w > 0 && h > 0) {
+          PhxItemInfo* photo = out_.Photo(index);
+          photo->EnsureThumbnail();
+          const ImageRecord& r = photo->Thumbnail();
+          if (r.width > 0 && r.height > 0) {
+            PhxPicture whole(r, 72, 72);
+            // Scaled down to the cell, keeping its proportions; never enlarged.
+            const double scale = std::min(1.0, std::min(double(w) / r.width, double(h) / r.height));
+            thumb.reset(PhxPicture::PhxPictureScaled(
+                whole, SIZE{std::max(1, int(r.width * scale)), std::max(1, int(r.height * scale))}));
+          }
+        }
+        if (thumb) {
+          const int tw = thumb->Record().width, th = thumb->Record().height;
+          const RECT at{picture.left + (w - tw) / 2, picture.top + (h - th) / 2, picture.left + (w - tw) / 2 + tw,
+                        picture.top + (h - th) / 2 + th};
+          thumb->Draw(dc, at);
+        }
+      } catch (...) {
+        // A photo whose thumbnail cannot be made shows its card and its count only.
+      }
+      char copies[32];
+      std::snprintf(copies, sizeof copies, "%d 枚", out_.PhotoCopies(index));
+      const bool selected = index == Selection();
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      ::DrawTextA(dc, copies, -1, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+      ::SelectObject(dc, oldFont);
+      if (!::IsWindowEnabled(GetHandle())) GreyPreviewCell(dc, rect);
+    }
+
+   private:
+    PrnPhotoPrintout& out_;
+    std::vector<std::unique_ptr<PhxPicture>> thumbnails_;
+  };
+
+  explicit PrnSetCountPage(PrnPrintDlg* dialog)
       : TWindow(dialog, nullptr, nullptr), PhotoPageBase(dialog, IDD_PRN_PHOTO_COUNT_PAGE) {
+    list_ = new List(this, Out());
     copies_ = new PhxNumEdit(this, IDC_PHOTO_COPIES, IDC_PHOTO_COPIES + 1, IDC_PHOTO_COPIES + 2, IDC_PHOTO_COPIES + 3);
     indexCopies_ = new PhxNumEdit(this, IDC_PHOTO_INDEX_COPIES, IDC_PHOTO_INDEX_COPIES + 1, IDC_PHOTO_INDEX_COPIES + 2,
                                   IDC_PHOTO_INDEX_COPIES + 3);
@@ -204,8 +283,8 @@ class CountPage : public PhotoPageBase {
   void LoadFromPrintout() override {
     copies_->SetRange(1, 100);
     indexCopies_->SetRange(1, 100);
-    FillPhotos();
-    ::SendMessageA(Item(this, IDC_PHOTO_LIST), LB_SETCURSEL, 0, 0);
+    list_->Refill();
+    if (Out().PhotoCount() > 0) list_->SetSelection(0, true);
     copies_->SetValue(Out().PhotoCount() > 0 ? Out().PhotoCopies(0) : 1);
     indexCopies_->SetValue(Out().IndexCopies());
     Check(IDC_PHOTO_INDEX, Out().GetFlag(kPhotoIndex));
@@ -215,24 +294,7 @@ class CountPage : public PhotoPageBase {
     for (int id = IDC_PHOTO_INDEX_COPIES; id <= 17915; ++id) EnableControl(id, Out().GetFlag(kPhotoIndex));
   }
 
-  std::string PhotoText(int i) const {
-    char text[320];
-    std::snprintf(text, sizeof text, "%s\t%d 枚", Out().Photo(i)->Record().name, Out().PhotoCopies(i));
-    return text;
-  }
-
-  void FillPhotos() {
-    HWND list = Item(this, IDC_PHOTO_LIST);
-    const int selected = static_cast<int>(::SendMessageA(list, LB_GETCURSEL, 0, 0));
-    ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < Out().PhotoCount(); ++i)
-      ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PhotoText(i).c_str()));
-    if (selected >= 0) ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-  }
-
-  int SelectedPhoto() const {
-    return static_cast<int>(::SendMessageA(Item(this, IDC_PHOTO_LIST), LB_GETCURSEL, 0, 0));
-  }
+  int SelectedPhoto() const { return list_->Selection(); }
 
   void OnPhoto() {
     if (!Acting()) return;
@@ -244,7 +306,7 @@ class CountPage : public PhotoPageBase {
     const int i = SelectedPhoto();
     if (i < 0 || i >= Out().PhotoCount() || copies_->Value() == Out().PhotoCopies(i)) return;
     Out().SetPhotoCopies(i, copies_->Value());
-    FillPhotos();
+    list_->RedrawCopies(i);
     Changed();
   }
   void OnIndex() {
@@ -259,17 +321,20 @@ class CountPage : public PhotoPageBase {
   }
 
  private:
+  List* list_;
   PhxNumEdit* copies_;
   PhxNumEdit* indexCopies_;
-  DECLARE_RESPONSE_TABLE(CountPage);
+  DECLARE_RESPONSE_TABLE(PrnSetCountPage);
 };
 
-DEFINE_RESPONSE_TABLE1(CountPage, PrnPrintDlgPage)
-  EV_CHILD_NOTIFY(IDC_PHOTO_LIST, LBN_SELCHANGE, OnPhoto),
+DEFINE_RESPONSE_TABLE1(PrnPhotoSetupDlg::PrnSetCountPage, PrnPrintDlgPage)
+  EV_CHILD_NOTIFY(IDC_PHOTO_LIST, PhxMultiListBox::kSelectionChanged, OnPhoto),
   EV_CHILD_NOTIFY(IDC_PHOTO_COPIES, PhxNumEdit::kChangedCode, OnCopies),
   EV_COMMAND(IDC_PHOTO_INDEX, OnIndex),
   EV_CHILD_NOTIFY(IDC_PHOTO_INDEX_COPIES, PhxNumEdit::kChangedCode, OnIndexCopies),
 END_RESPONSE_TABLE;
+
+namespace {
 
 // ---- "印刷" ------------------------------------------------------------------------------
 
@@ -339,7 +404,7 @@ PrnPhotoSetupDlg::PrnPhotoSetupDlg(TWindow* parent, PrnPhotoPrintout* printout, 
     : TWindow(parent, nullptr, nullptr), PrnPrintDlg(parent, IDD_PRN_PHOTO_DIALOG, printout, device) {
   new PhotoPage(this);
   new PaperPage(this);
-  new CountPage(this);
+  new PrnSetCountPage(this);
   new PrintoutPage(this);
   printout->SetTurnedMode(true);
 }

@@ -42,4 +42,6 @@ class PrnPhotoSetupDlg : public PrnPrintDlg {
   ~PrnPhotoSetupDlg() override;
   void ChoosePrinter(int commandId) override;
   PrnPhotoPrintout* Photo() const;
+  // The "枚数" page: the photos with their numbers of prints.
+  class PrnSetCountPage;
 };

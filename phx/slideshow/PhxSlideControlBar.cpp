@@ -381,12 +381,7 @@ void Controller::CmForward() {
 
 void Controller::CmToggle() {
   StopTimers();
-  if (SliderService::Base* s = manager_.Current()) {
-    if (s->IsOn())
-      s->Stop();
-    else
-      s->Start();
-  }
+  if (SliderService::Base* s = manager_.Current()) s->Toggle();
   StartTimers();
 }
 

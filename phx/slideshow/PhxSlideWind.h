@@ -55,6 +55,8 @@ class PhxSlideWind : public RMciWindow {
   void CleanupWindow() override;
   void Destroy(int retVal = 0) override;
   void OnMciSuccessful(MCIDEVICEID device) override;
+  // Under the show's lock, as every message of the show: the countdown waits for the box.
+  void ShowSoundFailure() override { ShowSlideError(); }
   MciControl* Sound() const { return sound_.get(); }
   PhxSlideControlBar* ControlBar() const { return bar_; }
   // Shows the bar (S, or the settings at the start); nothing without a bar.

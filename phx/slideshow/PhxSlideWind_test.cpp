@@ -8,8 +8,11 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "phx/controls/ControlsTestSupport.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "albumpicture/DisplayPicture.h"
 #include "phx/slideshow/MciFakeDevice.h"
 #include "slideengine/PhxSlideDraw.h"
@@ -221,6 +224,43 @@ TEST(SlideWindow, ARepeatedCdSoundStartsAgainAtTheShowsStartTrack) {
   show.window->SendMessage(MM_MCINOTIFY, 16, 7);
   ctltest::Pump(100);
   EXPECT_TRUE(mcifake::Device().requests.empty());
+}
+
+// A sound that cannot play is told over the show, which stands still behind the box.
+TEST(SlideWindow, ASoundFailureIsShownOverTheLockedShow) {
+  mcifake::Installed fake;
+  mcifake::Device().failOpen = MCIERR_FILE_NOT_FOUND;
+  static struct {
+    int boxes = 0;
+    HWND owner = nullptr;
+    bool locked = false;
+    std::string text;
+  } seen;
+  seen = {};
+  PhxAppLink link;
+  link.title = "試験";
+  SetAppLink(&link);
+  SetMessageBoxFunction([](HWND owner, const char* text, const char*, UINT) {
+    ++seen.boxes;
+    seen.owner = owner;
+    seen.locked = PhxSlideLock::IsHeld() && owner && !IsWindowEnabled(owner);
+    seen.text = text;
+    return IDOK;
+  });
+  SlideSettings s = Settings(true, 3, false);
+  s.soundSource = 1;
+  std::strcpy(s.soundFile, "C:\\none.wav");
+  {
+    Show show(s, 2);
+    EXPECT_EQ(nullptr, show.window->Sound()) << "the show goes on without sound";
+    EXPECT_EQ(1, seen.boxes);
+    EXPECT_EQ(show.window->HWindow, seen.owner);
+    EXPECT_TRUE(seen.locked) << "the countdown waits for the box";
+    EXPECT_EQ("音声を再生できません。", seen.text);
+    EXPECT_TRUE(IsWindowEnabled(show.window->HWindow));
+  }
+  SetMessageBoxFunction(nullptr);
+  SetAppLink(nullptr);
 }
 
 }  // namespace

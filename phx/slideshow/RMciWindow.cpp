@@ -29,14 +29,18 @@ LRESULT RMciWindow::EvMciNotified(WPARAM wp, LPARAM lp) {
   return 0;
 }
 
+void RMciWindow::ShowSoundFailure() { ShowCaughtException(HWindow); }
+
 std::unique_ptr<MciControl> RMciWindow::PlayFileSound(const char* file) {
   if (!HWindow) return nullptr;
   auto control = std::make_unique<MciControl>(nullptr, file, HWindow);
+  control->SetFailureDisplay([this] { ShowSoundFailure(); });
   return control->PlayFile() ? std::move(control) : nullptr;
 }
 
 std::unique_ptr<MciControl> RMciWindow::PlayCdSound(int track) {
   if (!HWindow) return nullptr;
   auto control = std::make_unique<MciControl>("cdaudio", nullptr, HWindow);
+  control->SetFailureDisplay([this] { ShowSoundFailure(); });
   return control->PlayTrack(track) ? std::move(control) : nullptr;
 }

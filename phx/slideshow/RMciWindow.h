@@ -24,6 +24,8 @@ class RMciWindow : public virtual TWindow {
   // A sound that plays at once, or none after its failure was shown.
   std::unique_ptr<MciControl> PlayFileSound(const char* file);
   std::unique_ptr<MciControl> PlayCdSound(int track);
+  // How the sounds' failures are shown (inside the handler): a box over this window.
+  virtual void ShowSoundFailure();
 
   LRESULT EvMciNotify(WPARAM wp, LPARAM lp);
   LRESULT EvMciNotified(WPARAM wp, LPARAM lp);

@@ -22,7 +22,13 @@ constexpr unsigned kNoFormatWriter = 12006;
 
 class AlbumSource : public SqvWriteSource {
  public:
-  AlbumSource(std::vector<PhxItemInfo*> items, XTDList* formats) : items_(std::move(items)), formats_(formats) {}
+  using ProgressFunction = std::function<void(const char*, int64_t, int64_t)>;
+  AlbumSource(std::vector<PhxItemInfo*> items, XTDList* formats, const ProgressFunction& progress)
+      : items_(std::move(items)), formats_(formats), progress_(progress) {}
+
+  void Progress(const char* text, int64_t done, int64_t total) override {
+    if (progress_) progress_(text, done, total);
+  }
 
   void WritePhotoFile(size_t i, const char* path, int maxWidth, int maxHeight) override {
     PhxItemInfo& photo = *items_[i];
@@ -68,11 +74,13 @@ class AlbumSource : public SqvWriteSource {
 
   std::vector<PhxItemInfo*> items_;
   XTDList* formats_;
+  const ProgressFunction& progress_;
 };
 
 }  // namespace
 
-void WriteSlideDataFile(ofile& file, PhxWind& album, bool forCd) {
+void WriteSlideDataFile(ofile& file, PhxWind& album, bool forCd,
+                        const std::function<void(const char* text, int64_t done, int64_t total)>& progress) {
   PhxCategory* category = album.Album();
   if (!category || !album.Pane()) throw SqvWriteCancelled();
   std::vector<PhxItemInfo*> items;
@@ -89,6 +97,6 @@ void WriteSlideDataFile(ofile& file, PhxWind& album, bool forCd) {
   show.settings = category->Slide();
   for (int i = 0; i < kSlideTitleCount; ++i) show.titles[i] = category->Titles()[i];
   for (PhxItemInfo* item : items) show.photos.push_back({item->Record().name, item->Memo()});
-  AlbumSource source(items, album.Catalog() ? album.Catalog()->Formats() : nullptr);
+  AlbumSource source(items, album.Catalog() ? album.Catalog()->Formats() : nullptr, progress);
   WriteSlideData(file, show, source, forCd);
 }

@@ -50,7 +50,9 @@ void CopyProgramFile(const PackageRequest& r, const char* name, bool replace, co
   const std::string to = PackageFolder(r) + "\\" + (target ? target : name);
   if (lstrcmpiA(source.c_str(), to.c_str()) == 0) return;
   if (!replace && FileSizeOf(to.c_str()) >= 0) return;
-  CopyFileWithProgress(source.c_str(), to.c_str(), nullptr);
+  CopyFileWithProgress(source.c_str(), to.c_str(), [&](int64_t done, int64_t total) {
+    if (r.progress) r.progress(nullptr, total ? done * 100 / total : 100, 100);
+  });
   CopyFileTimes(source.c_str(), to.c_str());
 }
 
@@ -92,19 +94,24 @@ void WritePackage(const PackageRequest& r, const SlideSettings& settings, const 
       out.Flush();
     }
     if (r.copyPlayer || r.forCd) {
+      if (r.progress) r.progress(" 再生ｴﾝｼﾞﾝを保存中です...", 0, 100);
       CopyProgramFile(r, "SQV.EXE", false);
       CopyProgramFile(r, "Autorun.inf", true);
       CopyProgramFile(r, kTermsFile, true, r.forCd ? "LICENSE.TXT" : nullptr);
       CopyProgramFile(r, "playsqv.jar", true);
       WritePlayerWebPage(r, settings);
     }
+    if (r.progress) r.progress(nullptr, 100, 100);
     if (backup) backup->Commit();
   } catch (...) {
     if (r.forCd) {
       DeleteFolderTree(folder.c_str());
+    } else if (backup && !backup->BackupPath().empty()) {
+      // The earlier data file comes back; when the new one cannot be deleted the backup
+      // stays where it is rather than going with it.
+      backup->Restore();
     } else {
       DeleteFileA(r.path.c_str());
-      if (backup) backup->Finish();
     }
     throw;
   }
@@ -113,5 +120,5 @@ void WritePackage(const PackageRequest& r, const SlideSettings& settings, const 
 void WriteAlbumPackage(const PackageRequest& r, PhxWind& album) {
   PhxCategory* category = album.Album();
   if (!category) throw SqvWriteCancelled();
-  WritePackage(r, category->Slide(), [&](ofile& out) { WriteSlideDataFile(out, album, r.forCd); });
+  WritePackage(r, category->Slide(), [&](ofile& out) { WriteSlideDataFile(out, album, r.forCd, r.progress); });
 }

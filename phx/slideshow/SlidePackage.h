@@ -3,6 +3,7 @@
 // browser archive and a web page made from the program's template). Files come from the
 // program folder; none is copied onto itself.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -11,17 +12,24 @@
 class ofile;
 class PhxWind;
 
+// What a package's progress display shows: a text (none keeps the text) and a step of a
+// total.
+using PackageProgress = std::function<void(const char* text, int64_t done, int64_t total)>;
+
 struct PackageRequest {
   std::string path;         // the data file
   bool copyPlayer = true;
   bool forCd = false;       // staged for a CD-R: fixed names, no backup, folder removed on failure
   std::string programFolder;  // where the player's files come from (ends in '\')
+  PackageProgress progress;   // none: nothing is shown
 };
 
 // Writes the package; every failure passes on after the package is undone: the stream is
-// closed and the current folder restored first, then the new data file is deleted and an
-// earlier one of that name comes back (for a CD-R the staging folder goes). writeData
-// writes the data file with the package folder current.
+// closed and the current folder restored first, then an earlier data file of that name
+// takes the new one's place (for a CD-R the staging folder goes). writeData writes the data
+// file with the package folder current. The player's files are copied under the text
+// " 再生ｴﾝｼﾞﾝを保存中です..." with each copy stepping 0 to 100, and the display ends at
+// (100, 100).
 void WritePackage(const PackageRequest& request, const SlideSettings& settings,
                   const std::function<void(ofile&)>& writeData);
 // The album window's slide show as a package.

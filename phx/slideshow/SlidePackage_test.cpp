@@ -52,21 +52,35 @@ class SlidePackage : public ::testing::Test {
     request_ = PackageRequest();
     request_.path = package_.File("trip.sqv");
     request_.programFolder = program_.Path() + "\\";
+    steps_.clear();
+    request_.progress = [this](const char* text, int64_t done, int64_t total) {
+      steps_.push_back({text ? text : "", done, total});
+    };
   }
-  void Write(bool failInData = false) {
+  // failInData: the writer fails with the data file open; holdData: it also keeps a handle
+  // on the new file, so that the file cannot be deleted while the package is undone.
+  void Write(bool failInData = false, HANDLE* holdData = nullptr) {
     WritePackage(request_, settings_, [&](ofile& out) {
       char here[MAX_PATH];
       GetCurrentDirectoryA(MAX_PATH, here);
       folderSeen_ = here;
       out.Write("DATA", 4);
+      if (holdData)
+        *holdData = CreateFileA(request_.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
       if (failInData) throw std::runtime_error("disk trouble");
     });
   }
+  struct Step {
+    std::string text;
+    int64_t done, total;
+  };
 
   suitetest::TempFolder program_{"prog"}, package_{"pkg"};
   SlideSettings settings_;
   PackageRequest request_;
   std::string folderSeen_;
+  std::vector<Step> steps_;
 };
 
 TEST_F(SlidePackage, FilesOfAPackage) {
@@ -90,6 +104,22 @@ TEST_F(SlidePackage, FilesOfAPackage) {
   ASSERT_TRUE(GetFileAttributesExA(program_.File("playsqv.jar").c_str(), GetFileExInfoStandard, &a));
   ASSERT_TRUE(GetFileAttributesExA(package_.File("playsqv.jar").c_str(), GetFileExInfoStandard, &b));
   EXPECT_EQ(CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime), 0);
+  // The display: the player's text at 0 of 100, each copy up to 100, then (100, 100).
+  ASSERT_GE(steps_.size(), 5u);
+  EXPECT_EQ(" 再生ｴﾝｼﾞﾝを保存中です...", steps_.front().text);
+  EXPECT_EQ(0, steps_.front().done);
+  EXPECT_EQ(100, steps_.front().total);
+  int texts = 0, full = 0;
+  for (const Step& step : steps_) {
+    texts += !step.text.empty();
+    full += step.done == 100;
+    EXPECT_EQ(100, step.total);
+    EXPECT_LE(0, step.done);
+    EXPECT_GE(100, step.done);
+  }
+  EXPECT_EQ(1, texts);
+  EXPECT_EQ(3 + 1, full) << "each of the three files copied (the player is kept) reaches 100, then the end";
+  EXPECT_EQ(100, steps_.back().done);
 }
 
 TEST_F(SlidePackage, Rules) {
@@ -148,6 +178,15 @@ TEST_F(SlidePackage, FailureUndoesThePackage) {
     EXPECT_EQ(Text(package_.File("trip.sqv")), "old show");
     EXPECT_FALSE(Exists(package_.File("trip.$qv")));
   }
+  // A new data file that cannot be deleted leaves the earlier one under its backup name,
+  // not lost with it.
+  SetUp();
+  Put(package_.File("trip.sqv"), "old show");
+  HANDLE held = INVALID_HANDLE_VALUE;
+  EXPECT_ANY_THROW(Write(true, &held));
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  CloseHandle(held);
+  EXPECT_EQ(Text(package_.File("trip.$qv")), "old show");
 }
 
 TEST_F(SlidePackage, CdStaging) {

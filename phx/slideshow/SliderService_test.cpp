@@ -150,6 +150,11 @@ TEST(SliderServices, TheSoundServiceMarksTimeStepsOrTrackStartsAndSeeksOnlyWhile
   EXPECT_TRUE(mcifake::Seeks().empty()) << "a paused sound stays where it is";
   EXPECT_TRUE(service.Stop());
   EXPECT_FALSE(service.IsOn());
+  // The square button: a playing sound pauses, a paused one goes on.
+  for (DWORD expected : {DWORD(MCI_MODE_PAUSE), DWORD(MCI_MODE_PLAY), DWORD(MCI_MODE_PAUSE), DWORD(MCI_MODE_PLAY)}) {
+    EXPECT_TRUE(service.Toggle());
+    EXPECT_EQ(expected, mcifake::Device().mode);
+  }
 
   // A CD: marks at the track starts and the end (tracks of 1 .. 5 s).
   MciControl cd("cdaudio", nullptr, nullptr);

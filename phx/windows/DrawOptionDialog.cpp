@@ -25,7 +25,6 @@
 namespace {
 
 constexpr const char* kKeep = "変更しない";
-constexpr int kWallpaperItemHeight = 48;
 
 bool IsGroupId(uint32_t id) { return id >= kRootGroupId && id <= kLastUserGroupId; }
 
@@ -179,9 +178,7 @@ DrawOptionDialog::DrawOptionDialog(PhxPane* pane, PhxData* catalog)
   colourButton_ = new TColorButton(this, IDC_DRAW_COLOUR_BUTTON, colour_);
 }
 
-DrawOptionDialog::~DrawOptionDialog() {
-  for (Wallpaper* w : wallpapers_) delete w;
-}
+DrawOptionDialog::~DrawOptionDialog() = default;
 
 int DrawOptionDialog::Selection(int id) const {
   return static_cast<int>(::SendDlgItemMessageA(HWindow, id, CB_GETCURSEL, 0, 0));
@@ -212,48 +209,16 @@ void DrawOptionDialog::SetupWindow() {
   FillCombo(HWindow, IDC_DRAW_FRAME, {"使わない", kKeep});
   Select(IDC_DRAW_FRAME, frameCount_ + 1);
 
-  // The wallpaper list: one 48-pixel item per wallpaper, its picture beside its name.
-  HWND list = ::GetDlgItem(HWindow, IDC_DRAW_WALLPAPER);
-  PhxWall& papers = PaneWallpapers();
-  try {
-    for (int i = 0; i < papers.Count(); ++i) {
-      const char* name = papers.Name(i);
-      wallpapers_.push_back(new Wallpaper{papers.Bitmap(i), name ? name : ""});
-      const LRESULT at = ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wallpapers_.back()));
-      if (at == CB_ERR || at == CB_ERRSPACE) throw std::bad_alloc();
-    }
-  } catch (...) {
-    ShowCaughtException(HWindow);
-    ::PostMessageA(HWindow, WM_CLOSE, 0, 0);
-  }
+  // The wallpaper list: its selection field as high as its items, the dialog taller by
+  // that and the buttons below the list moved down with it.
+  wallpapers_.Attach(HWindow, IDC_DRAW_WALLPAPER);
   RECT before;
-  ::GetWindowRect(list, &before);
+  ::GetWindowRect(wallpapers_.Handle(), &before);
   ::MapWindowPoints(nullptr, HWindow, reinterpret_cast<POINT*>(&before), 2);
-  ::SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kWallpaperItemHeight);
-  ::SendMessageA(list, CB_SETITEMHEIGHT, 0, kWallpaperItemHeight);
-  RECT after;
-  ::GetWindowRect(list, &after);
-  ::MapWindowPoints(nullptr, HWindow, reinterpret_cast<POINT*>(&after), 2);
-  const int grown = (after.bottom - after.top) - (before.bottom - before.top);
-  if (grown > 0) {
-    // The dialog grows by what the list's selection field grew, and the buttons below the
-    // list follow it down.
-    RECT me;
-    ::GetWindowRect(HWindow, &me);
-    ::SetWindowPos(HWindow, nullptr, 0, 0, me.right - me.left, me.bottom - me.top + grown,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    for (int id : {int{IDOK}, int{IDCANCEL}, 9, int{IDC_DRAW_RESET}, int{IDC_DRAW_APPLY}}) {
-      HWND button = ::GetDlgItem(HWindow, id);
-      if (!button) continue;
-      RECT r;
-      ::GetWindowRect(button, &r);
-      ::MapWindowPoints(nullptr, HWindow, reinterpret_cast<POINT*>(&r), 2);
-      if (r.top >= before.bottom)
-        ::SetWindowPos(button, nullptr, r.left, r.top + grown, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-  }
-  FitWallpaperList();
-  Select(IDC_DRAW_WALLPAPER, initial_.wallpaperIndex);
+  GrowDialogBelow(HWindow, before.bottom, wallpapers_.DropDownHeight(),
+                  {int{IDOK}, int{IDCANCEL}, 9, int{IDC_DRAW_RESET}, int{IDC_DRAW_APPLY}});
+  wallpapers_.FitDropDown();
+  wallpapers_.Select(initial_.wallpaperIndex);
   ::EnableWindow(::GetDlgItem(HWindow, IDC_DRAW_SUBGROUPS), IsGroupId(targetId_));
   PaneStyle shown = pane_ && pane_->Album() ? PaneStyle::FromAlbum(pane_->Album()->Record()) : initial_;
   ShowStyle(shown);
@@ -265,23 +230,9 @@ void DrawOptionDialog::CleanupWindow() {
   PhxDialogBase::CleanupWindow();
 }
 
-void DrawOptionDialog::FitWallpaperList() {
-  HWND list = ::GetDlgItem(HWindow, IDC_DRAW_WALLPAPER);
-  if (!list) return;
-  RECT r, work;
-  ::GetWindowRect(list, &r);
-  GetWorkArea(work);
-  const int count = static_cast<int>(::SendMessageA(list, CB_GETCOUNT, 0, 0));
-  int want = (count + 1) * kWallpaperItemHeight;
-  const int room = std::max(static_cast<int>(work.bottom - r.bottom), static_cast<int>(r.top - work.top));
-  if (room < want) want = room / kWallpaperItemHeight * kWallpaperItemHeight;
-  const int own = static_cast<int>(::SendMessageA(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;
-  ::SetWindowPos(list, nullptr, 0, 0, r.right - r.left, want + own + 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 LRESULT DrawOptionDialog::EvMoveMsg(WPARAM wp, LPARAM lp) {
   const LRESULT done = DefaultProcessing();
-  FitWallpaperList();
+  wallpapers_.FitDropDown();
   (void)wp;
   (void)lp;
   return done;
@@ -457,45 +408,8 @@ LRESULT DrawOptionDialog::EvDrawItem(WPARAM wp, LPARAM lp) {
       colourButton_->SetColour(colour_);
       colourButton_->DrawItem(d);
       return TRUE;
-    case IDC_DRAW_WALLPAPER: {
-      if (d.itemAction == ODA_FOCUS) {
-        ::SetBkColor(d.hDC, RGB(255, 255, 255));
-        ::SetTextColor(d.hDC, RGB(0, 0, 0));
-        ::DrawFocusRect(d.hDC, &d.rcItem);
-        return TRUE;
-      }
-      const bool selected = (d.itemState & ODS_SELECTED) != 0;
-      ::FillRect(d.hDC, &d.rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-      ::SetTextColor(d.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-      const auto* paper = d.itemID != static_cast<UINT>(-1) ? reinterpret_cast<const Wallpaper*>(d.itemData) : nullptr;
-      if (paper && reinterpret_cast<LRESULT>(paper) != CB_ERR) {
-        RECT text = d.rcItem;
-        const int side = (d.rcItem.bottom - d.rcItem.top) - 6;
-        BITMAP bm{};
-        if (paper->bitmap && side > 0 && ::GetObjectA(paper->bitmap, sizeof bm, &bm)) {
-          // Scaled down to fit the square, never enlarged, centred.
-          const double scale = std::min(1.0, std::min(static_cast<double>(side) / bm.bmWidth,
-                                                      static_cast<double>(side) / bm.bmHeight));
-          const int w = std::max(1, static_cast<int>(bm.bmWidth * scale));
-          const int h = std::max(1, static_cast<int>(bm.bmHeight * scale));
-          const int x = d.rcItem.left + 3 + (side - w) / 2, y = d.rcItem.top + 3 + (side - h) / 2;
-          ScopedCreateDC memory(::CreateCompatibleDC(d.hDC));
-          HGDIOBJ old = ::SelectObject(memory.Get(), paper->bitmap);
-          ::SetStretchBltMode(d.hDC, COLORONCOLOR);
-          ::StretchBlt(d.hDC, x, y, w, h, memory.Get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
-          ::SelectObject(memory.Get(), old);
-          text.left += 3 + side;
-        }
-        ::SetBkMode(d.hDC, TRANSPARENT);
-        ::DrawTextA(d.hDC, paper->name.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-      }
-      if (d.itemState & ODS_FOCUS) {
-        ::SetBkColor(d.hDC, RGB(255, 255, 255));
-        ::SetTextColor(d.hDC, RGB(0, 0, 0));
-        ::DrawFocusRect(d.hDC, &d.rcItem);
-      }
-      return TRUE;
-    }
+    case IDC_DRAW_WALLPAPER:
+      return wallpapers_.Draw(d) ? TRUE : DefaultProcessing();
     default:
       return DefaultProcessing();
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "phx/windows/BackCombo.h"
 #include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/controls/PhxPictureControl.h"
@@ -150,7 +151,6 @@ class DrawOptionDialog : public PhxDialogBase {
   bool Enabled(int id) const;
   bool FrameUsed() const;
   int FrameCountShown() const { return frameCount_; }
-  void FitWallpaperList();
   static void TargetClosed(GroupTreeCombo* combo, bool cancelled);
 
   PhxPane* pane_;
@@ -166,11 +166,7 @@ class DrawOptionDialog : public PhxDialogBase {
   // Draws the colour and runs the colour chooser on the program-wide custom colours.
   TColorButton* colourButton_;
   int frameCount_ = 0;
-  struct Wallpaper {
-    HBITMAP bitmap;  // the wallpaper library's; not ours to free
-    std::string name;
-  };
-  std::vector<Wallpaper*> wallpapers_;
+  BackCombo wallpapers_;
 
   DECLARE_RESPONSE_TABLE(DrawOptionDialog);
 };

@@ -771,6 +771,16 @@ void PhxTreeWin::UpdateAlbum(PhxCategory& album) {
   }
 }
 
+void PhxTreeWin::SortAlbumNode(PhxCategory& album) {
+  PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (HTREEITEM item = tree->FindAlbumNode(&album)) tree->SortChildren(TreeView_GetParent(tree->HWindow, item));
+}
+
+bool PhxTreeWin::ShowsAlbumPaths(const PhxCategory& album) const {
+  const PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  return tree && tree->ShowPaths();
+}
+
 void PhxTreeWin::ShowAlbum(PhxCategory& album) {
   PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
   if (tree->FindAlbumNode(&album)) return;

@@ -139,6 +139,8 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   void MoveGroupNode(PhxGroup& group, PhxGroup& parent) override;
   void OpenActiveAlbumWindow() override { OpenActiveAlbum(); }
   void UpdateAlbum(PhxCategory& album) override;
+  void SortAlbumNode(PhxCategory& album) override;
+  bool ShowsAlbumPaths(const PhxCategory& album) const override;
   void ShowAlbum(PhxCategory& album) override;
   void UpdateGroup(PhxGroup& group) override;
   void ShowGroup(PhxGroup& group) override;

@@ -709,6 +709,15 @@ void ClickButton(HWND dialog, int id) {
   Click(button, POINT{r.right / 2, r.bottom / 2});
 }
 
+std::string FileDialogFolder(HWND dialog) {
+  RemoteBuffer remote(dialog, kTextSize);
+  if (!remote.Ok()) return std::string();
+  if (SendMessageA(dialog, CDM_GETFOLDERPATH, kTextSize, (LPARAM)remote.At(0)) <= 0) return std::string();
+  char text[kTextSize] = {};
+  remote.Read(0, text, kTextSize - 1);
+  return text;
+}
+
 std::vector<std::string> ListViewItems(HWND listView, int column) {
   std::vector<std::string> items;
   RemoteBuffer remote(listView, kTextOffset + kTextSize);

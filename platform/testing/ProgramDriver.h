@@ -150,6 +150,9 @@ void ClickButton(HWND dialog, int id);
 std::vector<std::string> ListViewItems(HWND listView, int column = 0);
 // An item's rectangle in the list view's client coordinates (empty when there is none).
 RECT ListViewItemRect(HWND listView, int index);
+// The folder an open or save dialog of another process shows (CDM_GETFOLDERPATH), empty
+// when it does not answer.
+std::string FileDialogFolder(HWND dialog);
 std::vector<std::string> TreeViewItems(HWND treeView);
 // The selected tree item's text, or "" when none.
 std::string TreeViewSelection(HWND treeView);

@@ -26,6 +26,10 @@ class AlbumTreeView {
   virtual void RenameAlbumNode(PhxCategory& /*album*/) {}
   virtual void SelectAlbum(PhxCategory* /*album*/) {}
   virtual void UpdateAlbum(PhxCategory& /*album*/) {}
+  // The album's node among its siblings again, after its text changed.
+  virtual void SortAlbumNode(PhxCategory& /*album*/) {}
+  // Whether the tree that holds the album names its albums by their folders.
+  virtual bool ShowsAlbumPaths(const PhxCategory& /*album*/) const { return false; }
   virtual void ShowAlbum(PhxCategory& /*album*/) {}
   virtual void MoveAlbumNode(PhxCategory& /*album*/, PhxGroup& /*group*/) {}
   virtual void RenameGroupNode(PhxGroup& /*group*/) {}
