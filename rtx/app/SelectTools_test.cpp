@@ -821,6 +821,38 @@ TEST(FigureGeometry, EllipseFromADrag) {
   }
 }
 
+// The largest circle at the highest anti-alias factor (radius 10,000 in sub-pixels, a rim of
+// some 80,000 pixels) comes out whole: its points thinned to fit, never an arc closed by a
+// chord. Drags are held to the largest radius.
+TEST(FigureGeometry, TheLargestCircleIsDrawnWhole) {
+  const EllipseOutline drag = EllipseFromDrag(10, 10, 6000, 3000, 0, true, false, false);
+  EXPECT_EQ(drag.radiusX, 2000);
+  EXPECT_EQ(drag.radiusY, 2000);
+  EllipseOutline e{};
+  e.kind = 0x0101;
+  e.centreX = e.centreY = 2100;
+  e.radiusX = e.radiusY = 2000;
+  e.start = 0;
+  e.end = 5760;
+  const int32_t factor = 5;
+  const std::vector<ShapePoint> rim = EllipseRim(e, factor, false);
+  ASSERT_GT(rim.size(), 1000u);
+  EXPECT_LE(rim.size(), 65536u);
+  int64_t widest = 0;
+  int32_t left = 32767, right = -32768, top = 32767, bottom = -32768;
+  for (size_t i = 1; i < rim.size(); ++i) {
+    const int64_t dx = rim[i].x - rim[i - 1].x, dy = rim[i].y - rim[i - 1].y;
+    widest = std::max(widest, dx * dx + dy * dy);
+    left = std::min<int32_t>(left, rim[i].x), right = std::max<int32_t>(right, rim[i].x);
+    top = std::min<int32_t>(top, rim[i].y), bottom = std::max<int32_t>(bottom, rim[i].y);
+  }
+  EXPECT_LE(widest, 16) << "no chord";
+  EXPECT_EQ(left, (2100 - 2000) * factor);
+  EXPECT_EQ(right, (2100 + 2000) * factor);
+  EXPECT_EQ(top, (2100 - 2000) * factor);
+  EXPECT_EQ(bottom, (2100 + 2000) * factor);
+}
+
 namespace {
 
 int gDialogAnswer = 0;

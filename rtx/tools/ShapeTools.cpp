@@ -456,7 +456,10 @@ void FigureTool::Commit() {
       if (mode < 2) flags |= kStrokeOutline;
       if (mode >= 1) flags |= kStrokeFill;
       // A partial ellipse with a fill closes through its centre: a pie.
-      const std::vector<ShapePoint> rim = EllipseRim(e, factor, mode != 0);
+      // Points about a pen's width apart (the tip's width, in the figure's own units).
+      const Colorpctldef* tip = gPenTipPicture;
+      const int32_t pen = tip && tip->pixels ? (int32_t)tip->width : 1;
+      const std::vector<ShapePoint> rim = EllipseRim(e, factor, mode != 0, pen * pen);
       StrokePolylineWithPen(flags, (int32_t)rim.size(), rim.data());
     }
   } else if (toolId == kBezierTool) {
