@@ -33,6 +33,7 @@
 #include "rtx/files/ClipBoard.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtxcom3/LibraryAccess.h"
+#include "rtx/raster/FillEngine.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/Transparency.h"
 #include "rtx/raster/UndoTiles.h"
@@ -506,6 +507,41 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
   EXPECT_EQ(0x0000FFu, Pixel(21, 20)) << "odd columns blue";
   EXPECT_EQ(0xFF0000u, Pixel(28, 12));
   EXPECT_EQ(rim, Pixel(10, 20)) << "the rim";
+}
+
+// The bucket fills with the fill palette's gradation, its ramp running over the area filled;
+// with "すき間ﾁｪｯｸ" a one-pixel gap in a wall holds the fill on the clicked side.
+TEST_F(SelectTools, TheBucketFillsAGradationAndHoldsAtAGap) {
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, 255, p->pixelBytes);
+  // A black wall down column 30, open at row 20.
+  for (int32_t y = 0; y < p->height; ++y)
+    if (y != 20) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * 30, 0, 3);
+  const std::vector<unsigned char> walled = Pixels();
+  GradationDef ramp{};
+  ramp.stopWord = 2;
+  ramp.colours[1] = 0xFFFFFF;
+  ramp.positions[1] = 100;
+  std::memcpy(p->gradations[1], &ramp, sizeof ramp);
+  p->drawColours[26] = 1;  // the fill colour is the gradation
+  FillGradationShape.Set(kFillLinear);
+  GradationAngle.Set(0);
+  FillToolOpacity.Set(0x80);
+  FillGapCheck.Set(1);  // "3"
+  Choose(kPaintBucketTool);
+  Drag({{10, 10}});
+  const auto blue = [&](int32_t x, int32_t y) { return Pixel(x, y) & 0xFF; };
+  EXPECT_LT(blue(1, 10), 40u) << "dark at the left of the area";
+  EXPECT_GT(blue(28, 10), 200u) << "light at its right";
+  for (int32_t x = 1; x < 28; ++x) EXPECT_LE(blue(x, 10), blue(x + 1, 10)) << x;
+  EXPECT_EQ(blue(14, 5), blue(14, 35)) << "every row alike";
+  for (int32_t x : {32, 45, 59}) EXPECT_EQ(0xFFFFFFu, Pixel(x, 20)) << x << ": beyond the gap";
+  ExpectUndoRedo(walled);
+  Choose(1);
+  // Without the check the fill runs through the gap.
+  FillGapCheck.Set(0);
+  Drag({{10, 10}});
+  EXPECT_NE(0xFFFFFFu, Pixel(45, 20));
 }
 
 }  // namespace
