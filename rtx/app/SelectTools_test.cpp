@@ -328,6 +328,33 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   EXPECT_EQ(Background(), Pixel(0, 0));
 }
 
+// A selection dropped wholly off the picture goes back to where the drag began (here where
+// an earlier drag left it); put down there, it leaves the picture as that drag did. Dropped
+// with a corner still on the picture it stays.
+TEST_F(SelectTools, ASelectionDroppedOffThePictureComesBack) {
+  Choose(17);
+  Drag({{10, 10}, {19, 14}});
+  Drag({{12, 12}, {14, 12}});  // by (2, 0)
+  ASSERT_TRUE(SelectionLifted());
+  const std::vector<unsigned char> moved = Pixels();
+  Drag({{15, 12}, {40, 12}, {90, 12}});
+  EXPECT_EQ(2, SelectionOffset().x);
+  EXPECT_EQ(0, SelectionOffset().y);
+  EXPECT_EQ(12, CurrentSelection().rect.left);
+  EXPECT_EQ(moved, Pixels());
+  Drag({{15, 12}, {15, -60}});
+  EXPECT_EQ(2, SelectionOffset().x) << "off the top";
+  EXPECT_EQ(0, SelectionOffset().y);
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(moved, Pixels());
+  Choose(1);
+  ASSERT_EQ(original, Pixels());
+  Drag({{10, 10}, {19, 14}});
+  Drag({{12, 12}, {60, 12}});  // its left column stays on the picture
+  EXPECT_EQ(48, SelectionOffset().x);
+}
+
 // Delete cuts: the selected pixels go to the clipboard and take the background colour, one
 // step; copy puts them on the clipboard, where the clipboard reader finds them; paste floats
 // them at the top-left of the visible picture.

@@ -1116,6 +1116,13 @@ int32_t SelectTool::OnButton() {
     return 1;
   }
   if (code == kToolLeftUp && drag_ != kNoDrag) {
+    if (drag_ == kMoving && SelectionExists()) {
+      // Dropped wholly off the picture it could be neither seen nor grabbed again: it goes
+      // back to where the drag began.
+      EdRect on = gSel.region.rect;
+      const EdRect whole = PictureRect(gSel.picture);
+      if (!RectIntersect(&whole, &on)) MoveSelectionTo(startDx_, startDy_, copy_);
+    }
     if (drag_ == kOutlining) {
       if (bandDrawn_) DrawRubberBand();
       bandDrawn_ = false;
