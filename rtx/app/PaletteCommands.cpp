@@ -17,6 +17,7 @@
 #include "rtx/toolwindows/palettes/InfoWin.h"
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
+#include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/toolwindows/palettes/SimpleMenuTool.h"
 #include "rtx/toolwindows/palettes/ToolPanels.h"
 #include "rtx/toolwindows/palettes/VariantChooser.h"
@@ -24,6 +25,7 @@
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
+#include "rtx/tools/SelectTools.h"
 #include "rtx/toolwindows/WriteModeTool.h"
 #include "rtx/document/masks/ClearLayer.h"
 
@@ -106,6 +108,8 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.showStatusGuide = [](const char* text) {
     if (StatusWindow* status = StatusWindow::Main()) status->SetGuidanceText(text);
   };
+  TheToolHost.setSameColourReselectable = SetSameColorPickupMode;
+  SetSameColourReselectAction(RedoSameColourSelection);
   TheToolHost.numericTransformDialog = [](int32_t* width, int32_t* height, int32_t* angle) {
     const vdatadef* p = gCurrentPicture;
     if (!p) return 0;

@@ -46,7 +46,10 @@
 #include "rtx/tools/SelectionShadow.h"
 #include "rtx/toolwindows/palettes/ShadowDialog.h"
 #include "rtx/toolwindows/palettes/ShadowDialogIds.h"
+#include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/toolwindows/palettes/StampPanels.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
+#include "framework/RNumEdit.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/ToolPanels.h"
 #include "rtx/files/parts/IconsShow.h"
@@ -625,6 +628,43 @@ TEST_F(SelectTools, PolygonAndSameColourSelections) {
   EXPECT_EQ(30, CurrentSelection().rect.top);
   EXPECT_EQ(35, CurrentSelection().rect.bottom);
   EXPECT_EQ(60, SelectedCount());
+}
+
+// "再選択" of the same-colour settings selects again from the clicked point with the
+// tolerance as it is now; with automatic selection a change does it at once.
+TEST_F(SelectTools, ReselectTakesTheNewToleranceFromTheSameSeed) {
+  vdatadef* p = document->Picture();
+  // Two greens side by side, eight apart, among colours far from both.
+  for (int32_t y = 10; y <= 19; ++y)
+    for (int32_t x = 10; x <= 29; ++x) {
+      unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+      q[0] = 0, q[1] = x < 20 ? 0xC0 : 0xC8, q[2] = 0;
+    }
+  ColourRangeKind.Set(3);  // "近い色"
+  ColourRangeWidth.Set(0);
+  Choose(kSameColourSelectTool);
+  OpenSameColorPickupSettings();
+  auto* window = dynamic_cast<SameColorPickupToolSet*>(ToolWindowAt(kDetailWindowSlot));
+  ASSERT_NE(nullptr, window);
+  Drag({{12, 12}});
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(100, SelectedCount());
+  HWND edit = GetDlgItem(window->GetHandle(), kSameColourEdit);
+  HWND reselect = GetDlgItem(window->GetHandle(), kSameColourReselect);
+  SetWindowTextA(edit, "10");
+  dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(edit))->CommitText(true);
+  EXPECT_EQ(100, SelectedCount()) << "waits for the button";
+  ASSERT_TRUE(IsWindowEnabled(reselect));
+  SendMessageA(reselect, BM_CLICK, 0, 0);
+  PumpMessages();
+  EXPECT_EQ(200, SelectedCount());
+  EXPECT_EQ(29, CurrentSelection().rect.right);
+  ColourSelectFlags.Set(ColourSelectFlags.Get() | 4);  // "自動選択"
+  SetWindowTextA(edit, "0");
+  dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(edit))->CommitText(true);
+  PumpMessages();
+  EXPECT_EQ(100, SelectedCount()) << "at once";
+  CloseSameColorPickupSettings();
 }
 
 // The colour picker takes the colour under the pointer and goes back to the tool before it;

@@ -253,6 +253,8 @@ struct ToolHost {
   int (*shadowDialog)(int kind);
   // The colours along a graded shadow (black to white when there is none).
   const GradationDef* (*shadowGradation)();
+  // Whether the same-colour settings' "再選択" has a selection to run again.
+  void (*setSameColourReselectable)(bool on);
 };
 extern ToolHost TheToolHost;
 

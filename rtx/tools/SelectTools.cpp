@@ -79,6 +79,10 @@ struct SelectionState {
   // The name of the part or clipboard picture the selection came from: registering it as a
   // part offers the name again, and a copy carries it to the clipboard.
   std::string name;
+  // A same-colour selection made anew keeps the point it was made at, so that a change of
+  // the tolerance can select again from it.
+  bool seeded = false;
+  POINT seed = {};
 };
 SelectionState gSel;
 
@@ -382,11 +386,34 @@ bool SelectRegion(const SelectionRegion& region, int32_t mode) {
   gSel.picture = gCurrentPicture;
   gSel.region = combined;
   gSel.softEdge = false;  // the combined mask takes a pixel or leaves it
+  gSel.seeded = false;
   if (had) RepaintRegion(was);
   RepaintRegion(gSel.region.rect);
   StartOutline();
   PublishEditState();
   return true;
+}
+
+bool SelectSameColourAt(int32_t x, int32_t y, int32_t mode) {
+  const bool made = SelectRegion(SameColourRegion(x, y), mode);
+  if (made && mode == kRegionNew) {
+    gSel.seeded = true;
+    gSel.seed = POINT{x, y};
+  }
+  if (TheToolHost.setSameColourReselectable) TheToolHost.setSameColourReselectable(made && mode == kRegionNew);
+  return made;
+}
+
+bool ReselectSameColour() {
+  if (!gSel.seeded || gSel.lifted || gSel.picture != gCurrentPicture || !PictureUsable()) return false;
+  const POINT seed = gSel.seed;
+  if (!SelectSameColourAt(seed.x, seed.y, kRegionNew)) CommitSelection();
+  return true;
+}
+
+void RedoSameColourSelection() {
+  if (dynamic_cast<SelectTool*>(CurrentTool()) && CurrentTool()->toolId == kSameColourSelectTool)
+    ReselectSameColour();
 }
 
 bool SelectAllPicture() {
@@ -1094,7 +1121,7 @@ int32_t SelectTool::OnButton() {
     // A press outside a lifted selection puts it down first.
     if (SelectionLifted()) CommitSelection();
     if (toolId == kSameColourSelectTool) {
-      if (!SelectRegion(SameColourRegion(at.x, at.y), regionMode_) && regionMode_ == kRegionNew) CommitSelection();
+      if (!SelectSameColourAt(at.x, at.y, regionMode_) && regionMode_ == kRegionNew) CommitSelection();
       flags &= ~kToolInputActive;
       return 1;
     }

@@ -58,6 +58,15 @@ bool SelectionLifted();
 const SelectionRegion& CurrentSelection();
 bool SelectRegion(const SelectionRegion& region, int32_t mode);
 bool SelectAllPicture();
+// The same-colour region at (x, y) selected in a mode; made anew it keeps the point, and the
+// same-colour settings learn whether "再選択" has a selection to run again.
+bool SelectSameColourAt(int32_t x, int32_t y, int32_t mode);
+// A same-colour selection made anew and not lifted is selected again from its point with
+// the settings as they are now; true when it ran.
+bool ReselectSameColour();
+// "再選択" and a settings change with automatic selection: the same-colour selection tool
+// selects again.
+void RedoSameColourSelection();
 // Everything not selected becomes the selection (a lifted one is committed first).
 bool InvertSelection();
 // The selection moves to an offset from where it was lifted; the first move lifts it,
