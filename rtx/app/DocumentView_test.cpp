@@ -769,7 +769,7 @@ TEST_F(ToolRouting, CommandsReachTheirHandlersByRange) {
 }
 
 // Every command's status help is the string of its number, as the status bar shows it when
-// the pointer rests on the command's menu item or palette button.
+// the pointer rests on the command's menu item or palette button; the tools' guidance texts.
 TEST(CommandHelp, EveryCommandHasItsStatusHelp) {
   struct Case {
     UINT id;
@@ -850,6 +850,17 @@ TEST(CommandHelp, EveryCommandHasItsStatusHelp) {
       {181, "選択イメージ以外をマスクとして登録します｡"},
       {182, "マスクデータの名前を変更したり削除したりします｡"},
       {184, "マスクデータの複製を作成します｡"},
+      // the tools' guidance
+      {6800, "マスクに追加する色を選択してください。（右クリックでキャンセル）"},
+      {6801, "マスクから削除する色を選択してください。（右クリックでキャンセル）"},
+      {6802, "拡大したい場所でクリック（右クリックで縮小）してください。"},
+      {6803, "選択したい範囲をクリックしてください。"},
+      {6804, "選択したい範囲をマウスでなぞってください。"},
+      {6805, "選択したい範囲をクリックし,ダブルクリックで決定してください。"},
+      {6806, "同じ色が続いている領域でクリックしてください。"},
+      {6807, "文字を入力する位置を指定してください。"},
+      {6808, "参照点は右クリックで変更できます。"},
+      {6809, "水平または垂直にしたい部分を直線で指定してください。"},
   };
   for (const Case& c : cases) {
     char text[256] = {};

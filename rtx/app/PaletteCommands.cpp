@@ -1,5 +1,8 @@
 #include "rtx/app/PaletteCommands.h"
 
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorFrame.h"
+
 #include "framework/StatusWindow.h"
 
 #include "rtx/core/base/RtxIds.h"
@@ -105,8 +108,8 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.pushKeyGuidance = [](uint32_t flags, const char* ctrl, const char* shift) {
     PushKeyGuidance(flags, ctrl, shift);
   };
-  TheToolHost.showStatusGuide = [](const char* text) {
-    if (StatusWindow* status = StatusWindow::Main()) status->SetGuidanceText(text);
+  TheToolHost.setStatusGuideId = [](uint32_t id) {
+    if (auto* frame = dynamic_cast<QuorFrame*>(::TheApp ? ::TheApp->Frame() : nullptr)) frame->SetStatusGuideId(id);
   };
   TheToolHost.setSameColourReselectable = SetSameColorPickupMode;
   SetSameColourReselectAction(RedoSameColourSelection);

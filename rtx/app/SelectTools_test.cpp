@@ -63,6 +63,7 @@
 #include "rtx/document/masks/MaskPick.h"
 #include "rtx/document/masks/LayerMove.h"
 #include "framework/RDialog.h"
+#include "framework/StatusWindow.h"
 #include "rtx/toolwindows/palettes/WidenDialog.h"
 #include "rtx/toolwindows/palettes/WidenDialogIds.h"
 #include "rtx/tools/StampTools.h"
@@ -628,6 +629,44 @@ TEST_F(SelectTools, PolygonAndSameColourSelections) {
   EXPECT_EQ(30, CurrentSelection().rect.top);
   EXPECT_EQ(35, CurrentSelection().rect.bottom);
   EXPECT_EQ(60, SelectedCount());
+}
+
+// Each tool shows its guidance in the status bar while it lives; a menu item's help covers it
+// while the item is highlighted and it comes back when the menu closes; the tool's end
+// clears it.
+TEST_F(SelectTools, ToolsShowTheirGuidance) {
+  StatusWindow* status = StatusWindow::Main();
+  ASSERT_NE(nullptr, status);
+  const auto guidance = [&] {
+    const char* text = status->GetGuidanceText();
+    return std::string(text ? text : "");
+  };
+  struct Case {
+    int32_t command;
+    const char* text;
+  } cases[] = {
+      {kRectSelectTool, "選択したい範囲をクリックしてください。"},
+      {33, "拡大したい場所でクリック（右クリックで縮小）してください。"},  // over the selection tool
+      {kFreeSelectTool, "選択したい範囲をマウスでなぞってください。"},
+      {kPolygonSelectTool, "選択したい範囲をクリックし,ダブルクリックで決定してください。"},
+      {kSameColourSelectTool, "同じ色が続いている領域でクリックしてください。"},
+      {82, "参照点は右クリックで変更できます。"},
+      {86, "水平または垂直にしたい部分を直線で指定してください。"},
+      {66, "文字を入力する位置を指定してください。"},
+      {85, "文字を入力する位置を指定してください。"},
+  };
+  for (const Case& c : cases) {
+    Choose(c.command);
+    EXPECT_EQ(c.text, guidance()) << c.command;
+  }
+  Choose(kRectSelectTool);
+  HWND frame = app.GetMainWindow()->HWindow;
+  SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(1, MF_STRING), (LPARAM)GetMenu(frame));
+  EXPECT_EQ("直前の操作を取り消します｡", guidance()) << "the item's help";
+  SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_EQ("選択したい範囲をクリックしてください。", guidance()) << "back when the menu closed";
+  DestroyCurrentTool();
+  EXPECT_EQ("", guidance());
 }
 
 // "再選択" of the same-colour settings selects again from the clicked point with the

@@ -1044,6 +1044,8 @@ SelectTool::SelectTool(int32_t id) {
   activeShortcutMask = 0x1A;
   InstallSelectionHooks();
   if (SelectionExists()) StartOutline();
+  const uint32_t guides[] = {kGuideBoxSelect, kGuideFreeSelect, kGuidePolygonSelect, kGuideSameColourSelect};
+  if (id >= kRectSelectTool && id <= kSameColourSelectTool) ShowGuide(guides[id - kRectSelectTool]);
 }
 
 SelectTool::~SelectTool() {

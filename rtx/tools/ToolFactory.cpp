@@ -92,6 +92,8 @@ void MakeTemporaryToolOver(int32_t command) {
   EdBase* previous = ExchangeCurrentTool(nullptr);
   SuspendToolInto(previous, temporary->Suspension(), temporary->CursorCode());
   ExchangeCurrentTool(temporary);
+  // A tool that did not wait underneath took its guidance with it.
+  SetStatusGuideId(temporary->guideId);
 }
 
 // The current tool chosen again: its variant chooser, its settings window or the eraser's

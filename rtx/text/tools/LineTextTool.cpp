@@ -37,6 +37,7 @@ void ShowCaretOfTool(int show) {
 }  // namespace
 
 LineTextTool::LineTextTool() : cells_(kCellSlots) {
+  ShowGuide(kGuideTextPosition);
   engine_.LoadSpacing();
   engine_.LoadSettings(gCurrentPicture);
   idleShortcutMask = 0x3F;
