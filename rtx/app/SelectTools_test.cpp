@@ -631,6 +631,29 @@ TEST_F(SelectTools, PolygonAndSameColourSelections) {
   EXPECT_EQ(60, SelectedCount());
 }
 
+// "図形の複写" on the Edit menu: without a figure drawn it puts the selection down and floats
+// a copy of it in the middle of the visible picture.
+TEST_F(SelectTools, RepeatCopiesTheSelectionIntoTheMiddle) {
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 14}});
+  ASSERT_TRUE(SelectionExists());
+  Menu(CM_RTX_REPEAT_FIGURE);
+  ASSERT_TRUE(SelectionLifted());
+  EdRect visible = {0, 59, 0, 39};
+  if (TheToolHost.visiblePictRect) TheToolHost.visiblePictRect(&visible);
+  const EdRect at = CurrentSelection().rect;
+  EXPECT_EQ(10 + (visible.left + visible.right - 10 - 19) / 2, at.left);
+  EXPECT_EQ(10 + (visible.top + visible.bottom - 10 - 14) / 2, at.top);
+  EXPECT_EQ(9, at.right - at.left);
+  for (int32_t y = 0; y <= 4; ++y)
+    for (int32_t x = 0; x <= 9; ++x) {
+      EXPECT_EQ(Was(10 + x, 10 + y), Pixel(at.left + x, at.top + y)) << x << "," << y;
+      EXPECT_EQ(Was(10 + x, 10 + y), Pixel(10 + x, 10 + y)) << "the original stays";
+    }
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+}
+
 // Each tool shows its guidance in the status bar while it lives; a menu item's help covers it
 // while the item is highlighted and it comes back when the menu closes; the tool's end
 // clears it.

@@ -36,6 +36,8 @@
 
 namespace {
 
+// The mask commands that merge the selection into the mask.
+constexpr int32_t kMaskAddSelection = 170, kMaskRemoveSelection = 171, kMaskOutsideSelection = 181;
 constexpr uint32_t kOutlinePeriod = 500;
 
 // The selection of the current picture, and while it is lifted what it floats over.
@@ -615,6 +617,25 @@ bool CopySelection() {
   if (!SelectionImage(pixels, mask, &image)) return false;
   if (!PutPictureOnClipboard(image, gSel.name.empty() ? nullptr : gSel.name.c_str())) return false;
   return CommitSelection();
+}
+
+bool RepeatSelectionImage() {
+  Colorpctldef picture = {};
+  if (!SelectionExists() || !SelectionPicture(&picture)) return false;
+  const bool floated = FloatPictureAsSelection(picture);
+  FreePictureBits(&picture);
+  if (!floated) return false;
+  // The copy comes up in the middle of the visible part of the picture.
+  const vdatadef* p = gCurrentPicture;
+  EdRect visible = PictureRect(p);
+  if (TheToolHost.visiblePictRect) {
+    EdRect v;
+    if (TheToolHost.visiblePictRect(&v) && !EmptyRect(v)) visible = v;
+  }
+  const EdRect& at = gSel.baseRect;
+  const int32_t dx = (visible.left + visible.right - at.left - at.right) / 2;
+  const int32_t dy = (visible.top + visible.bottom - at.top - at.bottom) / 2;
+  return MoveSelectionTo(dx, dy, false);
 }
 
 bool SelectionPicture(Colorpctldef* out) {
@@ -1294,6 +1315,11 @@ int32_t SelectTool::QueryToolChange(int32_t command) {
   if (command >= kRectSelectTool && command <= kSameColourSelectTool) {
     if (SelectionLifted()) CommitSelection();
     keepSelection_ = true;
+    return -1;
+  }
+  // The mask commands take the selection as it is into the mask.
+  if (command == kMaskAddSelection || command == kMaskRemoveSelection || command == kMaskOutsideSelection) {
+    if (drag_ != kNoDrag) EndInput();
     return -1;
   }
   // The stamp presses the selection's pixels and leaves the selection as it is, lifted or

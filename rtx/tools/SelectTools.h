@@ -92,6 +92,9 @@ bool FloatPictureAsSelection(const Colorpctldef& picture);
 // The selected pixels with the region as an 8-bit mask, in planes of their own (freed with
 // FreePictureBits); false without a selection.
 bool SelectionPicture(Colorpctldef* out);
+// Command 73 without a figure to repeat: the selection's image is put down and a copy of it
+// floats in the middle of the visible picture. False without a selection.
+bool RepeatSelectionImage();
 // The parts commands of the selection: 5 calls a part up as a floating selection; 29
 // registers the selection as a part, 10048 as a tile, 10049 as a pen tip.
 bool CallPartAsSelection();

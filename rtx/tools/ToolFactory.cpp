@@ -132,7 +132,11 @@ void CreateDrawingTool(int32_t id) {
   // Command 73 makes the tool of the last figure, which opens its editor on that figure.
   const bool repeat = id == kRepeatFigureCommand;
   if (repeat) {
-    if (!LastShapeExists()) return;
+    // Without a figure the floating selection is repeated instead.
+    if (!LastShapeExists()) {
+      RepeatSelectionImage();
+      return;
+    }
     id = LastShapeToolId();
   }
   if (!CurrentToolMakesWay(id)) return;
