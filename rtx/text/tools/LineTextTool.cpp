@@ -7,6 +7,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
@@ -596,12 +597,16 @@ EdBase* MakeBoxTextToolWithCommands(int32_t id) {
   return MakeBoxTextTool(id);
 }
 
+constexpr UINT kMsgReEditRemakesLayer = 10254;
+
 EdBase* MakeLayerTextTool(int32_t) {
   vdatadef* p = gCurrentPicture;
   VDefLayerList* list = LayerListOf(p);
   VDefLayer* layer = list ? list->Current() : nullptr;
   const void* text = layer ? layer->GetTextObject() : nullptr;
   if (!text || !TextObjectIsSound(text, TextObjectSize(text))) return nullptr;
+  // The layer is made anew from its text: what was painted on it since goes.
+  if (!SuppressMessages.Get()) AskId(kMsgOkOnly, kMsgReEditRemakesLayer);
   InstallTextCommands();
   // Box text (kind 1) goes back to the box-text tool, line text to the line-text tool.
   if (TextObjectInt(text, kTextObjKind) == 1) return MakeBoxTextReEdit(text, layer->Id());
