@@ -631,6 +631,57 @@ TEST_F(SelectTools, PolygonAndSameColourSelections) {
   EXPECT_EQ(60, SelectedCount());
 }
 
+// The lasso: with Ctrl at the release it fits snugly to what differs from the background
+// colour; it stops growing at 80,000 pixel steps, the rest of the drag left out.
+TEST_F(SelectTools, TheLassoFitsSnuglyAndStopsAtItsLimit) {
+  vdatadef* p = document->Picture();
+  const uint32_t bg = Background();
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x) {
+      unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+      const bool block = x >= 20 && x <= 29 && y >= 10 && y <= 19;
+      const uint32_t v = block ? 0x123456 : bg;
+      q[0] = (unsigned char)v, q[1] = (unsigned char)(v >> 8), q[2] = (unsigned char)(v >> 16);
+    }
+  Choose(kFreeSelectTool);
+  const std::vector<POINT> around = {{5, 5}, {45, 5}, {45, 30}, {5, 30}, {5, 6}};
+  struct Case {
+    WPARAM keys;
+    EdRect rect;
+  } cases[] = {{0, {5, 45, 5, 30}}, {MK_CONTROL, {20, 29, 10, 19}}};
+  for (const Case& c : cases) {
+    CommitSelection();
+    HoldKey(VK_CONTROL, c.keys != 0);
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(around[0].x, around[0].y));
+    for (size_t i = 1; i < around.size(); ++i)
+      SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(around[i].x, around[i].y));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, c.keys, At(around.back().x, around.back().y));
+    PumpMessages();
+    HoldKey(VK_CONTROL, false);
+    ASSERT_TRUE(SelectionExists()) << c.keys;
+    const EdRect r = CurrentSelection().rect;
+    EXPECT_EQ(c.rect.left, r.left) << c.keys;
+    EXPECT_EQ(c.rect.right, r.right) << c.keys;
+    EXPECT_EQ(c.rect.top, r.top) << c.keys;
+    EXPECT_LE(r.bottom, c.rect.bottom) << c.keys;
+    EXPECT_GE(r.bottom, c.rect.bottom - 1) << c.keys;
+  }
+  EXPECT_EQ(100, SelectedCount()) << "the block alone";
+  CommitSelection();
+  // Back and forth along the top row, far beyond the picture, past the limit; the moves
+  // after it are left out, so the lasso stays a line along the row and selects no more
+  // than its pixels.
+  const int32_t reach = std::min(19000, 30000 * 16 / view->GetZoom());
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(0, 0));
+  for (int i = 0; i < 80000 / reach + 2; ++i)
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(i % 2 ? 0 : reach, 0));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(30, 0));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(30, 39));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(30, 39));
+  PumpMessages();
+  if (SelectionExists()) EXPECT_EQ(0, CurrentSelection().rect.bottom);
+}
+
 // "図形の複写" on the Edit menu: without a figure drawn it puts the selection down and floats
 // a copy of it in the middle of the visible picture.
 TEST_F(SelectTools, RepeatCopiesTheSelectionIntoTheMiddle) {

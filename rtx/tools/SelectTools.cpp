@@ -396,6 +396,24 @@ bool SelectRegion(const SelectionRegion& region, int32_t mode) {
   return true;
 }
 
+int64_t LassoStep(POINT a, POINT b) { return std::max(std::abs((int64_t)a.x - b.x), std::abs((int64_t)a.y - b.y)); }
+
+void LeaveOutBackground(SelectionRegion* region) {
+  const vdatadef* p = gCurrentPicture;
+  const int32_t bpp = BytesPerPixel(p);
+  if (!bpp || region->Empty()) return;
+  const uint32_t bg = BackgroundBytes(p) & (bpp == 3 ? 0xFFFFFFu : 0xFFu);
+  const int32_t w = region->Width();
+  for (int32_t y = std::max(region->rect.top, 0); y <= std::min(region->rect.bottom, p->height - 1); ++y) {
+    const unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
+    for (int32_t x = std::max(region->rect.left, 0); x <= std::min(region->rect.right, p->width - 1); ++x) {
+      const unsigned char* q = row + (size_t)x * bpp;
+      const uint32_t v = bpp == 3 ? (uint32_t)(q[0] | q[1] << 8 | q[2] << 16) : (uint32_t)q[0];
+      if (v == bg) region->mask[(size_t)(y - region->rect.top) * w + (x - region->rect.left)] = 0;
+    }
+  }
+}
+
 bool SelectSameColourAt(int32_t x, int32_t y, int32_t mode) {
   const bool made = SelectRegion(SameColourRegion(x, y), mode);
   if (made && mode == kRegionNew) {
@@ -1161,6 +1179,7 @@ int32_t SelectTool::OnButton() {
     }
     drag_ = kOutlining;
     path_.assign(1, at);
+    pathSteps_ = 0;
     bandDrawn_ = true;
     DrawRubberBand();
     return 1;
@@ -1178,13 +1197,16 @@ int32_t SelectTool::OnButton() {
       bandDrawn_ = false;
       last_ = at;
       if (toolId == kFreeSelectTool) {
-        if (path_.back().x != at.x || path_.back().y != at.y) path_.push_back(at);
-        // A path of three steps or fewer selects nothing.
-        int64_t steps = 0;
-        for (size_t i = 1; i < path_.size(); ++i)
-          steps += std::max(std::abs((int)(path_[i].x - path_[i - 1].x)), std::abs((int)(path_[i].y - path_[i - 1].y)));
-        if (steps > 3) SelectRegion(PolygonRegion(path_), regionMode_);
-        else if (regionMode_ == kRegionNew) CommitSelection();
+        if (path_.back().x != at.x || path_.back().y != at.y) AddLassoPoint(at);
+        // A path of three steps or fewer selects nothing. Ctrl at the release fits the new
+        // area snugly to what differs from the background colour (not when subtracting).
+        if (pathSteps_ > 3) {
+          SelectionRegion region = PolygonRegion(path_);
+          if ((ToolEvents.modifiers & kToolModCtrl) && regionMode_ != kRegionSubtract) LeaveOutBackground(&region);
+          if (!SelectRegion(region, regionMode_) && regionMode_ == kRegionNew) CommitSelection();
+        } else if (regionMode_ == kRegionNew) {
+          CommitSelection();
+        }
       } else if (anchor_.x == at.x && anchor_.y == at.y) {
         // A click outside the selection puts it down.
         if (regionMode_ == kRegionNew) CommitSelection();
@@ -1200,6 +1222,19 @@ int32_t SelectTool::OnButton() {
     return 1;
   }
   return 0;
+}
+
+// A lasso stops growing at its step limit: the rest of the drag is left out until the
+// release closes it.
+bool SelectTool::AddLassoPoint(POINT at) {
+  const int64_t step = LassoStep(path_.back(), at);
+  if (pathSteps_ + step > kLassoStepLimit) {
+    pathSteps_ = kLassoStepLimit;  // full: nothing more joins it
+    return false;
+  }
+  pathSteps_ += step;
+  path_.push_back(at);
+  return true;
 }
 
 void SelectTool::FinishPolygon() {
@@ -1251,6 +1286,10 @@ void SelectTool::OnMouseMove() {
   }
   if (toolId == kFreeSelectTool) {
     if (path_.back().x == at.x && path_.back().y == at.y) return;
+    if (pathSteps_ + LassoStep(path_.back(), at) > kLassoStepLimit) {
+      pathSteps_ = kLassoStepLimit;
+      return;
+    }
     const int64_t z = gViewScale;
     auto v = [&](LONG c) { return (int)(z * c / 16 + z / 32); };
     if (gViewDC) {
@@ -1259,7 +1298,7 @@ void SelectTool::OnMouseMove() {
       ::LineTo(gViewDC, v(at.x), v(at.y));
       ::SetROP2(gViewDC, oldRop);
     }
-    path_.push_back(at);
+    AddLassoPoint(at);
     return;
   }
   if (bandDrawn_) DrawRubberBand();

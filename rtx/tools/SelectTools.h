@@ -61,6 +61,12 @@ bool SelectAllPicture();
 // The same-colour region at (x, y) selected in a mode; made anew it keeps the point, and the
 // same-colour settings learn whether "再選択" has a selection to run again.
 bool SelectSameColourAt(int32_t x, int32_t y, int32_t mode);
+// The longest lasso, in pixel steps, and the steps between two of its points.
+constexpr int64_t kLassoStepLimit = 80000;
+int64_t LassoStep(POINT a, POINT b);
+// The region's pixels of the current picture's background colour leave it (a lasso fitted
+// snugly to its content).
+void LeaveOutBackground(SelectionRegion* region);
 // A same-colour selection made anew and not lifted is selected again from its point with
 // the settings as they are now; true when it ran.
 bool ReselectSameColour();
@@ -242,7 +248,9 @@ class SelectTool : public EdBase {
   bool keepLifted_ = false;  // the stamp took the selection over, lifted as it is
   POINT anchor_ = {}, last_ = {};
   int32_t startDx_ = 0, startDy_ = 0;
+  bool AddLassoPoint(POINT at);
   std::vector<POINT> path_;
+  int64_t pathSteps_ = 0;  // the lasso's length in pixel steps
   int32_t handle_ = -1;
   Quad startQuad_ = {};
 };
