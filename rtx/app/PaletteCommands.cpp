@@ -1,5 +1,8 @@
 #include "rtx/app/PaletteCommands.h"
 
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorFrame.h"
+
 #include "framework/StatusWindow.h"
 
 #include "rtx/core/base/RtxIds.h"
@@ -17,6 +20,7 @@
 #include "rtx/toolwindows/palettes/InfoWin.h"
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
+#include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/toolwindows/palettes/SimpleMenuTool.h"
 #include "rtx/toolwindows/palettes/ToolPanels.h"
 #include "rtx/toolwindows/palettes/VariantChooser.h"
@@ -24,6 +28,7 @@
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
+#include "rtx/tools/SelectTools.h"
 #include "rtx/toolwindows/WriteModeTool.h"
 #include "rtx/document/masks/ClearLayer.h"
 
@@ -103,9 +108,11 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.pushKeyGuidance = [](uint32_t flags, const char* ctrl, const char* shift) {
     PushKeyGuidance(flags, ctrl, shift);
   };
-  TheToolHost.showStatusGuide = [](const char* text) {
-    if (StatusWindow* status = StatusWindow::Main()) status->SetGuidanceText(text);
+  TheToolHost.setStatusGuideId = [](uint32_t id) {
+    if (auto* frame = dynamic_cast<QuorFrame*>(::TheApp ? ::TheApp->Frame() : nullptr)) frame->SetStatusGuideId(id);
   };
+  TheToolHost.setSameColourReselectable = SetSameColorPickupMode;
+  SetSameColourReselectAction(RedoSameColourSelection);
   TheToolHost.numericTransformDialog = [](int32_t* width, int32_t* height, int32_t* angle) {
     const vdatadef* p = gCurrentPicture;
     if (!p) return 0;

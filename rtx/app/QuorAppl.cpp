@@ -271,6 +271,16 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_MASK_DIRECT_EDIT, CeCommand),
   // The mask colour picks (their option panel shows the colour-match settings).
   EV_COMMAND_AND_ID(CM_RTX_MASK_ADD_COLOUR, CmMaskViewCommand),
+  // The floating selection into the mask.
+  EV_COMMAND_AND_ID(CM_RTX_MASK_ADD_SELECTION, CmMaskViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_REMOVE_SELECTION, CmMaskViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_OUTSIDE_SELECTION, CmMaskViewCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_ADD_SELECTION, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_REMOVE_SELECTION, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_OUTSIDE_SELECTION, CeCommand),
+  // The last figure, or the selection, drawn again.
+  EV_COMMAND_AND_ID(CM_RTX_REPEAT_FIGURE, CmSelectionCommand),
+  EV_COMMAND_ENABLE(CM_RTX_REPEAT_FIGURE, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_REMOVE_COLOUR, CmMaskViewCommand),
   EV_COMMAND_ENABLE(CM_RTX_MASK_ADD_COLOUR, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_MASK_REMOVE_COLOUR, CeCommand),

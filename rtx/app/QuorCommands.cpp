@@ -26,6 +26,7 @@
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/PolygonEditor.h"
 #include "rtx/text/tools/LineTextTool.h"
+#include "rtx/tools/ShapeEditors.h"
 
 namespace {
 
@@ -184,6 +185,18 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_MASK_EDIT:
     case CM_RTX_MASK_DUPLICATE:
       return ActiveWindowEditable() && picture && MaskCommandEnabled(id, picture, true, MenuMode(), false);
+    // The floating selection of the current picture merges into its mask.
+    case CM_RTX_MASK_ADD_SELECTION:
+    case CM_RTX_MASK_REMOVE_SELECTION:
+    case CM_RTX_MASK_OUTSIDE_SELECTION: {
+      const uint32_t floating = SelectionExists() ? kFloatExists | (SelectionLifted() ? kFloatPending : 0) : 0;
+      return ActiveWindowEditable() && picture && picture == gCurrentPicture &&
+             MaskCommandEnabled(id, picture, true, MenuMode(), LayerLifted != 0, floating);
+    }
+    // The last figure drawn again, or without one a copy of the floating selection.
+    case CM_RTX_REPEAT_FIGURE:
+      return picture && picture == gCurrentPicture && !(picture->flags & (kPictReadOnly | kSpecialState)) &&
+             (LastShapeExists() || SelectionExists());
     // The colour picks work on an editable colour picture in no special state; removing
     // needs a mask to remove from.
     case CM_RTX_MASK_ADD_COLOUR:

@@ -161,6 +161,7 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_ACTIVATE, EvActivateMessage),
   EV_MESSAGE(WM_TIMER, EvTimerMessage),
   EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
+  EV_MESSAGE(WM_MENUSELECT, EvMenuSelectMessage),
 END_RESPONSE_TABLE;
 
 QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
@@ -348,6 +349,22 @@ LRESULT QuorFrame::GrayTopMenuItem(WPARAM position, LPARAM enable) {
   ::EnableMenuItem(menu, (UINT)position + IsActiveChildMaximized(),
                    MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED));
   ::DrawMenuBar(HWindow);
+  return 0;
+}
+
+void QuorFrame::SetStatusGuideId(UINT id) {
+  guideId_ = id == 0xFFFF ? 0 : id;
+  if (status_) status_->ShowHelpText(guideId_);
+}
+
+LRESULT QuorFrame::EvMenuSelectMessage(WPARAM wp, LPARAM lp) {
+  const UINT item = LOWORD(wp), flags = HIWORD(wp);
+  const HMENU menu = reinterpret_cast<HMENU>(lp);
+  TDecoratedMDIFrame::EvMenuSelect(item, flags, menu);
+  if (!status_) return 0;
+  if (flags == 0xFFFF && !menu) status_->ShowHelpText(guideId_);  // the menu closed
+  else if (flags & (MF_POPUP | MF_SEPARATOR)) status_->SetGuidanceText("");
+  else status_->ShowHelpText(item);
   return 0;
 }
 

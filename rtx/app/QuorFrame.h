@@ -51,6 +51,13 @@ class QuorFrame : public TDecoratedMDIFrame {
   LRESULT EvRenderAllFormats(WPARAM, LPARAM);
   LRESULT EvDestroyClipboard(WPARAM, LPARAM);
   void SetStatusTexts(const char* text1, const char* text2, const char* text3);
+  // The tools' guidance: the string of the id in the status bar, remembered and shown again
+  // when a menu closes (0 or 0xFFFF clears it).
+  void SetStatusGuideId(UINT id);
+  UINT StatusGuideId() const { return guideId_; }
+  // A menu item's status help while it is highlighted; the guidance again when the menu
+  // closes.
+  LRESULT EvMenuSelectMessage(WPARAM item, LPARAM menu);
   // 1 when the active MDI child is maximised (its system menu then takes position 0).
   int IsActiveChildMaximized();
 
@@ -101,6 +108,7 @@ class QuorFrame : public TDecoratedMDIFrame {
   StatusGadget* part2_ = nullptr;
   StatusGadget* part3_ = nullptr;
   int partWidth_ = 124;
+  UINT guideId_ = 0;
   GadgetPager* pager_ = nullptr;
   RFlatToolBar* toolBar_ = nullptr;
   MenuIconSlots menuIcons_;

@@ -31,6 +31,7 @@
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/app/RtxMenuTable.h"
+#include "rtx/tools/ShapeEditors.h"
 
 namespace {
 
@@ -161,6 +162,8 @@ class MenuTable : public ::testing::Test {
 };
 
 TEST_F(MenuTable, EveryItemInEveryStateMatchesTheTable) {
+  // As in a program just started: no figure drawn yet (an earlier case may have left one).
+  ClearLastShape();
   std::map<UINT, std::string> actual[2];  // simple, full
   for (bool full : {true, false}) {
     app.SetMenuMode(full ? 2 : 1);

@@ -43,6 +43,7 @@ const Row kMenuTable[] = {
     {CM_RTX_PASTE, "000", "000", "the clipboard holds no picture"},
     {CM_RTX_PASTE_PICTURE, "000", "---", "the clipboard holds no drawing (enhanced metafile)"},
     {CM_RTX_OPEN_CLIPBOARD, "000", "---", "the clipboard holds no picture"},
+    {CM_RTX_REPEAT_FIGURE, "000", "---", "no figure drawn yet and nothing selected with the selection tools to copy"},
     {CM_RTX_CLEAR_UNDO, "000", "---", "the undo chain is empty"},
     {CM_RTX_READ_ONLY, "011", "---", "no picture"},
     // Edit > 変形, drawn with their pictures
@@ -173,6 +174,9 @@ const Row kMenuTable[] = {
     {CM_RTX_MASK_DIRECT_EDIT, "011", "---", "no picture"},
     {CM_RTX_MASK_ADD_COLOUR, "011", "---", "no picture"},
     {CM_RTX_MASK_REMOVE_COLOUR, "001", "---", "the picture has no mask"},
+    {CM_RTX_MASK_ADD_SELECTION, "000", "---", "nothing is selected with the selection tools (a stored mask is no selection)"},
+    {CM_RTX_MASK_REMOVE_SELECTION, "000", "---", "nothing is selected with the selection tools (a stored mask is no selection)"},
+    {CM_RTX_MASK_OUTSIDE_SELECTION, "000", "---", "nothing is selected with the selection tools (a stored mask is no selection)"},
     {CM_RTX_MASK_NEW, "011", "---", "no picture"},
     {CM_RTX_MASK_DUPLICATE, "001", "---", "the picture has no mask"},
     {CM_RTX_MASK_LOAD, "011", "---", "no picture"},

@@ -100,6 +100,29 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
     EXPECT_GT(50, DifferentPixels(shots[i - 1], now)) << "undo " << i;
   }
   driver::Shot::OfWindow(view).Save("rtx-paint-undone");
+
+  // The status bar: the rectangle selection (key D) gives its guidance; the Edit menu
+  // opened by its key highlights "元に戻す", whose help covers the guidance until the menu
+  // closes. The guidance part's text is told by its length (the control of the other
+  // process gives no text): "選択したい範囲をクリックしてください。" has 19 characters,
+  // "直前の操作を取り消します｡" 13.
+  HWND status = driver::FindChild(frame, "msctls_statusbar32");
+  ASSERT_NE(nullptr, status);
+  const auto lengths = [&] {
+    std::string all;
+    for (int i = 0; i < 4; ++i) all += std::to_string(LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, i, 0))) + " ";
+    return all;
+  };
+  const auto guidance = [&] { return (int)LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, 1, 0)); };
+  driver::Key(view, 'D');
+  EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 19; })) << lengths();
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(frame).Save("rtx-status-guidance");
+  driver::Key(frame, 'E', MOD_ALT);
+  EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 13; })) << lengths();
+  driver::Shot::OfWindow(frame).Save("rtx-status-menu-help");
+  driver::LeaveMenus(frame);
+  EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 19; })) << lengths();
   // The picture is changed: its close question answered No.
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);

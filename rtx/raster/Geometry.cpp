@@ -605,12 +605,19 @@ int32_t GetShapeAntiAliasLevel() {
   if (!p || !ShapeFullColourOrGrey(p)) {
     gShapeFactor = 1;
     gShapeDivisor = 1;
-  } else if (AntiAliasQuality.Get() == 1) {
-    gShapeFactor = 5;
-    gShapeDivisor = 81;
   } else {
-    gShapeFactor = 3;
-    gShapeDivisor = 16;
+    // Points are 16-bit: a picture whose side times the factor passes 32,767 takes the next
+    // lower factor, so that no figure on it bends at the limit.
+    const int32_t side = std::max(p->width, p->height);
+    gShapeFactor = 1;
+    gShapeDivisor = 1;
+    if (AntiAliasQuality.Get() == 1 && side * 5 <= 32767) {
+      gShapeFactor = 5;
+      gShapeDivisor = 81;
+    } else if (side * 3 <= 32767) {
+      gShapeFactor = 3;
+      gShapeDivisor = 16;
+    }
   }
   return gShapeFactor;
 }
@@ -820,7 +827,9 @@ bool StrokeAntiAliased(const EdRect* bounds, int32_t count, const ShapePoint* po
 void ApplyPenToAllAreas(const Colorpctldef* work, int32_t x, int32_t y, int32_t opacityPercent) {
   vdatadef* p = gCurrentPicture;
   if (!p || !work || !work->pixels) return;
-  const bool five = AntiAliasQuality.Get() != 0;
+  // The factor the points were multiplied by (a wide picture may have taken a lower one
+  // than the quality setting asks for).
+  const bool five = gShapeFactor == 5;
   const int32_t f = five ? 5 : 3, divisor = five ? 81 : 16;
   const int32_t* weights = five ? kWeights5 : kWeights3;
   gShapeDivisor = divisor;

@@ -494,6 +494,41 @@ TEST(Geometry, AntiAliasedOutlinesResolveTheirCoverage) {
   DrawFlags.Set(0);
 }
 
+// Points are 16-bit: on a picture whose side times the factor passes 32,767 a lower factor
+// serves, so that a figure at the far edge is drawn where it is, not bent to the limit.
+TEST(Geometry, WidePicturesTakeALowerAntiAliasFactor) {
+  struct Case {
+    int32_t width, height;
+    uint8_t quality;
+    int32_t factor;
+  } cases[] = {{6553, 4, 1, 5}, {6554, 4, 1, 3}, {4, 7000, 1, 3}, {10922, 4, 0, 3}, {10923, 4, 0, 1}};
+  DrawFlags.Set(0x08);
+  for (const Case& c : cases) {
+    vdatadef p{};
+    p.bits = 24;
+    p.width = c.width;
+    p.height = c.height;
+    SetCurrentPicture(&p);
+    AntiAliasQuality.Set(c.quality);
+    EXPECT_EQ(PrepareShapeAntiAlias(), c.factor) << c.width << " x " << c.height;
+    SetCurrentPicture(nullptr);
+  }
+  ShapePicture pic(7000, 12);
+  DrawFlags.Set(0x08);
+  AntiAliasQuality.Set(1);
+  ShapeMode.Set(0);
+  ShapeRecord shape;
+  const EdRect r = {6980, 6995, 1, 10};
+  ASSERT_EQ(BuildRoundedRectShape(&r, 8, &shape), 4);  // rounded: drawn through its points
+  RenderShape(&shape);
+  const auto blue = [&](int32_t x, int32_t y) { return pic.pixels[(size_t)y * pic.p.rowBytes + 3 * x]; };
+  EXPECT_GT(blue(6995, 5), 0x80) << "the right side where it belongs";
+  EXPECT_GT(blue(6980, 5), 0x80) << "the left side";
+  EXPECT_EQ(blue(6553, 5), 0x80) << "nothing at the 16-bit limit";
+  AntiAliasQuality.Set(0);
+  DrawFlags.Set(0);
+}
+
 TEST(Geometry, EditPlanesClearingAndFaceNames) {
   vdatadef p{};
   std::vector<unsigned char> pixels(8 * 2, 1), layer(4 * 3, 1), alpha(4 * 3, 9), mask(4 * 2, 7);

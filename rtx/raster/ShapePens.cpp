@@ -57,6 +57,25 @@ uint32_t WriteModeProtection(int32_t x, int32_t y, int32_t key) {
   return m;
 }
 
+// A gradation fill colour fills with the gradation shape of the settings, its ramp from the
+// picture's fill gradation. The ramp is made of colours (24-bit) or grey levels: indexed and
+// 1-bit pictures, and a gradation without stops, fill with the plain colour.
+uint32_t CurrentFillKind(vdatadef& p, GradationDef* definition) {
+  const DrawingColours& colours = ColoursOf(p);
+  const uint8_t shape = FillGradationShape.Get();
+  static_assert(sizeof p.gradations[1] == sizeof *definition, "one record");
+  std::memcpy(definition, p.gradations[1], sizeof *definition);
+  const bool gradation = (colours.fillGradation & 1) && shape >= kFillLinear && shape <= kFillDiamond &&
+                         (p.bits == 24 || (p.bits == 8 && (p.flags & kPictGrey))) &&
+                         (definition->stopWord & 0xFF) != 0;
+  return gradation ? shape : kFillColour;
+}
+
+void SetCurrentGradation(FullCPCTL* fill, const GradationDef& definition, int32_t angle) {
+  fill->SetColourRamp(GradationRampKind.Get() >> 4, definition);
+  fill->SetGradationPoints(GradationStartX.Get(), GradationStartY.Get(), angle);
+}
+
 bool FillPolygon(int32_t count, const ShapePoint* points, int32_t angle) {
   vdatadef* p = gCurrentPicture;
   if (!p || count < 3) return false;
@@ -71,23 +90,10 @@ bool FillPolygon(int32_t count, const ShapePoint* points, int32_t angle) {
   const EdRect bounds = {scan.firstColumn, scan.firstColumn + (int32_t)scan.mask.width - 1, scan.bounds.top,
                          scan.bounds.bottom};
   {
-    // A gradation fill colour fills with the gradation shape of the settings, its ramp from
-    // the picture's fill gradation, running over the polygon's bounds. The ramp is made of
-    // colours (24-bit) or grey levels: indexed and 1-bit pictures, and a gradation without
-    // stops, fill with the plain colour.
-    const DrawingColours& colours = ColoursOf(*p);
-    const uint8_t shape = FillGradationShape.Get();
     GradationDef definition;
-    static_assert(sizeof p->gradations[1] == sizeof definition, "one record");
-    std::memcpy(&definition, p->gradations[1], sizeof definition);
-    const bool gradation = (colours.fillGradation & 1) && shape >= kFillLinear && shape <= kFillDiamond &&
-                           (p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey))) &&
-                           (definition.stopWord & 0xFF) != 0;
-    FullCPCTL fill(gradation ? shape : kFillColour, &scan.mask, bounds, angle);
-    if (gradation) {
-      fill.SetColourRamp(GradationRampKind.Get() >> 4, definition);
-      fill.SetGradationPoints(GradationStartX.Get(), GradationStartY.Get(), angle);
-    }
+    const uint32_t kind = CurrentFillKind(*p, &definition);
+    FullCPCTL fill(kind, &scan.mask, bounds, angle);
+    if (kind != kFillColour) SetCurrentGradation(&fill, definition, angle);
     if (fill.IsReady()) fill.FillMaskedRows();
   }
   FreeBlock(scan.mask.pixels);

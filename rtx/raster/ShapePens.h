@@ -22,6 +22,14 @@
 // other keys the mask value.
 uint32_t WriteModeProtection(int32_t x, int32_t y, int32_t key);
 
+// The kind of fill the current fill colour asks for on picture p: a gradation shape
+// (kFillLinear..kFillDiamond) with the picture's fill gradation in definition, or
+// kFillColour for a plain colour and where no ramp can be made (indexed and 1-bit pictures, a
+// gradation without stops).
+uint32_t CurrentFillKind(vdatadef& p, GradationDef* definition);
+// Gives a gradation fill its ramp (the settings' ramp kind) and its start point and angle.
+void SetCurrentGradation(FullCPCTL* fill, const GradationDef& definition, int32_t angle);
+
 // Fills the polygon (even-odd) in the current picture with the fill colour at the fill
 // opacity through the fill engine and marks the picture changed; false when nothing was
 // filled.

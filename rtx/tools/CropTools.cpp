@@ -83,6 +83,7 @@ int32_t StraightenAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 StraightenTool::StraightenTool(int32_t returnId) : FigureTool(kStraightenTool, false, kLineTool), returnId_(returnId) {
   editRequest_ = true;
+  ShowGuide(kGuideStraightenLine);
 }
 
 int32_t StraightenTool::OnButton() {

@@ -20,7 +20,15 @@ EdBase* gCurrentTool = nullptr;
 
 EdBase::EdBase() : toolId(ToolEvents.toolId) {}
 
-EdBase::~EdBase() { UnlockAutoBackup(); }
+// A tool's guidance ends with it.
+EdBase::~EdBase() {
+  UnlockAutoBackup();
+  SetStatusGuideId(0);
+}
+
+void SetStatusGuideId(uint32_t id) {
+  if (TheToolHost.setStatusGuideId) TheToolHost.setStatusGuideId(id);
+}
 
 int32_t EdBase::OnButton() {
   const int32_t code = ToolEvents.eventCode;
@@ -232,6 +240,7 @@ void RestoreSuspendedTool() {
       LayerLifted = record.liftedLayer;
       SetViewCursor(record.cursorMode);
       EditStateFlags = record.editState;
+      SetStatusGuideId(record.tool->guideId);
     }
   }
   const int32_t id = ToolEvents.toolId;

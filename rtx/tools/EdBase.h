@@ -68,6 +68,21 @@ enum : uint32_t {
   kToolEndsOnOtherView = 0x00000100u,
 };
 
+// The tools' guidance texts in the status bar (string ids; 0 or 0xFFFF clears).
+enum : uint32_t {
+  kGuideMaskAddColour = 6800,
+  kGuideMaskRemoveColour = 6801,
+  kGuideZoomRectangle = 6802,
+  kGuideBoxSelect = 6803,
+  kGuideFreeSelect = 6804,
+  kGuidePolygonSelect = 6805,
+  kGuideSameColourSelect = 6806,
+  kGuideTextPosition = 6807,
+  kGuideQuickCopyReference = 6808,
+  kGuideStraightenLine = 6809,
+};
+void SetStatusGuideId(uint32_t id);
+
 class EdBase;
 
 // What a temporary tool keeps of the tool it replaced, to give it back.
@@ -124,6 +139,13 @@ class EdBase {
 
   uint32_t flags = 0;
   int32_t toolId;
+  // The tool's guidance in the status bar (a string id, 0 none): shown by ShowGuide, again
+  // when the tool comes back from under a temporary tool.
+  uint32_t guideId = 0;
+  void ShowGuide(uint32_t id) {
+    guideId = id;
+    SetStatusGuideId(id);
+  }
   uint8_t idleShortcutMask = 0x3F;
   uint8_t activeShortcutMask = 0x1A;
   int32_t contextMenuIndex = 0;
@@ -222,8 +244,9 @@ struct ToolHost {
   bool (*startToolTimer)(void (*callback)(), uint32_t period);
   void (*stopToolTimer)();
   void (*pushKeyGuidance)(uint32_t flags, const char* ctrlHint, const char* shiftHint);
-  // The status bar's guidance line (the quick copy's hint about its reference point).
-  void (*showStatusGuide)(const char* text);
+  // The status bar's guidance: the string of the id, remembered by the frame and shown again
+  // when a menu closes; 0 clears it.
+  void (*setStatusGuideId)(uint32_t id);
   // The magnifier: a negative flag or no rectangle zooms one step out; a rectangle narrower
   // than 2 pixels zooms one step in at its corner; a wider one to the largest zoom at which
   // it fits the pane, centred on it.
@@ -257,6 +280,8 @@ struct ToolHost {
   int (*shadowDialog)(int kind);
   // The colours along a graded shadow (black to white when there is none).
   const GradationDef* (*shadowGradation)();
+  // Whether the same-colour settings' "再選択" has a selection to run again.
+  void (*setSameColourReselectable)(bool on);
 };
 extern ToolHost TheToolHost;
 

@@ -52,6 +52,7 @@ PolygonEditTool::PolygonEditTool(const std::vector<ShapePoint>& polygon) : edito
   toolId = kPolygonSelectTool;
   idleShortcutMask = 0x3F & ~0x18;
   activeShortcutMask = 0x1A & ~0x18;
+  ShowGuide(kGuidePolygonSelect);
   if (!editor_.Loaded()) return;
   outline_ = CurrentAutoOutline();
   if (outline_) editor_.SetAnchors(outline_->Anchors());

@@ -11,7 +11,6 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/PaintTools.h"
 
-const char kQuickCopyGuide[] = "参照点は右クリックで変更できます。";
 
 namespace {
 
@@ -180,7 +179,7 @@ Duplicator::Duplicator() {
     TheToolHost.pushKeyGuidance(3, kReferenceKeyHint, kShownPictureKeyHint);
     pushedHints_ = true;
   }
-  if (TheToolHost.showStatusGuide) TheToolHost.showStatusGuide(kQuickCopyGuide);
+  ShowGuide(kGuideQuickCopyReference);
   OnViewActivate();
 }
 

@@ -82,4 +82,3 @@ class Duplicator : public PenDrawOp {
 EdBase* MakeRetouchTool(int32_t id);
 
 // The status guidance of quick copy.
-extern const char kQuickCopyGuide[];

@@ -37,6 +37,8 @@
 
 namespace {
 
+// The mask commands that merge the selection into the mask.
+constexpr int32_t kMaskAddSelection = 170, kMaskRemoveSelection = 171, kMaskOutsideSelection = 181;
 constexpr uint32_t kOutlinePeriod = 500;
 
 // The selection of the current picture, and while it is lifted what it floats over.
@@ -80,6 +82,10 @@ struct SelectionState {
   // The name of the part or clipboard picture the selection came from: registering it as a
   // part offers the name again, and a copy carries it to the clipboard.
   std::string name;
+  // A same-colour selection made anew keeps the point it was made at, so that a change of
+  // the tolerance can select again from it.
+  bool seeded = false;
+  POINT seed = {};
 };
 SelectionState gSel;
 
@@ -383,11 +389,52 @@ bool SelectRegion(const SelectionRegion& region, int32_t mode) {
   gSel.picture = gCurrentPicture;
   gSel.region = combined;
   gSel.softEdge = false;  // the combined mask takes a pixel or leaves it
+  gSel.seeded = false;
   if (had) RepaintRegion(was);
   RepaintRegion(gSel.region.rect);
   StartOutline();
   PublishEditState();
   return true;
+}
+
+int64_t LassoStep(POINT a, POINT b) { return std::max(std::abs((int64_t)a.x - b.x), std::abs((int64_t)a.y - b.y)); }
+
+void LeaveOutBackground(SelectionRegion* region) {
+  const vdatadef* p = gCurrentPicture;
+  const int32_t bpp = BytesPerPixel(p);
+  if (!bpp || region->Empty()) return;
+  const uint32_t bg = BackgroundBytes(p) & (bpp == 3 ? 0xFFFFFFu : 0xFFu);
+  const int32_t w = region->Width();
+  for (int32_t y = std::max(region->rect.top, 0); y <= std::min(region->rect.bottom, p->height - 1); ++y) {
+    const unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
+    for (int32_t x = std::max(region->rect.left, 0); x <= std::min(region->rect.right, p->width - 1); ++x) {
+      const unsigned char* q = row + (size_t)x * bpp;
+      const uint32_t v = bpp == 3 ? (uint32_t)(q[0] | q[1] << 8 | q[2] << 16) : (uint32_t)q[0];
+      if (v == bg) region->mask[(size_t)(y - region->rect.top) * w + (x - region->rect.left)] = 0;
+    }
+  }
+}
+
+bool SelectSameColourAt(int32_t x, int32_t y, int32_t mode) {
+  const bool made = SelectRegion(SameColourRegion(x, y), mode);
+  if (made && mode == kRegionNew) {
+    gSel.seeded = true;
+    gSel.seed = POINT{x, y};
+  }
+  if (TheToolHost.setSameColourReselectable) TheToolHost.setSameColourReselectable(made && mode == kRegionNew);
+  return made;
+}
+
+bool ReselectSameColour() {
+  if (!gSel.seeded || gSel.lifted || gSel.picture != gCurrentPicture || !PictureUsable()) return false;
+  const POINT seed = gSel.seed;
+  if (!SelectSameColourAt(seed.x, seed.y, kRegionNew)) CommitSelection();
+  return true;
+}
+
+void RedoSameColourSelection() {
+  if (dynamic_cast<SelectTool*>(CurrentTool()) && CurrentTool()->toolId == kSameColourSelectTool)
+    ReselectSameColour();
 }
 
 bool SelectAllPicture() {
@@ -589,6 +636,25 @@ bool CopySelection() {
   if (!SelectionImage(pixels, mask, &image)) return false;
   if (!PutPictureOnClipboard(image, gSel.name.empty() ? nullptr : gSel.name.c_str())) return false;
   return CommitSelection();
+}
+
+bool RepeatSelectionImage() {
+  Colorpctldef picture = {};
+  if (!SelectionExists() || !SelectionPicture(&picture)) return false;
+  const bool floated = FloatPictureAsSelection(picture);
+  FreePictureBits(&picture);
+  if (!floated) return false;
+  // The copy comes up in the middle of the visible part of the picture.
+  const vdatadef* p = gCurrentPicture;
+  EdRect visible = PictureRect(p);
+  if (TheToolHost.visiblePictRect) {
+    EdRect v;
+    if (TheToolHost.visiblePictRect(&v) && !EmptyRect(v)) visible = v;
+  }
+  const EdRect& at = gSel.baseRect;
+  const int32_t dx = (visible.left + visible.right - at.left - at.right) / 2;
+  const int32_t dy = (visible.top + visible.bottom - at.top - at.bottom) / 2;
+  return MoveSelectionTo(dx, dy, false);
 }
 
 bool SelectionPicture(Colorpctldef* out) {
@@ -1018,6 +1084,8 @@ SelectTool::SelectTool(int32_t id) {
   activeShortcutMask = 0x1A;
   InstallSelectionHooks();
   if (SelectionExists()) StartOutline();
+  const uint32_t guides[] = {kGuideBoxSelect, kGuideFreeSelect, kGuidePolygonSelect, kGuideSameColourSelect};
+  if (id >= kRectSelectTool && id <= kSameColourSelectTool) ShowGuide(guides[id - kRectSelectTool]);
 }
 
 SelectTool::~SelectTool() {
@@ -1095,7 +1163,7 @@ int32_t SelectTool::OnButton() {
     // A press outside a lifted selection puts it down first.
     if (SelectionLifted()) CommitSelection();
     if (toolId == kSameColourSelectTool) {
-      if (!SelectRegion(SameColourRegion(at.x, at.y), regionMode_) && regionMode_ == kRegionNew) CommitSelection();
+      if (!SelectSameColourAt(at.x, at.y, regionMode_) && regionMode_ == kRegionNew) CommitSelection();
       flags &= ~kToolInputActive;
       return 1;
     }
@@ -1112,23 +1180,34 @@ int32_t SelectTool::OnButton() {
     }
     drag_ = kOutlining;
     path_.assign(1, at);
+    pathSteps_ = 0;
     bandDrawn_ = true;
     DrawRubberBand();
     return 1;
   }
   if (code == kToolLeftUp && drag_ != kNoDrag) {
+    if (drag_ == kMoving && SelectionExists()) {
+      // Dropped wholly off the picture it could be neither seen nor grabbed again: it goes
+      // back to where the drag began.
+      EdRect on = gSel.region.rect;
+      const EdRect whole = PictureRect(gSel.picture);
+      if (!RectIntersect(&whole, &on)) MoveSelectionTo(startDx_, startDy_, copy_);
+    }
     if (drag_ == kOutlining) {
       if (bandDrawn_) DrawRubberBand();
       bandDrawn_ = false;
       last_ = at;
       if (toolId == kFreeSelectTool) {
-        if (path_.back().x != at.x || path_.back().y != at.y) path_.push_back(at);
-        // A path of three steps or fewer selects nothing.
-        int64_t steps = 0;
-        for (size_t i = 1; i < path_.size(); ++i)
-          steps += std::max(std::abs((int)(path_[i].x - path_[i - 1].x)), std::abs((int)(path_[i].y - path_[i - 1].y)));
-        if (steps > 3) SelectRegion(PolygonRegion(path_), regionMode_);
-        else if (regionMode_ == kRegionNew) CommitSelection();
+        if (path_.back().x != at.x || path_.back().y != at.y) AddLassoPoint(at);
+        // A path of three steps or fewer selects nothing. Ctrl at the release fits the new
+        // area snugly to what differs from the background colour (not when subtracting).
+        if (pathSteps_ > 3) {
+          SelectionRegion region = PolygonRegion(path_);
+          if ((ToolEvents.modifiers & kToolModCtrl) && regionMode_ != kRegionSubtract) LeaveOutBackground(&region);
+          if (!SelectRegion(region, regionMode_) && regionMode_ == kRegionNew) CommitSelection();
+        } else if (regionMode_ == kRegionNew) {
+          CommitSelection();
+        }
       } else if (anchor_.x == at.x && anchor_.y == at.y) {
         // A click outside the selection puts it down.
         if (regionMode_ == kRegionNew) CommitSelection();
@@ -1144,6 +1223,19 @@ int32_t SelectTool::OnButton() {
     return 1;
   }
   return 0;
+}
+
+// A lasso stops growing at its step limit: the rest of the drag is left out until the
+// release closes it.
+bool SelectTool::AddLassoPoint(POINT at) {
+  const int64_t step = LassoStep(path_.back(), at);
+  if (pathSteps_ + step > kLassoStepLimit) {
+    pathSteps_ = kLassoStepLimit;  // full: nothing more joins it
+    return false;
+  }
+  pathSteps_ += step;
+  path_.push_back(at);
+  return true;
 }
 
 void SelectTool::FinishPolygon() {
@@ -1195,6 +1287,10 @@ void SelectTool::OnMouseMove() {
   }
   if (toolId == kFreeSelectTool) {
     if (path_.back().x == at.x && path_.back().y == at.y) return;
+    if (pathSteps_ + LassoStep(path_.back(), at) > kLassoStepLimit) {
+      pathSteps_ = kLassoStepLimit;
+      return;
+    }
     const int64_t z = gViewScale;
     auto v = [&](LONG c) { return (int)(z * c / 16 + z / 32); };
     if (gViewDC) {
@@ -1203,7 +1299,7 @@ void SelectTool::OnMouseMove() {
       ::LineTo(gViewDC, v(at.x), v(at.y));
       ::SetROP2(gViewDC, oldRop);
     }
-    path_.push_back(at);
+    AddLassoPoint(at);
     return;
   }
   if (bandDrawn_) DrawRubberBand();
@@ -1259,6 +1355,11 @@ int32_t SelectTool::QueryToolChange(int32_t command) {
   if (command >= kRectSelectTool && command <= kSameColourSelectTool) {
     if (SelectionLifted()) CommitSelection();
     keepSelection_ = true;
+    return -1;
+  }
+  // The mask commands take the selection as it is into the mask.
+  if (command == kMaskAddSelection || command == kMaskRemoveSelection || command == kMaskOutsideSelection) {
+    if (drag_ != kNoDrag) EndInput();
     return -1;
   }
   // The stamp presses the selection's pixels and leaves the selection as it is, lifted or

@@ -58,6 +58,21 @@ bool SelectionLifted();
 const SelectionRegion& CurrentSelection();
 bool SelectRegion(const SelectionRegion& region, int32_t mode);
 bool SelectAllPicture();
+// The same-colour region at (x, y) selected in a mode; made anew it keeps the point, and the
+// same-colour settings learn whether "再選択" has a selection to run again.
+bool SelectSameColourAt(int32_t x, int32_t y, int32_t mode);
+// The longest lasso, in pixel steps, and the steps between two of its points.
+constexpr int64_t kLassoStepLimit = 80000;
+int64_t LassoStep(POINT a, POINT b);
+// The region's pixels of the current picture's background colour leave it (a lasso fitted
+// snugly to its content).
+void LeaveOutBackground(SelectionRegion* region);
+// A same-colour selection made anew and not lifted is selected again from its point with
+// the settings as they are now; true when it ran.
+bool ReselectSameColour();
+// "再選択" and a settings change with automatic selection: the same-colour selection tool
+// selects again.
+void RedoSameColourSelection();
 // Everything not selected becomes the selection (a lifted one is committed first).
 bool InvertSelection();
 // The selection moves to an offset from where it was lifted; the first move lifts it,
@@ -83,6 +98,9 @@ bool FloatPictureAsSelection(const Colorpctldef& picture);
 // The selected pixels with the region as an 8-bit mask, in planes of their own (freed with
 // FreePictureBits); false without a selection.
 bool SelectionPicture(Colorpctldef* out);
+// Command 73 without a figure to repeat: the selection's image is put down and a copy of it
+// floats in the middle of the visible picture. False without a selection.
+bool RepeatSelectionImage();
 // The parts commands of the selection: 5 calls a part up as a floating selection; 29
 // registers the selection as a part, 10048 as a tile, 10049 as a pen tip.
 bool CallPartAsSelection();
@@ -230,7 +248,9 @@ class SelectTool : public EdBase {
   bool keepLifted_ = false;  // the stamp took the selection over, lifted as it is
   POINT anchor_ = {}, last_ = {};
   int32_t startDx_ = 0, startDy_ = 0;
+  bool AddLassoPoint(POINT at);
   std::vector<POINT> path_;
+  int64_t pathSteps_ = 0;  // the lasso's length in pixel steps
   int32_t handle_ = -1;
   Quad startQuad_ = {};
 };

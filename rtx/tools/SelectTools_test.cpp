@@ -33,6 +33,7 @@
 #include "rtx/files/ClipBoard.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtxcom3/LibraryAccess.h"
+#include "rtx/raster/FillEngine.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/Transparency.h"
 #include "rtx/raster/UndoTiles.h"
@@ -45,7 +46,10 @@
 #include "rtx/tools/SelectionShadow.h"
 #include "rtx/toolwindows/palettes/ShadowDialog.h"
 #include "rtx/toolwindows/palettes/ShadowDialogIds.h"
+#include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/toolwindows/palettes/StampPanels.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
+#include "framework/RNumEdit.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/ToolPanels.h"
 #include "rtx/files/parts/IconsShow.h"
@@ -59,6 +63,7 @@
 #include "rtx/document/masks/MaskPick.h"
 #include "rtx/document/masks/LayerMove.h"
 #include "framework/RDialog.h"
+#include "framework/StatusWindow.h"
 #include "rtx/toolwindows/palettes/WidenDialog.h"
 #include "rtx/toolwindows/palettes/WidenDialogIds.h"
 #include "rtx/tools/StampTools.h"
@@ -327,6 +332,33 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   EXPECT_EQ(Background(), Pixel(0, 0));
 }
 
+// A selection dropped wholly off the picture goes back to where the drag began (here where
+// an earlier drag left it); put down there, it leaves the picture as that drag did. Dropped
+// with a corner still on the picture it stays.
+TEST_F(SelectTools, ASelectionDroppedOffThePictureComesBack) {
+  Choose(17);
+  Drag({{10, 10}, {19, 14}});
+  Drag({{12, 12}, {14, 12}});  // by (2, 0)
+  ASSERT_TRUE(SelectionLifted());
+  const std::vector<unsigned char> moved = Pixels();
+  Drag({{15, 12}, {40, 12}, {90, 12}});
+  EXPECT_EQ(2, SelectionOffset().x);
+  EXPECT_EQ(0, SelectionOffset().y);
+  EXPECT_EQ(12, CurrentSelection().rect.left);
+  EXPECT_EQ(moved, Pixels());
+  Drag({{15, 12}, {15, -60}});
+  EXPECT_EQ(2, SelectionOffset().x) << "off the top";
+  EXPECT_EQ(0, SelectionOffset().y);
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(moved, Pixels());
+  Choose(1);
+  ASSERT_EQ(original, Pixels());
+  Drag({{10, 10}, {19, 14}});
+  Drag({{12, 12}, {60, 12}});  // its left column stays on the picture
+  EXPECT_EQ(48, SelectionOffset().x);
+}
+
 // Delete cuts: the selected pixels go to the clipboard and take the background colour, one
 // step; copy puts them on the clipboard, where the clipboard reader finds them; paste floats
 // them at the top-left of the visible picture.
@@ -510,6 +542,41 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
   EXPECT_EQ(rim, Pixel(10, 20)) << "the rim";
 }
 
+// The bucket fills with the fill palette's gradation, its ramp running over the area filled;
+// with "すき間ﾁｪｯｸ" a one-pixel gap in a wall holds the fill on the clicked side.
+TEST_F(SelectTools, TheBucketFillsAGradationAndHoldsAtAGap) {
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, 255, p->pixelBytes);
+  // A black wall down column 30, open at row 20.
+  for (int32_t y = 0; y < p->height; ++y)
+    if (y != 20) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * 30, 0, 3);
+  const std::vector<unsigned char> walled = Pixels();
+  GradationDef ramp{};
+  ramp.stopWord = 2;
+  ramp.colours[1] = 0xFFFFFF;
+  ramp.positions[1] = 100;
+  std::memcpy(p->gradations[1], &ramp, sizeof ramp);
+  p->drawColours[26] = 1;  // the fill colour is the gradation
+  FillGradationShape.Set(kFillLinear);
+  GradationAngle.Set(0);
+  FillToolOpacity.Set(0x80);
+  FillGapCheck.Set(1);  // "3"
+  Choose(kPaintBucketTool);
+  Drag({{10, 10}});
+  const auto blue = [&](int32_t x, int32_t y) { return Pixel(x, y) & 0xFF; };
+  EXPECT_LT(blue(1, 10), 40u) << "dark at the left of the area";
+  EXPECT_GT(blue(28, 10), 200u) << "light at its right";
+  for (int32_t x = 1; x < 28; ++x) EXPECT_LE(blue(x, 10), blue(x + 1, 10)) << x;
+  EXPECT_EQ(blue(14, 5), blue(14, 35)) << "every row alike";
+  for (int32_t x : {32, 45, 59}) EXPECT_EQ(0xFFFFFFu, Pixel(x, 20)) << x << ": beyond the gap";
+  ExpectUndoRedo(walled);
+  Choose(1);
+  // Without the check the fill runs through the gap.
+  FillGapCheck.Set(0);
+  Drag({{10, 10}});
+  EXPECT_NE(0xFFFFFFu, Pixel(45, 20));
+}
+
 }  // namespace
 
 namespace {
@@ -564,6 +631,155 @@ TEST_F(SelectTools, PolygonAndSameColourSelections) {
   EXPECT_EQ(30, CurrentSelection().rect.top);
   EXPECT_EQ(35, CurrentSelection().rect.bottom);
   EXPECT_EQ(60, SelectedCount());
+}
+
+// The lasso: with Ctrl at the release it fits snugly to what differs from the background
+// colour; it stops growing at 80,000 pixel steps, the rest of the drag left out.
+TEST_F(SelectTools, TheLassoFitsSnuglyAndStopsAtItsLimit) {
+  vdatadef* p = document->Picture();
+  const uint32_t bg = Background();
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x) {
+      unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+      const bool block = x >= 20 && x <= 29 && y >= 10 && y <= 19;
+      const uint32_t v = block ? 0x123456 : bg;
+      q[0] = (unsigned char)v, q[1] = (unsigned char)(v >> 8), q[2] = (unsigned char)(v >> 16);
+    }
+  Choose(kFreeSelectTool);
+  const std::vector<POINT> around = {{5, 5}, {45, 5}, {45, 30}, {5, 30}, {5, 6}};
+  struct Case {
+    WPARAM keys;
+    EdRect rect;
+  } cases[] = {{0, {5, 45, 5, 30}}, {MK_CONTROL, {20, 29, 10, 19}}};
+  for (const Case& c : cases) {
+    CommitSelection();
+    HoldKey(VK_CONTROL, c.keys != 0);
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(around[0].x, around[0].y));
+    for (size_t i = 1; i < around.size(); ++i)
+      SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(around[i].x, around[i].y));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, c.keys, At(around.back().x, around.back().y));
+    PumpMessages();
+    HoldKey(VK_CONTROL, false);
+    ASSERT_TRUE(SelectionExists()) << c.keys;
+    const EdRect r = CurrentSelection().rect;
+    EXPECT_EQ(c.rect.left, r.left) << c.keys;
+    EXPECT_EQ(c.rect.right, r.right) << c.keys;
+    EXPECT_EQ(c.rect.top, r.top) << c.keys;
+    EXPECT_LE(r.bottom, c.rect.bottom) << c.keys;
+    EXPECT_GE(r.bottom, c.rect.bottom - 1) << c.keys;
+  }
+  EXPECT_EQ(100, SelectedCount()) << "the block alone";
+  CommitSelection();
+  // Back and forth along the top row, far beyond the picture, past the limit; the moves
+  // after it are left out, so the lasso stays a line along the row and selects no more
+  // than its pixels.
+  const int32_t reach = std::min(19000, 30000 * 16 / view->GetZoom());
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(0, 0));
+  for (int i = 0; i < 80000 / reach + 2; ++i)
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(i % 2 ? 0 : reach, 0));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(30, 0));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(30, 39));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(30, 39));
+  PumpMessages();
+  if (SelectionExists()) EXPECT_EQ(0, CurrentSelection().rect.bottom);
+}
+
+// "図形の複写" on the Edit menu: without a figure drawn it puts the selection down and floats
+// a copy of it in the middle of the visible picture.
+TEST_F(SelectTools, RepeatCopiesTheSelectionIntoTheMiddle) {
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 14}});
+  ASSERT_TRUE(SelectionExists());
+  Menu(CM_RTX_REPEAT_FIGURE);
+  ASSERT_TRUE(SelectionLifted());
+  EdRect visible = {0, 59, 0, 39};
+  if (TheToolHost.visiblePictRect) TheToolHost.visiblePictRect(&visible);
+  const EdRect at = CurrentSelection().rect;
+  EXPECT_EQ(10 + (visible.left + visible.right - 10 - 19) / 2, at.left);
+  EXPECT_EQ(10 + (visible.top + visible.bottom - 10 - 14) / 2, at.top);
+  EXPECT_EQ(9, at.right - at.left);
+  for (int32_t y = 0; y <= 4; ++y)
+    for (int32_t x = 0; x <= 9; ++x) {
+      EXPECT_EQ(Was(10 + x, 10 + y), Pixel(at.left + x, at.top + y)) << x << "," << y;
+      EXPECT_EQ(Was(10 + x, 10 + y), Pixel(10 + x, 10 + y)) << "the original stays";
+    }
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+}
+
+// Each tool shows its guidance in the status bar while it lives; a menu item's help covers it
+// while the item is highlighted and it comes back when the menu closes; the tool's end
+// clears it.
+TEST_F(SelectTools, ToolsShowTheirGuidance) {
+  StatusWindow* status = StatusWindow::Main();
+  ASSERT_NE(nullptr, status);
+  const auto guidance = [&] {
+    const char* text = status->GetGuidanceText();
+    return std::string(text ? text : "");
+  };
+  struct Case {
+    int32_t command;
+    const char* text;
+  } cases[] = {
+      {kRectSelectTool, "選択したい範囲をクリックしてください。"},
+      {33, "拡大したい場所でクリック（右クリックで縮小）してください。"},  // over the selection tool
+      {kFreeSelectTool, "選択したい範囲をマウスでなぞってください。"},
+      {kPolygonSelectTool, "選択したい範囲をクリックし,ダブルクリックで決定してください。"},
+      {kSameColourSelectTool, "同じ色が続いている領域でクリックしてください。"},
+      {82, "参照点は右クリックで変更できます。"},
+      {86, "水平または垂直にしたい部分を直線で指定してください。"},
+      {66, "文字を入力する位置を指定してください。"},
+      {85, "文字を入力する位置を指定してください。"},
+  };
+  for (const Case& c : cases) {
+    Choose(c.command);
+    EXPECT_EQ(c.text, guidance()) << c.command;
+  }
+  Choose(kRectSelectTool);
+  HWND frame = app.GetMainWindow()->HWindow;
+  SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(1, MF_STRING), (LPARAM)GetMenu(frame));
+  EXPECT_EQ("直前の操作を取り消します｡", guidance()) << "the item's help";
+  SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_EQ("選択したい範囲をクリックしてください。", guidance()) << "back when the menu closed";
+  DestroyCurrentTool();
+  EXPECT_EQ("", guidance());
+}
+
+// "再選択" of the same-colour settings selects again from the clicked point with the
+// tolerance as it is now; with automatic selection a change does it at once.
+TEST_F(SelectTools, ReselectTakesTheNewToleranceFromTheSameSeed) {
+  vdatadef* p = document->Picture();
+  // Two greens side by side, eight apart, among colours far from both.
+  for (int32_t y = 10; y <= 19; ++y)
+    for (int32_t x = 10; x <= 29; ++x) {
+      unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+      q[0] = 0, q[1] = x < 20 ? 0xC0 : 0xC8, q[2] = 0;
+    }
+  ColourRangeKind.Set(3);  // "近い色"
+  ColourRangeWidth.Set(0);
+  Choose(kSameColourSelectTool);
+  OpenSameColorPickupSettings();
+  auto* window = dynamic_cast<SameColorPickupToolSet*>(ToolWindowAt(kDetailWindowSlot));
+  ASSERT_NE(nullptr, window);
+  Drag({{12, 12}});
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(100, SelectedCount());
+  HWND edit = GetDlgItem(window->GetHandle(), kSameColourEdit);
+  HWND reselect = GetDlgItem(window->GetHandle(), kSameColourReselect);
+  SetWindowTextA(edit, "10");
+  dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(edit))->CommitText(true);
+  EXPECT_EQ(100, SelectedCount()) << "waits for the button";
+  ASSERT_TRUE(IsWindowEnabled(reselect));
+  SendMessageA(reselect, BM_CLICK, 0, 0);
+  PumpMessages();
+  EXPECT_EQ(200, SelectedCount());
+  EXPECT_EQ(29, CurrentSelection().rect.right);
+  ColourSelectFlags.Set(ColourSelectFlags.Get() | 4);  // "自動選択"
+  SetWindowTextA(edit, "0");
+  dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(edit))->CommitText(true);
+  PumpMessages();
+  EXPECT_EQ(100, SelectedCount()) << "at once";
+  CloseSameColorPickupSettings();
 }
 
 // The colour picker takes the colour under the pointer and goes back to the tool before it;
@@ -821,6 +1037,38 @@ TEST(FigureGeometry, EllipseFromADrag) {
     EXPECT_EQ(c.start, e.start);
     EXPECT_EQ(c.end, e.end);
   }
+}
+
+// The largest circle at the highest anti-alias factor (radius 10,000 in sub-pixels, a rim of
+// some 80,000 pixels) comes out whole: its points thinned to fit, never an arc closed by a
+// chord. Drags are held to the largest radius.
+TEST(FigureGeometry, TheLargestCircleIsDrawnWhole) {
+  const EllipseOutline drag = EllipseFromDrag(10, 10, 6000, 3000, 0, true, false, false);
+  EXPECT_EQ(drag.radiusX, 2000);
+  EXPECT_EQ(drag.radiusY, 2000);
+  EllipseOutline e{};
+  e.kind = 0x0101;
+  e.centreX = e.centreY = 2100;
+  e.radiusX = e.radiusY = 2000;
+  e.start = 0;
+  e.end = 5760;
+  const int32_t factor = 5;
+  const std::vector<ShapePoint> rim = EllipseRim(e, factor, false);
+  ASSERT_GT(rim.size(), 1000u);
+  EXPECT_LE(rim.size(), 65536u);
+  int64_t widest = 0;
+  int32_t left = 32767, right = -32768, top = 32767, bottom = -32768;
+  for (size_t i = 1; i < rim.size(); ++i) {
+    const int64_t dx = rim[i].x - rim[i - 1].x, dy = rim[i].y - rim[i - 1].y;
+    widest = std::max(widest, dx * dx + dy * dy);
+    left = std::min<int32_t>(left, rim[i].x), right = std::max<int32_t>(right, rim[i].x);
+    top = std::min<int32_t>(top, rim[i].y), bottom = std::max<int32_t>(bottom, rim[i].y);
+  }
+  EXPECT_LE(widest, 16) << "no chord";
+  EXPECT_EQ(left, (2100 - 2000) * factor);
+  EXPECT_EQ(right, (2100 + 2000) * factor);
+  EXPECT_EQ(top, (2100 - 2000) * factor);
+  EXPECT_EQ(bottom, (2100 + 2000) * factor);
 }
 
 namespace {

@@ -30,6 +30,9 @@ struct StoredShape {
 StoredShape gLastShape;
 
 int16_t Clamp16(int64_t v) { return (int16_t)std::clamp<int64_t>(v, -32768, 32767); }
+// The radii an ellipse may have: the rim of the largest, multiplied by the highest
+// anti-alias factor, still fits the point collector once thinned.
+int16_t ClampRadius(int64_t v) { return (int16_t)std::min<int64_t>(v, kMaxEllipseRadius); }
 int32_t Half(int32_t a, int32_t b) { return (a + b + 1) / 2; }
 
 void SetRepeatAvailable(bool on) {
@@ -137,21 +140,30 @@ EllipseOutline EllipseFromDrag(int32_t x0, int32_t y0, int32_t x, int32_t y, int
   e.kind = 0x0101;
   e.centreX = Clamp16(cx);
   e.centreY = Clamp16(cy);
-  e.radiusX = Clamp16(rx);
-  e.radiusY = Clamp16(ry);
+  e.radiusX = ClampRadius(rx);
+  e.radiusY = ClampRadius(ry);
   e.start = (int16_t)start;
   e.end = (int16_t)(start + span);
   e.rotation = 0;
   return e;
 }
 
-std::vector<ShapePoint> EllipseRim(const EllipseOutline& e, int32_t factor, bool pie) {
+std::vector<ShapePoint> EllipseRim(const EllipseOutline& e, int32_t factor, bool pie, int32_t minSquaredSpacing) {
   int32_t start = e.start, end = e.end;
   if (end <= start) end += 5760;
   const bool whole = end - start >= 5760;
   const LongPoint centre = {e.centreX * factor, e.centreY * factor};
-  std::vector<ShapePoint> rim =
-      CollectArcPoints(e.radiusX * factor, e.radiusY * factor, start, end, e.rotation, centre, 1, 20000);
+  const int32_t rx = std::min<int32_t>(e.radiusX, kMaxEllipseRadius) * factor;
+  const int32_t ry = std::min<int32_t>(e.radiusY, kMaxEllipseRadius) * factor;
+  // A rim the collector cannot hold at this spacing would stop short and be closed by a
+  // chord: it is gathered again more thinly until the whole of it fits.
+  int32_t spacing = std::max(minSquaredSpacing, 1);
+  std::vector<ShapePoint> rim;
+  for (;;) {
+    rim = CollectArcPoints(rx, ry, start, end, e.rotation, centre, spacing, kRimPointCapacity);
+    if ((int32_t)rim.size() < kRimPointCapacity || spacing >= 65535) break;
+    spacing = std::min(spacing * 2, 65535);
+  }
   if (whole && rim.size() > 1 && (rim.back().x != rim.front().x || rim.back().y != rim.front().y))
     rim.push_back(rim.front());
   if (pie && !whole && !rim.empty()) rim.push_back(ShapePoint{Clamp16(centre.x), Clamp16(centre.y)});
@@ -549,8 +561,8 @@ void PointEditor::DragPoint(int32_t dx, int32_t dy) {
       if (savedEllipse_.rotation != 0) RotatePoint(&ux, &uy, cx, cy, -savedEllipse_.rotation * 100 / 16);
       ellipse_.centreX = Clamp16(cx);
       ellipse_.centreY = Clamp16(cy);
-      ellipse_.radiusX = Clamp16(std::abs(ux - cx));
-      ellipse_.radiusY = Clamp16(std::abs(uy - cy));
+      ellipse_.radiusX = ClampRadius(std::abs(ux - cx));
+      ellipse_.radiusY = ClampRadius(std::abs(uy - cy));
       Rebuild();
       break;
     }

@@ -45,9 +45,14 @@ int32_t DragQuadrant(int32_t x0, int32_t y0, int32_t x, int32_t y);
 // centre; ctrl: the opposite half or quarter; shift: a circle with the larger radius.
 EllipseOutline EllipseFromDrag(int32_t x0, int32_t y0, int32_t x, int32_t y, int32_t kind, bool fromCentre,
                                bool ctrl, bool shift);
-// The rim of the ellipse between its angles, one point about every pixel, scaled by factor;
-// with pie the centre closes it.
-std::vector<ShapePoint> EllipseRim(const EllipseOutline& e, int32_t factor, bool pie);
+// Radii of ellipses are held to this.
+constexpr int32_t kMaxEllipseRadius = 2000;
+// Points a rim may have.
+constexpr int32_t kRimPointCapacity = 65535;
+// The rim of the ellipse between its angles, scaled by factor, its points at least
+// sqrt(minSquaredSpacing) apart (more when the rim would not fit kRimPointCapacity points
+// otherwise: it is thinned, never cut short); with pie the centre closes it.
+std::vector<ShapePoint> EllipseRim(const EllipseOutline& e, int32_t factor, bool pie, int32_t minSquaredSpacing = 1);
 // The four corners of the turned bounding box and a closing copy of the first.
 void EllipseBoxCorners(const EllipseOutline& e, ShapePoint corners[5]);
 

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "platform/Scoped.h"
+#include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/RtxSettings.h"
@@ -18,12 +19,53 @@
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/ColourRange.h"
 #include "rtx/raster/FillEngine.h"
+#include "rtx/raster/PlaneContent.h"
+#include "rtx/raster/ShapePens.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/PaintTools.h"
 
 namespace {
 
 bool gRepeatFigure = false;
+
+// The bits of a region plane (rows of stride bytes) inside bounds, as a 1-bit image of the
+// bounds' size whose bits live in store.
+Colorpctldef TrimRegion(const unsigned char* region, int32_t stride, const EdRect& bounds,
+                        std::vector<unsigned char>* store) {
+  Colorpctldef mask = {};
+  mask.bits = 1;
+  mask.width = (uint32_t)(bounds.right - bounds.left + 1);
+  mask.height = (uint32_t)(bounds.bottom - bounds.top + 1);
+  mask.rowBytes = (int32_t)((mask.width + 31) / 32 * 4);
+  mask.planeSize = (uint32_t)mask.rowBytes * mask.height;
+  store->assign(mask.planeSize, 0);
+  const int32_t firstByte = bounds.left / 8;
+  const int32_t n = std::min(mask.rowBytes, stride - firstByte);
+  for (int32_t r = 0; r < (int32_t)mask.height; ++r)
+    ShiftBitRowLeft(bounds.left % 8, n, region + (size_t)(bounds.top + r) * stride + firstByte,
+                    store->data() + (size_t)r * mask.rowBytes);
+  mask.pixels = store->data();
+  return mask;
+}
+
+// Closes the gaps of the bucket's region plane (w x h, rows of stride bytes) narrower than
+// 2 r + 1 around the seed; the bounds shrink to what is left. False when nothing is left.
+bool CloseRegionGaps(unsigned char* region, int32_t stride, int32_t w, int32_t h, int32_t seedX, int32_t seedY,
+                     int32_t radius, EdRect* bounds) {
+  Colorpctldef image = {};
+  image.bits = 1;
+  image.width = (uint32_t)w;
+  image.height = (uint32_t)h;
+  image.rowBytes = image.maskRowBytes = stride;
+  image.pixels = region;
+  std::vector<unsigned char> closed(region, region + (size_t)stride * h);
+  image.mask = closed.data();
+  PaintExpandMask(seedX, seedY, &image, radius);
+  std::memcpy(region, closed.data(), closed.size());
+  Colorpctldef plane = image;
+  plane.pixels = region;
+  return FindContentBounds(plane, 0, bounds);
+}
 
 int16_t ToShort(int32_t v) { return (int16_t)std::clamp(v, -32768, 32767); }
 
@@ -456,7 +498,10 @@ void FigureTool::Commit() {
       if (mode < 2) flags |= kStrokeOutline;
       if (mode >= 1) flags |= kStrokeFill;
       // A partial ellipse with a fill closes through its centre: a pie.
-      const std::vector<ShapePoint> rim = EllipseRim(e, factor, mode != 0);
+      // Points about a pen's width apart (the tip's width, in the figure's own units).
+      const Colorpctldef* tip = gPenTipPicture;
+      const int32_t pen = tip && tip->pixels ? (int32_t)tip->width : 1;
+      const std::vector<ShapePoint> rim = EllipseRim(e, factor, mode != 0, pen * pen);
       StrokePolylineWithPen(flags, (int32_t)rim.size(), rim.data());
     }
   } else if (toolId == kBezierTool) {
@@ -538,22 +583,27 @@ bool PaintBucket::BeginStroke() {
   SetRegionLimits(0, 0, -1, -1);
   if (!region) return false;
   EdRect bounds = RegionBounds;
-  Colorpctldef mask = {};
-  mask.bits = 1;
-  mask.width = (uint32_t)p->width;
-  mask.height = (uint32_t)p->height;
-  mask.rowBytes = stride;
-  mask.planeSize = (uint32_t)(stride * p->height);
-  mask.pixels = region;
-  const EdRect whole = {0, p->width - 1, 0, p->height - 1};
+  // "すき間ﾁｪｯｸ": necks of the region narrower than the chosen width (its entries 3 to 9
+  // are the widths 2 r + 1 of radius r, the setting's index) are closed before the fill.
+  const int32_t gap = FillGapCheck.Get() <= 4 ? FillGapCheck.Get() : 0;
+  if (gap > 0 && !CloseRegionGaps(region, stride, p->width, p->height, x, y, gap, &bounds)) {
+    FreeBlock(region);
+    return false;
+  }
+  // The region trimmed to its bounds: a gradation runs over the area filled.
+  std::vector<unsigned char> trimmed;
+  const Colorpctldef mask = TrimRegion(region, stride, bounds, &trimmed);
   HideTrackCursor();
   BeginUndoStep(toolId);
   SaveAreaForUndo(p->alpha ? 1 : 0, &bounds);
   bool filled = false;
   {
     const bool tiled = tile_.pixels != nullptr;
-    FullCPCTL fill(tiled ? kFillTiled : kFillColour, &mask, whole, GradationAngle.Get());
+    GradationDef gradation;
+    const uint32_t kind = tiled ? kFillTiled : CurrentFillKind(*p, &gradation);
+    FullCPCTL fill(kind, &mask, bounds, GradationAngle.Get());
     if (tiled) fill.SetSourceImage(tile_);
+    else if (kind != kFillColour) SetCurrentGradation(&fill, gradation, GradationAngle.Get());
     // The fill tool's own opacity (its panel's transparency), full while it is off.
     const uint8_t opacity = FillToolOpacity.Get();
     fill.SetOpacityPercent((opacity & 0x80) ? 100 : std::min(opacity & 0x7F, 100));

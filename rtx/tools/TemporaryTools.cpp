@@ -104,6 +104,7 @@ void PalmScroll::OnZoomChanged() {
 
 RectZoom::RectZoom() : TemporaryTool(kRectZoomSuspensionCursor) {
   SetViewCursor(12);
+  ShowGuide(kGuideZoomRectangle);
   if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(2, nullptr, kZoomOutHint);
 }
 

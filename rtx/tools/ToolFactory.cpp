@@ -92,6 +92,8 @@ void MakeTemporaryToolOver(int32_t command) {
   EdBase* previous = ExchangeCurrentTool(nullptr);
   SuspendToolInto(previous, temporary->Suspension(), temporary->CursorCode());
   ExchangeCurrentTool(temporary);
+  // A tool that did not wait underneath took its guidance with it.
+  SetStatusGuideId(temporary->guideId);
 }
 
 // The current tool chosen again: its variant chooser, its settings window or the eraser's
@@ -130,7 +132,11 @@ void CreateDrawingTool(int32_t id) {
   // Command 73 makes the tool of the last figure, which opens its editor on that figure.
   const bool repeat = id == kRepeatFigureCommand;
   if (repeat) {
-    if (!LastShapeExists()) return;
+    // Without a figure the floating selection is repeated instead.
+    if (!LastShapeExists()) {
+      RepeatSelectionImage();
+      return;
+    }
     id = LastShapeToolId();
   }
   if (!CurrentToolMakesWay(id)) return;

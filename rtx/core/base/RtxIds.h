@@ -30,6 +30,9 @@
 #define CM_RTX_NUMERIC_TRANSFORM 9
 // The selection without its pixels of the background colour, or without such margins.
 #define CM_RTX_DROP_BACKGROUND 27
+// The last figure drawn again (its tool opens it for editing), or without one a copy of the
+// floating selection.
+#define CM_RTX_REPEAT_FIGURE 73
 #define CM_RTX_TRIM_TO_CONTENT 140
 // The selection made more transparent, or widened or narrowed by a number of dots.
 #define CM_RTX_SELECTION_TRANSPARENCY 137

@@ -20,6 +20,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/SelectTools.h"
 #include "rtx/document/masks/MaskListDialog.h"
 #include "rtx/document/masks/MaskPick.h"
 
@@ -117,7 +118,13 @@ void RefreshPicture(VDefEditData* document) {
 // for the command.
 void ApplySelectionToMask(int32_t command) {
   if (!(FloatingState() & kFloatExists)) return;
-  if (EdBase* tool = CurrentTool()) tool->QueryToolChange(command);
+  EdBase* tool = CurrentTool();
+  if (!tool || tool->QueryToolChange(command) != -1 || !SelectionExists()) return;
+  const SelectionRegion& selection = CurrentSelection();
+  const FloatMaskSource source = {selection.rect, selection.mask.data(), 8, selection.Width()};
+  if (!MergeSelectionIntoMask(command, source)) return;
+  // A selection not yet moved has served; a moved one floats on.
+  if (!SelectionLifted()) tool->Cancel();
 }
 
 // Ends a running mask colour pick-up as a whole, any other tool's operation.
@@ -215,6 +222,7 @@ bool RunMaskEditCommand(VDefEditData* document, unsigned command) {
       ApplySelectionToMask(static_cast<int32_t>(command));
       return true;
     case CM_RTX_MASK_OUTSIDE_SELECTION:
+      if (!EnsureMaskPlane(document)) return true;
       ApplySelectionToMask(static_cast<int32_t>(command));
       return true;
     case CM_RTX_MASK_INVERT:

@@ -33,6 +33,8 @@
 #include "rtx/controls/NameDialogIds.h"
 #include "rtx/document/masks/MaskCommands.h"
 #include "rtx/document/masks/MaskListDialogIds.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/tools/SelectTools.h"
 
 namespace {
 
@@ -659,6 +661,42 @@ TEST_F(MaskListDialogs, TheMaskMenuEnablesAndChecksTheToggles) {
   SendMessageA(main, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
   EXPECT_TRUE(p.flags & kPictMaskEdit);
   EXPECT_EQ("0v0v0-0-1v", MaskMenuState(main, items));
+}
+
+// The Mask menu takes the selection into the mask: 170 adds it, 171 removes it, 181 masks
+// everything else; each is one undo step, and the selection has served.
+TEST_F(MaskListDialogs, TheSelectionGoesIntoTheMaskFromTheMenu) {
+  auto* d = dynamic_cast<VDefEditData*>(maker->NewBlank());
+  ASSERT_NE(nullptr, d);
+  vdatadef& p = *d->Picture();
+  const std::initializer_list<UINT> items = {CM_RTX_MASK_ADD_SELECTION, CM_RTX_MASK_REMOVE_SELECTION,
+                                            CM_RTX_MASK_OUTSIDE_SELECTION};
+  ASSERT_TRUE(PostViewMessage(kRectSelectTool, false));
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ("0-0-0-", MaskMenuState(main, items)) << "nothing selected";
+  const auto select = [&] { ASSERT_TRUE(SelectRegion(RectRegion(2, 3, 5, 4), kRegionNew)); };
+  const auto inside = [&](int x, int y) { return x >= 2 && x <= 5 && y >= 3 && y <= 4; };
+  const auto maskAt = [&](int x, int y) { return p.mask[(size_t)y * p.maskRowBytes + x]; };
+  select();
+  EXPECT_EQ("1-0-1-", MaskMenuState(main, items)) << "no mask plane to remove from yet";
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_ADD_SELECTION, 0);
+  ASSERT_TRUE(p.mask);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(inside(x, y) ? 255 : 0, maskAt(x, y)) << x << "," << y;
+  EXPECT_FALSE(SelectionExists()) << "the selection has served";
+  EXPECT_TRUE(p.flags & kPictMaskShown);
+  select();
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_REMOVE_SELECTION, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(0, maskAt(x, y)) << x << "," << y;
+  SendMessageA(main, WM_COMMAND, CM_RTX_UNDO, 0);
+  EXPECT_EQ(255, maskAt(3, 3)) << "one step back";
+  select();
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_OUTSIDE_SELECTION, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(inside(x, y) ? 0 : 255, maskAt(x, y)) << x << "," << y;
+  DestroyCurrentTool();
 }
 
 TEST_F(MaskListDialogs, InvertAndClearAreOneUndoStepEach) {

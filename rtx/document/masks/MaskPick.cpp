@@ -45,6 +45,7 @@ MaskColorPickup::MaskColorPickup(int32_t id, int32_t returnId, unsigned char* ba
   toolId = id;
   penFlags_ = kPenDrawCtrlScrolls;
   ownCursor_ = id == CM_RTX_MASK_ADD_COLOUR ? 43 : 44;
+  ShowGuide(id == CM_RTX_MASK_ADD_COLOUR ? kGuideMaskAddColour : kGuideMaskRemoveColour);
   activeShortcutMask = 7;
   flags |= kToolInputActive;
   std::memcpy(backup_, gCurrentPicture->mask, planeBytes_);

@@ -49,6 +49,7 @@ std::string NameOf(const std::string& text) {
 }  // namespace
 
 BoxTextTool::BoxTextTool() {
+  ShowGuide(kGuideTextPosition);
   engine_.LoadSpacing();
   engine_.LoadSettings(gCurrentPicture);
   idleShortcutMask = 0x3F;

@@ -7,6 +7,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/base/ViewCoordinates.h"
@@ -39,6 +40,7 @@ void ShowCaretOfTool(int show) {
 }  // namespace
 
 LineTextTool::LineTextTool() : cells_(kCellSlots) {
+  ShowGuide(kGuideTextPosition);
   engine_.LoadSpacing();
   engine_.LoadSettings(gCurrentPicture);
   idleShortcutMask = 0x3F;
@@ -597,12 +599,16 @@ EdBase* MakeBoxTextToolWithCommands(int32_t id) {
   return MakeBoxTextTool(id);
 }
 
+constexpr UINT kMsgReEditRemakesLayer = 10254;
+
 EdBase* MakeLayerTextTool(int32_t) {
   vdatadef* p = gCurrentPicture;
   VDefLayerList* list = LayerListOf(p);
   VDefLayer* layer = list ? list->Current() : nullptr;
   const void* text = layer ? layer->GetTextObject() : nullptr;
   if (!text || !TextObjectIsSound(text, TextObjectSize(text))) return nullptr;
+  // The layer is made anew from its text: what was painted on it since goes.
+  if (!SuppressMessages.Get()) AskId(kMsgOkOnly, kMsgReEditRemakesLayer);
   InstallTextCommands();
   // Box text (kind 1) goes back to the box-text tool, line text to the line-text tool.
   if (TextObjectInt(text, kTextObjKind) == 1) return MakeBoxTextReEdit(text, layer->Id());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/classlib/TGadgetWindow.h"
+#include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
@@ -65,6 +66,13 @@ void HoldShift(bool down) {
   SetKeyboardState(keys);
 }
 
+// The message boxes the tools show, answered OK.
+std::vector<std::string> gTextBoxes;
+int RecordTextBox(HWND, const char* text, const char*, UINT) {
+  gTextBoxes.push_back(text);
+  return IDOK;
+}
+
 class TextTools : public ::testing::Test {
  protected:
   static void Prepare() {
@@ -89,10 +97,13 @@ class TextTools : public ::testing::Test {
     ASSERT_EQ(view, CurrentView());
     DrawingColours& colours = ColoursOf(*document->Picture());
     colours.lineBasic = 0x0000FF;  // blue
+    gTextBoxes.clear();
+    boxHook = SetClasslibMessageBoxHook(RecordTextBox);
   }
   void TearDown() override {
     HoldShift(false);
     DestroyCurrentTool();
+    SetClasslibMessageBoxHook(boxHook);
     rtxtest::SharedApplication::CloseMadeDocuments();
     SetViewPlatform(nullptr);
     SetLetterBlockRunner(nullptr);
@@ -158,6 +169,7 @@ class TextTools : public ::testing::Test {
   VDefData* document = nullptr;
   VDefWind* window = nullptr;
   VDefView* view = nullptr;
+  TMessageBoxHook boxHook = nullptr;
 };
 
 }  // namespace
@@ -261,9 +273,12 @@ TEST_F(TextTools, NewLayerNamedByItsTextIsEditedAgain) {
   EXPECT_EQ(30, TextObjectInt(text, kTextObjOriginX));
   EXPECT_EQ("Hello", TextObjectPlainText(text));
   EXPECT_EQ(background, Pixels()) << "the background layer is untouched";
-  // Command 84 edits the layer's text again.
+  // Command 84 edits the layer's text again, once the user has been told that the layer is
+  // made anew.
   Choose(kEditLayerTextCommand);
   ASSERT_NE(nullptr, Tool());
+  ASSERT_EQ(1u, gTextBoxes.size());
+  EXPECT_EQ("文字の再編集を行うとレイヤーを作り直します。レイヤー作成後に編集したデータはなくなります。", gTextBoxes[0]);
   EXPECT_EQ("Hello", Tool()->Text());
   EXPECT_EQ(30, Tool()->Anchor().x);
   Type("!");
