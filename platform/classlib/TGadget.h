@@ -49,6 +49,7 @@ class TGadget {
 
   void SetBorderStyle(TBorderStyle style);
   void SetMargins(const TMargins& m);
+  const TMargins& GetMargins() const { return Margins; }
   void SetShrinkWrap(bool width, bool height);
   bool ShrinkWrapWidth = true;
   bool ShrinkWrapHeight = true;
