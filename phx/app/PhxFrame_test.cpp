@@ -53,6 +53,19 @@ RECT In(HWND frame, HWND w) {
   return r;
 }
 
+// A started album program: its lock, its application and the main frame with its tree pane.
+struct StartedProgram {
+  PhxLock lock;
+  PhxAppl app;
+  PhxFrame* frame = nullptr;
+  PhxTreeWin* tree = nullptr;
+  StartedProgram() {
+    app.InitInstance();
+    frame = app.Frame();
+    tree = frame ? dynamic_cast<PhxTreeWin*>(frame->TreePane()) : nullptr;
+  }
+};
+
 constexpr int kToolPager = 104, kViewer = 777;
 
 // In every tree position the tool bar and the viewer are as wide as the album layout and lie
@@ -148,11 +161,9 @@ TEST_F(MainFrame, TreePaneSizeByPosition) {
 // F5 typed into a tree name being edited stays a key of the name; elsewhere it refreshes.
 TEST_F(MainFrame, AcceleratorsRestWhileATreeNameIsEdited) {
   CreateDirectoryA(dir.File("写真").c_str(), nullptr);
-  PhxLock lock;
-  PhxAppl app;
-  app.InitInstance();
-  PhxFrame* frame = app.Frame();
-  auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane());
+  StartedProgram phx;
+  PhxFrame* frame = phx.frame;
+  PhxTreeWin* tree = phx.tree;
   ASSERT_NE(nullptr, tree);
   PhxCategory* album = GetCatalog()->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
   ASSERT_NE(nullptr, album);
@@ -180,12 +191,10 @@ TEST_F(MainFrame, AcceleratorsRestWhileATreeNameIsEdited) {
 // The tree's three layouts from the View menu while an album window holds the focus.
 TEST_F(MainFrame, TreeLayoutCommandsReachTheTreeFromTheAlbumWindow) {
   CreateDirectoryA(dir.File("写真").c_str(), nullptr);
-  PhxLock lock;
-  PhxAppl app;
-  app.InitInstance();
-  PhxFrame* frame = app.Frame();
+  StartedProgram phx;
+  PhxFrame* frame = phx.frame;
   HWND w = frame->HWindow;
-  auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane());
+  PhxTreeWin* tree = phx.tree;
   ASSERT_NE(nullptr, tree);
   PhxCategory* album = GetCatalog()->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
   auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow());
@@ -292,12 +301,10 @@ TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsT
 TEST_F(MainFrame, ClosingTheLastAlbumWindowFocusesTheTree) {
   CreateDirectoryA(dir.File("写真").c_str(), nullptr);
   CreateDirectoryA(dir.File("旅行").c_str(), nullptr);
-  PhxLock lock;
-  PhxAppl app;
-  app.InitInstance();
-  PhxFrame* frame = app.Frame();
+  StartedProgram phx;
+  PhxFrame* frame = phx.frame;
   HWND w = frame->HWindow;
-  auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane());
+  PhxTreeWin* tree = phx.tree;
   ASSERT_NE(nullptr, tree);
   PhxData* catalog = GetCatalog();
   PhxCategory* album = catalog->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
