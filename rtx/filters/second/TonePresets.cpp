@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Scoped.h"
+#include "platform/classlib/TListBox.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Messages.h"
 
@@ -262,19 +263,12 @@ bool ToneListDlg::Save() {
     return false;
   }
   HWND list = ::GetDlgItem(HWindow, kList);
-  const LRESULT count = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    char listed[kToneNameBytes + 1] = {};
-    if (::SendMessageA(list, LB_GETTEXTLEN, (WPARAM)i, 0) >= (LRESULT)sizeof listed) continue;
-    ::SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)listed);
-    if (std::strcmp(listed, name) != 0) continue;
-    if (ProgramMessageBox(0, kReplaceQuestion)) {
-      const int32_t slot = (int32_t)::SendMessageA(list, LB_GETITEMDATA, (WPARAM)i, 0);
-      if (file.Overwrite(slot, name, tables_)) return true;
-      ShowMessageText(kSaveFailed);
-      return false;
-    }
-    break;
+  const int at = FindCaseExactListString(list, name);
+  if (at >= 0 && ProgramMessageBox(0, kReplaceQuestion)) {
+    const int32_t slot = (int32_t)::SendMessageA(list, LB_GETITEMDATA, (WPARAM)at, 0);
+    if (file.Overwrite(slot, name, tables_)) return true;
+    ShowMessageText(kSaveFailed);
+    return false;
   }
   bool ok;
   if (firstFree_ >= 0) {
