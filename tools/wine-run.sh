@@ -12,7 +12,10 @@
 # With SUITE_WINE_LOG set, every Wine process started here is counted in that file.
 #
 # The desktop gets SUITE_DESKTOP_WAIT seconds (120 by default) to come up; when it does not,
-# the run fails with a message instead of starting the program under no desktop.
+# the run fails with a message (what the display and the prefix held) instead of starting the
+# program under no desktop. In a test run's desktop lane (see below) the prefix is the lane's
+# own: whatever an earlier test left running there is ended before the desktop starts afresh,
+# and a desktop that still does not come up gets the whole prefix started again.
 set -u
 # Wine takes only an absolute prefix; a relative one (as typed by hand in the build folder)
 # is made absolute here, from the caller's folder.
@@ -29,6 +32,9 @@ if [ -n "${CTEST_RESOURCE_GROUP_0_DESKTOP:-}" ] && [ -n "${SUITE_DESKTOP_DISPLAY
   IFS=, read -ra lane_displays <<<"$SUITE_DESKTOP_DISPLAYS"
   export DISPLAY=${lane_displays[$lane]}
   prefix="$prefix-desktop$lane"
+  in_lane=1
+else
+  in_lane=0
 fi
 
 export WINEPREFIX=$prefix
@@ -62,6 +68,43 @@ start_desktop() {
   counted setup explorer
   setsid "$WINE" explorer.exe /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &
   echo $! >"$prefix/.desktop.pid"
+}
+
+# The long-lived wineserver and Wine's own start-up processes. A wineboot that does not end
+# (a wineserver wedged by what an earlier program left behind) is given up after a minute.
+start_server() {
+  setsid "$WINESERVER" -p60 </dev/null >/dev/null 2>&1
+  counted setup wineboot
+  timeout 60 "$WINE" wineboot </dev/null >/dev/null 2>&1
+}
+
+# Ends every process of the prefix and its wineserver, and waits (bounded) until they are gone.
+end_prefix() {
+  "$WINESERVER" -k 2>/dev/null
+  timeout 20 "$WINESERVER" -w 2>/dev/null
+  rm -f "$prefix/.desktop.pid"
+}
+
+# Whether the desktop window is on the display.
+desktop_shown() {
+  xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep -q '"Default - Wine desktop"'
+}
+
+# What a failed wait saw: whether the display answers, and the processes left in the prefix.
+report_desktop_failure() {
+  if xwininfo -display "$DISPLAY" -root >/dev/null 2>&1; then
+    echo "wine-run: the display $DISPLAY answers; its top windows:" >&2
+    xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep '^ *0x' | head -n 20 >&2
+  else
+    echo "wine-run: the display $DISPLAY does not answer" >&2
+  fi
+  local environ pid
+  echo "wine-run: processes of the prefix:" >&2
+  for environ in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-160) ($(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null))" >&2
+  done
 }
 
 mkdir -p "$(dirname "$prefix")"
@@ -119,9 +162,10 @@ if [ ! -f "$prefix/.desktop.pid" ] || ! kill -0 "$(cat "$prefix/.desktop.pid")" 
     apply_settings
     "$WINESERVER" -w
   fi
-  setsid "$WINESERVER" -p60 </dev/null >/dev/null 2>&1
-  counted setup wineboot
-  "$WINE" wineboot </dev/null >/dev/null 2>&1
+  # A lane belongs to one test at a time: a program an earlier test left running there (one
+  # hung in a dialog, a desktop process still ending) can only get in the way of this one.
+  [ "$in_lane" = 1 ] && end_prefix
+  start_server
   if [ -n "${DISPLAY:-}" ]; then
     start_desktop
     echo "$DISPLAY" >"$prefix/.desktop.display"
@@ -130,22 +174,36 @@ if [ ! -f "$prefix/.desktop.pid" ] || ! kill -0 "$(cat "$prefix/.desktop.pid")" 
     # mouse capture from them. On a loaded machine it comes seconds late.
     # A desktop process that finds another one still there ends at once; when that other
     # one was itself ending (Wine ends an idle desktop once its last program is gone), no
-    # desktop comes up at all. So the desktop is started again every 10 s of the wait.
+    # desktop comes up at all. So the desktop is started again every 10 s of the wait, and
+    # in a lane every 40 s the prefix is ended and started again as a whole.
     if command -v xwininfo >/dev/null; then
-      deadline=$(( $(date +%s) + ${SUITE_DESKTOP_WAIT:-120} ))
-      again=$(( $(date +%s) + 10 ))
-      until xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep -q '"Default - Wine desktop"'; do
-        if [ "$(date +%s)" -ge "$again" ]; then
-          start_desktop
-          again=$(( $(date +%s) + 10 ))
-        fi
-        if [ "$(date +%s)" -ge "$deadline" ]; then
+      now=$(date +%s)
+      deadline=$(( now + ${SUITE_DESKTOP_WAIT:-120} ))
+      again=$(( now + 10 ))
+      afresh=$(( now + 40 ))
+      until desktop_shown; do
+        now=$(date +%s)
+        if [ "$now" -ge "$deadline" ]; then
           echo "wine-run: the Wine desktop did not come up on display $DISPLAY within" \
             "${SUITE_DESKTOP_WAIT:-120} s (prefix $prefix); $1 was not started" >&2
+          report_desktop_failure
           # The next run starts the desktop afresh.
           kill "$(cat "$prefix/.desktop.pid")" 2>/dev/null
           rm -f "$prefix/.desktop.pid" "$prefix/.desktop.display"
+          [ "$in_lane" = 1 ] && end_prefix
           exit 1
+        fi
+        if [ "$in_lane" = 1 ] && [ "$now" -ge "$afresh" ]; then
+          echo "wine-run: no desktop on $DISPLAY after 40 s; starting the prefix $prefix again" >&2
+          end_prefix
+          start_server
+          start_desktop
+          now=$(date +%s)
+          again=$(( now + 10 ))
+          afresh=$(( now + 40 ))
+        elif [ "$now" -ge "$again" ]; then
+          start_desktop
+          again=$(( now + 10 ))
         fi
         sleep 0.1
       done
