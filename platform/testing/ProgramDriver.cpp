@@ -592,11 +592,15 @@ void ChooseMenu(HWND window, const std::string& keys) {
   // The first Alt after a click may only end the window's own mouse handling, and the rest
   // of the path would then go to the window itself (an Enter there opens the photo): the
   // rest goes only once the popup shows; Alt and the first key are pressed again till then.
+  // A program busy painting on a loaded machine takes the keys late, not never: each press
+  // waits until the window's thread answers messages again.
   bool shows = false;
   for (int attempt = 0; attempt < 3 && !shows; ++attempt) {
     if (attempt > 0) CloseMenus(window);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &answer);
     Key(window, vk(keys[0]), MOD_ALT);
-    shows = keys.size() == 1 || WaitUntil([&] { return MenuShows(window); }, 2000);
+    shows = keys.size() == 1 || WaitUntil([&] { return MenuShows(window); }, 5000);
   }
   if (!shows) return;
   // The menu loop must have taken the popup's own opening before the next key.

@@ -323,7 +323,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   // Three changed pictures: each close question answered No.
   PostMessageA(frame, WM_CLOSE, 0, 0);
   for (int i = 0; i < 3 && rtx.Running(); ++i) {
-    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
     if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
     rtx.WaitIdle();
   }

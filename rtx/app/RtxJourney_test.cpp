@@ -398,7 +398,7 @@ TEST(RtxJourney, MenuTableInTheRunningProgram) {
   auto closePicture = [&] {
     driver::ChooseMenu(frame, "FC");
     // A changed picture asks to be saved: No.
-    driver::WaitUntil([&] { return DocumentCaption(frame).empty() || rtx.FindWindow("#32770", kTitle); }, 5000);
+    driver::WaitUntil([&] { return DocumentCaption(frame).empty() || rtx.FindWindow("#32770", kTitle); });
     if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
     ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).empty(); })) << driver::DescribeWindows(frame);
   };

@@ -125,7 +125,7 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
   EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 19; })) << lengths();
   // The picture is changed: its close question answered No.
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());
 }
@@ -248,7 +248,7 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   EXPECT_EQ(0xFFFFFFu, at(after, 170, 120));
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());
 }
@@ -420,7 +420,7 @@ TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
   EXPECT_LT(60, h);
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());
 }
@@ -503,7 +503,7 @@ TEST(RtxPaint, FiguresKeepTheirTipAndOptionSetsAreStored) {
     EXPECT_NE(0xFFFFFFu, at(100, 145)) << "the brush again";
     EXPECT_EQ(0xFFFFFFu, at(100, 147)) << "with its own tip";
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
     if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
     EXPECT_EQ(0u, rtx.WaitForExit());
   }
@@ -592,7 +592,7 @@ TEST(RtxPaint, RetouchToolsByTheirKeys) {
   EXPECT_LT(grey(218, 80), 64) << "the band's black copied";
   EXPECT_EQ(128, grey(230, 150));
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());
 }

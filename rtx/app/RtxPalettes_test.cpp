@@ -242,7 +242,7 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(layers); }));
     // The picture is changed: its close question answered No.
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
     if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
     EXPECT_EQ(0u, rtx.WaitForExit());
   }
@@ -473,7 +473,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     EXPECT_EQ(RGB(230, 230, 230), cellColour(pickUp, 8, 12)) << "the picked grey first";
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
     if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
     EXPECT_EQ(0u, rtx.WaitForExit());
   }
@@ -600,7 +600,7 @@ TEST(RtxPalettes, WriteModeButtonsChooseTheModeAndItIsKept) {
     rtx.WaitIdle();
 
     PostMessageA(open.frame, WM_CLOSE, 0, 0);
-    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
     if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
     EXPECT_EQ(0u, rtx.WaitForExit());
   }

@@ -201,7 +201,7 @@ TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
     EXPECT_EQ(at(after, q.x, q.y), at(outlined, q.x, q.y)) << q.x << "," << q.y << " outside the outline";
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
   if (HWND q = rtx.FindWindow("#32770", kTitle)) driver::Key(q, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());
 }
@@ -252,7 +252,7 @@ TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   EXPECT_EQ(0xFFFFFFu, at(after, 230, 150));
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
   if (HWND q = rtx.FindWindow("#32770", kTitle)) driver::Key(q, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());
 }

@@ -70,7 +70,7 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   EXPECT_GT(120, Differing(before, undone)) << "undo";
   EXPECT_LT(300, Differing(stamped, undone)) << "undo";
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); }, 5000);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());
 }
@@ -128,7 +128,7 @@ TEST(RtxText, BoxTextFromItsDialogIsStampedAndSaved) {
   EXPECT_EQ(0, darkIn(100, 160, 0, 240)) << "nothing far below";
   EXPECT_EQ(0, darkIn(0, 160, 150, 240)) << "nothing far to the right";
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); }, 5000);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());
 }
@@ -203,7 +203,7 @@ TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
   EXPECT_GE(r.left, desk.left);
   EXPECT_GE(r.top, desk.top);
   PostMessageA(open.frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); }, 5000);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());
 }

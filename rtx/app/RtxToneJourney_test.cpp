@@ -43,7 +43,7 @@ int BlueAt(const std::string& path, int x, int y) {
 // File > close; the changed picture's question to save answered No.
 void CloseUnsaved(driver::Program& rtx, HWND frame) {
   driver::ChooseMenu(frame, "FC");
-  driver::WaitUntil([&] { return DocumentCaption(frame).empty() || rtx.FindWindow("#32770", kTitle); }, 5000);
+  driver::WaitUntil([&] { return DocumentCaption(frame).empty() || rtx.FindWindow("#32770", kTitle); });
   if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
   ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).empty(); })) << driver::DescribeWindows(frame);
 }
