@@ -185,7 +185,21 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
   EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17701), 17701), BST_CHECKED);
   EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17906), 17906), BST_CHECKED);
-  ASSERT_TRUE(CancelDialog(dialog));
+
+  // The album's folder goes while the dialog is open: "印刷" asks where it went, and the
+  // answer いいえ leaves nothing printed (no job, no printing box, no failure).
+  const std::string moved = photos + "-moved";
+  ASSERT_TRUE(::MoveFileA(photos.c_str(), moved.c_str())) << ::GetLastError();
+  ::DeleteFileA(output.c_str());
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  HWND ask = phxdrive::WaitForBoxSaying(again, "が見つかりません。このフォルダを自分で探しますか？");
+  ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("photo-print-no-question");
+  EXPECT_FALSE(::IsWindow(dialog)) << "the question comes after the dialog";
+  ::PostMessageA(ask, WM_COMMAND, IDNO, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(ask); }, 20000));
+  again.WaitIdle();
+  EXPECT_EQ(nullptr, again.FindWindow("#32770")) << driver::Shot::OfScreen().Save("photo-print-unreachable");
+  EXPECT_EQ(::GetFileAttributesA(output.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing printed";
   EXPECT_EQ(again.Close(frame), 0u);
 }
 
