@@ -3,6 +3,9 @@
 // in the build's test output folder).
 #include <windows.h>
 
+#include <shellapi.h>
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -283,6 +286,50 @@ bool TreeHolds(HWND tree, const std::string& name) {
 // from a photo of the search results finds its album for a name with the separator's byte
 // (表紙.jpg). The movie command is on the File menu; closing the last album window hands
 // the focus to the tree.
+// A shortcut at link to the target path, or to the item-id list when the path is empty,
+// made as the shell makes it.
+void MakeShortcut(const std::string& link, const std::string& target, LPCITEMIDLIST list = nullptr) {
+  IShellLinkA* shell = nullptr;
+  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                            reinterpret_cast<void**>(&shell)));
+  if (list)
+    shell->SetIDList(list);
+  else
+    shell->SetPath(target.c_str());
+  IPersistFile* file = nullptr;
+  ASSERT_HRESULT_SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
+  wchar_t wide[MAX_PATH] = {};
+  MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+  EXPECT_HRESULT_SUCCEEDED(file->Save(wide, TRUE));
+  file->Release();
+  shell->Release();
+}
+
+// Files dropped on a window of the program from this one, as the shell hands a drop over:
+// the drop's block (its header, then the paths one after the other and an empty one) is
+// written into the program's own memory, whose address is the drop's handle there.
+bool DropFiles(const driver::Program& phx, HWND window, const std::vector<std::string>& paths) {
+  DROPFILES head{};
+  head.pFiles = sizeof head;
+  std::string block(reinterpret_cast<const char*>(&head), sizeof head);
+  for (const std::string& p : paths) block += p + '\0';
+  block += '\0';
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, phx.ProcessId());
+  if (!process) return false;
+  void* there = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  SIZE_T written = 0;
+  const bool put = there && WriteProcessMemory(process, there, block.data(), block.size(), &written);
+  CloseHandle(process);
+  return put && written == block.size() && PostMessageA(window, WM_DROPFILES, WPARAM(there), 0);
+}
+
+// The text of a message box.
+std::string BoxText(HWND box) {
+  std::string text;
+  for (HWND c : driver::Children(box, "Static")) text += driver::Text(c);
+  return text;
+}
+
 TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocusBack) {
   driver::ProgramFolder program("names");
   const std::string photos = MakePhotoFolder(program, "写真");
@@ -370,6 +417,37 @@ TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocu
   phx.WaitIdle();
   driver::WaitForStillScreen();
   driver::Shot::OfWindow(frame).Save("names-7-closed");
+
+  // Dropped on the main window from another program: a shortcut to a folder registers the
+  // folder, a plain file is listed (12805) and the drop goes on; a shortcut to an item
+  // without a path is listed (12015) and ends the drop.
+  for (const char* f : {"落とし物", "旅先", "後"}) CreateDirectoryA(program.File(f).c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(suitetest::SourcePath("phx\\imaging\\testdata\\colour.jpg").c_str(),
+                        program.File("一枚.jpg").c_str(), FALSE));
+  ASSERT_HRESULT_SUCCEEDED(CoInitialize(nullptr));
+  MakeShortcut(program.File("落とし物へ.lnk"), program.File("落とし物"));
+  LPITEMIDLIST computer = nullptr;
+  EXPECT_HRESULT_SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer));
+  MakeShortcut(program.File("コンピュータ.lnk"), "", computer);
+  CoTaskMemFree(computer);
+  CoUninitialize();
+  ASSERT_TRUE(DropFiles(phx, frame, {program.File("落とし物へ.lnk"), program.File("一枚.jpg"), program.File("旅先")}));
+  HWND listed = phxdrive::WaitForBoxSaying(phx, "フォルダと部品ファイル以外は登録できません。");
+  ASSERT_NE(nullptr, listed) << driver::Shot::OfScreen().Save("names-8-no-list");
+  EXPECT_NE(std::string::npos, BoxText(listed).find("一枚.jpg")) << BoxText(listed);
+  PostMessageA(listed, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(driver::WaitUntil([&] { return TreeHolds(folders, "落とし物") && TreeHolds(folders, "旅先"); }, 8000))
+      << driver::Shot::OfWindow(frame).Save("names-8-dropped");
+  phx.WaitIdle();
+  ASSERT_TRUE(DropFiles(phx, frame, {program.File("コンピュータ.lnk"), program.File("後")}));
+  listed = phxdrive::WaitForBoxSaying(phx, "このフォルダは指定できません。");
+  ASSERT_NE(nullptr, listed) << driver::Shot::OfScreen().Save("names-9-no-list");
+  EXPECT_EQ(std::string::npos, BoxText(listed).find("コンピュータ.lnk")) << "listed under the shell's name: " << BoxText(listed);
+  PostMessageA(listed, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(listed); }, 5000));
+  phx.WaitIdle();
+  EXPECT_FALSE(TreeHolds(folders, "後")) << "the items after it are left";
+  driver::Shot::OfWindow(frame).Save("names-9-dropped");
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
