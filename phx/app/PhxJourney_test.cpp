@@ -17,6 +17,7 @@
 
 #include "phx/app/PhxUserStart.h"
 #include "platform/testing/ProgramDriver.h"
+#include "platform/testing/Shortcuts.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -281,30 +282,6 @@ bool TreeHolds(HWND tree, const std::string& name) {
   return false;
 }
 
-// Keys typed into an album's name after F2 belong to the name: Ctrl+A selects its text and
-// Ctrl+Z takes back typing, neither marks photos nor takes back the last sort. The jump
-// from a photo of the search results finds its album for a name with the separator's byte
-// (表紙.jpg). The movie command is on the File menu; closing the last album window hands
-// the focus to the tree.
-// A shortcut at link to the target path, or to the item-id list when the path is empty,
-// made as the shell makes it.
-void MakeShortcut(const std::string& link, const std::string& target, LPCITEMIDLIST list = nullptr) {
-  IShellLinkA* shell = nullptr;
-  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                            reinterpret_cast<void**>(&shell)));
-  if (list)
-    shell->SetIDList(list);
-  else
-    shell->SetPath(target.c_str());
-  IPersistFile* file = nullptr;
-  ASSERT_HRESULT_SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
-  wchar_t wide[MAX_PATH] = {};
-  MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
-  EXPECT_HRESULT_SUCCEEDED(file->Save(wide, TRUE));
-  file->Release();
-  shell->Release();
-}
-
 // Files dropped on a window of the program from this one, as the shell hands a drop over:
 // the drop's block (its header, then the paths one after the other and an empty one) is
 // written into the program's own memory, whose address is the drop's handle there.
@@ -330,6 +307,11 @@ std::string BoxText(HWND box) {
   return text;
 }
 
+// Keys typed into an album's name after F2 belong to the name: Ctrl+A selects its text and
+// Ctrl+Z takes back typing, neither marks photos nor takes back the last sort. The jump
+// from a photo of the search results finds its album for a name with the separator's byte
+// (表紙.jpg). The movie command is on the File menu; closing the last album window hands
+// the focus to the tree. Items dropped from another program are taken as the shell's.
 TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocusBack) {
   driver::ProgramFolder program("names");
   const std::string photos = MakePhotoFolder(program, "写真");
@@ -425,10 +407,10 @@ TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocu
   ASSERT_TRUE(CopyFileA(suitetest::SourcePath("phx\\imaging\\testdata\\colour.jpg").c_str(),
                         program.File("一枚.jpg").c_str(), FALSE));
   ASSERT_HRESULT_SUCCEEDED(CoInitialize(nullptr));
-  MakeShortcut(program.File("落とし物へ.lnk"), program.File("落とし物"));
+  suitetest::MakeShortcut(program.File("落とし物へ.lnk"), program.File("落とし物"));
   LPITEMIDLIST computer = nullptr;
   EXPECT_HRESULT_SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer));
-  MakeShortcut(program.File("コンピュータ.lnk"), "", computer);
+  suitetest::MakeShortcut(program.File("コンピュータ.lnk"), "", computer);
   CoTaskMemFree(computer);
   CoUninitialize();
   ASSERT_TRUE(DropFiles(phx, frame, {program.File("落とし物へ.lnk"), program.File("一枚.jpg"), program.File("旅先")}));
