@@ -248,13 +248,8 @@ TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsT
   for (const char* f : {"写真", "旅行", "後"}) CreateDirectoryA(dir.File(f).c_str(), nullptr);
   catalogtest::WriteBmp24(dir.File("表紙.bmp"), 4, 4, [](int, int) { return 0x808080u; });
   // The shortcuts are made as the shell makes them; the program asks the shell on its own.
-  ASSERT_HRESULT_SUCCEEDED(CoInitialize(nullptr));
-  suitetest::MakeShortcut(dir.File("写真へ.lnk"), dir.File("写真"));
-  LPITEMIDLIST computer = nullptr;
-  EXPECT_HRESULT_SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer));
-  suitetest::MakeShortcut(dir.File("コンピュータ.lnk"), "", computer);
-  CoTaskMemFree(computer);
-  CoUninitialize();
+  ASSERT_NO_FATAL_FAILURE(
+      suitetest::MakeFolderAndComputerShortcuts(dir.File("写真へ.lnk"), dir.File("写真"), dir.File("コンピュータ.lnk")));
   PhxLock lock;
   PhxAppl app;
   app.InitInstance();

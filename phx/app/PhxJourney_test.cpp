@@ -3,7 +3,6 @@
 // in the build's test output folder).
 #include <windows.h>
 
-#include <shellapi.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -406,13 +405,8 @@ TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocu
   for (const char* f : {"落とし物", "旅先", "後"}) CreateDirectoryA(program.File(f).c_str(), nullptr);
   ASSERT_TRUE(CopyFileA(suitetest::SourcePath("phx\\imaging\\testdata\\colour.jpg").c_str(),
                         program.File("一枚.jpg").c_str(), FALSE));
-  ASSERT_HRESULT_SUCCEEDED(CoInitialize(nullptr));
-  suitetest::MakeShortcut(program.File("落とし物へ.lnk"), program.File("落とし物"));
-  LPITEMIDLIST computer = nullptr;
-  EXPECT_HRESULT_SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer));
-  suitetest::MakeShortcut(program.File("コンピュータ.lnk"), "", computer);
-  CoTaskMemFree(computer);
-  CoUninitialize();
+  ASSERT_NO_FATAL_FAILURE(suitetest::MakeFolderAndComputerShortcuts(
+      program.File("落とし物へ.lnk"), program.File("落とし物"), program.File("コンピュータ.lnk")));
   ASSERT_TRUE(DropFiles(phx, frame, {program.File("落とし物へ.lnk"), program.File("一枚.jpg"), program.File("旅先")}));
   HWND listed = phxdrive::WaitForBoxSaying(phx, "フォルダと部品ファイル以外は登録できません。");
   ASSERT_NE(nullptr, listed) << driver::Shot::OfScreen().Save("names-8-no-list");

@@ -1,5 +1,5 @@
 // Shell shortcut files for the tests, made as the shell makes them: to a path, or to an
-// item-id list (an item of the shell without a path). The caller has COM started.
+// item-id list (an item of the shell without a path).
 #pragma once
 #include <windows.h>
 
@@ -11,7 +11,8 @@
 
 namespace suitetest {
 
-// A shortcut at link to the target path, or to the item-id list when one is given.
+// A shortcut at link to the target path, or to the item-id list when one is given; the
+// caller has COM started.
 inline void MakeShortcut(const std::string& link, const std::string& target, LPCITEMIDLIST list = nullptr) {
   IShellLinkA* shell = nullptr;
   ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
@@ -27,6 +28,19 @@ inline void MakeShortcut(const std::string& link, const std::string& target, LPC
   EXPECT_HRESULT_SUCCEEDED(file->Save(wide, TRUE));
   file->Release();
   shell->Release();
+}
+
+// The two shortcuts of a drop, with COM started only while they are made: one at folderLink
+// to the folder, one at computerLink to the shell's Computer, an item without a path.
+inline void MakeFolderAndComputerShortcuts(const std::string& folderLink, const std::string& folder,
+                                           const std::string& computerLink) {
+  ASSERT_HRESULT_SUCCEEDED(CoInitialize(nullptr));
+  MakeShortcut(folderLink, folder);
+  LPITEMIDLIST computer = nullptr;
+  EXPECT_HRESULT_SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer));
+  MakeShortcut(computerLink, "", computer);
+  CoTaskMemFree(computer);
+  CoUninitialize();
 }
 
 }  // namespace suitetest
