@@ -167,39 +167,30 @@ using PieceGeometry = void (*)(int n, int W, int H, int v, int scale, Pieces& pi
 int PixelStepOfPieces(PieceGeometry geometry, int n, int r, const BITMAPINFO* info, const uint8_t* fresh,
                       uint8_t* work);
 int ScreenStepOfPieces(PieceGeometry geometry, int n, EffectStepContext* c);
-
-// The slots First..Last of effects drawn from their pieces alone: each slot's pixel and screen
-// handlers hand its own number to the family's geometry.
-template <PieceGeometry Geometry, int N>
-int PixelStepOf(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work) {
-  return PixelStepOfPieces(Geometry, N, r, info, fresh, work);
-}
-template <PieceGeometry Geometry, int N>
-int ScreenStepOf(EffectStepContext* c) { return ScreenStepOfPieces(Geometry, N, c); }
-template <PieceGeometry Geometry, int First, int... I>
-void PutPieceEffectsAt(EffectSlot* table, std::integer_sequence<int, I...>) {
-  ((table[First + I] = EffectSlot{PixelStepOf<Geometry, First + I>, ScreenStepOf<Geometry, First + I>}), ...);
-}
-template <PieceGeometry Geometry, int First, int Last>
-void PutPieceEffects(EffectSlot* table) {
-  PutPieceEffectsAt<Geometry, First>(table, std::make_integer_sequence<int, Last - First + 1>());
-}
-
 // A screen step that moves what the target shows: the first call draws the whole frame; a
 // later one scrolls the part of each picture piece that the target already shows (from the
 // progress kept in the state area) to where the piece lies now, and draws from the pictures
 // only what comes into view. The frame is the one the whole drawing gives. Frames whose
 // pieces overlap, or whose moves would read what another move wrote, are drawn whole.
 int MovingScreenStepOfPieces(PieceGeometry geometry, int n, EffectStepContext* c);
+using PieceScreenStep = int (*)(PieceGeometry geometry, int n, EffectStepContext* c);
+
+// The slots First..Last of effects drawn from their pieces alone: each slot's pixel and screen
+// handlers hand its own number to the family's geometry; the screen step draws every piece,
+// or moves what is shown (MovingScreenStepOfPieces).
 template <PieceGeometry Geometry, int N>
-int MovingScreenStepOf(EffectStepContext* c) { return MovingScreenStepOfPieces(Geometry, N, c); }
-template <PieceGeometry Geometry, int First, int... I>
-void PutMovingPieceEffectsAt(EffectSlot* table, std::integer_sequence<int, I...>) {
-  ((table[First + I] = EffectSlot{PixelStepOf<Geometry, First + I>, MovingScreenStepOf<Geometry, First + I>}), ...);
+int PixelStepOf(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work) {
+  return PixelStepOfPieces(Geometry, N, r, info, fresh, work);
 }
-template <PieceGeometry Geometry, int First, int Last>
-void PutMovingPieceEffects(EffectSlot* table) {
-  PutMovingPieceEffectsAt<Geometry, First>(table, std::make_integer_sequence<int, Last - First + 1>());
+template <PieceGeometry Geometry, PieceScreenStep Step, int N>
+int ScreenStepOf(EffectStepContext* c) { return Step(Geometry, N, c); }
+template <PieceGeometry Geometry, PieceScreenStep Step, int First, int... I>
+void PutPieceEffectsAt(EffectSlot* table, std::integer_sequence<int, I...>) {
+  ((table[First + I] = EffectSlot{PixelStepOf<Geometry, First + I>, ScreenStepOf<Geometry, Step, First + I>}), ...);
+}
+template <PieceGeometry Geometry, int First, int Last, PieceScreenStep Step = ScreenStepOfPieces>
+void PutPieceEffects(EffectSlot* table) {
+  PutPieceEffectsAt<Geometry, Step, First>(table, std::make_integer_sequence<int, Last - First + 1>());
 }
 
 // A screen step of an effect that only uncovers: shape(c, m) is the new region at progress m
