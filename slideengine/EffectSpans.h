@@ -146,12 +146,15 @@ struct Piece {
   int sx, sy;  // source corner (unused for fills)
   int dx, dy;  // destination corner
   int w, h;
+  int slot;    // which call of Add made it: the same piece at another progress has the same
 };
 struct Pieces {
   Piece items[40];
   int count = 0;
+  int slots = 0;
   void Add(Piece::Kind kind, int sx, int sy, int dx, int dy, int w, int h) {
-    if (w > 0 && h > 0 && count < 40) items[count++] = {kind, sx, sy, dx, dy, w, h};
+    const int slot = slots++;
+    if (w > 0 && h > 0 && count < 40) items[count++] = {kind, sx, sy, dx, dy, w, h, slot};
   }
   // The new picture in place.
   void AddNew(int x0, int y0, int x1, int y1) { Add(Piece::kNew, x0, y0, x0, y0, x1 - x0, y1 - y0); }
@@ -164,22 +167,30 @@ using PieceGeometry = void (*)(int n, int W, int H, int v, int scale, Pieces& pi
 int PixelStepOfPieces(PieceGeometry geometry, int n, int r, const BITMAPINFO* info, const uint8_t* fresh,
                       uint8_t* work);
 int ScreenStepOfPieces(PieceGeometry geometry, int n, EffectStepContext* c);
+// A screen step that moves what the target shows: the first call draws the whole frame; a
+// later one scrolls the part of each picture piece that the target already shows (from the
+// progress kept in the state area) to where the piece lies now, and draws from the pictures
+// only what comes into view. The frame is the one the whole drawing gives. Frames whose
+// pieces overlap, or whose moves would read what another move wrote, are drawn whole.
+int MovingScreenStepOfPieces(PieceGeometry geometry, int n, EffectStepContext* c);
+using PieceScreenStep = int (*)(PieceGeometry geometry, int n, EffectStepContext* c);
 
 // The slots First..Last of effects drawn from their pieces alone: each slot's pixel and screen
-// handlers hand its own number to the family's geometry.
+// handlers hand its own number to the family's geometry; the screen step draws every piece,
+// or moves what is shown (MovingScreenStepOfPieces).
 template <PieceGeometry Geometry, int N>
 int PixelStepOf(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work) {
   return PixelStepOfPieces(Geometry, N, r, info, fresh, work);
 }
-template <PieceGeometry Geometry, int N>
-int ScreenStepOf(EffectStepContext* c) { return ScreenStepOfPieces(Geometry, N, c); }
-template <PieceGeometry Geometry, int First, int... I>
+template <PieceGeometry Geometry, PieceScreenStep Step, int N>
+int ScreenStepOf(EffectStepContext* c) { return Step(Geometry, N, c); }
+template <PieceGeometry Geometry, PieceScreenStep Step, int First, int... I>
 void PutPieceEffectsAt(EffectSlot* table, std::integer_sequence<int, I...>) {
-  ((table[First + I] = EffectSlot{PixelStepOf<Geometry, First + I>, ScreenStepOf<Geometry, First + I>}), ...);
+  ((table[First + I] = EffectSlot{PixelStepOf<Geometry, First + I>, ScreenStepOf<Geometry, Step, First + I>}), ...);
 }
-template <PieceGeometry Geometry, int First, int Last>
+template <PieceGeometry Geometry, int First, int Last, PieceScreenStep Step = ScreenStepOfPieces>
 void PutPieceEffects(EffectSlot* table) {
-  PutPieceEffectsAt<Geometry, First>(table, std::make_integer_sequence<int, Last - First + 1>());
+  PutPieceEffectsAt<Geometry, Step, First>(table, std::make_integer_sequence<int, Last - First + 1>());
 }
 
 // A screen step of an effect that only uncovers: shape(c, m) is the new region at progress m

@@ -46,4 +46,6 @@ void Geometry(int n, int W, int H, int v, int scale, Pieces& p) {
 
 }  // namespace band_slide_effects
 
-void FillBandSlideEffects(EffectSlot* table) { effect::PutPieceEffects<band_slide_effects::Geometry, 44, 51>(table); }
+void FillBandSlideEffects(EffectSlot* table) {
+  effect::PutPieceEffects<band_slide_effects::Geometry, 44, 51, effect::MovingScreenStepOfPieces>(table);
+}

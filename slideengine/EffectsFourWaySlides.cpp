@@ -126,7 +126,7 @@ HRGN Band(const EffectStepContext& c, int dx, int dy) {
 template <int N>
 int Screen(EffectStepContext* c) {
   const int m = c->progress, hw = c->width / 2, hh = c->height / 2;
-  if (N < 42) return effect::ScreenStepOfPieces(Quadrants, N, c);
+  if (N < 42) return effect::MovingScreenStepOfPieces(Quadrants, N, c);
   const bool first = effect::TakeFirstCall(*c);
   if (N == 42) return DrawTriangles(*c, c->newPicture->dc, hw * m / 1000, hh * m / 1000);
   const int dx = hw - hw * m / 1000, dy = hh - hh * m / 1000;

@@ -259,6 +259,63 @@ TEST(MovingEffects, ScreenStepsReachTheLateFirstCallsFrame) {
   EXPECT_EQ(gdiBefore, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
 }
 
+// The slides, the four-way quadrant slides and the band slides move what the target shows:
+// every step of a run leaves the frame that drawing the whole frame of its progress gives,
+// yet after the first it takes from the pictures only what comes into view. Beside the run,
+// each step is made again on the run's last frame with pictures whose every pixel is marked:
+// what that step drew from the pictures shows as marked pixels.
+TEST(MovingEffects, SlidingScreenStepsMoveWhatIsShownAndDrawWhatComesIntoView) {
+  const int W = 161, H = 121;
+  for (int n : Range({{28, 41}, {44, 51}})) {
+    ScreenEffectProc screen = ScreenEffectHandler(unsigned(n));
+    Frame frame(W, H, 24);
+    ScreenRun run(frame), marked(frame);
+    std::vector<uint8_t> shown = frame.oldBits;
+    int wrong = 0, wrongAt = 0, drawn = 0, drawnAt = 0;
+    for (int m = 999, step = 0; m >= 1; m -= 29, ++step) {
+      if (step == 1)
+        for (const effect::Draw* picture : {&marked.oldPicture.draw, &marked.newPicture.draw})
+          for (size_t i = 0; i < shown.size(); ++i) picture->bits[i] ^= 0x01;
+      std::copy(shown.begin(), shown.end(), marked.target.draw.bits);
+      marked.Step(screen, m);
+      run.Step(screen, m);
+      ScreenRun whole(frame);
+      whole.Step(screen, m);  // a first call draws the whole frame
+      shown = run.Bits();
+      const int differs = Differences(frame, shown, whole.Bits());
+      if (differs > wrong) wrong = differs, wrongAt = m;
+      const int fresh = step == 0 ? 0 : Differences(frame, shown, marked.Bits());
+      if (fresh > drawn) drawn = fresh, drawnAt = m;
+    }
+    EXPECT_EQ(0, wrong) << "effect " << n << " at m " << wrongAt;
+    // A step of 29 per mille brings about 3 % of the picture into view; the whole frame is
+    // all of it (or all the pieces of the new picture).
+    EXPECT_LE(drawn, W * H / 12) << "effect " << n << " drew " << drawn << " pixels from the pictures at m " << drawnAt;
+  }
+}
+
+// The same on a window: a run of steps ends on the whole frame of its last progress.
+TEST(MovingEffects, SlidingScreenStepsOnAWindow) {
+  const int W = 320, H = 240;
+  HWND window = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, W, H, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(nullptr, window);
+  for (int n : {28, 33, 36, 40, 41, 45, 50}) {
+    Frame frame(W, H, 24);
+    ScreenRun run(frame), whole(frame);
+    HDC dc = GetDC(window);
+    BitBlt(dc, 0, 0, W, H, run.oldPicture.draw.dc, 0, 0, SRCCOPY);
+    run.context.dc = dc;
+    for (int m = 999; m >= 300; m -= 41) run.Step(ScreenEffectHandler(unsigned(n)), m);
+    BitBlt(run.target.draw.dc, 0, 0, W, H, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    ReleaseDC(window, dc);
+    whole.Step(ScreenEffectHandler(unsigned(n)), 999 - 17 * 41);
+    EXPECT_EQ(0, Differences(frame, run.Bits(), whole.Bits())) << "effect " << n;
+  }
+  DestroyWindow(window);
+}
+
 // Once on a window of the desktop, one effect of each family: the screen frame at m = 500 is
 // the pixel frame at r = 50.
 TEST(MovingEffects, ScreenHandlersDrawOnAWindow) {

@@ -86,4 +86,6 @@ void Geometry(int n, int W, int H, int v, int scale, Pieces& p) {
 
 }  // namespace slide_effects
 
-void FillSlideEffects(EffectSlot* table) { effect::PutPieceEffects<slide_effects::Geometry, 28, 39>(table); }
+void FillSlideEffects(EffectSlot* table) {
+  effect::PutPieceEffects<slide_effects::Geometry, 28, 39, effect::MovingScreenStepOfPieces>(table);
+}

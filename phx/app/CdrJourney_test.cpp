@@ -151,6 +151,11 @@ TEST(CdrJourney, MarkedPhotosGoThroughTheLibraryToTheWriterAndTheStagingFolderGo
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// The folders the file dialogs of the prefix remember as last used, forgotten.
+void ForgetLastFolders() {
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32");
+}
+
 // The slide-save dialog's "CD-R保存": the package, player included, goes onto the disc
 // from a staging folder that is deleted after; the next save starts in the folder the first
 // one showed.
@@ -165,6 +170,7 @@ TEST(CdrJourney, TheSlidePackageGoesOntoTheDiscWithItsPlayer) {
   RegisteredWriter writer(work);
   const std::string staging = program.File("TMP\\CDR00000");
 
+  ForgetLastFolders();
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame);
@@ -194,7 +200,12 @@ TEST(CdrJourney, TheSlidePackageGoesOntoTheDiscWithItsPlayer) {
   for (int i = 1; i <= count; ++i) files.push_back(ListValue(list, ("Path" + std::to_string(i)).c_str()));
   for (const char* must : {"phxslide.sqv", "SQV.EXE", "Autorun.inf", "playsqv.htm"})
     EXPECT_NE(files.end(), std::find(files.begin(), files.end(), staging + "\\" + must)) << must;
-  // The next save starts where this one did, not in the staging folder.
+  // The next save starts where this one did, not in the staging folder. The file dialog
+  // also remembers the folder it last closed in and opens there when it still exists; that
+  // memory is cleared and a folder of the staging folder's name made again, so that only the
+  // program's own file data and current folder decide.
+  ForgetLastFolders();
+  ASSERT_TRUE(::CreateDirectoryA(staging.c_str(), nullptr));
   ::PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
   HWND next = phx.WaitForWindow("#32770", "スライド保存", 20000);
   ASSERT_NE(nullptr, next) << driver::Shot::OfScreen().Save("cdr-no-second-package-dialog");

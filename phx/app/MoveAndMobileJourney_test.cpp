@@ -1,7 +1,8 @@
 // Moving an album and making a picture for a phone, as a user does both in PHX.EXE started
 // from a private program folder. The album tree's "場所の移動" (sent to the tree pane as its
 // popup sends it) opens "分類の移動 - 写真"; a new folder is named in the new-folder dialog,
-// OK and Yes move the photos there and the old folder goes. With one photo marked, the
+// OK and Yes move the photos there and the old folder goes; a photo whose name is taken there
+// goes under a new name with its memo. With one photo marked, the
 // Tools menu's "携帯端末用に画像を変換" opens its dialog with the first terminal's defaults;
 // another terminal brings its own, the preview opens beside the dialog, and OK writes the
 // GIF into a folder that did not exist. The settings are there again after a restart.
@@ -20,7 +21,10 @@ namespace {
 
 constexpr UINT kCmMarkAll = 10011, kCmMobile = 10120, kCmTreeMove = 14008;
 constexpr int kFolderTree = 100;
+constexpr UINT kCmMemo = 10046, kCmTreePaths = 10340;
 constexpr int kMovePath = 19502, kMoveNewFolder = 19503, kNewFolderName = 13061;
+constexpr int kMemoName = 10303, kMemoText = 10304, kMemoNext = 10305;
+constexpr int kClashRename = 14406, kNewName = 13802;
 constexpr int kMobileFolder = 20102, kMobileTerminal = 20107, kMobileFormat = 20110, kMobileWidth = 20113,
               kMobileLimit = 20122, kMobilePreview = 20124;
 
@@ -49,6 +53,39 @@ HWND StartOn(driver::Program& phx, const std::string& folderName, bool openTree 
   return frame;
 }
 
+// Every photo's memo as the memo dialog shows it: all photos marked, "ﾒﾓ" opened and
+// stepped through with its next button, each name with its memo; closed with Esc. With a
+// memo given, the first photo gets it instead and "終了" keeps it.
+std::vector<std::string> Memos(driver::Program& phx, HWND frame, const char* give = nullptr) {
+  std::vector<std::string> rows;
+  ::PostMessageA(frame, WM_COMMAND, kCmMarkAll, 0);
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, kCmMemo, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "ﾒﾓ", 20000);
+  if (!dialog) {
+    ADD_FAILURE() << driver::Shot::OfScreen().Save("move-no-memo-dialog");
+    return rows;
+  }
+  HWND name = ::GetDlgItem(dialog, kMemoName), memo = ::GetDlgItem(dialog, kMemoText);
+  if (give) {
+    ::SetWindowTextA(memo, give);
+    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  } else {
+    for (;;) {
+      const std::string shown = driver::Text(name);
+      rows.push_back(shown + " : " + driver::Text(memo));
+      HWND next = ::GetDlgItem(dialog, kMemoNext);
+      if (!::IsWindowVisible(next) || !::IsWindowEnabled(next)) break;
+      ::PostMessageA(dialog, WM_COMMAND, kMemoNext, 0);
+      if (!driver::WaitUntil([&] { return driver::Text(name) != shown; })) break;
+    }
+    ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+  EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }));
+  phx.WaitIdle();
+  return rows;
+}
+
 TEST(MoveJourney, TheTreeMovesAnAlbumIntoANewFolder) {
   driver::ProgramFolder program("move");
   const std::string photos = program.File("写真");
@@ -61,10 +98,17 @@ TEST(MoveJourney, TheTreeMovesAnAlbumIntoANewFolder) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = StartOn(phx, "写真");
   ASSERT_NE(nullptr, frame);
+  // camera.jpg, the first photo, gets a memo.
+  ASSERT_EQ(0u, Memos(phx, frame, "表紙の思い出").size());
+  EXPECT_EQ((std::vector<std::string>{"camera.jpg : 表紙の思い出", "tall.jpg : "}), Memos(phx, frame));
   HWND tree = driver::FindChild(frame, "SysTreeView32", kFolderTree);
   ASSERT_TRUE(driver::ClickTreeItem(tree, "写真"));
+  // The tree shows its albums' folders: the dialog names the album by its folder too.
+  ::PostMessageA(::GetParent(tree), WM_COMMAND, kCmTreePaths, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::TreeViewSelection(tree) == photos; }))
+      << driver::TreeViewSelection(tree);
   ::PostMessageA(::GetParent(tree), WM_COMMAND, kCmTreeMove, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "分類の移動 - 写真", 20000);
+  HWND dialog = phx.WaitForWindow("#32770", "分類の移動 - " + photos, 20000);
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("move-no-dialog") << driver::DescribeWindows(frame);
   phx.WaitIdle();
   driver::Shot::OfScreen().Save("move-dialog");
@@ -84,15 +128,35 @@ TEST(MoveJourney, TheTreeMovesAnAlbumIntoANewFolder) {
   EXPECT_EQ(target, driver::Text(::GetDlgItem(dialog, kMovePath)));
   driver::Shot::OfScreen().Save("move-destination");
 
+  // Another picture already stands at camera.jpg there: the clash is answered 名前の変更
+  // with 表紙, and the photo goes there as 表紙.jpg with its memo.
+  const std::string other = suitetest::SourcePath("phx/output/testdata/tall.jpg");
+  ::CreateDirectoryA(target.c_str(), nullptr);  // the move makes the named folder; it is there already
+  ASSERT_TRUE(::CopyFileA(other.c_str(), (target + "\\camera.jpg").c_str(), FALSE));
+  const std::vector<unsigned char> camera = suitetest::ReadAll(photos + "\\camera.jpg");
+
   ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   HWND question = phxdrive::WaitForBoxSaying(phx, "の場所を移動します。");
   ASSERT_NE(nullptr, question) << driver::Shot::OfScreen().Save("move-no-question");
   ::PostMessageA(question, WM_COMMAND, IDYES, 0);
-  ASSERT_TRUE(driver::WaitUntil([&] { return Exists(target + "\\camera.jpg") && Exists(target + "\\tall.jpg"); }, 30000))
+  HWND clash = phx.WaitForWindow("#32770", "camera.jpg", 20000);
+  ASSERT_NE(nullptr, clash) << driver::Shot::OfScreen().Save("move-no-clash");
+  driver::ClickButton(clash, kClashRename);
+  HWND rename = phx.WaitForWindow("#32770", "名前の変更 - camera.jpg", 20000);
+  ASSERT_NE(nullptr, rename) << driver::Shot::OfScreen().Save("move-no-new-name");
+  ::SetWindowTextA(::GetDlgItem(rename, kNewName), "表紙");
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(rename, IDOK)) != FALSE; }));
+  ::PostMessageA(rename, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return Exists(target + "\\表紙.jpg") && Exists(target + "\\tall.jpg"); }, 30000))
       << driver::Shot::OfScreen().Save("move-not-moved");
   EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(photos); }, 10000)) << "the emptied folder goes";
   phx.WaitIdle();
+  EXPECT_EQ(camera, suitetest::ReadAll(target + "\\表紙.jpg"));
+  EXPECT_EQ(suitetest::ReadAll(other), suitetest::ReadAll(target + "\\camera.jpg")) << "what stood there stays";
   driver::Shot::OfWindow(frame).Save("move-after");
+  // The memo went with the photo (which keeps its place in the window); the picture that
+  // stood at its old name comes in bare.
+  EXPECT_EQ((std::vector<std::string>{"表紙.jpg : 表紙の思い出", "tall.jpg : ", "camera.jpg : "}), Memos(phx, frame));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

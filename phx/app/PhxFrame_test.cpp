@@ -29,6 +29,7 @@
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/TreePaneSettings.h"
+#include "platform/testing/Shortcuts.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -225,24 +226,6 @@ int RecordBox(HWND, const char* text, const char*, UINT) {
   return IDOK;
 }
 
-// A shortcut at link to the target path, or to the item-id list when the path is empty.
-void MakeShortcut(const std::string& link, const std::string& target, LPCITEMIDLIST list = nullptr) {
-  IShellLinkA* shell = nullptr;
-  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                            reinterpret_cast<void**>(&shell)));
-  if (list)
-    shell->SetIDList(list);
-  else
-    shell->SetPath(target.c_str());
-  IPersistFile* file = nullptr;
-  ASSERT_HRESULT_SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
-  wchar_t wide[MAX_PATH] = {};
-  MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
-  EXPECT_HRESULT_SUCCEEDED(file->Save(wide, TRUE));
-  file->Release();
-  shell->Release();
-}
-
 // The files as the shell hands a drop to a window.
 HDROP MakeDrop(const std::vector<std::string>& paths) {
   size_t bytes = sizeof(DROPFILES) + 1;
@@ -265,13 +248,8 @@ TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsT
   for (const char* f : {"写真", "旅行", "後"}) CreateDirectoryA(dir.File(f).c_str(), nullptr);
   catalogtest::WriteBmp24(dir.File("表紙.bmp"), 4, 4, [](int, int) { return 0x808080u; });
   // The shortcuts are made as the shell makes them; the program asks the shell on its own.
-  ASSERT_HRESULT_SUCCEEDED(CoInitialize(nullptr));
-  MakeShortcut(dir.File("写真へ.lnk"), dir.File("写真"));
-  LPITEMIDLIST computer = nullptr;
-  EXPECT_HRESULT_SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer));
-  MakeShortcut(dir.File("コンピュータ.lnk"), "", computer);
-  CoTaskMemFree(computer);
-  CoUninitialize();
+  ASSERT_NO_FATAL_FAILURE(
+      suitetest::MakeFolderAndComputerShortcuts(dir.File("写真へ.lnk"), dir.File("写真"), dir.File("コンピュータ.lnk")));
   PhxLock lock;
   PhxAppl app;
   app.InitInstance();

@@ -3,6 +3,8 @@
 // in the build's test output folder).
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "phx/app/PhxUserStart.h"
 #include "platform/testing/ProgramDriver.h"
+#include "platform/testing/Shortcuts.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -278,11 +281,36 @@ bool TreeHolds(HWND tree, const std::string& name) {
   return false;
 }
 
+// Files dropped on a window of the program from this one, as the shell hands a drop over:
+// the drop's block (its header, then the paths one after the other and an empty one) is
+// written into the program's own memory, whose address is the drop's handle there.
+bool DropFiles(const driver::Program& phx, HWND window, const std::vector<std::string>& paths) {
+  DROPFILES head{};
+  head.pFiles = sizeof head;
+  std::string block(reinterpret_cast<const char*>(&head), sizeof head);
+  for (const std::string& p : paths) block += p + '\0';
+  block += '\0';
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, phx.ProcessId());
+  if (!process) return false;
+  void* there = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  SIZE_T written = 0;
+  const bool put = there && WriteProcessMemory(process, there, block.data(), block.size(), &written);
+  CloseHandle(process);
+  return put && written == block.size() && PostMessageA(window, WM_DROPFILES, WPARAM(there), 0);
+}
+
+// The text of a message box.
+std::string BoxText(HWND box) {
+  std::string text;
+  for (HWND c : driver::Children(box, "Static")) text += driver::Text(c);
+  return text;
+}
+
 // Keys typed into an album's name after F2 belong to the name: Ctrl+A selects its text and
 // Ctrl+Z takes back typing, neither marks photos nor takes back the last sort. The jump
 // from a photo of the search results finds its album for a name with the separator's byte
 // (表紙.jpg). The movie command is on the File menu; closing the last album window hands
-// the focus to the tree.
+// the focus to the tree. Items dropped from another program are taken as the shell's.
 TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocusBack) {
   driver::ProgramFolder program("names");
   const std::string photos = MakePhotoFolder(program, "写真");
@@ -370,6 +398,32 @@ TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocu
   phx.WaitIdle();
   driver::WaitForStillScreen();
   driver::Shot::OfWindow(frame).Save("names-7-closed");
+
+  // Dropped on the main window from another program: a shortcut to a folder registers the
+  // folder, a plain file is listed (12805) and the drop goes on; a shortcut to an item
+  // without a path is listed (12015) and ends the drop.
+  for (const char* f : {"落とし物", "旅先", "後"}) CreateDirectoryA(program.File(f).c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(suitetest::SourcePath("phx\\imaging\\testdata\\colour.jpg").c_str(),
+                        program.File("一枚.jpg").c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(suitetest::MakeFolderAndComputerShortcuts(
+      program.File("落とし物へ.lnk"), program.File("落とし物"), program.File("コンピュータ.lnk")));
+  ASSERT_TRUE(DropFiles(phx, frame, {program.File("落とし物へ.lnk"), program.File("一枚.jpg"), program.File("旅先")}));
+  HWND listed = phxdrive::WaitForBoxSaying(phx, "フォルダと部品ファイル以外は登録できません。");
+  ASSERT_NE(nullptr, listed) << driver::Shot::OfScreen().Save("names-8-no-list");
+  EXPECT_NE(std::string::npos, BoxText(listed).find("一枚.jpg")) << BoxText(listed);
+  PostMessageA(listed, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(driver::WaitUntil([&] { return TreeHolds(folders, "落とし物") && TreeHolds(folders, "旅先"); }, 8000))
+      << driver::Shot::OfWindow(frame).Save("names-8-dropped");
+  phx.WaitIdle();
+  ASSERT_TRUE(DropFiles(phx, frame, {program.File("コンピュータ.lnk"), program.File("後")}));
+  listed = phxdrive::WaitForBoxSaying(phx, "このフォルダは指定できません。");
+  ASSERT_NE(nullptr, listed) << driver::Shot::OfScreen().Save("names-9-no-list");
+  EXPECT_EQ(std::string::npos, BoxText(listed).find("コンピュータ.lnk")) << "listed under the shell's name: " << BoxText(listed);
+  PostMessageA(listed, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(listed); }, 5000));
+  phx.WaitIdle();
+  EXPECT_FALSE(TreeHolds(folders, "後")) << "the items after it are left";
+  driver::Shot::OfWindow(frame).Save("names-9-dropped");
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

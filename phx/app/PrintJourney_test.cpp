@@ -185,7 +185,21 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
   EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17701), 17701), BST_CHECKED);
   EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17906), 17906), BST_CHECKED);
-  ASSERT_TRUE(CancelDialog(dialog));
+
+  // The album's folder goes while the dialog is open: "印刷" asks where it went, and the
+  // answer いいえ leaves nothing printed (no job, no printing box, no failure).
+  const std::string moved = photos + "-moved";
+  ASSERT_TRUE(::MoveFileA(photos.c_str(), moved.c_str())) << ::GetLastError();
+  ::DeleteFileA(output.c_str());
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  HWND ask = phxdrive::WaitForBoxSaying(again, "が見つかりません。このフォルダを自分で探しますか？");
+  ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("photo-print-no-question");
+  EXPECT_FALSE(::IsWindow(dialog)) << "the question comes after the dialog";
+  ::PostMessageA(ask, WM_COMMAND, IDNO, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(ask); }, 20000));
+  again.WaitIdle();
+  EXPECT_EQ(nullptr, again.FindWindow("#32770")) << driver::Shot::OfScreen().Save("photo-print-unreachable");
+  EXPECT_EQ(::GetFileAttributesA(output.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing printed";
   EXPECT_EQ(again.Close(frame), 0u);
 }
 
@@ -417,6 +431,33 @@ TEST(PhotoPrintJourney, TheAlbumListPrintsTheLookSetInTheAlbumWindow) {
       std::fclose(f);
     }
   }
+
+  // ビューア設定 lists the same wallpapers as pictures: 画像 chosen, the list dropped down
+  // by a click shows the library's blue and teal bands beside the name, as its field does.
+  HWND viewer = OpenDialog(phx, frame, CM_VIEWER_SETTINGS, "ビューア設定");
+  ASSERT_NE(nullptr, viewer) << driver::DescribeWindows(frame);
+  driver::ClickButton(viewer, 15611);
+  HWND walls = ::GetDlgItem(viewer, 15613);
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowVisible(walls) != FALSE; }));
+  RECT field;
+  ::GetClientRect(walls, &field);
+  driver::Click(walls, POINT{field.right / 2, field.bottom / 2});
+  HWND dropped = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (dropped = phx.FindWindow("ComboLBox")) != nullptr; }))
+      << driver::Shot::OfScreen().Save("viewer-settings-not-dropped");
+  phx.WaitIdle();
+  const driver::Shot screen = driver::Shot::OfScreen();
+  screen.Save("viewer-settings-wallpapers");
+  RECT list, box;
+  ::GetWindowRect(dropped, &list);
+  ::GetWindowRect(walls, &box);
+  EXPECT_EQ(48, ::SendMessageA(walls, CB_GETITEMHEIGHT, 0, 0));
+  EXPECT_LT(400u, screen.CountPixels(RGB(30, 30, 150), list)) << "the blue band in the list";
+  EXPECT_LT(100u, screen.CountPixels(RGB(20, 120, 120), list)) << "the teal band in the list";
+  EXPECT_LT(400u, screen.CountPixels(RGB(30, 30, 150), box)) << "the chosen wallpaper in the field";
+  driver::Key(walls, VK_ESCAPE);
+  ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("ComboLBox") == nullptr; }));
+  ASSERT_TRUE(CancelDialog(viewer));
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "phx/app/PhxUserStart.h"
 #include "slidefiles/SqvDocData.h"
@@ -28,6 +30,25 @@ void WriteGreyBmp(const std::string& path, int w, int h, int level) {
   put32(2, (uint32_t)file.size()), put32(10, 54), put32(14, 40), put32(18, (uint32_t)w), put32(22, (uint32_t)h);
   file[26] = 1, file[28] = 24;
   put32(34, (uint32_t)(row * h));
+  ASSERT_TRUE(suitetest::WriteAll(path, file.data(), file.size()));
+}
+
+// A silent 8-bit mono sound of `bytes` samples at 22,050 Hz.
+void WriteSilentWav(const std::string& path, uint32_t bytes) {
+  std::string file(44 + size_t(bytes), char(0x80));
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = char(v >> (8 * i));
+  };
+  file.replace(0, 4, "RIFF");
+  put32(4, 36 + bytes);
+  file.replace(8, 8, "WAVEfmt ");
+  put32(16, 16);
+  put32(20, 1 | (1u << 16));  // PCM, one channel
+  put32(24, 22050);
+  put32(28, 22050);
+  put32(32, 1 | (8u << 16));  // one byte a frame, 8 bits a sample
+  file.replace(36, 4, "data");
+  put32(40, bytes);
   ASSERT_TRUE(suitetest::WriteAll(path, file.data(), file.size()));
 }
 
@@ -102,8 +123,66 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   EXPECT_FALSE(IsWindowEnabled(dialog)) << "the save dialog waits behind the terms";
   PostMessageA(terms, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(terms) && IsWindowEnabled(dialog); }, 5000));
-  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+
+  // The same dialog's "詳細設定" gives the show a sound; the package with the player then
+  // shows its progress in the status bar: the sound's copy, the pictures, the player's
+  // files, while the gauge beside the text moves.
+  const std::string wav = program.File("曲.wav");
+  WriteSilentWav(wav, 300000);
+  HWND details = driver::FindChild(dialog, "Button", 15251);
+  ASSERT_NE(nullptr, details);
+  PostMessageA(GetParent(details), WM_COMMAND, MAKEWPARAM(15251, BN_CLICKED), (LPARAM)details);
+  HWND sheet = phx.WaitForWindow("#32770", "ｽﾗｲﾄﾞ設定");
+  ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("package-no-sheet");
+  SendMessageA(GetDlgItem(sheet, 12001), TCM_SETCURFOCUS, 3, 0);
+  phx.WaitIdle();
+  HWND sound = nullptr;
+  for (HWND c = GetWindow(sheet, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (driver::ClassOf(c) == "#32770" && IsWindowVisible(c) && GetDlgItem(c, 12081)) sound = c;
+  ASSERT_NE(nullptr, sound) << driver::DescribeWindows(sheet);
+  for (int id : {12077, 12079}) SendMessageA(GetDlgItem(sound, id), BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageA(GetDlgItem(sound, 12078), BM_SETCHECK, BST_CHECKED, 0);
+  SetWindowTextA(GetDlgItem(sound, 12081), wav.c_str());
+  PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 8000)) << driver::Shot::OfScreen().Save("package-sheet-kept");
+  phx.WaitIdle();
+  SendMessageA(driver::FindChild(dialog, "Button", 15253), BM_SETCHECK, BST_CHECKED, 0);
+  const std::string whole = program.File("全部");
+  CreateDirectoryA(whole.c_str(), nullptr);
+  field = GetDlgItem(dialog, 1152) ? GetDlgItem(dialog, 1152) : GetDlgItem(dialog, 1148);
+  SendMessageA(field, WM_SETTEXT, 0, (LPARAM)(whole + "\\trip.sqv").c_str());
+  HWND status = driver::FindChild(frame, "msctls_statusbar32");
+  ASSERT_NE(nullptr, status);
+  driver::StatusTexts progress(frame);
+  ASSERT_TRUE(progress.Hooked());
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  // The gauge shows while the package is written: its filled part, looked at again and
+  // again, takes several widths.
+  const COLORREF filled = GetSysColor(COLOR_HIGHLIGHT);
+  std::set<size_t> widths;
+  bool gaugeSeen = false;
+  const bool written = driver::WaitUntil([&] {
+    for (HWND c = GetWindow(status, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      if (IsWindowVisible(c) && driver::ClassOf(c) != "Static") {
+        gaugeSeen = true;
+        widths.insert(driver::Shot::OfWindow(c).CountPixels(filled));
+      }
+    return GetFileAttributesA((whole + "\\trip.htm").c_str()) != INVALID_FILE_ATTRIBUTES;
+  }, 60000);
+  ASSERT_TRUE(written) << driver::Shot::OfScreen().Save("package-whole-not-written");
+  phx.WaitIdle();
+  EXPECT_TRUE(gaugeSeen);
+  EXPECT_LE(3u, widths.size()) << "the gauge moves";
+  const std::vector<std::string> texts = progress.Texts();
+  const std::vector<std::string> shown = {"音声ﾌｧｲﾙを保存中...", "画像ﾃﾞｰﾀを保存中...", " 再生ｴﾝｼﾞﾝを保存中です..."};
+  size_t at = 0;
+  std::string all;
+  for (const std::string& t : texts) {
+    if (at < shown.size() && t == shown[at]) ++at;
+    all += "[" + t + "] ";
+  }
+  EXPECT_EQ(shown.size(), at) << "the three texts in their order: " << all;
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((whole + "\\曲.wav").c_str())) << "the sound went with it";
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

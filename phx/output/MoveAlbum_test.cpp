@@ -15,6 +15,7 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/PhxErrorLog.h"
+#include "phx/core/base/PhxFolderSettings.h"
 #include "phx/core/base/DriveQueriesFake.h"
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxFileSystem.h"
@@ -300,6 +301,56 @@ TEST_F(MoveAlbumTest, AGroupMovesInPathOrderAndCancelEndsTheMove) {
   EXPECT_EQ(place.place.File("C\\photos"), c->PathText()) << "the cancel ends the whole move";
   EXPECT_EQ((std::vector<std::string>{"1.bmp : 移動が行われませんでした。"}), gScript.rows);
   EXPECT_NE(nullptr, AlbumNamed("B（元の場所）"));
+}
+
+// The dialog names the album as the tree does (by its folder while the tree shows paths),
+// and its first index-file choice names the own index-file folder the preferences set, cut
+// with "..." where it does not fit, instead of ｼｽﾃﾑﾌｫﾙﾀﾞ; the flag, not the name, decides.
+TEST_F(MoveAlbumTest, TheDialogNamesTheAlbumAsTheTreeDoesAndTheOwnIndexFolder) {
+  PhxCategory* album = Album("旧", 1);
+  struct Tree : AlbumTreeView {
+    bool paths = false;
+    bool ShowsAlbumPaths(const PhxCategory&) const override { return paths; }
+  } tree;
+  const std::string deep = "C:\\" + std::string(120, 'd') + "\\索引";
+  struct Case {
+    bool paths;
+    int32_t indexInDoc;
+    std::string folder, caption, option;
+  } const cases[] = {
+      {false, 1, "", "分類の移動 - 写真", "ｼｽﾃﾑﾌｫﾙﾀﾞ"},
+      {false, 1, "C:\\索引\\", "分類の移動 - 写真", "ｼｽﾃﾑﾌｫﾙﾀﾞ"},
+      {true, 0, "C:\\索引\\", "分類の移動 - " + album->PathText(), "C:\\索引"},
+      {false, 0, "C:\\", "分類の移動 - 写真", "C:\\"},
+      {false, 0, deep, "分類の移動 - 写真", "C:\\ddd"},
+  };
+  const GeneralSettingsB kept = GetGeneralSettingsB();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    GeneralSettingsB& b = GetGeneralSettingsB();
+    b.indexInDoc = c.indexInDoc;
+    std::memset(b.indexFolder, 0, sizeof b.indexFolder);
+    std::strncpy(b.indexFolder, c.folder.c_str(), sizeof b.indexFolder - 1);
+    tree.paths = c.paths;
+    PhxCategoryOutput move(album, nullptr, &tree);
+    std::string caption, option;
+    EXPECT_TRUE(ctltest::WhileModal([&] { move.RunSetupDialog(nullptr); }, [&](HWND d) {
+      caption = ctltest::WindowText(d);
+      option = ctltest::WindowText(::GetDlgItem(d, kMovePlaceIndexFolder));
+      ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    }));
+    EXPECT_EQ(c.caption, caption);
+    if (c.folder == deep) {
+      // Cut at its end to fit beside the button, on a whole character.
+      ASSERT_GT(option.size(), 7u);
+      EXPECT_EQ(0u, option.find(c.option)) << option;
+      EXPECT_EQ(option.size() - 3, option.rfind("...")) << option;
+      EXPECT_LT(option.size(), deep.size());
+    } else {
+      EXPECT_EQ(c.option, option);
+    }
+  }
+  GetGeneralSettingsB() = kept;
 }
 
 // Network places force the index files into the program's folder and lock the choice.

@@ -9,7 +9,13 @@
 // One line an item, fields split by 0x1F: command id (0 for a submenu), E or G (enabled,
 // greyed), C or - (checked), then the texts from the bar down. The file is written under
 // a temporary name and renamed when complete, so the driver never reads half of it.
+//
+// The same library records a status bar's first part: a call-window hook that appends each
+// text the thread puts there (a long operation's progress text) to a file of the prefix's
+// temporary folder named after the process, one text a line.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
@@ -81,4 +87,23 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK SuiteMenuProbeHook(int code, W
     ReadMenus(window, atom);
   }
   return CallNextHookEx(nullptr, code, removed, lp);
+}
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK SuiteStatusRecorderHook(int code, WPARAM sent, LPARAM lp) {
+  const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lp);
+  if (code == HC_ACTION && call->message == SB_SETTEXTA && (call->wParam & 0xFF) == 0) {
+    char cls[32] = {};
+    GetClassNameA(call->hwnd, cls, sizeof cls);
+    if (lstrcmpiA(cls, STATUSCLASSNAMEA) == 0) {
+      char temp[MAX_PATH] = {};
+      GetTempPathA(MAX_PATH, temp);
+      const std::string path = std::string(temp) + "suite-status-" + std::to_string(GetCurrentProcessId()) + ".txt";
+      if (FILE* out = std::fopen(path.c_str(), "ab")) {
+        const char* text = reinterpret_cast<const char*>(call->lParam);
+        std::fprintf(out, "%s\n", text ? text : "");
+        std::fclose(out);
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, code, sent, lp);
 }

@@ -998,6 +998,39 @@ std::vector<MenuItem> ReadMenus(HWND window) {
   return items;
 }
 
+StatusTexts::StatusTexts(HWND window) {
+  static HMODULE probe = LoadLibraryA(WindowsPath(SUITE_MENU_PROBE).c_str());
+  auto hook = probe ? (HOOKPROC)GetProcAddress(probe, "SuiteStatusRecorderHook") : nullptr;
+  DWORD process = 0;
+  const DWORD thread = GetWindowThreadProcessId(window, &process);
+  // The probe writes to the prefix's temporary folder, which the program shares with us.
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  path_ = std::string(temp) + "suite-status-" + std::to_string(process) + ".txt";
+  DeleteFileA(path_.c_str());
+  if (hook && thread) hook_ = SetWindowsHookExA(WH_CALLWNDPROC, hook, probe, thread);
+  if (!hook_) ADD_FAILURE() << "the status recorder cannot be hooked into " << ClassOf(window);
+}
+
+StatusTexts::~StatusTexts() {
+  if (hook_) UnhookWindowsHookEx(hook_);
+  DeleteFileA(path_.c_str());
+}
+
+std::vector<std::string> StatusTexts::Texts() const {
+  std::vector<std::string> texts;
+  std::string line;
+  for (unsigned char c : suitetest::ReadAll(path_)) {
+    if (c != '\n') {
+      line += (char)c;
+      continue;
+    }
+    texts.push_back(line);
+    line.clear();
+  }
+  return texts;
+}
+
 const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id) {
   for (const MenuItem& item : items)
     if (item.id == id) return &item;

@@ -213,6 +213,23 @@ std::vector<MenuItem> ReadMenus(HWND window);
 // The item with the id, or null.
 const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id);
 
+// ---- The texts a program puts into the first part of its status bars (a long operation's
+// progress text), in their order, recorded inside the program by the probe library hooked
+// into the window's thread for the recorder's lifetime.
+class StatusTexts {
+ public:
+  explicit StatusTexts(HWND window);
+  ~StatusTexts();
+  StatusTexts(const StatusTexts&) = delete;
+  StatusTexts& operator=(const StatusTexts&) = delete;
+  bool Hooked() const { return hook_ != nullptr; }
+  std::vector<std::string> Texts() const;
+
+ private:
+  HHOOK hook_ = nullptr;
+  std::string path_;
+};
+
 // ---- A screen that has settled: what a transition or another drawing over time leaves
 // once it is done, for a shot of its end.
 // Whether the whole screen stayed the same for `still` milliseconds, asked until `ms` have
