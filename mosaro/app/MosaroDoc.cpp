@@ -155,9 +155,7 @@ void MosaroCallback::ResetStatusText() {
   if (doc_.ui.statusText) doc_.ui.statusText(std::string());
 }
 
-int MosaroCallback::IsUserBreak() {
-  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;  // held down now, not pressed earlier
-}
+int MosaroCallback::IsUserBreak() { return IsBreakKeyDown(); }
 
 // ---- the document ------------------------------------------------------------------------
 
