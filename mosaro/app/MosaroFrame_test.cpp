@@ -1031,11 +1031,15 @@ TEST_F(MainWindow, TheOutputFramesHandlesLieWhereTheAreaDrawsThem) {
   }
   // The right handle pressed and dragged 10 pixels to the right: the frame's right edge
   // follows, by 10 pixels at the zoom.
+  // The mouse is the area's only while the handle is held: let go, the clicks go where they
+  // fall again (the form's buttons among them).
   SendMessageA(area->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(w.right, my));
   EXPECT_EQ(area->ActivePart(), kHandleRight);
+  EXPECT_EQ(GetCapture(), area->HWindow);
   SendMessageA(area->HWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(w.right + 10, my));
   SendMessageA(area->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(w.right + 10, my));
   EXPECT_EQ(area->ActivePart(), kPartNone);
+  EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(doc.OutputFrame().right, 64 + 10 * z);
   EXPECT_EQ(doc.OutputFrame().left, -64);
 }
