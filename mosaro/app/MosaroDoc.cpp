@@ -10,6 +10,7 @@
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
+#include "mosaro/app/OutputImageToFile.h"
 #include "mosaro/app/XtndHost.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumpicture/ImageRecord.h"
@@ -27,7 +28,6 @@ namespace {
 
 const char kUnreadable[] = "このアプリケーションでは扱えないファイル形式です。";
 const char kAspectDiffers[] = "原画の縦横の比率が登録されている画像と異なっています。\n読み込みを中止します。";
-const char kOutputFailed[] = "出力画像を作成できませんでした。";
 const int kOffGrid = 30000;
 
 // The image record's pixels as the engine keeps them: 0x00BBGGRR, row by row.
@@ -85,36 +85,14 @@ int MosaroCallback::SortPhotoList() {
 
 void MosaroCallback::UpdateAllViews(CView*, LPARAM hint, CObject*) { doc_.Hint(static_cast<int>(hint)); }
 
-void MosaroCallback::BeginProgress(CString format, CString, CString question, CString path) {
-  if (doc_.ui.pump) doc_.ui.pump();
-  doc_.inProgress_ = true;
-  doc_.stopQuestion_ = question.c_str();
-  doc_.progressText_ = FormatMessageText(format.c_str(), FileNameOf(path.c_str()), std::string());
-  if (doc_.ui.progressShow) doc_.ui.progressShow(doc_.progressText_);
+void MosaroCallback::BeginProgress(CString format, CString second, CString question, CString path) {
+  doc_.BeginProgress(FormatMessageText(format.c_str(), FileNameOf(path.c_str()), std::string()), second.c_str(),
+                     question.c_str());
 }
 
-int MosaroCallback::EndProgress() {
-  doc_.inProgress_ = false;
-  if (doc_.ui.progressHide) doc_.ui.progressHide();
-  doc_.progressText_.clear();
-  doc_.stopQuestion_.clear();
-  if (doc_.ui.pump) doc_.ui.pump();
-  return 1;
-}
+int MosaroCallback::EndProgress() { return doc_.EndProgress(); }
 
-int MosaroCallback::StepProgress(int key, int position) {
-  // Without its window (a run ended, or none began) nothing stops the engine.
-  if (!doc_.inProgress_) return 2;
-  if (doc_.ui.pump) doc_.ui.pump();
-  if (key != 0 && doc_.ui.progressIsStop && doc_.ui.progressIsStop(key)) {
-    if (doc_.ui.progressHide) doc_.ui.progressHide();
-    if (doc_.ui.pump) doc_.ui.pump();
-    if (doc_.ui.stopQuestion && doc_.ui.stopQuestion(doc_.stopQuestion_)) return -1;
-    if (doc_.ui.progressShow) doc_.ui.progressShow(doc_.progressText_);
-  }
-  if (doc_.ui.progressSet) doc_.ui.progressSet(position);
-  return 2;
-}
+int MosaroCallback::StepProgress(int key, int position) { return doc_.StepProgress(key, position); }
 
 CRect MosaroCallback::GetPhotoSize(CString) {
   SIZE s = RegisteredPhotoSize(doc_.referenceSize_, doc_.currentSize_);
@@ -158,6 +136,37 @@ void MosaroCallback::ResetStatusText() {
 int MosaroCallback::IsUserBreak() { return IsBreakKeyDown(); }
 
 // ---- the document ------------------------------------------------------------------------
+
+void MosaroDoc::BeginProgress(const std::string& text, const std::string&, const std::string& question) {
+  if (ui.pump) ui.pump();
+  inProgress_ = true;
+  stopQuestion_ = question;
+  progressText_ = text;
+  if (ui.progressShow) ui.progressShow(progressText_);
+}
+
+int MosaroDoc::EndProgress() {
+  inProgress_ = false;
+  if (ui.progressHide) ui.progressHide();
+  progressText_.clear();
+  stopQuestion_.clear();
+  if (ui.pump) ui.pump();
+  return 1;
+}
+
+int MosaroDoc::StepProgress(int key, int position) {
+  // Without its window (a run ended, or none began) nothing stops the engine.
+  if (!inProgress_) return 2;
+  if (ui.pump) ui.pump();
+  if (key != 0 && ui.progressIsStop && ui.progressIsStop(key)) {
+    if (ui.progressHide) ui.progressHide();
+    if (ui.pump) ui.pump();
+    if (ui.stopQuestion && ui.stopQuestion(stopQuestion_)) return -1;
+    if (ui.progressShow) ui.progressShow(progressText_);
+  }
+  if (ui.progressSet) ui.progressSet(position);
+  return 2;
+}
 
 DOCVIEW_IMPLEMENT_DYNCREATE(MosaroDoc, CDocument)
 
@@ -633,66 +642,6 @@ bool MosaroDoc::HasFixedPhoto() {
   return false;
 }
 
-std::vector<uint32_t> MosaroDoc::RenderPicture(int maxW, int maxH, int* width, int* height) {
-  *width = *height = 0;
-  if (!HasFixedPhoto() || maxW <= 0 || maxH <= 0) return {};
-  const RECT b = OutputRegion();
-  const long bw = b.right - b.left, bh = b.bottom - b.top;
-  if (bw <= 0 || bh <= 0) return {};
-  int w = maxW;
-  if (static_cast<long long>(bh) * maxW > static_cast<long long>(bw) * maxH)
-    w = std::max(1, static_cast<int>(static_cast<long long>(maxH) * bw / bh));
-  return RenderRegion(b, w, shape_, width, height);
-}
-
-std::vector<uint32_t> MosaroDoc::RenderRegion(const RECT& region, int width, int shape, int* outW, int* outH) {
-  std::vector<uint32_t> picture;
-  *outW = *outH = 0;
-  int w = 0, h = 0;
-  if (!RegionSize(region, width, shape, &w, &h)) return picture;
-  picture.assign(static_cast<size_t>(w) * h, 0x00FFFFFF);
-  for (int k = 0; k * 16 < h; ++k)
-    if (!RenderRegionStrip(region, width, shape, k, picture.data() + static_cast<size_t>(k) * 16 * w)) return {};
-  *outW = w;
-  *outH = h;
-  return picture;
-}
-
-bool MosaroDoc::RegionSize(const RECT& region, int width, int shape, int* outW, int* outH) {
-  *outW = *outH = 0;
-  if (!HasFixedPhoto() || width <= 0) return false;
-  // Setting up the output starts its progress afresh: a run under way keeps its own.
-  const int saved = engine_->GetProgressState();
-  engine_->SetProgressState(2);
-  if (engine_->PrepareOutput(region.left, region.top, region.right, region.bottom, width, shape) == 1) {
-    *outW = engine_->Core()->outputWidth;
-    *outH = engine_->Core()->outputHeight;
-  }
-  engine_->SetProgressState(saved);
-  return *outW > 0 && *outH > 0;
-}
-
-bool MosaroDoc::RenderRegionStrip(const RECT& region, int width, int shape, int strip, uint32_t* rows) {
-  if (!HasFixedPhoto() || width <= 0) return false;
-  // The engine is set up for the region on every strip: between two strips drawn at idle
-  // the output may have been written with another frame.
-  const int saved = engine_->GetProgressState();
-  engine_->SetProgressState(2);
-  bool ok = engine_->PrepareOutput(region.left, region.top, region.right, region.bottom, width, shape) == 1;
-  if (ok) {
-    CVkCore* core = engine_->Core();
-    const int ow = core->outputWidth, oh = core->outputHeight;
-    CArray<uint32_t, uint32_t> band;
-    band.SetSize(ow * 16);
-    ok = strip >= 0 && strip * 16 < oh && engine_->RenderStrip(strip, band) >= 0;
-    for (int j = 0; ok && j < 16 && strip * 16 + j < oh; ++j)
-      std::copy(band.GetData() + static_cast<size_t>(j) * ow, band.GetData() + static_cast<size_t>(j + 1) * ow,
-                rows + static_cast<size_t>(j) * ow);
-  }
-  engine_->SetProgressState(saved);
-  return ok;
-}
-
 void MosaroDoc::SetOutputFrame(const RECT& frame) { outputFrame_ = frame; }
 
 void MosaroDoc::FitOutputFrame(RECT visible, int margin) {
@@ -739,61 +688,10 @@ void MosaroDoc::SetOutputShape(int shape) {
   }
 }
 
-void MosaroDoc::WriteOutput(const std::string& path, const std::string& title, HWND owner) {
-  int w = 0, h = 0;
-  std::vector<uint32_t> picture = RenderPicture(longSide_, longSide_, &w, &h);
-  if (picture.empty()) throw ImagingError(std::string(kOutputFailed));
-  ScopedImage held;
-  ImageRecord& r = held.Get();
-  r.width = w;
-  r.height = h;
-  r.bits = 24;
-  AllocImage(r);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = r.pixels + static_cast<size_t>(y) * r.rowBytes;
-    for (int x = 0; x < w; ++x) {
-      uint32_t v = picture[static_cast<size_t>(y) * w + x];
-      row[3 * x] = (v >> 16) & 0xFF;
-      row[3 * x + 1] = (v >> 8) & 0xFF;
-      row[3 * x + 2] = v & 0xFF;
-    }
-  }
-  WriteWithBackup(path, title, r, owner);
-}
-
-void MosaroDoc::WriteWithBackup(const std::string& path, const std::string& title, const ImageRecord& picture,
-                                HWND owner, int option) {
-  WriteWithBackup(Formats(), path, title, picture, owner, option);
-}
-
-void MosaroDoc::WriteWithBackup(XTDList& formats, const std::string& path, const std::string& title,
-                                const ImageRecord& picture, HWND owner, int option) {
-  // The writer may copy the whole 64 bytes of a title: it gets a zeroed buffer of that
-  // size, or none for an empty title (the host then gives one of its own).
-  char titleBuffer[64] = {};
-  std::memcpy(titleBuffer, title.data(), sjis::WholeCharsLength(title.data(), title.size(), sizeof titleBuffer - 1));
-  // A replaced file is kept under its backup name until the new one is written; the
-  // backup is only counted once the rename succeeded, so that a failure never deletes
-  // the file it was meant to keep.
-  std::string backup;
-  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    std::string aside = BackupNameFor(path);
-    DeleteFileA(aside.c_str());
-    if (!MoveFileA(path.c_str(), aside.c_str())) throw ImagingError(std::string(kOutputFailed));
-    backup = aside;
-  }
-  try {
-    // Option 1: a format with options asks for them first.
-    uint32_t options = 0;
-    WriteImageFileEx(formats, path.c_str(), title.empty() ? nullptr : titleBuffer, picture, &options, option, nullptr,
-                     owner);
-  } catch (...) {
-    if (!backup.empty()) {
-      DeleteFileA(path.c_str());
-      MoveFileA(backup.c_str(), path.c_str());
-    }
-    throw;
-  }
+void MosaroDoc::WriteOutput() {
+  if (!HasFixedPhoto()) return;
+  const SIZE size = OutputSize();
+  OutputImageToFile(*this, *engine_, OutputRegion(), size.cx, shape_, size);
 }
 
 }  // namespace mosaro

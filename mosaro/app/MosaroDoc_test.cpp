@@ -12,6 +12,7 @@
 #include "albumconverters/ImageFileOps.h"
 #include "albumconverters/QrpConverter.h"
 #include "albumconverters/XTDList.h"
+#include "mosaro/app/OutputImageToFile.h"
 #include "mosaro/app/XtndHost.h"
 #include "albumpicture/ImageRecord.h"
 #include "platform/testing/BmpFile.h"
@@ -353,6 +354,19 @@ TEST(MosaroDoc, ProgressStopQuestionAndEnd) {
   EXPECT_EQ(log, expected);
 }
 
+// The save dialog's write without its window: the replaced file put aside first and put
+// back when the write fails.
+void WriteReplacing(const std::string& path, const ImageRecord& picture) {
+  BackupRecord backup;
+  BackupExistingFile(backup, path);
+  try {
+    XtndWriteImage(path, "", picture, 0, nullptr, nullptr);
+  } catch (...) {
+    RestoreBackup(backup);
+    throw;
+  }
+}
+
 // A replaced output file is kept aside during the write and put back when it fails.
 TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   suitetest::TempFolder folder("mosarodoc");
@@ -360,21 +374,79 @@ TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   // No plug-in writes ".xyz": the write fails and the old file is back under its name.
   const std::string failing = folder.File("pano.xyz");
   { std::ofstream(failing) << "old"; }
-  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(failing, "", picture, nullptr, 0));
+  EXPECT_ANY_THROW(WriteReplacing(failing, picture));
   EXPECT_EQ(ReadAll(failing), "old");
   EXPECT_FALSE(Exists(folder.File("pano.$yz")));
   // An extension starting with "$" would name the file itself as its backup.
   const std::string dollar = folder.File("pano.$yz");
   { std::ofstream(dollar) << "dollar"; }
-  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(dollar, "", picture, nullptr, 0));
+  EXPECT_ANY_THROW(WriteReplacing(dollar, picture));
   EXPECT_EQ(ReadAll(dollar), "dollar");
   // Written: the new picture under the name, the old file beside it.
   const std::string bmp = folder.File("pano.bmp");
   { std::ofstream(bmp) << "old"; }
-  MosaroDoc::WriteWithBackup(bmp, "", picture, nullptr, 0);
+  WriteReplacing(bmp, picture);
   EXPECT_EQ(ReadAll(bmp).substr(0, 2), "BM");
   EXPECT_EQ(ReadAll(folder.File("pano.$mp")), "old");
+  // A file that is not there has no backup, and nothing is put back.
+  BackupRecord none;
+  BackupExistingFile(none, folder.File("new.bmp"));
+  EXPECT_EQ(none.target, folder.File("new.bmp"));
+  EXPECT_EQ(none.backup, "");
   FreeImage(picture);
+}
+
+// The output's strips pulled into the picture: 1000 × 33 takes three strips, the third
+// copying one row; each entry gives its bytes from bits 16-23, 8-15 and 0-7 in that order.
+// A strip the user stopped ends the pull with the output's failure, nothing copied.
+TEST(MosaroDoc, OutputStripsFillThePictureRowByRow) {
+  suitetest::TempFolder folder("mosarostrips");
+  const std::string path = folder.File("c.bmp");
+  suitetest::WriteBmp24(path, 64, 48, [](int, int) { return RGB(10, 120, 230); });
+  MosaroDoc doc;
+  ASSERT_EQ(doc.RegisterPhotos({path}), 1);
+  // The one photo fixed where the composition's axis meets its centre.
+  CVkCore* core = doc.Engine().Core();
+  CKpic* photo = core->GetPhotoAt(0);
+  photo->layoutState = 3;
+  photo->focal = 64;
+  photo->principal = Vec2d(31.5, 23.5);
+  core->fixedCount = 1;
+  core->compositionFocal = 64;
+  const struct {
+    int state;
+    bool copied;
+  } rows[] = {{2, true}, {-1, false}};
+  for (const auto& row : rows) {
+    ImageRecord picture = SmallPicture(1000, 33);
+    std::memset(picture.pixels, 0x55, static_cast<size_t>(picture.rowBytes) * picture.height);
+    CArray<uint32_t, uint32_t> strips;
+    strips.SetSize(16 * 1000);
+    ASSERT_EQ(doc.Engine().PrepareOutput(-15, 0, 15, 1, 1000, 0), 1);
+    ASSERT_EQ(core->outputHeight, 33);
+    doc.Engine().SetProgressState(row.state);
+    if (row.copied) {
+      PullOutputStrips(picture, doc.Engine(), strips);
+    } else {
+      try {
+        PullOutputStrips(picture, doc.Engine(), strips);
+        ADD_FAILURE() << "a stopped strip gave no failure";
+      } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "出力画像を作成できませんでした。");
+      }
+    }
+    int copied = 0, untouched = 0;
+    for (int y = 0; y < 33; ++y)
+      for (int x = 0; x < 1000; ++x) {
+        const uint8_t* p = picture.pixels + static_cast<size_t>(y) * picture.rowBytes + 3 * x;
+        untouched += p[0] == 0x55 && p[1] == 0x55 && p[2] == 0x55;
+        copied += std::abs(p[0] - 230) <= 1 && std::abs(p[1] - 120) <= 1 && std::abs(p[2] - 10) <= 1;
+      }
+    EXPECT_EQ(copied, row.copied ? 33000 : 0) << row.state;
+    EXPECT_EQ(untouched, row.copied ? 0 : 33000) << row.state;
+    doc.Engine().SetProgressState(0);
+    FreeImage(picture);
+  }
 }
 
 // The writer gets the title as 64 bytes, zero after the text, and option 1; for an empty
@@ -394,7 +466,7 @@ TEST(MosaroDoc, TheWriterGetsTheTitleInSixtyFourBytesAndOptionOne) {
   };
   for (const auto& c : cases) {
     const std::string path = folder.File("out.tst");
-    MosaroDoc::WriteWithBackup(formats, path, c.title, picture, nullptr);
+    XtndWriteImage(formats, path, c.title, picture, 1, nullptr, nullptr);
     const std::string written = ReadAll(path);
     EXPECT_EQ(written.substr(0, written.size() - 4), c.recorded) << c.title;
     EXPECT_EQ(written.substr(written.size() - 4), std::string("\x01\0\0\0", 4)) << c.title;
@@ -522,7 +594,7 @@ TEST(MosaroDoc, OutputWritesTheRetouchProgramsFileWithoutAPlugIn) {
   char title[64] = "パノラマ";
   SYSTEMTIME before;
   GetLocalTime(&before);
-  MosaroDoc::WriteWithBackup(path, title, picture, nullptr, 0);
+  XtndWriteImage(path, title, picture, 0, nullptr, nullptr);
   const std::string f = ReadAll(path);
   ASSERT_GT(f.size(), 256u + 128 * 2 + 328 + 100);
 

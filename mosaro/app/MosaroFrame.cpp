@@ -10,6 +10,7 @@
 #include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/OutputFileDialog.h"
+#include "mosaro/app/StepProgressDialog.h"
 #include "mosaro/app/XtndHost.h"
 #include "albumpicture/ImagingError.h"
 #include "albumconverters/XTDList.h"
@@ -31,14 +32,6 @@ const int kHelpContext = 9371;
 
 std::string HelpFilePath() { return MosaroProfile::Program().ProgramFolder() + "\\PHX.HLP"; }
 
-// The help file is the album program's; it may not be installed.
-void OpenHelp(HWND owner, UINT context, const char* window) {
-  std::string file = HelpFilePath();
-  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  if (window) file += std::string(">") + window;
-  WinHelpA(owner, file.c_str(), HELP_CONTEXT, context);
-}
-
 // The Help button of a message box: the help file's window "PROC1", owned by the main
 // window (nothing without one).
 void HelpButton(DWORD context) {
@@ -50,7 +43,13 @@ void HelpButton(DWORD context) {
 
 }  // namespace
 
-bool MosaroFrame::addingStopped_ = false;
+// The help file is the album program's; it may not be installed.
+void OpenHelp(HWND owner, UINT context, const char* window) {
+  std::string file = HelpFilePath();
+  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (window) file += std::string(">") + window;
+  WinHelpA(owner, file.c_str(), HELP_CONTEXT, context);
+}
 
 namespace {
 
@@ -150,16 +149,6 @@ bool MosaroFrame::AskStop(const std::string& question) {
   return dialog.DoModal() == IDOK;
 }
 
-INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
-  if (msg == WM_INITDIALOG) return TRUE;
-  if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
-    addingStopped_ = true;
-    ::EnableWindow(::GetDlgItem(dialog, IDCANCEL), FALSE);
-    return TRUE;
-  }
-  return FALSE;
-}
-
 DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
   EV_WM_SIZE,
   EV_COMMAND(ID_OUTPUT_TO_FILE, CmOutputToFile),
@@ -242,32 +231,31 @@ void MosaroFrame::BindDocument(MosaroDoc& doc) {
   doc_->ui.statusText = [this](const std::string& text) { SetStatus(text); };
   doc_->ui.update = [this](int hint) { OnHint(hint); };
   doc_->ui.addingBegin = [this](int n) {
-    adding_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_REGISTERING), HWindow, AddingProc, 0);
-    addingStopped_ = false;
-    ::SendDlgItemMessageA(adding_, IDC_REGISTERING_BAR, PBM_SETRANGE32, 0, n);
+    delete adding_;
+    adding_ = new CStepProgressDialog(this);
+    char caption[128] = {};
+    ::LoadStringA(::GetModuleHandleA(nullptr), IDS_REGISTERING, caption, sizeof caption);
+    adding_->SetCaption(caption);
+    adding_->SetRange(0, n);
+    try {
+      adding_->Create();
+      adding_->ShowWindow(SW_SHOW);
+    } catch (const TXOwl&) {
+    }
   };
   doc_->ui.addingStep = [this](const std::string& text, int done) {
-    ::SetDlgItemTextA(adding_, IDC_REGISTERING_TEXT, text.c_str());
-    ::SendDlgItemMessageA(adding_, IDC_REGISTERING_BAR, PBM_SETPOS, done, 0);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      if (!IsDialogMessageA(adding_, &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
-    }
-    return addingStopped_;
+    if (!adding_) return false;
+    adding_->SetText(text);
+    adding_->SetPosition(done);
+    return adding_->PumpAndCheckStop();
   };
   doc_->ui.addingEnd = [this] {
-    if (adding_) DestroyWindow(adding_);
+    delete adding_;
     adding_ = nullptr;
   };
   doc_->ui.setStage = [this](int stage) { SwitchStage(stage); };
   doc_->ui.owner = [this] { return HWindow; };
+  doc_->ui.beep = [] { ::MessageBeep(MB_OK); };
   doc_->ui.progressShow = [this](const std::string& text) { ShowProgress(text); };
   doc_->ui.progressHide = [this] { HideProgress(); };
   doc_->ui.progressSet = [this](int position) {
@@ -418,42 +406,7 @@ void MosaroFrame::CmOutputToFile() {
   OutputToFile();
 }
 
-void MosaroFrame::OutputToFile() {
-  if (!doc_->HasFixedPhoto()) return;
-  MosaroProfile& profile = MosaroProfile::Program();
-  std::vector<std::string>& history = profile.History();
-  const std::string filter = XtndGetSaveFilter();
-  const std::string ext = profile.GetSaveExt();
-  // The last name and title chosen are offered again (both empty at first).
-  COutputFileDialog dialog(this, ext, lastOutputName_, filter, profile.GetSavePath(),
-                           SaveFilterIndexOf(filter, ext), history,
-                           [](HWND owner) { OpenHelp(owner, 9169, "PROC1"); });
-  dialog.SetTitle(lastOutputTitle_);
-  if (dialog.DoModal() != IDOK) return;
-  std::string path = dialog.GetPathName();
-  const std::string file = FileNameOf(path);
-  const size_t dot = file.rfind('.');
-  if (dot != std::string::npos) {
-    const size_t at = path.size() - (file.size() - dot);
-    CharLowerBuffA(&path[at], static_cast<DWORD>(path.size() - at));
-  }
-  MosaroProfile::AddToHistory(history, path);
-  profile.RememberSaveFile(path);
-  lastOutputName_ = FileNameOf(path);
-  lastOutputTitle_ = dialog.Title();
-  CWaitCursor wait;
-  SetStatus("出力画像ファイルを作成中です。しばらくお待ちください。");
-  try {
-    doc_->WriteOutput(path, dialog.Title(), HWindow);
-    SetStatus(std::string());
-  } catch (const ImagingCancel&) {
-    SetStatus(std::string());
-    ShowMessage("出力画像を作成できませんでした。", MB_OK | MB_ICONEXCLAMATION);
-  } catch (const std::exception& e) {
-    SetStatus(std::string());
-    ShowMessage(e.what() && *e.what() ? e.what() : "出力画像を作成できませんでした。", MB_OK | MB_ICONEXCLAMATION);
-  }
-}
+void MosaroFrame::OutputToFile() { doc_->WriteOutput(); }
 
 void MosaroFrame::CmHelp() { OpenHelp(HWindow, 9219, "PROC1"); }
 

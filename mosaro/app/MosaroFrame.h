@@ -17,6 +17,8 @@
 
 namespace mosaro {
 
+class CStepProgressDialog;
+
 class MosaroFrame : public CFrameWnd {
   DOCVIEW_DECLARE_DYNCREATE(MosaroFrame)
  public:
@@ -40,7 +42,7 @@ class MosaroFrame : public CFrameWnd {
   // Places the stage buttons, the panes and the message bar.
   void RecalcLayout(BOOL notify = TRUE) override;
 
-  // The output file dialog, then the picture written (the long side as the document has it).
+  // The output command: the document asks for the file and writes the picture.
   void OutputToFile();
   CStageSplitterWnd* Splitter() const { return splitter_; }
   CMainToolBar* StageBar() const { return stageBar_; }
@@ -71,10 +73,8 @@ class MosaroFrame : public CFrameWnd {
   // idle message would show.
   CMainStatusBar* statusBar_ = nullptr;
   CMainToolBar* stageBar_ = nullptr;
-  // The name (extension lowered) and title of the last output file, offered again.
-  std::string lastOutputName_;
-  std::string lastOutputTitle_;
-  HWND adding_ = nullptr;
+  // The photo-adding progress dialog while photos are registered.
+  CStepProgressDialog* adding_ = nullptr;
   // The four-bar progress window while the engine runs.
   HWND progress_ = nullptr;
   TWindow* progressWindow_ = nullptr;
@@ -83,8 +83,6 @@ class MosaroFrame : public CFrameWnd {
   void PlaceProgress();
   bool IsStopRequest(int key) const;
   bool AskStop(const std::string& question);
-  static bool addingStopped_;
-  static INT_PTR CALLBACK AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 
   void OnHint(int hint);
   void ShowStageControls(bool prompt);
@@ -102,5 +100,8 @@ class MosaroFrame : public CFrameWnd {
 
 // The message-box caption of every box the program shows.
 extern const char kApplicationName[];
+// The album program's help file "PHX.HLP" beside the program at the context, in the help
+// window named (none: the file's own); nothing when the file is not there.
+void OpenHelp(HWND owner, UINT context, const char* window);
 
 }  // namespace mosaro

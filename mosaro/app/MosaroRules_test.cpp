@@ -185,9 +185,9 @@ TEST(MosaroRules, BackupNameNeverEqualsTheTarget) {
 
 TEST(MosaroRules, FolderHistoryMostRecentFirstWithoutDuplicates) {
   std::vector<std::string> h;
-  MosaroProfile::AddToHistory(h, "C:\\B\\x.jpg");
-  MosaroProfile::AddToHistory(h, "c:\\a\\y.jpg");
-  MosaroProfile::AddToHistory(h, "C:\\b\\z.jpg");
+  MosaroProfile::AddFolderToHistory(h, "C:\\B\\x.jpg");
+  MosaroProfile::AddFolderToHistory(h, "c:\\a\\y.jpg");
+  MosaroProfile::AddFolderToHistory(h, "C:\\b\\z.jpg");
   ASSERT_EQ(h.size(), 2u);
   EXPECT_EQ(h[0], "c:\\b\\");
   EXPECT_EQ(h[1], "c:\\a\\");
