@@ -1,4 +1,4 @@
-#include "mosaro/app/MosaroFrame.h"
+#include "mosaro/app/CMainFrame.h"
 
 #include <commctrl.h>
 
@@ -83,7 +83,7 @@ class CStopQuestionDialog : public CDialog {
 
 }  // namespace
 
-void MosaroFrame::ShowProgress(const std::string& text) {
+void CMainFrame::ShowProgress(const std::string& text) {
   HideProgress();
   auto* window = new CProgressWindow(this);
   try {
@@ -106,14 +106,14 @@ void MosaroFrame::ShowProgress(const std::string& text) {
   ::UpdateWindow(progress_);
 }
 
-void MosaroFrame::HideProgress() {
+void CMainFrame::HideProgress() {
   delete progressWindow_;
   progressWindow_ = nullptr;
   progress_ = nullptr;
 }
 
 // At the owner's bottom right, above its status bar, within the work area.
-void MosaroFrame::PlaceProgress() {
+void CMainFrame::PlaceProgress() {
   RECT w, o, work;
   ::GetWindowRect(progress_, &w);
   ::GetWindowRect(HWindow, &o);
@@ -128,7 +128,7 @@ void MosaroFrame::PlaceProgress() {
   ::SetWindowPos(progress_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool MosaroFrame::IsStopRequest(int key) const {
+bool CMainFrame::IsStopRequest(int key) const {
   if (!progress_) return false;
   // Only while one of this program's windows is in front: keys meant for another
   // program stop nothing here.
@@ -144,21 +144,21 @@ bool MosaroFrame::IsStopRequest(int key) const {
   return PtInRect(&stop, p) != 0;
 }
 
-bool MosaroFrame::AskStop(const std::string& question) {
+bool CMainFrame::AskStop(const std::string& question) {
   CStopQuestionDialog dialog(this, question);
   return dialog.DoModal() == IDOK;
 }
 
-DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
+DEFINE_RESPONSE_TABLE1(CMainFrame, CFrameWnd)
   EV_WM_SIZE,
   EV_COMMAND(ID_OUTPUT_TO_FILE, CmOutputToFile),
   EV_COMMAND(ID_HELP_PROC, CmHelp),
   EV_COMMAND(ID_APP_EXIT, CmExitProgram),
 END_RESPONSE_TABLE;
 
-DOCVIEW_IMPLEMENT_DYNCREATE(MosaroFrame, CFrameWnd)
+DOCVIEW_IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
-MosaroFrame::MosaroFrame() : TWindow(static_cast<TWindow*>(nullptr), "Mosarine"), TFrameWindow(nullptr, "Mosarine") {
+CMainFrame::CMainFrame() : TWindow(static_cast<TWindow*>(nullptr), "Mosarine"), TFrameWindow(nullptr, "Mosarine") {
   Attr.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   Attr.X = CW_USEDEFAULT;
   Attr.Y = CW_USEDEFAULT;
@@ -166,7 +166,7 @@ MosaroFrame::MosaroFrame() : TWindow(static_cast<TWindow*>(nullptr), "Mosarine")
   Attr.H = 720;
 }
 
-MosaroFrame::MosaroFrame(MosaroDoc& doc) : MosaroFrame() {
+CMainFrame::CMainFrame(CMosaroDoc& doc) : CMainFrame() {
   AssignMenu(IDR_MOSARO);
   Attr.AccelTable = IDR_MOSARO;
   // The caller's document outlives the frame's views.
@@ -174,10 +174,10 @@ MosaroFrame::MosaroFrame(MosaroDoc& doc) : MosaroFrame() {
   BindDocument(doc);
 }
 
-BOOL MosaroFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
+BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
   // The template's document, or the caller's.
   if (context)
-    if (auto* doc = dynamic_cast<MosaroDoc*>(context->m_pCurrentDoc)) BindDocument(*doc);
+    if (auto* doc = dynamic_cast<CMosaroDoc*>(context->m_pCurrentDoc)) BindDocument(*doc);
   if (!doc_) return FALSE;
   CCreateContext own;
   own.m_pCurrentDoc = doc_;
@@ -190,7 +190,7 @@ BOOL MosaroFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
   return TRUE;
 }
 
-void MosaroFrame::ReplacePane(int row, int column, const CRuntimeClass* viewClass) {
+void CMainFrame::ReplacePane(int row, int column, const CRuntimeClass* viewClass) {
   auto* old = dynamic_cast<CView*>(splitter_ ? splitter_->GetPane(row, column) : nullptr);
   if (!old || !viewClass || old->GetRuntimeClass() == viewClass) return;
   RECT place;
@@ -218,16 +218,16 @@ void MosaroFrame::ReplacePane(int row, int column, const CRuntimeClass* viewClas
   view->SendMessage(WM_INITIALUPDATE);
 }
 
-void MosaroFrame::ActivateFrame(int cmdShow) {
+void CMainFrame::ActivateFrame(int cmdShow) {
   // Where it was last closed, else normally.
   if (!LoadPlacement()) ShowWindow(cmdShow == -1 ? SW_SHOW : cmdShow);
   ::UpdateWindow(HWindow);
 }
 
-void MosaroFrame::BindDocument(MosaroDoc& doc) {
+void CMainFrame::BindDocument(CMosaroDoc& doc) {
   doc_ = &doc;
   doc_->ui.messageBox = [this](const std::string& text, UINT type) { return ShowMessage(text, type); };
-  doc_->ui.helpBox = [this](const std::string& text, UINT type) { return ShowHelpMessage(text, type); };
+  doc_->ui.helpBox = [this](const std::string& text, UINT type) { return ShowHelpMessageBox(text, type); };
   doc_->ui.statusText = [this](const std::string& text) { SetStatus(text); };
   doc_->ui.update = [this](int hint) { OnHint(hint); };
   doc_->ui.addingBegin = [this](int n) {
@@ -274,13 +274,13 @@ void MosaroFrame::BindDocument(MosaroDoc& doc) {
   };
 }
 
-void MosaroFrame::GetWindowClass(WNDCLASSA& wc) {
+void CMainFrame::GetWindowClass(WNDCLASSA& wc) {
   TFrameWindow::GetWindowClass(wc);
   wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MOSARO));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
 }
 
-void MosaroFrame::SetupWindow() {
+void CMainFrame::SetupWindow() {
   CFrameWnd::SetupWindow();
   // (a depth that could not be read is left to the picture's own failure)
   if (LoadSharedCursors(HWindow) && !CheckScreenDepth(ScreenDepth())) return;
@@ -297,7 +297,7 @@ void MosaroFrame::SetupWindow() {
   SetStatus(std::string());
 }
 
-void MosaroFrame::RecalcLayout(BOOL) {
+void CMainFrame::RecalcLayout(BOOL) {
   if (!status_) return;
   ::SendMessageA(status_, WM_SIZE, 0, 0);
   RECT c;
@@ -317,18 +317,18 @@ void MosaroFrame::RecalcLayout(BOOL) {
     ::MoveWindow(splitter_->HWindow, 0, top, c.right, std::max(0L, c.bottom - top - (s.bottom - s.top)), TRUE);
 }
 
-void MosaroFrame::EvSize(UINT sizeType, const TSize& size) {
+void CMainFrame::EvSize(UINT sizeType, const TSize& size) {
   TFrameWindow::EvSize(sizeType, size);
   RecalcLayout();
 }
 
-void MosaroFrame::ShowStageControls(bool prompt) {
+void CMainFrame::ShowStageControls(bool prompt) {
   for (size_t i = 0; i < 3 && stageBar_; ++i)
     stageBar_->SendMessage(TB_CHECKBUTTON, ID_STAGE_LAYOUT + i, MAKELONG(static_cast<int>(i) == doc_->Stage(), 0));
   if (prompt) SetStatus(std::string());
 }
 
-bool MosaroFrame::CheckScreenDepth(int bitsPerPixel) {
+bool CMainFrame::CheckScreenDepth(int bitsPerPixel) {
   if (bitsPerPixel >= 16) return true;
   if (doc_->ui.messageBox)
     doc_->ui.messageBox("ディスプレイの色の設定が、16または24ビットカラーのモードではありません。\n"
@@ -338,7 +338,7 @@ bool MosaroFrame::CheckScreenDepth(int bitsPerPixel) {
   return false;
 }
 
-void MosaroFrame::SetStatus(const std::string& text) {
+void CMainFrame::SetStatus(const std::string& text) {
   if (!status_) return;
   statusBar_->SetStagePrompt(doc_->Stage() == 0   ? IDS_PROMPT_LAYOUT
                              : doc_->Stage() == 1 ? IDS_PROMPT_COMPOSE
@@ -346,7 +346,7 @@ void MosaroFrame::SetStatus(const std::string& text) {
   statusBar_->SetText(text.empty() ? statusBar_->IdleText() : text);
 }
 
-void MosaroFrame::OnHint(int hint) {
+void CMainFrame::OnHint(int hint) {
   const int kind = hint & 0xFFFF;
   // The stage changed: its own views in the panes (the pictures hear of the rest).
   if (!HWindow) return;
@@ -368,15 +368,15 @@ void MosaroFrame::OnHint(int hint) {
   }
 }
 
-int MosaroFrame::ShowMessage(const std::string& text, UINT type) {
+int CMainFrame::ShowMessage(const std::string& text, UINT type) {
   return ::MessageBoxA(HWindow, text.c_str(), kApplicationName, type);
 }
 
-int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
+int CMainFrame::ShowHelpMessageBox(const std::string& text, UINT type) {
   return AfxMessageBox(text.c_str(), HelpBoxType(type) | MB_HELP, kHelpContext, HWindow, HelpButton);
 }
 
-BOOL MosaroFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
   if (CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
   if (!doc_) return FALSE;
   CView* active = GetActiveView();
@@ -391,7 +391,7 @@ BOOL MosaroFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* h
 
 // ---- commands -----------------------------------------------------------------------------
 
-void MosaroFrame::SwitchStage(int stage) {
+void CMainFrame::SwitchStage(int stage) {
   if (stage == doc_->Stage()) {
     ShowStageControls(false);
     return;
@@ -400,25 +400,25 @@ void MosaroFrame::SwitchStage(int stage) {
   doc_->SetStage(stage);
 }
 
-void MosaroFrame::CmOutputToFile() {
+void CMainFrame::CmOutputToFile() {
   // From the menu route: the long side typed in the output form counts first.
   if (auto* form = dynamic_cast<COutputFormView*>(splitter_ ? splitter_->GetPane(0, 1) : nullptr)) form->ApplyOutputSize();
   OutputToFile();
 }
 
-void MosaroFrame::OutputToFile() { doc_->WriteOutput(); }
+void CMainFrame::OutputToFile() { doc_->WriteOutput(); }
 
-void MosaroFrame::CmHelp() { OpenHelp(HWindow, 9219, "PROC1"); }
+void CMainFrame::CmHelp() { OpenHelp(HWindow, 9219, "PROC1"); }
 
-void MosaroFrame::CmExitProgram() { PostMessage(WM_CLOSE); }
+void CMainFrame::CmExitProgram() { PostMessage(WM_CLOSE); }
 
-bool MosaroFrame::CanClose() {
+bool CMainFrame::CanClose() {
   // Placement and paths are kept also when the user then stays.
   SavePlacement();
   return CFrameWnd::CanClose();
 }
 
-bool MosaroFrame::LoadPlacement() {
+bool CMainFrame::LoadPlacement() {
   MosaroProfile& profile = MosaroProfile::Program();
   // The placement counts only together with both of the picture column's widths.
   const int current = profile.ReadInt("SplitterCurW", -1);
@@ -435,7 +435,7 @@ bool MosaroFrame::LoadPlacement() {
   return true;
 }
 
-void MosaroFrame::SavePlacement() {
+void CMainFrame::SavePlacement() {
   MosaroProfile& profile = MosaroProfile::Program();
   WINDOWPLACEMENT wp = {};
   wp.length = sizeof wp;

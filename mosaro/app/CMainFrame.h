@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mosaro/app/MainBars.h"
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 #include "mosaro/app/StageForms.h"
 #include "mosaro/app/StageViews.h"
 #include "platform/classlib/docview/CFrameWnd.h"
@@ -19,14 +19,14 @@ namespace mosaro {
 
 class CStepProgressDialog;
 
-class MosaroFrame : public CFrameWnd {
-  DOCVIEW_DECLARE_DYNCREATE(MosaroFrame)
+class CMainFrame : public CFrameWnd {
+  DOCVIEW_DECLARE_DYNCREATE(CMainFrame)
  public:
   static constexpr const char* kClassName = "Mosarine";
   // Made by the document template, which hands it its document as it is created.
-  MosaroFrame();
+  CMainFrame();
   // Made on a document of the caller's (menu and accelerators as the template gives them).
-  explicit MosaroFrame(MosaroDoc& doc);
+  explicit CMainFrame(CMosaroDoc& doc);
 
   const char* GetClassName() override { return kClassName; }
   void GetWindowClass(WNDCLASSA& wc) override;
@@ -63,11 +63,11 @@ class MosaroFrame : public CFrameWnd {
   virtual void EndProgram() { ::ExitProcess(0); }
 
  private:
-  MosaroDoc* doc_ = nullptr;
+  CMosaroDoc* doc_ = nullptr;
   // The client: the stage's picture view on the left, the settings on the right.
   CStageSplitterWnd* splitter_ = nullptr;
   // Lets the document reach the user through this window.
-  void BindDocument(MosaroDoc& doc);
+  void BindDocument(CMosaroDoc& doc);
   HWND status_ = nullptr;
   // The message bar: menu prompts as every frame shows them, the stage's prompt where the
   // idle message would show.
@@ -87,7 +87,7 @@ class MosaroFrame : public CFrameWnd {
   void OnHint(int hint);
   void ShowStageControls(bool prompt);
   int ShowMessage(const std::string& text, UINT type);
-  int ShowHelpMessage(const std::string& text, UINT type);
+  int ShowHelpMessageBox(const std::string& text, UINT type);
 
   void EvSize(UINT sizeType, const TSize& size);
   void SwitchStage(int stage);
@@ -95,7 +95,7 @@ class MosaroFrame : public CFrameWnd {
   void CmHelp();
   void CmExitProgram();
 
-  DECLARE_RESPONSE_TABLE(MosaroFrame);
+  DECLARE_RESPONSE_TABLE(CMainFrame);
 };
 
 // The message-box caption of every box the program shows.

@@ -2,7 +2,7 @@
 // tool bar as each stage shows it, its buttons kept in step with the commands and their tips
 // from the commands' texts; commands sent to the window reaching the document and the
 // application; the idle ticks that draw; and a picture that finds no memory.
-#include "mosaro/app/MosaroFrame.h"
+#include "mosaro/app/CMainFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ void Pump(int ms) {
 }
 
 // The frame that counts its endings instead of ending the program.
-class NoMemoryFrame : public MosaroFrame {
+class NoMemoryFrame : public CMainFrame {
  public:
-  using MosaroFrame::MosaroFrame;
+  using CMainFrame::CMainFrame;
 
  protected:
   void EndProgram() override { ++ended; }
@@ -54,7 +54,7 @@ class NoMemoryFrame : public MosaroFrame {
 };
 
 struct MainWindow : ::testing::Test {
-  MosaroDoc doc;
+  CMosaroDoc doc;
   NoMemoryFrame* frame = nullptr;
   std::vector<std::string> boxes;
   void Make() {
@@ -737,12 +737,12 @@ TEST_F(MainWindow, EverySixteenthIdleStepDraws) {
 
 // The stage's picture view in the left pane, of its class.
 template <class View>
-View* PictureView(MosaroFrame* frame) {
+View* PictureView(CMainFrame* frame) {
   return dynamic_cast<View*>(frame->Splitter()->GetPane(0, 0));
 }
 
 // The zoom buttons of the view's tool bar as its commands enable them at idle.
-std::string ZoomButtons(MosaroFrame* frame, CMosaroBaseView* view) {
+std::string ZoomButtons(CMainFrame* frame, CMosaroBaseView* view) {
   frame->IdleUpdateCmdUI();
   std::string states;
   for (UINT id : {ID_ZOOM_IN, ID_ZOOM_OUT})
@@ -916,7 +916,7 @@ TEST_F(MainWindow, RegistrationStopsAtTheStepDialogsButton) {
   }
   // Pressed once the dialog names the third photo or a later one, by a timer of the thread
   // the photos are registered on (the dialog lets it run between photos).
-  static MosaroDoc* registering;
+  static CMosaroDoc* registering;
   static int addedAtPress, namedAtPress;
   static std::string seen;
   registering = &doc;

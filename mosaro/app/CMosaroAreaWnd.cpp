@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 #include "mosaro/app/MosaroIds.h"
 #include "platform/Scoped.h"
 

@@ -1,4 +1,4 @@
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,12 +46,12 @@ std::string ExceptionText(const std::exception& e) {
 
 }  // namespace
 
-XTDList& MosaroDoc::Formats() { return ProgramFormats(); }
+XTDList& CMosaroDoc::Formats() { return ProgramFormats(); }
 
 bool GetPhotoFileSize(const std::string& path, int rotation, SIZE& size) {
   try {
     XTNDPicture info = {};
-    MosaroDoc::Formats().ReadInfo(path.c_str(), &info);
+    CMosaroDoc::Formats().ReadInfo(path.c_str(), &info);
     if (rotation == 0 || rotation == 2) size = SIZE{static_cast<long>(info.width), static_cast<long>(info.height)};
     else size = SIZE{static_cast<long>(info.height), static_cast<long>(info.width)};
     return true;
@@ -137,7 +137,7 @@ int MosaroCallback::IsUserBreak() { return IsBreakKeyDown(); }
 
 // ---- the document ------------------------------------------------------------------------
 
-void MosaroDoc::BeginProgress(const std::string& text, const std::string&, const std::string& question) {
+void CMosaroDoc::BeginProgress(const std::string& text, const std::string&, const std::string& question) {
   if (ui.pump) ui.pump();
   inProgress_ = true;
   stopQuestion_ = question;
@@ -145,7 +145,7 @@ void MosaroDoc::BeginProgress(const std::string& text, const std::string&, const
   if (ui.progressShow) ui.progressShow(progressText_);
 }
 
-int MosaroDoc::EndProgress() {
+int CMosaroDoc::EndProgress() {
   inProgress_ = false;
   if (ui.progressHide) ui.progressHide();
   progressText_.clear();
@@ -154,7 +154,7 @@ int MosaroDoc::EndProgress() {
   return 1;
 }
 
-int MosaroDoc::StepProgress(int key, int position) {
+int CMosaroDoc::StepProgress(int key, int position) {
   // Without its window (a run ended, or none began) nothing stops the engine.
   if (!inProgress_) return 2;
   if (ui.pump) ui.pump();
@@ -168,9 +168,9 @@ int MosaroDoc::StepProgress(int key, int position) {
   return 2;
 }
 
-DOCVIEW_IMPLEMENT_DYNCREATE(MosaroDoc, CDocument)
+DOCVIEW_IMPLEMENT_DYNCREATE(CMosaroDoc, CDocument)
 
-DEFINE_RESPONSE_TABLE1(MosaroDoc, CDocument)
+DEFINE_RESPONSE_TABLE1(CMosaroDoc, CDocument)
   EV_COMMAND(ID_REGISTER_PHOTOS, OnRegisterPhotos),
   EV_COMMAND_ENABLE(ID_REGISTER_PHOTOS, OnUpdateRegisterPhotos),
   EV_COMMAND(ID_STAGE_LAYOUT, OnStageLayout),
@@ -181,34 +181,34 @@ DEFINE_RESPONSE_TABLE1(MosaroDoc, CDocument)
   EV_COMMAND_ENABLE(ID_STAGE_OUTPUT, OnUpdateStageOutput),
 END_RESPONSE_TABLE;
 
-MosaroDoc::MosaroDoc() : cells_(kCells) {
+CMosaroDoc::CMosaroDoc() : cells_(kCells) {
   engine_ = new CVkompWrap;
   callback_ = new MosaroCallback(*this);
   engine_->SetCallback(callback_);
 }
 
-MosaroDoc::~MosaroDoc() {
+CMosaroDoc::~CMosaroDoc() {
   delete engine_;
   delete callback_;
 }
 
-BOOL MosaroDoc::SaveModified() {
+BOOL CMosaroDoc::SaveModified() {
   if (!IsModified() || !ui.messageBox) return TRUE;
   char text[512] = {};
   ::LoadStringA(::GetModuleHandleA(nullptr), IDS_CONFIRM_EXIT, text, sizeof text);
   return ui.messageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-bool MosaroDoc::IdleTick() {
+bool CMosaroDoc::IdleTick() {
   idleWork_ = 0;
   Hint(37);
   engine_->ExamineImages();
   return idleWork_ != 0;
 }
 
-void MosaroDoc::OnUpdateRegisterPhotos(TCommandEnabler& ce) { ce.Enable(stage_ == 0); }
+void CMosaroDoc::OnUpdateRegisterPhotos(TCommandEnabler& ce) { ce.Enable(stage_ == 0); }
 
-void MosaroDoc::OnRegisterPhotos() {
+void CMosaroDoc::OnRegisterPhotos() {
   if (stage_ != 0) return;
   MosaroProfile& profile = MosaroProfile::Program();
   std::string filter = XtndGetOpenFilter();
@@ -242,7 +242,7 @@ void MosaroDoc::OnRegisterPhotos() {
   RegisterPhotos(paths);
 }
 
-void MosaroDoc::SetStage(int stage) {
+void CMosaroDoc::SetStage(int stage) {
   if (stage < 0 || stage > 2 || stage == stage_) return;
   if (stage_ == 0 && composeRequest_) ApplyLayoutToEngine();
   stage_ = stage;
@@ -250,25 +250,25 @@ void MosaroDoc::SetStage(int stage) {
   Hint(60);
 }
 
-int MosaroDoc::BeginListDrag(const std::string& path, int value) {
+int CMosaroDoc::BeginListDrag(const std::string& path, int value) {
   if (stage_ != 0) return stage_;
   draggedPhoto_ = path;
   listDragging_ = value;
   return 0;
 }
 
-void MosaroDoc::EndListDrag() {
+void CMosaroDoc::EndListDrag() {
   draggedPhoto_.clear();
   listDragging_ = 0;
 }
 
-int MosaroDoc::RotationOf(const std::string& path) const {
+int CMosaroDoc::RotationOf(const std::string& path) const {
   for (const auto& r : rotations_)
     if (lstrcmpiA(r.first.c_str(), path.c_str()) == 0) return r.second;
   return 0;
 }
 
-void MosaroDoc::ForgetRotation(const std::string& path) {
+void CMosaroDoc::ForgetRotation(const std::string& path) {
   rotations_.erase(std::remove_if(rotations_.begin(), rotations_.end(),
                                   [&](const std::pair<std::string, int>& r) {
                                     return lstrcmpiA(r.first.c_str(), path.c_str()) == 0;
@@ -276,7 +276,7 @@ void MosaroDoc::ForgetRotation(const std::string& path) {
                    rotations_.end());
 }
 
-int MosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
+int CMosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
   int added = 0;
   if (ui.addingBegin) ui.addingBegin(static_cast<int>(parameters.size()));
   for (size_t i = 0; i < parameters.size(); ++i) {
@@ -296,7 +296,7 @@ int MosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
   return added;
 }
 
-int MosaroDoc::FillPhotoInfo(int index) {
+int CMosaroDoc::FillPhotoInfo(int index) {
   CKpic* photo = engine_->GetPhoto(index);
   if (!photo || !photo->info) return 0;
   PhotoInfo& info = *photo->info;
@@ -315,7 +315,7 @@ int MosaroDoc::FillPhotoInfo(int index) {
   return 1;
 }
 
-int MosaroDoc::NextPhotoId() {
+int CMosaroDoc::NextPhotoId() {
   int id = photoIdCounter_;
   for (;;) {
     if (id != 0 && !FindPhotoById(id)) break;
@@ -325,12 +325,12 @@ int MosaroDoc::NextPhotoId() {
   return id;
 }
 
-CKpic* MosaroDoc::FindPhotoById(int id) {
+CKpic* CMosaroDoc::FindPhotoById(int id) {
   const int i = FindPhotoIndexById(id);
   return i < 0 ? nullptr : engine_->GetPhoto(i);
 }
 
-int MosaroDoc::FindPhotoIndexById(int id) {
+int CMosaroDoc::FindPhotoIndexById(int id) {
   if (id == 0) return -1;
   for (int i = 0; i < engine_->GetPhotoCount(); ++i) {
     CKpic* p = engine_->GetPhoto(i);
@@ -339,7 +339,7 @@ int MosaroDoc::FindPhotoIndexById(int id) {
   return -1;
 }
 
-int MosaroDoc::AddPhoto(const std::string& path, int rotation) {
+int CMosaroDoc::AddPhoto(const std::string& path, int rotation) {
   int n = engine_->GetPhotoCount();
   SIZE size = {0, 0};
   if (!GetPhotoFileSize(path, 0, size)) size = SIZE{0, 0};
@@ -366,7 +366,7 @@ int MosaroDoc::AddPhoto(const std::string& path, int rotation) {
   return 1;
 }
 
-int MosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
+int CMosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
   CKpic* photo = engine_->GetPhotoByPath(path.c_str());
   if (!photo) return -1;
   const int w = photo->Width(), h = photo->Height();
@@ -420,14 +420,14 @@ int MosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
 
 // ---- layout grid ----------------------------------------------------------------------
 
-void MosaroDoc::ClearGrid() {
+void CMosaroDoc::ClearGrid() {
   for (auto& c : cells_) c.clear();
   placed_ = 0;
   composeRequest_ = 1;
   Hint(13);
 }
 
-bool MosaroDoc::PlacePhoto(std::string path, int cell) {
+bool CMosaroDoc::PlacePhoto(std::string path, int cell) {
   if (cell < 0 || cell >= kCells || path.empty()) return false;
   int from = -1;
   for (int i = 0; i < kCells; ++i)
@@ -452,7 +452,7 @@ bool MosaroDoc::PlacePhoto(std::string path, int cell) {
   return true;
 }
 
-void MosaroDoc::PutIntoCell(const std::string& path, int cell) {
+void CMosaroDoc::PutIntoCell(const std::string& path, int cell) {
   cells_[cell] = path;
   if (CKpic* photo = engine_->GetPhotoByPath(path.c_str()))
     if (photo->info) photo->info->flag = 1;
@@ -461,13 +461,13 @@ void MosaroDoc::PutIntoCell(const std::string& path, int cell) {
   Hint(13);
 }
 
-int MosaroDoc::AddPlacedCount(int n) {
+int CMosaroDoc::AddPlacedCount(int n) {
   if (placed_ + n > kMaxPlaced) return -1;
   placed_ = std::max(0, placed_ + n);
   return placed_;
 }
 
-void MosaroDoc::RemovePathFromGrid(const std::string& path) {
+void CMosaroDoc::RemovePathFromGrid(const std::string& path) {
   for (int i = 0; i < kCells; ++i)
     if (!cells_[i].empty() && lstrcmpiA(cells_[i].c_str(), path.c_str()) == 0) {
       cells_[i].clear();
@@ -476,7 +476,7 @@ void MosaroDoc::RemovePathFromGrid(const std::string& path) {
     }
 }
 
-int MosaroDoc::FindFreeCellNear(int cell) const {
+int CMosaroDoc::FindFreeCellNear(int cell) const {
   const int r = cell / kGrid, c = cell % kGrid;
   // The block of occupied cells.
   int left = kGrid, top = kGrid, right = -1, bottom = -1;
@@ -506,7 +506,7 @@ int MosaroDoc::FindFreeCellNear(int cell) const {
   return kCells - 1;
 }
 
-bool MosaroDoc::DropListPhoto(const std::string& path, int cell) {
+bool CMosaroDoc::DropListPhoto(const std::string& path, int cell) {
   if (cell < 0 || cell >= kCells || path.empty()) return false;
   // A full grid takes nothing more, not even onto a full cell.
   if (placed_ >= kMaxPlaced || AddPlacedCount(1) < 0) return false;
@@ -520,7 +520,7 @@ bool MosaroDoc::DropListPhoto(const std::string& path, int cell) {
   return true;
 }
 
-void MosaroDoc::RemoveFromGrid(int cell) {
+void CMosaroDoc::RemoveFromGrid(int cell) {
   if (cell < 0 || cell >= kCells || cells_[cell].empty()) return;
   if (CKpic* photo = engine_->GetPhotoByPath(cells_[cell].c_str()))
     if (photo->info) photo->info->flag = 0;
@@ -530,7 +530,7 @@ void MosaroDoc::RemoveFromGrid(int cell) {
   Hint(13);
 }
 
-void MosaroDoc::RemovePhoto(int index) {
+void CMosaroDoc::RemovePhoto(int index) {
   CKpic* photo = engine_->GetPhoto(index);
   if (!photo) return;
   // A photo that goes leaves no cell naming it.
@@ -545,7 +545,7 @@ void MosaroDoc::RemovePhoto(int index) {
   Hint(3);
 }
 
-void MosaroDoc::MoveReference(int cell) {
+void CMosaroDoc::MoveReference(int cell) {
   if (cell < 0 || cell >= kCells || cell == referenceCell_) return;
   referenceCell_ = cell;
   // Only the reference moved: the next composition keeps the layouts it has.
@@ -553,7 +553,7 @@ void MosaroDoc::MoveReference(int cell) {
   Hint(13);
 }
 
-int MosaroDoc::AutoArrange() {
+int CMosaroDoc::AutoArrange() {
   const int n = engine_->GetPhotoCount();
   if (n == 0) return 0;
   if (n > kMaxPlaced) return -1;
@@ -574,7 +574,7 @@ int MosaroDoc::AutoArrange() {
   return n;
 }
 
-void MosaroDoc::ApplyLayoutToEngine() {
+void CMosaroDoc::ApplyLayoutToEngine() {
   for (int i = 0; i < engine_->GetPhotoCount(); ++i) engine_->SetPhotoGridPos(engine_->GetPhoto(i), kOffGrid, kOffGrid);
   const int ref = referenceCell_;
   for (int i = 0; i < kCells; ++i) {
@@ -586,7 +586,7 @@ void MosaroDoc::ApplyLayoutToEngine() {
   ComputeLayoutFrame();
 }
 
-void MosaroDoc::OrderPhotos() {
+void CMosaroDoc::OrderPhotos() {
   const std::string reference = cells_[referenceCell_];
   const int r0 = referenceCell_ / kGrid, c0 = referenceCell_ % kGrid;
   auto visitRow = [&](int row) {
@@ -609,7 +609,7 @@ void MosaroDoc::OrderPhotos() {
   }
 }
 
-void MosaroDoc::ComputeLayoutFrame() {
+void CMosaroDoc::ComputeLayoutFrame() {
   if (referenceCell_ < 0 || referenceCell_ >= kCells) referenceCell_ = 144;
   const int r0 = referenceCell_ / kGrid, c0 = referenceCell_ % kGrid;
   auto full = [&](int r, int c) { return r >= 0 && r < kGrid && c >= 0 && c < kGrid && !cells_[r * kGrid + c].empty(); };
@@ -623,7 +623,7 @@ void MosaroDoc::ComputeLayoutFrame() {
 
 // ---- composition and output -------------------------------------------------------------
 
-int MosaroDoc::ComposeIfNeeded() {
+int CMosaroDoc::ComposeIfNeeded() {
   if (!composeRequest_) return 1;
   if (composeRequest_ == 1) engine_->CancelAllLayouts();
   int result = engine_->Compose();
@@ -636,15 +636,15 @@ int MosaroDoc::ComposeIfNeeded() {
   return result;
 }
 
-bool MosaroDoc::HasFixedPhoto() {
+bool CMosaroDoc::HasFixedPhoto() {
   for (int i = 0; i < engine_->GetPhotoCount(); ++i)
     if (engine_->GetPhoto(i)->layoutState >= 3) return true;
   return false;
 }
 
-void MosaroDoc::SetOutputFrame(const RECT& frame) { outputFrame_ = frame; }
+void CMosaroDoc::SetOutputFrame(const RECT& frame) { outputFrame_ = frame; }
 
-void MosaroDoc::FitOutputFrame(RECT visible, int margin) {
+void CMosaroDoc::FitOutputFrame(RECT visible, int margin) {
   if (IsRectEmpty(&outputFrame_)) {
     engine_->UpdateBounds();
     const CRect b = engine_->GetBounds();
@@ -661,34 +661,34 @@ void MosaroDoc::FitOutputFrame(RECT visible, int margin) {
   engine_->ClearTentative();
 }
 
-RECT MosaroDoc::OutputRegion() {
+RECT CMosaroDoc::OutputRegion() {
   if (!IsRectEmpty(&outputFrame_)) return outputFrame_;
   engine_->UpdateBounds();
   const CRect b = engine_->GetBounds();
   return RECT{b.left, b.top, b.right, b.bottom};
 }
 
-SIZE MosaroDoc::OutputSize() {
+SIZE CMosaroDoc::OutputSize() {
   const RECT f = OutputRegion();
   return FitToLongSide(f.right - f.left, f.bottom - f.top, longSide_);
 }
 
-void MosaroDoc::SetLongSide(int side) { longSide_ = std::clamp(side, 1, 1600); }
+void CMosaroDoc::SetLongSide(int side) { longSide_ = std::clamp(side, 1, 1600); }
 
-void MosaroDoc::SetMethod(int method) {
+void CMosaroDoc::SetMethod(int method) {
   if (Engine().GetMethod() == method) return;
   Engine().SetMethod(method);
   Hint(5);
 }
 
-void MosaroDoc::SetOutputShape(int shape) {
+void CMosaroDoc::SetOutputShape(int shape) {
   if (shape != shape_) {
     shape_ = shape;
     Hint(10);
   }
 }
 
-void MosaroDoc::WriteOutput() {
+void CMosaroDoc::WriteOutput() {
   if (!HasFixedPhoto()) return;
   const SIZE size = OutputSize();
   OutputImageToFile(*this, *engine_, OutputRegion(), size.cx, shape_, size);

@@ -19,7 +19,7 @@ struct ImageRecord;
 
 namespace mosaro {
 
-class MosaroDoc;
+class CMosaroDoc;
 
 // How the photo lists show the photos; kept by the document so that it survives the
 // change of stage (the lists are made anew for each stage).
@@ -35,7 +35,7 @@ struct PhotoListSettings {
 // The engine's callback: applies the message kinds and delegates to the document.
 class MosaroCallback : public CVkCallback {
  public:
-  explicit MosaroCallback(MosaroDoc& doc) : doc_(doc) {}
+  explicit MosaroCallback(CMosaroDoc& doc) : doc_(doc) {}
   void NotifyViews(int event, CString text) override;
   int LoadPhotoImage(CString path) override;
   int SortPhotoList() override;
@@ -51,7 +51,7 @@ class MosaroCallback : public CVkCallback {
   int IsUserBreak() override;
 
  private:
-  MosaroDoc& doc_;
+  CMosaroDoc& doc_;
 };
 
 // How the document reaches the user; the program's frame fills it, tests replace parts.
@@ -87,17 +87,17 @@ struct MosaroUi {
   std::function<HWND()> owner;
 };
 
-class MosaroDoc : public CDocument {
-  DOCVIEW_DECLARE_DYNCREATE(MosaroDoc)
+class CMosaroDoc : public CDocument {
+  DOCVIEW_DECLARE_DYNCREATE(CMosaroDoc)
  public:
   static constexpr int kGrid = 17;
   static constexpr int kCells = kGrid * kGrid;
   static constexpr int kMaxPlaced = 16;
 
-  MosaroDoc();
-  ~MosaroDoc() override;
-  MosaroDoc(const MosaroDoc&) = delete;
-  MosaroDoc& operator=(const MosaroDoc&) = delete;
+  CMosaroDoc();
+  ~CMosaroDoc() override;
+  CMosaroDoc(const CMosaroDoc&) = delete;
+  CMosaroDoc& operator=(const CMosaroDoc&) = delete;
 
   MosaroUi ui;
   CVkompWrap& Engine() { return *engine_; }
@@ -268,7 +268,7 @@ class MosaroDoc : public CDocument {
     if (ui.setStage) ui.setStage(stage);
   }
 
-  DECLARE_RESPONSE_TABLE(MosaroDoc);
+  DECLARE_RESPONSE_TABLE(CMosaroDoc);
   void OrderPhotos();
   void ComputeLayoutFrame();
   // The photo lies in the cell from now on (the composition to be made again).

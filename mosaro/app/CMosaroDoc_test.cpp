@@ -1,7 +1,7 @@
 // The document through the entries the main window uses: photos registered from
 // parameters (read through the BMP plug-in beside the tests), the grid they are arranged
 // on, the engine's messages as the user meets them, and files replaced by the output.
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 
 struct Recorder {
   std::vector<std::string> boxes, helpBoxes, status;
-  void Attach(MosaroDoc& doc) {
+  void Attach(CMosaroDoc& doc) {
     doc.ui.messageBox = [this](const std::string& t, UINT) { boxes.push_back(t); return IDOK; };
     doc.ui.helpBox = [this](const std::string& t, UINT) { helpBoxes.push_back(t); return IDOK; };
     doc.ui.statusText = [this](const std::string& t) { status.push_back(t); };
@@ -74,7 +74,7 @@ TEST(MosaroDoc, RegisteredPhotosAreArrangedInRowsAroundTheReference) {
     int rowLength;    // photos in the first row
   } cases[] = {{3, 1, 3}, {7, 1, 4}, {16, 5, 4}};
   for (const Case& c : cases) {
-    MosaroDoc doc;
+    CMosaroDoc doc;
     Recorder r;
     r.Attach(doc);
     EXPECT_EQ(doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + c.photos)), c.photos);
@@ -88,7 +88,7 @@ TEST(MosaroDoc, RegisteredPhotosAreArrangedInRowsAroundTheReference) {
     EXPECT_TRUE(r.boxes.empty());
   }
   // A seventeenth photo leaves the grid to the user.
-  MosaroDoc doc;
+  CMosaroDoc doc;
   doc.RegisterPhotos(all);
   EXPECT_EQ(doc.Engine().GetPhotoCount(), 17);
   EXPECT_EQ(doc.PlacedCount(), 0);
@@ -99,7 +99,7 @@ TEST(MosaroDoc, RegisteredPhotosAreArrangedInRowsAroundTheReference) {
 TEST(MosaroDoc, PhotosMoveSwapAndLeaveTheGrid) {
   suitetest::TempFolder folder("mosarodoc");
   const std::vector<std::string> all = Photos(folder, 17);
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));  // cells 143, 144, 145
@@ -146,7 +146,7 @@ TEST(MosaroDoc, AListPhotoDroppedOnAFullCellMovesItsOccupantNearby) {
       {"no candidate: the first empty cell", {0, 288, 144}, 144, 1},
   };
   for (const Case& c : cases) {
-    MosaroDoc doc;
+    CMosaroDoc doc;
     Recorder r;
     r.Attach(doc);
     doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));  // 143, 144, 145
@@ -156,14 +156,14 @@ TEST(MosaroDoc, AListPhotoDroppedOnAFullCellMovesItsOccupantNearby) {
   }
   {
     // Right: the block's right edge is nearest.
-    MosaroDoc doc;
+    CMosaroDoc doc;
     doc.RegisterPhotos(all);  // 143, 144, 145, 146 (one row of four)
     doc.ClearGrid();
     const int cells[4] = {127, 143, 144, 161};
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(doc.PlacePhoto(all[i], cells[i]));
     EXPECT_EQ(doc.FindFreeCellNear(144), 145);
   }
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));
@@ -186,7 +186,7 @@ TEST(MosaroDoc, AListPhotoDroppedOnAFullCellMovesItsOccupantNearby) {
 // change of stage drops it.
 TEST(MosaroDoc, AListDragBelongsToTheLayoutStageAndEndsWithIt) {
   _controlfp(_MCW_EM, _MCW_EM);
-  MosaroDoc doc;
+  CMosaroDoc doc;
   EXPECT_EQ(doc.BeginListDrag("C:\\a.jpg", 1), 0);
   EXPECT_EQ(doc.DraggedPhoto(), "C:\\a.jpg");
   EXPECT_EQ(doc.ListDragging(), 1);
@@ -211,7 +211,7 @@ TEST(MosaroDoc, ARemovedPhotoLeavesTheGrid) {
   _controlfp(_MCW_EM, _MCW_EM);
   suitetest::TempFolder folder("mosaroremove");
   const std::vector<std::string> all = Photos(folder, 3);
-  MosaroDoc doc;
+  CMosaroDoc doc;
   std::vector<int> hints;
   doc.ui.update = [&](int hint) { hints.push_back(hint); };
   ASSERT_EQ(doc.RegisterPhotos(all), 3);
@@ -221,7 +221,7 @@ TEST(MosaroDoc, ARemovedPhotoLeavesTheGrid) {
   EXPECT_EQ(doc.Engine().GetPhotoCount(), 2);
   EXPECT_EQ(doc.Engine().FindPhoto(all[1].c_str()), -1);
   EXPECT_EQ(doc.PlacedCount(), 2);
-  for (int cell = 0; cell < MosaroDoc::kCells; ++cell) EXPECT_NE(doc.Cell(cell), all[1]) << cell;
+  for (int cell = 0; cell < CMosaroDoc::kCells; ++cell) EXPECT_NE(doc.Cell(cell), all[1]) << cell;
   ASSERT_GE(hints.size(), 2u);
   EXPECT_EQ(hints[hints.size() - 2], (1 << 16) | 2);
   EXPECT_EQ(hints.back(), 3);
@@ -234,7 +234,7 @@ TEST(MosaroDoc, TurnedPhotosRegisterAtTheReferenceSizeInTheirOrientation) {
   WriteBmp(folder.File("wide.bmp"), 64, 48, 10);
   WriteBmp(folder.File("tall.bmp"), 48, 64, 10);
   WriteBmp(folder.File("small.bmp"), 32, 24, 10);
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   EXPECT_EQ(doc.RegisterPhotos({folder.File("wide.bmp"), folder.File("tall.bmp/90"), folder.File("small.bmp/180")}), 3);
@@ -255,7 +255,7 @@ TEST(MosaroDoc, APhotoRegisteredAgainKeepsOnlyItsNewTurn) {
   suitetest::TempFolder folder("mosarodoc");
   const std::string path = folder.File("square.bmp");
   suitetest::WriteBmp24(path, 32, 32, [](int x, int y) { return RGB(8 * x, 4 * y, x < y ? 200 : 0); });
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   ASSERT_EQ(doc.RegisterPhotos({path + "/90"}), 1);
@@ -281,7 +281,7 @@ TEST(MosaroDoc, APhotoRegisteredAgainKeepsOnlyItsNewTurn) {
 TEST(MosaroDoc, AFailedReadLeavesNoPixels) {
   suitetest::TempFolder folder("mosarodoc");
   const std::vector<std::string> paths = Photos(folder, 1);
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   ASSERT_EQ(doc.RegisterPhotos(paths), 1);
@@ -299,7 +299,7 @@ TEST(MosaroDoc, AFailedReadLeavesNoPixels) {
 // The engine's messages as the user meets them: plain ones shown, silent and automatic
 // ones answered without a box, the one help kind with its Help button.
 TEST(MosaroDoc, EngineMessagesFollowTheirKinds) {
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   // A photo that does not exist: the engine's question shows with its path.
@@ -328,7 +328,7 @@ TEST(MosaroDoc, EngineMessagesFollowTheirKinds) {
 // a stop request hides it and asks; "中止" stops the run, "続行" brings the window back;
 // once the run has ended nothing is shown or asked.
 TEST(MosaroDoc, ProgressStopQuestionAndEnd) {
-  MosaroDoc doc;
+  CMosaroDoc doc;
   std::vector<std::string> log;
   bool stop = false;
   doc.ui.progressShow = [&](const std::string& t) { log.push_back("show " + t); };
@@ -403,7 +403,7 @@ TEST(MosaroDoc, OutputStripsFillThePictureRowByRow) {
   suitetest::TempFolder folder("mosarostrips");
   const std::string path = folder.File("c.bmp");
   suitetest::WriteBmp24(path, 64, 48, [](int, int) { return RGB(10, 120, 230); });
-  MosaroDoc doc;
+  CMosaroDoc doc;
   ASSERT_EQ(doc.RegisterPhotos({path}), 1);
   // The one photo fixed where the composition's axis meets its centre.
   CVkCore* core = doc.Engine().Core();
@@ -677,7 +677,7 @@ TEST(MosaroDoc, OutputWritesTheRetouchProgramsFileWithoutAPlugIn) {
   EXPECT_EQ(photo.cy, 1000);
   ImageRecord back;
   ClearImage(back);
-  ReadImageFile(MosaroDoc::Formats(), path.c_str(), nullptr, back, 0, nullptr, nullptr);
+  ReadImageFile(CMosaroDoc::Formats(), path.c_str(), nullptr, back, 0, nullptr, nullptr);
   EXPECT_EQ(back.mask, nullptr);
   EXPECT_TRUE(back.pixels && std::memcmp(back.pixels, picture.pixels, size_t{6000} * 1000) == 0);
   FreeImage(back);

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "albumpicture/ImagingError.h"
-#include "mosaro/app/MosaroDoc.h"
-#include "mosaro/app/MosaroFrame.h"
+#include "mosaro/app/CMosaroDoc.h"
+#include "mosaro/app/CMainFrame.h"
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
@@ -51,7 +51,7 @@ void Tell(MosaroUi& ui, const std::string& text) {
 // The progress window of the render, ended also when the render throws.
 class RenderProgress {
  public:
-  RenderProgress(MosaroDoc& doc, SIZE size) : doc_(doc) {
+  RenderProgress(CMosaroDoc& doc, SIZE size) : doc_(doc) {
     char text[256];
     std::snprintf(text, sizeof text, "%d ﾄﾞｯﾄ × %d ﾄﾞｯﾄ の大きさで", static_cast<int>(size.cx),
                   static_cast<int>(size.cy));
@@ -67,13 +67,13 @@ class RenderProgress {
   }
 
  private:
-  MosaroDoc& doc_;
+  CMosaroDoc& doc_;
   bool shown_ = true;
 };
 
 }  // namespace
 
-void OutputImageToFile(MosaroDoc& doc, CVkompWrap& engine, const RECT& rect, int width, int shape, SIZE size) {
+void OutputImageToFile(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, int width, int shape, SIZE size) {
   std::string path, title;
   if (!AskOutputFile(doc.ui.owner ? doc.ui.owner() : nullptr, path, title)) return;
   CWaitCursor wait;

@@ -15,13 +15,13 @@
 
 namespace mosaro {
 
-class MosaroDoc;
+class CMosaroDoc;
 struct MosaroUi;
 
 // The whole command: nothing happens when the file dialog is cancelled; a render that
 // fails or is stopped says "出力画像を作成できませんでした。" and writes nothing. The
 // engine's progress state is 0 afterwards, whatever happened.
-void OutputImageToFile(MosaroDoc& doc, CVkompWrap& engine, const RECT& rect, int width, int shape, SIZE size);
+void OutputImageToFile(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, int width, int shape, SIZE size);
 
 // The output file dialog "ﾌｧｲﾙへ出力" owned by the window: the last name (extension in
 // lower case) and title chosen in this run offered again, the type whose text first holds
