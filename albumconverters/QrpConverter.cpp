@@ -4,8 +4,9 @@
 // buffered files carry them, beside the album program's own streams for the rest.
 //
 // Files come from outside: a picture header is checked before anything is allocated. Rows
-// must hold the width and fit the rows the host allocates, and a palette holds at most
-// the 256 entries of the host's palette array; other headers fail with 12006.
+// must hold the width (stored rows wider than the host's are read whole, the host's part
+// kept), and a palette holds at most the 256 entries of the host's palette array; other
+// headers fail with 12006.
 #include "albumconverters/QrpConverter.h"
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "albumbase/PhxFileHead.h"
@@ -103,9 +105,9 @@ void ValidatePmap(const QrpHeader& h) {
   }
 }
 
-// Rows of `stored` bytes must hold the width and fit rows of `rowBytes`.
-void CheckRows(uint32_t stored, uint32_t width, uint32_t bits, uint32_t rowBytes) {
-  if (stored < RowNeed(width, bits) || stored > rowBytes) NotThisFormat();
+// Rows of `stored` bytes must hold the width.
+void CheckRows(uint32_t stored, uint32_t width, uint32_t bits) {
+  if (stored < RowNeed(width, bits)) NotThisFormat();
 }
 
 void Report(XTNDProgressProc progress, uint64_t position, uint64_t range) {
@@ -138,11 +140,22 @@ class PlaneSource {
   PlaneSource& operator=(const PlaneSource&) = delete;
 
   // Reads height rows of `stored` bytes into rows of `stride`, raw or as one LZW stream
-  // (compression 0 or 1); a short file or a broken stream fails with 12001.
+  // (compression 0 or 1); a short file or a broken stream fails with 12001. Stored rows
+  // wider than the stride are read whole and cut to it (more rows than the plane's data
+  // bytes can give fail as a short file would, before anything is allocated).
   void Read(uint32_t compression, uint8_t* plane, uint32_t stride, uint32_t stored, uint32_t height,
-            XTNDProgressProc progress, uint64_t& position, uint64_t range) {
+            uint32_t dataBytes, XTNDProgressProc progress, uint64_t& position, uint64_t range) {
     PlaneProgress p{progress, position, range};
-    if (!ChunkReadPlane(file_, compression, plane, stored, stride, height, &PlaneProgress::Step, &p)) Fail();
+    if (stored <= stride) {
+      if (!ChunkReadPlane(file_, compression, plane, stored, stride, height, &PlaneProgress::Step, &p)) Fail();
+      return;
+    }
+    const uint64_t most = compression == 0 ? dataBytes : ChunkLzwMaxOutput(dataBytes);
+    if (uint64_t(stored) * height > most) Fail();
+    std::unique_ptr<uint8_t[]> whole(new (std::nothrow) uint8_t[size_t(stored) * height]);
+    if (!whole) throw ImagingError(kMsgNoMemory);
+    if (!ChunkReadPlane(file_, compression, whole.get(), stored, stored, height, &PlaneProgress::Step, &p)) Fail();
+    for (uint32_t y = 0; y < height; ++y) std::memcpy(plane + size_t(y) * stride, whole.get() + size_t(y) * stored, stride);
   }
 
  private:
@@ -360,11 +373,11 @@ void ReadQrpPicture(const char* path, char* title, XTNDPicture* p, XTNDProgressP
   }
   // What the host will allocate, checked before it does.
   if (h.dataBytes != 0) {
-    CheckRows(h.rowBytes, h.width, h.bits, XTND_ROW_BYTES(h.width, h.bits));
+    CheckRows(h.rowBytes, h.width, h.bits);
     if (h.kind == kKindPalette && h.entries > 256) NotThisFormat();
   }
   const bool readMask = p->maskKind != XTND_MASK_NONE && h.maskBytes != 0;
-  if (readMask) CheckRows(h.maskRowBytes, h.width, h.maskBits, XTND_ROW_BYTES(h.width, h.maskBits));
+  if (readMask) CheckRows(h.maskRowBytes, h.width, h.maskBits);
 
   if (!p->allocate || !p->allocate(p)) throw ImagingError(kMsgNoMemory);
   ReleaseOnFailure guard{p};
@@ -389,11 +402,11 @@ void ReadQrpPicture(const char* path, char* title, XTNDPicture* p, XTNDProgressP
   if (h.dataBytes != 0 || maskPlane) {
     PlaneSource planes(path, in);
     if (h.dataBytes != 0)
-      planes.Read(h.compression, static_cast<uint8_t*>(p->pixels), p->rowBytes, h.rowBytes, h.height, progress,
-                  position, range);
+      planes.Read(h.compression, static_cast<uint8_t*>(p->pixels), p->rowBytes, h.rowBytes, h.height, h.dataBytes,
+                  progress, position, range);
     if (maskPlane)
       planes.Read(h.maskCompression, static_cast<uint8_t*>(p->mask), p->maskRowBytes, h.maskRowBytes, h.height,
-                  progress, position, range);
+                  h.maskBytes, progress, position, range);
   }
   guard.picture = nullptr;
 }
@@ -436,7 +449,7 @@ void ReadQrpInformation(const char* path, char* title, XTNDPicture* info, XTNDPi
     preview->maskRowBytes = 0;
     if (h.dataBytes != 0) {
       if (h.compression > 1 || (h.bits != 1 && h.bits != 8 && h.bits != 24)) NotThisFormat();
-      CheckRows(h.rowBytes, h.width, h.bits, XTND_ROW_BYTES(h.width, h.bits));
+      CheckRows(h.rowBytes, h.width, h.bits);
     }
     if (preview->colorType == XTND_COLOR_PALETTE && h.entries > 256) NotThisFormat();
     if (!preview->allocate || !preview->allocate(preview)) throw ImagingError(kMsgNoMemory);
@@ -452,7 +465,7 @@ void ReadQrpInformation(const char* path, char* title, XTNDPicture* info, XTNDPi
     uint64_t position = 0;
     if (h.dataBytes != 0)
       PlaneSource(path, in).Read(h.compression, static_cast<uint8_t*>(preview->pixels), preview->rowBytes,
-                                 h.rowBytes, h.height, nullptr, position, 0);
+                                 h.rowBytes, h.height, h.dataBytes, nullptr, position, 0);
     guard.picture = nullptr;
   }
 }

@@ -18,6 +18,7 @@
 
 #include "bench/imaging/BenchPhotos.h"
 #include "mosaro/app/MosaroRules.h"
+#include "mosaro/app/OutputImageToFile.h"
 #include "mosaro/app/PictureBuffer.h"
 #include "mosaro/engine/tests/SyntheticScene.h"
 #include "albumconverters/ImageFileOps.h"
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
   if (pairFile) std::fclose(pairFile);
   t = Clock::now();
   c0 = CpuMs();
+  auto renderEnd = Clock::now();
   CRect bounds = wrap.GetBounds();
   int width = bounds.Width() >= bounds.Height() ? 1600 : 1600 * bounds.Width() / bounds.Height();
   wrap.SetProgressState(2);
@@ -206,18 +208,32 @@ int main(int argc, char** argv) {
   CVkCore* core = wrap.Core();
   std::vector<uint32_t> picture;
   if (prepared == 1) {
-    picture.assign((size_t)core->outputWidth * core->outputHeight, 0);
+    // The program's road: the strips pulled into the 24-bit output picture in memory.
+    ImageRecord output;
+    ClearImage(output);
+    output.width = core->outputWidth;
+    output.height = core->outputHeight;
+    output.bits = 24;
+    output.keyColour = 0xFFFFFF;
+    AllocImage(output);
     CArray<uint32_t, uint32_t> strip;
     strip.SetSize(core->outputWidth * 16);
-    for (int k = 0; k * 16 < core->outputHeight; ++k) {
-      if (wrap.RenderStrip(k, strip) < 0) break;
-      for (int j = 0; j < 16 && k * 16 + j < core->outputHeight; ++j)
-        for (int x = 0; x < core->outputWidth; ++x)
-          picture[(size_t)(k * 16 + j) * core->outputWidth + x] = strip[j * core->outputWidth + x];
+    try {
+      mosaro::PullOutputStrips(output, wrap, strip);
+    } catch (const std::exception& e) {
+      std::printf("render stopped: %s\n", e.what());
     }
+    renderEnd = Clock::now();
+    picture.resize((size_t)output.width * output.height);
+    for (int y = 0; y < output.height; ++y) {
+      const uint8_t* row = output.pixels + (size_t)y * output.rowBytes;
+      for (int x = 0; x < output.width; ++x)
+        picture[(size_t)y * output.width + x] = (uint32_t)row[3 * x] << 16 | row[3 * x + 1] << 8 | row[3 * x + 2];
+    }
+    FreeImage(output);
   }
   wrap.SetProgressState(0);
-  double renderMs = Ms(t), renderCpuMs = CpuMs() - c0;
+  double renderMs = std::chrono::duration<double, std::milli>(renderEnd - t).count(), renderCpuMs = CpuMs() - c0;
   WriteBmp(folder + "\\mosaro.bmp", core->outputWidth, core->outputHeight, picture);
 
   // The compose view at fit zoom in a 1024 x 768 window, drawn as the program draws it at

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 #include "mosaro/app/MosaroIds.h"
 #include "platform/Scoped.h"
 
@@ -205,6 +205,8 @@ void CMosaroAreaWnd::ButtonUp(POINT p) {
     CMosaroPictWnd::ButtonUp(p);
     return;
   }
+  // The mouse was this window's only while a part of the frame was held.
+  if (GetCapture() == HWindow) ::ReleaseCapture();
   if (part >= kRotateTopLeft) EndAxisOrRotation(p);
   doc_->UpdateViews(nullptr, 11);
   InvalidatePicture();

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "mosaro/app/CMosaroPictWnd.h"
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 #include "platform/Scoped.h"
 #include "platform/Sjis.h"
 
@@ -25,7 +25,7 @@ POINT LayoutPoint(LPARAM lp) { return POINT{static_cast<short>(LOWORD(lp)), stat
 
 }  // namespace
 
-void RegisterDroppedFiles(MosaroDoc& doc, HDROP drop, HWND mainWindow) {
+void RegisterDroppedFiles(CMosaroDoc& doc, HDROP drop, HWND mainWindow) {
   std::vector<std::string> paths;
   const UINT n = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   if (n > 0 && mainWindow) ::SetForegroundWindow(mainWindow);
@@ -67,7 +67,7 @@ void CMosaroLayoutWnd::SetupWindow() {
   ::DragAcceptFiles(HWindow, TRUE);
 }
 
-bool CMosaroLayoutWnd::AttachDocument(MosaroDoc* doc) {
+bool CMosaroLayoutWnd::AttachDocument(CMosaroDoc* doc) {
   if (!doc) return false;
   doc_ = doc;
   layout_.zoom = doc->layoutZoom;
@@ -96,7 +96,7 @@ RECT CMosaroLayoutWnd::CellRect(int cell) const {
 int CMosaroLayoutWnd::CellAt(POINT p) const {
   const SIZE c = Client();
   if (p.x < 0 || p.y < 0 || p.x >= c.cx || p.y >= c.cy) return -1;
-  for (int i = 0; i < MosaroDoc::kCells; ++i) {
+  for (int i = 0; i < CMosaroDoc::kCells; ++i) {
     const RECT box = CellRect(i);
     if (PtInRect(&box, p)) return i;
   }
@@ -179,7 +179,7 @@ void CMosaroLayoutWnd::FitLayout() {
   if (!doc_) return;
   // The occupied block: every photo and the reference cell.
   int r0 = 16, r1 = 0, c0 = 16, c1 = 0;
-  for (int i = 0; i < MosaroDoc::kCells; ++i)
+  for (int i = 0; i < CMosaroDoc::kCells; ++i)
     if (i == doc_->ReferenceCell() || !doc_->Cell(i).empty()) {
       r0 = std::min(r0, i / 17);
       r1 = std::max(r1, i / 17);
@@ -220,14 +220,14 @@ void CMosaroLayoutWnd::RemoveAtMenuPoint() {
 
 bool CMosaroLayoutWnd::CanRemoveAll() const {
   if (!doc_) return false;
-  for (int cell = 0; cell < MosaroDoc::kCells; ++cell)
+  for (int cell = 0; cell < CMosaroDoc::kCells; ++cell)
     if (!doc_->Cell(cell).empty()) return true;
   return false;
 }
 
 void CMosaroLayoutWnd::RemoveAllPhotos() {
   if (!doc_) return;
-  for (int cell = 0; cell < MosaroDoc::kCells; ++cell)
+  for (int cell = 0; cell < CMosaroDoc::kCells; ++cell)
     if (!doc_->Cell(cell).empty()) doc_->RemoveFromGrid(cell);
 }
 
@@ -239,7 +239,7 @@ void CMosaroLayoutWnd::Paint(HDC dc, const RECT& area) {
   CentreOnce();
   SetBkMode(dc, TRANSPARENT);
   ScopedSelectObject font(dc, GetStockObject(DEFAULT_GUI_FONT));
-  for (int cell = 0; cell < MosaroDoc::kCells; ++cell) {
+  for (int cell = 0; cell < CMosaroDoc::kCells; ++cell) {
     const RECT box = CellRect(cell);
     if (box.right > area.left && box.bottom > area.top && box.left < area.right && box.top < area.bottom)
       PaintCell(dc, cell);
@@ -317,7 +317,7 @@ void CMosaroLayoutWnd::PaintCell(HDC dc, int cell) {
 // Whether the point lies in the cell's border: outside the cell shrunk by the grid's gaps
 // (pressed there, the reference cell gives up its marker rather than its photo).
 bool CMosaroLayoutWnd::OnCellBorder(POINT p, int cell) const {
-  if (cell < 0 || cell >= MosaroDoc::kCells) return false;
+  if (cell < 0 || cell >= CMosaroDoc::kCells) return false;
   const LayoutGeometry g = LayoutGeometryOf(layout_.zoom);
   const RECT box = CellRect(cell);
   RECT inner = box;
@@ -363,7 +363,7 @@ void CMosaroLayoutWnd::MouseMove(WPARAM keys, POINT p) {
   }
   // A photo coming in from the list while the grid is full: the user is told once, and the
   // drag ends here.
-  if (dragCell_ < 0 && dragMode_ == 0 && doc_->ListDragging() == 1 && doc_->PlacedCount() >= MosaroDoc::kMaxPlaced) {
+  if (dragCell_ < 0 && dragMode_ == 0 && doc_->ListDragging() == 1 && doc_->PlacedCount() >= CMosaroDoc::kMaxPlaced) {
     doc_->EndListDrag();
     if (doc_->ui.messageBox)
       doc_->ui.messageBox("配置画面に配置できる写真の枚数は最大１６枚です。", MB_OK | MB_ICONEXCLAMATION);

@@ -17,11 +17,11 @@
 
 namespace mosaro {
 
-class MosaroDoc;
+class CMosaroDoc;
 
 // Files dropped on the layout stage (the layout screen or the layout form): the main window
 // comes to the front and the document registers those whose names fit, in order.
-void RegisterDroppedFiles(MosaroDoc& doc, HDROP drop, HWND mainWindow);
+void RegisterDroppedFiles(CMosaroDoc& doc, HDROP drop, HWND mainWindow);
 
 class CMosaroLayoutWnd : public TWindow {
  public:
@@ -33,7 +33,7 @@ class CMosaroLayoutWnd : public TWindow {
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
   // Takes the document with the zoom and position it kept; false for none.
-  bool AttachDocument(MosaroDoc* doc);
+  bool AttachDocument(CMosaroDoc* doc);
   // The whole grid centred, once, at the first chance the window has a size.
   void CentreOnce();
   // The largest step at which every photo and the reference cell show, centred.
@@ -66,7 +66,7 @@ class CMosaroLayoutWnd : public TWindow {
   int SourceCell() const { return dragCell_; }
 
  private:
-  MosaroDoc* doc_ = nullptr;
+  CMosaroDoc* doc_ = nullptr;
   LayoutView layout_;
   bool centrePending_ = true;
   std::vector<RECT> cellRects_;

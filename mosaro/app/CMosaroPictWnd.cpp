@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 #include "platform/Scoped.h"
 
 namespace mosaro {
@@ -59,7 +59,7 @@ void CMosaroPictWnd::GetWindowClass(WNDCLASSA& wc) {
   wc.hbrBackground = nullptr;
 }
 
-void CMosaroPictWnd::SetDocument(MosaroDoc* doc) {
+void CMosaroPictWnd::SetDocument(CMosaroDoc* doc) {
   if (doc) doc_ = doc;
 }
 

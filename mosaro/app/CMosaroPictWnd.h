@@ -18,7 +18,7 @@
 
 namespace mosaro {
 
-class MosaroDoc;
+class CMosaroDoc;
 
 // Measures the screen's depth through a bitmap compatible with the window's DC and loads
 // the pointers of every slot: 1, or 0 when the depth cannot be read (then nothing is loaded).
@@ -44,7 +44,7 @@ class CMosaroPictWnd : public TWindow {
   void SetupWindow() override;
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
-  virtual void SetDocument(MosaroDoc* doc);
+  virtual void SetDocument(CMosaroDoc* doc);
   // First idle step: the off-screen picture made (false, told once, when there is no memory
   // for it) and the composition scheduled.
   bool InitBuffer();
@@ -86,7 +86,7 @@ class CMosaroPictWnd : public TWindow {
   void RecentreBuffer();
 
  protected:
-  MosaroDoc* doc_ = nullptr;
+  CMosaroDoc* doc_ = nullptr;
   PictureView view_;
   // The client less the scroll bars.
   RECT PictureArea() const;

@@ -2,8 +2,8 @@
 
 #include <float.h>
 
-#include "mosaro/app/MosaroDoc.h"
-#include "mosaro/app/MosaroFrame.h"
+#include "mosaro/app/CMosaroDoc.h"
+#include "mosaro/app/CMainFrame.h"
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroProfile.h"
 #include "platform/classlib/docview/CFrameWnd.h"
@@ -24,14 +24,14 @@ void MosaroApp::InitInstance() {
   EnableControlContainer();
   Enable3dControls();
   m_strHelpFilePath = MosaroProfile::Program().ProgramFolder() + "\\PHX.HLP";
-  AddDocTemplate(new CSingleDocTemplate(IDR_MOSARO, DOCVIEW_RUNTIME_CLASS(MosaroDoc),
-                                        DOCVIEW_RUNTIME_CLASS(MosaroFrame), nullptr));
+  AddDocTemplate(new CSingleDocTemplate(IDR_MOSARO, DOCVIEW_RUNTIME_CLASS(CMosaroDoc),
+                                        DOCVIEW_RUNTIME_CLASS(CMainFrame), nullptr));
   MosaroCommandLineInfo info;
   ParseCommandLine(info);
   // The frame shows itself where it was last closed (or normally) as it is made.
   if (!ProcessShellCommand(info)) return;
   CFrameWnd* frame = GetMainFrame();
-  auto* doc = frame ? dynamic_cast<MosaroDoc*>(frame->GetActiveDocument()) : nullptr;
+  auto* doc = frame ? dynamic_cast<CMosaroDoc*>(frame->GetActiveDocument()) : nullptr;
   if (doc && !info.photos.empty()) doc->RegisterPhotos(info.photos);
 }
 
@@ -39,7 +39,7 @@ BOOL MosaroApp::OnIdle(long count) {
   if (CWinApp::OnIdle(count)) return TRUE;
   if ((count & 15) != 15) return TRUE;
   CFrameWnd* frame = GetMainFrame();
-  auto* doc = frame ? dynamic_cast<MosaroDoc*>(frame->GetActiveDocument()) : nullptr;
+  auto* doc = frame ? dynamic_cast<CMosaroDoc*>(frame->GetActiveDocument()) : nullptr;
   return doc && doc->IdleTick() ? TRUE : FALSE;
 }
 

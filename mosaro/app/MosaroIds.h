@@ -97,15 +97,16 @@
 // The about box.
 #define IDD_ABOUT 104
 
-// The photo-adding progress window.
-#define IDD_REGISTERING 163
-#define IDC_REGISTERING_TEXT 1101
-#define IDC_REGISTERING_BAR 1102
+// The one-bar progress dialog of photo registration and of the output file's writing:
+// its stop button is IDOK "中止".
+#define IDD_STEP_PROGRESS 163
+#define IDC_STEP_PROGRESS_TEXT 1026
+#define IDC_STEP_PROGRESS_BAR 1027
 
 // The output file dialog's own part.
-#define IDD_OUTPUT_EXTRA 170
-#define IDC_OUTPUT_HISTORY 1201
-#define IDC_OUTPUT_TITLE 1202
+#define IDD_OUTPUT_EXTRA 5011
+#define IDC_OUTPUT_HISTORY 264
+#define IDC_OUTPUT_TITLE 272
 #define IDC_OUTPUT_HISTORY_LABEL 263
 #define IDC_OUTPUT_TITLE_LABEL 277
 #define IDC_OUTPUT_HELP 9

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -572,14 +573,37 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   EXPECT_EQ(sizeShown.rfind("1600 x ", 0) == 0 || sizeShown.find(" x 1600") != std::string::npos, true) << sizeShown;
   long shownW = 0, shownH = 0;
   EXPECT_EQ(std::sscanf(sizeShown.c_str(), "%ld x %ld", &shownW, &shownH), 2) << sizeShown;
-  // The ellipse button of the output form's shape bar.
+  // A click on a tool bar's button, at the middle of the button. (A rectangle asked of
+  // another program's tool bar comes back empty: the buttons' size, which comes back as the
+  // answer itself, places it.)
+  auto clickButton = [&](HWND bar, int command) {
+    const LRESULT index = SendMessageA(bar, TB_COMMANDTOINDEX, command, 0);
+    ASSERT_GE(index, 0) << command;
+    const LRESULT size = SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0);
+    const int w = LOWORD(size), h = HIWORD(size);
+    RECT client;
+    GetClientRect(bar, &client);
+    // A lone button sized to its words fills its bar.
+    const POINT at = SendMessageA(bar, TB_BUTTONCOUNT, 0, 0) == 1
+                         ? POINT{client.right / 2, client.bottom / 2}
+                         : POINT{static_cast<LONG>(index * w + w / 2), h / 2};
+    driver::Click(bar, at);
+  };
+  // "出力形状を楕円にします", the ellipse button of the output form's shape bar, clicked.
   HWND shapes = Item(frame, 139);
-  PostMessageA(GetParent(shapes), WM_COMMAND, 32852, reinterpret_cast<LPARAM>(shapes));
-  EXPECT_TRUE(driver::WaitUntil([&] { return (SendMessageA(shapes, TB_GETSTATE, 32852, 0) & TBSTATE_CHECKED) != 0; }));
-  PostMessageA(frame, WM_COMMAND, ID_OUTPUT_TO_FILE, 0);
-  HWND dialog = mosaro.WaitForWindow("#32770", "ﾌｧｲﾙへ出力");
+  clickButton(shapes, 32852);
+  EXPECT_TRUE(driver::WaitUntil([&] { return (SendMessageA(shapes, TB_GETSTATE, 32852, 0) & TBSTATE_CHECKED) != 0; }))
+      << SendMessageA(shapes, TB_GETSTATE, 32852, 0);
+  // " ﾌｧｲﾙへ出力　", the output form's button, opens the output file dialog.
+  auto openOutputDialog = [&] {
+    HWND found = nullptr;
+    clickButton(Item(frame, IDC_FILE_TOOLBAR), ID_OUTPUT_TO_FILE);
+    EXPECT_TRUE(driver::WaitUntil([&] { return (found = mosaro.FindWindow("#32770", "ﾌｧｲﾙへ出力")) != nullptr; }));
+    mosaro.WaitIdle();
+    return found;
+  };
+  HWND dialog = openOutputDialog();
   ASSERT_NE(dialog, nullptr);
-  mosaro.WaitIdle();
   // The dialog's own part: the folder history and the title.
   EXPECT_NE(driver::FindChild(dialog, "ComboBox", IDC_OUTPUT_HISTORY), nullptr) << driver::DescribeWindows(dialog);
   EXPECT_NE(driver::FindChild(dialog, "Edit", IDC_OUTPUT_TITLE), nullptr);
@@ -692,6 +716,117 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     EXPECT_GT(insideShown, w * h / 4);
   }
 
+  // The JPEG stand-in's type chosen in the output file dialog, the name typed and OK given;
+  // an existing file's overwrite question answered yes. Then the writer's options come.
+  auto outputAsJpeg = [&](HWND at, const std::string& name) {
+    HWND types = GetDlgItem(at, 0x470);
+    ASSERT_NE(types, nullptr);
+    RECT r;
+    GetWindowRect(types, &r);
+    MapWindowPoints(nullptr, at, reinterpret_cast<POINT*>(&r), 2);
+    driver::Click(at, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    mosaro.WaitIdle();
+    driver::Key(types, VK_HOME);
+    mosaro.WaitIdle();
+    for (int i = 0; i < 12 && driver::Text(types).find("JP") == std::string::npos; ++i) {
+      driver::Key(types, VK_DOWN);
+      mosaro.WaitIdle();
+    }
+    driver::Key(types, VK_RETURN);
+    mosaro.WaitIdle();
+    ASSERT_NE(driver::Text(types).find("JP"), std::string::npos) << driver::Text(types);
+    HWND nameField = driver::FindChild(at, "Edit");
+    SendMessageA(nameField, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    driver::ClickButton(at, IDOK);
+  };
+  auto answerOverwrite = [&] {
+    HWND confirm = nullptr;
+    if (driver::WaitUntil([&] {
+          confirm = mosaro.FindWindow("#32770", "ﾌｧｲﾙへ出力");
+          return confirm && GetDlgItem(confirm, IDYES);
+        }, 5000))
+      driver::ClickButton(confirm, IDYES);
+  };
+  auto dismissFailure = [&] {
+    HWND told = nullptr;
+    EXPECT_TRUE(driver::WaitUntil([&] { return (told = FindBox(mosaro)) != nullptr; }, 60000));
+    if (!told) return std::string();
+    const std::string text = driver::DescribeWindows(told);
+    driver::ClickButton(told, IDOK);
+    EXPECT_TRUE(driver::WaitUntil([&] { return FindBox(mosaro) == nullptr; }));
+    return text;
+  };
+  const std::string jpeg = registered + "\\pano.jpg";
+  // Its options cancelled: the output's failure is told and nothing is written. The dialog
+  // offered the last name chosen.
+  dialog = openOutputDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(driver::Text(driver::FindChild(dialog, "Edit")), "pano.bmp");
+  outputAsJpeg(dialog, "pano.jpg");
+  HWND jpegOptions = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (jpegOptions = mosaro.FindWindow("#32770", "JPEG 保存オプション")) != nullptr; },
+                                60000));
+  driver::ClickButton(jpegOptions, IDCANCEL);
+  EXPECT_NE(dismissFailure().find("出力画像を作成できませんでした。"), std::string::npos);
+  EXPECT_EQ(GetFileAttributesA(jpeg.c_str()), INVALID_FILE_ATTRIBUTES);
+  // Its options answered: the JPEG is written, and the save dialog goes by itself.
+  dialog = openOutputDialog();
+  ASSERT_NE(dialog, nullptr);
+  outputAsJpeg(dialog, "pano.jpg");
+  const DWORD jpegOkAt = GetTickCount();
+  ASSERT_TRUE(driver::WaitUntil([&] { return (jpegOptions = mosaro.FindWindow("#32770", "JPEG 保存オプション")) != nullptr; },
+                                60000));
+  const DWORD optionsAt = GetTickCount();
+  driver::ClickButton(jpegOptions, IDOK);
+  const DWORD answeredAt = GetTickCount();
+  ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(jpeg.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+  EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr; }));
+  std::printf("from OK to the written JPEG (long side 1600): %lu ms (the options dialog open %lu ms)\n",
+              GetTickCount() - jpegOkAt, answeredAt - optionsAt);
+  std::string written;
+  {
+    std::ifstream j(jpeg, std::ios::binary);
+    written.assign(std::istreambuf_iterator<char>(j), {});
+  }
+  EXPECT_EQ(written.substr(0, 2), "\xFF\xD8");
+  // Esc held while the picture renders: the stop question, "中止": the output's failure, the
+  // file that was there untouched and no backup of it.
+  bool stopped = false;
+  for (int attempt = 0; attempt < 4 && !stopped; ++attempt) {
+    dialog = openOutputDialog();
+    ASSERT_NE(dialog, nullptr);
+    outputAsJpeg(dialog, "pano.jpg");
+    answerOverwrite();
+    HWND question = nullptr;
+    for (int press = 0; press < 20 && !question; ++press) {
+      driver::DisplayInput("keydown Escape sleep 0.4 keyup Escape");
+      driver::WaitUntil([&] {
+        question = mosaro.FindWindow("#32770", "Mosarine");
+        if (question && !GetDlgItem(question, IDC_STOP_QUESTION_TEXT)) question = nullptr;
+        return question != nullptr || mosaro.FindWindow("#32770", "JPEG 保存オプション") != nullptr;
+      }, 1000);
+      if (mosaro.FindWindow("#32770", "JPEG 保存オプション")) break;
+    }
+    if (!question) {
+      // The render ended before a press was seen: the options are cancelled, and again.
+      if (HWND late = mosaro.FindWindow("#32770", "JPEG 保存オプション")) driver::ClickButton(late, IDCANCEL);
+      dismissFailure();
+      continue;
+    }
+    EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
+              "出力画像の作成にはしばらく時間がかかります。\n出力画像の作成を続けますか？");
+    driver::Shot::OfWindow(question).Save("mosaro-output-stop-question");
+    driver::ClickButton(question, IDOK);
+    EXPECT_NE(dismissFailure().find("出力画像を作成できませんでした。"), std::string::npos);
+    stopped = true;
+  }
+  EXPECT_TRUE(stopped);
+  {
+    std::ifstream j(jpeg, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(j), {}) == written);
+  }
+  EXPECT_EQ(GetFileAttributesA((registered + "\\pano.$pg").c_str()), INVALID_FILE_ATTRIBUTES);
+
   // The bar between the picture and the settings dragged 40 to the left: the picture's
   // column narrows, and its width is what the settings file keeps.
   HWND pictureView = GetParent(Item(frame, 203));
@@ -717,7 +852,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   EXPECT_EQ(std::sscanf(ReadIni(ini, "WindowPlacement").c_str(), "%d:%d:%d:%d:%d:%d", &v[0], &v[1], &v[2], &v[3],
                         &v[4], &v[5]),
             6);
-  EXPECT_EQ(ReadIni(ini, "SaveExt"), "bmp");
+  EXPECT_EQ(ReadIni(ini, "SaveExt"), "jpg");
   EXPECT_EQ(ReadIni(ini, "SplitterCurW"), std::to_string(viewAfter.right - viewAfter.left));
   EXPECT_EQ(ReadIni(ini, "SplitterMinW"), "0");
   EXPECT_EQ(ReadIni(ini, "PathHistory2"), "-");

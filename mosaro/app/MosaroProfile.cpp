@@ -132,12 +132,12 @@ std::vector<std::string> MosaroProfile::ReadHistory() const {
   for (int i = 5; i >= 1; --i) {
     std::string key = "PathHistory" + std::to_string(i);
     std::string s = ReadString(key.c_str(), "-");
-    if (!s.empty() && s != "-") AddToHistory(history, s);
+    if (!s.empty() && s != "-") AddFolderToHistory(history, s);
   }
   return history;
 }
 
-void MosaroProfile::AddToHistory(std::vector<std::string>& history, const std::string& path) {
+void MosaroProfile::AddFolderToHistory(std::vector<std::string>& history, const std::string& path) {
   std::string folder = LowerSingleBytes(FolderOf(path).empty() ? path : FolderOf(path));
   history.erase(std::remove(history.begin(), history.end(), folder), history.end());
   history.insert(history.begin(), folder);

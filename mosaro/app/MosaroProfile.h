@@ -33,7 +33,7 @@ class MosaroProfile {
   // Folder history, most recent first, at most 10 in memory and 5 in the file ("-" marks
   // an empty slot).
   std::vector<std::string> ReadHistory() const;
-  static void AddToHistory(std::vector<std::string>& history, const std::string& path);
+  static void AddFolderToHistory(std::vector<std::string>& history, const std::string& path);
   void WriteHistory(const std::vector<std::string>& history) const;
 
   // The folders and extensions used last, kept in memory from the first use on (read from

@@ -35,6 +35,13 @@ UINT HelpBoxType(UINT type) {
   return (type & MB_ICONMASK) == 0 && plain ? type | MB_ICONEXCLAMATION : type;
 }
 
+int IsBreakKeyDown(KeyStateReader read) {
+  if (!read) read = [](int key) { return ::GetAsyncKeyState(key); };
+  for (int key : {VK_LBUTTON, VK_ESCAPE, VK_RETURN})
+    if (read(key) & 0x8000) return 1;
+  return 0;
+}
+
 int SaveFilterIndexOf(const std::string& filter, const std::string& extension) {
   if (extension.empty()) return 1;
   int bars = 0;

@@ -23,6 +23,12 @@ int SaveFilterIndexOf(const std::string& filter, const std::string& extension);
 // has no icon and its buttons are OK, OK/Cancel, Yes/No/Cancel or Yes/No.
 UINT HelpBoxType(UINT type);
 
+// Whether the user asks a running step to break off: the left button, Esc or Enter held
+// down now (a press already let go, here or in another program, does not count). The
+// reader answers the key state as the system's asynchronous key state does.
+using KeyStateReader = SHORT (*)(int virtualKey);
+int IsBreakKeyDown(KeyStateReader read = nullptr);
+
 // The message for a photo that could not be read: its path, a line break and the failure,
 // at most 515 bytes, cut before a character that would not fit whole.
 std::string PhotoFailureMessage(const std::string& path, const std::string& failure);

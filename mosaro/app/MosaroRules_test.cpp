@@ -84,6 +84,24 @@ TEST(MosaroRules, AHelpBoxWithoutAnIconGetsTheExclamation) {
   for (const auto& c : cases) EXPECT_EQ(HelpBoxType(c.type), c.shown) << std::hex << c.type;
 }
 
+// A step breaks off for the left button, Esc or Enter held down now; a press let go
+// before (the low bit alone) and other keys do not count.
+TEST(MosaroRules, TheBreakKeysAreTheLeftButtonEscAndEnterHeld) {
+  static int down;
+  static SHORT state;
+  const struct {
+    int key;
+    SHORT state;
+    int breaks;
+  } rows[] = {{VK_LBUTTON, SHORT(0x8000), 1}, {VK_ESCAPE, SHORT(0x8001), 1}, {VK_RETURN, SHORT(0x8000), 1},
+              {VK_ESCAPE, 0x0001, 0},         {VK_SPACE, SHORT(0x8000), 0},  {0, 0, 0}};
+  for (const auto& row : rows) {
+    down = row.key;
+    state = row.state;
+    EXPECT_EQ(IsBreakKeyDown([](int key) { return key == down ? state : SHORT(0); }), row.breaks) << row.key;
+  }
+}
+
 TEST(MosaroRules, AspectAndRegisteredSize) {
   EXPECT_TRUE(SameAspect(4, 3, 300, 400));
   EXPECT_FALSE(SameAspect(4, 3, 400, 301));
@@ -167,9 +185,9 @@ TEST(MosaroRules, BackupNameNeverEqualsTheTarget) {
 
 TEST(MosaroRules, FolderHistoryMostRecentFirstWithoutDuplicates) {
   std::vector<std::string> h;
-  MosaroProfile::AddToHistory(h, "C:\\B\\x.jpg");
-  MosaroProfile::AddToHistory(h, "c:\\a\\y.jpg");
-  MosaroProfile::AddToHistory(h, "C:\\b\\z.jpg");
+  MosaroProfile::AddFolderToHistory(h, "C:\\B\\x.jpg");
+  MosaroProfile::AddFolderToHistory(h, "c:\\a\\y.jpg");
+  MosaroProfile::AddFolderToHistory(h, "C:\\b\\z.jpg");
   ASSERT_EQ(h.size(), 2u);
   EXPECT_EQ(h[0], "c:\\b\\");
   EXPECT_EQ(h[1], "c:\\a\\");

@@ -1,5 +1,5 @@
 // The save dialog "ﾌｧｲﾙへ出力" of the output stage: the platform's file dialog with the
-// program's part below it (template 170): the folder history, a title for the formats that
+// program's part below it (template 5011): the folder history, a title for the formats that
 // store one, the jump to the album's registered folders and Help. The typed name follows
 // the chosen file type's extension.
 #pragma once

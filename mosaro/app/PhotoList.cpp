@@ -14,7 +14,7 @@ namespace {
 // Sorting hands the comparator the items' ids.
 class ByPhotoId : public TItemComparator {
  public:
-  ByPhotoId(MosaroDoc& doc, int column, bool descending) : doc_(doc), column_(column), descending_(descending) {}
+  ByPhotoId(CMosaroDoc& doc, int column, bool descending) : doc_(doc), column_(column), descending_(descending) {}
   int Compare(LPARAM a, LPARAM b, LPARAM) const override {
     int r;
     if (column_ == CPhotoListCtrl::kRegistrationOrder) {
@@ -28,7 +28,7 @@ class ByPhotoId : public TItemComparator {
   }
 
  private:
-  MosaroDoc& doc_;
+  CMosaroDoc& doc_;
   int column_;
   bool descending_;
 };
@@ -80,7 +80,7 @@ int CPhotoListCtrl::ComparePhotos(const CKpic* a, const CKpic* b, int column) {
   return r;
 }
 
-bool CPhotoListCtrl::Bind(MosaroDoc& doc) {
+bool CPhotoListCtrl::Bind(CMosaroDoc& doc) {
   doc_ = &doc;
   ::SetWindowLongPtrA(HWindow, GWL_STYLE, ::GetWindowLongPtrA(HWindow, GWL_STYLE) | LVS_AUTOARRANGE);
   SetExtendedStyle(LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);

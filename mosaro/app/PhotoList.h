@@ -6,7 +6,7 @@
 #pragma once
 #include <windows.h>
 
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/docview/CCtrls.h"
 
@@ -22,7 +22,7 @@ class CPhotoListCtrl : public CListCtrl {
 
   // Sets the list up over the document's photos with the document's settings; false when
   // the drawing DCs cannot be made.
-  bool Bind(MosaroDoc& doc);
+  bool Bind(CMosaroDoc& doc);
   bool AddPhotoItem(int photoIndex);
   bool DeletePhotoItem(int photoIndex);
   // Selects and focuses the photo's item; negative when it has none.
@@ -56,7 +56,7 @@ class CPhotoListCtrl : public CListCtrl {
   void CleanupWindow() override;
 
  private:
-  MosaroDoc* doc_ = nullptr;
+  CMosaroDoc* doc_ = nullptr;
   ScopedCreateDC work1_, work2_;
   ScopedImageList large_, small_;
   int sortColumn_ = kRegistrationOrder;

@@ -68,7 +68,7 @@ TEST(PhotoList, ColumnsOfANewListAndSortingByAHeaderClick) {
     _utimbuf when = {p.time, p.time};
     ASSERT_EQ(_utime(paths.back().c_str(), &when), 0);
   }
-  MosaroDoc doc;
+  CMosaroDoc doc;
   ASSERT_EQ(doc.RegisterPhotos(paths), 3);
   Host host;
   ASSERT_TRUE(host.Create());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 #include "mosaro/engine/VkCore.h"
 #include "platform/testing/BmpFile.h"
 #include "platform/testing/SuiteTest.h"
@@ -19,7 +19,7 @@ namespace {
 
 // Registers one 64 × 48 picture a colour and places them side by side at focal length 64:
 // photo i is turned by yaws[i], its pixels map onto the composition one to one at its centre.
-void PlacePhotos(MosaroDoc& doc, const suitetest::TempFolder& folder, const std::vector<COLORREF>& colours,
+void PlacePhotos(CMosaroDoc& doc, const suitetest::TempFolder& folder, const std::vector<COLORREF>& colours,
                  const std::vector<double>& yaws) {
   std::vector<std::string> paths;
   for (size_t i = 0; i < colours.size(); ++i) {
@@ -50,7 +50,7 @@ int Draw(PictureBuffer& b, CVkompWrap& e) {
 TEST(PictureBuffer, OverlapsTintAndBrightening) {
   _controlfp(_MCW_EM, _MCW_EM);
   suitetest::TempFolder folder("picturebuffer");
-  MosaroDoc doc;
+  CMosaroDoc doc;
   // Red at the centre, green a quarter photo to the right.
   ASSERT_NO_FATAL_FAILURE(PlacePhotos(doc, folder, {RGB(255, 0, 0), RGB(0, 255, 0)}, {0.0, std::atan(16.0 / 64)}));
   CVkompWrap& e = doc.Engine();
@@ -95,7 +95,7 @@ TEST(PictureBuffer, OverlapsTintAndBrightening) {
 TEST(PictureBuffer, EdgeBrighteningGrowsWithTheCubeOfTheDistance) {
   _controlfp(_MCW_EM, _MCW_EM);
   suitetest::TempFolder folder("picturebright");
-  MosaroDoc doc;
+  CMosaroDoc doc;
   ASSERT_NO_FATAL_FAILURE(PlacePhotos(doc, folder, {RGB(100, 100, 100)}, {0.0}));
   CVkompWrap& e = doc.Engine();
   PictureBuffer b;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "mosaro/app/MosaroFrame.h"
+#include "mosaro/app/CMainFrame.h"
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroRules.h"
 #include "platform/classlib/TXOwl.h"
@@ -60,10 +60,10 @@ END_RESPONSE_TABLE;
 
 void CBaseFormView::OnInitialUpdate() {
   CFormView::OnInitialUpdate();
-  m_pDoc = dynamic_cast<MosaroDoc*>(GetDocument());
+  m_pDoc = dynamic_cast<CMosaroDoc*>(GetDocument());
 }
 
-MosaroFrame* CBaseFormView::Frame() const { return dynamic_cast<MosaroFrame*>(GetParentFrame()); }
+CMainFrame* CBaseFormView::Frame() const { return dynamic_cast<CMainFrame*>(GetParentFrame()); }
 
 bool CBaseFormView::EvEraseBkgnd(HDC dc) {
   RECT client;
@@ -483,7 +483,7 @@ void COutputFormView::CeShapeEllipse(TCommandEnabler& ce) { ce.SetCheck(CheckedI
 
 void COutputFormView::CmOutputToFile() {
   ApplyOutputSize();
-  if (MosaroFrame* frame = Frame()) frame->OutputToFile();
+  if (CMainFrame* frame = Frame()) frame->OutputToFile();
 }
 
 }  // namespace mosaro

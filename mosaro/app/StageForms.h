@@ -8,14 +8,14 @@
 #include <windows.h>
 
 #include "mosaro/app/FormToolBar.h"
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 #include "mosaro/app/PhotoList.h"
 #include "mosaro/app/ValueControls.h"
 #include "platform/classlib/docview/CFormView.h"
 
 namespace mosaro {
 
-class MosaroFrame;
+class CMainFrame;
 
 class CBaseFormView : public CFormView {
   DOCVIEW_DECLARE_DYNAMIC(CBaseFormView)
@@ -24,8 +24,8 @@ class CBaseFormView : public CFormView {
 
  protected:
   explicit CBaseFormView(UINT templateId) : CFormView(templateId) {}
-  MosaroDoc* m_pDoc = nullptr;
-  MosaroFrame* Frame() const;
+  CMosaroDoc* m_pDoc = nullptr;
+  CMainFrame* Frame() const;
   // Makes a bar of the form: its picture and button sizes where given (else the small
   // ones), its pictures from the bitmap of the bar's id, its buttons, and places it over the
   // placeholder `buttons` button widths wide and a button high plus extraHeight (it stays

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 #include "platform/classlib/docview/CFrameWnd.h"
 #include "mosaro/app/MosaroIds.h"
 #include "platform/classlib/TXOwl.h"
@@ -78,7 +78,7 @@ BOOL CMosaroBaseView::Create(TWindow* parent, UINT id, const RECT& rect, CCreate
   return CView::Create(parent, id, rect, context);
 }
 
-MosaroDoc* CMosaroBaseView::Doc() const { return dynamic_cast<MosaroDoc*>(GetDocument()); }
+CMosaroDoc* CMosaroBaseView::Doc() const { return dynamic_cast<CMosaroDoc*>(GetDocument()); }
 
 void CMosaroBaseView::SetupWindow() {
   CView::SetupWindow();
@@ -185,7 +185,7 @@ void CMosaroLayoutView::OnUpdate(CView*, LPARAM hint, CObject*) {
   switch (hint & 0xFFFF) {
     case 37:
       // The grid draws at once: no idle work is due here.
-      if (MosaroDoc* doc = Doc()) doc->SetIdleWork(0);
+      if (CMosaroDoc* doc = Doc()) doc->SetIdleWork(0);
       break;
     case 15:
       // Photos registered: the grid shows them as large as the window allows.
@@ -274,7 +274,7 @@ LRESULT CMosaroPictureView::EvContextMenu(WPARAM, LPARAM lp) {
 }
 
 std::string CMosaroPictureView::HintPath() const {
-  MosaroDoc* doc = Doc();
+  CMosaroDoc* doc = Doc();
   return doc ? doc->CurrentPhotoPath() : std::string();
 }
 
@@ -319,7 +319,7 @@ TWindow* CMosaroCompoView::MakeContent() {
 
 void CMosaroCompoView::OnUpdate(CView*, LPARAM hint, CObject*) {
   const int kind = static_cast<int>(hint & 0xFFFF);
-  MosaroDoc* doc = Doc();
+  CMosaroDoc* doc = Doc();
   if (!picture_ || !picture_->HWindow || !doc || kind > 50 || CommonHint(kind, *picture_)) return;
   switch (kind) {
     case 5:  // the method: a new picture, the output frame fitted to it
@@ -355,7 +355,7 @@ TWindow* CMosaroOutputView::MakeContent() {
 
 void CMosaroOutputView::OnUpdate(CView*, LPARAM hint, CObject*) {
   const int kind = static_cast<int>(hint & 0xFFFF);
-  MosaroDoc* doc = Doc();
+  CMosaroDoc* doc = Doc();
   // Queued photos are drawn by the idle steps here, not at once as the engine asks (50).
   if (!area_ || !area_->HWindow || !doc || kind > 37 || CommonHint(kind, *area_)) return;
   switch (kind) {

@@ -17,7 +17,7 @@
 
 namespace mosaro {
 
-class MosaroDoc;
+class CMosaroDoc;
 
 // Ids of the picture windows below the views' tool bars, and of the bars (their bitmaps
 // carry the same numbers).
@@ -92,7 +92,7 @@ class CMosaroBaseView : public CView {
   // The content window, made before the tool bar; and the tool bar.
   virtual TWindow* MakeContent() = 0;
   virtual CMosaroBaseTBCtrl* MakeToolBar() = 0;
-  MosaroDoc* Doc() const;
+  CMosaroDoc* Doc() const;
   // Menu 168's submenu at the screen point (the content window's corner from the menu key),
   // owned by the main window, its items enabled as this view's commands are; the command
   // chosen goes to this view.

@@ -1,6 +1,9 @@
 #include "mosaro/app/XtndHost.h"
 
+#include <cstring>
+
 #include "albumbase/PhxException.h"
+#include "albumconverters/ImageFileOps.h"
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroRules.h"
 #include "albumconverters/QrpConverter.h"
@@ -104,6 +107,20 @@ uint32_t XtndGetFormatFlags(int index) {
   XTDProc* format = ProgramFormats().At(index);
   if (!format) return 0;
   return format->Info().flags ? format->Info().flags : 0x103001f;
+}
+
+void XtndWriteImage(XTDList& formats, const std::string& path, const std::string& title, const ImageRecord& picture,
+                    int option, XTNDProgressProc progress, HWND owner) {
+  char titleBuffer[64] = {};
+  std::memcpy(titleBuffer, title.data(), sjis::WholeCharsLength(title.data(), title.size(), sizeof titleBuffer - 1));
+  uint32_t options = 0;
+  WriteImageFileEx(formats, path.c_str(), title.empty() ? nullptr : titleBuffer, picture, &options, option, progress,
+                   owner);
+}
+
+void XtndWriteImage(const std::string& path, const std::string& title, const ImageRecord& picture, int option,
+                    XTNDProgressProc progress, HWND owner) {
+  XtndWriteImage(ProgramFormats(), path, title, picture, option, progress, owner);
 }
 
 }  // namespace mosaro

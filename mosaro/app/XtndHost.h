@@ -8,6 +8,7 @@
 #include <string>
 
 #include "albumconverters/XTDList.h"
+#include "albumpicture/ImageRecord.h"
 #include "albumpicture/ImagingError.h"
 
 namespace mosaro {
@@ -49,5 +50,13 @@ std::string XtndGetSaveFilter();
 int XtndFindFormatIndex(const std::string& path);
 // The format's flags (0 read as 0x103001f); 0 for no such format.
 uint32_t XtndGetFormatFlags(int index);
+// Writes the picture through the format of the path's extension. The writer may copy the
+// whole 64 bytes of a title: it gets a zeroed buffer of that size, or none for an empty
+// title (the host then gives one of its own). With option 1 a format with options asks
+// for them first. Failures pass on (a cancel in the options as ImagingCancel).
+void XtndWriteImage(XTDList& formats, const std::string& path, const std::string& title, const ImageRecord& picture,
+                    int option, XTNDProgressProc progress, HWND owner);
+void XtndWriteImage(const std::string& path, const std::string& title, const ImageRecord& picture, int option,
+                    XTNDProgressProc progress, HWND owner);
 
 }  // namespace mosaro

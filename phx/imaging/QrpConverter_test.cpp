@@ -319,7 +319,7 @@ TEST_F(QrpTest, DamagedFilesAreRefused) {
     unsigned message;
   } cases[] = {
       {"rows shorter than the width", 5, 63, kMsgNotThisFormat},
-      {"rows longer than the host's rows", 5, 68, kMsgNotThisFormat},
+      {"longer rows than the data holds", 5, 4000, kMsgReadFailed},
       {"bits that do not fit the kind", 6, 24, kMsgNotThisFormat},
       {"unknown compression", 8, 2, kMsgNotThisFormat},
       {"end code too early", 1, 65, kMsgReadFailed},
@@ -354,6 +354,40 @@ TEST_F(QrpTest, DamagedFilesAreRefused) {
   char title[256] = "unchanged";
   EXPECT_EQ(unsigned(kMsgNotThisFormat), MessageOfRead(Path("head.qrp"), title));
   EXPECT_STREQ("unchanged", title);
+}
+
+// Stored rows wider than the picture's own are read whole, each into the record's row: the
+// picture reads back equal to the rows' first bytes, raw or as one LZW stream.
+TEST_F(QrpTest, WiderStoredRowsReadIntoTheRecordsRows) {
+  const struct {
+    uint32_t width, kind, bits, stored, compression;
+  } rows[] = {{64, 3, 8, 68, 0}, {5, 2, 24, 20, 0}, {5, 2, 24, 23, 1}};
+  for (const auto& row : rows) {
+    const uint32_t height = 6, need = (row.width * row.bits + 7) / 8;
+    Bytes plane(size_t(row.stored) * height);
+    for (size_t i = 0; i < plane.size(); ++i) plane[i] = uint8_t(i % row.stored < need ? i * 5 + 1 : 0xEE);
+    Bytes body;
+    if (row.compression == 0) {
+      body = plane;
+    } else {
+      std::vector<int> codes = {256};
+      for (size_t i = 0; i < plane.size(); ++i) codes.push_back(plane[i]);
+      codes.push_back(257);
+      body = Codes(codes);
+    }
+    uint32_t h[17] = {row.width, height, 72, 72, row.kind, row.stored, row.bits, row.kind == 3 ? 256u : 0u, row.compression,
+                      uint32_t(body.size()), 0, 0, 0, 0, 0, 4, 0};
+    const Bytes f = HandMade(h, body);
+    suitetest::WriteAll(Path("wide.qrp"), f.data(), f.size());
+    ImageRecord r;
+    ClearImage(r);
+    ReadImageFile(list, Path("wide.qrp").c_str(), nullptr, r, 0, nullptr, nullptr);
+    ASSERT_EQ(uint32_t(r.width), row.width) << row.stored;
+    for (uint32_t y = 0; y < height; ++y)
+      EXPECT_EQ(0, std::memcmp(r.pixels + size_t(y) * r.rowBytes, &plane[size_t(y) * row.stored], need))
+          << row.stored << " row " << y;
+    FreeImage(r);
+  }
 }
 
 // The retouch program's layered file (three layers, two stored masks, a text layer): the

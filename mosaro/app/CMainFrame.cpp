@@ -1,4 +1,4 @@
-#include "mosaro/app/MosaroFrame.h"
+#include "mosaro/app/CMainFrame.h"
 
 #include <commctrl.h>
 
@@ -10,6 +10,7 @@
 #include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/OutputFileDialog.h"
+#include "mosaro/app/StepProgressDialog.h"
 #include "mosaro/app/XtndHost.h"
 #include "albumpicture/ImagingError.h"
 #include "albumconverters/XTDList.h"
@@ -31,14 +32,6 @@ const int kHelpContext = 9371;
 
 std::string HelpFilePath() { return MosaroProfile::Program().ProgramFolder() + "\\PHX.HLP"; }
 
-// The help file is the album program's; it may not be installed.
-void OpenHelp(HWND owner, UINT context, const char* window) {
-  std::string file = HelpFilePath();
-  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  if (window) file += std::string(">") + window;
-  WinHelpA(owner, file.c_str(), HELP_CONTEXT, context);
-}
-
 // The Help button of a message box: the help file's window "PROC1", owned by the main
 // window (nothing without one).
 void HelpButton(DWORD context) {
@@ -50,7 +43,13 @@ void HelpButton(DWORD context) {
 
 }  // namespace
 
-bool MosaroFrame::addingStopped_ = false;
+// The help file is the album program's; it may not be installed.
+void OpenHelp(HWND owner, UINT context, const char* window) {
+  std::string file = HelpFilePath();
+  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (window) file += std::string(">") + window;
+  WinHelpA(owner, file.c_str(), HELP_CONTEXT, context);
+}
 
 namespace {
 
@@ -84,7 +83,7 @@ class CStopQuestionDialog : public CDialog {
 
 }  // namespace
 
-void MosaroFrame::ShowProgress(const std::string& text) {
+void CMainFrame::ShowProgress(const std::string& text) {
   HideProgress();
   auto* window = new CProgressWindow(this);
   try {
@@ -107,14 +106,14 @@ void MosaroFrame::ShowProgress(const std::string& text) {
   ::UpdateWindow(progress_);
 }
 
-void MosaroFrame::HideProgress() {
+void CMainFrame::HideProgress() {
   delete progressWindow_;
   progressWindow_ = nullptr;
   progress_ = nullptr;
 }
 
 // At the owner's bottom right, above its status bar, within the work area.
-void MosaroFrame::PlaceProgress() {
+void CMainFrame::PlaceProgress() {
   RECT w, o, work;
   ::GetWindowRect(progress_, &w);
   ::GetWindowRect(HWindow, &o);
@@ -129,7 +128,7 @@ void MosaroFrame::PlaceProgress() {
   ::SetWindowPos(progress_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool MosaroFrame::IsStopRequest(int key) const {
+bool CMainFrame::IsStopRequest(int key) const {
   if (!progress_) return false;
   // Only while one of this program's windows is in front: keys meant for another
   // program stop nothing here.
@@ -145,31 +144,21 @@ bool MosaroFrame::IsStopRequest(int key) const {
   return PtInRect(&stop, p) != 0;
 }
 
-bool MosaroFrame::AskStop(const std::string& question) {
+bool CMainFrame::AskStop(const std::string& question) {
   CStopQuestionDialog dialog(this, question);
   return dialog.DoModal() == IDOK;
 }
 
-INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
-  if (msg == WM_INITDIALOG) return TRUE;
-  if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
-    addingStopped_ = true;
-    ::EnableWindow(::GetDlgItem(dialog, IDCANCEL), FALSE);
-    return TRUE;
-  }
-  return FALSE;
-}
-
-DEFINE_RESPONSE_TABLE1(MosaroFrame, CFrameWnd)
+DEFINE_RESPONSE_TABLE1(CMainFrame, CFrameWnd)
   EV_WM_SIZE,
   EV_COMMAND(ID_OUTPUT_TO_FILE, CmOutputToFile),
   EV_COMMAND(ID_HELP_PROC, CmHelp),
   EV_COMMAND(ID_APP_EXIT, CmExitProgram),
 END_RESPONSE_TABLE;
 
-DOCVIEW_IMPLEMENT_DYNCREATE(MosaroFrame, CFrameWnd)
+DOCVIEW_IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
-MosaroFrame::MosaroFrame() : TWindow(static_cast<TWindow*>(nullptr), "Mosarine"), TFrameWindow(nullptr, "Mosarine") {
+CMainFrame::CMainFrame() : TWindow(static_cast<TWindow*>(nullptr), "Mosarine"), TFrameWindow(nullptr, "Mosarine") {
   Attr.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   Attr.X = CW_USEDEFAULT;
   Attr.Y = CW_USEDEFAULT;
@@ -177,7 +166,7 @@ MosaroFrame::MosaroFrame() : TWindow(static_cast<TWindow*>(nullptr), "Mosarine")
   Attr.H = 720;
 }
 
-MosaroFrame::MosaroFrame(MosaroDoc& doc) : MosaroFrame() {
+CMainFrame::CMainFrame(CMosaroDoc& doc) : CMainFrame() {
   AssignMenu(IDR_MOSARO);
   Attr.AccelTable = IDR_MOSARO;
   // The caller's document outlives the frame's views.
@@ -185,10 +174,10 @@ MosaroFrame::MosaroFrame(MosaroDoc& doc) : MosaroFrame() {
   BindDocument(doc);
 }
 
-BOOL MosaroFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
+BOOL CMainFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
   // The template's document, or the caller's.
   if (context)
-    if (auto* doc = dynamic_cast<MosaroDoc*>(context->m_pCurrentDoc)) BindDocument(*doc);
+    if (auto* doc = dynamic_cast<CMosaroDoc*>(context->m_pCurrentDoc)) BindDocument(*doc);
   if (!doc_) return FALSE;
   CCreateContext own;
   own.m_pCurrentDoc = doc_;
@@ -201,7 +190,7 @@ BOOL MosaroFrame::OnCreateClient(CREATESTRUCTA*, CCreateContext* context) {
   return TRUE;
 }
 
-void MosaroFrame::ReplacePane(int row, int column, const CRuntimeClass* viewClass) {
+void CMainFrame::ReplacePane(int row, int column, const CRuntimeClass* viewClass) {
   auto* old = dynamic_cast<CView*>(splitter_ ? splitter_->GetPane(row, column) : nullptr);
   if (!old || !viewClass || old->GetRuntimeClass() == viewClass) return;
   RECT place;
@@ -229,45 +218,44 @@ void MosaroFrame::ReplacePane(int row, int column, const CRuntimeClass* viewClas
   view->SendMessage(WM_INITIALUPDATE);
 }
 
-void MosaroFrame::ActivateFrame(int cmdShow) {
+void CMainFrame::ActivateFrame(int cmdShow) {
   // Where it was last closed, else normally.
   if (!LoadPlacement()) ShowWindow(cmdShow == -1 ? SW_SHOW : cmdShow);
   ::UpdateWindow(HWindow);
 }
 
-void MosaroFrame::BindDocument(MosaroDoc& doc) {
+void CMainFrame::BindDocument(CMosaroDoc& doc) {
   doc_ = &doc;
   doc_->ui.messageBox = [this](const std::string& text, UINT type) { return ShowMessage(text, type); };
-  doc_->ui.helpBox = [this](const std::string& text, UINT type) { return ShowHelpMessage(text, type); };
+  doc_->ui.helpBox = [this](const std::string& text, UINT type) { return ShowHelpMessageBox(text, type); };
   doc_->ui.statusText = [this](const std::string& text) { SetStatus(text); };
   doc_->ui.update = [this](int hint) { OnHint(hint); };
   doc_->ui.addingBegin = [this](int n) {
-    adding_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_REGISTERING), HWindow, AddingProc, 0);
-    addingStopped_ = false;
-    ::SendDlgItemMessageA(adding_, IDC_REGISTERING_BAR, PBM_SETRANGE32, 0, n);
+    delete adding_;
+    adding_ = new CStepProgressDialog(this);
+    char caption[128] = {};
+    ::LoadStringA(::GetModuleHandleA(nullptr), IDS_REGISTERING, caption, sizeof caption);
+    adding_->SetCaption(caption);
+    adding_->SetRange(0, n);
+    try {
+      adding_->Create();
+      adding_->ShowWindow(SW_SHOW);
+    } catch (const TXOwl&) {
+    }
   };
   doc_->ui.addingStep = [this](const std::string& text, int done) {
-    ::SetDlgItemTextA(adding_, IDC_REGISTERING_TEXT, text.c_str());
-    ::SendDlgItemMessageA(adding_, IDC_REGISTERING_BAR, PBM_SETPOS, done, 0);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      if (!IsDialogMessageA(adding_, &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
-    }
-    return addingStopped_;
+    if (!adding_) return false;
+    adding_->SetText(text);
+    adding_->SetPosition(done);
+    return adding_->PumpAndCheckStop();
   };
   doc_->ui.addingEnd = [this] {
-    if (adding_) DestroyWindow(adding_);
+    delete adding_;
     adding_ = nullptr;
   };
   doc_->ui.setStage = [this](int stage) { SwitchStage(stage); };
   doc_->ui.owner = [this] { return HWindow; };
+  doc_->ui.beep = [] { ::MessageBeep(MB_OK); };
   doc_->ui.progressShow = [this](const std::string& text) { ShowProgress(text); };
   doc_->ui.progressHide = [this] { HideProgress(); };
   doc_->ui.progressSet = [this](int position) {
@@ -286,13 +274,13 @@ void MosaroFrame::BindDocument(MosaroDoc& doc) {
   };
 }
 
-void MosaroFrame::GetWindowClass(WNDCLASSA& wc) {
+void CMainFrame::GetWindowClass(WNDCLASSA& wc) {
   TFrameWindow::GetWindowClass(wc);
   wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MOSARO));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
 }
 
-void MosaroFrame::SetupWindow() {
+void CMainFrame::SetupWindow() {
   CFrameWnd::SetupWindow();
   // (a depth that could not be read is left to the picture's own failure)
   if (LoadSharedCursors(HWindow) && !CheckScreenDepth(ScreenDepth())) return;
@@ -309,7 +297,7 @@ void MosaroFrame::SetupWindow() {
   SetStatus(std::string());
 }
 
-void MosaroFrame::RecalcLayout(BOOL) {
+void CMainFrame::RecalcLayout(BOOL) {
   if (!status_) return;
   ::SendMessageA(status_, WM_SIZE, 0, 0);
   RECT c;
@@ -329,18 +317,18 @@ void MosaroFrame::RecalcLayout(BOOL) {
     ::MoveWindow(splitter_->HWindow, 0, top, c.right, std::max(0L, c.bottom - top - (s.bottom - s.top)), TRUE);
 }
 
-void MosaroFrame::EvSize(UINT sizeType, const TSize& size) {
+void CMainFrame::EvSize(UINT sizeType, const TSize& size) {
   TFrameWindow::EvSize(sizeType, size);
   RecalcLayout();
 }
 
-void MosaroFrame::ShowStageControls(bool prompt) {
+void CMainFrame::ShowStageControls(bool prompt) {
   for (size_t i = 0; i < 3 && stageBar_; ++i)
     stageBar_->SendMessage(TB_CHECKBUTTON, ID_STAGE_LAYOUT + i, MAKELONG(static_cast<int>(i) == doc_->Stage(), 0));
   if (prompt) SetStatus(std::string());
 }
 
-bool MosaroFrame::CheckScreenDepth(int bitsPerPixel) {
+bool CMainFrame::CheckScreenDepth(int bitsPerPixel) {
   if (bitsPerPixel >= 16) return true;
   if (doc_->ui.messageBox)
     doc_->ui.messageBox("ディスプレイの色の設定が、16または24ビットカラーのモードではありません。\n"
@@ -350,7 +338,7 @@ bool MosaroFrame::CheckScreenDepth(int bitsPerPixel) {
   return false;
 }
 
-void MosaroFrame::SetStatus(const std::string& text) {
+void CMainFrame::SetStatus(const std::string& text) {
   if (!status_) return;
   statusBar_->SetStagePrompt(doc_->Stage() == 0   ? IDS_PROMPT_LAYOUT
                              : doc_->Stage() == 1 ? IDS_PROMPT_COMPOSE
@@ -358,7 +346,7 @@ void MosaroFrame::SetStatus(const std::string& text) {
   statusBar_->SetText(text.empty() ? statusBar_->IdleText() : text);
 }
 
-void MosaroFrame::OnHint(int hint) {
+void CMainFrame::OnHint(int hint) {
   const int kind = hint & 0xFFFF;
   // The stage changed: its own views in the panes (the pictures hear of the rest).
   if (!HWindow) return;
@@ -380,15 +368,15 @@ void MosaroFrame::OnHint(int hint) {
   }
 }
 
-int MosaroFrame::ShowMessage(const std::string& text, UINT type) {
+int CMainFrame::ShowMessage(const std::string& text, UINT type) {
   return ::MessageBoxA(HWindow, text.c_str(), kApplicationName, type);
 }
 
-int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
+int CMainFrame::ShowHelpMessageBox(const std::string& text, UINT type) {
   return AfxMessageBox(text.c_str(), HelpBoxType(type) | MB_HELP, kHelpContext, HWindow, HelpButton);
 }
 
-BOOL MosaroFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
   if (CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
   if (!doc_) return FALSE;
   CView* active = GetActiveView();
@@ -403,7 +391,7 @@ BOOL MosaroFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* h
 
 // ---- commands -----------------------------------------------------------------------------
 
-void MosaroFrame::SwitchStage(int stage) {
+void CMainFrame::SwitchStage(int stage) {
   if (stage == doc_->Stage()) {
     ShowStageControls(false);
     return;
@@ -412,60 +400,25 @@ void MosaroFrame::SwitchStage(int stage) {
   doc_->SetStage(stage);
 }
 
-void MosaroFrame::CmOutputToFile() {
+void CMainFrame::CmOutputToFile() {
   // From the menu route: the long side typed in the output form counts first.
   if (auto* form = dynamic_cast<COutputFormView*>(splitter_ ? splitter_->GetPane(0, 1) : nullptr)) form->ApplyOutputSize();
   OutputToFile();
 }
 
-void MosaroFrame::OutputToFile() {
-  if (!doc_->HasFixedPhoto()) return;
-  MosaroProfile& profile = MosaroProfile::Program();
-  std::vector<std::string>& history = profile.History();
-  const std::string filter = XtndGetSaveFilter();
-  const std::string ext = profile.GetSaveExt();
-  // The last name and title chosen are offered again (both empty at first).
-  COutputFileDialog dialog(this, ext, lastOutputName_, filter, profile.GetSavePath(),
-                           SaveFilterIndexOf(filter, ext), history,
-                           [](HWND owner) { OpenHelp(owner, 9169, "PROC1"); });
-  dialog.SetTitle(lastOutputTitle_);
-  if (dialog.DoModal() != IDOK) return;
-  std::string path = dialog.GetPathName();
-  const std::string file = FileNameOf(path);
-  const size_t dot = file.rfind('.');
-  if (dot != std::string::npos) {
-    const size_t at = path.size() - (file.size() - dot);
-    CharLowerBuffA(&path[at], static_cast<DWORD>(path.size() - at));
-  }
-  MosaroProfile::AddToHistory(history, path);
-  profile.RememberSaveFile(path);
-  lastOutputName_ = FileNameOf(path);
-  lastOutputTitle_ = dialog.Title();
-  CWaitCursor wait;
-  SetStatus("出力画像ファイルを作成中です。しばらくお待ちください。");
-  try {
-    doc_->WriteOutput(path, dialog.Title(), HWindow);
-    SetStatus(std::string());
-  } catch (const ImagingCancel&) {
-    SetStatus(std::string());
-    ShowMessage("出力画像を作成できませんでした。", MB_OK | MB_ICONEXCLAMATION);
-  } catch (const std::exception& e) {
-    SetStatus(std::string());
-    ShowMessage(e.what() && *e.what() ? e.what() : "出力画像を作成できませんでした。", MB_OK | MB_ICONEXCLAMATION);
-  }
-}
+void CMainFrame::OutputToFile() { doc_->WriteOutput(); }
 
-void MosaroFrame::CmHelp() { OpenHelp(HWindow, 9219, "PROC1"); }
+void CMainFrame::CmHelp() { OpenHelp(HWindow, 9219, "PROC1"); }
 
-void MosaroFrame::CmExitProgram() { PostMessage(WM_CLOSE); }
+void CMainFrame::CmExitProgram() { PostMessage(WM_CLOSE); }
 
-bool MosaroFrame::CanClose() {
+bool CMainFrame::CanClose() {
   // Placement and paths are kept also when the user then stays.
   SavePlacement();
   return CFrameWnd::CanClose();
 }
 
-bool MosaroFrame::LoadPlacement() {
+bool CMainFrame::LoadPlacement() {
   MosaroProfile& profile = MosaroProfile::Program();
   // The placement counts only together with both of the picture column's widths.
   const int current = profile.ReadInt("SplitterCurW", -1);
@@ -482,7 +435,7 @@ bool MosaroFrame::LoadPlacement() {
   return true;
 }
 
-void MosaroFrame::SavePlacement() {
+void CMainFrame::SavePlacement() {
   MosaroProfile& profile = MosaroProfile::Program();
   WINDOWPLACEMENT wp = {};
   wp.length = sizeof wp;

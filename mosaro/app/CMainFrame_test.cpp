@@ -2,20 +2,25 @@
 // tool bar as each stage shows it, its buttons kept in step with the commands and their tips
 // from the commands' texts; commands sent to the window reaching the document and the
 // application; the idle ticks that draw; and a picture that finds no memory.
-#include "mosaro/app/MosaroFrame.h"
+#include "mosaro/app/CMainFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "mosaro/app/MosaroApp.h"
 #include "mosaro/app/MosaroIds.h"
+#include "mosaro/app/OutputImageToFile.h"
+#include "albumpicture/ImageRecord.h"
 #include "platform/testing/BmpFile.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -37,9 +42,9 @@ void Pump(int ms) {
 }
 
 // The frame that counts its endings instead of ending the program.
-class NoMemoryFrame : public MosaroFrame {
+class NoMemoryFrame : public CMainFrame {
  public:
-  using MosaroFrame::MosaroFrame;
+  using CMainFrame::CMainFrame;
 
  protected:
   void EndProgram() override { ++ended; }
@@ -49,7 +54,7 @@ class NoMemoryFrame : public MosaroFrame {
 };
 
 struct MainWindow : ::testing::Test {
-  MosaroDoc doc;
+  CMosaroDoc doc;
   NoMemoryFrame* frame = nullptr;
   std::vector<std::string> boxes;
   void Make() {
@@ -732,12 +737,12 @@ TEST_F(MainWindow, EverySixteenthIdleStepDraws) {
 
 // The stage's picture view in the left pane, of its class.
 template <class View>
-View* PictureView(MosaroFrame* frame) {
+View* PictureView(CMainFrame* frame) {
   return dynamic_cast<View*>(frame->Splitter()->GetPane(0, 0));
 }
 
 // The zoom buttons of the view's tool bar as its commands enable them at idle.
-std::string ZoomButtons(MosaroFrame* frame, CMosaroBaseView* view) {
+std::string ZoomButtons(CMainFrame* frame, CMosaroBaseView* view) {
   frame->IdleUpdateCmdUI();
   std::string states;
   for (UINT id : {ID_ZOOM_IN, ID_ZOOM_OUT})
@@ -899,6 +904,126 @@ TEST_F(MainWindow, FilesDroppedOnTheLayoutStageAreRegistered) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(std::string(doc.Engine().GetPhoto(i)->path.c_str()), paths[i]) << i;
 }
 
+// Registration shows the one-bar dialog "画像を登録中です" with the photo's name; its
+// stop button "中止" ends the run before the next photo, those added staying.
+TEST_F(MainWindow, RegistrationStopsAtTheStepDialogsButton) {
+  Make();
+  suitetest::TempFolder folder("mosarostep");
+  std::vector<std::string> paths;
+  for (int i = 0; i < 6; ++i) {
+    paths.push_back(folder.File("step" + std::to_string(i) + ".bmp"));
+    suitetest::WriteBmp24(paths.back(), 64, 48, [i](int x, int) { return RGB(30 * i, x, 90); });
+  }
+  // Pressed once the dialog names the third photo or a later one, by a timer of the thread
+  // the photos are registered on (the dialog lets it run between photos).
+  static CMosaroDoc* registering;
+  static int addedAtPress, namedAtPress;
+  static std::string seen;
+  registering = &doc;
+  addedAtPress = namedAtPress = -1;
+  seen.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = FindWindowA("#32770", "画像を登録中です");
+    if (!dialog || addedAtPress >= 0) return;
+    char text[256] = {};
+    GetDlgItemTextA(dialog, 1026, text, sizeof text);
+    int named = -1;
+    if (std::sscanf(text, "step%d.bmp", &named) != 1 || named < 2) return;
+    seen = text;
+    seen.erase(0, 5);
+    char stop[32] = {};
+    GetDlgItemTextA(dialog, IDOK, stop, sizeof stop);
+    seen += std::string("|") + stop;
+    if (GetDlgItem(dialog, 1027)) seen += "|bar";
+    namedAtPress = named;
+    addedAtPress = registering->Engine().GetPhotoCount();
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  });
+  doc.RegisterPhotos(paths);
+  KillTimer(nullptr, timer);
+  ASSERT_GE(namedAtPress, 2);
+  EXPECT_EQ(seen, ".bmp の画像を登録中です。|中止|bar");
+  // The photos before the one named stay; it and those after it are not added.
+  EXPECT_EQ(addedAtPress, namedAtPress);
+  EXPECT_EQ(doc.Engine().GetPhotoCount(), namedAtPress);
+  EXPECT_EQ(FindWindowA("#32770", "画像を登録中です"), nullptr);
+}
+
+// The save dialog: OK and Cancel do nothing until the file is written (the stop button is
+// not there, the dialog cut at its middle); then it ends by itself with OK and the beep
+// (the retouch program's files are written without an options dialog).
+// A failed write puts the replaced file back, tells why and does not beep.
+TEST_F(MainWindow, TheSaveDialogIgnoresOkUntilWritten) {
+  Make();
+  int beeps = 0;
+  doc.ui.beep = [&] { ++beeps; };
+  suitetest::TempFolder folder("mosarosave");
+  ImageRecord picture;
+  ClearImage(picture);
+  picture.width = 8;
+  picture.height = 4;
+  picture.bits = 24;
+  AllocImage(picture);
+  auto read = [](const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  auto text = [](HWND w) {
+    char t[256] = {};
+    GetWindowTextA(w, t, sizeof t);
+    return std::string(t);
+  };
+  // Modeless, so that the buttons can be pressed before the write begins.
+  {
+    const std::string path = folder.File("early.qrp");
+    { std::ofstream(path) << "old"; }
+    COutputSaveDialog dialog(frame, doc.ui, path, nullptr, picture);
+    dialog.Create();
+    HWND w = dialog.HWindow;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(text(w), "画像を保存中です");
+    EXPECT_EQ(text(GetDlgItem(w, 1026)), "early.qrp の画像を保存中です。");
+    EXPECT_EQ(SendDlgItemMessageA(w, 1027, PBM_GETRANGE, FALSE, 0), 1000);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(w, IDOK)));
+    RECT box, stop;
+    GetWindowRect(w, &box);
+    GetWindowRect(GetDlgItem(w, IDOK), &stop);
+    EXPECT_EQ(box.bottom, (stop.top + stop.bottom) / 2);
+    for (int id : {IDOK, IDCANCEL}) {
+      SendMessageA(w, WM_COMMAND, id, 0);
+      EXPECT_TRUE(IsWindow(w)) << id;
+      EXPECT_EQ(dialog.WritingState(), 0) << id;
+    }
+    EXPECT_EQ(read(path), "old");
+    // Half a second on it writes, and ends itself.
+    for (const DWORD start = GetTickCount(); IsWindow(w) && GetTickCount() - start < 20000;) Pump(10);
+    ASSERT_FALSE(IsWindow(w));
+    EXPECT_EQ(dialog.WritingState(), 2);
+    EXPECT_EQ(read(path).substr(0, 4), "PREF");
+    EXPECT_EQ(read(folder.File("early.$rp")), "old");
+  }
+  const struct {
+    const char* name;
+    bool written;
+    int beeps;
+    std::vector<std::string> told;
+  } rows[] = {
+      {"pano.qrp", true, 1, {}},
+      {"pano.xyz", false, 0, {"指定されたファイルはサポート対象外のファイル形式で保存されています。"}},
+  };
+  for (const auto& row : rows) {
+    beeps = 0;
+    boxes.clear();
+    const std::string path = folder.File(row.name);
+    { std::ofstream(path) << "old"; }
+    EXPECT_EQ(SaveImageWithProgress(doc.ui, path, nullptr, picture), row.written) << row.name;
+    EXPECT_EQ(beeps, row.beeps) << row.name;
+    EXPECT_EQ(boxes, row.told) << row.name;
+    EXPECT_EQ(read(path).substr(0, 3), row.written ? "PRE" : "old") << row.name;
+  }
+  FreeImage(picture);
+}
+
 // The composition is shown at 1, 1/2, 1/4, 1/8 or 1/16: zooming in stops at full size and
 // out at a sixteenth, in the compose and the output view alike.
 TEST_F(MainWindow, ThePictureZoomsInPowersOfTwo) {
@@ -1031,11 +1156,15 @@ TEST_F(MainWindow, TheOutputFramesHandlesLieWhereTheAreaDrawsThem) {
   }
   // The right handle pressed and dragged 10 pixels to the right: the frame's right edge
   // follows, by 10 pixels at the zoom.
+  // The mouse is the area's only while the handle is held: let go, the clicks go where they
+  // fall again (the form's buttons among them).
   SendMessageA(area->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(w.right, my));
   EXPECT_EQ(area->ActivePart(), kHandleRight);
+  EXPECT_EQ(GetCapture(), area->HWindow);
   SendMessageA(area->HWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(w.right + 10, my));
   SendMessageA(area->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(w.right + 10, my));
   EXPECT_EQ(area->ActivePart(), kPartNone);
+  EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(doc.OutputFrame().right, 64 + 10 * z);
   EXPECT_EQ(doc.OutputFrame().left, -64);
 }

@@ -10,21 +10,23 @@
 #include <vector>
 
 #include "mosaro/app/MainBars.h"
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 #include "mosaro/app/StageForms.h"
 #include "mosaro/app/StageViews.h"
 #include "platform/classlib/docview/CFrameWnd.h"
 
 namespace mosaro {
 
-class MosaroFrame : public CFrameWnd {
-  DOCVIEW_DECLARE_DYNCREATE(MosaroFrame)
+class CStepProgressDialog;
+
+class CMainFrame : public CFrameWnd {
+  DOCVIEW_DECLARE_DYNCREATE(CMainFrame)
  public:
   static constexpr const char* kClassName = "Mosarine";
   // Made by the document template, which hands it its document as it is created.
-  MosaroFrame();
+  CMainFrame();
   // Made on a document of the caller's (menu and accelerators as the template gives them).
-  explicit MosaroFrame(MosaroDoc& doc);
+  explicit CMainFrame(CMosaroDoc& doc);
 
   const char* GetClassName() override { return kClassName; }
   void GetWindowClass(WNDCLASSA& wc) override;
@@ -40,7 +42,7 @@ class MosaroFrame : public CFrameWnd {
   // Places the stage buttons, the panes and the message bar.
   void RecalcLayout(BOOL notify = TRUE) override;
 
-  // The output file dialog, then the picture written (the long side as the document has it).
+  // The output command: the document asks for the file and writes the picture.
   void OutputToFile();
   CStageSplitterWnd* Splitter() const { return splitter_; }
   CMainToolBar* StageBar() const { return stageBar_; }
@@ -61,20 +63,18 @@ class MosaroFrame : public CFrameWnd {
   virtual void EndProgram() { ::ExitProcess(0); }
 
  private:
-  MosaroDoc* doc_ = nullptr;
+  CMosaroDoc* doc_ = nullptr;
   // The client: the stage's picture view on the left, the settings on the right.
   CStageSplitterWnd* splitter_ = nullptr;
   // Lets the document reach the user through this window.
-  void BindDocument(MosaroDoc& doc);
+  void BindDocument(CMosaroDoc& doc);
   HWND status_ = nullptr;
   // The message bar: menu prompts as every frame shows them, the stage's prompt where the
   // idle message would show.
   CMainStatusBar* statusBar_ = nullptr;
   CMainToolBar* stageBar_ = nullptr;
-  // The name (extension lowered) and title of the last output file, offered again.
-  std::string lastOutputName_;
-  std::string lastOutputTitle_;
-  HWND adding_ = nullptr;
+  // The photo-adding progress dialog while photos are registered.
+  CStepProgressDialog* adding_ = nullptr;
   // The four-bar progress window while the engine runs.
   HWND progress_ = nullptr;
   TWindow* progressWindow_ = nullptr;
@@ -83,13 +83,11 @@ class MosaroFrame : public CFrameWnd {
   void PlaceProgress();
   bool IsStopRequest(int key) const;
   bool AskStop(const std::string& question);
-  static bool addingStopped_;
-  static INT_PTR CALLBACK AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 
   void OnHint(int hint);
   void ShowStageControls(bool prompt);
   int ShowMessage(const std::string& text, UINT type);
-  int ShowHelpMessage(const std::string& text, UINT type);
+  int ShowHelpMessageBox(const std::string& text, UINT type);
 
   void EvSize(UINT sizeType, const TSize& size);
   void SwitchStage(int stage);
@@ -97,10 +95,13 @@ class MosaroFrame : public CFrameWnd {
   void CmHelp();
   void CmExitProgram();
 
-  DECLARE_RESPONSE_TABLE(MosaroFrame);
+  DECLARE_RESPONSE_TABLE(CMainFrame);
 };
 
 // The message-box caption of every box the program shows.
 extern const char kApplicationName[];
+// The album program's help file "PHX.HLP" beside the program at the context, in the help
+// window named (none: the file's own); nothing when the file is not there.
+void OpenHelp(HWND owner, UINT context, const char* window);
 
 }  // namespace mosaro

@@ -19,7 +19,7 @@ struct ImageRecord;
 
 namespace mosaro {
 
-class MosaroDoc;
+class CMosaroDoc;
 
 // How the photo lists show the photos; kept by the document so that it survives the
 // change of stage (the lists are made anew for each stage).
@@ -35,7 +35,7 @@ struct PhotoListSettings {
 // The engine's callback: applies the message kinds and delegates to the document.
 class MosaroCallback : public CVkCallback {
  public:
-  explicit MosaroCallback(MosaroDoc& doc) : doc_(doc) {}
+  explicit MosaroCallback(CMosaroDoc& doc) : doc_(doc) {}
   void NotifyViews(int event, CString text) override;
   int LoadPhotoImage(CString path) override;
   int SortPhotoList() override;
@@ -51,7 +51,7 @@ class MosaroCallback : public CVkCallback {
   int IsUserBreak() override;
 
  private:
-  MosaroDoc& doc_;
+  CMosaroDoc& doc_;
 };
 
 // How the document reaches the user; the program's frame fills it, tests replace parts.
@@ -79,23 +79,25 @@ struct MosaroUi {
   std::function<void(int n)> addingBegin;
   std::function<bool(const std::string& text, int done)> addingStep;
   std::function<void()> addingEnd;
+  // The default system beep, once an output file is written.
+  std::function<void()> beep;
   // The window the stages show in: it changes to the stage (0 layout, 1 compose, 2 output)
   // and owns the document's dialogs.
   std::function<void(int stage)> setStage;
   std::function<HWND()> owner;
 };
 
-class MosaroDoc : public CDocument {
-  DOCVIEW_DECLARE_DYNCREATE(MosaroDoc)
+class CMosaroDoc : public CDocument {
+  DOCVIEW_DECLARE_DYNCREATE(CMosaroDoc)
  public:
   static constexpr int kGrid = 17;
   static constexpr int kCells = kGrid * kGrid;
   static constexpr int kMaxPlaced = 16;
 
-  MosaroDoc();
-  ~MosaroDoc() override;
-  MosaroDoc(const MosaroDoc&) = delete;
-  MosaroDoc& operator=(const MosaroDoc&) = delete;
+  CMosaroDoc();
+  ~CMosaroDoc() override;
+  CMosaroDoc(const CMosaroDoc&) = delete;
+  CMosaroDoc& operator=(const CMosaroDoc&) = delete;
 
   MosaroUi ui;
   CVkompWrap& Engine() { return *engine_; }
@@ -184,17 +186,6 @@ class MosaroDoc : public CDocument {
   // (1 done, 0 cancelled or refused, -1 failed), 1 when it was up to date.
   int ComposeIfNeeded();
   bool HasFixedPhoto();
-  // The composition rendered at most maxW × maxH (0x00BBGGRR, row-major); empty without a
-  // fixed photo.
-  std::vector<uint32_t> RenderPicture(int maxW, int maxH, int* width, int* height);
-  // A region of the composition (its units) rendered `width` pixels wide in the shape (0
-  // rectangle, 2 ellipse: white outside); empty without a fixed photo or on failure.
-  std::vector<uint32_t> RenderRegion(const RECT& region, int width, int shape, int* outW, int* outH);
-  // The same picture a row of 16-pixel blocks at a time, for drawing at idle: its size, and
-  // one strip written into rows (16 rows of the picture's width, fewer for the last).
-  bool RegionSize(const RECT& region, int width, int shape, int* outW, int* outH);
-  bool RenderRegionStrip(const RECT& region, int width, int shape, int strip, uint32_t* rows);
-
   // The part of the composition written out, in its units; empty until the composition
   // has been shown. Fitting takes the composition's bounds for an empty frame, keeps it
   // within the visible rectangle less 48 on every side (margin m kept outside) and drops
@@ -221,19 +212,16 @@ class MosaroDoc : public CDocument {
   }
   int OutputShape() const { return shape_; }
   void SetOutputShape(int shape);
-  // Renders the output at the long side and writes it through the plug-in of the path's
-  // extension, keeping a replaced file as its backup name until the write succeeded.
-  // Throws on failure (the replaced file put back).
-  void WriteOutput(const std::string& path, const std::string& title, HWND owner);
-  // Writes a picture through the format of the path's extension, a replaced file kept as
-  // its backup name and put back when the write fails (the failure passes on).
-  // The writer gets option 1 (its options dialog first) and the title as a zeroed 64-byte
-  // buffer, or none when it is empty.
-  // (option 0 writes without asking)
-  static void WriteWithBackup(const std::string& path, const std::string& title, const ImageRecord& picture,
-                              HWND owner, int option = 1);
-  static void WriteWithBackup(XTDList& formats, const std::string& path, const std::string& title,
-                              const ImageRecord& picture, HWND owner, int option = 1);
+  // The output command: the file asked for, the output frame rendered at the long side in
+  // the shape under the progress window and written through the chosen format.
+  void WriteOutput();
+
+  // The four-bar progress window of a long run, with the stop question it asks when a
+  // stop key is pressed (the second text is not shown); ended, it and both texts go.
+  void BeginProgress(const std::string& text, const std::string& second, const std::string& question);
+  int EndProgress();
+  // One step of the run: 2 to go on, -1 when the user chose to stop.
+  int StepProgress(int key, int position);
 
   // The plug-ins beside the program (made at first use).
   static XTDList& Formats();
@@ -280,7 +268,7 @@ class MosaroDoc : public CDocument {
     if (ui.setStage) ui.setStage(stage);
   }
 
-  DECLARE_RESPONSE_TABLE(MosaroDoc);
+  DECLARE_RESPONSE_TABLE(CMosaroDoc);
   void OrderPhotos();
   void ComputeLayoutFrame();
   // The photo lies in the cell from now on (the composition to be made again).

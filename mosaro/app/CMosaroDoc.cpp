@@ -1,4 +1,4 @@
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
+#include "mosaro/app/OutputImageToFile.h"
 #include "mosaro/app/XtndHost.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumpicture/ImageRecord.h"
@@ -27,7 +28,6 @@ namespace {
 
 const char kUnreadable[] = "このアプリケーションでは扱えないファイル形式です。";
 const char kAspectDiffers[] = "原画の縦横の比率が登録されている画像と異なっています。\n読み込みを中止します。";
-const char kOutputFailed[] = "出力画像を作成できませんでした。";
 const int kOffGrid = 30000;
 
 // The image record's pixels as the engine keeps them: 0x00BBGGRR, row by row.
@@ -46,12 +46,12 @@ std::string ExceptionText(const std::exception& e) {
 
 }  // namespace
 
-XTDList& MosaroDoc::Formats() { return ProgramFormats(); }
+XTDList& CMosaroDoc::Formats() { return ProgramFormats(); }
 
 bool GetPhotoFileSize(const std::string& path, int rotation, SIZE& size) {
   try {
     XTNDPicture info = {};
-    MosaroDoc::Formats().ReadInfo(path.c_str(), &info);
+    CMosaroDoc::Formats().ReadInfo(path.c_str(), &info);
     if (rotation == 0 || rotation == 2) size = SIZE{static_cast<long>(info.width), static_cast<long>(info.height)};
     else size = SIZE{static_cast<long>(info.height), static_cast<long>(info.width)};
     return true;
@@ -85,36 +85,14 @@ int MosaroCallback::SortPhotoList() {
 
 void MosaroCallback::UpdateAllViews(CView*, LPARAM hint, CObject*) { doc_.Hint(static_cast<int>(hint)); }
 
-void MosaroCallback::BeginProgress(CString format, CString, CString question, CString path) {
-  if (doc_.ui.pump) doc_.ui.pump();
-  doc_.inProgress_ = true;
-  doc_.stopQuestion_ = question.c_str();
-  doc_.progressText_ = FormatMessageText(format.c_str(), FileNameOf(path.c_str()), std::string());
-  if (doc_.ui.progressShow) doc_.ui.progressShow(doc_.progressText_);
+void MosaroCallback::BeginProgress(CString format, CString second, CString question, CString path) {
+  doc_.BeginProgress(FormatMessageText(format.c_str(), FileNameOf(path.c_str()), std::string()), second.c_str(),
+                     question.c_str());
 }
 
-int MosaroCallback::EndProgress() {
-  doc_.inProgress_ = false;
-  if (doc_.ui.progressHide) doc_.ui.progressHide();
-  doc_.progressText_.clear();
-  doc_.stopQuestion_.clear();
-  if (doc_.ui.pump) doc_.ui.pump();
-  return 1;
-}
+int MosaroCallback::EndProgress() { return doc_.EndProgress(); }
 
-int MosaroCallback::StepProgress(int key, int position) {
-  // Without its window (a run ended, or none began) nothing stops the engine.
-  if (!doc_.inProgress_) return 2;
-  if (doc_.ui.pump) doc_.ui.pump();
-  if (key != 0 && doc_.ui.progressIsStop && doc_.ui.progressIsStop(key)) {
-    if (doc_.ui.progressHide) doc_.ui.progressHide();
-    if (doc_.ui.pump) doc_.ui.pump();
-    if (doc_.ui.stopQuestion && doc_.ui.stopQuestion(doc_.stopQuestion_)) return -1;
-    if (doc_.ui.progressShow) doc_.ui.progressShow(doc_.progressText_);
-  }
-  if (doc_.ui.progressSet) doc_.ui.progressSet(position);
-  return 2;
-}
+int MosaroCallback::StepProgress(int key, int position) { return doc_.StepProgress(key, position); }
 
 CRect MosaroCallback::GetPhotoSize(CString) {
   SIZE s = RegisteredPhotoSize(doc_.referenceSize_, doc_.currentSize_);
@@ -155,15 +133,44 @@ void MosaroCallback::ResetStatusText() {
   if (doc_.ui.statusText) doc_.ui.statusText(std::string());
 }
 
-int MosaroCallback::IsUserBreak() {
-  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;  // held down now, not pressed earlier
-}
+int MosaroCallback::IsUserBreak() { return IsBreakKeyDown(); }
 
 // ---- the document ------------------------------------------------------------------------
 
-DOCVIEW_IMPLEMENT_DYNCREATE(MosaroDoc, CDocument)
+void CMosaroDoc::BeginProgress(const std::string& text, const std::string&, const std::string& question) {
+  if (ui.pump) ui.pump();
+  inProgress_ = true;
+  stopQuestion_ = question;
+  progressText_ = text;
+  if (ui.progressShow) ui.progressShow(progressText_);
+}
 
-DEFINE_RESPONSE_TABLE1(MosaroDoc, CDocument)
+int CMosaroDoc::EndProgress() {
+  inProgress_ = false;
+  if (ui.progressHide) ui.progressHide();
+  progressText_.clear();
+  stopQuestion_.clear();
+  if (ui.pump) ui.pump();
+  return 1;
+}
+
+int CMosaroDoc::StepProgress(int key, int position) {
+  // Without its window (a run ended, or none began) nothing stops the engine.
+  if (!inProgress_) return 2;
+  if (ui.pump) ui.pump();
+  if (key != 0 && ui.progressIsStop && ui.progressIsStop(key)) {
+    if (ui.progressHide) ui.progressHide();
+    if (ui.pump) ui.pump();
+    if (ui.stopQuestion && ui.stopQuestion(stopQuestion_)) return -1;
+    if (ui.progressShow) ui.progressShow(progressText_);
+  }
+  if (ui.progressSet) ui.progressSet(position);
+  return 2;
+}
+
+DOCVIEW_IMPLEMENT_DYNCREATE(CMosaroDoc, CDocument)
+
+DEFINE_RESPONSE_TABLE1(CMosaroDoc, CDocument)
   EV_COMMAND(ID_REGISTER_PHOTOS, OnRegisterPhotos),
   EV_COMMAND_ENABLE(ID_REGISTER_PHOTOS, OnUpdateRegisterPhotos),
   EV_COMMAND(ID_STAGE_LAYOUT, OnStageLayout),
@@ -174,34 +181,34 @@ DEFINE_RESPONSE_TABLE1(MosaroDoc, CDocument)
   EV_COMMAND_ENABLE(ID_STAGE_OUTPUT, OnUpdateStageOutput),
 END_RESPONSE_TABLE;
 
-MosaroDoc::MosaroDoc() : cells_(kCells) {
+CMosaroDoc::CMosaroDoc() : cells_(kCells) {
   engine_ = new CVkompWrap;
   callback_ = new MosaroCallback(*this);
   engine_->SetCallback(callback_);
 }
 
-MosaroDoc::~MosaroDoc() {
+CMosaroDoc::~CMosaroDoc() {
   delete engine_;
   delete callback_;
 }
 
-BOOL MosaroDoc::SaveModified() {
+BOOL CMosaroDoc::SaveModified() {
   if (!IsModified() || !ui.messageBox) return TRUE;
   char text[512] = {};
   ::LoadStringA(::GetModuleHandleA(nullptr), IDS_CONFIRM_EXIT, text, sizeof text);
   return ui.messageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-bool MosaroDoc::IdleTick() {
+bool CMosaroDoc::IdleTick() {
   idleWork_ = 0;
   Hint(37);
   engine_->ExamineImages();
   return idleWork_ != 0;
 }
 
-void MosaroDoc::OnUpdateRegisterPhotos(TCommandEnabler& ce) { ce.Enable(stage_ == 0); }
+void CMosaroDoc::OnUpdateRegisterPhotos(TCommandEnabler& ce) { ce.Enable(stage_ == 0); }
 
-void MosaroDoc::OnRegisterPhotos() {
+void CMosaroDoc::OnRegisterPhotos() {
   if (stage_ != 0) return;
   MosaroProfile& profile = MosaroProfile::Program();
   std::string filter = XtndGetOpenFilter();
@@ -235,7 +242,7 @@ void MosaroDoc::OnRegisterPhotos() {
   RegisterPhotos(paths);
 }
 
-void MosaroDoc::SetStage(int stage) {
+void CMosaroDoc::SetStage(int stage) {
   if (stage < 0 || stage > 2 || stage == stage_) return;
   if (stage_ == 0 && composeRequest_) ApplyLayoutToEngine();
   stage_ = stage;
@@ -243,25 +250,25 @@ void MosaroDoc::SetStage(int stage) {
   Hint(60);
 }
 
-int MosaroDoc::BeginListDrag(const std::string& path, int value) {
+int CMosaroDoc::BeginListDrag(const std::string& path, int value) {
   if (stage_ != 0) return stage_;
   draggedPhoto_ = path;
   listDragging_ = value;
   return 0;
 }
 
-void MosaroDoc::EndListDrag() {
+void CMosaroDoc::EndListDrag() {
   draggedPhoto_.clear();
   listDragging_ = 0;
 }
 
-int MosaroDoc::RotationOf(const std::string& path) const {
+int CMosaroDoc::RotationOf(const std::string& path) const {
   for (const auto& r : rotations_)
     if (lstrcmpiA(r.first.c_str(), path.c_str()) == 0) return r.second;
   return 0;
 }
 
-void MosaroDoc::ForgetRotation(const std::string& path) {
+void CMosaroDoc::ForgetRotation(const std::string& path) {
   rotations_.erase(std::remove_if(rotations_.begin(), rotations_.end(),
                                   [&](const std::pair<std::string, int>& r) {
                                     return lstrcmpiA(r.first.c_str(), path.c_str()) == 0;
@@ -269,7 +276,7 @@ void MosaroDoc::ForgetRotation(const std::string& path) {
                    rotations_.end());
 }
 
-int MosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
+int CMosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
   int added = 0;
   if (ui.addingBegin) ui.addingBegin(static_cast<int>(parameters.size()));
   for (size_t i = 0; i < parameters.size(); ++i) {
@@ -289,7 +296,7 @@ int MosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
   return added;
 }
 
-int MosaroDoc::FillPhotoInfo(int index) {
+int CMosaroDoc::FillPhotoInfo(int index) {
   CKpic* photo = engine_->GetPhoto(index);
   if (!photo || !photo->info) return 0;
   PhotoInfo& info = *photo->info;
@@ -308,7 +315,7 @@ int MosaroDoc::FillPhotoInfo(int index) {
   return 1;
 }
 
-int MosaroDoc::NextPhotoId() {
+int CMosaroDoc::NextPhotoId() {
   int id = photoIdCounter_;
   for (;;) {
     if (id != 0 && !FindPhotoById(id)) break;
@@ -318,12 +325,12 @@ int MosaroDoc::NextPhotoId() {
   return id;
 }
 
-CKpic* MosaroDoc::FindPhotoById(int id) {
+CKpic* CMosaroDoc::FindPhotoById(int id) {
   const int i = FindPhotoIndexById(id);
   return i < 0 ? nullptr : engine_->GetPhoto(i);
 }
 
-int MosaroDoc::FindPhotoIndexById(int id) {
+int CMosaroDoc::FindPhotoIndexById(int id) {
   if (id == 0) return -1;
   for (int i = 0; i < engine_->GetPhotoCount(); ++i) {
     CKpic* p = engine_->GetPhoto(i);
@@ -332,7 +339,7 @@ int MosaroDoc::FindPhotoIndexById(int id) {
   return -1;
 }
 
-int MosaroDoc::AddPhoto(const std::string& path, int rotation) {
+int CMosaroDoc::AddPhoto(const std::string& path, int rotation) {
   int n = engine_->GetPhotoCount();
   SIZE size = {0, 0};
   if (!GetPhotoFileSize(path, 0, size)) size = SIZE{0, 0};
@@ -359,7 +366,7 @@ int MosaroDoc::AddPhoto(const std::string& path, int rotation) {
   return 1;
 }
 
-int MosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
+int CMosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
   CKpic* photo = engine_->GetPhotoByPath(path.c_str());
   if (!photo) return -1;
   const int w = photo->Width(), h = photo->Height();
@@ -413,14 +420,14 @@ int MosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
 
 // ---- layout grid ----------------------------------------------------------------------
 
-void MosaroDoc::ClearGrid() {
+void CMosaroDoc::ClearGrid() {
   for (auto& c : cells_) c.clear();
   placed_ = 0;
   composeRequest_ = 1;
   Hint(13);
 }
 
-bool MosaroDoc::PlacePhoto(std::string path, int cell) {
+bool CMosaroDoc::PlacePhoto(std::string path, int cell) {
   if (cell < 0 || cell >= kCells || path.empty()) return false;
   int from = -1;
   for (int i = 0; i < kCells; ++i)
@@ -445,7 +452,7 @@ bool MosaroDoc::PlacePhoto(std::string path, int cell) {
   return true;
 }
 
-void MosaroDoc::PutIntoCell(const std::string& path, int cell) {
+void CMosaroDoc::PutIntoCell(const std::string& path, int cell) {
   cells_[cell] = path;
   if (CKpic* photo = engine_->GetPhotoByPath(path.c_str()))
     if (photo->info) photo->info->flag = 1;
@@ -454,13 +461,13 @@ void MosaroDoc::PutIntoCell(const std::string& path, int cell) {
   Hint(13);
 }
 
-int MosaroDoc::AddPlacedCount(int n) {
+int CMosaroDoc::AddPlacedCount(int n) {
   if (placed_ + n > kMaxPlaced) return -1;
   placed_ = std::max(0, placed_ + n);
   return placed_;
 }
 
-void MosaroDoc::RemovePathFromGrid(const std::string& path) {
+void CMosaroDoc::RemovePathFromGrid(const std::string& path) {
   for (int i = 0; i < kCells; ++i)
     if (!cells_[i].empty() && lstrcmpiA(cells_[i].c_str(), path.c_str()) == 0) {
       cells_[i].clear();
@@ -469,7 +476,7 @@ void MosaroDoc::RemovePathFromGrid(const std::string& path) {
     }
 }
 
-int MosaroDoc::FindFreeCellNear(int cell) const {
+int CMosaroDoc::FindFreeCellNear(int cell) const {
   const int r = cell / kGrid, c = cell % kGrid;
   // The block of occupied cells.
   int left = kGrid, top = kGrid, right = -1, bottom = -1;
@@ -499,7 +506,7 @@ int MosaroDoc::FindFreeCellNear(int cell) const {
   return kCells - 1;
 }
 
-bool MosaroDoc::DropListPhoto(const std::string& path, int cell) {
+bool CMosaroDoc::DropListPhoto(const std::string& path, int cell) {
   if (cell < 0 || cell >= kCells || path.empty()) return false;
   // A full grid takes nothing more, not even onto a full cell.
   if (placed_ >= kMaxPlaced || AddPlacedCount(1) < 0) return false;
@@ -513,7 +520,7 @@ bool MosaroDoc::DropListPhoto(const std::string& path, int cell) {
   return true;
 }
 
-void MosaroDoc::RemoveFromGrid(int cell) {
+void CMosaroDoc::RemoveFromGrid(int cell) {
   if (cell < 0 || cell >= kCells || cells_[cell].empty()) return;
   if (CKpic* photo = engine_->GetPhotoByPath(cells_[cell].c_str()))
     if (photo->info) photo->info->flag = 0;
@@ -523,7 +530,7 @@ void MosaroDoc::RemoveFromGrid(int cell) {
   Hint(13);
 }
 
-void MosaroDoc::RemovePhoto(int index) {
+void CMosaroDoc::RemovePhoto(int index) {
   CKpic* photo = engine_->GetPhoto(index);
   if (!photo) return;
   // A photo that goes leaves no cell naming it.
@@ -538,7 +545,7 @@ void MosaroDoc::RemovePhoto(int index) {
   Hint(3);
 }
 
-void MosaroDoc::MoveReference(int cell) {
+void CMosaroDoc::MoveReference(int cell) {
   if (cell < 0 || cell >= kCells || cell == referenceCell_) return;
   referenceCell_ = cell;
   // Only the reference moved: the next composition keeps the layouts it has.
@@ -546,7 +553,7 @@ void MosaroDoc::MoveReference(int cell) {
   Hint(13);
 }
 
-int MosaroDoc::AutoArrange() {
+int CMosaroDoc::AutoArrange() {
   const int n = engine_->GetPhotoCount();
   if (n == 0) return 0;
   if (n > kMaxPlaced) return -1;
@@ -567,7 +574,7 @@ int MosaroDoc::AutoArrange() {
   return n;
 }
 
-void MosaroDoc::ApplyLayoutToEngine() {
+void CMosaroDoc::ApplyLayoutToEngine() {
   for (int i = 0; i < engine_->GetPhotoCount(); ++i) engine_->SetPhotoGridPos(engine_->GetPhoto(i), kOffGrid, kOffGrid);
   const int ref = referenceCell_;
   for (int i = 0; i < kCells; ++i) {
@@ -579,7 +586,7 @@ void MosaroDoc::ApplyLayoutToEngine() {
   ComputeLayoutFrame();
 }
 
-void MosaroDoc::OrderPhotos() {
+void CMosaroDoc::OrderPhotos() {
   const std::string reference = cells_[referenceCell_];
   const int r0 = referenceCell_ / kGrid, c0 = referenceCell_ % kGrid;
   auto visitRow = [&](int row) {
@@ -602,7 +609,7 @@ void MosaroDoc::OrderPhotos() {
   }
 }
 
-void MosaroDoc::ComputeLayoutFrame() {
+void CMosaroDoc::ComputeLayoutFrame() {
   if (referenceCell_ < 0 || referenceCell_ >= kCells) referenceCell_ = 144;
   const int r0 = referenceCell_ / kGrid, c0 = referenceCell_ % kGrid;
   auto full = [&](int r, int c) { return r >= 0 && r < kGrid && c >= 0 && c < kGrid && !cells_[r * kGrid + c].empty(); };
@@ -616,7 +623,7 @@ void MosaroDoc::ComputeLayoutFrame() {
 
 // ---- composition and output -------------------------------------------------------------
 
-int MosaroDoc::ComposeIfNeeded() {
+int CMosaroDoc::ComposeIfNeeded() {
   if (!composeRequest_) return 1;
   if (composeRequest_ == 1) engine_->CancelAllLayouts();
   int result = engine_->Compose();
@@ -629,75 +636,15 @@ int MosaroDoc::ComposeIfNeeded() {
   return result;
 }
 
-bool MosaroDoc::HasFixedPhoto() {
+bool CMosaroDoc::HasFixedPhoto() {
   for (int i = 0; i < engine_->GetPhotoCount(); ++i)
     if (engine_->GetPhoto(i)->layoutState >= 3) return true;
   return false;
 }
 
-std::vector<uint32_t> MosaroDoc::RenderPicture(int maxW, int maxH, int* width, int* height) {
-  *width = *height = 0;
-  if (!HasFixedPhoto() || maxW <= 0 || maxH <= 0) return {};
-  const RECT b = OutputRegion();
-  const long bw = b.right - b.left, bh = b.bottom - b.top;
-  if (bw <= 0 || bh <= 0) return {};
-  int w = maxW;
-  if (static_cast<long long>(bh) * maxW > static_cast<long long>(bw) * maxH)
-    w = std::max(1, static_cast<int>(static_cast<long long>(maxH) * bw / bh));
-  return RenderRegion(b, w, shape_, width, height);
-}
+void CMosaroDoc::SetOutputFrame(const RECT& frame) { outputFrame_ = frame; }
 
-std::vector<uint32_t> MosaroDoc::RenderRegion(const RECT& region, int width, int shape, int* outW, int* outH) {
-  std::vector<uint32_t> picture;
-  *outW = *outH = 0;
-  int w = 0, h = 0;
-  if (!RegionSize(region, width, shape, &w, &h)) return picture;
-  picture.assign(static_cast<size_t>(w) * h, 0x00FFFFFF);
-  for (int k = 0; k * 16 < h; ++k)
-    if (!RenderRegionStrip(region, width, shape, k, picture.data() + static_cast<size_t>(k) * 16 * w)) return {};
-  *outW = w;
-  *outH = h;
-  return picture;
-}
-
-bool MosaroDoc::RegionSize(const RECT& region, int width, int shape, int* outW, int* outH) {
-  *outW = *outH = 0;
-  if (!HasFixedPhoto() || width <= 0) return false;
-  // Setting up the output starts its progress afresh: a run under way keeps its own.
-  const int saved = engine_->GetProgressState();
-  engine_->SetProgressState(2);
-  if (engine_->PrepareOutput(region.left, region.top, region.right, region.bottom, width, shape) == 1) {
-    *outW = engine_->Core()->outputWidth;
-    *outH = engine_->Core()->outputHeight;
-  }
-  engine_->SetProgressState(saved);
-  return *outW > 0 && *outH > 0;
-}
-
-bool MosaroDoc::RenderRegionStrip(const RECT& region, int width, int shape, int strip, uint32_t* rows) {
-  if (!HasFixedPhoto() || width <= 0) return false;
-  // The engine is set up for the region on every strip: between two strips drawn at idle
-  // the output may have been written with another frame.
-  const int saved = engine_->GetProgressState();
-  engine_->SetProgressState(2);
-  bool ok = engine_->PrepareOutput(region.left, region.top, region.right, region.bottom, width, shape) == 1;
-  if (ok) {
-    CVkCore* core = engine_->Core();
-    const int ow = core->outputWidth, oh = core->outputHeight;
-    CArray<uint32_t, uint32_t> band;
-    band.SetSize(ow * 16);
-    ok = strip >= 0 && strip * 16 < oh && engine_->RenderStrip(strip, band) >= 0;
-    for (int j = 0; ok && j < 16 && strip * 16 + j < oh; ++j)
-      std::copy(band.GetData() + static_cast<size_t>(j) * ow, band.GetData() + static_cast<size_t>(j + 1) * ow,
-                rows + static_cast<size_t>(j) * ow);
-  }
-  engine_->SetProgressState(saved);
-  return ok;
-}
-
-void MosaroDoc::SetOutputFrame(const RECT& frame) { outputFrame_ = frame; }
-
-void MosaroDoc::FitOutputFrame(RECT visible, int margin) {
+void CMosaroDoc::FitOutputFrame(RECT visible, int margin) {
   if (IsRectEmpty(&outputFrame_)) {
     engine_->UpdateBounds();
     const CRect b = engine_->GetBounds();
@@ -714,88 +661,37 @@ void MosaroDoc::FitOutputFrame(RECT visible, int margin) {
   engine_->ClearTentative();
 }
 
-RECT MosaroDoc::OutputRegion() {
+RECT CMosaroDoc::OutputRegion() {
   if (!IsRectEmpty(&outputFrame_)) return outputFrame_;
   engine_->UpdateBounds();
   const CRect b = engine_->GetBounds();
   return RECT{b.left, b.top, b.right, b.bottom};
 }
 
-SIZE MosaroDoc::OutputSize() {
+SIZE CMosaroDoc::OutputSize() {
   const RECT f = OutputRegion();
   return FitToLongSide(f.right - f.left, f.bottom - f.top, longSide_);
 }
 
-void MosaroDoc::SetLongSide(int side) { longSide_ = std::clamp(side, 1, 1600); }
+void CMosaroDoc::SetLongSide(int side) { longSide_ = std::clamp(side, 1, 1600); }
 
-void MosaroDoc::SetMethod(int method) {
+void CMosaroDoc::SetMethod(int method) {
   if (Engine().GetMethod() == method) return;
   Engine().SetMethod(method);
   Hint(5);
 }
 
-void MosaroDoc::SetOutputShape(int shape) {
+void CMosaroDoc::SetOutputShape(int shape) {
   if (shape != shape_) {
     shape_ = shape;
     Hint(10);
   }
 }
 
-void MosaroDoc::WriteOutput(const std::string& path, const std::string& title, HWND owner) {
-  int w = 0, h = 0;
-  std::vector<uint32_t> picture = RenderPicture(longSide_, longSide_, &w, &h);
-  if (picture.empty()) throw ImagingError(std::string(kOutputFailed));
-  ScopedImage held;
-  ImageRecord& r = held.Get();
-  r.width = w;
-  r.height = h;
-  r.bits = 24;
-  AllocImage(r);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = r.pixels + static_cast<size_t>(y) * r.rowBytes;
-    for (int x = 0; x < w; ++x) {
-      uint32_t v = picture[static_cast<size_t>(y) * w + x];
-      row[3 * x] = (v >> 16) & 0xFF;
-      row[3 * x + 1] = (v >> 8) & 0xFF;
-      row[3 * x + 2] = v & 0xFF;
-    }
-  }
-  WriteWithBackup(path, title, r, owner);
-}
-
-void MosaroDoc::WriteWithBackup(const std::string& path, const std::string& title, const ImageRecord& picture,
-                                HWND owner, int option) {
-  WriteWithBackup(Formats(), path, title, picture, owner, option);
-}
-
-void MosaroDoc::WriteWithBackup(XTDList& formats, const std::string& path, const std::string& title,
-                                const ImageRecord& picture, HWND owner, int option) {
-  // The writer may copy the whole 64 bytes of a title: it gets a zeroed buffer of that
-  // size, or none for an empty title (the host then gives one of its own).
-  char titleBuffer[64] = {};
-  std::memcpy(titleBuffer, title.data(), sjis::WholeCharsLength(title.data(), title.size(), sizeof titleBuffer - 1));
-  // A replaced file is kept under its backup name until the new one is written; the
-  // backup is only counted once the rename succeeded, so that a failure never deletes
-  // the file it was meant to keep.
-  std::string backup;
-  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    std::string aside = BackupNameFor(path);
-    DeleteFileA(aside.c_str());
-    if (!MoveFileA(path.c_str(), aside.c_str())) throw ImagingError(std::string(kOutputFailed));
-    backup = aside;
-  }
-  try {
-    // Option 1: a format with options asks for them first.
-    uint32_t options = 0;
-    WriteImageFileEx(formats, path.c_str(), title.empty() ? nullptr : titleBuffer, picture, &options, option, nullptr,
-                     owner);
-  } catch (...) {
-    if (!backup.empty()) {
-      DeleteFileA(path.c_str());
-      MoveFileA(backup.c_str(), path.c_str());
-    }
-    throw;
-  }
+void CMosaroDoc::WriteOutput() {
+  if (!HasFixedPhoto()) return;
+  const SIZE size = OutputSize();
+  OutputImageToFile(*this, *engine_, OutputRegion(), size.cx, shape_, size);
 }
 
 }  // namespace mosaro

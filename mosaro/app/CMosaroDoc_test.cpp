@@ -1,7 +1,7 @@
 // The document through the entries the main window uses: photos registered from
 // parameters (read through the BMP plug-in beside the tests), the grid they are arranged
 // on, the engine's messages as the user meets them, and files replaced by the output.
-#include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/CMosaroDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "albumconverters/ImageFileOps.h"
 #include "albumconverters/QrpConverter.h"
 #include "albumconverters/XTDList.h"
+#include "mosaro/app/OutputImageToFile.h"
 #include "mosaro/app/XtndHost.h"
 #include "albumpicture/ImageRecord.h"
 #include "platform/testing/BmpFile.h"
@@ -36,7 +37,7 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 
 struct Recorder {
   std::vector<std::string> boxes, helpBoxes, status;
-  void Attach(MosaroDoc& doc) {
+  void Attach(CMosaroDoc& doc) {
     doc.ui.messageBox = [this](const std::string& t, UINT) { boxes.push_back(t); return IDOK; };
     doc.ui.helpBox = [this](const std::string& t, UINT) { helpBoxes.push_back(t); return IDOK; };
     doc.ui.statusText = [this](const std::string& t) { status.push_back(t); };
@@ -73,7 +74,7 @@ TEST(MosaroDoc, RegisteredPhotosAreArrangedInRowsAroundTheReference) {
     int rowLength;    // photos in the first row
   } cases[] = {{3, 1, 3}, {7, 1, 4}, {16, 5, 4}};
   for (const Case& c : cases) {
-    MosaroDoc doc;
+    CMosaroDoc doc;
     Recorder r;
     r.Attach(doc);
     EXPECT_EQ(doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + c.photos)), c.photos);
@@ -87,7 +88,7 @@ TEST(MosaroDoc, RegisteredPhotosAreArrangedInRowsAroundTheReference) {
     EXPECT_TRUE(r.boxes.empty());
   }
   // A seventeenth photo leaves the grid to the user.
-  MosaroDoc doc;
+  CMosaroDoc doc;
   doc.RegisterPhotos(all);
   EXPECT_EQ(doc.Engine().GetPhotoCount(), 17);
   EXPECT_EQ(doc.PlacedCount(), 0);
@@ -98,7 +99,7 @@ TEST(MosaroDoc, RegisteredPhotosAreArrangedInRowsAroundTheReference) {
 TEST(MosaroDoc, PhotosMoveSwapAndLeaveTheGrid) {
   suitetest::TempFolder folder("mosarodoc");
   const std::vector<std::string> all = Photos(folder, 17);
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));  // cells 143, 144, 145
@@ -145,7 +146,7 @@ TEST(MosaroDoc, AListPhotoDroppedOnAFullCellMovesItsOccupantNearby) {
       {"no candidate: the first empty cell", {0, 288, 144}, 144, 1},
   };
   for (const Case& c : cases) {
-    MosaroDoc doc;
+    CMosaroDoc doc;
     Recorder r;
     r.Attach(doc);
     doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));  // 143, 144, 145
@@ -155,14 +156,14 @@ TEST(MosaroDoc, AListPhotoDroppedOnAFullCellMovesItsOccupantNearby) {
   }
   {
     // Right: the block's right edge is nearest.
-    MosaroDoc doc;
+    CMosaroDoc doc;
     doc.RegisterPhotos(all);  // 143, 144, 145, 146 (one row of four)
     doc.ClearGrid();
     const int cells[4] = {127, 143, 144, 161};
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(doc.PlacePhoto(all[i], cells[i]));
     EXPECT_EQ(doc.FindFreeCellNear(144), 145);
   }
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));
@@ -185,7 +186,7 @@ TEST(MosaroDoc, AListPhotoDroppedOnAFullCellMovesItsOccupantNearby) {
 // change of stage drops it.
 TEST(MosaroDoc, AListDragBelongsToTheLayoutStageAndEndsWithIt) {
   _controlfp(_MCW_EM, _MCW_EM);
-  MosaroDoc doc;
+  CMosaroDoc doc;
   EXPECT_EQ(doc.BeginListDrag("C:\\a.jpg", 1), 0);
   EXPECT_EQ(doc.DraggedPhoto(), "C:\\a.jpg");
   EXPECT_EQ(doc.ListDragging(), 1);
@@ -210,7 +211,7 @@ TEST(MosaroDoc, ARemovedPhotoLeavesTheGrid) {
   _controlfp(_MCW_EM, _MCW_EM);
   suitetest::TempFolder folder("mosaroremove");
   const std::vector<std::string> all = Photos(folder, 3);
-  MosaroDoc doc;
+  CMosaroDoc doc;
   std::vector<int> hints;
   doc.ui.update = [&](int hint) { hints.push_back(hint); };
   ASSERT_EQ(doc.RegisterPhotos(all), 3);
@@ -220,7 +221,7 @@ TEST(MosaroDoc, ARemovedPhotoLeavesTheGrid) {
   EXPECT_EQ(doc.Engine().GetPhotoCount(), 2);
   EXPECT_EQ(doc.Engine().FindPhoto(all[1].c_str()), -1);
   EXPECT_EQ(doc.PlacedCount(), 2);
-  for (int cell = 0; cell < MosaroDoc::kCells; ++cell) EXPECT_NE(doc.Cell(cell), all[1]) << cell;
+  for (int cell = 0; cell < CMosaroDoc::kCells; ++cell) EXPECT_NE(doc.Cell(cell), all[1]) << cell;
   ASSERT_GE(hints.size(), 2u);
   EXPECT_EQ(hints[hints.size() - 2], (1 << 16) | 2);
   EXPECT_EQ(hints.back(), 3);
@@ -233,7 +234,7 @@ TEST(MosaroDoc, TurnedPhotosRegisterAtTheReferenceSizeInTheirOrientation) {
   WriteBmp(folder.File("wide.bmp"), 64, 48, 10);
   WriteBmp(folder.File("tall.bmp"), 48, 64, 10);
   WriteBmp(folder.File("small.bmp"), 32, 24, 10);
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   EXPECT_EQ(doc.RegisterPhotos({folder.File("wide.bmp"), folder.File("tall.bmp/90"), folder.File("small.bmp/180")}), 3);
@@ -254,7 +255,7 @@ TEST(MosaroDoc, APhotoRegisteredAgainKeepsOnlyItsNewTurn) {
   suitetest::TempFolder folder("mosarodoc");
   const std::string path = folder.File("square.bmp");
   suitetest::WriteBmp24(path, 32, 32, [](int x, int y) { return RGB(8 * x, 4 * y, x < y ? 200 : 0); });
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   ASSERT_EQ(doc.RegisterPhotos({path + "/90"}), 1);
@@ -280,7 +281,7 @@ TEST(MosaroDoc, APhotoRegisteredAgainKeepsOnlyItsNewTurn) {
 TEST(MosaroDoc, AFailedReadLeavesNoPixels) {
   suitetest::TempFolder folder("mosarodoc");
   const std::vector<std::string> paths = Photos(folder, 1);
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   ASSERT_EQ(doc.RegisterPhotos(paths), 1);
@@ -298,7 +299,7 @@ TEST(MosaroDoc, AFailedReadLeavesNoPixels) {
 // The engine's messages as the user meets them: plain ones shown, silent and automatic
 // ones answered without a box, the one help kind with its Help button.
 TEST(MosaroDoc, EngineMessagesFollowTheirKinds) {
-  MosaroDoc doc;
+  CMosaroDoc doc;
   Recorder r;
   r.Attach(doc);
   // A photo that does not exist: the engine's question shows with its path.
@@ -327,7 +328,7 @@ TEST(MosaroDoc, EngineMessagesFollowTheirKinds) {
 // a stop request hides it and asks; "中止" stops the run, "続行" brings the window back;
 // once the run has ended nothing is shown or asked.
 TEST(MosaroDoc, ProgressStopQuestionAndEnd) {
-  MosaroDoc doc;
+  CMosaroDoc doc;
   std::vector<std::string> log;
   bool stop = false;
   doc.ui.progressShow = [&](const std::string& t) { log.push_back("show " + t); };
@@ -353,6 +354,19 @@ TEST(MosaroDoc, ProgressStopQuestionAndEnd) {
   EXPECT_EQ(log, expected);
 }
 
+// The save dialog's write without its window: the replaced file put aside first and put
+// back when the write fails.
+void WriteReplacing(const std::string& path, const ImageRecord& picture) {
+  BackupRecord backup;
+  BackupExistingFile(backup, path);
+  try {
+    XtndWriteImage(path, "", picture, 0, nullptr, nullptr);
+  } catch (...) {
+    RestoreBackup(backup);
+    throw;
+  }
+}
+
 // A replaced output file is kept aside during the write and put back when it fails.
 TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   suitetest::TempFolder folder("mosarodoc");
@@ -360,21 +374,79 @@ TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   // No plug-in writes ".xyz": the write fails and the old file is back under its name.
   const std::string failing = folder.File("pano.xyz");
   { std::ofstream(failing) << "old"; }
-  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(failing, "", picture, nullptr, 0));
+  EXPECT_ANY_THROW(WriteReplacing(failing, picture));
   EXPECT_EQ(ReadAll(failing), "old");
   EXPECT_FALSE(Exists(folder.File("pano.$yz")));
   // An extension starting with "$" would name the file itself as its backup.
   const std::string dollar = folder.File("pano.$yz");
   { std::ofstream(dollar) << "dollar"; }
-  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(dollar, "", picture, nullptr, 0));
+  EXPECT_ANY_THROW(WriteReplacing(dollar, picture));
   EXPECT_EQ(ReadAll(dollar), "dollar");
   // Written: the new picture under the name, the old file beside it.
   const std::string bmp = folder.File("pano.bmp");
   { std::ofstream(bmp) << "old"; }
-  MosaroDoc::WriteWithBackup(bmp, "", picture, nullptr, 0);
+  WriteReplacing(bmp, picture);
   EXPECT_EQ(ReadAll(bmp).substr(0, 2), "BM");
   EXPECT_EQ(ReadAll(folder.File("pano.$mp")), "old");
+  // A file that is not there has no backup, and nothing is put back.
+  BackupRecord none;
+  BackupExistingFile(none, folder.File("new.bmp"));
+  EXPECT_EQ(none.target, folder.File("new.bmp"));
+  EXPECT_EQ(none.backup, "");
   FreeImage(picture);
+}
+
+// The output's strips pulled into the picture: 1000 × 33 takes three strips, the third
+// copying one row; each entry gives its bytes from bits 16-23, 8-15 and 0-7 in that order.
+// A strip the user stopped ends the pull with the output's failure, nothing copied.
+TEST(MosaroDoc, OutputStripsFillThePictureRowByRow) {
+  suitetest::TempFolder folder("mosarostrips");
+  const std::string path = folder.File("c.bmp");
+  suitetest::WriteBmp24(path, 64, 48, [](int, int) { return RGB(10, 120, 230); });
+  CMosaroDoc doc;
+  ASSERT_EQ(doc.RegisterPhotos({path}), 1);
+  // The one photo fixed where the composition's axis meets its centre.
+  CVkCore* core = doc.Engine().Core();
+  CKpic* photo = core->GetPhotoAt(0);
+  photo->layoutState = 3;
+  photo->focal = 64;
+  photo->principal = Vec2d(31.5, 23.5);
+  core->fixedCount = 1;
+  core->compositionFocal = 64;
+  const struct {
+    int state;
+    bool copied;
+  } rows[] = {{2, true}, {-1, false}};
+  for (const auto& row : rows) {
+    ImageRecord picture = SmallPicture(1000, 33);
+    std::memset(picture.pixels, 0x55, static_cast<size_t>(picture.rowBytes) * picture.height);
+    CArray<uint32_t, uint32_t> strips;
+    strips.SetSize(16 * 1000);
+    ASSERT_EQ(doc.Engine().PrepareOutput(-15, 0, 15, 1, 1000, 0), 1);
+    ASSERT_EQ(core->outputHeight, 33);
+    doc.Engine().SetProgressState(row.state);
+    if (row.copied) {
+      PullOutputStrips(picture, doc.Engine(), strips);
+    } else {
+      try {
+        PullOutputStrips(picture, doc.Engine(), strips);
+        ADD_FAILURE() << "a stopped strip gave no failure";
+      } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "出力画像を作成できませんでした。");
+      }
+    }
+    int copied = 0, untouched = 0;
+    for (int y = 0; y < 33; ++y)
+      for (int x = 0; x < 1000; ++x) {
+        const uint8_t* p = picture.pixels + static_cast<size_t>(y) * picture.rowBytes + 3 * x;
+        untouched += p[0] == 0x55 && p[1] == 0x55 && p[2] == 0x55;
+        copied += std::abs(p[0] - 230) <= 1 && std::abs(p[1] - 120) <= 1 && std::abs(p[2] - 10) <= 1;
+      }
+    EXPECT_EQ(copied, row.copied ? 33000 : 0) << row.state;
+    EXPECT_EQ(untouched, row.copied ? 0 : 33000) << row.state;
+    doc.Engine().SetProgressState(0);
+    FreeImage(picture);
+  }
 }
 
 // The writer gets the title as 64 bytes, zero after the text, and option 1; for an empty
@@ -394,7 +466,7 @@ TEST(MosaroDoc, TheWriterGetsTheTitleInSixtyFourBytesAndOptionOne) {
   };
   for (const auto& c : cases) {
     const std::string path = folder.File("out.tst");
-    MosaroDoc::WriteWithBackup(formats, path, c.title, picture, nullptr);
+    XtndWriteImage(formats, path, c.title, picture, 1, nullptr, nullptr);
     const std::string written = ReadAll(path);
     EXPECT_EQ(written.substr(0, written.size() - 4), c.recorded) << c.title;
     EXPECT_EQ(written.substr(written.size() - 4), std::string("\x01\0\0\0", 4)) << c.title;
@@ -522,7 +594,7 @@ TEST(MosaroDoc, OutputWritesTheRetouchProgramsFileWithoutAPlugIn) {
   char title[64] = "パノラマ";
   SYSTEMTIME before;
   GetLocalTime(&before);
-  MosaroDoc::WriteWithBackup(path, title, picture, nullptr, 0);
+  XtndWriteImage(path, title, picture, 0, nullptr, nullptr);
   const std::string f = ReadAll(path);
   ASSERT_GT(f.size(), 256u + 128 * 2 + 328 + 100);
 
@@ -605,7 +677,7 @@ TEST(MosaroDoc, OutputWritesTheRetouchProgramsFileWithoutAPlugIn) {
   EXPECT_EQ(photo.cy, 1000);
   ImageRecord back;
   ClearImage(back);
-  ReadImageFile(MosaroDoc::Formats(), path.c_str(), nullptr, back, 0, nullptr, nullptr);
+  ReadImageFile(CMosaroDoc::Formats(), path.c_str(), nullptr, back, 0, nullptr, nullptr);
   EXPECT_EQ(back.mask, nullptr);
   EXPECT_TRUE(back.pixels && std::memcmp(back.pixels, picture.pixels, size_t{6000} * 1000) == 0);
   FreeImage(back);
