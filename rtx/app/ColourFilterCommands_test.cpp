@@ -30,7 +30,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/filters/effects/FilterDriver.h"
-#include "rtx/filters/effects/FilterPalette.h"
+#include "rtx/filters/effects/FilterToolWin.h"
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
@@ -100,7 +100,7 @@ class ColourFilterCommands : public ::testing::Test {
     RememberLastFilter(-1, nullptr);
     if (TheClient) TheClient->CanClose();
     // The effect palette's command opens it or closes it: the next case finds it closed.
-    CloseFilterPalette();
+    CloseFilterToolWin();
     rtxtest::SharedApplication::CloseMadeDocuments();
     ResetSettingsToFactory();
     SetFrameworkHost(&host);
@@ -205,9 +205,9 @@ TEST_F(ColourFilterCommands, PhotoAdjustmentFromMenuImageMenuPaletteAndRepeat) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 20; ++x) p->mask[y * 40 + x] = 255;
   Command(CM_RTX_EFFECT_PALETTE);
-  HWND palette = FilterPaletteWindow();
+  HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
   ASSERT_NE(palette, nullptr);
-  ::SendMessageA(::GetDlgItem(palette, kFilterGroupButton + 0), BM_CLICK, 0, 0);
+  ::SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 0, 0);
   HWND list = ::GetDlgItem(palette, kFilterPaletteList);
   gAnswer = [](RDialog& d) {
     Type(d, 4008, "-100");
@@ -468,9 +468,9 @@ TEST_F(ColourFilterCommands, ToneCurveFromThePaletteAndVariationsWithRepeat) {
   LastToneTables = nullptr;
   LastToneComponent = 3;
   Command(CM_RTX_EFFECT_PALETTE);
-  HWND palette = FilterPaletteWindow();
+  HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
   ASSERT_NE(palette, nullptr);
-  ::SendMessageA(::GetDlgItem(palette, kFilterGroupButton + 0), BM_CLICK, 0, 0);
+  ::SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 0, 0);
   HWND list = ::GetDlgItem(palette, kFilterPaletteList);
   gAnswer = [](RDialog& d) {
     char caption[40] = "";
@@ -845,13 +845,16 @@ TEST_F(ColourFilterCommands, KaleidoscopeCoversThePictureWithItsTile) {
 
   // The effect palette's transformation group lists it too.
   Command(CM_RTX_EFFECT_PALETTE);
-  HWND palette = FilterPaletteWindow();
+  HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
   ASSERT_NE(palette, nullptr);
-  ::SendMessageA(::GetDlgItem(palette, kFilterGroupButton + 3), BM_CLICK, 0, 0);
+  ::SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 3, 0);
   HWND list = ::GetDlgItem(palette, kFilterPaletteList);
   LRESULT row = 0;
   const LRESULT rows = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
-  while (row < rows && ::SendMessageA(list, LB_GETITEMDATA, (WPARAM)row, 0) != FilterIndexOfCommand(12070)) ++row;
+  // item data: the filter index in bits 0-27, bit 31 set when it can run
+  while (row < rows && (::SendMessageA(list, LB_GETITEMDATA, (WPARAM)row, 0) & 0x0FFFFFFF) != FilterIndexOfCommand(12070))
+    ++row;
+  EXPECT_TRUE((uint32_t)::SendMessageA(list, LB_GETITEMDATA, (WPARAM)row, 0) & 0x80000000u);
   ASSERT_LT(row, rows);
   gAnswer = answer;
   ::SendMessageA(list, LB_SETCURSEL, (WPARAM)row, 0);

@@ -506,6 +506,30 @@ def layer_bar():
     return {8000 + i: d for i, d in enumerate(draws)}
 
 
+def effect_palette():
+    """The effect palette's group buttons, colour, blur and sharpen, touch, deformation and the
+    plug-ins (5150..5154), and its undo fader button (5155)."""
+    def colour(p):
+        p.disc(6, 6, 4, RED); p.disc(10, 6, 4, GREEN); p.disc(8, 10, 4, BLUE)
+    def blur(p):
+        p.disc(5, 8, 4, (170, 190, 240)); p.disc(5, 8, 2, (120, 150, 230))
+        p.disc(11, 8, 4, BLUE, ring=BLACK)
+    def touch(p):
+        for y in range(2, 14, 4):
+            for x in range(2, 14, 4):
+                p.fill(x, y, x + 4, y + 4, (ORANGE, YELLOW, RED)[(x + y) // 4 % 3])
+    def deform(p):
+        p.arc(5, 8, 3, NAVY, 180, 360); p.arc(11, 8, 3, NAVY, 0, 180)
+        p.line(1, 8, 2, 8, NAVY); p.line(14, 8, 15, 8, NAVY)
+    def plugin(p):
+        p.box(3, 6, 13, 13, GREY); p.fill(5, 2, 7, 6, DARK); p.fill(9, 2, 11, 6, DARK)
+    def fader(p):
+        p.line(2, 11, 14, 11, BLACK); p.box(8, 8, 10, 14, WHITE)
+        p.arc(8, 6, 3, RED, 180, 360); arrow_head(p, 5, 6, 0, 1, RED)
+    draws = [colour, blur, touch, deform, plugin, fader]
+    return {5150 + i: d for i, d in enumerate(draws)}
+
+
 # ---- shared small pictures: slider thumbs and box marks ----
 
 def thumb_down(p):
@@ -859,6 +883,10 @@ def main():
         p = Picture(18, 18, unit=18 / 16)
         draw(p)
         p.save("layer%d.bmp" % rid)
+    for rid, draw in effect_palette().items():
+        p = Picture(18, 18, unit=18 / 16)
+        draw(p)
+        p.save("tool%d.bmp" % rid)
     for rid, draw in info_icons().items():
         p = Picture(22, 22)
         draw(p)

@@ -1,252 +1,354 @@
-#include "rtx/filters/effects/FilterPalette.h"
+#include "rtx/filters/effects/FilterToolWin.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "rtx/controls/ToolImages.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/filters/effects/FilterDriver.h"
+#include "rtx/toolwindows/FlatToolBar.h"
 
 namespace {
 
-constexpr char kClass[] = "RtxFilterPalette";
-constexpr uint32_t kPaletteOpen = 0x20;  // bit of PanelFlags
 constexpr LPARAM kHeader = 1 << 30;
-constexpr LPARAM kLoading = 1 << 29;
-constexpr int kItemHeight = 16, kButtonHeight = 24, kListHeight = 184 - kButtonHeight;
-constexpr int kIndent = 12;
-const char* const kGroupTexts[kFilterGroups] = {"色", "ぼかし", "ﾀｯﾁ", "変形", "互換"};
+constexpr LPARAM kEnabled = (LPARAM)0x80000000u;
+constexpr LPARAM kIndexBits = 0x0FFFFFFF;
+constexpr int kItemHeight = 16, kIndent = 12;
+constexpr int kMarkImage = 6;  // of the sliders' marks
 
-HWND gPalette = nullptr;
-HWND gList = nullptr;
-int32_t gShownGroup = -1;
+// The group buttons and the fader button: picture, command, tip.
+constexpr ToolBoxItem kGroupButtons[kFilterGroups] = {
+    {5150, 1190, 6865}, {5151, 1191, 6866}, {5152, 1192, 6867}, {5153, 1193, 6868}, {5154, 1194, 6869}};
+constexpr ToolBoxItem kFaderButton[1] = {{5155, 10055, 6870}};
+
+FilterToolWin* gPalette = nullptr;
+// The palette's mark, program-wide: the entry last run from it or named by a filter command.
 int32_t gMarkGroup = -1, gMarkIndex = -1;
-// What the enabling was drawn for: the picture and whether filters could run.
-const void* gDrawnFor = nullptr;
-int32_t gDrawnState = -1;
 
-bool ItemRunnable(LPARAM data) {
-  if (data & (kHeader | kLoading)) return false;
-  const int32_t index = (int32_t)(data & 0x0FFFFFFF);
+int32_t IndexOf(LPARAM data) { return (int32_t)(data & kIndexBits); }
+
+bool EntryRunnable(int32_t index) {
   FilterEntry entry{};
   return CanRunFilter() && GetFilterEntry(index, &entry) && FilterSupportsPicture(entry) && FilterIsBuilt(index);
 }
 
-void Fill(int32_t group) {
-  ::SendMessageA(gList, WM_SETREDRAW, FALSE, 0);
-  ::SendMessageA(gList, LB_RESETCONTENT, 0, 0);
+}  // namespace
+
+// ---- FilterListBox ----
+
+FilterListBox::FilterListBox(FilterToolWin* owner, int id)
+    : TWindow(owner, nullptr), TListBox(owner, id, 0, 0, 10, 10), owner_(owner) {
+  Attr.Style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+}
+
+void FilterListBox::SetupWindow() {
+  TListBox::SetupWindow();
+  // The item height asked while the list was being made may not have reached this object.
+  SendMessage(LB_SETITEMHEIGHT, 0, kItemHeight);
+}
+
+void FilterListBox::MeasureItem(MEASUREITEMSTRUCT& mis) { mis.itemHeight = kItemHeight; }
+
+void FilterListBox::Fill(int32_t group) {
+  SendMessage(WM_SETREDRAW, FALSE);
+  ClearList();
+  loading_ = false;
   const char* category = nullptr;
-  if (group == 4 && PluginScanRunning()) {
-    const int at = (int)::SendMessageA(gList, LB_ADDSTRING, 0, (LPARAM) "");
-    ::SendMessageA(gList, LB_SETITEMDATA, at, (LPARAM)kLoading);
-  }
   for (int32_t i = 0; i < FilterCount(); ++i) {
     FilterEntry entry{};
     if (!GetFilterEntry(i, &entry) || entry.group != group) continue;
-    if (group == 4 && entry.category && (!category || std::string(category) != entry.category)) {
+    if (group == 4 && entry.category && (!category || std::strcmp(category, entry.category) != 0)) {
       category = entry.category;
-      const int at = (int)::SendMessageA(gList, LB_ADDSTRING, 0, (LPARAM) "");
-      ::SendMessageA(gList, LB_SETITEMDATA, at, (LPARAM)i | kHeader);
+      SetItemData(AddString(""), (LPARAM)i | kHeader);
     }
-    const int at = (int)::SendMessageA(gList, LB_ADDSTRING, 0, (LPARAM) "");
-    ::SendMessageA(gList, LB_SETITEMDATA, at, (LPARAM)i);
+    SetItemData(AddString(""), (LPARAM)i);
   }
-  ::SendMessageA(gList, LB_SETTOPINDEX, std::max<int>(0, FilterGroupPosition(group)), 0);
-  ::SendMessageA(gList, WM_SETREDRAW, TRUE, 0);
-  ::InvalidateRect(gList, nullptr, TRUE);
-  gShownGroup = group;
-  SetCurrentFilterGroup(group);
-  for (int g = 0; g < kFilterGroups; ++g)
-    ::SendDlgItemMessageA(gPalette, kFilterGroupButton + g, BM_SETCHECK, g == group ? BST_CHECKED : BST_UNCHECKED, 0);
+  group_ = group;
+  SendMessage(WM_SETREDRAW, TRUE);
 }
 
-void ShowGroup(int32_t group) {
-  if (group == gShownGroup) return;
-  if (gShownGroup >= 0) SetFilterGroupPosition(gShownGroup, (int32_t)::SendMessageA(gList, LB_GETTOPINDEX, 0, 0));
-  Fill(group);
+void FilterListBox::ShowLoading() {
+  ClearList();
+  SetItemData(AddString(""), 0);
+  loading_ = true;
+  Invalidate(true);
 }
 
-void Clicked() {
-  const int sel = (int)::SendMessageA(gList, LB_GETCURSEL, 0, 0);
-  if (sel < 0) return;
-  const LPARAM data = ::SendMessageA(gList, LB_GETITEMDATA, sel, 0);
-  ::SendMessageA(gList, LB_SETCURSEL, (WPARAM)-1, 0);
-  if (!ItemRunnable(data)) return;
-  const int32_t index = (int32_t)(data & 0x0FFFFFFF);
-  gMarkGroup = gShownGroup;
-  gMarkIndex = index;
-  ::InvalidateRect(gList, nullptr, TRUE);
-  SetFilterGroupPosition(gShownGroup, (int32_t)::SendMessageA(gList, LB_GETTOPINDEX, 0, 0));
-  FilterEntry entry{};
-  GetFilterEntry(index, &entry);
-  const std::string name = entry.name ? entry.name : "";
-  if (RunFilter(index)) RememberLastFilter(index, name.c_str());
+void FilterListBox::RefreshEnabling() {
+  if (!ActiveImageDocument()) return;
+  const bool can = CanRunFilter();
+  const int count = GetCount();
+  for (int i = 0; i < count; ++i) {
+    LPARAM data = GetItemData(i);
+    if (!can) data &= ~kEnabled;
+    else if (!loading_ && !(data & kHeader) && IndexOf(data) < FilterCount())
+      data = EntryRunnable(IndexOf(data)) ? (data | kEnabled) : (data & ~kEnabled);
+    SetItemData(i, data);
+  }
+  Invalidate(true);
 }
 
-void DrawItem(const DRAWITEMSTRUCT& item) {
+void FilterListBox::DrawItem(DRAWITEMSTRUCT& item) {
   if (item.itemID == (UINT)-1) return;
   const LPARAM data = (LPARAM)item.itemData;
-  const int32_t index = (int32_t)(data & 0x0FFFFFFF);
+  const int32_t index = IndexOf(data);
   FilterEntry entry{};
-  const bool known = GetFilterEntry(index, &entry);
+  const bool known = !loading_ && GetFilterEntry(index, &entry);
   const bool header = (data & kHeader) != 0;
-  const bool enabled = known && ItemRunnable(data);
+  const bool enabled = !loading_ && (data & kEnabled) != 0;
   const bool selected = enabled && (item.itemState & ODS_SELECTED);
   ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   ::SetBkMode(item.hDC, TRANSPARENT);
   ::SetTextColor(item.hDC, ::GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   RECT r = item.rcItem;
   if (!header) r.left += kIndent;
-  const char* text = (data & kLoading) ? kPluginLoadingText
-                     : !known          ? ""
-                     : header          ? (entry.category ? entry.category : "")
-                                       : entry.name;
+  const char* text = loading_ ? kPluginLoadingText
+                     : !known ? ""
+                     : header ? (entry.category ? entry.category : "")
+                              : entry.name;
   ::DrawTextA(item.hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  if (!header && gMarkGroup == gShownGroup && gMarkIndex == index) {
-    // the mark: a small triangle in the margin
-    const int top = item.rcItem.top + 3;
-    const POINT p[3] = {{item.rcItem.left + 3, top + 2}, {item.rcItem.left + 3, top + 10}, {item.rcItem.left + 8, top + 6}};
-    HGDIOBJ old = ::SelectObject(item.hDC, ::GetSysColorBrush(COLOR_WINDOWTEXT));
-    ::Polygon(item.hDC, p, 3);
-    ::SelectObject(item.hDC, old);
+  if (!loading_ && !header && gMarkGroup == group_ && gMarkIndex == index)
+    if (HIMAGELIST marks = ToolImageList(kSliderMarks))
+      ::ImageList_Draw(marks, kMarkImage, item.hDC, item.rcItem.left, item.rcItem.top + 3, ILD_TRANSPARENT);
+}
+
+// ---- FilterToolWin ----
+
+DEFINE_RESPONSE_TABLE1(FilterToolWin, ToolWin)
+  EV_MESSAGE(WM_SIZE, EvSize),
+  EV_MESSAGE(WM_GETMINMAXINFO, EvGetMinMaxInfo),
+END_RESPONSE_TABLE;
+
+FilterToolWin::FilterToolWin() : ToolWin("効果", true, kFilterPaletteSlot, kFilterPaletteSlot) {
+  gPalette = this;
+  PanelFlags.Set(PanelFlags.Get() | kUiFilterOpen);
+  Attr.Style |= WS_THICKFRAME;
+  Attr.W = kFilterPaletteWidth;
+  Attr.H = std::max<int>(MinimumHeight(), FilterPaletteHeight.Get());
+  groups_ = new RFlatICToolBox(this, kGroupButtons, kFilterGroups, 1, true);
+  fader_ = new RFlatICToolBox(this, kFaderButton, 1, 1, true, TButtonGadget::Command);
+  list_ = new FilterListBox(this, kFilterPaletteList);
+}
+
+FilterToolWin::~FilterToolWin() {
+  if (gPalette == this) gPalette = nullptr;
+}
+
+int FilterToolWin::MinimumHeight() const { return ToolCaptionHeight() + 184; }
+
+void FilterToolWin::SetupWindow() {
+  ToolWin::SetupWindow();
+  const int32_t group = std::clamp<int32_t>(CurrentFilterGroup(), 0, kFilterGroups - 1);
+  if (group == 4 && PluginScanRunning()) {
+    list_->Fill(4);
+    list_->ShowLoading();
+  } else {
+    list_->Fill(group);
+    list_->SetTopIndex(std::max<int>(0, FilterGroupPosition(group)));
+    list_->RefreshEnabling();
   }
+  SetCurrentFilterGroup(group);
+  Layout();
 }
 
-int MinimumHeight() { return ::GetSystemMetrics(SM_CYSMCAPTION) + 184 + 2 * ::GetSystemMetrics(SM_CYSIZEFRAME); }
-
-void Layout(HWND window) {
-  RECT c;
-  ::GetClientRect(window, &c);
-  const int w = c.right / kFilterGroups;
-  for (int g = 0; g < kFilterGroups; ++g)
-    ::MoveWindow(::GetDlgItem(window, kFilterGroupButton + g), g * w, 0, g == kFilterGroups - 1 ? c.right - g * w : w,
-                 kButtonHeight, TRUE);
-  ::MoveWindow(gList, 1, kButtonHeight + 1, c.right - 2, std::max<int>(0, c.bottom - kButtonHeight - 2), TRUE);
-}
-
-LRESULT CALLBACK PaletteProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-  switch (message) {
-    case WM_CREATE: {
-      HFONT font = (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
-      for (int g = 0; g < kFilterGroups; ++g) {
-        HWND b = ::CreateWindowExA(0, "BUTTON", kGroupTexts[g], WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_PUSHLIKE,
-                                   0, 0, 10, 10, window, (HMENU)(INT_PTR)(kFilterGroupButton + g), nullptr, nullptr);
-        ::SendMessageA(b, WM_SETFONT, (WPARAM)font, FALSE);
-      }
-      gList = ::CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY |
-                                LBS_NOINTEGRALHEIGHT, 0, 0, 10, 10, window, (HMENU)(INT_PTR)kFilterPaletteList, nullptr, nullptr);
-      ::SendMessageA(gList, WM_SETFONT, (WPARAM)font, FALSE);
-      return 0;
-    }
-    case WM_SIZE:
-      Layout(window);
-      return 0;
-    case WM_GETMINMAXINFO: {
-      auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
-      // only the height can change, and not below the minimum
-      mm->ptMinTrackSize.x = mm->ptMaxTrackSize.x = kFilterPaletteWidth;
-      mm->ptMinTrackSize.y = MinimumHeight();
-      return 0;
-    }
-    case WM_MEASUREITEM:
-      reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = kItemHeight;
-      return TRUE;
-    case WM_DRAWITEM:
-      DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lp));
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wp);
-      if (id == kFilterPaletteList && HIWORD(wp) == LBN_SELCHANGE) Clicked();
-      else if (id >= kFilterGroupButton && id < kFilterGroupButton + kFilterGroups && HIWORD(wp) == BN_CLICKED)
-        ShowGroup(id - kFilterGroupButton);
-      return 0;
-    }
-    case WM_CLOSE: {
-      RECT r;
-      ::GetWindowRect(window, &r);
-      FilterPaletteHeight.Set((int16_t)(r.bottom - r.top));
-      if (gShownGroup >= 0) SetFilterGroupPosition(gShownGroup, (int32_t)::SendMessageA(gList, LB_GETTOPINDEX, 0, 0));
-      PanelFlags.Set(PanelFlags.Get() & ~kPaletteOpen);
-      ::DestroyWindow(window);
-      return 0;
-    }
-    case WM_DESTROY:
-      gPalette = nullptr;
-      gList = nullptr;
-      gShownGroup = -1;
-      return 0;
+void FilterToolWin::Layout() {
+  if (!HWindow) return;
+  RECT c{};
+  ::GetClientRect(HWindow, &c);
+  int barHeight = 0;
+  for (RFlatICToolBox* bar : {groups_, fader_}) {
+    if (!bar || !bar->GetHandle()) continue;
+    TSize size;
+    bar->GetDesiredSize(size);
+    // The fader at the right end of the client area, the groups from the left.
+    const int x = bar == fader_ ? c.right - size.cx : 0;
+    ::SetWindowPos(bar->GetHandle(), nullptr, x, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    barHeight = std::max<int>(barHeight, size.cy);
   }
-  return ::DefWindowProcA(window, message, wp, lp);
+  if (list_ && list_->GetHandle())
+    ::SetWindowPos(list_->GetHandle(), nullptr, 1, barHeight + 1, std::max<int>(0, c.right - 2),
+                   std::max<int>(0, c.bottom - barHeight - 2), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void RegisterPaletteClass() {
-  WNDCLASSA wc{};
-  if (::GetClassInfoA(::GetModuleHandleA(nullptr), kClass, &wc)) return;
-  wc.lpfnWndProc = PaletteProc;
-  wc.hInstance = ::GetModuleHandleA(nullptr);
-  wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClass;
-  ::RegisterClassA(&wc);
+LRESULT FilterToolWin::EvSize(WPARAM, LPARAM) {
+  const LRESULT result = DefaultProcessing();
+  Layout();
+  return result;
 }
 
-}  // namespace
-
-HWND FilterPaletteWindow() { return gPalette; }
-
-void CloseFilterPalette() {
-  if (gPalette) ::SendMessageA(gPalette, WM_CLOSE, 0, 0);
+LRESULT FilterToolWin::EvGetMinMaxInfo(WPARAM, LPARAM lp) {
+  // Only the height can change, and not below the minimum.
+  auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+  info->ptMinTrackSize.x = info->ptMaxTrackSize.x = kFilterPaletteWidth;
+  info->ptMinTrackSize.y = MinimumHeight();
+  return 0;
 }
 
-void ToggleFilterPalette(HWND owner) {
-  if (gPalette) {
-    CloseFilterPalette();
-    return;
+int32_t FilterToolWin::ShownGroup() const { return list_ ? list_->Group() : -1; }
+
+void FilterToolWin::ShowGroup(int32_t group) {
+  if (group < 0 || group >= kFilterGroups || group == ShownGroup()) return;
+  if (ShownGroup() >= 0) SetFilterGroupPosition(ShownGroup(), list_->GetTopIndex());
+  if (group == 4 && PluginScanRunning()) {
+    list_->Fill(4);
+    list_->ShowLoading();
+  } else {
+    list_->Fill(group);
+    list_->RefreshEnabling();
+    list_->SetTopIndex(std::max<int>(0, FilterGroupPosition(group)));
+    list_->Invalidate(true);
   }
-  RegisterPaletteClass();
-  RECT o{0, 0, 800, 600};
-  if (owner) ::GetWindowRect(owner, &o);
-  const int height = std::max<int>(MinimumHeight(), FilterPaletteHeight.Get());
-  gPalette = ::CreateWindowExA(WS_EX_TOOLWINDOW, kClass, "効果", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
-                               std::max<int>(0, (int)o.right - kFilterPaletteWidth - 16), o.top + 80,
-                               kFilterPaletteWidth, height, owner, nullptr, ::GetModuleHandleA(nullptr), nullptr);
-  if (!gPalette) return;
-  PanelFlags.Set(PanelFlags.Get() | kPaletteOpen);
-  Layout(gPalette);
-  Fill(CurrentFilterGroup());
-  ::ShowWindow(gPalette, SW_SHOWNOACTIVATE);
+  SetCurrentFilterGroup(group);
 }
 
-void SelectFilterPaletteEntry(int32_t index) {
-  if (!gPalette) return;
+void FilterToolWin::ItemChosen() {
+  const int sel = list_->GetSelIndex();
+  if (sel < 0) return;
+  const LPARAM data = list_->GetItemData(sel);
+  const int32_t index = IndexOf(data);
+  if (list_->Loading() || !(data & kEnabled) || (data & kHeader) || index >= FilterCount()) return;
+  list_->SetSelIndex(-1);
+  gMarkGroup = ShownGroup();
+  gMarkIndex = index;
+  list_->Invalidate(true);
+  SetFilterGroupPosition(ShownGroup(), list_->GetTopIndex());
   FilterEntry entry{};
-  if (!GetFilterEntry(index, &entry)) return;
-  ShowGroup(entry.group);
+  GetFilterEntry(index, &entry);
+  const std::string name = entry.name ? entry.name : "";
+  if (RunFilter(index)) RememberLastFilter(index, name.c_str());
+}
+
+void FilterToolWin::SelectEntry(int32_t index) {
+  FilterEntry entry{};
+  if (!HWindow || !GetFilterEntry(index, &entry)) return;
+  if (ShownGroup() >= 0 && ShownGroup() != entry.group)
+    SetFilterGroupPosition(ShownGroup(), list_->GetTopIndex());
+  list_->Fill(entry.group);
+  SetCurrentFilterGroup(entry.group);
+  list_->SetTopIndex(std::max<int>(0, FilterGroupPosition(entry.group)));
+  list_->RefreshEnabling();
   gMarkGroup = entry.group;
   gMarkIndex = index;
-  ::SendMessageA(gList, LB_SETTOPINDEX, std::max<int>(0, FilterGroupPosition(entry.group)), 0);
-  ::InvalidateRect(gList, nullptr, TRUE);
+  list_->Invalidate(true);
+}
+
+void FilterToolWin::ScanRestarted() {
+  if (ShownGroup() != 4) return;
+  if (gMarkGroup == 4) gMarkGroup = gMarkIndex = -1;
+  list_->ShowLoading();
+  SetFilterGroupPosition(4, 0);
+  SetCurrentFilterGroup(4);
+}
+
+void FilterToolWin::ScanFinished() {
+  if (ShownGroup() != 4) return;
+  list_->Fill(4);
+  list_->RefreshEnabling();
+  list_->SetTopIndex(0);
+  list_->Invalidate(true);
+}
+
+void FilterToolWin::OnToolChanged() {
+  if (list_ && list_->GetHandle()) list_->RefreshEnabling();
+}
+
+bool FilterToolWin::IdleAction(long idleCount) {
+  const bool more = ToolWin::IdleAction(idleCount);
+  // The enabling follows the active picture: another picture, another kind, a floating
+  // selection made or put down.
+  VDefData* document = ActiveImageDocument();
+  const vdatadef* picture = document ? document->Picture() : nullptr;
+  const int32_t state = picture ? (CanRunFilter() ? 1 : 0) | ((int32_t)picture->bits << 1) | (int32_t)(picture->flags & 0x100000)
+                                : -2;
+  if ((picture != drawnFor_ || state != drawnState_) && list_ && list_->GetHandle()) {
+    drawnFor_ = picture;
+    drawnState_ = state;
+    list_->RefreshEnabling();
+  }
+  return more;
+}
+
+LRESULT FilterToolWin::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (control && id == kFilterPaletteList) {
+    if (notifyCode == LBN_SELCHANGE) ItemChosen();
+    return 0;
+  }
+  if (!control && id >= (UINT)kFilterGroupButton && id < (UINT)(kFilterGroupButton + kFilterGroups)) {
+    ShowGroup((int32_t)id - kFilterGroupButton);
+    return 0;
+  }
+  return ToolWin::EvCommand(id, control, notifyCode);
+}
+
+void FilterToolWin::EvCommandEnable(TCommandEnabler& ce) {
+  const int id = (int)ce.GetId();
+  if (id >= kFilterGroupButton && id < kFilterGroupButton + kFilterGroups) {
+    // The shown group's button stays pressed.
+    ce.Enable(true);
+    ce.SetCheck(id - kFilterGroupButton == ShownGroup() ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+    ce.SetHandled();
+    return;
+  }
+  ToolWin::EvCommandEnable(ce);
+}
+
+void FilterToolWin::StoreHeight() {
+  if (!HWindow) return;
+  RECT r{};
+  ::GetWindowRect(HWindow, &r);
+  FilterPaletteHeight.Set((int16_t)(r.bottom - r.top));
+  if (ShownGroup() >= 0 && list_ && list_->GetHandle()) SetFilterGroupPosition(ShownGroup(), list_->GetTopIndex());
+}
+
+void FilterToolWin::OnUserClose() {
+  StoreHeight();
+  PanelFlags.Set(PanelFlags.Get() & ~kUiFilterOpen);
+}
+
+void FilterToolWin::RestoreSavedPosition() {
+  StoreHeight();
+  ToolWin::RestoreSavedPosition();
+}
+
+// ---- the program's entries ----
+
+FilterToolWin* TheFilterToolWin() { return gPalette; }
+
+void ShowFilterToolWin() {
+  if (gPalette || ToolWindowAt(kFilterPaletteSlot)) return;
+  auto* palette = new FilterToolWin;
+  if (ToolWindowOwner() && ToolWindowOwner()->GetHandle()) palette->Create();
+}
+
+void CloseFilterToolWinKeepingBit() {
+  FilterToolWin* palette = gPalette;
+  if (!palette) return;
+  const uint32_t flags = PanelFlags.Get();
+  palette->RestoreSavedPosition();
+  palette->Destroy();
+  delete palette;
+  PanelFlags.Set(flags);
+}
+
+void CloseFilterToolWin() {
+  CloseFilterToolWinKeepingBit();
+  PanelFlags.Set(PanelFlags.Get() & ~kUiFilterOpen);
+}
+
+void ToggleFilterToolWin() {
+  if (PanelFlags.Get() & kUiFilterOpen) CloseFilterToolWin();
+  else ShowFilterToolWin();
+}
+
+void RefreshFilterToolWin() {
+  if (gPalette && gPalette->GetHandle()) gPalette->ScanRestarted();
+}
+
+void RefreshFilterToolWinAfterScan() {
+  if (gPalette && gPalette->GetHandle()) gPalette->ScanFinished();
 }
 
 const char kPluginLoadingText[] = "ﾌｨﾙﾀを読み込み中...";
-
-void ReloadFilterPalette() {
-  if (!gPalette || gShownGroup < 0) return;
-  const int32_t top = (int32_t)::SendMessageA(gList, LB_GETTOPINDEX, 0, 0);
-  Fill(gShownGroup);
-  ::SendMessageA(gList, LB_SETTOPINDEX, (WPARAM)std::max<int>(0, top), 0);
-}
-
-void RefreshFilterPalette() {
-  if (!gPalette) return;
-  VDefData* document = ActiveImageDocument();
-  const void* picture = document ? document->Picture() : nullptr;
-  const int32_t state = document ? (CanRunFilter() ? 1 : 0) | ((int32_t)document->Picture()->bits << 1) |
-                                       (int32_t)(document->Picture()->flags & 0x100000)
-                                 : -2;
-  if (picture == gDrawnFor && state == gDrawnState) return;
-  gDrawnFor = picture;
-  gDrawnState = state;
-  ::InvalidateRect(gList, nullptr, TRUE);
-}
