@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -555,6 +556,51 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     rtx.WaitIdle();
     driver::Shot::OfWindow(pickUp).Save("rtx-pick-up-panel");
     EXPECT_EQ(RGB(230, 230, 230), cellColour(pickUp, 8, 12)) << "the picked grey first";
+
+    // The brush once more: the "ﾍﾟﾝ" square's corner dragged to 10 pixels from its centre
+    // makes a tip of 21 x 21; dragged to 21 x 35 and turned right from the square's menu
+    // (right button, R), the tip is 35 wide.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      pen = rtx.FindWindow(kPaletteClass, "設定");
+      return pen && driver::FindChild(pen, "SysTabControl32") != nullptr;
+    }));
+    rtx.WaitIdle();
+    ASSERT_NE(nullptr, ShowTabWith(pen, 5738)) << "ﾍﾟﾝ";
+    rtx.WaitIdle();
+    HWND tipSquare = driver::FindChild(pen, "RtxVisualResize", 5636);
+    HWND tipWidth = driver::FindChild(pen, "", 5738);
+    ASSERT_NE(nullptr, tipSquare) << driver::DescribeWindows(pen);
+    ASSERT_NE(nullptr, tipWidth);
+    const int side = std::atoi(driver::Text(tipWidth).c_str());
+    ASSERT_GT(side, 1);
+    // Dragged at the display, so that the palette does not take the activation from the
+    // frame (the picture's next click would then only activate it).
+    const auto dragTip = [&](POINT from, POINT to) {
+      ClientToScreen(tipSquare, &from);
+      ClientToScreen(tipSquare, &to);
+      driver::DisplayInput("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                           " mousedown 1 mousemove --sync " + std::to_string((from.x + to.x) / 2) + " " +
+                           std::to_string((from.y + to.y) / 2) + " mousemove --sync " + std::to_string(to.x) + " " +
+                           std::to_string(to.y) + " mouseup 1");
+    };
+    if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+    dragTip(POINT{28 + side / 2, 28 + side / 2}, POINT{38, 38});
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(tipWidth) == "21"; })) << driver::Text(tipWidth);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(pen).Save("rtx-pen-panel-dragged");
+    dragTip(POINT{38, 38}, POINT{38, 45});
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(driver::FindChild(pen, "", 5739)) == "35"; }));
+    rtx.WaitIdle();
+    driver::Click(tipSquare, POINT{28, 28}, true);
+    HWND turns = rtx.WaitForWindow("#32768");
+    ASSERT_NE(nullptr, turns) << "the turns of the tip";
+    driver::Shot::OfScreen().Save("rtx-pen-panel-turns");
+    driver::MenuKey(turns, 'R');
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(tipWidth) == "35"; })) << driver::Text(tipWidth);
+    rtx.WaitIdle();
+    ASSERT_NE(nullptr, ShowTabWith(pen, 5641)) << "筆圧, the tab the settings keep";
+    rtx.WaitIdle();
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);

@@ -29,6 +29,10 @@ void FreeTipPicture(Colorpctldef* tip);
 // middle falling linearly to the edges).
 bool MakeRoundTip(Colorpctldef* record);
 bool MakeSquareTip(Colorpctldef* record);
+// The turns of the current tip: a quarter right or left (width and height swap), upside down,
+// left to right. False with the tip unchanged when there is none or memory is short.
+enum class TipTurn { kRight, kLeft, kUpsideDown, kLeftToRight };
+bool TurnPenTip(TipTurn turn);
 // Makes sure a current tip image exists: without one the tip becomes round and hard,
 // 25 x 25; then the pointer ghost follows it.
 void UpdatePenTipSizeDisplay();

@@ -530,6 +530,46 @@ def effect_palette():
     return {5150 + i: d for i, d in enumerate(draws)}
 
 
+def pen_size_marks():
+    """The pen size page's lock, shut (5192, width and height locked) and open (5193), and
+    the marks of its width and height rows (5195, 5196)."""
+    def shackle(p, x1):
+        p.line(5, 7, 5, 4, BLACK); p.line(5, 4, 7, 2, BLACK); p.line(7, 2, 9, 2, BLACK)
+        p.line(9, 2, x1, 4, BLACK); p.line(x1, 4, x1, 7 if x1 == 11 else 5, BLACK)
+    def shut(p):
+        shackle(p, 11); p.box(3, 7, 13, 14, YELLOW)
+    def open_lock(p):
+        p.line(9, 7, 9, 4, BLACK); p.line(9, 4, 11, 2, BLACK); p.line(11, 2, 13, 2, BLACK)
+        p.line(13, 2, 15, 4, BLACK); p.box(1, 7, 11, 14, YELLOW)
+    def width(p):
+        p.line(1, 8, 15, 8, NAVY); arrow_head(p, 1, 8, -1, 0, NAVY); arrow_head(p, 15, 8, 1, 0, NAVY)
+    def height(p):
+        p.line(8, 1, 8, 15, NAVY); arrow_head(p, 8, 1, 0, -1, NAVY); arrow_head(p, 8, 15, 0, 1, NAVY)
+    return {5192: shut, 5193: open_lock, 5195: width, 5196: height}
+
+
+def diagonal_arrows(down):
+    """A 15-pixel double arrow from top-left to bottom-right (down) or from bottom-left to
+    top-right, black with a white rim, hot spot in the middle."""
+    n = 15
+    cells = set()
+    for i in range(n):
+        cells.add((i, i))
+        if i < 5:
+            cells.add((i, 0)); cells.add((0, i)); cells.add((n - 1 - i, n - 1)); cells.add((n - 1, n - 1 - i))
+    if not down:
+        cells = {(n - 1 - x, y) for x, y in cells}
+    art = [[" "] * (n + 2) for _ in range(n + 2)]
+    for x, y in cells:
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                if art[y + 1 + dy][x + 1 + dx] == " ":
+                    art[y + 1 + dy][x + 1 + dx] = "."
+    for x, y in cells:
+        art[y + 1][x + 1] = "#"
+    return ["".join(row) for row in art]
+
+
 # ---- shared small pictures: slider thumbs and box marks ----
 
 def thumb_down(p):
@@ -887,6 +927,10 @@ def main():
         p = Picture(18, 18, unit=18 / 16)
         draw(p)
         p.save("tool%d.bmp" % rid)
+    for rid, draw in pen_size_marks().items():
+        p = Picture(16, 16, unit=1)
+        draw(p)
+        p.save("tool%d.bmp" % rid)
     for rid, draw in info_icons().items():
         p = Picture(22, 22)
         draw(p)
@@ -916,6 +960,10 @@ def write_resource_script():
     out += ["", '16 CURSOR "rtx/controls/pictures/cursor16.cur"']
     save_cursor("cursor19.cur", PEN, (2, 14))
     out.append('19 CURSOR "rtx/controls/pictures/cursor19.cur"')
+    save_cursor("cursor46.cur", diagonal_arrows(True), (8, 8))
+    out.append('46 CURSOR "rtx/controls/pictures/cursor46.cur"')
+    save_cursor("cursor47.cur", diagonal_arrows(False), (8, 8))
+    out.append('47 CURSOR "rtx/controls/pictures/cursor47.cur"')
     # The 80 x 16 strip 5156 (the kind icons of the album folders, on teal) is hand-drawn and
     # defined once in rtx/files/AlbumFolders.rc.
     with open("../ToolPictures.rc", "w") as f:
