@@ -154,6 +154,8 @@ void UpdatePenTipSizeDisplay() {
 }
 
 const Colorpctldef* CurrentPenTip() { return gTip; }
+int CurrentTipWidth() { return gTip ? (int)gTip->width : 25; }
+int CurrentTipHeight() { return gTip ? (int)gTip->height : 25; }
 
 void FreePenTip() {
   if (gPenTipPicture == gTip) gPenTipPicture = nullptr;

@@ -38,6 +38,9 @@ bool TurnPenTip(TipTurn turn);
 void UpdatePenTipSizeDisplay();
 // The current tip image (null: none) and its release (the last document closed, tests).
 const Colorpctldef* CurrentPenTip();
+// The current tip's width and height, 25 each while there is none.
+int CurrentTipWidth();
+int CurrentTipHeight();
 void FreePenTip();
 
 // The library tip image: a picture of the pen-tip library that the library tip source scales

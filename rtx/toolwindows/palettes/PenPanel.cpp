@@ -73,8 +73,6 @@ void RedrawTrackCursor() {
   if (shown) ShowTrackCursor();
 }
 
-int TipWidth() { return CurrentPenTip() ? (int)CurrentPenTip()->width : 25; }
-int TipHeight() { return CurrentPenTip() ? (int)CurrentPenTip()->height : 25; }
 
 void TickBox(TCheckBox* box, bool on) { box->SetCheck(on ? BST_CHECKED : BST_UNCHECKED); }
 void EnableControl(TWindow* w, bool on) {
@@ -208,11 +206,11 @@ void PenSizeType::SetupWindow() {
   }
   if (!CurrentPenTip()) UpdatePenTipSizeDisplay();
   ShowLock();
-  if (PenSizeLock.Get() && TipWidth() != TipHeight() && !(TipWidth() == 1 && TipHeight() == 1)) MakeSquareByLargerSide();
+  if (PenSizeLock.Get() && CurrentTipWidth() != CurrentTipHeight() && !(CurrentTipWidth() == 1 && CurrentTipHeight() == 1)) MakeSquareByLargerSide();
   UpdateBoxes();
   ShowTipSize();
   ShowPresetRows();
-  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, TipWidth(), TipHeight()));
+  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
   loading_ = false;
   notify = true;
 }
@@ -228,7 +226,7 @@ void PenSizeType::UpdateBoxes() {
   const bool full = CurrentPictureFullColour();
   EnableControl(soft_, full);
   TickBox(soft_, full && PenFlag(0x80));
-  TickBox(oneDot_, TipWidth() == 1 && TipHeight() == 1);
+  TickBox(oneDot_, CurrentTipWidth() == 1 && CurrentTipHeight() == 1);
   const bool antiAliasApplies = full && (tool == 65 || tool == 69 || tool == 70 || tool == 71 || tool == 87);
   TickBox(antiAlias_, (DrawFlags.Get() & 0x08) != 0);
   EnableControl(antiAlias_, antiAliasApplies);
@@ -237,8 +235,8 @@ void PenSizeType::UpdateBoxes() {
 void PenSizeType::ShowTipSize() {
   const bool was = loading_;
   loading_ = true;
-  width_->SetValue(TipWidth());
-  height_->SetValue(TipHeight());
+  width_->SetValue(CurrentTipWidth());
+  height_->SetValue(CurrentTipHeight());
   loading_ = was;
   preview_->Update();
 }
@@ -290,12 +288,12 @@ LRESULT PenSizeType::EvTipMenu(WPARAM, LPARAM) {
 void PenSizeType::TipChanged() {
   RedrawTrackCursor();
   ShowTipSize();
-  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, TipWidth(), TipHeight()));
+  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
   NotifyToolPenChanged();
 }
 
 void PenSizeType::MakeSquareByLargerSide() {
-  const int side = std::max(TipWidth(), TipHeight());
+  const int side = std::max(CurrentTipWidth(), CurrentTipHeight());
   MakePenTip(true, side, side);
 }
 
@@ -307,7 +305,7 @@ void PenSizeType::Refresh() {
   UpdateBoxes();
   if (rebuild) {
     DrawOptionByte.Set((uint8_t)(softPicture ? DrawOptionByte.Get() | 0x80 : DrawOptionByte.Get() & ~0x80));
-    MakePenTip(true, TipWidth(), TipHeight());
+    MakePenTip(true, CurrentTipWidth(), CurrentTipHeight());
     RedrawTrackCursor();
     list_->Invalidate(true);
   }
@@ -317,7 +315,7 @@ void PenSizeType::Refresh() {
 void PenSizeType::RefreshForTool() {
   UpdateBoxes();
   ShowTipSize();
-  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, TipWidth(), TipHeight()));
+  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
 }
 
 void PenSizeType::RefreshPenSize() {
@@ -333,7 +331,7 @@ bool PenSizeType::LoadShapeFromLibrary() {
   FreeBlock(shape);
   if (!taken) return false;
   PenTipSource.Set((uint8_t)((PenTipSource.Get() & ~0x07) | kTipFromLibrary));
-  MakePenTip(true, TipWidth(), TipHeight());
+  MakePenTip(true, CurrentTipWidth(), CurrentTipHeight());
   TipChanged();
   UpdateBoxes();
   ShowPresetRows();
@@ -370,12 +368,12 @@ LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
     }
     case kPenSoftBox:
       SetPenFlag(0x80, soft_->IsChecked());
-      if (!oneDot_->IsChecked()) MakePenTip(true, TipWidth(), TipHeight());
+      if (!oneDot_->IsChecked()) MakePenTip(true, CurrentTipWidth(), CurrentTipHeight());
       TipChanged();
       break;
     case kPenOneDotBox:
       if (oneDot_->IsChecked()) {
-        rememberedWidth_ = TipWidth();
+        rememberedWidth_ = CurrentTipWidth();
         MakePenTip(true, 1, 1);
       } else {
         MakePenTip(true, rememberedWidth_, rememberedWidth_);
@@ -393,7 +391,7 @@ LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
     case kPenUnlockedButton:
       if (notifyCode != BN_CLICKED) return 0;
       PenSizeLock.Set(Locked() ? 0 : 1);
-      if (Locked() && TipWidth() != TipHeight()) {
+      if (Locked() && CurrentTipWidth() != CurrentTipHeight()) {
         MakeSquareByLargerSide();
         TipChanged();
       }
@@ -404,8 +402,8 @@ LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
       if (notifyCode != 400) return PanelPage::EvCommand(id, control, notifyCode);
       int w = width_->GetValue(), h = height_->GetValue();
       if (Locked()) {
-        if (w != TipWidth()) h = w;
-        else if (h != TipHeight()) w = h;
+        if (w != CurrentTipWidth()) h = w;
+        else if (h != CurrentTipHeight()) w = h;
       }
       if (MakePenTip(true, w, h)) TipChanged();
       else ShowTipSize();
@@ -688,7 +686,7 @@ LRESULT PitchTransSetTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
     }
     case kPitchFromHeight:
     case kPitchFromWidth: {
-      const int v = spray_ ? 2 * SpraySize.Get() : id == kPitchFromHeight ? TipHeight() : TipWidth();
+      const int v = spray_ ? 2 * SpraySize.Get() : id == kPitchFromHeight ? CurrentTipHeight() : CurrentTipWidth();
       pitch.SetValue(std::min(v, spray_ ? 100 : 64));
       StorePitch(pitch.Value());
       break;

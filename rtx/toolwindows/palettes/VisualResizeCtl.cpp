@@ -13,8 +13,6 @@ namespace {
 constexpr int kLargestTip = 64, kSmallestSpray = 4, kLargestSpray = 50;
 constexpr COLORREF kHandleColour = RGB(0, 0, 160);
 
-int CurrentTipWidth() { return CurrentPenTip() ? (int)CurrentPenTip()->width : 25; }
-int CurrentTipHeight() { return CurrentPenTip() ? (int)CurrentPenTip()->height : 25; }
 
 void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   const RECT r{left, top, right + 1, bottom + 1};
