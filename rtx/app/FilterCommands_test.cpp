@@ -478,6 +478,23 @@ TEST(RepeatFilterText, ALongNameIsCutBetweenCharacters) {
   EXPECT_EQ(std::string(text), wide.substr(0, 91) + "\tCtrl+F");
 }
 
+// New plug-in folders from the options forget the remembered filter, a built-in one too:
+// Ctrl+F has nothing to repeat until a filter runs again.
+TEST_F(FilterCommands, NewPluginFoldersForgetTheRememberedFilter) {
+  VDefData* document = Open(16, 12);
+  ASSERT_NE(document, nullptr);
+  Command(kInvert);
+  ASSERT_EQ(LastFilterIndex(), FilterIndexOfCommand(kInvert));
+  RescanForNewPluginFolders(frame);
+  EXPECT_EQ(LastFilterIndex(), -1);
+  EXPECT_FALSE(Enabled(kCmRepeatFilter));
+  const DWORD until = GetTickCount() + 10000;
+  while (!FramePluginScanFinished() && GetTickCount() < until) {
+    Pump();
+    Sleep(5);
+  }
+}
+
 // The effect palette: opened and closed by 10030, tool window 3 at its place of the
 // position table, a group per picture button, greyed entries, one click runs a filter, and
 // each group comes back at its scroll position.

@@ -55,6 +55,11 @@ void StartFramePluginScan(HWND frame) {
   ::SetTimer(frame, kPluginScanTimer, 50, nullptr);
 }
 
+void RescanForNewPluginFolders(HWND frame) {
+  RememberLastFilter(-1, nullptr);
+  StartFramePluginScan(frame);
+}
+
 void StepFramePluginScan(HWND frame) {
   if (ScanPluginFoldersStep()) return;
   ::KillTimer(frame, kPluginScanTimer);

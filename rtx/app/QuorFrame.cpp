@@ -216,7 +216,7 @@ void QuorFrame::SetupWindow() {
   follow_.Remember(HWindow);
   gPluginScanFrame = HWindow;
   SetPluginRescanHook([] {
-    if (gPluginScanFrame) StartFramePluginScan(gPluginScanFrame);
+    if (gPluginScanFrame) RescanForNewPluginFolders(gPluginScanFrame);
   });
   StartFramePluginScan(HWindow);
   // Every colour well of the dialogs opens the program's own chooser.
