@@ -573,7 +573,13 @@ TEST_F(ColourFilterCommands, WoodcutEdgeSingleColourAndRipplesAsUndoSteps) {
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 
-  Command(12078, [](RDialog& d) { Press(d, IDOK); });
+  // The ripples' centre is clicked in a control of its own class.
+  Command(12078, [](RDialog& d) {
+    char name[32] = "";
+    ::GetClassNameA(::GetDlgItem(d.GetHandle(), 4503), name, sizeof name);
+    EXPECT_STREQ("WAVESAMPLE", name);
+    Press(d, IDOK);
+  });
   EXPECT_EQ(4, gDialogs);
   EXPECT_NE(Bytes(p), start);
   Command(CM_RTX_UNDO);
