@@ -876,7 +876,7 @@ TEST_F(ColourFilterCommands, KaleidoscopeCoversThePictureWithItsTile) {
 // Filters sent by their command ids to the frame, as the filter menu sends them: each dialog
 // answered by its messages (OK), the picture changed where the filter acts, one undo step
 // that gives the picture back, and Ctrl+F runs the filter again through its dialog with the
-// same result (the random ones, noise, wind and tiles: again a change).
+// same result (the random ones, noise, wind and tiles: again a change somewhere).
 TEST_F(ColourFilterCommands, EachFilterRunsFromItsCommandAsOneUndoStepAndRepeats) {
   VDefData* document = Open(48, 40);
   ASSERT_NE(document, nullptr);
@@ -941,15 +941,15 @@ TEST_F(ColourFilterCommands, EachFilterRunsFromItsCommandAsOneUndoStepAndRepeats
       {"monochrome photo", 12051, nullptr, false, grey},
       {"oil paint", 12054, nullptr, false, changedAt(4, 4)},
       {"contour", 12056, ok, false, changedAt(1, 1)},
-      {"noise added", 12059, ok, true, changedAt(20, 20)},
+      {"noise added", 12059, ok, true, changed},
       {"noise removed", 12060, nullptr, false, changedAt(4, 4)},
-      {"wind", 12072, ok, true, changedAt(4, 4)},
+      {"wind", 12072, ok, true, changed},
       {"cross", 12073, crossAt30, false, changedAt(24, 20)},
       {"fragment", 12074, nullptr, false, changedAt(4, 4)},
       {"ripples", 12076, ok, false, changedAt(20, 14)},
       {"spiral", 12077, typed({{2072, "90"}}), false, changedAt(20, 14)},
       {"lens", 12079, ok, false, changedAt(20, 14)},
-      {"tiles", 12083, ok, true, changedAt(20, 20)},
+      {"tiles", 12083, ok, true, changed},
       {"overlap", 12085, typed({{3141, "10"}, {3142, "10"}}), false, changed},
       {"mirror top to bottom", 12087, nullptr, false, upsideDown},
   };
