@@ -890,6 +890,14 @@ def text_panel_pictures():
     return {(5544 + i if i < 5 else 5576 + i - 5): d for i, d in enumerate(draws)}
 
 
+def save_drawn(draws, prefix, w, h, unit=None):
+    """Draws each picture of {resource id: drawing} at w x h and saves it as prefix<id>.bmp."""
+    for rid, draw in draws.items():
+        p = Picture(w, h, unit=unit)
+        draw(p)
+        p.save("%s%d.bmp" % (prefix, rid))
+
+
 def main():
     for command, small, draw in TOOLBAR:
         big = Picture(24, 24)
@@ -903,38 +911,14 @@ def main():
     p.save("bar5149.bmp")
     for rid, p in write_mode_pictures().items():
         p.save("bar%d.bmp" % rid)
-    for rid, draw in PALETTE.items():
-        p = Picture(25, 21, unit=21 / 16)
-        draw(p)
-        p.save("tool%d.bmp" % rid)
-    for rid, draw in selection_edit_pictures().items():
-        p = Picture(25, 21, unit=21 / 16)
-        draw(p)
-        p.save("tool%d.bmp" % rid)
-    for rid, draw in shape_variants().items():
-        p = Picture(25, 21, unit=21 / 16)
-        draw(p)
-        p.save("tool%d.bmp" % rid)
-    for rid, draw in text_panel_pictures().items():
-        p = Picture(16, 16, unit=1)
-        draw(p)
-        p.save("tool%d.bmp" % rid)
-    for rid, draw in layer_bar().items():
-        p = Picture(18, 18, unit=18 / 16)
-        draw(p)
-        p.save("layer%d.bmp" % rid)
-    for rid, draw in effect_palette().items():
-        p = Picture(18, 18, unit=18 / 16)
-        draw(p)
-        p.save("tool%d.bmp" % rid)
-    for rid, draw in pen_size_marks().items():
-        p = Picture(16, 16, unit=1)
-        draw(p)
-        p.save("tool%d.bmp" % rid)
-    for rid, draw in info_icons().items():
-        p = Picture(22, 22)
-        draw(p)
-        p.save("info%d.bmp" % rid)
+    save_drawn(PALETTE, "tool", 25, 21, unit=21 / 16)
+    save_drawn(selection_edit_pictures(), "tool", 25, 21, unit=21 / 16)
+    save_drawn(shape_variants(), "tool", 25, 21, unit=21 / 16)
+    save_drawn(text_panel_pictures(), "tool", 16, 16, unit=1)
+    save_drawn(layer_bar(), "layer", 18, 18, unit=18 / 16)
+    save_drawn(effect_palette(), "tool", 18, 18, unit=18 / 16)
+    save_drawn(pen_size_marks(), "tool", 16, 16, unit=1)
+    save_drawn(info_icons(), "info", 22, 22)
     for rid, p in small_pictures().items():
         p.save("mark%d.bmp" % rid)
     page_picture().save("page7160.bmp")
