@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/RDialog.h"
@@ -30,7 +31,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/filters/effects/FilterDriver.h"
-#include "rtx/filters/effects/FilterPalette.h"
+#include "rtx/filters/effects/FilterToolWin.h"
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
@@ -100,7 +101,7 @@ class ColourFilterCommands : public ::testing::Test {
     RememberLastFilter(-1, nullptr);
     if (TheClient) TheClient->CanClose();
     // The effect palette's command opens it or closes it: the next case finds it closed.
-    CloseFilterPalette();
+    CloseFilterToolWin();
     rtxtest::SharedApplication::CloseMadeDocuments();
     ResetSettingsToFactory();
     SetFrameworkHost(&host);
@@ -205,9 +206,9 @@ TEST_F(ColourFilterCommands, PhotoAdjustmentFromMenuImageMenuPaletteAndRepeat) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 20; ++x) p->mask[y * 40 + x] = 255;
   Command(CM_RTX_EFFECT_PALETTE);
-  HWND palette = FilterPaletteWindow();
+  HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
   ASSERT_NE(palette, nullptr);
-  ::SendMessageA(::GetDlgItem(palette, kFilterGroupButton + 0), BM_CLICK, 0, 0);
+  ::SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 0, 0);
   HWND list = ::GetDlgItem(palette, kFilterPaletteList);
   gAnswer = [](RDialog& d) {
     Type(d, 4008, "-100");
@@ -468,9 +469,9 @@ TEST_F(ColourFilterCommands, ToneCurveFromThePaletteAndVariationsWithRepeat) {
   LastToneTables = nullptr;
   LastToneComponent = 3;
   Command(CM_RTX_EFFECT_PALETTE);
-  HWND palette = FilterPaletteWindow();
+  HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
   ASSERT_NE(palette, nullptr);
-  ::SendMessageA(::GetDlgItem(palette, kFilterGroupButton + 0), BM_CLICK, 0, 0);
+  ::SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 0, 0);
   HWND list = ::GetDlgItem(palette, kFilterPaletteList);
   gAnswer = [](RDialog& d) {
     char caption[40] = "";
@@ -572,7 +573,13 @@ TEST_F(ColourFilterCommands, WoodcutEdgeSingleColourAndRipplesAsUndoSteps) {
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 
-  Command(12078, [](RDialog& d) { Press(d, IDOK); });
+  // The ripples' centre is clicked in a control of its own class.
+  Command(12078, [](RDialog& d) {
+    char name[32] = "";
+    ::GetClassNameA(::GetDlgItem(d.GetHandle(), 4503), name, sizeof name);
+    EXPECT_STREQ("WAVESAMPLE", name);
+    Press(d, IDOK);
+  });
   EXPECT_EQ(4, gDialogs);
   EXPECT_NE(Bytes(p), start);
   Command(CM_RTX_UNDO);
@@ -845,13 +852,16 @@ TEST_F(ColourFilterCommands, KaleidoscopeCoversThePictureWithItsTile) {
 
   // The effect palette's transformation group lists it too.
   Command(CM_RTX_EFFECT_PALETTE);
-  HWND palette = FilterPaletteWindow();
+  HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
   ASSERT_NE(palette, nullptr);
-  ::SendMessageA(::GetDlgItem(palette, kFilterGroupButton + 3), BM_CLICK, 0, 0);
+  ::SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 3, 0);
   HWND list = ::GetDlgItem(palette, kFilterPaletteList);
   LRESULT row = 0;
   const LRESULT rows = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
-  while (row < rows && ::SendMessageA(list, LB_GETITEMDATA, (WPARAM)row, 0) != FilterIndexOfCommand(12070)) ++row;
+  // item data: the filter index in bits 0-27, bit 31 set when it can run
+  while (row < rows && (::SendMessageA(list, LB_GETITEMDATA, (WPARAM)row, 0) & 0x0FFFFFFF) != FilterIndexOfCommand(12070))
+    ++row;
+  EXPECT_TRUE((uint32_t)::SendMessageA(list, LB_GETITEMDATA, (WPARAM)row, 0) & 0x80000000u);
   ASSERT_LT(row, rows);
   gAnswer = answer;
   ::SendMessageA(list, LB_SETCURSEL, (WPARAM)row, 0);
@@ -861,6 +871,107 @@ TEST_F(ColourFilterCommands, KaleidoscopeCoversThePictureWithItsTile) {
   tiled(30);
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
+}
+
+// Filters sent by their command ids to the frame, as the filter menu sends them: each dialog
+// answered by its messages (OK), the picture changed where the filter acts, one undo step
+// that gives the picture back, and Ctrl+F runs the filter again through its dialog with the
+// same result (the random ones, noise, wind and tiles: again a change somewhere).
+TEST_F(ColourFilterCommands, EachFilterRunsFromItsCommandAsOneUndoStepAndRepeats) {
+  VDefData* document = Open(48, 40);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  // Squares of two tones with a ramp in each component: edges for the blurs and the
+  // neighbourhood filters, colour for the tone ones.
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x)
+      for (int k = 0; k < 3; ++k)
+        p->pixels[(size_t)y * p->rowBytes + (size_t)x * 3 + k] =
+            (uint8_t)(((x / 4 + y / 4) % 2 ? 190 : 40) + (x * (k + 1) + y * (3 - k)) % 50);
+  const std::vector<uint8_t> start = Bytes(p);
+  const auto pixel = [&](const std::vector<uint8_t>& v, int x, int y) {
+    const size_t i = ((size_t)y * p->width + x) * 3;
+    return RGB(v[i + 2], v[i + 1], v[i]);
+  };
+  const auto ok = [](RDialog& d) { Press(d, IDOK); };
+  // The angle of the cross filter set through its edit: the dial follows it.
+  const auto crossAt30 = [](RDialog& d) {
+    Type(d, 4401, "30");
+    Press(d, IDOK);
+  };
+  const auto changedAt = [&](int x, int y) {
+    return [&, x, y](const std::vector<uint8_t>& now) { return pixel(now, x, y) != pixel(start, x, y); };
+  };
+  // (11, 10) is (83, 82, 81): grey (299 x 83 + 587 x 82 + 114 x 81 + 5) / 1000 = 82.
+  const auto changed = [&](const std::vector<uint8_t>& now) { return now != start; };
+  const auto grey = [&](const std::vector<uint8_t>& now) {
+    return pixel(start, 11, 10) == RGB(83, 82, 81) && pixel(now, 11, 10) == RGB(82, 82, 82);
+  };
+  // Parameters typed into the dialogs whose defaults change nothing.
+  const auto typed = [](std::vector<std::pair<int, const char*>> fields, int radio = 0) {
+    return [fields, radio](RDialog& d) {
+      if (radio) ::SendDlgItemMessageA(d.GetHandle(), radio, BM_CLICK, 0, 0);
+      for (const auto& f : fields) Type(d, f.first, f.second);
+      Press(d, IDOK);
+    };
+  };
+  const auto upsideDown = [&](const std::vector<uint8_t>& now) {
+    return pixel(now, 7, 0) == pixel(start, 7, 39) && pixel(now, 30, 12) == pixel(start, 30, 27);
+  };
+  struct Case {
+    const char* name;
+    UINT command;
+    std::function<void(RDialog&)> answer;  // null: the filter has no dialog
+    bool random;
+    std::function<bool(const std::vector<uint8_t>&)> check;
+  };
+  const Case cases[] = {
+      {"similar colours", 12019,
+       typed({{4368, "50"}, {4369, "50"}, {4370, "50"}, {4371, "50"}, {4372, "50"}, {4373, "50"}}, 4353), false,
+       changed},
+      {"maximum", 12022, ok, false, changedAt(3, 3)},
+      {"minimum", 12023, ok, false, changedAt(4, 3)},
+      {"sharpen", 12030, ok, false, changedAt(4, 4)},
+      {"unfocus", 12032, ok, false, changedAt(4, 4)},
+      {"fine blur", 12033, ok, false, changedAt(4, 4)},
+      {"deformation blur", 12034, typed({{3201, "10"}}), false, changedAt(44, 20)},
+      {"cross blur", 12035, typed({{4252, "5"}}), false, changedAt(4, 4)},
+      {"Gaussian", 12036, ok, false, changedAt(4, 4)},
+      {"sepia", 12050, ok, false, changedAt(10, 10)},
+      {"monochrome photo", 12051, nullptr, false, grey},
+      {"oil paint", 12054, nullptr, false, changedAt(4, 4)},
+      {"contour", 12056, ok, false, changedAt(1, 1)},
+      {"noise added", 12059, ok, true, changed},
+      {"noise removed", 12060, nullptr, false, changedAt(4, 4)},
+      {"wind", 12072, ok, true, changed},
+      {"cross", 12073, crossAt30, false, changedAt(24, 20)},
+      {"fragment", 12074, nullptr, false, changedAt(4, 4)},
+      {"ripples", 12076, ok, false, changedAt(20, 14)},
+      {"spiral", 12077, typed({{2072, "90"}}), false, changedAt(20, 14)},
+      {"lens", 12079, ok, false, changedAt(20, 14)},
+      {"tiles", 12083, ok, true, changed},
+      {"overlap", 12085, typed({{3141, "10"}, {3142, "10"}}), false, changed},
+      {"mirror top to bottom", 12087, nullptr, false, upsideDown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gDialogs = 0;
+    ASSERT_TRUE(IsFilterCommandEnabled((int32_t)c.command));
+    Command(c.command, c.answer);
+    EXPECT_EQ(c.answer ? 1 : 0, gDialogs);
+    const std::vector<uint8_t> once = Bytes(p);
+    EXPECT_TRUE(c.check(once));
+    EXPECT_EQ(LastFilterIndex(), FilterIndexOfCommand((int32_t)c.command));
+    Command(CM_RTX_UNDO);
+    EXPECT_EQ(Bytes(p), start);
+    EXPECT_FALSE(GetUndoRedoState() & 1) << "one undo step";
+    Command(kCmRepeatFilter, c.answer);
+    EXPECT_EQ(c.answer ? 2 : 0, gDialogs);
+    if (c.random) EXPECT_TRUE(c.check(Bytes(p)));
+    else EXPECT_EQ(Bytes(p), once);
+    Command(CM_RTX_UNDO);
+    ASSERT_EQ(Bytes(p), start);
+  }
 }
 
 }  // namespace

@@ -29,7 +29,10 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/filters/effects/FilterDriver.h"
-#include "rtx/filters/effects/FilterPalette.h"
+#include "rtx/filters/effects/FilterToolWin.h"
+#include "framework/StatusWindow.h"
+#include "platform/classlib/TGadgetWindow.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/app/FramePluginScan.h"
 #include "rtx/filters/plugins/testing/ScanTestPlugins.h"
 
@@ -63,6 +66,9 @@ class FilterCommands : public ::testing::Test {
   // The command as a menu sends it, and everything it posted carried out.
   void Command(UINT id) {
     SendMessageA(frame, WM_COMMAND, id, 0);
+    Pump();
+  }
+  void Pump() {
     MSG msg;
     for (int i = 0; i < 3; ++i)
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
@@ -179,10 +185,10 @@ TEST_F(FilterCommands, PluginFromTheImageMenuRunsAsOneUndoStep) {
   PluginFolderEnable.Set(1);
   StartFramePluginScan(frame);
   // The palette's plug-in group: the loading text alone while the scan runs.
-  ToggleFilterPalette(frame);
-  HWND palette = FilterPaletteWindow();
+  ToggleFilterToolWin();
+  HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
   ASSERT_NE(palette, nullptr);
-  SendDlgItemMessageA(palette, kFilterGroupButton + 4, BM_CLICK, 0, 0);
+  SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 4, 0);
   HWND list = GetDlgItem(palette, kFilterPaletteList);
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
   const DWORD until = GetTickCount() + 10000;
@@ -192,7 +198,7 @@ TEST_F(FilterCommands, PluginFromTheImageMenuRunsAsOneUndoStep) {
     else Sleep(5);
   ASSERT_TRUE(FramePluginScanFinished());
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 9 + 2) << "nine plug-ins under two category headers";
-  CloseFilterPalette();
+  CloseFilterToolWin();
   // Image > 互換フィルタ(&5) > テスト B > 反転
   HMENU image = nullptr;
   int at = -1;
@@ -409,7 +415,8 @@ TEST_F(FilterCommands, AFailingDialogPutsThePictureBackAndSaysWhy) {
   SetPluginFilterMaker(nullptr);
 }
 
-// The status line shows a filter item's hint: the program's string of the command's id.
+// The status line shows a filter item's hint: the program's string of the command's id; the
+// effect palette's buttons have their tips (6865 ..) and its group buttons their hints.
 TEST(FilterHints, TheStatusLineTextsOfTheFilterItems) {
   const struct {
     UINT command;
@@ -425,7 +432,18 @@ TEST(FilterHints, TheStatusLineTextsOfTheFilterItems) {
                {12055, "画像にディザ変換をかけ、版画のようにします。"},
                {12063, "濡れたガラスに透ける感じにします。"},
                {12081, "指定したパターンを使って画像を移動します。"},
-               {12084, "水平または垂直に移動します。"}};
+               {12084, "水平または垂直に移動します。"},
+               {6865, "色"},
+               {6866, "ぼかし・シャープ"},
+               {6867, "タッチ・モザイク・ノイズ"},
+               {6868, "変形"},
+               {6869, "互換フィルタ"},
+               {6870, "取り消しフェーダー"},
+               {1190, "画像の色みに変化を付けます｡"},
+               {1191, "画像をぼかしたりシャープにしたりします｡"},
+               {1192, "画像のタッチに変化を付けます｡"},
+               {1193, "画像を変形したり、動きを付けたりします｡"},
+               {1194, "設定したプラグインフィルタを一覧します｡"}};
   for (const auto& h : hints) {
     char text[128] = {};
     ::LoadStringA(::GetModuleHandleA(nullptr), h.command, text, sizeof text);
@@ -460,27 +478,96 @@ TEST(RepeatFilterText, ALongNameIsCutBetweenCharacters) {
   EXPECT_EQ(std::string(text), wide.substr(0, 91) + "\tCtrl+F");
 }
 
-// The effect palette: opened and closed by 10030, a group per button, greyed entries, one
-// click runs a filter, and each group comes back at its scroll position.
+// New plug-in folders from the options forget the remembered filter, a built-in one too:
+// Ctrl+F has nothing to repeat until a filter runs again.
+TEST_F(FilterCommands, NewPluginFoldersForgetTheRememberedFilter) {
+  VDefData* document = Open(16, 12);
+  ASSERT_NE(document, nullptr);
+  Command(kInvert);
+  ASSERT_EQ(LastFilterIndex(), FilterIndexOfCommand(kInvert));
+  RescanForNewPluginFolders(frame);
+  EXPECT_EQ(LastFilterIndex(), -1);
+  EXPECT_FALSE(Enabled(kCmRepeatFilter));
+  const DWORD until = GetTickCount() + 10000;
+  while (!FramePluginScanFinished() && GetTickCount() < until) {
+    Pump();
+    Sleep(5);
+  }
+}
+
+// The effect palette: opened and closed by 10030, tool window 3 at its place of the
+// position table, a group per picture button, greyed entries, one click runs a filter, and
+// each group comes back at its scroll position.
 TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {
   VDefData* document = Open(24, 12);
   ASSERT_NE(document, nullptr);
   vdatadef* p = document->Picture();
   FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
   const std::vector<uint8_t> start = Bytes(p);
+  ToolWindowPositions()[2 * kFilterPaletteSlot] = 300;
+  ToolWindowPositions()[2 * kFilterPaletteSlot + 1] = 180;
   Command(CM_RTX_EFFECT_PALETTE);
-  HWND palette = FilterPaletteWindow();
+  HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
   ASSERT_NE(palette, nullptr);
+  ASSERT_NE(ToolWindowAt(kFilterPaletteSlot), nullptr);
+  EXPECT_EQ(ToolWindowAt(kFilterPaletteSlot)->GetHandle(), palette);
   char title[32] = "";
   GetWindowTextA(palette, title, sizeof title);
   EXPECT_STREQ(title, "効果");
   RECT r;
   GetWindowRect(palette, &r);
   EXPECT_EQ(r.right - r.left, kFilterPaletteWidth);
+  EXPECT_EQ(r.bottom - r.top, ToolCaptionHeight() + 184);
+  EXPECT_EQ(r.left, 300);
+  EXPECT_EQ(r.top, 180);
   EXPECT_TRUE(PanelFlags.Get() & 0x20);
+  // Moved, it keeps its place in entry 3.
+  SetWindowPos(palette, nullptr, 320, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(ToolWindowPositions()[2 * kFilterPaletteSlot], 320);
+  EXPECT_EQ(ToolWindowPositions()[2 * kFilterPaletteSlot + 1], 200);
+  // The group buttons from the left, the fader button at the right end.
+  HWND groups = FindWindowExA(palette, nullptr, "RtxFlatICToolBox", nullptr);
+  ASSERT_NE(groups, nullptr);
+  HWND fader = FindWindowExA(palette, groups, "RtxFlatICToolBox", nullptr);
+  ASSERT_NE(fader, nullptr);
+  RECT client{}, groupsRect{}, faderRect{};
+  GetClientRect(palette, &client);
+  GetWindowRect(groups, &groupsRect);
+  GetWindowRect(fader, &faderRect);
+  MapWindowPoints(nullptr, palette, reinterpret_cast<POINT*>(&groupsRect), 2);
+  MapWindowPoints(nullptr, palette, reinterpret_cast<POINT*>(&faderRect), 2);
+  EXPECT_EQ(groupsRect.left, 0);
+  EXPECT_EQ(faderRect.right, client.right);
+  EXPECT_GT(groupsRect.right - groupsRect.left, 5 * 18) << "five pictures";
+  EXPECT_LT(groupsRect.right, faderRect.left);
+  // The pointer over a group button shows its hint in the status line, and the guidance it
+  // covered comes back when the pointer leaves.
+  app.IdleAction(0);
+  StatusWindow* status = StatusWindow::Main();
+  ASSERT_NE(status, nullptr);
+  const std::string guidance = status->GetGuidanceText() ? status->GetGuidanceText() : "";
+  const int cell = (groupsRect.right - groupsRect.left) / 5;
+  SendMessageA(groups, WM_MOUSEMOVE, 0, MAKELPARAM(cell + cell / 2, (groupsRect.bottom - groupsRect.top) / 2));
+  ASSERT_NE(status->GetGuidanceText(), nullptr);
+  EXPECT_STREQ(status->GetGuidanceText(), "画像をぼかしたりシャープにしたりします｡");
+  SendMessageA(groups, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(guidance, status->GetGuidanceText() ? status->GetGuidanceText() : "");
+  // A click on a group button presses it and releases the others.
+  SendMessageA(groups, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3 * cell + cell / 2, 5));
+  SendMessageA(groups, WM_LBUTTONUP, 0, MAKELPARAM(3 * cell + cell / 2, 5));
+  Pump();
+  EXPECT_EQ(CurrentFilterGroup(), 3);
+  app.IdleAction(0);
+  auto* box = dynamic_cast<TGadgetWindow*>(TWindow::GetWindowPtr(groups));
+  ASSERT_NE(box, nullptr);
+  for (int g = 0; g < 5; ++g) {
+    auto* button = dynamic_cast<TButtonGadget*>(box->GadgetWithId(kFilterGroupButton + g));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetButtonState(), g == 3 ? TButtonGadget::Down : TButtonGadget::Up) << g;
+  }
   HWND list = GetDlgItem(palette, kFilterPaletteList);
   auto group = [&](int g) {
-    SendMessageA(GetDlgItem(palette, kFilterGroupButton + g), BM_CLICK, 0, 0);
+    SendMessageA(palette, WM_COMMAND, kFilterGroupButton + g, 0);
     return (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
   };
   EXPECT_EQ(group(1), 10);
@@ -512,14 +599,46 @@ TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {
   EXPECT_EQ(p->pixels[0], start[23 * 3]);
   EXPECT_EQ(LastFilterIndex(), 56);
   EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR) << "the click leaves nothing selected";
+  // The fader button follows the undo fader's enabler: a filter step can be faded.
+  app.IdleAction(0);
+  auto* faderBox = dynamic_cast<TGadgetWindow*>(TWindow::GetWindowPtr(fader));
+  ASSERT_NE(faderBox, nullptr);
+  ASSERT_NE(faderBox->GadgetWithId(CM_RTX_UNDO_FADER), nullptr);
+  EXPECT_EQ(faderBox->GadgetWithId(CM_RTX_UNDO_FADER)->GetEnabled(), Enabled(CM_RTX_UNDO_FADER));
+  EXPECT_TRUE(faderBox->GadgetWithId(CM_RTX_UNDO_FADER)->GetEnabled());
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
   // a filter command shows its group in the palette
   Command(kInvert);
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 16);
   Command(CM_RTX_EFFECT_PALETTE);
-  EXPECT_EQ(FilterPaletteWindow(), nullptr);
+  EXPECT_EQ(TheFilterToolWin(), nullptr);
   EXPECT_FALSE(PanelFlags.Get() & 0x20);
+}
+
+// The open effect palette closes with the last document window and comes back with the
+// next one, where it was.
+TEST_F(FilterCommands, TheEffectPaletteComesBackWithTheNextDocumentWindow) {
+  VDefData* document = Open(24, 12);
+  ASSERT_NE(document, nullptr);
+  Command(CM_RTX_EFFECT_PALETTE);
+  ASSERT_NE(TheFilterToolWin(), nullptr);
+  SetWindowPos(TheFilterToolWin()->GetHandle(), nullptr, 310, 190, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(TheClient->CanClose());
+  TheClient->CloseChildren();
+  Pump();
+  app.IdleAction(0);
+  EXPECT_EQ(TheFilterToolWin(), nullptr);
+  EXPECT_TRUE(PanelFlags.Get() & 0x20) << "kept for the next window";
+  ASSERT_NE(Open(16, 16), nullptr);
+  Pump();
+  ASSERT_NE(TheFilterToolWin(), nullptr);
+  RECT r{};
+  GetWindowRect(TheFilterToolWin()->GetHandle(), &r);
+  EXPECT_EQ(r.left, 310);
+  EXPECT_EQ(r.top, 190);
+  Command(CM_RTX_EFFECT_PALETTE);
+  EXPECT_EQ(TheFilterToolWin(), nullptr);
 }
 
 TEST_F(FilterCommands, EachPictureKindEnablesTheFiltersThatSupportIt) {

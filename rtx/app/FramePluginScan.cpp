@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "rtx/filters/effects/FilterDriver.h"
-#include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/filters/plugins/PSFilterManager.h"
 
 namespace {
@@ -53,8 +52,12 @@ void StartFramePluginScan(HWND frame) {
   gFinished = false;
   // The remembered filter may have been a plug-in of the old list.
   if (LastFilterIndex() >= 58) RememberLastFilter(-1, nullptr);
-  RefreshFilterPalette();
   ::SetTimer(frame, kPluginScanTimer, 50, nullptr);
+}
+
+void RescanForNewPluginFolders(HWND frame) {
+  RememberLastFilter(-1, nullptr);
+  StartFramePluginScan(frame);
 }
 
 void StepFramePluginScan(HWND frame) {

@@ -9,6 +9,9 @@ constexpr UINT_PTR kPluginScanTimer = 99;
 
 // Clears the submenus, greys the item and starts the scan with the frame's timer.
 void StartFramePluginScan(HWND frame);
+// The options changed the plug-in folders: the remembered filter, whatever it was, is
+// forgotten, and the scan starts again.
+void RescanForNewPluginFolders(HWND frame);
 // One timer step; at the end the submenus are built.
 void StepFramePluginScan(HWND frame);
 // After the frame rebuilt its menu: the submenus again once the scan has finished.

@@ -42,7 +42,7 @@
 #include "rtx/filters/FilterFactory.h"
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/plugins/PhotoshopHost.h"
-#include "rtx/filters/effects/FilterPalette.h"
+#include "rtx/filters/effects/FilterToolWin.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/files/ScannerLink.h"
 #include "rtx/files/SaveImageDialog.h"
@@ -633,10 +633,8 @@ bool QuorAppl::IdleAction(long idleCount) {
   bool more = RDocAppl::IdleAction(idleCount);
   RunPendingRequests();
   if (backups_ && backups_->Tick()) more = true;
-  // The effect palette greys what the active picture cannot take, and closes with the last
-  // document window.
-  if (FilterPaletteWindow() && !GetActiveDocumentWindow()) CloseFilterPalette();
-  RefreshFilterPalette();
+  // The effect palette closes with the last document window and comes back with the next.
+  if (TheFilterToolWin() && !GetActiveDocumentWindow()) CloseFilterToolWinKeepingBit();
   return more;
 }
 

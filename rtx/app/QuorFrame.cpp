@@ -31,7 +31,7 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/effects/FilterDriver.h"
-#include "rtx/filters/effects/FilterPalette.h"
+#include "rtx/filters/effects/FilterToolWin.h"
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/controls/ToolImages.h"
 #include "rtx/controls/ToolTables.h"
@@ -172,7 +172,12 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
   Insert(*status_, Bottom);
   // The colour palette follows the tool from the first tool on.
   SetColourPaletteFollower(&UpdateColorPaletteForTool);
-  SetDocumentActivatedListener(&RefreshColorPalette);
+  // A document window made current: the colour palette shows its picture's colours, and the
+  // effect palette, open when the last document window went, comes back.
+  SetDocumentActivatedListener([] {
+    RefreshColorPalette();
+    if (!OneShotMode && (PanelFlags.Get() & kUiFilterOpen)) ShowFilterToolWin();
+  });
   RegisterPickUpPanel();
 }
 
@@ -211,7 +216,7 @@ void QuorFrame::SetupWindow() {
   follow_.Remember(HWindow);
   gPluginScanFrame = HWindow;
   SetPluginRescanHook([] {
-    if (gPluginScanFrame) StartFramePluginScan(gPluginScanFrame);
+    if (gPluginScanFrame) RescanForNewPluginFolders(gPluginScanFrame);
   });
   StartFramePluginScan(HWindow);
   // Every colour well of the dialogs opens the program's own chooser.
@@ -429,7 +434,7 @@ LRESULT QuorFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
     return 0;
   }
   if (!hWndCtl && id == CM_RTX_EFFECT_PALETTE) {
-    ToggleFilterPalette(HWindow);
+    ToggleFilterToolWin();
     return 0;
   }
   if (!hWndCtl && IsFilterCommandId((int32_t)id)) {
@@ -447,7 +452,7 @@ LRESULT QuorFrame::EvRunFilterCommand(WPARAM id, LPARAM) {
 void QuorFrame::EvCommandEnable(TCommandEnabler& ce) {
   if (ce.GetId() == CM_RTX_EFFECT_PALETTE) {
     ce.Enable(true);
-    ce.SetCheck(FilterPaletteWindow() ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+    ce.SetCheck((PanelFlags.Get() & kUiFilterOpen) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
     return;
   }
   if (IsFilterCommandId((int32_t)ce.GetId())) {

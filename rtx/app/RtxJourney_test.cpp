@@ -236,7 +236,7 @@ TEST(RtxJourney, FiltersFromTheEffectMenuUndoRepeatAndLetters) {
     rtx.WaitIdle();
     // View > the effect palette: "効果" beside the picture, the colour group it last used.
     driver::ChooseMenu(frame, "VF");
-    HWND palette = rtx.WaitForWindow("RtxFilterPalette", "効果");
+    HWND palette = rtx.WaitForWindow("RtxToolWin", "効果");
     ASSERT_NE(nullptr, palette) << driver::DescribeWindows(frame);
     rtx.WaitIdle();
     driver::Shot::OfScreen().Save("rtx-effect-negative-mirrored");

@@ -3,13 +3,15 @@
 // it; the layer palette, the information window and parking from the View menu; a layer
 // added and hidden from the layer palette and the hiding undone, renamed in place and its
 // menu; the places
-// and the closed layer palette kept for the next start. Screenshots go to the test output.
+// and the closed layer palette kept for the next start; the effect palette's groups, hint,
+// filter and fader, and its place kept for the next start. Screenshots go to the test output.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,6 +63,9 @@ void WaitOutDoubleClick(DWORD firstClick) {
   if (left > 0) Sleep((DWORD)left);
 }
 
+// The height of a palette's small caption.
+int ToolCaption() { return GetSystemMetrics(SM_CYSMCAPTION); }
+
 RECT WindowRect(HWND w) {
   RECT r{};
   GetWindowRect(w, &r);
@@ -79,7 +84,7 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
   driver::ProgramFolder folder("rtxpalettes");
   const std::string photo = folder.File("photo.bmp");
   WritePhoto(photo, 64, 48);
-  RECT toolPlace{};
+  RECT toolPlace{}, effectPlace{};
   {
     driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
     HWND question = rtx.WaitForWindow("#32770", kTitle);
@@ -240,6 +245,54 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     // The layer palette closed from the menu stays closed at the next start.
     driver::ChooseMenu(frame, "VL");
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(layers); }));
+
+    // The effect palette from the View menu: picture buttons for the groups, the hint of the
+    // one under the pointer in the status line, a group chosen by a click; dragged by its
+    // caption, it is back at that place at the next start, where a filter runs by a click on
+    // its name and the fader button opens the undo fader.
+    driver::ChooseMenu(frame, "VF");
+    HWND effects = rtx.WaitForWindow(kPaletteClass, "効果");
+    ASSERT_NE(nullptr, effects) << driver::DescribeWindows(frame);
+    EXPECT_TRUE(driver::WaitUntil([&] { return Checked(frame, CM_RTX_EFFECT_PALETTE); }));
+    const std::vector<HWND> boxes = driver::Children(effects, "RtxFlatICToolBox");
+    HWND list = driver::FindChild(effects, "ListBox");
+    ASSERT_EQ(2u, boxes.size()) << driver::DescribeWindows(effects);
+    ASSERT_NE(nullptr, list);
+    HWND groups = WindowRect(boxes[0]).left < WindowRect(boxes[1]).left ? boxes[0] : boxes[1];
+    RECT groupsClient{};
+    GetClientRect(groups, &groupsClient);
+    const int cell = groupsClient.right / 5;
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("rtx-effect-palette");
+    // The status line's guidance part holds the hint: "画像を変形したり、動きを付けたりします｡"
+    // has 20 characters.
+    HWND status = driver::FindChild(frame, "msctls_statusbar32");
+    ASSERT_NE(nullptr, status);
+    const auto guidance = [&] { return (int)LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, 1, 0)); };
+    if (driver::DisplayInputAvailable()) {
+      POINT over{3 * cell + cell / 2, groupsClient.bottom / 2};
+      ClientToScreen(groups, &over);
+      driver::DisplayInput("mousemove --sync " + std::to_string(over.x) + " " + std::to_string(over.y));
+      EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 20; })) << guidance();
+      driver::Shot::OfWindow(frame).Save("rtx-effect-palette-hint");
+    }
+    driver::ClickInPlace(groups, POINT{3 * cell + cell / 2, groupsClient.bottom / 2});
+    EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 18; }))
+        << "the deformation group: " << SendMessageA(list, LB_GETCOUNT, 0, 0);
+    driver::ClickInPlace(groups, POINT{cell / 2, groupsClient.bottom / 2});
+    EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 16; })) << "the colour group";
+    rtx.WaitIdle();
+    if (driver::DisplayInputAvailable()) {
+      const RECT before = WindowRect(effects);
+      const int x = (before.left + before.right) / 2, y = before.top + ToolCaption() / 2 + 1;
+      driver::DisplayInput("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1" +
+                           " mousemove --sync " + std::to_string(x - 150) + " " + std::to_string(y + 40) +
+                           " mousemove --sync " + std::to_string(x - 300) + " " + std::to_string(y + 80) + " mouseup 1");
+      EXPECT_TRUE(driver::WaitUntil([&] { return WindowRect(effects).left < before.left - 200; }))
+          << WindowRect(effects).left << " " << before.left;
+      rtx.WaitIdle();
+    }
+    effectPlace = WindowRect(effects);
     // The picture is changed: its close question answered No.
     PostMessageA(frame, WM_CLOSE, 0, 0);
     driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
@@ -256,7 +309,39 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     EXPECT_EQ(toolPlace.left, WindowRect(tools).left);
     EXPECT_EQ(toolPlace.top, WindowRect(tools).top);
     EXPECT_EQ(nullptr, rtx.FindWindow(kPaletteClass, "ﾚｲﾔｰ"));
-    EXPECT_EQ(0u, rtx.Close(frame));
+    HWND effects = rtx.WaitForWindow(kPaletteClass, "効果");
+    ASSERT_NE(nullptr, effects) << "open when the program ended";
+    EXPECT_EQ(effectPlace.left, WindowRect(effects).left);
+    EXPECT_EQ(effectPlace.top, WindowRect(effects).top);
+    // "ﾈｶﾞ･ﾎﾟｼﾞの反転", the eleventh of the colour group it was left at, runs at one click on
+    // the new picture; the fader button then opens the undo fader, cancelled.
+    HWND list = driver::FindChild(effects, "ListBox");
+    ASSERT_NE(nullptr, list);
+    EXPECT_FALSE(Enabled(frame, CM_RTX_UNDO_FADER)) << "nothing to fade yet";
+    SendMessageA(list, LB_SETTOPINDEX, 5, 0);
+    rtx.WaitIdle();
+    const int top = (int)SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+    driver::ClickInPlace(list, POINT{60, (10 - top) * 16 + 8});
+    ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, CM_RTX_UNDO_FADER); }))
+        << "a filter step to fade " << driver::Shot::OfScreen().Save("rtx-effect-palette-no-step");
+    rtx.WaitIdle();
+    const std::vector<HWND> boxes = driver::Children(effects, "RtxFlatICToolBox");
+    ASSERT_EQ(2u, boxes.size());
+    HWND faderBox = WindowRect(boxes[0]).left > WindowRect(boxes[1]).left ? boxes[0] : boxes[1];
+    RECT faderClient{};
+    GetClientRect(faderBox, &faderClient);
+    driver::ClickInPlace(faderBox, POINT{faderClient.right / 2, faderClient.bottom / 2});
+    HWND fade = rtx.WaitForWindow("#32770", "取り消しﾌｪｰﾀﾞｰ");
+    ASSERT_NE(nullptr, fade) << driver::DescribeWindows(frame);
+    driver::Shot::OfScreen().Save("rtx-effect-palette-fader");
+    driver::Key(fade, VK_ESCAPE);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(fade); }));
+    rtx.WaitIdle();
+    // The picture is changed: its close question answered No.
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+    EXPECT_EQ(0u, rtx.WaitForExit());
   }
 }
 
@@ -471,6 +556,51 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     rtx.WaitIdle();
     driver::Shot::OfWindow(pickUp).Save("rtx-pick-up-panel");
     EXPECT_EQ(RGB(230, 230, 230), cellColour(pickUp, 8, 12)) << "the picked grey first";
+
+    // The brush once more: the "ﾍﾟﾝ" square's corner dragged to 10 pixels from its centre
+    // makes a tip of 21 x 21; dragged to 21 x 35 and turned right from the square's menu
+    // (right button, R), the tip is 35 wide.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      pen = rtx.FindWindow(kPaletteClass, "設定");
+      return pen && driver::FindChild(pen, "SysTabControl32") != nullptr;
+    }));
+    rtx.WaitIdle();
+    ASSERT_NE(nullptr, ShowTabWith(pen, 5738)) << "ﾍﾟﾝ";
+    rtx.WaitIdle();
+    HWND tipSquare = driver::FindChild(pen, "RtxVisualResize", 5636);
+    HWND tipWidth = driver::FindChild(pen, "", 5738);
+    ASSERT_NE(nullptr, tipSquare) << driver::DescribeWindows(pen);
+    ASSERT_NE(nullptr, tipWidth);
+    const int side = std::atoi(driver::Text(tipWidth).c_str());
+    ASSERT_GT(side, 1);
+    // Dragged at the display, so that the palette does not take the activation from the
+    // frame (the picture's next click would then only activate it).
+    const auto dragTip = [&](POINT from, POINT to) {
+      ClientToScreen(tipSquare, &from);
+      ClientToScreen(tipSquare, &to);
+      driver::DisplayInput("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                           " mousedown 1 mousemove --sync " + std::to_string((from.x + to.x) / 2) + " " +
+                           std::to_string((from.y + to.y) / 2) + " mousemove --sync " + std::to_string(to.x) + " " +
+                           std::to_string(to.y) + " mouseup 1");
+    };
+    if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+    dragTip(POINT{28 + side / 2, 28 + side / 2}, POINT{38, 38});
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(tipWidth) == "21"; })) << driver::Text(tipWidth);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(pen).Save("rtx-pen-panel-dragged");
+    dragTip(POINT{38, 38}, POINT{38, 45});
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(driver::FindChild(pen, "", 5739)) == "35"; }));
+    rtx.WaitIdle();
+    driver::Click(tipSquare, POINT{28, 28}, true);
+    HWND turns = rtx.WaitForWindow("#32768");
+    ASSERT_NE(nullptr, turns) << "the turns of the tip";
+    driver::Shot::OfScreen().Save("rtx-pen-panel-turns");
+    driver::MenuKey(turns, 'R');
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(tipWidth) == "35"; })) << driver::Text(tipWidth);
+    rtx.WaitIdle();
+    ASSERT_NE(nullptr, ShowTabWith(pen, 5641)) << "筆圧, the tab the settings keep";
+    rtx.WaitIdle();
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });

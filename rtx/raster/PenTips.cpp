@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rtx/core/RtxSettings.h"
+#include "rtx/raster/Geometry.h"
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/Resample.h"
 #include "rtx/core/base/BitRows.h"
@@ -109,6 +110,38 @@ bool MakePenTip(bool smooth, int32_t width, int32_t height) {
   return true;
 }
 
+bool TurnPenTip(TipTurn turn) {
+  if (!gTip) return false;
+  if (turn == TipTurn::kUpsideDown) return FlipImageRows(gTip) != 0;
+  if (turn == TipTurn::kLeftToRight) return MirrorImageRows(gTip) != 0;
+  // A quarter turn into a new record of the tip's kind: the sides swap, and the pixel at
+  // (x, y) goes to (h - 1 - y, x) turning right, (y, w - 1 - x) turning left.
+  auto* record = new Colorpctldef{};
+  record->width = gTip->height;
+  record->height = gTip->width;
+  record->bits = gTip->bits;
+  record->flags = gTip->flags & kGreyRecord;
+  if (!AllocPictureBits(record)) {
+    delete record;
+    return false;
+  }
+  const int32_t w = (int32_t)gTip->width, h = (int32_t)gTip->height;
+  for (int32_t y = 0; y < h; ++y) {
+    const unsigned char* from = gTip->pixels + (size_t)y * (uint32_t)gTip->rowBytes;
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t tx = turn == TipTurn::kRight ? h - 1 - y : y;
+      const int32_t ty = turn == TipTurn::kRight ? x : w - 1 - x;
+      unsigned char* to = record->pixels + (size_t)ty * (uint32_t)record->rowBytes;
+      if (record->bits == 8) to[tx] = from[x];
+      else PutBit(to, tx, GetBit(from, x));
+    }
+  }
+  FreeRecord(gTip);
+  gTip = record;
+  gPenTipPicture = gTip;
+  return true;
+}
+
 void UpdatePenTipSizeDisplay() {
   if (!gTip) {
     PenTipSource.Set((uint8_t)((PenTipSource.Get() & ~0x07) | kTipRound));
@@ -121,6 +154,8 @@ void UpdatePenTipSizeDisplay() {
 }
 
 const Colorpctldef* CurrentPenTip() { return gTip; }
+int CurrentTipWidth() { return gTip ? (int)gTip->width : 25; }
+int CurrentTipHeight() { return gTip ? (int)gTip->height : 25; }
 
 void FreePenTip() {
   if (gPenTipPicture == gTip) gPenTipPicture = nullptr;

@@ -29,11 +29,18 @@ void FreeTipPicture(Colorpctldef* tip);
 // middle falling linearly to the edges).
 bool MakeRoundTip(Colorpctldef* record);
 bool MakeSquareTip(Colorpctldef* record);
+// The turns of the current tip: a quarter right or left (width and height swap), upside down,
+// left to right. False with the tip unchanged when there is none or memory is short.
+enum class TipTurn { kRight, kLeft, kUpsideDown, kLeftToRight };
+bool TurnPenTip(TipTurn turn);
 // Makes sure a current tip image exists: without one the tip becomes round and hard,
 // 25 x 25; then the pointer ghost follows it.
 void UpdatePenTipSizeDisplay();
 // The current tip image (null: none) and its release (the last document closed, tests).
 const Colorpctldef* CurrentPenTip();
+// The current tip's width and height, 25 each while there is none.
+int CurrentTipWidth();
+int CurrentTipHeight();
 void FreePenTip();
 
 // The library tip image: a picture of the pen-tip library that the library tip source scales

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "framework/StatusWindow.h"
 #include "rtx/controls/ToolTables.h"
 
 // ---- RFlatButtonGadget ----
@@ -134,4 +135,60 @@ LRESULT RFlatToolBar::EvNeedText(NMHDR& nm) {
   tip.hinst = nullptr;
   tip.lpszText = const_cast<char*>(text.c_str());
   return 0;
+}
+
+// ---- RFlatICToolBox ----
+
+RFlatICToolBox::RFlatICToolBox(TWindow* parent, const ToolBoxItem* items, int columns, int rows, bool flat,
+                               TButtonGadget::TType type)
+    : TWindow(parent, nullptr), TToolBox(parent, columns, rows), items_(items), count_(columns * rows) {
+  SetHintMode(EnterHints);
+  for (int i = 0; i < count_; ++i) {
+    const ToolBoxItem& item = items_[i];
+    TGadget* g = nullptr;
+    if (item.bitmap == 0xFFFF)
+      g = flat ? static_cast<TGadget*>(new RFlatSeparatorGadget) : new TSeparatorGadget;
+    else if (flat)
+      g = new RFlatButtonGadget(TResId(item.bitmap), item.command, type);
+    else
+      g = new TButtonGadget(TResId(item.bitmap), item.command, type);
+    Insert(*g);
+  }
+  EnableTooltip(true);
+}
+
+void RFlatICToolBox::Paint(TDC& dc, bool erase, TRect& rect) {
+  TToolBox::Paint(dc, erase, rect);
+  RECT client;
+  ::GetClientRect(GetHandle(), &client);
+  DrawFlatSeparators(dc, *this, client);
+}
+
+LRESULT RFlatICToolBox::EvNeedText(NMHDR& nm) {
+  for (int i = 0; i < count_; ++i) {
+    if (items_[i].bitmap == 0xFFFF || items_[i].command != nm.idFrom) continue;
+    static std::string text;
+    text = GetModule()->LoadString(items_[i].tip);
+    auto& tip = reinterpret_cast<NMTTDISPINFOA&>(nm);
+    tip.hinst = nullptr;
+    tip.lpszText = const_cast<char*>(text.c_str());
+    return 0;
+  }
+  return TToolBox::EvNeedText(nm);
+}
+
+void RFlatICToolBox::SetHintCommand(int id) {
+  StatusWindow* status = StatusWindow::Main();
+  if (!status) return;
+  if (id > 0) {
+    if (!hinting_) {
+      const char* now = status->GetGuidanceText();
+      covered_ = now ? now : "";
+      hinting_ = true;
+    }
+    status->ShowHelpText((UINT)id);
+  } else if (hinting_) {
+    hinting_ = false;
+    status->SetGuidanceText(covered_.c_str());
+  }
 }

@@ -1,8 +1,12 @@
 // Flat bars: a picture button that shows a raised border only while the pointer is over it
-// (sunken while pressed), a separator drawn as an etched line, and the main tool bar that
-// the frame fills with them (horizontal at the top or bottom, vertical at the sides).
+// (sunken while pressed), a separator drawn as an etched line, the main tool bar that the
+// frame fills with them (horizontal at the top or bottom, vertical at the sides), and the
+// icon box a palette fills from a small table of buttons.
 #pragma once
 #include <windows.h>
+
+#include <cstdint>
+#include <string>
 
 #include "platform/classlib/TGadgetWindow.h"
 
@@ -42,4 +46,34 @@ class RFlatToolBar : public TControlBar {
 
  private:
   int kind_;
+};
+
+// One cell of an icon box: the picture, the command it sends and the string of its tip
+// (picture 0xFFFF: a separator).
+struct ToolBoxItem {
+  uint16_t bitmap;
+  uint16_t command;
+  uint16_t tip;
+};
+
+// A grid of picture buttons made from a table the caller keeps (it must outlive the box).
+// The buttons start disabled: their window's command enablers turn them on and check the
+// exclusive ones. Their commands go to the box's parent, their hints to the frame's status
+// line as the pointer enters them, and their tips are the table's strings.
+class RFlatICToolBox : public TToolBox {
+ public:
+  RFlatICToolBox(TWindow* parent, const ToolBoxItem* items, int columns, int rows, bool flat,
+                 TButtonGadget::TType type = TButtonGadget::Exclusive);
+  const char* GetClassName() override { return "RtxFlatICToolBox"; }
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+  LRESULT EvNeedText(NMHDR& nm) override;
+  // The hint shows in the guidance part of the program's status line; when the pointer
+  // leaves the buttons, the guidance it covered comes back.
+  void SetHintCommand(int id) override;
+
+ private:
+  const ToolBoxItem* items_;
+  int count_;
+  bool hinting_ = false;
+  std::string covered_;
 };

@@ -506,6 +506,70 @@ def layer_bar():
     return {8000 + i: d for i, d in enumerate(draws)}
 
 
+def effect_palette():
+    """The effect palette's group buttons, colour, blur and sharpen, touch, deformation and the
+    plug-ins (5150..5154), and its undo fader button (5155)."""
+    def colour(p):
+        p.disc(6, 6, 4, RED); p.disc(10, 6, 4, GREEN); p.disc(8, 10, 4, BLUE)
+    def blur(p):
+        p.disc(5, 8, 4, (170, 190, 240)); p.disc(5, 8, 2, (120, 150, 230))
+        p.disc(11, 8, 4, BLUE, ring=BLACK)
+    def touch(p):
+        for y in range(2, 14, 4):
+            for x in range(2, 14, 4):
+                p.fill(x, y, x + 4, y + 4, (ORANGE, YELLOW, RED)[(x + y) // 4 % 3])
+    def deform(p):
+        p.arc(5, 8, 3, NAVY, 180, 360); p.arc(11, 8, 3, NAVY, 0, 180)
+        p.line(1, 8, 2, 8, NAVY); p.line(14, 8, 15, 8, NAVY)
+    def plugin(p):
+        p.box(3, 6, 13, 13, GREY); p.fill(5, 2, 7, 6, DARK); p.fill(9, 2, 11, 6, DARK)
+    def fader(p):
+        p.line(2, 11, 14, 11, BLACK); p.box(8, 8, 10, 14, WHITE)
+        p.arc(8, 6, 3, RED, 180, 360); arrow_head(p, 5, 6, 0, 1, RED)
+    draws = [colour, blur, touch, deform, plugin, fader]
+    return {5150 + i: d for i, d in enumerate(draws)}
+
+
+def pen_size_marks():
+    """The pen size page's lock, shut (5192, width and height locked) and open (5193), and
+    the marks of its width and height rows (5195, 5196)."""
+    def shackle(p, x1):
+        p.line(5, 7, 5, 4, BLACK); p.line(5, 4, 7, 2, BLACK); p.line(7, 2, 9, 2, BLACK)
+        p.line(9, 2, x1, 4, BLACK); p.line(x1, 4, x1, 7 if x1 == 11 else 5, BLACK)
+    def shut(p):
+        shackle(p, 11); p.box(3, 7, 13, 14, YELLOW)
+    def open_lock(p):
+        p.line(9, 7, 9, 4, BLACK); p.line(9, 4, 11, 2, BLACK); p.line(11, 2, 13, 2, BLACK)
+        p.line(13, 2, 15, 4, BLACK); p.box(1, 7, 11, 14, YELLOW)
+    def width(p):
+        p.line(1, 8, 15, 8, NAVY); arrow_head(p, 1, 8, -1, 0, NAVY); arrow_head(p, 15, 8, 1, 0, NAVY)
+    def height(p):
+        p.line(8, 1, 8, 15, NAVY); arrow_head(p, 8, 1, 0, -1, NAVY); arrow_head(p, 8, 15, 0, 1, NAVY)
+    return {5192: shut, 5193: open_lock, 5195: width, 5196: height}
+
+
+def diagonal_arrows(down):
+    """A 15-pixel double arrow from top-left to bottom-right (down) or from bottom-left to
+    top-right, black with a white rim, hot spot in the middle."""
+    n = 15
+    cells = set()
+    for i in range(n):
+        cells.add((i, i))
+        if i < 5:
+            cells.add((i, 0)); cells.add((0, i)); cells.add((n - 1 - i, n - 1)); cells.add((n - 1, n - 1 - i))
+    if not down:
+        cells = {(n - 1 - x, y) for x, y in cells}
+    art = [[" "] * (n + 2) for _ in range(n + 2)]
+    for x, y in cells:
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                if art[y + 1 + dy][x + 1 + dx] == " ":
+                    art[y + 1 + dy][x + 1 + dx] = "."
+    for x, y in cells:
+        art[y + 1][x + 1] = "#"
+    return ["".join(row) for row in art]
+
+
 # ---- shared small pictures: slider thumbs and box marks ----
 
 def thumb_down(p):
@@ -826,6 +890,14 @@ def text_panel_pictures():
     return {(5544 + i if i < 5 else 5576 + i - 5): d for i, d in enumerate(draws)}
 
 
+def save_drawn(draws, prefix, w, h, unit=None):
+    """Draws each picture of {resource id: drawing} at w x h and saves it as prefix<id>.bmp."""
+    for rid, draw in draws.items():
+        p = Picture(w, h, unit=unit)
+        draw(p)
+        p.save("%s%d.bmp" % (prefix, rid))
+
+
 def main():
     for command, small, draw in TOOLBAR:
         big = Picture(24, 24)
@@ -839,30 +911,14 @@ def main():
     p.save("bar5149.bmp")
     for rid, p in write_mode_pictures().items():
         p.save("bar%d.bmp" % rid)
-    for rid, draw in PALETTE.items():
-        p = Picture(25, 21, unit=21 / 16)
-        draw(p)
-        p.save("tool%d.bmp" % rid)
-    for rid, draw in selection_edit_pictures().items():
-        p = Picture(25, 21, unit=21 / 16)
-        draw(p)
-        p.save("tool%d.bmp" % rid)
-    for rid, draw in shape_variants().items():
-        p = Picture(25, 21, unit=21 / 16)
-        draw(p)
-        p.save("tool%d.bmp" % rid)
-    for rid, draw in text_panel_pictures().items():
-        p = Picture(16, 16, unit=1)
-        draw(p)
-        p.save("tool%d.bmp" % rid)
-    for rid, draw in layer_bar().items():
-        p = Picture(18, 18, unit=18 / 16)
-        draw(p)
-        p.save("layer%d.bmp" % rid)
-    for rid, draw in info_icons().items():
-        p = Picture(22, 22)
-        draw(p)
-        p.save("info%d.bmp" % rid)
+    save_drawn(PALETTE, "tool", 25, 21, unit=21 / 16)
+    save_drawn(selection_edit_pictures(), "tool", 25, 21, unit=21 / 16)
+    save_drawn(shape_variants(), "tool", 25, 21, unit=21 / 16)
+    save_drawn(text_panel_pictures(), "tool", 16, 16, unit=1)
+    save_drawn(layer_bar(), "layer", 18, 18, unit=18 / 16)
+    save_drawn(effect_palette(), "tool", 18, 18, unit=18 / 16)
+    save_drawn(pen_size_marks(), "tool", 16, 16, unit=1)
+    save_drawn(info_icons(), "info", 22, 22)
     for rid, p in small_pictures().items():
         p.save("mark%d.bmp" % rid)
     page_picture().save("page7160.bmp")
@@ -888,6 +944,10 @@ def write_resource_script():
     out += ["", '16 CURSOR "rtx/controls/pictures/cursor16.cur"']
     save_cursor("cursor19.cur", PEN, (2, 14))
     out.append('19 CURSOR "rtx/controls/pictures/cursor19.cur"')
+    save_cursor("cursor46.cur", diagonal_arrows(True), (8, 8))
+    out.append('46 CURSOR "rtx/controls/pictures/cursor46.cur"')
+    save_cursor("cursor47.cur", diagonal_arrows(False), (8, 8))
+    out.append('47 CURSOR "rtx/controls/pictures/cursor47.cur"')
     # The 80 x 16 strip 5156 (the kind icons of the album folders, on teal) is hand-drawn and
     # defined once in rtx/files/AlbumFolders.rc.
     with open("../ToolPictures.rc", "w") as f:

@@ -54,8 +54,9 @@ struct SampleViewHost {
 };
 void SetSampleViewHost(const SampleViewHost* host);
 
-// "QUORFILTERSAMPLEEX", "QUORFILTERORIGINEX", the blur picker "SPblur" and the kaleidoscope's
-// trimming control "KALEIDOTRIMMING", once per module.
+// "QUORFILTERSAMPLEEX", "QUORFILTERORIGINEX", the blur picker "SPblur", the kaleidoscope's
+// trimming control "KALEIDOTRIMMING" and the ripples' centre picker "WAVESAMPLE", once per
+// module.
 void RegisterFilterDialogClasses(HINSTANCE module);
 // The program's hand cursors (16 closed, 22 open), the platform's four-way arrows when the
 // program has none.

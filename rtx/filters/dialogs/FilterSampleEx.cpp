@@ -114,7 +114,7 @@ SampleViewMemoryRecord SampleViewMemory = {};
 void SetSampleViewHost(const SampleViewHost* host) { gViewHost = host ? *host : kDocumentViewHost; }
 
 void RegisterFilterDialogClasses(HINSTANCE module) {
-  for (const char* name : {"QUORFILTERSAMPLEEX", "QUORFILTERORIGINEX", "SPblur", "KALEIDOTRIMMING"}) {
+  for (const char* name : {"QUORFILTERSAMPLEEX", "QUORFILTERORIGINEX", "SPblur", "KALEIDOTRIMMING", "WAVESAMPLE"}) {
     WNDCLASSA wc{};
     if (::GetClassInfoA(module, name, &wc)) continue;
     wc.lpfnWndProc = ClasslibInitWindowProc;

@@ -1,5 +1,5 @@
 #include "rtx/filters/effects/FilterDriver.h"
-#include "rtx/filters/effects/FilterPalette.h"
+#include "rtx/filters/effects/FilterToolWin.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -475,5 +475,7 @@ bool RunFilterCommand(int32_t command) {
 }
 
 void InstallFilterCommands() {
-  if (!gSelected) gSelected = SelectFilterPaletteEntry;
+  if (!gSelected) gSelected = [](int32_t index) {
+      if (FilterToolWin* palette = TheFilterToolWin()) palette->SelectEntry(index);
+    };
 }

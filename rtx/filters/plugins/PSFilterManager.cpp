@@ -7,7 +7,7 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/filters/effects/FilterDriver.h"
-#include "rtx/filters/effects/FilterPalette.h"
+#include "rtx/filters/effects/FilterToolWin.h"
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/plugins/PluginResources.h"
 
@@ -241,7 +241,7 @@ void RestartPluginScan() {
   StopPluginScan();
   gNextFolder = 0;
   gStartFolder = true;
-  ReloadFilterPalette();
+  RefreshFilterToolWin();
 }
 
 bool PluginScanInProgress() { return gNextFolder >= 0; }
@@ -266,7 +266,7 @@ bool ScanPluginFoldersStep() {
   if (gNextFolder < kPluginFolderSlots) return true;
   gNextFolder = -1;
   manager->Finish();
-  ReloadFilterPalette();
+  RefreshFilterToolWinAfterScan();
   return false;
 }
 

@@ -127,6 +127,7 @@ class WaveDialog;
 class WaveSample : public TControl {
  public:
   WaveSample(WaveDialog* dialog, FilterSample* sample);
+  const char* GetClassName() override { return "WAVESAMPLE"; }
   POINT Mark() const { return mark_; }
   void CentreIn(int32_t width, int32_t height, int32_t* x, int32_t* y) const;
 

@@ -37,6 +37,7 @@
 #include "rtx/toolwindows/palettes/TextPanel.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/toolwindows/palettes/VariantChooser.h"
+#include "rtx/toolwindows/palettes/VisualResizeCtl.h"
 #include "rtx/toolwindows/palettes/WidenDialog.h"
 #include "rtx/toolwindows/palettes/WidenDialogIds.h"
 #include "rtx/toolwindows/palettes/ShadowDialog.h"
@@ -1265,6 +1266,128 @@ TEST(PenPanel, TipSizeLockPresetsAndOneDot) {
     EXPECT_FALSE(IsWindowEnabled(Control(panel->Page(), kPenSoftBox)));
     CloseToolOptionPanel();
   }
+  ToolEvents.toolId = 0;
+  FreePenTip();
+  ResetSettingsToFactory();
+}
+
+// The sizes a dragged corner gives: the tip's side 2 |28 - x| + 1 up to 64, the spray's
+// radius the whole distance from the centre, 4 to 50.
+TEST(VisualSizeControls, TheDraggedCornerGivesTheSize) {
+  const struct {
+    int at, side;
+  } sides[] = {{18, 21}, {38, 21}, {28, 1}, {-3, 63}, {59, 63}, {60, 64}, {100, 64}};
+  for (const auto& c : sides) EXPECT_EQ(c.side, DraggedTipSide(c.at)) << c.at;
+  const struct {
+    int x, y, radius;
+  } radii[] = {{28, 28, 4}, {31, 32, 5}, {48, 49, 29}, {68, 68, 50}, {58, 68, 50}, {0, 28, 28}};
+  for (const auto& c : radii) EXPECT_EQ(c.radius, DraggedSprayRadius(c.x, c.y)) << c.x << "," << c.y;
+}
+
+// The pen's size square: a corner dragged to 10 pixels from the centre gives a 21 x 21 tip,
+// Shift or the lock keeps it square; the right button asks the page for the turns, which
+// swap the sides. The spray's square sets the radius while dragged and the presets after.
+TEST(VisualSizeControls, DraggingSetsThePenTipAndTheSprayRadius) {
+  ResetSettingsToFactory();
+  PenPanelTab.Set(0);
+  Picture p(24, 0);
+  FreePenTip();
+  auto* panel = dynamic_cast<PenHeadTool*>(PanelOfTool(67));
+  ASSERT_NE(nullptr, panel);
+  TWindow* page = panel->Page();
+  ASSERT_NE(nullptr, CurrentPenTip());
+  HWND square = Control(page, kPenTipPreview);
+  ASSERT_NE(nullptr, square);
+  auto* control = dynamic_cast<VisualPenResize*>(TWindow::GetWindowPtr(square));
+  ASSERT_NE(nullptr, control);
+  RECT r{};
+  GetWindowRect(square, &r);
+  EXPECT_EQ(57, r.right - r.left);
+  const int w = (int)CurrentPenTip()->width;
+  // the press on the lower-right corner of the tip
+  const int corner = 28 + w / 2;
+  SendMessageA(square, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(corner, corner));
+  SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(38, 38));
+  EXPECT_EQ(21u, CurrentPenTip()->width);
+  EXPECT_EQ(21u, CurrentPenTip()->height);
+  EXPECT_EQ("21", TextOf(page, kPenWidthEdit));
+  EXPECT_EQ(10, control->Radius());
+  SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(38, 45));
+  EXPECT_EQ(21u, CurrentPenTip()->width);
+  EXPECT_EQ(35u, CurrentPenTip()->height);
+  SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(38, 45));
+  EXPECT_EQ(35u, CurrentPenTip()->width) << "Shift keeps it square";
+  SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(28 + 40, 28 + 40));
+  EXPECT_EQ(64u, CurrentPenTip()->width) << "64 at most";
+  EXPECT_EQ(32, control->Radius()) << "shown as 25 with dotted handles";
+  SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(38, 45));
+  SendMessageA(square, WM_LBUTTONUP, 0, MAKELPARAM(38, 45));
+  EXPECT_FALSE(control->Dragging());
+  EXPECT_EQ(21u, CurrentPenTip()->width);
+  EXPECT_EQ(35u, CurrentPenTip()->height);
+  // The turns from the menu: a quarter swaps the sides, a mirror keeps them.
+  for (const UINT turn : {10101u, 10102u}) {
+    const uint32_t before = CurrentPenTip()->width;
+    SendMessageA(page->GetHandle(), WM_COMMAND, turn, 0);
+    EXPECT_EQ(before == 21u ? 35u : 21u, CurrentPenTip()->width) << turn;
+  }
+  for (const UINT turn : {10103u, 10104u}) {
+    SendMessageA(page->GetHandle(), WM_COMMAND, turn, 0);
+    EXPECT_EQ(21u, CurrentPenTip()->width) << turn;
+    EXPECT_EQ(35u, CurrentPenTip()->height) << turn;
+  }
+  // A soft tip (8 bits a pixel) turns as well.
+  Click(page, kPenSoftBox);
+  ASSERT_EQ(8u, CurrentPenTip()->bits);
+  std::vector<std::vector<uint8_t>> before(35, std::vector<uint8_t>(21));
+  for (int y = 0; y < 35; ++y)
+    for (int x = 0; x < 21; ++x) before[y][x] = CurrentPenTip()->pixels[y * CurrentPenTip()->rowBytes + x];
+  SendMessageA(page->GetHandle(), WM_COMMAND, 10101, 0);
+  ASSERT_EQ(35u, CurrentPenTip()->width);
+  ASSERT_EQ(21u, CurrentPenTip()->height);
+  for (int y = 0; y < 35; ++y)
+    for (int x = 0; x < 21; ++x)
+      ASSERT_EQ(before[y][x], CurrentPenTip()->pixels[x * CurrentPenTip()->rowBytes + (34 - y)]) << x << "," << y;
+  SendMessageA(page->GetHandle(), WM_COMMAND, 10102, 0);
+  // The right button posts the page its request for the menu.
+  MSG msg;
+  while (PeekMessageA(&msg, page->GetHandle(), kPenTipMenuMessage, kPenTipMenuMessage, PM_REMOVE)) {}
+  SendMessageA(square, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 30));
+  EXPECT_TRUE(PeekMessageA(&msg, page->GetHandle(), kPenTipMenuMessage, kPenTipMenuMessage, PM_REMOVE));
+  // With the lock on, a drag keeps the tip square; its button takes the other's place.
+  Click(page, kPenLockButton);
+  EXPECT_EQ(1, PenSizeLock.Get());
+  RECT lock{}, other{};
+  GetWindowRect(Control(page, kPenLockButton), &lock);
+  GetWindowRect(Control(page, kPenUnlockedButton), &other);
+  EXPECT_LT(lock.top, other.top) << "the shut lock shows";
+  SendMessageA(square, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(28 + 35 / 2, 28 + 35 / 2));
+  SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(38, 41));
+  SendMessageA(square, WM_LBUTTONUP, 0, MAKELPARAM(38, 41));
+  EXPECT_EQ(CurrentPenTip()->width, CurrentPenTip()->height);
+  Click(page, kPenUnlockedButton);
+  EXPECT_EQ(0, PenSizeLock.Get());
+  CloseToolOptionPanel();
+
+  // The spray.
+  panel = dynamic_cast<PenHeadTool*>(PanelOfTool(68));
+  ASSERT_NE(nullptr, panel);
+  page = panel->Page();
+  HWND spray = Control(page, 5434);
+  ASSERT_NE(nullptr, spray);
+  auto* air = dynamic_cast<VisualAirResize*>(TWindow::GetWindowPtr(spray));
+  ASSERT_NE(nullptr, air);
+  EXPECT_EQ((int)SpraySize.Get(), air->Radius());
+  const int radius = air->Radius();
+  SendMessageA(spray, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(28 + radius, 28 + radius));
+  SendMessageA(spray, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(48, 49));
+  EXPECT_EQ(29, SpraySize.Get());
+  EXPECT_EQ("58", TextOf(page, kSprayDiameterEdit));
+  SendMessageA(spray, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(28 + 11, 28));
+  SendMessageA(spray, WM_LBUTTONUP, 0, MAKELPARAM(28 + 11, 28));
+  EXPECT_EQ(11, SpraySize.Get());
+  EXPECT_EQ("22", TextOf(page, kSprayDiameterEdit));
+  CloseToolOptionPanel();
   ToolEvents.toolId = 0;
   FreePenTip();
   ResetSettingsToFactory();

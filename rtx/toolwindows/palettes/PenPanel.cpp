@@ -21,6 +21,7 @@
 #include "rtx/raster/PenTips.h"
 #include "rtx/tools/Tablet.h"
 #include "rtx/toolwindows/palettes/ShapePanels.h"
+#include "rtx/toolwindows/palettes/VisualResizeCtl.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
@@ -72,8 +73,6 @@ void RedrawTrackCursor() {
   if (shown) ShowTrackCursor();
 }
 
-int TipWidth() { return CurrentPenTip() ? (int)CurrentPenTip()->width : 25; }
-int TipHeight() { return CurrentPenTip() ? (int)CurrentPenTip()->height : 25; }
 
 void TickBox(TCheckBox* box, bool on) { box->SetCheck(on ? BST_CHECKED : BST_UNCHECKED); }
 void EnableControl(TWindow* w, bool on) {
@@ -90,28 +89,7 @@ void DrawPenPreset(HDC dc, const RECT& cell, int index) {
   if (!PenPresetTipSize(index, &w, &h)) return;
   Colorpctldef* tip = BuildTipPicture(PresetRowSource(index / 4), true, w, h);
   if (!tip) return;
-  const int x0 = (cell.left + cell.right - w) / 2, y0 = (cell.top + cell.bottom - h) / 2;
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  ScopedGdiObject<HBITMAP> dib(::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  ScopedCreateDC memory(::CreateCompatibleDC(dc));
-  if (dib && memory) {
-    ScopedSelectObject chosen(memory.Get(), dib.Get());
-    ::BitBlt(memory.Get(), 0, 0, w, h, dc, x0, y0, SRCCOPY);
-    ::GdiFlush();
-    auto* out = static_cast<uint32_t*>(bits);
-    for (int y = 0; y < h; ++y) {
-      const unsigned char* row = tip->pixels + (size_t)y * (uint32_t)tip->rowBytes;
-      for (int x = 0; x < w; ++x) {
-        const int coverage = tip->bits == 8 ? row[x] : (GetBit(row, x) ? 255 : 0);
-        if (coverage == 0) continue;
-        const uint32_t grey = (uint32_t)(255 - coverage);
-        out[(size_t)y * w + x] = grey << 16 | grey << 8 | grey;
-      }
-    }
-    ::BitBlt(dc, x0, y0, w, h, memory.Get(), 0, 0, SRCCOPY);
-  }
+  DrawTipPicture(dc, tip, (cell.left + cell.right - w) / 2, (cell.top + cell.bottom - h) / 2);
   FreeTipPicture(tip);
 }
 
@@ -134,39 +112,12 @@ void DrawDotSize(HDC dc, const RECT& cell, int index) {
   }
 }
 
-// The tip as the "ﾍﾟﾝ" page shows it: its outline at its size, centred (at most 55 pixels).
-class TipPreview : public TWindow {
- public:
-  TipPreview(TWindow* parent, int id, int x, int y, bool spray) : TWindow(parent, nullptr), spray_(spray) {
-    Attr.Id = id;
-    Attr.Style = WS_CHILD | WS_VISIBLE;
-    Attr.ExStyle = WS_EX_CLIENTEDGE;
-    Attr.X = x, Attr.Y = y, Attr.W = 57, Attr.H = 57;
-  }
-  const char* GetClassName() override { return "RtxTipPreview"; }
-  void Paint(TDC& dc, bool, TRect&) override {
-    RECT c{};
-    ::GetClientRect(HWindow, &c);
-    ::FillRect(dc, &c, ::GetSysColorBrush(COLOR_WINDOW));
-    int w, h;
-    bool square;
-    if (spray_) {
-      w = h = std::min(2 * (int)SpraySize.Get(), 51);
-      square = (SprayWord() & 0x02) != 0;
-    } else {
-      w = std::min(TipWidth(), 51), h = std::min(TipHeight(), 51);
-      square = (PenTipSource.Get() & 0x07) == kTipSquare;
-    }
-    const int x = (c.right - w) / 2, y = (c.bottom - h) / 2;
-    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(spray_ ? NULL_BRUSH : BLACK_BRUSH));
-    if (square || w <= 2) ::Rectangle(dc, x, y, x + w, y + h);
-    else ::Ellipse(dc, x, y, x + w, y + h);
-    ::SelectObject(dc, oldBrush);
-  }
-
- private:
-  bool spray_;
-};
+// The lock button of one state: its picture on a push button.
+TButton* MakeLockButton(TWindow* page, int id) {
+  auto* button = new TButton(page, id, "", 0, 235, 22, 22);
+  button->Attr.Style |= BS_BITMAP;
+  return button;
+}
 
 RNumEdit* MakeSizeEdit(TWindow* page, int id, int x, int y, int upDownId, int minimum, int maximum) {
   RNumEdit* edit = new RNumEdit(page, id, x, y, 24, 17);
@@ -227,14 +178,16 @@ int SprayPresetCell(bool square, int radius) {
 
 // ---- "ﾍﾟﾝ": the pen tip's size and shape ----
 
+DEFINE_RESPONSE_TABLE1(PenSizeType, PanelPage)
+  EV_MESSAGE(kPenTipMenuMessage, EvTipMenu),
+END_RESPONSE_TABLE;
+
 PenSizeType::PenSizeType(TWindow* panel) : PanelPage(panel, 5762, 210, 162) {
-  preview_ = new TipPreview(this, kPenTipPreview, 10, 8, false);
-  new TStatic(this, -1, "幅", 75, 19, 16, 14);
+  preview_ = new VisualPenResize(this, kPenTipPreview, 10, 8);
   width_ = MakeSizeEdit(this, kPenWidthEdit, 93, 18, 5740, 1, 64);
-  new TStatic(this, -1, "高さ", 69, 42, 24, 14);
   height_ = MakeSizeEdit(this, kPenHeightEdit, 93, 41, 5741, 1, 64);
-  lock_ = new TCheckBox(this, kPenLockButton, "固定", 140, 28, 36, 20);
-  lock_->Attr.Style |= BS_PUSHLIKE;
+  lock_ = MakeLockButton(this, kPenLockButton);
+  unlocked_ = MakeLockButton(this, kPenUnlockedButton);
   list_ = new PresetGrid(this, kPenList, 8, 71, 4, 3, 26, 26, DrawPenPreset);
   oneDot_ = new TCheckBox(this, kPenOneDotBox, "1ﾄﾞｯﾄ", 123, 71, 60, 16);
   soft_ = new TCheckBox(this, kPenSoftBox, "ぼかし", 123, 89, 64, 16);
@@ -246,13 +199,18 @@ void PenSizeType::SetupWindow() {
   PanelPage::SetupWindow();
   loading_ = true;
   notify = false;
+  for (TButton* button : {lock_, unlocked_}) {
+    const int picture = button == lock_ ? kPenLockButton : kPenUnlockedButton;
+    HANDLE image = ::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(picture), IMAGE_BITMAP, 0, 0, 0);
+    if (image) ::SendMessageA(button->GetHandle(), BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)image);
+  }
   if (!CurrentPenTip()) UpdatePenTipSizeDisplay();
-  TickBox(lock_, PenSizeLock.Get() != 0);
-  if (PenSizeLock.Get() && TipWidth() != TipHeight() && !(TipWidth() == 1 && TipHeight() == 1)) MakeSquareByLargerSide();
+  ShowLock();
+  if (PenSizeLock.Get() && CurrentTipWidth() != CurrentTipHeight() && !(CurrentTipWidth() == 1 && CurrentTipHeight() == 1)) MakeSquareByLargerSide();
   UpdateBoxes();
   ShowTipSize();
   ShowPresetRows();
-  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, TipWidth(), TipHeight()));
+  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
   loading_ = false;
   notify = true;
 }
@@ -268,7 +226,7 @@ void PenSizeType::UpdateBoxes() {
   const bool full = CurrentPictureFullColour();
   EnableControl(soft_, full);
   TickBox(soft_, full && PenFlag(0x80));
-  TickBox(oneDot_, TipWidth() == 1 && TipHeight() == 1);
+  TickBox(oneDot_, CurrentTipWidth() == 1 && CurrentTipHeight() == 1);
   const bool antiAliasApplies = full && (tool == 65 || tool == 69 || tool == 70 || tool == 71 || tool == 87);
   TickBox(antiAlias_, (DrawFlags.Get() & 0x08) != 0);
   EnableControl(antiAlias_, antiAliasApplies);
@@ -277,22 +235,65 @@ void PenSizeType::UpdateBoxes() {
 void PenSizeType::ShowTipSize() {
   const bool was = loading_;
   loading_ = true;
-  width_->SetValue(TipWidth());
-  height_->SetValue(TipHeight());
+  width_->SetValue(CurrentTipWidth());
+  height_->SetValue(CurrentTipHeight());
   loading_ = was;
-  ::InvalidateRect(preview_->GetHandle(), nullptr, TRUE);
+  preview_->Update();
+}
+
+bool PenSizeType::Locked() const { return PenSizeLock.Get() != 0; }
+
+void PenSizeType::ShowLock() {
+  const int x = ::GetSystemMetrics(SM_CXVSCROLL) + 127;
+  TButton* shown = Locked() ? lock_ : unlocked_;
+  TButton* hidden = Locked() ? unlocked_ : lock_;
+  if (shown->GetHandle()) ::SetWindowPos(shown->GetHandle(), nullptr, x, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (hidden->GetHandle()) ::SetWindowPos(hidden->GetHandle(), nullptr, x, 235, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  preview_->SetLock(Locked());
+  if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+}
+
+// The row pictures of the width and height, and the bracket that joins the two rows: black
+// while the lock is on, grey while it is off.
+void PenSizeType::Paint(TDC& dc, bool erase, TRect& rect) {
+  PanelPage::Paint(dc, erase, rect);
+  HINSTANCE module = ::GetModuleHandleA(nullptr);
+  for (const int picture : {5195, 5196}) {
+    const ScopedGdiObject<HBITMAP> bitmap((HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(picture), IMAGE_BITMAP, 0, 0, 0));
+    ScopedCreateDC memory(::CreateCompatibleDC(dc));
+    if (!bitmap || !memory) continue;
+    ScopedSelectObject chosen(memory.Get(), bitmap.Get());
+    ::GdiTransparentBlt(dc, 75, picture == 5195 ? 18 : 41, 16, 16, memory.Get(), 0, 0, 16, 16, RGB(0xC0, 0xC0, 0xC0));
+  }
+  const int x = ::GetSystemMetrics(SM_CXVSCROLL) + 118;
+  const ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, Locked() ? RGB(0, 0, 0) : RGB(170, 170, 170)));
+  ScopedSelectObject chosenPen(dc, pen.Get());
+  const POINT bracket[4] = {{x, 26}, {x + 4, 26}, {x + 4, 49}, {x - 1, 49}};
+  ::Polyline(dc, bracket, 4);
+}
+
+LRESULT PenSizeType::EvTipMenu(WPARAM, LPARAM) {
+  HMENU menu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(10100));
+  if (!menu) return 0;
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  RECT page{};
+  ::GetWindowRect(HWindow, &page);
+  ::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, page.top, 0, HWindow, nullptr);
+  ::DestroyMenu(menu);
+  return 0;
 }
 
 // After the tip was made anew: the pointer, the sizes and the tool follow.
 void PenSizeType::TipChanged() {
   RedrawTrackCursor();
   ShowTipSize();
-  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, TipWidth(), TipHeight()));
+  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
   NotifyToolPenChanged();
 }
 
 void PenSizeType::MakeSquareByLargerSide() {
-  const int side = std::max(TipWidth(), TipHeight());
+  const int side = std::max(CurrentTipWidth(), CurrentTipHeight());
   MakePenTip(true, side, side);
 }
 
@@ -304,17 +305,17 @@ void PenSizeType::Refresh() {
   UpdateBoxes();
   if (rebuild) {
     DrawOptionByte.Set((uint8_t)(softPicture ? DrawOptionByte.Get() | 0x80 : DrawOptionByte.Get() & ~0x80));
-    MakePenTip(true, TipWidth(), TipHeight());
+    MakePenTip(true, CurrentTipWidth(), CurrentTipHeight());
     RedrawTrackCursor();
     list_->Invalidate(true);
   }
-  ::InvalidateRect(preview_->GetHandle(), nullptr, TRUE);
+  preview_->Update();
 }
 
 void PenSizeType::RefreshForTool() {
   UpdateBoxes();
   ShowTipSize();
-  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, TipWidth(), TipHeight()));
+  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
 }
 
 void PenSizeType::RefreshPenSize() {
@@ -330,7 +331,7 @@ bool PenSizeType::LoadShapeFromLibrary() {
   FreeBlock(shape);
   if (!taken) return false;
   PenTipSource.Set((uint8_t)((PenTipSource.Get() & ~0x07) | kTipFromLibrary));
-  MakePenTip(true, TipWidth(), TipHeight());
+  MakePenTip(true, CurrentTipWidth(), CurrentTipHeight());
   TipChanged();
   UpdateBoxes();
   ShowPresetRows();
@@ -338,8 +339,22 @@ bool PenSizeType::LoadShapeFromLibrary() {
 }
 
 LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  // The turns and mirrors of the tip's menu.
+  if (!control && !loading_ && id >= 10101 && id <= 10104) {
+    constexpr TipTurn kTurns[] = {TipTurn::kRight, TipTurn::kLeft, TipTurn::kUpsideDown, TipTurn::kLeftToRight};
+    if (TurnPenTip(kTurns[id - 10101])) TipChanged();
+    NotifyOwner();
+    return 0;
+  }
   if (loading_ || !control) return PanelPage::EvCommand(id, control, notifyCode);
   switch (id) {
+    case kPenTipPreview:
+      // Each step of a drag shows the new tip; the release tells the owner.
+      if (notifyCode == 0x300) {
+        TipChanged();
+        return 0;
+      }
+      break;
     case kPenList: {
       const int cell = list_->Selected();
       int w = 0, h = 0;
@@ -353,12 +368,12 @@ LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
     }
     case kPenSoftBox:
       SetPenFlag(0x80, soft_->IsChecked());
-      if (!oneDot_->IsChecked()) MakePenTip(true, TipWidth(), TipHeight());
+      if (!oneDot_->IsChecked()) MakePenTip(true, CurrentTipWidth(), CurrentTipHeight());
       TipChanged();
       break;
     case kPenOneDotBox:
       if (oneDot_->IsChecked()) {
-        rememberedWidth_ = TipWidth();
+        rememberedWidth_ = CurrentTipWidth();
         MakePenTip(true, 1, 1);
       } else {
         MakePenTip(true, rememberedWidth_, rememberedWidth_);
@@ -373,19 +388,22 @@ LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
       DrawFlags.Set((uint8_t)(antiAlias_->IsChecked() ? DrawFlags.Get() | 0x08 : DrawFlags.Get() & ~0x08));
       break;
     case kPenLockButton:
-      PenSizeLock.Set(lock_->IsChecked() ? 1 : 0);
-      if (lock_->IsChecked() && TipWidth() != TipHeight()) {
+    case kPenUnlockedButton:
+      if (notifyCode != BN_CLICKED) return 0;
+      PenSizeLock.Set(Locked() ? 0 : 1);
+      if (Locked() && CurrentTipWidth() != CurrentTipHeight()) {
         MakeSquareByLargerSide();
         TipChanged();
       }
+      ShowLock();
       break;
     case kPenWidthEdit:
     case kPenHeightEdit: {
       if (notifyCode != 400) return PanelPage::EvCommand(id, control, notifyCode);
       int w = width_->GetValue(), h = height_->GetValue();
-      if (lock_->IsChecked()) {
-        if (w != TipWidth()) h = w;
-        else if (h != TipHeight()) w = h;
+      if (Locked()) {
+        if (w != CurrentTipWidth()) h = w;
+        else if (h != CurrentTipHeight()) w = h;
       }
       if (MakePenTip(true, w, h)) TipChanged();
       else ShowTipSize();
@@ -402,7 +420,7 @@ LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
 // ---- the spray's "ﾍﾟﾝ" ----
 
 AirBrushType::AirBrushType(TWindow* panel) : PanelPage(panel, 5768, 181, 162) {
-  preview_ = new TipPreview(this, 5434, 10, 7, true);
+  preview_ = new VisualAirResize(this, 5434, 10, 7);
   new TStatic(this, -1, "直径", 73, 4, 40, 14);
   diameter_ = MakeSizeEdit(this, kSprayDiameterEdit, 73, 20, 5740, 8, 100);
   presets_ = new PresetGrid(this, kSprayPresets, 8, 71, 4, 2, 27, 27, DrawSprayPreset);
@@ -446,7 +464,8 @@ void AirBrushType::Refresh() {
   presets_->Select(SprayPresetCell(word & 0x02, SpraySize.Get()));
   TickBox(soft_, (word & 0x8000) != 0);
   EnableSoft();
-  ::InvalidateRect(preview_->GetHandle(), nullptr, TRUE);
+  preview_->SetRadius(SpraySize.Get());
+  preview_->SetSquare((word & 0x02) != 0);
   loading_ = was;
 }
 
@@ -473,8 +492,22 @@ LRESULT AirBrushType::EvCommand(UINT id, HWND control, UINT notifyCode) {
       SetSprayBits(0x02, cell >= 4 ? 0x02 : 0);
       SpraySize.Set((int16_t)(kSprayPresetDiameters[cell % 4] / 2));
       diameter_->SetValue(2 * SpraySize.Get());
-      ::InvalidateRect(preview_->GetHandle(), nullptr, TRUE);
+      preview_->SetRadius(SpraySize.Get());
+      preview_->SetSquare(cell >= 4);
       NotifyToolPenChanged();
+      break;
+    }
+    case 5434: {
+      // The visual control: its radius at each step of a drag; after the drag the presets
+      // follow and the owner hears.
+      SpraySize.Set((int16_t)preview_->Radius());
+      const bool was = loading_;
+      loading_ = true;
+      diameter_->SetValue(2 * SpraySize.Get());
+      loading_ = was;
+      NotifyToolPenChanged();
+      if (preview_->Dragging()) return 0;
+      presets_->Select(SprayPresetCell(SprayWord() & 0x02, SpraySize.Get()));
       break;
     }
     case kSprayPatternList: {
@@ -499,7 +532,7 @@ LRESULT AirBrushType::EvCommand(UINT id, HWND control, UINT notifyCode) {
       diameter_->SetValue(2 * SpraySize.Get());
       loading_ = was;
       presets_->Select(SprayPresetCell(SprayWord() & 0x02, SpraySize.Get()));
-      ::InvalidateRect(preview_->GetHandle(), nullptr, TRUE);
+      preview_->SetRadius(SpraySize.Get());
       NotifyToolPenChanged();
       break;
     }
@@ -653,7 +686,7 @@ LRESULT PitchTransSetTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
     }
     case kPitchFromHeight:
     case kPitchFromWidth: {
-      const int v = spray_ ? 2 * SpraySize.Get() : id == kPitchFromHeight ? TipHeight() : TipWidth();
+      const int v = spray_ ? 2 * SpraySize.Get() : id == kPitchFromHeight ? CurrentTipHeight() : CurrentTipWidth();
       pitch.SetValue(std::min(v, spray_ ? 100 : 64));
       StorePitch(pitch.Value());
       break;

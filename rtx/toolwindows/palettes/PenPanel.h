@@ -15,6 +15,8 @@
 
 class RHSlider;
 class RNumEdit;
+class VisualAirResize;
+class VisualPenResize;
 class TComboBox;
 class TListBox;
 
@@ -24,7 +26,8 @@ enum : int {
   kPenTipPreview = 5636,
   kPenWidthEdit = 5738,
   kPenHeightEdit = 5739,
-  kPenLockButton = 5192,
+  kPenLockButton = 5192,      // shown while the lock is on
+  kPenUnlockedButton = 5193,  // shown while it is off
   kPenList = 5631,
   kPenOneDotBox = 5632,
   kPenSoftBox = 5634,
@@ -79,6 +82,11 @@ class PenSizeType : public PanelPage {
   void RefreshForTool() override;
   void RefreshPenSize() override;
   LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+  // The visual control's right button: the tip's turns and mirrors (first submenu of menu
+  // 10100) at the pointer's x and the page's top.
+  LRESULT EvTipMenu(WPARAM, LPARAM);
+  bool Locked() const;
 
  private:
   void ShowTipSize();
@@ -87,15 +95,21 @@ class PenSizeType : public PanelPage {
   void MakeSquareByLargerSide();
   bool LoadShapeFromLibrary();
   void ShowPresetRows();
+  // The lock button of the lock's state at its place, the other out of view, the bracket
+  // repainted.
+  void ShowLock();
   RNumEdit* width_;
   RNumEdit* height_;
-  TCheckBox* lock_;
+  TButton* lock_;
+  TButton* unlocked_;
   PresetGrid* list_;
   TCheckBox* oneDot_;
   TCheckBox* soft_;
   TCheckBox* antiAlias_;
-  TWindow* preview_;
+  VisualPenResize* preview_;
   int rememberedWidth_ = 25;
+
+  DECLARE_RESPONSE_TABLE(PenSizeType);
 };
 
 class AirBrushType : public PanelPage {
@@ -115,7 +129,7 @@ class AirBrushType : public PanelPage {
   PresetGrid* presets_;
   PresetGrid* dotSizes_;
   TCheckBox* soft_;
-  TWindow* preview_;
+  VisualAirResize* preview_;
   int listedFull_ = -1;
 };
 

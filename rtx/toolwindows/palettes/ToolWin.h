@@ -32,6 +32,7 @@ enum ToolWindowSlot {
 enum : uint32_t {
   kUiInfoOpen = 0x1,
   kUiToolBarShown = 0x8,
+  kUiFilterOpen = 0x20,
   kUiLayerOpen = 0x80,
   kUiParked = 0x8000,
 };
