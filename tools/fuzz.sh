@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The mutation run: feeds each reader of outside files mutated copies of the project's own
 # fixtures and tells per reader how many inputs were read, refused (with the reader's
-# codes), crashed, hung (time limit) or allocated beyond the bound. Not part of the test
-# command. Usage: tools/fuzz.sh [inputs per reader (10000)] [reader ...]
+# codes), crashed, hung (time limit) or allocated beyond the bound, the longest time one
+# answered input took (with its seed) and the run's time. Not part of the test command.
+# Usage: tools/fuzz.sh [inputs per reader (10000)] [reader ...]
 # Environment: SUITE_BUILD (build folder), FUZZ_PREFIX (Wine prefix, the build's own by
 # default; give another to run beside the test command, which stops its wineserver),
 # FUZZ_LIMIT_MS (time limit per input, 5000),
@@ -31,7 +32,8 @@ fi
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-printf '%-14s %7s %7s %7s %6s %6s  %s\n' reader inputs read refused crash hang "alloc>bound / refusal codes"
+printf '%-14s %7s %7s %7s %6s %6s %14s  %s\n' reader inputs read refused crash hang "longest ms@seed" \
+  "alloc>bound / refusal codes (run's time)"
 for reader in "${readers[@]}"; do
   seed=$first
   end=$((first + count))
@@ -40,7 +42,7 @@ for reader in "${readers[@]}"; do
   start=$(date +%s)
   while [ "$seed" -lt "$end" ]; do
     out=$(run "$reader" "$seed" $((end - seed)) "$limit" 2>/dev/null | tr -d '\r' || true)
-    printf '%s\n' "$out" | grep '^T ' >>"$log" || true
+    printf '%s\n' "$out" | grep -E '^(T|L) ' >>"$log" || true
     next=$(printf '%s\n' "$out" | awk '/^NEXT /{print $2}')
     fault=$(printf '%s\n' "$out" | awk '/^(CRASH|HANG) /{print $1" "$2" "$3}')
     if [ -n "$next" ]; then
@@ -59,12 +61,13 @@ for reader in "${readers[@]}"; do
   done
   secs=$(( $(date +%s) - start ))
   awk -v r="$reader" -v n="$count" -v s="$secs" -v f="$faults" '
-    { c[$2] += $3 }
+    $1 == "T" { c[$2] += $3 }
+    $1 == "L" && (longest == "" || $2 + 0 > ms) { ms = $2 + 0; longest = $2 "@" $3 }
     END {
       refused = 0; codes = ""
       for (k in c) if (k ~ /^refused:/) { refused += c[k]; codes = codes " " substr(k, 9) "=" c[k] }
-      printf "%-14s %7d %7d %7d %6d %6d  %d /%s (%ds)%s\n", r, n, c["read"], refused,
-             c["crash"] + c["crash-unlocated"], c["hang"], c["allocated-beyond-bound"], codes, s,
-             f == "" ? "" : "  faults:" f
+      printf "%-14s %7d %7d %7d %6d %6d %14s  %d /%s (%ds)%s\n", r, n, c["read"], refused,
+             c["crash"] + c["crash-unlocated"], c["hang"], longest == "" ? "-" : longest,
+             c["allocated-beyond-bound"], codes, s, f == "" ? "" : "  faults:" f
     }' "$log"
 done

@@ -27,7 +27,6 @@ class XtndExchange {
   XTNDPicture& Picture() { return picture_; }
   const XTNDPicture& Picture() const { return picture_; }
   uint32_t* PaletteArray() { return palette_; }
-  bool OwnsBuffers() const { return owner_ != 0; }
 
   // From here the record describes planes it only borrows (for writing).
   void Lend() { owner_ = 0; }

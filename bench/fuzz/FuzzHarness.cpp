@@ -1,8 +1,9 @@
 // Usage: fuzz_readers <reader> <first seed> <count> [time limit ms]
 //        fuzz_readers <reader> check      (the fixtures unchanged)
 //        fuzz_readers list
-// Prints "T <outcome> <count>" lines, then "NEXT <seed>" where a further run would go on,
-// or "CRASH <seed> <code>" / "HANG <seed>" before the process ends on such an input.
+// Prints "T <outcome> <count>" lines and "L <ms> <seed>" (the input that took longest of those
+// answered), then "NEXT <seed>" where a further run would go on, or "CRASH <seed> <code>" /
+// "HANG <seed>" before the process ends on such an input.
 #include "bench/fuzz/FuzzHarness.h"
 
 #include <windows.h>
@@ -29,6 +30,9 @@ std::atomic<uint64_t> gSeed{0};
 std::atomic<uint64_t> gStartTick{0};
 uint32_t gLimitMs = 5000;
 std::map<std::string, uint64_t> gCounts;
+uint64_t gLongestMs = 0;
+uint64_t gLongestSeed = 0;
+bool gAnswered = false;
 CRITICAL_SECTION gPrintLock;
 
 uint64_t SplitMix(uint64_t& state) {
@@ -38,9 +42,10 @@ uint64_t SplitMix(uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-// Prints the counts; called once, at the end of the process.
+// Prints the counts and the longest answered input; called once, at the end of the process.
 void PrintCounts() {
   for (const auto& kv : gCounts) std::printf("T %s %llu\n", kv.first.c_str(), (unsigned long long)kv.second);
+  if (gAnswered) std::printf("L %llu %llu\n", (unsigned long long)gLongestMs, (unsigned long long)gLongestSeed);
 }
 
 [[noreturn]] void EndOnFault(const char* what, unsigned long code) {
@@ -236,12 +241,18 @@ int main(int argc, char** argv) {
     const uint64_t peakBefore = PeakCommit();
     const Outcome o = RunOne(*reader, path);
     gBusy = false;
+    const uint64_t took = GetTickCount64() - gStartTick.load();
     const uint64_t peakAfter = PeakCommit();
     if (std::getenv("FUZZ_VERBOSE"))
       std::fprintf(stderr, "seed %llu: %u bytes, %s%s\n", (unsigned long long)seed, unsigned(input.size()),
                    o.read ? "read" : "refused ", o.code.c_str());
     // Many small blocks add up too: the process's peak commit rising past the bound.
     const bool grew = peakAfter > peakBefore && peakAfter - basePeak > kAllocationBound;
+    if (!gAnswered || took > gLongestMs) {
+      gLongestMs = took;
+      gLongestSeed = seed;
+      gAnswered = true;
+    }
     if (gOverBound || grew) ++gCounts["allocated-beyond-bound"];
     else if (o.read) ++gCounts["read"];
     else ++gCounts["refused:" + o.code];

@@ -82,13 +82,6 @@ void PhxSlimBar::SetPosition(int start, int end) {
   if (HWindow) Invalidate();
 }
 
-void PhxSlimBar::SetRangeFromRect(const RECT& r) {
-  if (vertical_)
-    SetPosition(r.top, r.bottom);
-  else
-    SetPosition(r.left, r.right);
-}
-
 void PhxSlimBar::SetButton(int which, Handler handler, void* userData, HINSTANCE module, int cursorId) {
   if (which != kButton && which != kRest) return;
   HandlerSet& s = sets_[which];

@@ -21,7 +21,6 @@ class PhxSlimBar : public TWindow {
   void SetVertical(int vertical) { vertical_ = vertical; }
   int IsVertical() const { return vertical_; }
   void SetPosition(int start, int end);
-  void SetRangeFromRect(const RECT& r);
   // The range over a tool-bar button or a window, mapped into the strip's client area.
   void SetButton(int which, Handler handler, void* userData, HINSTANCE module, int cursorId);
   // 0 none, 1 edge lines along the long sides, 2 a raised frame.

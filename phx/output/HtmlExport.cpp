@@ -28,7 +28,6 @@ namespace {
 struct ExportCancelled {};
 
 void ShellOpen(const char* path) { ::ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL); }
-HtmlIndexOpener gOpener = ShellOpen;
 
 // The template's files in the order the file system gives them: no folders, not the sample.
 std::vector<std::string> TemplateFiles(const std::string& folder) {
@@ -47,11 +46,9 @@ std::vector<std::string> TemplateFiles(const std::string& folder) {
 
 }  // namespace
 
-void SetHtmlIndexOpener(HtmlIndexOpener opener) { gOpener = opener ? opener : ShellOpen; }
-
 void OpenHtmlIndex(const std::string& folder, int x, int y) {
   const std::string path = WithoutBackslash(folder) + "\\index.htm";
-  if (ConfirmHtmlExport(path.c_str(), x, y)) gOpener(path.c_str());
+  if (ConfirmHtmlExport(path.c_str(), x, y)) ShellOpen(path.c_str());
 }
 
 void RunHtmlExport(PhxPane& pane) {

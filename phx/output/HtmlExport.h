@@ -15,6 +15,3 @@ void RunHtmlExport(PhxPane& pane);
 // Opens "index.htm" of the folder in the browser when the user asks for it, the
 // confirmation centred on (x, y).
 void OpenHtmlIndex(const std::string& folder, int x, int y);
-// Where the index is opened: the shell's "open" unless a test puts its own.
-using HtmlIndexOpener = void (*)(const char* path);
-void SetHtmlIndexOpener(HtmlIndexOpener opener);

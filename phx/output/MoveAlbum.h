@@ -67,7 +67,6 @@ class PhxCategoryOutput {
   int32_t InitialPlacement() const { return initial_; }
   int32_t Placement() const { return placement_; }
   void SetPlacement(int32_t placement) { placement_ = placement; }
-  bool CanChoosePlacement() const { return choosable_; }
 
   // The placement a move applies: the index-file folder when the placement cannot be chosen
   // or the folder in question (destination, else the album's) is on the network.

@@ -164,8 +164,3 @@ void SetTemplatePreview(HWND control, XTDList* formats, const std::string& root,
   Layout(control);
   ::InvalidateRect(control, nullptr, TRUE);
 }
-
-POINT TemplatePreviewOffset(HWND control) {
-  const Preview* p = Of(control);
-  return p ? POINT{p->x, p->y} : POINT{0, 0};
-}

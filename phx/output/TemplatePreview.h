@@ -16,5 +16,3 @@ void RegisterTemplatePreviewClass();
 // missing sample leaves it empty. Nothing happens when that template is already shown.
 void SetTemplatePreview(HWND control, XTDList* formats, const std::string& root, const std::string& name,
                         HPALETTE palette);
-// The scroll offsets of the picture (negative when it is centred); for tests.
-POINT TemplatePreviewOffset(HWND control);

@@ -116,12 +116,9 @@ class DrawOptionDialog : public PhxDialogBase {
   // Applies the read changes to the target's group styles and albums.
   void ApplyToTargets();
 
-  const PaneStyle& InitialStyle() const { return initial_; }
   const VisualGuidance& Preview() const { return preview_; }
-  const Changes& ReadFlags() const { return changes_; }
   uint32_t TargetId() const { return targetId_; }
   bool SelectAll() const { return selectAll_; }
-  GroupTreeCombo* TargetCombo() const { return targetCombo_; }
 
   // The handlers, also reached through the controls' notifications.
   void ShowStyle(PaneStyle style);
@@ -150,7 +147,6 @@ class DrawOptionDialog : public PhxDialogBase {
   void Select(int id, int index) const;
   bool Enabled(int id) const;
   bool FrameUsed() const;
-  int FrameCountShown() const { return frameCount_; }
   static void TargetClosed(GroupTreeCombo* combo, bool cancelled);
 
   PhxPane* pane_;

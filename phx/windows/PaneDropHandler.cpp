@@ -150,8 +150,6 @@ ScopedGlobalLock LockSelectedPictures(IDataObject* data, STGMEDIUM& medium, HRES
   return lock;
 }
 
-DWORD DragScrollTicks() { return dropClock(); }
-
 void DragEdgeScroll(HWND window, POINTL point, int inset, DWORD delay, DWORD& tick, DWORD* effect) {
   if (!window) return;
   POINT p{point.x, point.y};

@@ -39,8 +39,6 @@ class PaneDropHandler : public PaneDragDrop {
   // Files from the file manager (WM_DROPFILES, or an OLE drop of the shell's file list):
   // registered, copied or added by the album's kind.
   bool DropFiles(HDROP drop) override;
-  // Whether the drag now over the pane carries the shell's file list instead of photos.
-  bool IsFileDrag() const { return fileDrag_; }
 
   void Clear();
   PhxPane* SourcePane() const { return source_; }
@@ -137,5 +135,3 @@ bool WithOwnSelectedPictures(IDataObject* data, const PhxPane* source, HRESULT& 
 // edge the effect gains DROPEFFECT_SCROLL, and once more than `delay` ms have passed since
 // `tick` the window scrolls one line toward that edge. Outside the band `tick` is 0.
 void DragEdgeScroll(HWND window, POINTL point, int inset, DWORD delay, DWORD& tick, DWORD* effect);
-// The tick source of the drag scroll bands (the platform's tick count unless a test sets one).
-DWORD DragScrollTicks();

@@ -71,7 +71,6 @@ class PhxClipData {
   UINT NativeFormat() const { return native_; }
   UINT OwnerLinkFormat() const { return ownerLink_; }
   UINT MarkerFormat() const { return marker_; }
-  UINT DocumentFormat() const { return document_; }
 
   // The program's owner, none while there is no object.
   static PhxClipData* Current();

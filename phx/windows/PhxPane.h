@@ -169,8 +169,6 @@ class PhxPane : public TWindow, public ROleDropSink {
   void PlaceHeader();
   int HeaderItemColumn(int item) const;
   bool SendSortCommand(int id);
-  // Set by the album's reordering when a sort changed the order.
-  void NoteOrderChanged() { orderChanged_ = true; }
   TRect ContentRect() const;
   LRESULT EvHeaderNotify(NMHDR& info);
 

@@ -56,8 +56,6 @@ class GetRemakeIconsPrefsDlg : public PhxDialogBase {
   // the picker too.
   void SetTarget(uint32_t id, bool selectAll);
   uint32_t TargetId() const { return targetId_; }
-  bool TargetSelectAll() const { return targetSelectAll_; }
-  GroupTreeCombo* TargetCombo() const { return combo_; }
 
   const RemakeIconsOptions& Options() const { return options_; }
   const RemakeIconsTarget& Target() const { return target_; }

@@ -248,11 +248,6 @@ void COvShellFolder::Attributes(const COvShellPidl& child, ULONG& attributes) co
   if (!folder_ || !one || FAILED(folder_->GetAttributesOf(1, &one, &attributes))) throw TXShell();
 }
 
-void COvShellFolder::UIObject(HWND owner, const COvShellPidl& child, REFIID iid, void** out) const {
-  LPCITEMIDLIST one = child.Get();
-  if (!folder_ || !one || FAILED(folder_->GetUIObjectOf(owner, 1, &one, iid, nullptr, out))) throw TXShell();
-}
-
 // ---- COvEnumIDList -------------------------------------------------------------------------
 
 COvEnumIDList::COvEnumIDList(const COvEnumIDList& other) : list_(other.list_), refs_(other.refs_) {

@@ -71,7 +71,6 @@ class COvShellFolder {
   COvEnumIDList Enumerate(HWND owner, DWORD flags) const;
   // The attributes asked for in `attributes` (preset by the caller).
   void Attributes(const COvShellPidl& child, ULONG& attributes) const;
-  void UIObject(HWND owner, const COvShellPidl& child, REFIID iid, void** out) const;
 
  private:
   void Let();

@@ -31,7 +31,6 @@ class TreeDropHandler : public TreeDragDrop {
 
   PhxPane* SourcePane() const { return source_; }
   const char* Hint() const { return hint_; }
-  int32_t DraggedId() const { return draggedId_; }
   int ScrollInset() const { return inset_; }
   DWORD ScrollDelay() const { return delay_; }
 

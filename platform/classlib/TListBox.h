@@ -149,6 +149,5 @@ class TComboBox : public TComboListOps<TListBox> {
 
   int GetText(char* buf, int size) const { return GetWindowText(buf, size); }
   void SetText(const char* s);
-  void ShowList(bool show = true) { SendMessage(CB_SHOWDROPDOWN, show); }
   UINT TextLimit;
 };

@@ -54,7 +54,6 @@ class QuorFrame : public TDecoratedMDIFrame {
   // The tools' guidance: the string of the id in the status bar, remembered and shown again
   // when a menu closes (0 or 0xFFFF clears it).
   void SetStatusGuideId(UINT id);
-  UINT StatusGuideId() const { return guideId_; }
   // A menu item's status help while it is highlighted; the guidance again when the menu
   // closes.
   LRESULT EvMenuSelectMessage(WPARAM item, LPARAM menu);
@@ -98,7 +97,6 @@ class QuorFrame : public TDecoratedMDIFrame {
   // F1 on a highlighted menu item: the menu closes choosing the item, whose command then
   // shows its help instead of running.
   LRESULT EvEnterIdle(WPARAM source, LPARAM);
-  bool HelpRequested() const { return helpRequest_; }
   const MenuIconSlots& MenuIcons() const { return menuIcons_; }
 
  private:

@@ -191,7 +191,6 @@ void SetRegionLimits(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) {
   gRegion.maxY = maxY;
 }
 int32_t RegionRowBytes() { return gRegion.rowBytes; }
-bool RegionStackWasFull() { return gRegion.full != 0; }
 
 unsigned char* BuildSameColourRegion(int32_t x, int32_t y, uint32_t flags) {
   RegionBounds = EdRect{INT_MAX, INT_MIN, INT_MAX, INT_MIN};

@@ -38,7 +38,6 @@ void SetupColourRangeTest(int32_t kind, int32_t width, ColourRangeTest* record);
 void SetRegionPlane(unsigned char* plane);
 void SetRegionLimits(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
 int32_t RegionRowBytes();
-bool RegionStackWasFull();
 
 // Builds the region around the seed (4-connected). With kRegionPictureMode returns the
 // visited bitmap ((max y + 1) rows of RegionRowBytes(); the caller frees it with

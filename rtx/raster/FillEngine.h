@@ -80,7 +80,6 @@ class FullCPCTL {
   int32_t opacity = 255;
   int32_t smoothRadius = 0;
   uint32_t rampSize = 16;
-  int32_t GradientLength() const { return length_; }
   int32_t RampIndexAt(int32_t x, int32_t y) const;
 
  private:

@@ -429,7 +429,6 @@ int32_t SetFadeStepCount() {
   gFadeSteps = p && p->bits <= 4 ? 16 : 128;
   return gFadeSteps;
 }
-int32_t FadeStepCount() { return gFadeSteps; }
 
 vdatadef* LimitFillModesToDepth(vdatadef* p) {
   if (p->bits <= 8) {
@@ -596,7 +595,6 @@ void DrawOutlinePoints(int32_t count, const ShapePoint* points, int32_t f) {
 
 }  // namespace
 
-int32_t ShapeAntiAliasFactor() { return gShapeFactor; }
 int32_t ShapeAntiAliasDivisor() { return gShapeDivisor; }
 void SetShapeCommandId(int32_t id) { gShapeCommand = id; }
 

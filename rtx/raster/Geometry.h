@@ -102,7 +102,6 @@ void ProcessMaskRowsWithWindow(int32_t widthBits, int32_t rows, const unsigned c
 
 // 16 for pictures of up to 4 bits, 128 for deeper ones.
 int32_t SetFadeStepCount();
-int32_t FadeStepCount();
 vdatadef* LimitFillModesToDepth(vdatadef* picture);
 void SetupPictureFillColours(vdatadef* picture);
 bool IsGroundColourLight();
@@ -118,7 +117,6 @@ enum : int32_t {
 };
 
 // The sub-sampling factor (1, 3 or 5) and its weight divisor (1, 16 or 81).
-int32_t ShapeAntiAliasFactor();
 int32_t ShapeAntiAliasDivisor();
 // 1 for pictures that are neither 24-bit nor grey; else 3, or 5 at the higher quality;
 // stored as the factor.

@@ -16,11 +16,6 @@ class QuorHorizon {
   QuorHorizon(const Colorpctldef& picture, const PalletDef* palette);
   int32_t Angle() const { return angle_; }
   bool Found() const { return found_ != 0; }
-  // The best line of the last pass (picture pixels).
-  int32_t StartX() const { return startX_; }
-  int32_t StartY() const { return startY_; }
-  int32_t EndX() const { return endX_; }
-  int32_t EndY() const { return endY_; }
 
   // The edge filter alone: the sum of red, green and blue of the 3 x 3 Laplacian of each
   // pixel (channels limited to 0..255, edges repeated), as the passes classify it.

@@ -32,7 +32,6 @@ class DarkLightPen : public PenHeadBase {
   bool BuildTip() override;
   void BeginStroke() override;
   void Dab(int32_t x, int32_t y) override;
-  int32_t TipMaximum() const { return tipMaximum_; }
 
  private:
   int32_t lighten_;

@@ -34,7 +34,6 @@ class BrushPen : public PenHeadBase {
   // The random divisor that gives results 0 to about 2 * range.
   void SetDotRange(int32_t range);
   int32_t DotRange() const { return dotRange_; }
-  int32_t DotSize() const { return dotSize_; }
   // Dots a dab tries to lay.
   int32_t DotsPerDab() const;
 
