@@ -33,6 +33,7 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/files/TextObject.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/text/tools/BoxTextTool.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LineTextTool.h"
@@ -301,6 +302,40 @@ TEST_F(TextTools, NewLayerNamedByItsTextIsEditedAgain) {
   Type(std::string(80, 'n'));
   Type("\r");
   EXPECT_EQ(std::string(63, 'n'), list->Current()->record.name);
+}
+
+// A text layer's text follows the picture: re-edited after 画像サイズ to half it comes at
+// half its place and size, after a crop moved by the crop's origin, and after the crop is
+// undone at its place again.
+TEST_F(TextTools, AReEditedTextFollowsTheImageSizeACropAndUndo) {
+  TextOptions.Set(kTextOptNewLayer);
+  SetMenuMode(kFullMenu);
+  VDefLayerList* list = document->Layers();
+  ASSERT_NE(nullptr, list);
+  Choose(kLineTextTool);
+  Click(40, 60);
+  Type("Hi");
+  Type("\r");
+  const LayerId id = list->Current()->Id();
+  const void* text = list->Current()->GetTextObject();
+  ASSERT_NE(nullptr, text);
+  const int32_t y = TextObjectInt(text, kTextObjOriginY);
+  auto reEdit = [&] {
+    list->SetCurrent(list->FindLayer(id));
+    Choose(kEditLayerTextCommand);
+    const POINT at = Tool() ? Tool()->Anchor() : POINT{-1, -1};
+    const uint16_t size = TextCharSizeOf(TextObjectCharAt(list->FindLayer(id)->GetTextObject(), 0));
+    Type("\x1b");
+    Choose(kLineTextTool);
+    return std::vector<int32_t>{at.x, at.y, size};
+  };
+  ASSERT_EQ((std::vector<int32_t>{40, y, 20}), reEdit());
+  ASSERT_TRUE(list->ResizeAll(100, 60, 72, 72, true));
+  EXPECT_EQ((std::vector<int32_t>{20, y / 2, 10}), reEdit());
+  ASSERT_TRUE(list->CropAll(EdRect{5, 90, 4, 50}));
+  EXPECT_EQ((std::vector<int32_t>{15, y / 2 - 4, 10}), reEdit());
+  Undo();
+  EXPECT_EQ((std::vector<int32_t>{20, y / 2, 10}), reEdit());
 }
 
 // In the simple menus, where no layer palette is at hand, "新規ﾚｲﾔｰ" left on from the full
