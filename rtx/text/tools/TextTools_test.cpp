@@ -3,6 +3,7 @@
 // stamped into the pixels with one undo step, or made a layer named by its text that
 // command 84 edits again.
 #include <gtest/gtest.h>
+#include <imm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/files/TextObject.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/text/TextToolCaret.h"
 #include "rtx/text/tools/BoxTextTool.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LineTextTool.h"
@@ -336,6 +338,60 @@ TEST_F(TextTools, AReEditedTextFollowsTheImageSizeACropAndUndo) {
   EXPECT_EQ((std::vector<int32_t>{15, y / 2 - 4, 10}), reEdit());
   Undo();
   EXPECT_EQ((std::vector<int32_t>{20, y / 2, 10}), reEdit());
+}
+
+// The input method comes up with the line in the mode last used, its composition window at
+// the caret's left and its bottom less 16 view pixels, kept 40 view pixels inside the
+// picture's right edge; it rests while a dialog is open, and when input ends the mode it was
+// left in is stored.
+TEST_F(TextTools, TheInputMethodComesUpAtTheCaretInTheLastMode) {
+  TextInputMode.Set(3);
+  Choose(kLineTextTool);
+  Click(40, 60);
+  HIMC context = ImmGetContext(view->HWindow);
+  ASSERT_NE(nullptr, context);
+  EXPECT_TRUE(ImmGetOpenStatus(context));
+  DWORD conversion = 0, sentence = 0;
+  ASSERT_TRUE(ImmGetConversionStatus(context, &conversion, &sentence));
+  EXPECT_EQ(DWORD(IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN), conversion & 0x1F);
+  const int32_t zoom = view->GetZoom();
+  auto composition = [&] {
+    COMPOSITIONFORM form{};
+    ImmGetCompositionWindow(context, &form);
+    return form.ptCurrentPos;
+  };
+  POINT caret{};
+  GetCaretPos(&caret);
+  // the empty line's caret: as high as the text size (20)
+  EXPECT_EQ(caret.x, composition().x);
+  EXPECT_NEAR(caret.y + (20 * zoom / 16 - 16), composition().y, 1);
+  Type("ab");
+  GetCaretPos(&caret);
+  EXPECT_EQ(caret.x, composition().x) << "it follows the caret";
+  // near the right edge it keeps 40 view pixels inside the picture
+  Type("\x1b");
+  Click(198, 60);
+  EdRect visible{0, -1, 0, -1};
+  ASSERT_TRUE(TheToolHost.visiblePictRect && TheToolHost.visiblePictRect(&visible));
+  int32_t vx = 0, vy = 0;
+  const int32_t old = gViewScale;
+  gViewScale = zoom;
+  PictureToView(visible.right - 40 * 16 / zoom, 0, &vx, &vy);
+  gViewScale = old;
+  EXPECT_EQ(vx, composition().x);
+  GetCaretPos(&caret);
+  EXPECT_GT(caret.x, composition().x) << "the caret itself is nearer the edge";
+  // a dialog takes the input: the input method rests and comes back
+  ShowTextToolCaret(0);
+  EXPECT_FALSE(ImmGetOpenStatus(context));
+  ShowTextToolCaret(1);
+  EXPECT_TRUE(ImmGetOpenStatus(context));
+  // the user switched to full-width without romaji; the tool ends: that mode is kept
+  ImmSetConversionStatus(context, IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE, sentence);
+  DestroyCurrentTool();
+  EXPECT_EQ(1, TextInputMode.Get());
+  EXPECT_FALSE(ImmGetOpenStatus(context));
+  ImmReleaseContext(view->HWindow, context);
 }
 
 // In the simple menus, where no layer palette is at hand, "新規ﾚｲﾔｰ" left on from the full
