@@ -838,7 +838,26 @@ int SelectLibraryPart(HWND parent, Colorpctldef* picture, uint32_t mode, char** 
   return 1;
 }
 
-void ManagePartsLibrary() { SelectLibraryPart(nullptr, nullptr, kPartsRename, nullptr, nullptr, nullptr, 0); }
+namespace {
+bool (*gCloseStampPanel)() = nullptr;
+void (*gReopenOptionPanel)() = nullptr;
+}  // namespace
+
+void SetStampPanelHooks(bool (*close)(), void (*reopen)()) {
+  gCloseStampPanel = close;
+  gReopenOptionPanel = reopen;
+}
+
+StampPanelClosed::StampPanelClosed() : closed_(gCloseStampPanel && gCloseStampPanel()) {}
+
+StampPanelClosed::~StampPanelClosed() {
+  if (closed_ && gReopenOptionPanel) gReopenOptionPanel();
+}
+
+void ManagePartsLibrary() {
+  StampPanelClosed closed;
+  SelectLibraryPart(nullptr, nullptr, kPartsRename, nullptr, nullptr, nullptr, 0);
+}
 
 // ---- registering a pen tip or a tile ----
 

@@ -157,7 +157,11 @@ bool AddPartReporting(LibraryAccess* library, const char* name, Colorpctldef* pi
 // ---- the choosers (dialogs) ----
 int SelectLibraryPart(HWND parent, Colorpctldef* picture, uint32_t mode, char** name,
                       int32_t* index, char* libraryPath, int useGivenPath);
+// Both close the stamp tool's panel, which holds the stamp library open, while they run,
+// and open the option panel again afterwards when they closed it.
 void ManagePartsLibrary();
+// The program's panel calls: close answers whether it closed the stamp panel.
+void SetStampPanelHooks(bool (*close)(), void (*reopen)());
 void ShowCreateLibraryDialog();
 // path: 260 bytes in/out. ownOnly: own libraries only; filter 0 all, 1 DLB, 2 PA3.
 bool ChoosePartsFile(HWND parent, int ownOnly, char* path, int filter);
