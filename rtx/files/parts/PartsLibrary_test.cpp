@@ -617,12 +617,24 @@ TEST_F(Parts, CopyDialogOpensLongPathsAndStopsAtAFullLibrary) {
   MakeLibrary(destination, std::vector<int>(199, 4));
   WriteIniString("Lib", "lib", source.c_str());
   static int firstSide = -1;
+  static int upDots = 0;
   dialogs::Driver d({
       {"部品間ｺﾋﾟｰ", [](HWND w) {
          firstSide = (int)SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_GETCOUNT, 0, 0);
          dialogs::Press(w, IDC_COPY_BROWSE2);
        }},
       {"部品ﾌｧｲﾙ選択", [](HWND w) {
+         // the up button shows its arrow picture
+         HWND up = GetDlgItem(w, IDC_PARTS_UP);
+         if ((GetWindowLongA(up, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW) {
+           RedrawWindow(up, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+           RECT r{};
+           GetClientRect(up, &r);
+           HDC dc = GetDC(up);
+           for (int y = 0; y < r.bottom; ++y)
+             for (int x = 0; x < r.right; ++x) upDots += GetPixel(dc, x, y) == RGB(0, 0, 0);
+           ReleaseDC(up, dc);
+         }
          SendDlgItemMessageA(w, IDC_PARTS_FOLDER_LIST, LB_SETCURSEL, 0, 0);  // dst.dlb, then src.dlb
          dialogs::Press(w, IDOK);
        }},
@@ -635,6 +647,8 @@ TEST_F(Parts, CopyDialogOpensLongPathsAndStopsAtAFullLibrary) {
   });
   ShowLibraryCopyDialog();
   EXPECT_EQ(firstSide, 2);
+  // the arrow's 50 dots (and the button's dark edge, about as many again)
+  EXPECT_GE(upDots, 50);
   EXPECT_TRUE(dialogs::gSteps.empty());
   ASSERT_EQ(gShown.size(), 1u);
   EXPECT_EQ(gShown[0], "これ以上登録できません。");
