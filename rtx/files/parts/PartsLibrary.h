@@ -26,6 +26,8 @@ enum : uint32_t {
 // ---- settings the choosers remember ----
 inline constexpr SettingsField<int32_t> CorvPartPercent{ProgramSettings, 198};
 inline constexpr SettingsField<uint8_t> PartsViewFlags{ProgramSettings, 202};  // 1 sort, 2 icon view
+// The input-method mode the name field of registering and renaming was last left in.
+inline constexpr SettingsField<uint8_t> PartNameInputMode{ProgramSettings, 222};
 inline constexpr SettingsField<uint8_t> StampFirstVisible{ProgramSettings, 205};
 inline constexpr SettingsField<uint8_t> StampSelected{ProgramSettings, 206};
 inline constexpr SettingsField<uint8_t> PartsFirstVisible{ProgramSettings, 207};

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
+#include <imm.h>
 
 #include <cstring>
 #include <functional>
@@ -140,6 +141,21 @@ class RefusingLibrary : public LibraryAccess {
   }
   int refuse_;
 };
+
+// The black dots an owner-drawn button shows: the picture of a bitmap button (and its dark
+// edge); 0 for a button of another kind.
+int PictureDots(HWND button) {
+  if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) != BS_OWNERDRAW) return 0;
+  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT r{};
+  GetClientRect(button, &r);
+  HDC dc = GetDC(button);
+  int dots = 0;
+  for (int y = 0; y < r.bottom; ++y)
+    for (int x = 0; x < r.right; ++x) dots += GetPixel(dc, x, y) == RGB(0, 0, 0);
+  ReleaseDC(button, dc);
+  return dots;
+}
 
 // A refused addition is reported, never taken for done.
 TEST_F(Parts, RefusedAdditionsAreReported) {
@@ -533,8 +549,10 @@ TEST_F(Parts, CreateDialogMakesTheLibraryInTheListedFolder) {
 }
 
 // The chooser in register mode: a full library asks 10234 and Yes opens the parts-file
-// chooser; the library chosen there takes the part under the typed name.
+// chooser; the library chosen there takes the part under the typed name, typed in the
+// input mode last used for names, and the mode the name field was left in is kept.
 TEST_F(Parts, RegisterThroughTheChooserAndItsDialog) {
+  static bool imeOpen = false;
   suitetest::TempFolder dir("登録");
   std::vector<int> widths(200, 4);
   MakeLibrary(dir.File("full.dlb"), widths);
@@ -551,11 +569,24 @@ TEST_F(Parts, RegisterThroughTheChooserAndItsDialog) {
          dialogs::Press(w, IDOK);
        }},
       {"部品登録", [](HWND w) {
+         // the name is typed in the input mode last used (3: full-width romaji); the user
+         // switches to full-width kana
+         HWND edit = GetDlgItem(w, IDC_PARTS_NAME_EDIT);
+         HIMC context = ImmGetContext(edit);
+         DWORD conversion = 0, sentence = 0;
+         imeOpen = context && ImmGetOpenStatus(context) && ImmGetConversionStatus(context, &conversion, &sentence) &&
+                   (conversion & (IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN)) == (IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN);
+         if (context) ImmSetConversionStatus(context, IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE, sentence);
+         if (context) ImmReleaseContext(edit, context);
          dialogs::SetText(w, IDC_PARTS_NAME_EDIT, "新");
          dialogs::Press(w, IDOK);
        }},
   });
+  PartNameInputMode.Set(3);
   EXPECT_EQ(SelectLibraryPart(nullptr, &p, 0, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_TRUE(imeOpen);
+  EXPECT_EQ(1, PartNameInputMode.Get()) << "the mode it was left in";
+  PartNameInputMode.Set(0);
   FreeBlock(p.pixels);
   EXPECT_EQ(dialogs::gSeen, (std::vector<std::string>{"部品ﾌｧｲﾙ選択", "部品登録"}));
   ASSERT_EQ(gShown.size(), 1u);
@@ -579,9 +610,14 @@ TEST_F(Parts, ChooseInTheIconView) {
   }
   WriteIniString("Lib", "lib", dir.File("parts.dlb").c_str());
   PartsViewFlags.Set(0);
+  static int iconsDots = 0, listDots = 0;
   dialogs::Driver d({
-      {"部品呼出", [](HWND w) { dialogs::Press(w, IDC_PARTS_VIEW_ICONS); }},
       {"部品呼出", [](HWND w) {
+         iconsDots = PictureDots(GetDlgItem(w, IDC_PARTS_VIEW_ICONS));  // four squares
+         dialogs::Press(w, IDC_PARTS_VIEW_ICONS);
+       }},
+      {"部品呼出", [](HWND w) {
+         listDots = PictureDots(GetDlgItem(w, IDC_PARTS_VIEW_LIST));  // four lines
          HWND grid = GetDlgItem(w, IDC_PARTS_GRID);
          // The second cell: a click at its middle.
          PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(70 + 35, 35));
@@ -597,6 +633,8 @@ TEST_F(Parts, ChooseInTheIconView) {
   int32_t record = -1;
   char path[256] = {};
   ASSERT_EQ(SelectLibraryPart(nullptr, &out, kPartsChoose, &name, &record, path, 0), 1);
+  EXPECT_GE(iconsDots, 4 * 30) << "the view buttons show pictures";
+  EXPECT_GE(listDots, 4 * 12 + 8);
   EXPECT_STREQ(name, "p11");
   EXPECT_EQ(record, 2);
   EXPECT_EQ(std::string(path), dir.File("parts.dlb"));
@@ -624,17 +662,7 @@ TEST_F(Parts, CopyDialogOpensLongPathsAndStopsAtAFullLibrary) {
          dialogs::Press(w, IDC_COPY_BROWSE2);
        }},
       {"部品ﾌｧｲﾙ選択", [](HWND w) {
-         // the up button shows its arrow picture
-         HWND up = GetDlgItem(w, IDC_PARTS_UP);
-         if ((GetWindowLongA(up, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW) {
-           RedrawWindow(up, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-           RECT r{};
-           GetClientRect(up, &r);
-           HDC dc = GetDC(up);
-           for (int y = 0; y < r.bottom; ++y)
-             for (int x = 0; x < r.right; ++x) upDots += GetPixel(dc, x, y) == RGB(0, 0, 0);
-           ReleaseDC(up, dc);
-         }
+         upDots = PictureDots(GetDlgItem(w, IDC_PARTS_UP));  // the up button shows its arrow
          SendDlgItemMessageA(w, IDC_PARTS_FOLDER_LIST, LB_SETCURSEL, 0, 0);  // dst.dlb, then src.dlb
          dialogs::Press(w, IDOK);
        }},
