@@ -957,6 +957,7 @@ class MngRollerDlg : public RDialog {
     }
     loaded_ = (int)sets_.size();
     ::SendDlgItemMessageA(HWindow, IDC_ROLLER_NAME, EM_LIMITTEXT, 24, 0);
+    fep_.reset(new FepControl(::GetDlgItem(HWindow, IDC_ROLLER_NAME)));
     EnableItem(IDC_PARTS_DELETE, false);
     ShowCount();
     if (!start_.empty()) ShowSet(start_.c_str());
@@ -993,6 +994,11 @@ class MngRollerDlg : public RDialog {
   }
   void CmCancel() override {
     if (CanClose()) CloseWindow(IDCANCEL);
+  }
+  // The set name's input method goes with the dialog.
+  void CleanupWindow() override {
+    fep_.reset();
+    RDialog::CleanupWindow();
   }
 
   INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override {
@@ -1269,6 +1275,7 @@ class MngRollerDlg : public RDialog {
   bool nameEdited_ = false, selectionChanged_ = false, programChange_ = false;
   bool registerEnabled_ = true;
   std::string lastRegistered_;
+  std::unique_ptr<FepControl> fep_;
 };
 
 }  // namespace

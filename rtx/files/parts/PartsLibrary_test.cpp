@@ -598,6 +598,86 @@ TEST_F(Parts, RegisterThroughTheChooserAndItsDialog) {
   EXPECT_EQ(Ini("Lib", "lib"), dir.File("room.dlb"));
 }
 
+// スタンプローラー設定 as a user drives it: two parts clicked in the grid and named "花" are
+// registered; a third part clicked and "花" registered again replaces the set after the
+// question; "空" is registered from two other parts; "花" is chosen in the list and deleted;
+// 終了 writes the one set left to RTX.INI and makes it the roller's. An input method opened
+// in the name field closes with the dialog.
+TEST_F(Parts, StampRollerManagerRegistersReplacesAndDeletes) {
+  suitetest::TempFolder dir("ローラー");
+  MakeLibrary(dir.File("roller.dlb"), {5, 6, 7});
+  WriteIniString("Lib", "stamp", dir.File("roller.dlb").c_str());
+  WriteIniString("StampRoller", "Set000", nullptr);
+  std::memset(ProgramSettings + kRollerSetNameOffset, 0, 25);
+  static std::vector<int> listed;
+  // a click on cell n of the grid (42-pixel cells: 36 and the frame)
+  auto click = [](HWND w, int n) {
+    HWND grid = GetDlgItem(w, IDC_ROLLER_GRID);
+    PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(42 * n + 21, 21));
+    PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(42 * n + 21, 21));
+  };
+  static void (*clickCell)(HWND, int) = nullptr;
+  clickCell = click;
+  auto count = [](HWND w) { return (int)SendDlgItemMessageA(w, IDC_ROLLER_SETS, LB_GETCOUNT, 0, 0); };
+  static int (*sets)(HWND) = nullptr;
+  sets = count;
+  dialogs::Driver d({
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         HWND name = GetDlgItem(w, IDC_ROLLER_NAME);
+         HIMC context = ImmGetContext(name);
+         if (context) ImmSetOpenStatus(context, TRUE);
+         if (context) ImmReleaseContext(name, context);
+         dialogs::SetText(w, IDC_ROLLER_NAME, "花");
+         clickCell(w, 0);
+         clickCell(w, 1);
+         dialogs::Press(w, IDC_ROLLER_REGISTER);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         listed.push_back(sets(w));
+         clickCell(w, 2);
+         dialogs::Press(w, IDC_ROLLER_REGISTER);  // "花" again: replaced
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         listed.push_back(sets(w));
+         dialogs::Press(w, IDC_ROLLER_CLEAR);
+         dialogs::SetText(w, IDC_ROLLER_NAME, "空");
+         clickCell(w, 1);
+         clickCell(w, 2);
+         dialogs::Press(w, IDC_ROLLER_REGISTER);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         listed.push_back(sets(w));
+         HWND list = GetDlgItem(w, IDC_ROLLER_SETS);
+         SendMessageA(list, LB_SETCURSEL, SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"花"), 0);
+         PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_ROLLER_SETS, LBN_SELCHANGE), (LPARAM)list);
+         dialogs::Press(w, IDC_PARTS_DELETE);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         listed.push_back(sets(w));
+         dialogs::Press(w, IDOK);
+       }},
+  });
+  ManageStampRollers();
+  EXPECT_TRUE(dialogs::gSteps.empty());
+  EXPECT_EQ((std::vector<int>{1, 1, 2, 1}), listed);
+  ASSERT_FALSE(gShown.empty());
+  EXPECT_EQ("すでに同じ名前で登録されています。編集した内容に置き換えますか？", gShown[0]);
+  EXPECT_EQ("2,空", Ini("StampRoller", "Set000"));
+  EXPECT_EQ("1,p6,2,p7,", Ini("StampRoller", "Parts000"));
+  EXPECT_EQ("", Ini("StampRoller", "Set001"));
+  EXPECT_STREQ("空", reinterpret_cast<const char*>(ProgramSettings + kRollerSetNameOffset));
+  // the thread's input context, which the name field used
+  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HIMC context = ImmGetContext(probe);
+  ASSERT_NE(nullptr, context);
+  EXPECT_FALSE(ImmGetOpenStatus(context)) << "the name field's input method closed with the dialog";
+  ImmReleaseContext(probe, context);
+  DestroyWindow(probe);
+  WriteIniString("StampRoller", "Set000", nullptr);
+  WriteIniString("StampRoller", "Parts000", nullptr);
+  WriteIniString("StampRoller", "File000", nullptr);
+}
+
 // Choosing in the icon view: the chosen part comes back with its name, record number and
 // library; the view switch is remembered.
 TEST_F(Parts, ChooseInTheIconView) {
