@@ -24,6 +24,7 @@
 #include "rtx/files/ClipBoard.h"
 #include "rtx/text/tools/TextCommit.h"
 #include "rtx/text/tools/TextToolNotices.h"
+#include "rtx/tools/EditState.h"
 
 namespace {
 
@@ -83,7 +84,13 @@ void LineTextTool::FreePreview() {
   previewValid_ = false;
 }
 
+void LineTextTool::PublishCopyCut() {
+  const bool selected = (flags & kToolInputActive) && count_ > 0 && selAnchor_ >= 0 && SelectionEnd() > SelectionStart();
+  SetCopyCutAvailable(selected ? kEditCopyPossible | kEditCutPossible : 0);
+}
+
 void LineTextTool::PlaceCaret() {
+  PublishCopyCut();
   if (!gViewWindow || !(flags & kToolInputActive)) return;
   const int32_t scale = gViewScale > 0 ? gViewScale : 16;
   if (engine_.Vertical()) {
@@ -538,6 +545,7 @@ void LineTextTool::Reset() {
   lineBounds_ = EdRect{0, 0, 0, 0};
   reEditChanged_ = false;
   FreePreview();
+  PublishCopyCut();
 }
 
 void LineTextTool::Cancel() {

@@ -74,6 +74,8 @@ class LineTextTool : public EdBase {
   void Reset();
   int32_t HitTest(int32_t x, int32_t y) const;
   void PlaceCaret();
+  // Copy and cut are offered exactly while characters of the line are selected.
+  void PublishCopyCut();
   // The input method of the view, made on first use and opened in the stored mode, its
   // composition window at the caret (x, bottom in picture coordinates); EndInput stores
   // the mode it was left in and closes it.

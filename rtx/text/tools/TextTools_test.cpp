@@ -16,6 +16,7 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/app/QuorCommands.h"
 #include "rtx/app/SharedApplication.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
@@ -392,6 +393,47 @@ TEST_F(TextTools, TheInputMethodComesUpAtTheCaretInTheLastMode) {
   EXPECT_EQ(1, TextInputMode.Get());
   EXPECT_FALSE(ImmGetOpenStatus(context));
   ImmReleaseContext(view->HWindow, context);
+}
+
+// With the line-text tool the Edit menu follows the typed text: 貼り付け once a click has
+// started the line and while text is on the clipboard, すべて選択 while the line is edited,
+// コピー and 切り取り while characters are selected.
+TEST_F(TextTools, TheEditMenuFollowsTheTypedText) {
+  auto setClipboard = [&](const char* text) {
+    ASSERT_TRUE(OpenClipboard(view->HWindow));
+    EmptyClipboard();
+    if (text) {
+      HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+      std::memcpy(GlobalLock(h), text, std::strlen(text) + 1);
+      GlobalUnlock(h);
+      SetClipboardData(CF_TEXT, h);
+    }
+    CloseClipboard();
+  };
+  auto menu = [] {
+    std::string s;
+    for (UINT id : {CM_RTX_COPY, CM_RTX_CUT, CM_RTX_PASTE, CM_RTX_SELECT_ALL}) s += IsQuorCommandEnabled(id) ? '1' : '0';
+    return s;
+  };
+  setClipboard("xy");
+  Choose(kLineTextTool);
+  EXPECT_EQ("0000", menu()) << "before a click nothing is typed";
+  Click(30, 60);
+  EXPECT_EQ("0011", menu());
+  Type("abc");
+  EXPECT_EQ("0011", menu()) << "nothing selected";
+  HoldShift(true);
+  KeyDown(VK_LEFT);
+  HoldShift(false);
+  EXPECT_EQ("1111", menu());
+  setClipboard(nullptr);
+  EXPECT_EQ("1101", menu()) << "no text on the clipboard";
+  KeyDown(VK_END);
+  EXPECT_EQ("0001", menu());
+  Type("\r");
+  setClipboard("xy");
+  EXPECT_EQ("0011", menu()) << "input goes on below";
+  setClipboard(nullptr);
 }
 
 // In the simple menus, where no layer palette is at hand, "新規ﾚｲﾔｰ" left on from the full
