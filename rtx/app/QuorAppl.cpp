@@ -507,7 +507,8 @@ void QuorAppl::InitMainWindow() {
   }
   if (IsEmbedding()) nCmdShow = SW_HIDE;
   else if (!OneShotMode) nCmdShow = InitialShowState();
-  else nCmdShow = SW_SHOWMAXIMIZED;
+  // The frame placed itself over the whole screen (EnterFullScreen).
+  else nCmdShow = SW_SHOWNORMAL;
   SetMainWindow(frame_);
   if (OneShotMode) RememberedToolCommand = kScrollToolCommand;
 }
@@ -953,6 +954,7 @@ void QuorAppl::EndOneShotMode() {
     SetWindowPos(TheClient->HWindow, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
+  frame_->LeaveFullScreen();
   // SetMenuMode builds the tool bar the one-shot run went without.
   SetMenuMode(MenuMode());
   if (frame_->HWindow) frame_->Layout();

@@ -53,12 +53,33 @@ bool TextToolIsCurrent() {
   return tool && (tool->toolId == kLineTextTool || tool->toolId == kBoxTextTool);
 }
 
+// With a text tool the clipboard commands work on the typed text: copy and cut while the
+// tool says characters are selected, paste while input is active and text is on the
+// clipboard, select all while the line is being edited.
+bool IsTextToolEditCommandEnabled(UINT id, const vdatadef* picture) {
+  const bool inputActive = CurrentTool() && (CurrentTool()->flags & kToolInputActive);
+  const bool window = GetActiveDocumentWindow() != nullptr;
+  switch (id) {
+    case CM_RTX_COPY: return (EditStateFlags & kEditCopyPossible) != 0;
+    case CM_RTX_CUT:
+      return (EditStateFlags & kEditCutPossible) && picture && !(picture->flags & kPictReadOnly) && !LayerLifted;
+    case CM_RTX_PASTE:
+      return window && gCurrentPicture && !(gCurrentPicture->flags & (kSpecialState | kPictReadOnly)) && inputActive &&
+             ClipboardHasText();
+    default:  // select all: the line-text tool only
+      return !(TextOptions.Get() & kTextOptBoxText) && window && inputActive;
+  }
+}
+
 }  // namespace
 
 bool IsQuorCommandEnabled(UINT id) {
   if (IsPaletteCommand(id)) return IsPaletteCommandEnabled(id);
   if (id >= CM_RTX_WRITE_FIGURE && id <= CM_RTX_WRITE_ON_OTHERS) return IsWriteModeUsable((int32_t)id);
   const vdatadef* picture = ActiveImagePicture();
+  if (TextToolIsCurrent() &&
+      (id == CM_RTX_COPY || id == CM_RTX_CUT || id == CM_RTX_PASTE || id == CM_RTX_SELECT_ALL))
+    return IsTextToolEditCommandEnabled(id, picture);
   switch (id) {
     // Always there.
     case CM_RTX_NEW:

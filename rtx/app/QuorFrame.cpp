@@ -86,6 +86,7 @@ void InsertMade(TGadgetWindow& bar, Make make) {
 
 DEFINE_RESPONSE_TABLE1(QuorWind, TMDIClient)
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
+  EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgndMessage),
   // "並べて表示" places the document windows side by side.
   EV_COMMAND(CM_RTX_TILE, CmTileChildren),
   EV_COMMAND_ENABLE(CM_RTX_TILE, CmChildActionEnable),
@@ -162,6 +163,8 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_TIMER, EvTimerMessage),
   EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
   EV_MESSAGE(WM_MENUSELECT, EvMenuSelectMessage),
+  EV_MESSAGE(WM_GETMINMAXINFO, EvGetMinMaxInfo),
+  EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgndMessage),
 END_RESPONSE_TABLE;
 
 QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
@@ -213,6 +216,7 @@ void QuorFrame::SetupWindow() {
     if (gToolBarFrame) gToolBarFrame->RebuildToolBar();
   });
   RefreshFrameMenus();
+  if (OneShotMode) EnterFullScreen();
   follow_.Remember(HWindow);
   gPluginScanFrame = HWindow;
   SetPluginRescanHook([] {

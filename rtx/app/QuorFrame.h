@@ -22,6 +22,8 @@ class QuorWind : public TMDIClient {
   void SetupWindow() override;
   bool CanClose() override;
   LRESULT EvDropFiles(WPARAM drop, LPARAM lp);
+  // Dark grey in a one-shot run, else the system's workspace colour.
+  LRESULT EvEraseBkgndMessage(WPARAM dc, LPARAM);
 
   DECLARE_RESPONSE_TABLE(QuorWind);
 };
@@ -99,6 +101,18 @@ class QuorFrame : public TDecoratedMDIFrame {
   LRESULT EvEnterIdle(WPARAM source, LPARAM);
   const MenuIconSlots& MenuIcons() const { return menuIcons_; }
 
+  // A one-shot run shows the picture on the whole screen: the frame's caption and menu lie
+  // beyond the screen's edges, the status bar is covered by a dark grey window, and grid,
+  // rulers and centring are kept aside until the run ends (LeaveFullScreen gives all of it
+  // back and places the frame as the settings say).
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  SIZE FullScreenSize() const { return fullScreenSize_; }
+  TWindow* Back() const { return backWindow_; }  // the window over the status bar, or null
+  // In a one-shot run the frame may grow to the full-screen size.
+  LRESULT EvGetMinMaxInfo(WPARAM, LPARAM info);
+  LRESULT EvEraseBkgndMessage(WPARAM dc, LPARAM);
+
  private:
   StatusWindow* status_ = nullptr;
   bool helpRequest_ = false;
@@ -111,6 +125,11 @@ class QuorFrame : public TDecoratedMDIFrame {
   RFlatToolBar* toolBar_ = nullptr;
   MenuIconSlots menuIcons_;
   FrameFollow follow_;
+  // Bits 1, 2, 4: grid, rulers and centring as they were before the one-shot run.
+  uint8_t oneShotFlags_ = 0;
+  RECT normalRect_{};
+  SIZE fullScreenSize_{};
+  TWindow* backWindow_ = nullptr;  // a child of the frame, owned through it
 
   DECLARE_RESPONSE_TABLE(QuorFrame);
 };

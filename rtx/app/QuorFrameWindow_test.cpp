@@ -1,6 +1,6 @@
 // The main frame's own window work in the running application: the transform items of
-// the Edit menu drawn with their icons, the palette messages, and the tool windows that
-// follow a drag of the frame by its caption.
+// the Edit menu drawn with their icons, the palette messages, the tool windows that follow
+// a drag of the frame by its caption, and the one-shot run's full-screen frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "framework/RDocData.h"
+#include "framework/StatusWindow.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/FrameFollow.h"
 #include "rtx/controls/MenuIcons.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/DocumentMaker.h"
+#include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RemoteQuor.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/RtxSettingsFile.h"
 #include "rtx/core/ToolWindowState.h"
 
 namespace {
@@ -288,6 +291,91 @@ TEST_F(FrameWindow, ToolWindowsHideWhileTheFrameIsMinimised) {
   ::SendMessageA(frame, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
   EXPECT_TRUE(::IsWindowVisible(tool.hwnd));
   EXPECT_NE(tool.hwnd, ::GetActiveWindow());  // shown without taking the activation
+}
+
+// A one-shot run: the frame's client covers the desktop (caption, menu and borders beyond
+// its edges, the frame allowed to be that large), frame, client and the window over the
+// status bar are dark grey, grid, rulers and centring are off; when the run ends all of it
+// comes back and the frame goes where the settings say: maximised, or at its old place.
+TEST_F(FrameWindow, AOneShotRunFillsTheScreenUntilItEnds) {
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised);
+    ::DeleteFileA(SettingsFilePath().c_str());  // the first round's end wrote it
+    ResetSettingsToFactory();
+    GridShown.Set(true);
+    SetRulersShown(true);
+    CenterPictureByte.Set(1);
+    SetFrameMaximized(maximised);
+    FrameX.Set(30), FrameY.Set(20), FrameWidth.Set(500), FrameHeight.Set(400);
+    OneShotMode = 1;
+    RemoteQuor remote;
+    QuorAppl app;
+    app.InitInstance();
+    QuorFrame* frame = app.Frame();
+    ASSERT_NE(nullptr, frame);
+    const HWND h = frame->GetHandle();
+    RECT desktop{}, client{}, outer{};
+    ::GetWindowRect(::GetDesktopWindow(), &desktop);
+    ::GetClientRect(h, &client);
+    ::MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_TRUE(::EqualRect(&desktop, &client)) << client.left << "," << client.top << "," << client.right << "," << client.bottom;
+    EXPECT_TRUE(::IsWindowVisible(h));
+    EXPECT_FALSE(::IsZoomed(h));
+    ::GetWindowRect(h, &outer);
+    EXPECT_EQ(outer.right - outer.left, frame->FullScreenSize().cx);
+    EXPECT_EQ(outer.bottom - outer.top, frame->FullScreenSize().cy);
+    MINMAXINFO limits{};
+    ::SendMessageA(h, WM_GETMINMAXINFO, 0, (LPARAM)&limits);
+    EXPECT_EQ(frame->FullScreenSize().cx, limits.ptMaxSize.x);
+    EXPECT_EQ(frame->FullScreenSize().cy, limits.ptMaxTrackSize.y);
+    EXPECT_FALSE(GridShown.Get());
+    EXPECT_FALSE(RulersShown());
+    EXPECT_FALSE(CenterPicture());
+
+    // the window over the status bar: from one pixel left of it and two above
+    ASSERT_NE(nullptr, frame->Back());
+    const HWND back = frame->Back()->GetHandle();
+    EXPECT_TRUE(::IsWindowVisible(back));
+    RECT status{}, cover{};
+    ::GetWindowRect(frame->Status()->GetHandle(), &status);
+    ::GetWindowRect(back, &cover);
+    EXPECT_EQ(status.left - 1, cover.left);
+    EXPECT_EQ(status.top - 2, cover.top);
+    EXPECT_EQ(status.bottom, cover.bottom);
+    EXPECT_EQ(back, ::GetWindow(::GetWindow(h, GW_CHILD), GW_HWNDFIRST)) << "on top of the frame's children";
+    const HWND mdi = TheClient->GetHandle();
+    for (const HWND w : {h, mdi, back}) {
+      Canvas canvas(8, 8, RGB(255, 255, 255));
+      EXPECT_NE(0, ::SendMessageA(w, WM_ERASEBKGND, (WPARAM)canvas.dc, 0));
+      EXPECT_EQ(0x333333u, canvas.At(4, 4)) << std::hex << canvas.At(4, 4);
+    }
+
+    app.EndOneShotMode();
+    EXPECT_EQ(0, OneShotMode);
+    EXPECT_EQ(nullptr, frame->Back());
+    EXPECT_FALSE(::IsWindow(back));
+    EXPECT_TRUE(GridShown.Get());
+    EXPECT_TRUE(RulersShown());
+    EXPECT_TRUE(CenterPicture());
+    EXPECT_EQ(maximised, ::IsZoomed(h) != 0);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    ::GetWindowPlacement(h, &placement);
+    const RECT kept{30, 20, 530, 420};
+    EXPECT_TRUE(::EqualRect(&kept, &placement.rcNormalPosition));
+    if (!maximised) {
+      ::GetWindowRect(h, &outer);
+      EXPECT_TRUE(::EqualRect(&kept, &outer)) << outer.left << "," << outer.top << "," << outer.right << "," << outer.bottom;
+    }
+    MINMAXINFO plain{};
+    ::SendMessageA(h, WM_GETMINMAXINFO, 0, (LPARAM)&plain);
+    EXPECT_LT(plain.ptMaxTrackSize.y, limits.ptMaxTrackSize.y);
+    EXPECT_EQ(0, frame->FullScreenSize().cx);
+    Canvas canvas(8, 8, RGB(255, 255, 255));
+    ::SendMessageA(mdi, WM_ERASEBKGND, (WPARAM)canvas.dc, 0);
+    EXPECT_EQ(Canvas::Dib(Sys(COLOR_APPWORKSPACE)), canvas.At(4, 4));
+  }
+  OneShotMode = 0;
 }
 
 void Pump(DWORD ms) {

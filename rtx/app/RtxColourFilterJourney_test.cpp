@@ -1,8 +1,8 @@
 // RTX.EXE started from the program folder with the colour filters' action letters: C opens
 // photo adjustment, W white balance, T the tone curve and V the variations, each in the
 // one-shot look at the bottom-right corner of the work area, answered as a user answers
-// them; A brightens at once. What the
-// letters made is saved and read back from the file.
+// them; A brightens at once. A one-shot run fills the screen until ヘルプ > メニュー表示
+// gives the frame back. What the letters made is saved and read back from the file.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -122,10 +122,38 @@ TEST(RtxColourFilterJourney, LettersCAAndWRunTheirFiltersOnThePhoto) {
     driver::Shot::OfWindow(dialog).Save("rtx-letter-c-typed");
     driver::Key(brightness, VK_RETURN);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << driver::DescribeWindows(dialog);
+    // The run fills the screen: the frame's caption and menu lie beyond its edges and dark
+    // grey covers the status bar below the picture.
+    HWND frame = run.rtx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    auto clientOnScreen = [&] {
+      RECT r{};
+      GetClientRect(frame, &r);
+      MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    };
+    RECT client = clientOnScreen();
+    EXPECT_TRUE(EqualRect(&desktop, &client)) << client.left << "," << client.top << "," << client.right << "," << client.bottom;
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfScreen().Pixel(8, desktop.bottom - 6) == RGB(0x33, 0x33, 0x33); }))
+        << driver::Shot::OfScreen().Save("rtx-letter-c-not-full-screen");
+    driver::Shot::OfScreen().Save("rtx-letter-c-full-screen");
     ASSERT_TRUE(run.SaveAndWait([&] { return PixelOf(photo, 10, 47)[2] == 240; })) << PixelOf(photo, 10, 47)[2];
     // blue x * 4 and green y * 5 (rows stored bottom first) went up by 40 too
     EXPECT_EQ((std::vector<int>{40 + 40, 40, 240}), PixelOf(photo, 10, 47));
+    // ヘルプ > メニュー表示 gave the frame back: maximised as the settings keep it, its menu on
+    // the screen
+    EXPECT_TRUE(IsZoomed(frame));
+    client = clientOnScreen();
+    EXPECT_GT(client.top, desktop.top);
+    driver::Shot::OfScreen().Save("rtx-letter-c-frame-back");
     EXPECT_EQ(0u, run.rtx.Close(run.frame));
+    // Leaving the run wrote the settings with the picture centred again, as before it.
+    const std::vector<unsigned char> prf = suitetest::ReadAll(folder.File("DOC\\RTX.PRF"));
+    constexpr size_t kCentrePicture = 375 + 119;  // in the program block
+    ASSERT_GT(prf.size(), kCentrePicture);
+    EXPECT_EQ(1, prf[kCentrePicture]);
   }
 
   // A: automatic brightness on a dark photo, without a dialog.

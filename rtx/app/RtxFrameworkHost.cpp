@@ -3,7 +3,7 @@
 #include "platform/classlib/TApplication.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/ProgramHelp.h"
-#include "rtx/document/PictureSurround.h"
+#include "rtx/controls/ToolTip.h"
 #include "rtx/text/TextToolCaret.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"

@@ -9,7 +9,7 @@
 
 #include "framework/RDialog.h"
 #include "rtx/core/FrameworkSettings.h"
-#include "rtx/document/PictureSurround.h"
+#include "rtx/controls/ToolTip.h"
 #include "rtx/text/TextToolCaret.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Scoped.h"
+#include "rtx/core/FrameworkSettings.h"
 
 namespace {
 
@@ -354,4 +355,15 @@ void MoveChildWindowBy(HWND parent, HWND child, int dx, int dy, int dw, int dh) 
 
 void MoveDlgItemBy(HWND parent, int id, int dx, int dy, int dw, int dh) {
   MoveChildWindowBy(parent, ::GetDlgItem(parent, id), dx, dy, dw, dh);
+}
+
+COLORREF PictureSurroundColour(bool active) {
+  if (!active) return kOneShotBackground;
+  return GreyScheme() ? kGreySurround : RGB(0, 0, 0);
+}
+
+void FillAroundImage(HDC dc, const RECT& rect, bool active) {
+  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(PictureSurroundColour(active)));
+  ScopedSelectObject selected(dc, brush.Get());
+  ::PatBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, PATCOPY);
 }

@@ -101,3 +101,10 @@ constexpr int kToolTipActiveSlot = 28;
 // Shifts and grows a child window (in its parent's client coordinates), without repainting.
 void MoveChildWindowBy(HWND parent, HWND child, int dx, int dy, int dw, int dh);
 void MoveDlgItemBy(HWND parent, int id, int dx, int dy, int dw, int dh);
+
+// The colour around the picture: black, or grey 0x969696 in the grey scheme, for the active
+// window; dark grey 0x333333 for the others and for the one-shot run's frame.
+COLORREF PictureSurroundColour(bool active);
+// Fills the rectangle with the surround colour (the frame's and the client's background in
+// a one-shot run, a document window's surround).
+void FillAroundImage(HDC dc, const RECT& rect, bool active);

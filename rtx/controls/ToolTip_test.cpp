@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "rtx/core/FrameworkSettings.h"
+
 namespace {
 
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); }
@@ -125,6 +127,41 @@ TEST_F(Tips, MoveChildBy) {
   EXPECT_EQ(24, p.y);
   EXPECT_EQ(35, r.right - r.left);
   EXPECT_EQ(46, r.bottom - r.top);
+}
+
+// The surround: black or, in the grey scheme, grey for the active window (grey wins over
+// black), dark grey for the others; only the rectangle is filled.
+TEST(WindowUtilities, FillAroundImage) {
+  struct Case {
+    uint8_t scheme;
+    bool active;
+    COLORREF fill;
+  } const cases[] = {{0x04, true, RGB(0, 0, 0)},
+                     {0x0C, true, RGB(150, 150, 150)},
+                     {0x08, true, RGB(150, 150, 150)},
+                     {0x04, false, RGB(0x33, 0x33, 0x33)},
+                     {0x08, false, RGB(0x33, 0x33, 0x33)}};
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HGDIOBJ brush = GetCurrentObject(dc, OBJ_BRUSH);
+  for (const Case& c : cases) {
+    SetSurroundColor(c.scheme);
+    PatBlt(dc, 0, 0, 8, 8, WHITENESS);
+    FillAroundImage(dc, RECT{2, 1, 6, 5}, c.active);
+    EXPECT_EQ(c.fill, PictureSurroundColour(c.active)) << (int)c.scheme << c.active;
+    EXPECT_EQ(c.fill, GetPixel(dc, 2, 1)) << (int)c.scheme << c.active;
+    EXPECT_EQ(c.fill, GetPixel(dc, 5, 4)) << (int)c.scheme << c.active;
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 6, 4));
+    EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 5, 5));
+    EXPECT_EQ(brush, GetCurrentObject(dc, OBJ_BRUSH)) << "the brush is given back";
+  }
+  SetSurroundColor(0x04);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 
 }  // namespace

@@ -453,6 +453,9 @@ VDefWind::VDefWind(VDefData* document, int32_t areaWidth, int32_t areaHeight)
   document->Picture()->viewZoom = zoom;
   startPosition_ = {picture->viewX, picture->viewY};
   imagePane_ = new VDefPane(this, document, zoom);
+  // A one-shot run shows its picture over the whole screen. (The platform maximises a new
+  // window itself while the active one is maximised.)
+  if (GetFrameworkHost().OneShotMode()) Attr.Style |= WS_MAXIMIZE;
   FitToPicture();
 }
 

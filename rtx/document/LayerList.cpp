@@ -19,6 +19,7 @@
 #include "rtx/raster/Resample.h"
 #include "rtx/document/LayerGrowth.h"
 #include "rtx/document/LayerStep.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
@@ -493,9 +494,12 @@ void VDefLayerList::SetProtectCurrent(bool on) {
 
 // transform(layer, source, out, x, y) fills out (planes its own) and the new position, or
 // returns 1 to drop the layer, 0 for success, -1 on failure. The document picture's size
-// follows the background layer's new picture.
+// follows the background layer's new picture. textChange, when given, moves or scales a
+// copy of each kept layer's text object; the layer takes the copy and the old object goes
+// to the undo step (a new document takes the copies, this one keeps its objects).
 template <class Transform>
-bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t xDpi, int32_t yDpi) {
+bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t xDpi, int32_t yDpi,
+                                 const std::function<void(void*)>& textChange) {
   std::vector<Colorpctldef> made(layers_.size());
   std::vector<int32_t> xs(layers_.size()), ys(layers_.size()), drop(layers_.size());
   bool ok = true;
@@ -508,6 +512,19 @@ bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t 
     drop[i] = r == 1;
     if (drop[i] && layers_[i]->IsBackground()) ok = false;
   }
+  std::vector<void*> texts(layers_.size(), nullptr);
+  for (size_t i = 0; ok && textChange && i < layers_.size(); ++i) {
+    if (drop[i] || !layers_[i]->text) continue;
+    texts[i] = TextObjectCopy(layers_[i]->text);
+    if (!texts[i]) ok = false;
+    else textChange(texts[i]);
+  }
+  auto freeTexts = [&] {
+    for (void*& t : texts) {
+      FreeBlock(t);
+      t = nullptr;
+    }
+  };
   const VDefLayer* background = Background();
   if (ok && background) {
     const Colorpctldef& b = made[0];
@@ -519,11 +536,14 @@ bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t 
     // This picture stays as it was; the new one takes the changed layers.
     std::vector<NewLayerPicture> result;
     for (size_t i = 0; ok && i < layers_.size(); ++i)
-      if (!drop[i]) result.push_back(NewLayerPicture{layers_[i]->record, xs[i], ys[i], made[i], layers_[i]->text});
+      if (!drop[i])
+        result.push_back(NewLayerPicture{layers_[i]->record, xs[i], ys[i], made[i],
+                                         texts[i] ? texts[i] : layers_[i]->text});
     const bool opened = ok && gNewDocumentOpener &&
                         gNewDocumentOpener(this, result, xDpi > 0 ? xDpi : picture_->xDpi,
                                            yDpi > 0 ? yDpi : picture_->yDpi);
     for (Colorpctldef& c : made) FreeImagePlanes(&c);
+    freeTexts();
     return opened;
   }
   unsigned char* composite = nullptr;
@@ -534,6 +554,7 @@ bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t 
   if (!ok) {
     for (Colorpctldef& c : made) FreeImagePlanes(&c);
     FreeBlock(composite);
+    freeTexts();
     return false;
   }
   // Apply: the document picture takes the background layer's new planes; the old planes
@@ -561,7 +582,14 @@ bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t 
       gone.push_back(layer);
       continue;
     }
-    HandOver(layer, false);  // the text stays with the layer
+    if (texts[i]) {
+      HandOver(layer, true);  // the old text object goes with the old planes
+      FreeBlock(layer->text);  // no step took it
+      layer->text = texts[i];
+      texts[i] = nullptr;
+    } else {
+      HandOver(layer, false);  // the text stays with the layer
+    }
     FreeImagePlanes(&layer->picture);
     layer->picture = made[i];
     layer->record.x = xs[i];
@@ -597,7 +625,7 @@ bool VDefLayerList::CropAll(const EdRect& rect, bool newDocument) {
     *x = part.left - r.left;
     *y = part.top - r.top;
     return 0;
-  }, newDocument);
+  }, newDocument, 0, 0, [&](void* text) { TextObjectMove(text, -r.left, -r.top); });
 }
 
 bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32_t yDpi, bool scale,
@@ -645,7 +673,9 @@ bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32
     const EdRect from{0, std::min(width, w0) - 1, 0, std::min(height, h0) - 1};
     CopyPictureRect(out, &s, &from);
     return 0;
-  }, newDocument, xDpi, yDpi);
+  }, newDocument, xDpi, yDpi, scale ? std::function<void(void*)>([&](void* text) {
+    TextObjectScale(text, width, height, w0, h0);
+  }) : nullptr);
   if (done && !newDocument) {
     picture_->xDpi = xDpi > 0 ? xDpi : picture_->xDpi;
     picture_->yDpi = yDpi > 0 ? yDpi : picture_->yDpi;

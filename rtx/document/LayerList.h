@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "rtx/core/base/EdRect.h"
@@ -164,7 +165,8 @@ class VDefLayerList {
   void GiveUpBackgroundPlanes(bool mask);
   void PlaceAbove(VDefLayer* layer, VDefLayer* below);
   template <class Transform>
-  bool TransformAll(Transform transform, bool newDocument = false, int32_t xDpi = 0, int32_t yDpi = 0);
+  bool TransformAll(Transform transform, bool newDocument = false, int32_t xDpi = 0, int32_t yDpi = 0,
+                    const std::function<void(void*)>& textChange = nullptr);
 
   vdatadef* picture_;
   std::vector<VDefLayer*> layers_;  // bottom first

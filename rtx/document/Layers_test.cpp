@@ -673,6 +673,68 @@ TEST(TextLayers, TheTextGoesWithCopiesUndoAndIsGivenUpByAMerge) {
   FreeBlock(expected);
 }
 
+// One letter of the given size anchored at (x, y).
+void* OneLetter(int32_t x, int32_t y, uint16_t size) {
+  TextObjectHead head;
+  head.originX = x;
+  head.originY = y;
+  TextObjectChar c;
+  c.lead = 'a';
+  c.face = "Arial";
+  c.size = size;
+  const TextObjectLine line{0, 1};
+  return BuildTextObject(head, &c, 1, &line, 1);
+}
+
+// 画像サイズ scales a text layer's text object, a crop moves it by minus the crop's origin,
+// canvas size and rotation keep it; undo brings the old object back, redo the new one, and
+// the new-document form takes the new one while this document keeps its own.
+TEST(TextLayers, DocumentWideChangesTakeTheTextAlong) {
+  Doc d(20, 10, 0xFFFFFF);
+  VDefLayer* layer = d.Solid(4, 2, 8, 4, 0xFF0000, 255);
+  layer->SetTextObject(OneLetter(8, 4, 40));
+  const LayerId id = layer->Id();
+  auto text = [&] { return d.list->FindLayer(id)->GetTextObject(); };
+  auto shape = [](const void* t) {
+    return std::vector<int32_t>{TextObjectInt(t, kTextObjOriginX), TextObjectInt(t, kTextObjOriginY),
+                                TextCharSizeOf(TextObjectCharAt(t, 0))};
+  };
+  struct Case {
+    const char* name;
+    std::function<bool()> run;
+    std::vector<int32_t> after;
+  } const cases[] = {
+      {"scale", [&] { return d.list->ResizeAll(10, 5, 72, 72, true); }, {4, 2, 20}},
+      {"crop", [&] { return d.list->CropAll(EdRect{2, 9, 1, 6}); }, {6, 3, 40}},
+      {"canvas", [&] { return d.list->ResizeAll(30, 20, 72, 72, false); }, {8, 4, 40}},
+      {"rotate", [&] { return d.list->RotateAll(9000); }, {8, 4, 40}},
+  };
+  for (const Case& c : cases) {
+    void* before = TextObjectCopy(text());
+    ASSERT_TRUE(c.run()) << c.name;
+    ASSERT_NE(nullptr, text()) << c.name;
+    EXPECT_EQ(c.after, shape(text())) << c.name;
+    Undo();
+    EXPECT_TRUE(SameText(before, text())) << c.name;
+    Redo();
+    EXPECT_EQ(c.after, shape(text())) << c.name;
+    Undo();
+    FreeBlock(before);
+  }
+
+  static std::vector<int32_t> opened;
+  opened.clear();
+  VDefLayerList::SetNewDocumentOpener([](VDefLayerList*, std::vector<NewLayerPicture>& layers, int32_t, int32_t) {
+    if (layers.size() == 2 && layers[1].text)
+      opened = {TextObjectInt(layers[1].text, kTextObjOriginX), TextObjectInt(layers[1].text, kTextObjOriginY)};
+    return true;
+  });
+  EXPECT_TRUE(d.list->CropAll(EdRect{2, 9, 1, 6}, true));
+  VDefLayerList::SetNewDocumentOpener(nullptr);
+  EXPECT_EQ((std::vector<int32_t>{6, 3}), opened);
+  EXPECT_EQ((std::vector<int32_t>{8, 4, 40}), shape(text())) << "this document keeps its text";
+}
+
 TEST(LayerDocumentWide, ScaleCropCanvasAndRotation) {
   Doc d(20, 10, 0xFFFFFF);
   VDefLayer* a = d.Solid(4, 2, 8, 4, 0xFF0000, 255);

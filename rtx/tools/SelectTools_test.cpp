@@ -3243,6 +3243,24 @@ TEST_F(LayeredPicture, TheStampPanelsGridChoosesTheStamp) {
   panel = dynamic_cast<StampPanel*>(TheOptionPanel());
   ASSERT_NE(nullptr, panel);
   EXPECT_EQ(1, panel->Grid()->GetSelection()) << "the part chosen before";
+
+  // 部品間コピー closes the panel, which holds the stamp library open, while it runs, and
+  // the panel comes back after it.
+  static int seen = 0;
+  static bool panelWhileOpen = true;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
+    RDialog* top = RDialog::TopDialog();
+    if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
+    KillTimer(nullptr, id);
+    ++seen;
+    panelWhileOpen = TheOptionPanel() != nullptr;
+    PostMessageA(top->GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  ShowLibraryCopyDialog();
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(1, seen);
+  EXPECT_FALSE(panelWhileOpen);
+  EXPECT_NE(nullptr, dynamic_cast<StampPanel*>(TheOptionPanel())) << "open again";
   CloseToolOptionPanel();
   ToolEvents.toolId = 0;
 }

@@ -298,6 +298,7 @@ class LibCopys : public RDialog {
 }  // namespace
 
 void ShowLibraryCopyDialog() {
+  StampPanelClosed closed;
   TApplication* app = TApplication::Current();
   LibCopys dialog(app ? app->GetMainWindow() : nullptr);
   dialog.Execute();

@@ -23,6 +23,8 @@
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/TargetPixels.h"
+#include "rtx/controls/RButton.h"
+#include "rtx/core/base/FepControl.h"
 #include "rtx/files/AlbumFolders.h"
 #include "rtx/files/parts/IconsShow.h"
 #include "rtx/files/parts/PartsDialogs.h"
@@ -175,6 +177,11 @@ class LibSelectDlg : public RDialog {
   LibSelectDlg(TWindow* parent, uint32_t mode, Colorpctldef* picture, const char* name)
       : RDialog(parent, TemplateFor(mode)), mode_(mode), picture_(picture), proposed_(name ? name : "") {
     if (IconView()) grid_ = new IconsShow(this, IDC_PARTS_GRID, 5, 3, 64);
+    // The view switch shows the picture of the other view.
+    if (Choosing()) {
+      const int view = IconView() ? IDC_PARTS_VIEW_LIST : IDC_PARTS_VIEW_ICONS;
+      new BmpButton(view, this, view);
+    }
     size_ = ReadCorvPartSize();
   }
   ~LibSelectDlg() override {
@@ -216,7 +223,18 @@ class LibSelectDlg : public RDialog {
       ShowRegisterInfo();
     }
     if (Renaming()) ::SendDlgItemMessageA(HWindow, IDC_PARTS_NAME_EDIT, EM_LIMITTEXT, 24, 0);
+    // Names are typed in the input mode last used for them.
+    if (HWND field = Choosing() ? nullptr : ::GetDlgItem(HWindow, IDC_PARTS_NAME_EDIT)) {
+      fep_.reset(new FepControl(field));
+      if (PartNameInputMode.Get()) fep_->Open(PartNameInputMode.Get());
+    }
     UpdateButtons();
+  }
+
+  void CleanupWindow() override {
+    if (fep_) PartNameInputMode.Set(uint8_t(fep_->GetInputMode()));
+    fep_.reset();
+    RDialog::CleanupWindow();
   }
 
   LRESULT EvCommand(UINT id, HWND control, UINT code) override {
@@ -644,6 +662,7 @@ class LibSelectDlg : public RDialog {
   char pendingNames_[kLibMaxRecords][25] = {};
   Colorpctldef preview_{};
   unsigned char* previewPixels_ = nullptr;
+  std::unique_ptr<FepControl> fep_;  // the name field's input method
 };
 
 int RunLibSelectDialog(HWND parent, uint32_t mode, Colorpctldef* picture, const char* name) {
@@ -838,7 +857,26 @@ int SelectLibraryPart(HWND parent, Colorpctldef* picture, uint32_t mode, char** 
   return 1;
 }
 
-void ManagePartsLibrary() { SelectLibraryPart(nullptr, nullptr, kPartsRename, nullptr, nullptr, nullptr, 0); }
+namespace {
+bool (*gCloseStampPanel)() = nullptr;
+void (*gReopenOptionPanel)() = nullptr;
+}  // namespace
+
+void SetStampPanelHooks(bool (*close)(), void (*reopen)()) {
+  gCloseStampPanel = close;
+  gReopenOptionPanel = reopen;
+}
+
+StampPanelClosed::StampPanelClosed() : closed_(gCloseStampPanel && gCloseStampPanel()) {}
+
+StampPanelClosed::~StampPanelClosed() {
+  if (closed_ && gReopenOptionPanel) gReopenOptionPanel();
+}
+
+void ManagePartsLibrary() {
+  StampPanelClosed closed;
+  SelectLibraryPart(nullptr, nullptr, kPartsRename, nullptr, nullptr, nullptr, 0);
+}
 
 // ---- registering a pen tip or a tile ----
 
@@ -919,6 +957,7 @@ class MngRollerDlg : public RDialog {
     }
     loaded_ = (int)sets_.size();
     ::SendDlgItemMessageA(HWindow, IDC_ROLLER_NAME, EM_LIMITTEXT, 24, 0);
+    fep_.reset(new FepControl(::GetDlgItem(HWindow, IDC_ROLLER_NAME)));
     EnableItem(IDC_PARTS_DELETE, false);
     ShowCount();
     if (!start_.empty()) ShowSet(start_.c_str());
@@ -955,6 +994,11 @@ class MngRollerDlg : public RDialog {
   }
   void CmCancel() override {
     if (CanClose()) CloseWindow(IDCANCEL);
+  }
+  // The set name's input method goes with the dialog.
+  void CleanupWindow() override {
+    fep_.reset();
+    RDialog::CleanupWindow();
   }
 
   INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override {
@@ -1231,6 +1275,7 @@ class MngRollerDlg : public RDialog {
   bool nameEdited_ = false, selectionChanged_ = false, programChange_ = false;
   bool registerEnabled_ = true;
   std::string lastRegistered_;
+  std::unique_ptr<FepControl> fep_;
 };
 
 }  // namespace

@@ -12,6 +12,19 @@
 
 class TWindow;
 
+// The stamp tool's panel closed for the life of the guard and the option panel opened
+// again after it when it was.
+class StampPanelClosed {
+ public:
+  StampPanelClosed();
+  ~StampPanelClosed();
+  StampPanelClosed(const StampPanelClosed&) = delete;
+  StampPanelClosed& operator=(const StampPanelClosed&) = delete;
+
+ private:
+  bool closed_;
+};
+
 // The chooser dialog's answer that asks to reopen it in the other view.
 constexpr int kSwitchView = 5914;
 

@@ -17,6 +17,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/files/AlbumFolders.h"
 #include "rtx/controls/FolderChooser.h"
+#include "rtx/controls/RButton.h"
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsIds.h"
 #include "rtx/files/parts/PartsLibrary.h"
@@ -206,7 +207,9 @@ namespace {
 class CreateLibrary : public RDialog {
  public:
   CreateLibrary(TWindow* parent, const char* start)
-      : RDialog(parent, IDD_PARTS_CREATE), list_(IDC_PARTS_CREATE_LIST, false, 1), start_(start) {}
+      : RDialog(parent, IDD_PARTS_CREATE), list_(IDC_PARTS_CREATE_LIST, false, 1), start_(start) {
+    new BmpButton(IDB_PARTS_UP, this, IDC_PARTS_UP);
+  }
   void SetupWindow() override {
     RDialog::SetupWindow();
     list_.Attach(HWindow);
@@ -291,7 +294,9 @@ class PartsFileSheet : public RDialog {
  public:
   PartsFileSheet(TWindow* parent, bool ownOnly, char* path, int filter)
       : RDialog(parent, IDD_PARTS_FILE_SHEET), list_(IDC_PARTS_FOLDER_LIST, ownOnly, filter),
-        ownOnly_(ownOnly), path_(path), albums_(0) {}
+        ownOnly_(ownOnly), path_(path), albums_(0) {
+    new BmpButton(IDB_PARTS_UP, this, IDC_PARTS_UP);
+  }
   ~PartsFileSheet() override { delete ownHistory_; }
 
   void SetupWindow() override {

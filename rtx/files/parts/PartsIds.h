@@ -91,7 +91,7 @@
 #define IDC_ROLLER_GRID 6274
 #define IDC_ROLLER_CLEAR 6275
 #define IDC_ROLLER_COUNT 6276
-#define IDB_PARTS_VIEW 5918
+#define IDB_PARTS_UP 5921
 
 // The tile selection sheet and its pages, the pen-tip chooser.
 #define IDD_PATTERN_FIXED 5420

@@ -26,6 +26,8 @@ enum : uint32_t {
 // ---- settings the choosers remember ----
 inline constexpr SettingsField<int32_t> CorvPartPercent{ProgramSettings, 198};
 inline constexpr SettingsField<uint8_t> PartsViewFlags{ProgramSettings, 202};  // 1 sort, 2 icon view
+// The input-method mode the name field of registering and renaming was last left in.
+inline constexpr SettingsField<uint8_t> PartNameInputMode{ProgramSettings, 222};
 inline constexpr SettingsField<uint8_t> StampFirstVisible{ProgramSettings, 205};
 inline constexpr SettingsField<uint8_t> StampSelected{ProgramSettings, 206};
 inline constexpr SettingsField<uint8_t> PartsFirstVisible{ProgramSettings, 207};
@@ -157,7 +159,11 @@ bool AddPartReporting(LibraryAccess* library, const char* name, Colorpctldef* pi
 // ---- the choosers (dialogs) ----
 int SelectLibraryPart(HWND parent, Colorpctldef* picture, uint32_t mode, char** name,
                       int32_t* index, char* libraryPath, int useGivenPath);
+// Both close the stamp tool's panel, which holds the stamp library open, while they run,
+// and open the option panel again afterwards when they closed it.
 void ManagePartsLibrary();
+// The program's panel calls: close answers whether it closed the stamp panel.
+void SetStampPanelHooks(bool (*close)(), void (*reopen)());
 void ShowCreateLibraryDialog();
 // path: 260 bytes in/out. ownOnly: own libraries only; filter 0 all, 1 DLB, 2 PA3.
 bool ChoosePartsFile(HWND parent, int ownOnly, char* path, int filter);

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
+#include <imm.h>
 
 #include <cstring>
 #include <functional>
@@ -140,6 +141,21 @@ class RefusingLibrary : public LibraryAccess {
   }
   int refuse_;
 };
+
+// The black dots an owner-drawn button shows: the picture of a bitmap button (and its dark
+// edge); 0 for a button of another kind.
+int PictureDots(HWND button) {
+  if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) != BS_OWNERDRAW) return 0;
+  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT r{};
+  GetClientRect(button, &r);
+  HDC dc = GetDC(button);
+  int dots = 0;
+  for (int y = 0; y < r.bottom; ++y)
+    for (int x = 0; x < r.right; ++x) dots += GetPixel(dc, x, y) == RGB(0, 0, 0);
+  ReleaseDC(button, dc);
+  return dots;
+}
 
 // A refused addition is reported, never taken for done.
 TEST_F(Parts, RefusedAdditionsAreReported) {
@@ -533,8 +549,10 @@ TEST_F(Parts, CreateDialogMakesTheLibraryInTheListedFolder) {
 }
 
 // The chooser in register mode: a full library asks 10234 and Yes opens the parts-file
-// chooser; the library chosen there takes the part under the typed name.
+// chooser; the library chosen there takes the part under the typed name, typed in the
+// input mode last used for names, and the mode the name field was left in is kept.
 TEST_F(Parts, RegisterThroughTheChooserAndItsDialog) {
+  static bool imeOpen = false;
   suitetest::TempFolder dir("登録");
   std::vector<int> widths(200, 4);
   MakeLibrary(dir.File("full.dlb"), widths);
@@ -551,11 +569,24 @@ TEST_F(Parts, RegisterThroughTheChooserAndItsDialog) {
          dialogs::Press(w, IDOK);
        }},
       {"部品登録", [](HWND w) {
+         // the name is typed in the input mode last used (3: full-width romaji); the user
+         // switches to full-width kana
+         HWND edit = GetDlgItem(w, IDC_PARTS_NAME_EDIT);
+         HIMC context = ImmGetContext(edit);
+         DWORD conversion = 0, sentence = 0;
+         imeOpen = context && ImmGetOpenStatus(context) && ImmGetConversionStatus(context, &conversion, &sentence) &&
+                   (conversion & (IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN)) == (IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN);
+         if (context) ImmSetConversionStatus(context, IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE, sentence);
+         if (context) ImmReleaseContext(edit, context);
          dialogs::SetText(w, IDC_PARTS_NAME_EDIT, "新");
          dialogs::Press(w, IDOK);
        }},
   });
+  PartNameInputMode.Set(3);
   EXPECT_EQ(SelectLibraryPart(nullptr, &p, 0, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_TRUE(imeOpen);
+  EXPECT_EQ(1, PartNameInputMode.Get()) << "the mode it was left in";
+  PartNameInputMode.Set(0);
   FreeBlock(p.pixels);
   EXPECT_EQ(dialogs::gSeen, (std::vector<std::string>{"部品ﾌｧｲﾙ選択", "部品登録"}));
   ASSERT_EQ(gShown.size(), 1u);
@@ -565,6 +596,86 @@ TEST_F(Parts, RegisterThroughTheChooserAndItsDialog) {
   ASSERT_EQ(lib->MakeNameList(), 2);
   EXPECT_STREQ(lib->PartsName(1), "新");
   EXPECT_EQ(Ini("Lib", "lib"), dir.File("room.dlb"));
+}
+
+// スタンプローラー設定 as a user drives it: two parts clicked in the grid and named "花" are
+// registered; a third part clicked and "花" registered again replaces the set after the
+// question; "空" is registered from two other parts; "花" is chosen in the list and deleted;
+// 終了 writes the one set left to RTX.INI and makes it the roller's. An input method opened
+// in the name field closes with the dialog.
+TEST_F(Parts, StampRollerManagerRegistersReplacesAndDeletes) {
+  suitetest::TempFolder dir("ローラー");
+  MakeLibrary(dir.File("roller.dlb"), {5, 6, 7});
+  WriteIniString("Lib", "stamp", dir.File("roller.dlb").c_str());
+  WriteIniString("StampRoller", "Set000", nullptr);
+  std::memset(ProgramSettings + kRollerSetNameOffset, 0, 25);
+  static std::vector<int> listed;
+  // a click on cell n of the grid (42-pixel cells: 36 and the frame)
+  auto click = [](HWND w, int n) {
+    HWND grid = GetDlgItem(w, IDC_ROLLER_GRID);
+    PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(42 * n + 21, 21));
+    PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(42 * n + 21, 21));
+  };
+  static void (*clickCell)(HWND, int) = nullptr;
+  clickCell = click;
+  auto count = [](HWND w) { return (int)SendDlgItemMessageA(w, IDC_ROLLER_SETS, LB_GETCOUNT, 0, 0); };
+  static int (*sets)(HWND) = nullptr;
+  sets = count;
+  dialogs::Driver d({
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         HWND name = GetDlgItem(w, IDC_ROLLER_NAME);
+         HIMC context = ImmGetContext(name);
+         if (context) ImmSetOpenStatus(context, TRUE);
+         if (context) ImmReleaseContext(name, context);
+         dialogs::SetText(w, IDC_ROLLER_NAME, "花");
+         clickCell(w, 0);
+         clickCell(w, 1);
+         dialogs::Press(w, IDC_ROLLER_REGISTER);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         listed.push_back(sets(w));
+         clickCell(w, 2);
+         dialogs::Press(w, IDC_ROLLER_REGISTER);  // "花" again: replaced
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         listed.push_back(sets(w));
+         dialogs::Press(w, IDC_ROLLER_CLEAR);
+         dialogs::SetText(w, IDC_ROLLER_NAME, "空");
+         clickCell(w, 1);
+         clickCell(w, 2);
+         dialogs::Press(w, IDC_ROLLER_REGISTER);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         listed.push_back(sets(w));
+         HWND list = GetDlgItem(w, IDC_ROLLER_SETS);
+         SendMessageA(list, LB_SETCURSEL, SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"花"), 0);
+         PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_ROLLER_SETS, LBN_SELCHANGE), (LPARAM)list);
+         dialogs::Press(w, IDC_PARTS_DELETE);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         listed.push_back(sets(w));
+         dialogs::Press(w, IDOK);
+       }},
+  });
+  ManageStampRollers();
+  EXPECT_TRUE(dialogs::gSteps.empty());
+  EXPECT_EQ((std::vector<int>{1, 1, 2, 1}), listed);
+  ASSERT_FALSE(gShown.empty());
+  EXPECT_EQ("すでに同じ名前で登録されています。編集した内容に置き換えますか？", gShown[0]);
+  EXPECT_EQ("2,空", Ini("StampRoller", "Set000"));
+  EXPECT_EQ("1,p6,2,p7,", Ini("StampRoller", "Parts000"));
+  EXPECT_EQ("", Ini("StampRoller", "Set001"));
+  EXPECT_STREQ("空", reinterpret_cast<const char*>(ProgramSettings + kRollerSetNameOffset));
+  // the thread's input context, which the name field used
+  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HIMC context = ImmGetContext(probe);
+  ASSERT_NE(nullptr, context);
+  EXPECT_FALSE(ImmGetOpenStatus(context)) << "the name field's input method closed with the dialog";
+  ImmReleaseContext(probe, context);
+  DestroyWindow(probe);
+  WriteIniString("StampRoller", "Set000", nullptr);
+  WriteIniString("StampRoller", "Parts000", nullptr);
+  WriteIniString("StampRoller", "File000", nullptr);
 }
 
 // Choosing in the icon view: the chosen part comes back with its name, record number and
@@ -579,9 +690,14 @@ TEST_F(Parts, ChooseInTheIconView) {
   }
   WriteIniString("Lib", "lib", dir.File("parts.dlb").c_str());
   PartsViewFlags.Set(0);
+  static int iconsDots = 0, listDots = 0;
   dialogs::Driver d({
-      {"部品呼出", [](HWND w) { dialogs::Press(w, IDC_PARTS_VIEW_ICONS); }},
       {"部品呼出", [](HWND w) {
+         iconsDots = PictureDots(GetDlgItem(w, IDC_PARTS_VIEW_ICONS));  // four squares
+         dialogs::Press(w, IDC_PARTS_VIEW_ICONS);
+       }},
+      {"部品呼出", [](HWND w) {
+         listDots = PictureDots(GetDlgItem(w, IDC_PARTS_VIEW_LIST));  // four lines
          HWND grid = GetDlgItem(w, IDC_PARTS_GRID);
          // The second cell: a click at its middle.
          PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(70 + 35, 35));
@@ -597,6 +713,8 @@ TEST_F(Parts, ChooseInTheIconView) {
   int32_t record = -1;
   char path[256] = {};
   ASSERT_EQ(SelectLibraryPart(nullptr, &out, kPartsChoose, &name, &record, path, 0), 1);
+  EXPECT_GE(iconsDots, 4 * 30) << "the view buttons show pictures";
+  EXPECT_GE(listDots, 4 * 12 + 8);
   EXPECT_STREQ(name, "p11");
   EXPECT_EQ(record, 2);
   EXPECT_EQ(std::string(path), dir.File("parts.dlb"));
@@ -617,12 +735,14 @@ TEST_F(Parts, CopyDialogOpensLongPathsAndStopsAtAFullLibrary) {
   MakeLibrary(destination, std::vector<int>(199, 4));
   WriteIniString("Lib", "lib", source.c_str());
   static int firstSide = -1;
+  static int upDots = 0;
   dialogs::Driver d({
       {"部品間ｺﾋﾟｰ", [](HWND w) {
          firstSide = (int)SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_GETCOUNT, 0, 0);
          dialogs::Press(w, IDC_COPY_BROWSE2);
        }},
       {"部品ﾌｧｲﾙ選択", [](HWND w) {
+         upDots = PictureDots(GetDlgItem(w, IDC_PARTS_UP));  // the up button shows its arrow
          SendDlgItemMessageA(w, IDC_PARTS_FOLDER_LIST, LB_SETCURSEL, 0, 0);  // dst.dlb, then src.dlb
          dialogs::Press(w, IDOK);
        }},
@@ -635,6 +755,8 @@ TEST_F(Parts, CopyDialogOpensLongPathsAndStopsAtAFullLibrary) {
   });
   ShowLibraryCopyDialog();
   EXPECT_EQ(firstSide, 2);
+  // the arrow's 50 dots (and the button's dark edge, about as many again)
+  EXPECT_GE(upDots, 50);
   EXPECT_TRUE(dialogs::gSteps.empty());
   ASSERT_EQ(gShown.size(), 1u);
   EXPECT_EQ(gShown[0], "これ以上登録できません。");

@@ -24,6 +24,7 @@
 #include "rtx/files/ClipBoard.h"
 #include "rtx/text/tools/TextCommit.h"
 #include "rtx/text/tools/TextToolNotices.h"
+#include "rtx/tools/EditState.h"
 
 namespace {
 
@@ -32,10 +33,13 @@ constexpr int32_t kCellSlots = 151;
 LineTextTool* gTextTool = nullptr;
 
 void ShowCaretOfTool(int show) {
-  if (!gTextTool || !gViewWindow) return;
-  if (show) ::ShowCaret(gViewWindow);
-  else ::HideCaret(gViewWindow);
+  if (gTextTool) gTextTool->RestInput(show != 0);
 }
+
+// The composition window's height in view pixels, and how far it keeps from the visible
+// picture's right edge.
+constexpr int32_t kCompositionHeight = 16;
+constexpr int32_t kCompositionRightRoom = 40;
 
 }  // namespace
 
@@ -80,7 +84,13 @@ void LineTextTool::FreePreview() {
   previewValid_ = false;
 }
 
+void LineTextTool::PublishCopyCut() {
+  const bool selected = (flags & kToolInputActive) && count_ > 0 && selAnchor_ >= 0 && SelectionEnd() > SelectionStart();
+  SetCopyCutAvailable(selected ? kEditCopyPossible | kEditCutPossible : 0);
+}
+
 void LineTextTool::PlaceCaret() {
+  PublishCopyCut();
   if (!gViewWindow || !(flags & kToolInputActive)) return;
   const int32_t scale = gViewScale > 0 ? gViewScale : 16;
   if (engine_.Vertical()) {
@@ -102,6 +112,7 @@ void LineTextTool::PlaceCaret() {
     ::SetCaretPos(vx, vy);
     ::ShowCaret(gViewWindow);
     caretMade_ = true;
+    PlaceComposition(x, y);
     return;
   }
   int32_t x, top, height;
@@ -125,6 +136,41 @@ void LineTextTool::PlaceCaret() {
   ::SetCaretPos(vx, vy);
   ::ShowCaret(gViewWindow);
   caretMade_ = true;
+  PlaceComposition(x, top + height);
+}
+
+void LineTextTool::PlaceComposition(int32_t x, int32_t bottom) {
+  if (!gViewWindow) return;
+  if (!fep_) {
+    fep_.reset(new FepControl(gViewWindow));
+    if (TextInputMode.Get()) fep_->Open(TextInputMode.Get());
+  }
+  const int32_t scale = gViewScale > 0 ? gViewScale : 16;
+  int32_t y = bottom - kCompositionHeight * 16 / scale;
+  EdRect visible{0, -1, 0, -1};
+  if (TheToolHost.visiblePictRect && TheToolHost.visiblePictRect(&visible) && visible.right >= visible.left) {
+    x = std::max(visible.left, std::min(x, visible.right - kCompositionRightRoom * 16 / scale));
+    y = std::max(visible.top, std::min(y, visible.bottom));
+  }
+  int32_t vx = 0, vy = 0;
+  PictureToView(x, y, &vx, &vy);
+  fep_->SetCompositionPos(vx, vy);
+}
+
+void LineTextTool::EndInput() {
+  if (!fep_) return;
+  TextInputMode.Set(uint8_t(fep_->GetInputMode()));
+  fep_.reset();
+}
+
+void LineTextTool::RestInput(bool resume) {
+  if (resume) {
+    if (fep_) fep_->Resume();
+    if (caretMade_ && gViewWindow) ::ShowCaret(gViewWindow);
+  } else {
+    if (fep_) fep_->Suspend();
+    if (caretMade_ && gViewWindow) ::HideCaret(gViewWindow);
+  }
 }
 
 void LineTextTool::FollowCaretAttributes() {
@@ -249,6 +295,7 @@ int32_t LineTextTool::OnButton() {
   }
   Commit();
   flags &= ~kToolInputActive;
+  EndInput();
   return 1;
 }
 
@@ -351,6 +398,7 @@ void LineTextTool::OnViewDeactivate() {
     ::DestroyCaret();
     caretMade_ = false;
   }
+  EndInput();
 }
 
 bool LineTextTool::WantsContextMenu() { return (flags & kToolInputActive) != 0; }
@@ -497,6 +545,7 @@ void LineTextTool::Reset() {
   lineBounds_ = EdRect{0, 0, 0, 0};
   reEditChanged_ = false;
   FreePreview();
+  PublishCopyCut();
 }
 
 void LineTextTool::Cancel() {
@@ -513,6 +562,7 @@ void LineTextTool::Cancel() {
   }
   Reset();
   flags &= ~kToolInputActive;
+  EndInput();
   if (had && TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&frame);
 }
 

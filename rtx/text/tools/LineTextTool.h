@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "rtx/core/base/FepControl.h"
 #include "rtx/text/tools/TextLayout.h"
 #include "rtx/tools/EdBase.h"
 
@@ -58,6 +60,9 @@ class LineTextTool : public EdBase {
   // The loaded text belongs to this layer: it is lifted out of the composite while edited
   // and replaced by the committed text, or put back unchanged.
   void MarkReEdit(uint32_t layer);
+  // While a dialog or the colour palette has the input: the caret and the input method
+  // rest (false) and come back (true).
+  void RestInput(bool resume);
 
  private:
   void InsertBytes(const std::string& bytes, bool fromPaste, bool symbol = false);
@@ -69,6 +74,13 @@ class LineTextTool : public EdBase {
   void Reset();
   int32_t HitTest(int32_t x, int32_t y) const;
   void PlaceCaret();
+  // Copy and cut are offered exactly while characters of the line are selected.
+  void PublishCopyCut();
+  // The input method of the view, made on first use and opened in the stored mode, its
+  // composition window at the caret (x, bottom in picture coordinates); EndInput stores
+  // the mode it was left in and closes it.
+  void PlaceComposition(int32_t x, int32_t bottom);
+  void EndInput();
   // With the option on, the settings and the basic colour take the attributes of the
   // character before the caret (the first one at the start), so that typing goes on in them.
   void FollowCaretAttributes();
@@ -89,6 +101,7 @@ class LineTextTool : public EdBase {
   POINT previewAt_{0, 0};
   bool previewValid_ = false;
   bool caretMade_ = false;
+  std::unique_ptr<FepControl> fep_;
   // The layer whose text is edited again (0 none), and whether it changed.
   uint32_t reEditLayer_ = 0;
   bool reEditChanged_ = false;

@@ -3,6 +3,7 @@
 // stamped into the pixels with one undo step, or made a layer named by its text that
 // command 84 edits again.
 #include <gtest/gtest.h>
+#include <imm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/app/QuorCommands.h"
 #include "rtx/app/SharedApplication.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
@@ -33,6 +35,8 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/files/TextObject.h"
+#include "rtx/raster/UndoTiles.h"
+#include "rtx/text/TextToolCaret.h"
 #include "rtx/text/tools/BoxTextTool.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LineTextTool.h"
@@ -301,6 +305,135 @@ TEST_F(TextTools, NewLayerNamedByItsTextIsEditedAgain) {
   Type(std::string(80, 'n'));
   Type("\r");
   EXPECT_EQ(std::string(63, 'n'), list->Current()->record.name);
+}
+
+// A text layer's text follows the picture: re-edited after 画像サイズ to half it comes at
+// half its place and size, after a crop moved by the crop's origin, and after the crop is
+// undone at its place again.
+TEST_F(TextTools, AReEditedTextFollowsTheImageSizeACropAndUndo) {
+  TextOptions.Set(kTextOptNewLayer);
+  SetMenuMode(kFullMenu);
+  VDefLayerList* list = document->Layers();
+  ASSERT_NE(nullptr, list);
+  Choose(kLineTextTool);
+  Click(40, 60);
+  Type("Hi");
+  Type("\r");
+  const LayerId id = list->Current()->Id();
+  const void* text = list->Current()->GetTextObject();
+  ASSERT_NE(nullptr, text);
+  const int32_t y = TextObjectInt(text, kTextObjOriginY);
+  auto reEdit = [&] {
+    list->SetCurrent(list->FindLayer(id));
+    Choose(kEditLayerTextCommand);
+    const POINT at = Tool() ? Tool()->Anchor() : POINT{-1, -1};
+    const uint16_t size = TextCharSizeOf(TextObjectCharAt(list->FindLayer(id)->GetTextObject(), 0));
+    Type("\x1b");
+    Choose(kLineTextTool);
+    return std::vector<int32_t>{at.x, at.y, size};
+  };
+  ASSERT_EQ((std::vector<int32_t>{40, y, 20}), reEdit());
+  ASSERT_TRUE(list->ResizeAll(100, 60, 72, 72, true));
+  EXPECT_EQ((std::vector<int32_t>{20, y / 2, 10}), reEdit());
+  ASSERT_TRUE(list->CropAll(EdRect{5, 90, 4, 50}));
+  EXPECT_EQ((std::vector<int32_t>{15, y / 2 - 4, 10}), reEdit());
+  Undo();
+  EXPECT_EQ((std::vector<int32_t>{20, y / 2, 10}), reEdit());
+}
+
+// The input method comes up with the line in the mode last used, its composition window at
+// the caret's left and its bottom less 16 view pixels, kept 40 view pixels inside the
+// picture's right edge; it rests while a dialog is open, and when input ends the mode it was
+// left in is stored.
+TEST_F(TextTools, TheInputMethodComesUpAtTheCaretInTheLastMode) {
+  TextInputMode.Set(3);
+  Choose(kLineTextTool);
+  Click(40, 60);
+  HIMC context = ImmGetContext(view->HWindow);
+  ASSERT_NE(nullptr, context);
+  EXPECT_TRUE(ImmGetOpenStatus(context));
+  DWORD conversion = 0, sentence = 0;
+  ASSERT_TRUE(ImmGetConversionStatus(context, &conversion, &sentence));
+  EXPECT_EQ(DWORD(IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE | IME_CMODE_ROMAN), conversion & 0x1F);
+  const int32_t zoom = view->GetZoom();
+  auto composition = [&] {
+    COMPOSITIONFORM form{};
+    ImmGetCompositionWindow(context, &form);
+    return form.ptCurrentPos;
+  };
+  POINT caret{};
+  GetCaretPos(&caret);
+  // the empty line's caret: as high as the text size (20)
+  EXPECT_EQ(caret.x, composition().x);
+  EXPECT_NEAR(caret.y + (20 * zoom / 16 - 16), composition().y, 1);
+  Type("ab");
+  GetCaretPos(&caret);
+  EXPECT_EQ(caret.x, composition().x) << "it follows the caret";
+  // near the right edge it keeps 40 view pixels inside the picture
+  Type("\x1b");
+  Click(198, 60);
+  EdRect visible{0, -1, 0, -1};
+  ASSERT_TRUE(TheToolHost.visiblePictRect && TheToolHost.visiblePictRect(&visible));
+  int32_t vx = 0, vy = 0;
+  const int32_t old = gViewScale;
+  gViewScale = zoom;
+  PictureToView(visible.right - 40 * 16 / zoom, 0, &vx, &vy);
+  gViewScale = old;
+  EXPECT_EQ(vx, composition().x);
+  GetCaretPos(&caret);
+  EXPECT_GT(caret.x, composition().x) << "the caret itself is nearer the edge";
+  // a dialog takes the input: the input method rests and comes back
+  ShowTextToolCaret(0);
+  EXPECT_FALSE(ImmGetOpenStatus(context));
+  ShowTextToolCaret(1);
+  EXPECT_TRUE(ImmGetOpenStatus(context));
+  // the user switched to full-width without romaji; the tool ends: that mode is kept
+  ImmSetConversionStatus(context, IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE, sentence);
+  DestroyCurrentTool();
+  EXPECT_EQ(1, TextInputMode.Get());
+  EXPECT_FALSE(ImmGetOpenStatus(context));
+  ImmReleaseContext(view->HWindow, context);
+}
+
+// With the line-text tool the Edit menu follows the typed text: 貼り付け once a click has
+// started the line and while text is on the clipboard, すべて選択 while the line is edited,
+// コピー and 切り取り while characters are selected.
+TEST_F(TextTools, TheEditMenuFollowsTheTypedText) {
+  auto setClipboard = [&](const char* text) {
+    ASSERT_TRUE(OpenClipboard(view->HWindow));
+    EmptyClipboard();
+    if (text) {
+      HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+      std::memcpy(GlobalLock(h), text, std::strlen(text) + 1);
+      GlobalUnlock(h);
+      SetClipboardData(CF_TEXT, h);
+    }
+    CloseClipboard();
+  };
+  auto menu = [] {
+    std::string s;
+    for (UINT id : {CM_RTX_COPY, CM_RTX_CUT, CM_RTX_PASTE, CM_RTX_SELECT_ALL}) s += IsQuorCommandEnabled(id) ? '1' : '0';
+    return s;
+  };
+  setClipboard("xy");
+  Choose(kLineTextTool);
+  EXPECT_EQ("0000", menu()) << "before a click nothing is typed";
+  Click(30, 60);
+  EXPECT_EQ("0011", menu());
+  Type("abc");
+  EXPECT_EQ("0011", menu()) << "nothing selected";
+  HoldShift(true);
+  KeyDown(VK_LEFT);
+  HoldShift(false);
+  EXPECT_EQ("1111", menu());
+  setClipboard(nullptr);
+  EXPECT_EQ("1101", menu()) << "no text on the clipboard";
+  KeyDown(VK_END);
+  EXPECT_EQ("0001", menu());
+  Type("\r");
+  setClipboard("xy");
+  EXPECT_EQ("0011", menu()) << "input goes on below";
+  setClipboard(nullptr);
 }
 
 // In the simple menus, where no layer palette is at hand, "新規ﾚｲﾔｰ" left on from the full

@@ -424,7 +424,14 @@ void StampPanel::RefreshForTool() {
   if (details_) details_->LoadValues();
 }
 
+bool CloseStampPanel() {
+  if (!dynamic_cast<StampPanel*>(TheOptionPanel())) return false;
+  CloseToolOptionPanel();
+  return true;
+}
+
 void RegisterStampPanels() {
   RegisterOptionPanelMaker(76, MakeStampPanel);
   RegisterOptionPanelMaker(83, MakeStampPanel);
+  SetStampPanelHooks(CloseStampPanel, OpenToolOptionPanel);
 }

@@ -98,5 +98,7 @@ class StampPanel : public SubToolBase {
   LibraryAccess* library_ = nullptr;
 };
 
-// Registers the panel for kinds 76 and 83.
+// Registers the panel for kinds 76 and 83, and lets the library dialogs close it.
 void RegisterStampPanels();
+// Deletes the option panel when it is the stamp tools' panel; whether it did.
+bool CloseStampPanel();
