@@ -122,7 +122,7 @@ else
   # mostly wait for the programs they drive: they start as soon as the program folder and
   # their own test programs are built, and the rest of the build and the 32-bit check go on
   # beside them at the lowest priority, so that the programs under test keep their pace.
-  # The other tests follow the rest of the build there, on all cores, at the same priority.
+  # The other tests run on all cores once both are done.
   read_cpu_seconds
   cpu_before=$cpu_seconds
   cmake --build "$build" -j "$jobs" --target suite_desktop_tests
@@ -130,9 +130,6 @@ else
   build_cpu=$(( cpu_seconds - cpu_before ))
   stage_done build-desktop "(the program folder and the desktop tests' programs, $build_cpu CPU seconds)"
 
-  # The displays first: the other tests, started beside the desktop lanes, use the first one.
-  start_displays
-  : >"$SUITE_WINE_LOG"
   rest_dir=$(mktemp -d)
   set -m  # a process group of its own, for the clean-up to stop it whole
   (
@@ -142,31 +139,18 @@ else
     echo $? >"$rest_dir/build.status"
     date +%s >"$rest_dir/build.end"
     times >"$rest_dir/build.cpu"
-    # The other tests start as soon as their programs are built, beside the desktop lanes
-    # (which keep the higher priority) and the 32-bit check. The desktop tests hold the
-    # setups of the fixtures they share (the printing journey's sheets, and the check of
-    # them, both labelled desktop too).
-    tests_pid=
-    if [ "$(cat "$rest_dir/build.status")" = 0 ]; then
-      (
-        ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE desktop --fixture-exclude-setup . \
-          >"$rest_dir/tests.log" 2>&1
-        echo $? >"$rest_dir/tests.status"
-        date +%s >"$rest_dir/tests.end"
-      ) &
-      tests_pid=$!
-    fi
     if [ "${SUITE_SKIP_32:-0}" != 1 ]; then
       (set -e; check32) >"$rest_dir/check32.log" 2>&1
       echo $? >"$rest_dir/check32.status"
       date +%s >"$rest_dir/check32.end"
     fi
-    [ -n "$tests_pid" ] && wait "$tests_pid"
   ) &
   rest_pid=$!
   set +m
   rest_start=$(date +%s)
 
+  start_displays
+  : >"$SUITE_WINE_LOG"
   run_ctest -L desktop -j "$lanes"
   stage_done tests-desktop "$ctest_longest"
 
@@ -187,13 +171,12 @@ else
     fi
     echo "the 32-bit check ended after $(( $(cat "$rest_dir/check32.end") - rest_start )) s beside the desktop tests"
   fi
-  from=$(($(wc -l <"$ctest_log") + 1))
-  cat "$rest_dir/tests.log" | tee -a "$ctest_log"
-  [ "$(cat "$rest_dir/tests.status" 2>/dev/null)" = 0 ] || status=1
-  # The stage's time is that of the other tests' own run, which began when the build ended.
-  stage_start=$(( $(date +%s) - $(cat "$rest_dir/tests.end") + $(cat "$rest_dir/build.end") ))
-  stage_done tests "(beside the desktop tests: ended $(( $(cat "$rest_dir/tests.end") - rest_start )) s after they began) $(longest "$ctest_log" "$from")"
   rest_pid=
+
+  # The desktop tests have run the setups of the fixtures they hold (the printing journey's
+  # sheets): the checks that need them run on what those left.
+  run_ctest -j "$jobs" -LE desktop --fixture-exclude-setup .
+  stage_done tests "$ctest_longest"
 fi
 echo "Wine processes started by the tests: $(grep -vc " retry " "$SUITE_WINE_LOG" || true)" \
   "($(grep -c ' retry ' "$SUITE_WINE_LOG" || true) run again after Wine failed to start them)"
