@@ -891,6 +891,10 @@ LRESULT VDefView::EvKillFocusMessage(WPARAM wp, LPARAM) {
 
 bool VDefView::RunToolCommand(int32_t command) {
   ToolDCScope scope(HWindow);
+  if (command == kRestoreSuspendedToolCommand) {
+    RestoreSuspendedTool();
+    return true;
+  }
   if (command <= CM_RTX_LAST_EDIT) return ExecuteEditCommand(command);
   if (command <= CM_RTX_LAST_TOOL) CreateDrawingTool(command);
   else if (command <= CM_RTX_LAST_WRITE_MODE) RunWriteModeCommand(command);

@@ -239,6 +239,12 @@ class SelectTool : public EdBase {
   void DrawRubberBand();
   void EndInput();
   void FinishPolygon();
+  // A new rectangle or polygon with Shift held: the rectangle square, the polygon's side
+  // level or upright.
+  POINT ShiftLocked(POINT at) const;
+  void ShowOutlineInfo(POINT at);
+  KeyHintPushes hints_;
+  bool inputHints_ = false;
   enum Drag { kNoDrag, kOutlining, kMoving, kTransforming };
   Drag drag_ = kNoDrag;
   int32_t regionMode_ = kRegionNew;

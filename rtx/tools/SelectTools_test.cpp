@@ -745,6 +745,79 @@ TEST_F(SelectTools, ToolsShowTheirGuidance) {
   EXPECT_EQ("", guidance());
 }
 
+// Each tool tells in the status bar what Shift and Ctrl (and for the point editors Space)
+// do: while it is chosen, while its input runs, and in its editor after the input; the
+// texts go with the input and with the tool.
+TEST_F(SelectTools, ToolsShowTheirKeyHints) {
+  StatusWindow* status = StatusWindow::Main();
+  ASSERT_NE(nullptr, status);
+  // The shift and ctrl parts, and the third when one is shown, joined by "|".
+  const auto hints = [&] {
+    for (int i = 0; i < status->CountParts(); ++i) {
+      const std::string& text = status->Part(i)->GetText();
+      if (text.compare(0, 6, "SHIFT:") != 0) continue;
+      std::string all = text + "|" + (status->Part(i + 1) ? status->Part(i + 1)->GetText() : std::string("?"));
+      if (StatusGadget* third = status->Part(i + 2)) all += "|" + third->GetText();
+      return all;
+    }
+    return std::string("no parts");
+  };
+  const std::string none = "SHIFT:|CTRL :";
+  NoEditAfterDrawing.Set(0);
+  LineKind.Set(0);
+  struct Case {
+    int32_t command;
+    uint8_t ellipsePortion;
+    const char* chosen;
+    const char* dragging;
+    const char* released;
+  } cases[] = {
+      {kPaintBucketTool, 0, "SHIFT:|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kColourPickerTool, 0, "SHIFT:連続|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kLineTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :回転|ｽﾍﾟｰｽ:移動"},
+      {kRectangleTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:水平垂直|CTRL :"},
+      {kEllipseTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:円|CTRL :", "SHIFT:水平垂直|CTRL :回転|ｽﾍﾟｰｽ:移動"},
+      {kEllipseTool, 1, "SHIFT:|CTRL :同始点", "SHIFT:円|CTRL :反対側", "SHIFT:水平垂直|CTRL :回転|ｽﾍﾟｰｽ:移動"},
+      {kPresetShapeTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:|CTRL :同始点"},
+      {kRectSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:|CTRL :同始点"},
+      {kFreeSelectTool, 0, "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着"},
+      {kPolygonSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ"},
+      {kSameColourSelectTool, 0, "SHIFT:|CTRL :", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    EllipsePortion.Set(c.ellipsePortion);
+    Choose(c.command);
+    EXPECT_EQ(c.chosen, hints()) << c.command;
+    if (c.dragging) {
+      SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+      SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(25, 20));
+      PumpMessages();
+      EXPECT_EQ(c.dragging, hints()) << c.command << " dragging";
+      SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(25, 20));
+      PumpMessages();
+      EXPECT_EQ(c.released, hints()) << c.command << " released";
+    }
+    DestroyCurrentTool();
+    ForgetSelection();
+    EXPECT_EQ(none, hints()) << c.command << " gone";
+  }
+  // The polygon editor of command 41 moves the whole polygon with Space.
+  Choose(kPolygonSelectTool);
+  Drag({{5, 5}});
+  Drag({{30, 5}});
+  Drag({{30, 25}});
+  SendMessageA(view->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, At(30, 25));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(30, 25));
+  PumpMessages();
+  ASSERT_TRUE(SelectionExists());
+  Char(VK_ESCAPE);
+  Menu(CM_RTX_EDIT_LAST_POLYGON);
+  ASSERT_NE(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
+  EXPECT_EQ("SHIFT:水平垂直|CTRL :点の削除|ｽﾍﾟｰｽ:移動", hints());
+  DestroyCurrentTool();
+  EXPECT_EQ(none, hints());
+}
+
 // "再選択" of the same-colour settings selects again from the clicked point with the
 // tolerance as it is now; with automatic selection a change does it at once.
 TEST_F(SelectTools, ReselectTakesTheNewToleranceFromTheSameSeed) {
@@ -800,6 +873,33 @@ TEST_F(SelectTools, ThePickerTakesAColourAndReturns) {
   EXPECT_EQ(Was(10, 10), colour & 0xFFFFFF);
   EXPECT_NE(nullptr, dynamic_cast<ColorPickup*>(CurrentTool())) << "Shift keeps the picker";
   EXPECT_EQ(original, Pixels());
+  EXPECT_EQ(0u, EditStateFlags & (kEditCopyPossible | kEditCutPossible)) << "nothing to copy under the picker";
+
+  // A full-colour pick also takes the palette's entry of that colour for the index fields.
+  vdatadef* p = document->Picture();
+  const uint32_t at = Was(12, 7);
+  p->palette[5] = PalletDef{5, (uint8_t)(at >> 16), (uint8_t)((at >> 8) & 0xFF), (uint8_t)(at & 0xFF)};
+  Drag({{12, 7}}, MK_SHIFT);
+  EXPECT_EQ(5, p->drawColours[20]);
+  EXPECT_EQ(5, p->drawColours[22]);
+
+  // While the mask plane is shown and edited, the picker takes its level: the level the tools
+  // then draw into the mask; the colours stay.
+  std::vector<unsigned char> mask((size_t)p->width * p->height, 0);
+  mask[(size_t)7 * p->width + 12] = 77;
+  const uint32_t flags = p->flags, maskRowBytes = p->maskRowBytes;
+  unsigned char* const ownMask = p->mask;
+  p->mask = mask.data();
+  p->maskRowBytes = (uint32_t)p->width;
+  p->flags |= kPictMaskEdit | kPictMask8;
+  uint8_t colours[24];
+  std::memcpy(colours, p->drawColours, sizeof colours);
+  Drag({{12, 7}}, MK_SHIFT);
+  EXPECT_EQ(77, PlaneBasicLevel.Get());
+  EXPECT_EQ(0, std::memcmp(colours, p->drawColours, sizeof colours));
+  p->mask = ownMask;
+  p->maskRowBytes = maskRowBytes;
+  p->flags = flags;
 }
 
 }  // namespace
@@ -1957,6 +2057,105 @@ TEST_F(SelectTools, TheFloatingSelectionTakesTheWriteModeChosen) {
   EXPECT_EQ(Was(20, 15), Pixel(20, 15));
   Menu(CM_RTX_WRITE_NORMAL);
 }
+// The write modes a tool has no use for are greyed while it lives: the retouching tips keep
+// to the mask mode (chosen for them), the quick copy, the pencil and the figures have no
+// figure area; another tool makes them available again.
+TEST_F(SelectTools, ToolsGreyTheWriteModesTheyDoNotUse) {
+  SetMenuMode(2);
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_WRITE_FIGURE)) << "the full menu offers every mode";
+  Menu(CM_RTX_WRITE_ON_OTHERS);
+  struct Case {
+    int32_t command;
+    const char* usable;  // 130 to 133: '1' enabled, '0' greyed
+    char selected;       // the mode's character after the choice
+  } cases[] = {
+      {78, "0100", '7'},                // lighten/darken: the mask mode alone, chosen for it
+      {80, "0100", '7'},                // blur
+      {81, "0100", '7'},                // smudge
+      {kRectSelectTool, "1111", '7'},   // all back
+      {82, "0111", '7'},                // quick copy
+      {74, "0111", '7'},                // pencil
+      {kLineTool, "0111", '7'},
+      {kEllipseTool, "0111", '7'},
+      {67, "1111", '7'},                // the brush uses them all
+  };
+  for (const Case& c : cases) {
+    Choose(c.command);
+    std::string usable;
+    for (UINT id = CM_RTX_WRITE_FIGURE; id <= CM_RTX_WRITE_ON_OTHERS; ++id) usable += IsQuorCommandEnabled(id) ? '1' : '0';
+    EXPECT_EQ(c.usable, usable) << c.command;
+    EXPECT_EQ(c.selected, (char)WriteModeKey.Get()) << c.command;
+  }
+  Menu(CM_RTX_WRITE_FIGURE);
+  Choose(74);
+  EXPECT_EQ('7', (char)WriteModeKey.Get()) << "the figure-area mode gives way to the pencil";
+  Choose(kRectSelectTool);
+  Menu(CM_RTX_WRITE_NORMAL);
+}
+
+// Ctrl at a figure's press starts it where the last figure was clicked (a line's end, a
+// polyline's corner); each figure tool shows its pointer; Esc over the hand scroll gives
+// back a figure being edited.
+TEST_F(SelectTools, FiguresStartAtTheLastClickWithCtrlAndShowTheirPointers) {
+  const auto cursor = [] {
+    const int32_t c = SetViewCursor(0);
+    SetViewCursor(c);
+    return c;
+  };
+  NoEditAfterDrawing.Set(1);
+  LineKind.Set(0);
+  Choose(kLineTool);
+  EXPECT_EQ(134, cursor()) << "the outline pointer";
+  Drag({{5, 5}, {20, 5}});
+  HoldKey(VK_CONTROL, true);
+  Drag({{30, 30}, {20, 30}}, MK_CONTROL);
+  HoldKey(VK_CONTROL, false);
+  std::vector<ShapePoint> line = LastShapePoints();
+  ASSERT_EQ(2u, line.size());
+  EXPECT_EQ(20, line[0].x) << "started at the last line's end";
+  EXPECT_EQ(5, line[0].y);
+  EXPECT_EQ(30, line[1].y);
+  Drag({{40, 10}, {45, 20}});
+  line = LastShapePoints();
+  EXPECT_EQ(40, line[0].x) << "without Ctrl where pressed";
+
+  struct Case {
+    int32_t command;
+    void (*settings)();
+    int32_t pointer;
+  } cases[] = {
+      {kRectangleTool, [] { ShapeMode.Set(0); }, 134},
+      {kRectangleTool, [] { ShapeMode.Set(2); }, 6},  // drawn as a fill
+      {kEllipseTool, [] { EllipseDrawMode.Set(2); }, 6},
+      {kEllipseTool, [] { EllipseDrawMode.Set(0); }, 134},
+      {kPresetShapeTool, [] { ShapeMode.Set(2); }, 6},
+      {35, [] {}, 7},  // trimming's frame
+      {86, [] {}, 6},  // the straightening line
+  };
+  for (const Case& c : cases) {
+    Choose(kRectSelectTool);
+    c.settings();
+    Choose(c.command);
+    EXPECT_EQ(c.pointer, cursor()) << c.command;
+  }
+  ShapeMode.Set(0);
+
+  // The editor's pointer; the hand scroll over it and Esc: the figure comes back in its editor.
+  NoEditAfterDrawing.Set(0);
+  Choose(kLineTool);
+  Drag({{5, 5}, {20, 15}});
+  auto* figure = dynamic_cast<FigureTool*>(CurrentTool());
+  ASSERT_NE(nullptr, figure);
+  ASSERT_NE(nullptr, figure->Editor());
+  EXPECT_EQ(60, cursor()) << "the editor's pointer";
+  Choose(10);
+  ASSERT_EQ(10, CurrentTool()->toolId);
+  Char(VK_ESCAPE);
+  EXPECT_EQ(figure, CurrentTool()) << "given back through the view";
+  EXPECT_NE(nullptr, figure->Editor());
+  Char(VK_ESCAPE);
+}
+
 // A picture closed takes its selection and its last polygon with it: the next picture made
 // in the same memory (as the heap often hands out) starts with neither.
 TEST(ClosedPictures, LeaveNoSelectionNorPolygonToTheNextPicture) {

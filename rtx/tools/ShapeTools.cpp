@@ -13,6 +13,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Angles.h"
+#include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
@@ -99,6 +100,30 @@ POINT ViewPoint(int32_t x, int32_t y) {
   return POINT{vx + gViewScale / 32, vy + gViewScale / 32};
 }
 
+// While the picture shows its mask or its transparency plane (they are edited), the
+// plane's level at a pixel (0-255); false otherwise.
+bool PlaneLevelAt(const vdatadef& p, int32_t x, int32_t y, int32_t* level) {
+  if ((p.flags & kPictMaskEdit) && p.mask && p.maskRowBytes) {
+    const unsigned char* row = p.mask + (size_t)y * p.maskRowBytes;
+    *level = (p.flags & kPictMask8) ? row[x] : ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255;
+    return true;
+  }
+  if ((p.flags & kPictAlphaEdit) && p.alpha && p.alphaRowBytes) {
+    *level = p.alpha[(size_t)y * p.alphaRowBytes + x];
+    return true;
+  }
+  return false;
+}
+
+// The colour of a picture's pixel as 0xRRGGBB (an index or a bit through the palette).
+uint32_t ColourUnderPointer(const vdatadef& p, int32_t x, int32_t y) {
+  const unsigned char* q = p.pixels + (size_t)y * p.rowBytes;
+  if (p.bits == 24) return (uint32_t)q[3 * x + 2] << 16 | q[3 * x + 1] << 8 | q[3 * x];
+  const uint8_t index = p.bits == 8 ? q[x] : (q[x >> 3] >> (7 - (x & 7))) & 1;
+  const PalletDef& e = p.palette[index];
+  return (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue;
+}
+
 // Anti-aliased figures are drawn with their points multiplied by the factor.
 std::vector<ShapePoint> Scaled(std::vector<ShapePoint> points, int32_t factor) {
   if (factor != 1)
@@ -108,13 +133,92 @@ std::vector<ShapePoint> Scaled(std::vector<ShapePoint> points, int32_t factor) {
 
 }  // namespace
 
+namespace {
+// The tools' pointers: a fill, an outline, the trimming's frame, a turn, an angle, and the
+// point editor's.
+constexpr int32_t kFillCursor = 6, kOutlineCursor = 134, kFrameCursor = 7, kTurnCursor = 3, kAngleCursor = 18;
+constexpr int32_t kTrimmingToolId = 35, kStraightenToolId = 86;
+
+// The view's pointer, also when another tool set it since this one was last set.
+void ShowToolPointer(int32_t code) {
+  SetViewCursor(code);
+  SetToolCursor(code);
+}
+}  // namespace
+
 void RequestFigureRepeat() { gRepeatFigure = true; }
 
 FigureTool::FigureTool(int32_t id, bool repeat, int32_t shape) : shape_(shape ? shape : id) {
   toolId = id;
   if (shape_ == kBezierTool) maxPoints_ = 4;
   else if (id == kLineTool) maxPoints_ = (LineKind.Get() >= 1 && LineKind.Get() <= 3) ? 1000 : 2;
+  hints_.Push(1, kSameStartKeyHint);
+  RefreshPictureCommands();
+  LeaveKeepUnderWriteMode();
+  ShowToolPointer(InputCursor());
   if (repeat && LastShapeToolId() == id) OpenEditor();
+}
+
+
+int32_t FigureTool::InputCursor() const {
+  if (toolId == kStraightenToolId) return kFillCursor;
+  if (toolId == kTrimmingToolId) return kFrameCursor;
+  if (shape_ == kRectangleTool) return ShapeMode.Get() == 2 ? kFillCursor : kOutlineCursor;
+  if (shape_ == kEllipseTool) return EllipseDrawMode.Get() == 2 ? kFillCursor : kOutlineCursor;
+  // Connected lines filled without an outline.
+  return maxPoints_ > 2 && LineKind.Get() == 3 ? kFillCursor : kOutlineCursor;
+}
+
+// While the input runs: Ctrl scrolls and Shift keeps lines level or upright, Shift makes a
+// rectangle square and an ellipse round, and Ctrl turns a half or quarter ellipse over.
+void FigureTool::PushInputHints() {
+  if (inputHints_) return;
+  if (shape_ == kRectangleTool) hints_.Push(2, nullptr, kSquareKeyHint);
+  else if (shape_ == kEllipseTool) hints_.Push(EllipsePortion.Get() != 0 ? 3 : 2, kOppositeKeyHint, kCircleKeyHint);
+  else hints_.Push(3, kScrollKeyHint, kAxisKeyHint);
+  inputHints_ = true;
+}
+
+void FigureTool::StartInfo() {
+  if (shape_ == kRectangleTool || shape_ == kEllipseTool) {
+    ResetInfoWindow(kInfoPointer | kInfoOffset);
+    return;
+  }
+  ResetInfoWindow(kInfoPointer | kInfoOffset | kInfoDistance | kInfoAngle | kInfoSizeNumber);
+  CurrentInfoMeasurements().size = maxPoints_;
+  InvalidateInfoValues();
+}
+
+void FigureTool::ShowInfo() {
+  InfoMeasurements& m = CurrentInfoMeasurements();
+  if (shape_ == kEllipseTool) {
+    const EllipseOutline e =
+        stage_ > 0 ? staged_
+                   : EllipseFromDrag(x1_, y1_, x2_, y2_, EllipsePortion.Get(), EllipseFromCentre.Get() != 0,
+                                     (modifiers_ & kToolModCtrl) != 0, (modifiers_ & kToolModShift) != 0);
+    m.dx = e.radiusX;
+    m.dy = e.radiusY;
+    // The angle being set, counted the other way round, in hundredths of a degree.
+    const int32_t a = stage_ == 1 ? e.rotation : stage_ == 2 ? e.start : e.end;
+    m.angle = NormalizeAngle16(5760 - a) * 100 / 16;
+    InvalidateInfoValues();
+    return;
+  }
+  if (shape_ == kRectangleTool) {
+    ToolEvents.anchorX = x1_, ToolEvents.anchorY = y1_;
+    UpdateInfoMeasurements();
+    return;
+  }
+  ToolEvents.anchorX = path_.back().x, ToolEvents.anchorY = path_.back().y;
+  UpdateInfoMeasurements();
+  ++m.dx, ++m.dy;
+  m.size = maxPoints_ - (int32_t)path_.size();
+}
+
+void FigureTool::PopInputHints() {
+  if (!inputHints_) return;
+  hints_.Pop();
+  inputHints_ = false;
 }
 
 std::vector<ShapePoint> FigureTool::BandPoints() const {
@@ -156,6 +260,8 @@ void FigureTool::HideBand() {
 
 void FigureTool::EndInput() {
   HideBand();
+  PopInputHints();
+  if (stage_ > 0) ShowToolPointer(InputCursor());
   active_ = false;
   stage_ = 0;
   path_.clear();
@@ -169,12 +275,23 @@ void FigureTool::OpenEditor() {
     return;
   }
   flags |= kToolInputActive | kToolPendingInput;
+  // Ctrl turns the figure, Shift keeps a drag level or upright, Space moves it all; a
+  // rectangle does not turn.
+  if (EditorKind(shape_) == PointEditor::kBoxEdit) hints_.Push(2, nullptr, kAxisKeyHint);
+  else hints_.Push(7, kTurnKeyHint, kAxisKeyHint, kSpaceMovesKeyHint);
+  editorHints_ = true;
+  ShowToolPointer(kPointEditorCursor);
   editor_->Show();
 }
 
 void FigureTool::DropEditor() {
   if (editor_) editor_->Hide();
   editor_.reset();
+  if (editorHints_) {
+    hints_.Pop();
+    ShowToolPointer(InputCursor());
+  }
+  editorHints_ = false;
   flags &= ~(kToolInputActive | kToolPendingInput);
 }
 
@@ -201,6 +318,9 @@ void FigureTool::FinishInput() {
       stage_ = turn ? 1 : 2;
       active_ = true;
       flags |= kToolInputActive;
+      ResetInfoWindow(kInfoPointer | kInfoOffset | kInfoAngle);
+      ShowInfo();
+      ShowToolPointer(stage_ == 1 ? kTurnCursor : kAngleCursor);
       DrawBand();
       bandShown_ = true;
       return;
@@ -285,6 +405,7 @@ int32_t FigureTool::OnButton() {
         EndInput();
         return -1;
       }
+      ShowToolPointer(stage_ == 1 ? kTurnCursor : kAngleCursor);
       DrawBand();
       bandShown_ = true;
       return 0;
@@ -294,6 +415,7 @@ int32_t FigureTool::OnButton() {
     SetStagedAngle(x, y);
     stage_ = stage_ == 1 && EllipsePortion.Get() == 4 ? 2 : stage_ == 2 ? 3 : 4;
     if (stage_ < 4) {
+      ShowToolPointer(kAngleCursor);
       DrawBand();
       bandShown_ = true;
       return 0;
@@ -326,12 +448,15 @@ int32_t FigureTool::OnButton() {
         EndInput();
         return 0;
       }
+      // A line's end is where the next one may start (Ctrl).
+      if (shape_ != kRectangleTool && shape_ != kEllipseTool) StoreLastClick(x2_, y2_);
       FinishInput();
       return 1;
     }
     // Connected lines and curves: a release away from the last point fixes a point.
     if (path_.back().x != x || path_.back().y != y) {
       path_.push_back(ShapePoint{ToShort(x), ToShort(y)});
+      StoreLastClick(x, y);
       if ((int32_t)path_.size() >= maxPoints_) {
         path_.pop_back();
         FinishInput();
@@ -344,12 +469,17 @@ int32_t FigureTool::OnButton() {
   }
   if (code & 1) {
     if (!active_) {
+      int32_t sx = x, sy = y;
+      ConnectToLastClick(&sx, &sy);
       active_ = true;
       flags |= kToolInputActive;
-      x1_ = x2_ = x;
-      y1_ = y2_ = y;
+      x1_ = x2_ = sx;
+      y1_ = y2_ = sy;
       modifiers_ = ToolEvents.modifiers;
-      path_.assign(1, ShapePoint{ToShort(x), ToShort(y)});
+      PushInputHints();
+      path_.assign(1, ShapePoint{ToShort(sx), ToShort(sy)});
+      ToolEvents.anchorX = sx, ToolEvents.anchorY = sy;
+      StartInfo();
       DrawBand();
       bandShown_ = true;
       return 0;
@@ -357,6 +487,7 @@ int32_t FigureTool::OnButton() {
     if (polyline && (path_.back().x != x || path_.back().y != y)) {
       HideBand();
       path_.push_back(ShapePoint{ToShort(x), ToShort(y)});
+      StoreLastClick(x, y);
       x2_ = x, y2_ = y;
       if ((int32_t)path_.size() >= maxPoints_) {
         x2_ = path_.back().x, y2_ = path_.back().y;
@@ -396,6 +527,7 @@ void FigureTool::OnMouseMove() {
     SetStagedAngle(ToolEvents.pictX, ToolEvents.pictY);
     DrawBand();
     bandShown_ = true;
+    ShowInfo();
     return;
   }
   const bool polyline = maxPoints_ > 2;
@@ -413,6 +545,7 @@ void FigureTool::OnMouseMove() {
   modifiers_ = (modifiers_ & ~(kToolModShift | kToolModCtrl)) | (ToolEvents.modifiers & (kToolModShift | kToolModCtrl));
   DrawBand();
   bandShown_ = true;
+  ShowInfo();
 }
 
 int32_t FigureTool::OnKey() {
@@ -530,6 +663,7 @@ PaintBucket::PaintBucket() {
   toolId = kPaintBucketTool;
   penFlags_ = kPenDrawCtrlScrolls;
   ownCursor_ = 10;
+  hints_.Push(1, kScrollKeyHint);
   LeaveKeepUnderWriteMode();
 }
 
@@ -634,6 +768,23 @@ ColorPickup::ColorPickup(int32_t returnId) : returnId_(returnId) {
   ownCursor_ = 13;
   activeShortcutMask = 7;
   flags |= kToolInputActive;
+  // Shift keeps the picker for the next pick.
+  hints_.Push(3, kScrollKeyHint, kRepeatKeyHint);
+  ResetInfoWindow(kInfoPointer | kInfoColour);
+}
+
+void ColorPickup::OnMouseMove() {
+  if (ctrlScrolling_) {
+    PenDrawOp::OnMouseMove();
+    return;
+  }
+  const vdatadef* p = gCurrentPicture;
+  const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
+  if (!p || !p->pixels || x < 0 || y < 0 || x >= p->width || y >= p->height) return;
+  int32_t level = -1;
+  CurrentInfoMeasurements().distance =
+      PlaneLevelAt(*p, x, y, &level) ? level * 0x010101 : (int32_t)ColourUnderPointer(*p, x, y);
+  InvalidateInfoValues();
 }
 
 bool ColorPickup::BeginStroke() {
@@ -645,10 +796,19 @@ bool ColorPickup::BeginStroke() {
   stay_ = (ToolEvents.modifiers & kToolModShift) != 0;
   const unsigned char* q = p->pixels + (size_t)y * p->rowBytes;
   uint32_t picked = 0;
-  if (p->bits == 24) {
+  int32_t level = -1;
+  if (PlaneLevelAt(*p, x, y, &level)) {
+    // A shown mask or transparency plane gives its level: the level the tools draw there.
+    PlaneBasicLevel.Set((uint8_t)level);
+    picked = (uint32_t)level * 0x010101u;
+  } else if (p->bits == 24) {
     const uint32_t v = q[3 * x] | q[3 * x + 1] << 8 | q[3 * x + 2] << 16;
     std::memcpy(p->drawColours + 0, &v, 4);
     std::memcpy(p->drawColours + 8, &v, 4);
+    // The palette's index fields take the entry of that colour, or the nearest.
+    const int32_t count = p->colourCount > 0 && p->colourCount <= 256 ? (int32_t)p->colourCount : 256;
+    p->drawColours[20] = p->drawColours[22] =
+        (uint8_t)NearestColorIndex(count, p->palette, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     picked = v;
   } else if (p->bits == 8) {
     const uint8_t index = q[x];

@@ -67,6 +67,16 @@ class FigureTool : public EdBase {
   std::vector<ShapePoint> BandPoints() const;
   void FinishInput();
   void FinishFigure();
+  void PushInputHints();
+  void PopInputHints();
+  // The information window during the input: a polyline's last side (its width and height
+  // counted in pixels, its length and direction) and the points it may still take; a
+  // rectangle's size; an ellipse's radii, after its size also the angle being set.
+  void StartInfo();
+  void ShowInfo();
+  // The pointer of the input: the filling pointer where only a fill is drawn, the outline
+  // pointer otherwise; the trimming's frame pointer.
+  int32_t InputCursor() const;
   void EndInput();
   // After an ellipse's size, clicks may set its turn (stage 1, when asked for) and the start
   // (2) and end (3) of a free arc; the pointer's direction from the centre sets the value.
@@ -74,6 +84,12 @@ class FigureTool : public EdBase {
   int32_t stage_ = 0;
   EllipseOutline staged_ = {};
   int32_t maxPoints_ = 2;
+  // The tool's own key hint, then the input's (popped when the input ends), then the
+  // editor's (popped when it goes).
+  KeyHintPushes hints_;
+  bool inputHints_ = false, editorHints_ = false;
+  // A figure is drawn through the mask, never by its own area (that mode is for images).
+  WithheldWriteModes withheld_{130};
   bool active_ = false;    // an input runs
   bool bandShown_ = false;
   std::vector<ShapePoint> path_;  // the fixed points of the input
@@ -106,6 +122,7 @@ class PaintBucket : public PenDrawOp {
 
  private:
   Colorpctldef tile_ = {};
+  KeyHintPushes hints_;
 };
 
 // A press inside the picture takes its colour as the drawing and the paint colour (a
@@ -116,10 +133,13 @@ class ColorPickup : public PenDrawOp {
   explicit ColorPickup(int32_t returnId);
   bool BeginStroke() override;
   void EndStroke() override;
+  // Over the picture the information window shows the colour under the pointer.
+  void OnMouseMove() override;
   bool IsInputActive() override { return true; }
 
  private:
   int32_t returnId_;
+  KeyHintPushes hints_;
   bool picked_ = false;
   bool stay_ = false;
 };

@@ -153,7 +153,7 @@ StampTool::StampTool(const Colorpctldef& source) : source_(source) {
   flags |= kToolInputActive | kToolKeepsFloatingLayer;
   SetViewCursor(kIdleCursor);
   if (TheToolHost.pushKeyGuidance) {
-    TheToolHost.pushKeyGuidance(2, nullptr, kAxisKeyHint);
+    TheToolHost.pushKeyGuidance(2, nullptr, kAxisKeyHint, nullptr);
     pushedHints_ = true;
   }
   Prepare();
@@ -162,7 +162,7 @@ StampTool::StampTool(const Colorpctldef& source) : source_(source) {
 StampTool::~StampTool() {
   FreePictureBits(&stamp_);
   FreePictureBits(&source_);
-  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
 void StampTool::Prepare() {
@@ -260,6 +260,7 @@ bool StampTool::BeginStroke() {
   ToolEvents.anchorX = ToolEvents.pictX;
   ToolEvents.anchorY = ToolEvents.pictY;
   shiftLockEnabled_ = 1;
+  ResetInfoWindow(kInfoPointer | kInfoOffset | kInfoDistance);
   // The press itself stamps.
   StrokeTo();
   ShowTrackCursor();
@@ -286,6 +287,7 @@ void StampTool::StrokeTo() {
     if (!haveLast_ || dx * dx + dy * dy >= minDistanceSquared_) StampAt();
   }
   ShowFrame(true);
+  if (stroking_) UpdateInfoMeasurements();
   if (hidden) ShowTrackCursor();
 }
 
