@@ -109,6 +109,9 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.setStatusGuideId = [](uint32_t id) {
     if (auto* frame = dynamic_cast<QuorFrame*>(::TheApp ? ::TheApp->Frame() : nullptr)) frame->SetStatusGuideId(id);
   };
+  TheToolHost.setPasteMenuForTile = [](bool on) {
+    if (auto* frame = dynamic_cast<QuorFrame*>(::TheApp ? ::TheApp->Frame() : nullptr)) frame->SetPasteMenuForTile(on);
+  };
   TheToolHost.setSameColourReselectable = SetSameColorPickupMode;
   SetSameColourReselectAction(RedoSameColourSelection);
   TheToolHost.numericTransformDialog = [](int32_t* width, int32_t* height, int32_t* angle) {

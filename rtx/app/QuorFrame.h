@@ -55,6 +55,9 @@ class QuorFrame : public TDecoratedMDIFrame {
   // when a menu closes (0 or 0xFFFF clears it).
   void SetStatusGuideId(UINT id);
   UINT StatusGuideId() const { return guideId_; }
+  // The Edit menu's paste items name the tile while the paint bucket is chosen (they paste
+  // its tile); kept through a rebuild of the menus.
+  void SetPasteMenuForTile(bool on);
   // A menu item's status help while it is highlighted; the guidance again when the menu
   // closes.
   LRESULT EvMenuSelectMessage(WPARAM item, LPARAM menu);
@@ -109,6 +112,8 @@ class QuorFrame : public TDecoratedMDIFrame {
   StatusGadget* part3_ = nullptr;
   int partWidth_ = 124;
   UINT guideId_ = 0;
+  bool pasteForTile_ = false;
+  void ApplyPasteMenuTexts();
   GadgetPager* pager_ = nullptr;
   RFlatToolBar* toolBar_ = nullptr;
   MenuIconSlots menuIcons_;

@@ -318,6 +318,8 @@ struct ToolHost {
   int (*shadowDialog)(int kind);
   // The colours along a graded shadow (black to white when there is none).
   const GradationDef* (*shadowGradation)();
+  // The Edit menu's paste items name the paint bucket's tile (on) or not.
+  void (*setPasteMenuForTile)(bool on);
   // Whether the same-colour settings' "再選択" has a selection to run again.
   void (*setSameColourReselectable)(bool on);
 };

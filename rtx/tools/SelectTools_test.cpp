@@ -544,6 +544,69 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
 
 // The bucket fills with the fill palette's gradation, its ramp running over the area filled;
 // with "すき間ﾁｪｯｸ" a one-pixel gap in a wall holds the fill on the clicked side.
+// "はみ出し" 3: the fill reaches three pixels beyond the area of one colour on every side,
+// with square corners; off, it keeps to the area.
+TEST_F(SelectTools, TheBucketsOverflowGrowsTheAreaWithSquareCorners) {
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, 255, p->pixelBytes);
+  for (int32_t y = 10; y <= 19; ++y) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * 20, 0, 3 * 10);
+  const uint32_t paint = 0x0000FF;
+  std::memcpy(p->drawColours + 8, &paint, 4);
+  FillOpacity.Set(0x80);
+  FillToolOpacity.Set(0x80);
+  EdgeSmoothing.Set(0x08 | 3);
+  Choose(kPaintBucketTool);
+  Drag({{25, 15}});
+  struct Case {
+    int32_t x, y;
+    bool filled;
+  } cases[] = {
+      {25, 15, true}, {17, 7, true},  {32, 22, true},  {17, 22, true}, {32, 7, true},  // the corners
+      {16, 15, false}, {33, 15, false}, {25, 6, false}, {25, 23, false}, {16, 6, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.filled ? 0x0000FFu : 0xFFFFFFu, Pixel(c.x, c.y)) << c.x << "," << c.y;
+  Choose(1);
+  EdgeSmoothing.Set(3);  // the radius kept, the overflow off
+  Drag({{25, 15}});
+  EXPECT_EQ(0x0000FFu, Pixel(20, 10));
+  EXPECT_EQ(0xFFFFFFu, Pixel(19, 10));
+}
+
+// While the bucket is chosen the Edit menu's paste items name its tile, and its right
+// button asks for the bucket's menu: paste as the tile, call up a part. Another tool puts
+// the items' names back.
+TEST_F(SelectTools, TheBucketsMenusOfferTheTile) {
+  HWND frame = app.GetMainWindow()->HWindow;
+  const int mode = MenuMode();
+  app.SetMenuMode(2);  // the full menu, which has "ピクチャー貼り付け"
+  Choose(74);
+  const auto text = [&](HMENU menu, UINT id) {
+    char t[80] = {};
+    GetMenuStringA(menu, id, t, sizeof t, MF_BYCOMMAND);
+    return std::string(t);
+  };
+  Choose(kPaintBucketTool);
+  EXPECT_EQ("タイルに貼り付け(&P)\tCtrl+V", text(GetMenu(frame), CM_RTX_PASTE));
+  EXPECT_EQ("タイルにピクチャー貼り付け(&N）", text(GetMenu(frame), CM_RTX_PASTE_PICTURE));
+  ASSERT_TRUE(CurrentTool()->WantsContextMenu());
+  MenuIconSlots icons;
+  HMENU menu = LoadToolContextMenu(GetModuleHandleA(nullptr), CurrentTool()->GetContextMenuIndex(), icons);
+  ASSERT_NE(nullptr, menu);
+  EXPECT_EQ("タイルに貼り付け(&P)\tCtrl+V", text(menu, CM_RTX_PASTE));
+  EXPECT_EQ("部品呼出(&C)...", text(menu, 5));
+  DestroyMenu(menu);
+  Choose(74);
+  EXPECT_EQ("貼り付け(&P)\tCtrl+V", text(GetMenu(frame), CM_RTX_PASTE));
+  EXPECT_EQ("ピクチャー貼り付け(&N）", text(GetMenu(frame), CM_RTX_PASTE_PICTURE));
+  // A menu made anew while the bucket is chosen names the tile too.
+  Choose(kPaintBucketTool);
+  app.SetMenuMode(mode);
+  app.SetMenuMode(2);
+  EXPECT_EQ("タイルに貼り付け(&P)\tCtrl+V", text(GetMenu(frame), CM_RTX_PASTE));
+  Choose(74);
+  app.SetMenuMode(mode);
+}
+
 TEST_F(SelectTools, TheBucketFillsAGradationAndHoldsAtAGap) {
   vdatadef* p = document->Picture();
   std::memset(p->pixels, 255, p->pixelBytes);

@@ -68,6 +68,39 @@ bool CloseRegionGaps(unsigned char* region, int32_t stride, int32_t w, int32_t h
   return FindContentBounds(plane, 0, bounds);
 }
 
+// "はみ出し": the bucket's region grows by r pixels on every side (a square neighbourhood:
+// square corners) within the picture (w x h, rows of stride bytes); the bounds grow with it.
+void GrowRegion(unsigned char* region, int32_t stride, int32_t w, int32_t h, int32_t r, EdRect* bounds) {
+  if (r <= 0) return;
+  const EdRect grown{std::max(bounds->left - r, 0), std::min(bounds->right + r, w - 1), std::max(bounds->top - r, 0),
+                     std::min(bounds->bottom + r, h - 1)};
+  const int32_t gw = grown.right - grown.left + 1, gh = grown.bottom - grown.top + 1;
+  // Each row's run of 2 r + 1 pixels, then each column's: a set pixel within r both ways.
+  std::vector<uint8_t> across((size_t)gw * gh, 0), both((size_t)gw * gh, 0);
+  for (int32_t y = 0; y < gh; ++y) {
+    const unsigned char* row = region + (size_t)(grown.top + y) * stride;
+    int32_t last = -1 - r;  // the last set pixel seen, in grown coordinates
+    for (int32_t x = 0; x < gw + r; ++x) {
+      if (x < gw && GetBit(row, grown.left + x)) last = x;
+      const int32_t at = x - r;
+      if (at >= 0 && last >= at - r) across[(size_t)y * gw + at] = 1;
+    }
+  }
+  for (int32_t x = 0; x < gw; ++x) {
+    int32_t last = -1 - r;
+    for (int32_t y = 0; y < gh + r; ++y) {
+      if (y < gh && across[(size_t)y * gw + x]) last = y;
+      const int32_t at = y - r;
+      if (at >= 0 && last >= at - r) both[(size_t)at * gw + x] = 1;
+    }
+  }
+  for (int32_t y = 0; y < gh; ++y) {
+    unsigned char* row = region + (size_t)(grown.top + y) * stride;
+    for (int32_t x = 0; x < gw; ++x) PutBit(row, grown.left + x, both[(size_t)y * gw + x]);
+  }
+  *bounds = grown;
+}
+
 int16_t ToShort(int32_t v) { return (int16_t)std::clamp(v, -32768, 32767); }
 
 PointEditor::Kind EditorKind(int32_t toolId) {
@@ -664,10 +697,15 @@ PaintBucket::PaintBucket() {
   penFlags_ = kPenDrawCtrlScrolls;
   ownCursor_ = 10;
   hints_.Push(1, kScrollKeyHint);
+  contextMenuIndex = kPaintBucketMenu;
+  if (TheToolHost.setPasteMenuForTile) TheToolHost.setPasteMenuForTile(true);
   LeaveKeepUnderWriteMode();
 }
 
-PaintBucket::~PaintBucket() { FreePictureBits(&tile_); }
+PaintBucket::~PaintBucket() {
+  FreePictureBits(&tile_);
+  if (TheToolHost.setPasteMenuForTile) TheToolHost.setPasteMenuForTile(false);
+}
 
 void PaintBucket::UseTile(const Colorpctldef& image) {
   FreePictureBits(&tile_);
@@ -724,6 +762,7 @@ bool PaintBucket::BeginStroke() {
     FreeBlock(region);
     return false;
   }
+  if (EdgeSmoothing.Get() & 0x08) GrowRegion(region, stride, p->width, p->height, EdgeSmoothing.Get() & 0x07, &bounds);
   // The region trimmed to its bounds: a gradation runs over the area filled.
   std::vector<unsigned char> trimmed;
   const Colorpctldef mask = TrimRegion(region, stride, bounds, &trimmed);

@@ -21,6 +21,8 @@ enum : int32_t {
   kColourPickerTool = 64,
   kRepeatFigureCommand = 73,
 };
+// The paint bucket's sub-menu of the tools' context menus.
+enum : int32_t { kPaintBucketMenu = 4 };
 
 // The figure tools: lines and polylines (65), Bezier curves (69), rectangles (70) and
 // ellipses (71). A figure is made in two phases: the input (a drag; for polylines and
@@ -119,6 +121,8 @@ class PaintBucket : public PenDrawOp {
   void UseFloatAsPattern();
   // The tile held; no pixels while the bucket fills with the paint colour.
   const Colorpctldef& Tile() const { return tile_; }
+  // The right button opens the bucket's menu: paste as the tile, call up a part.
+  bool WantsContextMenu() override { return true; }
 
  private:
   Colorpctldef tile_ = {};
