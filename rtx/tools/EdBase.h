@@ -318,6 +318,9 @@ struct ToolHost {
   int (*shadowDialog)(int kind);
   // The colours along a graded shadow (black to white when there is none).
   const GradationDef* (*shadowGradation)();
+  // An image drawn over the current picture into the current view where it would be
+  // stamped at (x, y), the picture unchanged.
+  void (*drawImageToView)(const Colorpctldef* image, int32_t x, int32_t y);
   // The Edit menu's paste items name the paint bucket's tile (on) or not.
   void (*setPasteMenuForTile)(bool on);
   // Whether the same-colour settings' "再選択" has a selection to run again.

@@ -2219,6 +2219,36 @@ TEST_F(SelectTools, FiguresStartAtTheLastClickWithCtrlAndShowTheirPointers) {
   Char(VK_ESCAPE);
 }
 
+// Over the picture the stamp shows its image under the pointer, centred, as it would be
+// pressed, without pressing it; where it leaves, the picture shows again.
+TEST_F(SelectTools, TheStampShowsItsImageUnderThePointer) {
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  ASSERT_TRUE(SelectionExists());
+  Choose(kStampTool);
+  ASSERT_NE(nullptr, dynamic_cast<StampTool*>(CurrentTool()));
+  const auto shown = [&](int32_t x, int32_t y) {
+    const LPARAM at = At(x, y);
+    HDC dc = GetDC(view->HWindow);
+    const COLORREF c = GetPixel(dc, (short)LOWORD(at), (short)HIWORD(at));
+    ReleaseDC(view->HWindow, dc);
+    return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
+  };
+  RedrawWindow(view->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_EQ(Was(40, 25), shown(40, 25)) << "the picture shown";
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(40, 25));
+  PumpMessages();
+  // The stamp is 10 pixels square: its top-left corner lies 5 up and left of the pointer.
+  EXPECT_EQ(Was(15, 15), shown(40, 25));
+  EXPECT_EQ(Was(10, 10), shown(35, 20));
+  EXPECT_EQ(Was(34, 20), shown(34, 20)) << "beside it the picture";
+  EXPECT_EQ(original, Pixels()) << "nothing pressed";
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(12, 32));
+  PumpMessages();
+  EXPECT_EQ(Was(40, 25), shown(40, 25)) << "the picture again where the stamp left";
+  EXPECT_EQ(Was(10, 10), shown(7, 27));
+}
+
 // A picture closed takes its selection and its last polygon with it: the next picture made
 // in the same memory (as the heap often hands out) starts with neither.
 TEST(ClosedPictures, LeaveNoSelectionNorPolygonToTheNextPicture) {
