@@ -1139,9 +1139,33 @@ int32_t SelectTool::OnButton() {
   const POINT at = drag_ == kOutlining ? ShiftLocked(POINT{ToolEvents.pictX, ToolEvents.pictY})
                                        : POINT{ToolEvents.pictX, ToolEvents.pictY};
   if (toolId == kPolygonSelectTool && drag_ == kOutlining) {
+    if (scrolling_) {
+      // Ctrl held: a drag scrolls the view and adds no corner.
+      if (code & 1) {
+        scrollX_ = ToolEvents.viewX, scrollY_ = ToolEvents.viewY;
+        scrollAnchored_ = true;
+      } else if (code & 8) {
+        scrollAnchored_ = false;
+      }
+      return 0;
+    }
     if (code == kToolLeftDoubleClick) {
       FinishPolygon();
       return 1;
+    }
+    if (code == kToolRightDown) {
+      // A right click takes the last corner back; with none left the polygon is given up.
+      if (bandDrawn_) DrawRubberBand();
+      bandDrawn_ = false;
+      if (path_.size() > 1) {
+        path_.pop_back();
+        StoreLastClick(path_.back().x, path_.back().y);
+        DrawRubberBand();
+        bandDrawn_ = true;
+        return 0;
+      }
+      EndInput();
+      return -1;
     }
     if (code == kToolLeftDown) {
       if (bandDrawn_) DrawRubberBand();
@@ -1296,7 +1320,17 @@ void SelectTool::FinishPolygon() {
   EndInput();
 }
 
+void SelectTool::OnModifierKeys(uint32_t bits) {
+  if ((bits & kToolModCtrl) && !scrolling_ && toolId == kPolygonSelectTool && drag_ == kOutlining) {
+    scrolling_ = true;
+    scrollAnchored_ = false;
+  } else if (!(bits & kToolModCtrl) && scrolling_) {
+    scrolling_ = scrollAnchored_ = false;
+  }
+}
+
 void SelectTool::EndInput() {
+  scrolling_ = scrollAnchored_ = false;
   if (inputHints_) hints_.Pop();
   inputHints_ = false;
   drag_ = kNoDrag;
@@ -1308,6 +1342,13 @@ void SelectTool::OnMouseMove() {
   const POINT at = drag_ == kOutlining && toolId != kFreeSelectTool ? ShiftLocked(POINT{ToolEvents.pictX, ToolEvents.pictY})
                                                                     : POINT{ToolEvents.pictX, ToolEvents.pictY};
   if (toolId == kPolygonSelectTool && drag_ == kOutlining) {
+    if (scrolling_) {
+      if (scrollAnchored_ && (ToolEvents.eventCode & 1) && TheToolHost.scrollActiveViewBy) {
+        TheToolHost.scrollActiveViewBy(scrollX_ - ToolEvents.viewX, scrollY_ - ToolEvents.viewY);
+        scrollX_ = ToolEvents.viewX, scrollY_ = ToolEvents.viewY;
+      }
+      return;
+    }
     if (at.x == last_.x && at.y == last_.y) return;
     if (bandDrawn_) DrawRubberBand();
     last_ = at;
@@ -1387,14 +1428,6 @@ int32_t SelectTool::OnKey() {
       case VK_RETURN:
         if (toolId == kPolygonSelectTool && drag_ == kOutlining) FinishPolygon();
         else CommitSelection();
-        return 0;
-      case VK_BACK:
-        if (toolId == kPolygonSelectTool && drag_ == kOutlining && path_.size() > 1) {
-          if (bandDrawn_) DrawRubberBand();
-          path_.pop_back();
-          DrawRubberBand();
-          bandDrawn_ = true;
-        }
         return 0;
       case VK_ESCAPE:
         Cancel();

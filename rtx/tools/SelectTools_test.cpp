@@ -646,6 +646,7 @@ namespace {
 
 // The polygon: clicks add points, a double-click or Enter closes it; the same-colour tool
 // takes the clicked colour's area.
+int32_t gPolygonScrolled = 0;
 TEST_F(SelectTools, PolygonAndSameColourSelections) {
   Choose(kPolygonSelectTool);
   ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
@@ -664,12 +665,13 @@ TEST_F(SelectTools, PolygonAndSameColourSelections) {
   PumpMessages();
   ASSERT_TRUE(SelectionExists());
   EXPECT_EQ(21 * 21, SelectedCount());
-  // Enter closes a triangle; Backspace took its stray point back.
+  // Enter closes a triangle; a right click took its stray point back.
   click(40, 5);
   click(40, 5);  // a click on the same spot adds nothing
   click(50, 5);
   click(55, 30);
-  Char(VK_BACK);
+  SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(55, 30));
+  SendMessageA(view->HWindow, WM_RBUTTONUP, 0, At(55, 30));
   click(50, 15);
   Char(VK_RETURN);
   ASSERT_TRUE(SelectionExists());
@@ -678,6 +680,29 @@ TEST_F(SelectTools, PolygonAndSameColourSelections) {
   EXPECT_EQ(15, CurrentSelection().rect.bottom);
   EXPECT_FALSE(CurrentSelection().Contains(42, 14));
   EXPECT_TRUE(CurrentSelection().Contains(49, 6));
+  // With Ctrl held a drag scrolls the view and adds no corner.
+  click(5, 30);
+  click(15, 30);
+  const auto scroll = TheToolHost.scrollActiveViewBy;
+  TheToolHost.scrollActiveViewBy = [](int32_t dx, int32_t) { gPolygonScrolled += dx; };
+  gPolygonScrolled = 0;
+  CurrentTool()->OnModifierKeys(kToolModCtrl);
+  Drag({{30, 38}, {36, 38}});
+  CurrentTool()->OnModifierKeys(0);
+  TheToolHost.scrollActiveViewBy = scroll;
+  EXPECT_EQ(-6 * view->GetZoom() / 16, gPolygonScrolled);
+  click(10, 38);
+  Char(VK_RETURN);
+  EXPECT_EQ(38, CurrentSelection().rect.bottom) << "the corners of the clicks only";
+  EXPECT_EQ(5, CurrentSelection().rect.left);
+  EXPECT_EQ(15, CurrentSelection().rect.right);
+  // With one corner left a right click gives the polygon up; the selection stays.
+  click(55, 30);
+  ASSERT_TRUE(CurrentTool()->flags & kToolInputActive);
+  SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(55, 30));
+  SendMessageA(view->HWindow, WM_RBUTTONUP, 0, At(55, 30));
+  EXPECT_FALSE(CurrentTool()->flags & kToolInputActive);
+  EXPECT_EQ(5, CurrentSelection().rect.left);
 
   vdatadef* p = document->Picture();
   for (int32_t y = 30; y <= 35; ++y)
@@ -1144,8 +1169,15 @@ TEST_F(SelectTools, FigureSettingsDecideOutlineAndFill) {
     // Figures draw with the current tip, which the pen panel makes 25 x 25 when there is
     // none: a one-dot pen, as a user picks "1ﾄﾞｯﾄ", keeps the cases to their outlines.
     MakePenTip(false, 1, 1);
-    Drag({c.clicks[0], c.clicks[1]}, c.keys);
-    for (size_t i = 2; i < c.clicks.size(); ++i) Drag({c.clicks[i]});
+    // Connected lines and curves take their points by clicks (a quick first click starts
+    // them); the others are dragged.
+    const bool clicked = (c.command == kLineTool && LineKind.Get() >= 1 && LineKind.Get() <= 3) || c.command == kBezierTool;
+    if (clicked) {
+      for (const POINT& at : c.clicks) Drag({at}, c.keys);
+    } else {
+      Drag({c.clicks[0], c.clicks[1]}, c.keys);
+      for (size_t i = 2; i < c.clicks.size(); ++i) Drag({c.clicks[i]});
+    }
     if (c.command == kLineTool) Char(VK_RETURN);
     for (const POINT& at : c.drawn)
       EXPECT_NE(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
@@ -2247,6 +2279,47 @@ TEST_F(SelectTools, TheStampShowsItsImageUnderThePointer) {
   PumpMessages();
   EXPECT_EQ(Was(40, 25), shown(40, 25)) << "the picture again where the stamp left";
   EXPECT_EQ(Was(10, 10), shown(7, 27));
+}
+
+// Connected lines: a quick first click only starts them, a press held longer than 700 ms
+// fixes the dragged side; with Ctrl held a drag scrolls the view and adds no point.
+int32_t gScrolledX = 0, gScrolledY = 0;
+TEST_F(SelectTools, ConnectedLinesStartByAClickAndScrollWithCtrl) {
+  NoEditAfterDrawing.Set(1);
+  LineKind.Set(1);
+  Choose(kLineTool);
+  Drag({{5, 5}, {20, 5}});
+  Drag({{20, 20}});
+  Char(VK_RETURN);
+  std::vector<ShapePoint> points = LastShapePoints();
+  ASSERT_EQ(2u, points.size()) << "the quick drag fixed nothing";
+  EXPECT_EQ(20, points[1].x);
+  EXPECT_EQ(20, points[1].y);
+
+  Choose(kLineTool);
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 30));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(25, 30));
+  Sleep(750);
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(25, 30));
+  PumpMessages();
+  // Ctrl held: a drag scrolls the view by the pointer's way back.
+  const auto scroll = TheToolHost.scrollActiveViewBy;
+  TheToolHost.scrollActiveViewBy = [](int32_t dx, int32_t dy) { gScrolledX += dx, gScrolledY += dy; };
+  gScrolledX = gScrolledY = 0;
+  CurrentTool()->OnModifierKeys(kToolModCtrl);
+  Drag({{40, 30}, {45, 35}, {50, 38}});
+  CurrentTool()->OnModifierKeys(0);
+  TheToolHost.scrollActiveViewBy = scroll;
+  const int32_t zoom = view->GetZoom();
+  EXPECT_EQ(-10 * zoom / 16, gScrolledX);
+  EXPECT_EQ(-8 * zoom / 16, gScrolledY);
+  Drag({{25, 10}});
+  Char(VK_RETURN);
+  points = LastShapePoints();
+  ASSERT_EQ(3u, points.size()) << "the held press fixed its side; the scroll added nothing";
+  EXPECT_EQ(25, points[1].x);
+  EXPECT_EQ(30, points[1].y);
+  EXPECT_EQ(10, points[2].y);
 }
 
 // A picture closed takes its selection and its last polygon with it: the next picture made

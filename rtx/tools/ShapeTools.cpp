@@ -171,6 +171,9 @@ namespace {
 // point editor's.
 constexpr int32_t kFillCursor = 6, kOutlineCursor = 134, kFrameCursor = 7, kTurnCursor = 3, kAngleCursor = 18;
 constexpr int32_t kTrimmingToolId = 35, kStraightenToolId = 86;
+// The hand while a polyline's input scrolls (held and dragging), and the quick click's time.
+constexpr int32_t kFigureScrollCursor = 22, kScrollDragCursor = 16;
+constexpr uint32_t kQuickClickMs = 700;
 
 // The view's pointer, also when another tool set it since this one was last set.
 void ShowToolPointer(int32_t code) {
@@ -460,6 +463,19 @@ int32_t FigureTool::OnButton() {
     return 1;
   }
   const bool polyline = maxPoints_ > 2;
+  if (scrolling_) {
+    // Ctrl held: a drag scrolls the view and adds no point.
+    if (code & 1) {
+      scrollX_ = ToolEvents.viewX, scrollY_ = ToolEvents.viewY;
+      scrollAnchored_ = true;
+      HideTrackCursor();
+      SetViewCursor(kScrollDragCursor);
+    } else if (code & 8) {
+      SetViewCursor(kFigureScrollCursor);
+      scrollAnchored_ = false;
+    }
+    return 0;
+  }
   if (code == kToolLeftDoubleClick) {
     // A double-click ends connected lines; a curve takes its four points by clicks.
     if (shape_ == kLineTool && polyline && active_ && path_.size() >= 2) {
@@ -475,6 +491,15 @@ int32_t FigureTool::OnButton() {
     HideBand();
     x2_ = x, y2_ = y;
     modifiers_ = (modifiers_ & ~(kToolModShift | kToolModCtrl)) | (ToolEvents.modifiers & (kToolModShift | kToolModCtrl));
+    if (polyline && quickClickArmed_) {
+      // A quick click starts the input at the press; a longer press fixes the dragged side.
+      quickClickArmed_ = false;
+      if (::GetTickCount() - pressTick_ < kQuickClickMs) {
+        DrawBand();
+        bandShown_ = true;
+        return 0;
+      }
+    }
     if (!polyline) {
       if (x1_ == x2_ && y1_ == y2_) {
         // A click without a drag draws nothing.
@@ -513,6 +538,8 @@ int32_t FigureTool::OnButton() {
       path_.assign(1, ShapePoint{ToShort(sx), ToShort(sy)});
       ToolEvents.anchorX = sx, ToolEvents.anchorY = sy;
       StartInfo();
+      quickClickArmed_ = polyline;
+      pressTick_ = ::GetTickCount();
       DrawBand();
       bandShown_ = true;
       return 0;
@@ -555,6 +582,13 @@ void FigureTool::OnMouseMove() {
     return;
   }
   if (!active_) return;
+  if (scrolling_) {
+    if (scrollAnchored_ && (ToolEvents.eventCode & 1) && TheToolHost.scrollActiveViewBy) {
+      TheToolHost.scrollActiveViewBy(scrollX_ - ToolEvents.viewX, scrollY_ - ToolEvents.viewY);
+      scrollX_ = ToolEvents.viewX, scrollY_ = ToolEvents.viewY;
+    }
+    return;
+  }
   if (stage_ > 0) {
     HideBand();
     SetStagedAngle(ToolEvents.pictX, ToolEvents.pictY);
@@ -579,6 +613,20 @@ void FigureTool::OnMouseMove() {
   DrawBand();
   bandShown_ = true;
   ShowInfo();
+}
+
+void FigureTool::OnModifierKeys(uint32_t bits) {
+  const bool lines = shape_ != kRectangleTool && shape_ != kEllipseTool;
+  if ((bits & kToolModCtrl) && !scrolling_ && active_ && lines && !editor_) {
+    HideTrackCursor();
+    SetViewCursor(kFigureScrollCursor);
+    scrolling_ = true;
+    scrollAnchored_ = false;
+  } else if (!(bits & kToolModCtrl) && scrolling_) {
+    ShowToolPointer(InputCursor());
+    ShowTrackCursor();
+    scrolling_ = scrollAnchored_ = false;
+  }
 }
 
 int32_t FigureTool::OnKey() {

@@ -38,6 +38,9 @@ class FigureTool : public EdBase {
   int32_t OnButton() override;
   int32_t QueryToolChange(int32_t command) override;
   void OnMouseMove() override;
+  // Ctrl held while a line or curve is being put in: drags scroll the view instead of
+  // adding points.
+  void OnModifierKeys(uint32_t bits) override;
   int32_t OnKey() override;
   void DrawFeedback(const EdRect* rect) override;
   void HideFeedback() override;
@@ -93,6 +96,11 @@ class FigureTool : public EdBase {
   // A figure is drawn through the mask, never by its own area (that mode is for images).
   WithheldWriteModes withheld_{130};
   bool active_ = false;    // an input runs
+  bool scrolling_ = false, scrollAnchored_ = false;
+  int32_t scrollX_ = 0, scrollY_ = 0;  // view point of the last scroll step
+  // A polyline's or curve's first press: released within 700 ms it only starts the input.
+  bool quickClickArmed_ = false;
+  uint32_t pressTick_ = 0;
   bool bandShown_ = false;
   std::vector<ShapePoint> path_;  // the fixed points of the input
   int32_t x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
