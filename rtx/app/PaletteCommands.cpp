@@ -105,11 +105,12 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.popUpColourPalette = PopUpColourPalette;
   TheToolHost.clickColourPaletteCell = ClickPatternShortcut;
   TheToolHost.refreshPaintColorTool = RefreshPaintColorTool;
-  TheToolHost.pushKeyGuidance = [](uint32_t flags, const char* ctrl, const char* shift) {
-    PushKeyGuidance(flags, ctrl, shift);
-  };
+  TheToolHost.pushKeyGuidance = PushKeyGuidance;
   TheToolHost.setStatusGuideId = [](uint32_t id) {
     if (auto* frame = dynamic_cast<QuorFrame*>(::TheApp ? ::TheApp->Frame() : nullptr)) frame->SetStatusGuideId(id);
+  };
+  TheToolHost.setPasteMenuForTile = [](bool on) {
+    if (auto* frame = dynamic_cast<QuorFrame*>(::TheApp ? ::TheApp->Frame() : nullptr)) frame->SetPasteMenuForTile(on);
   };
   TheToolHost.setSameColourReselectable = SetSameColorPickupMode;
   SetSameColourReselectAction(RedoSameColourSelection);

@@ -361,6 +361,31 @@ LRESULT QuorFrame::GrayTopMenuItem(WPARAM position, LPARAM enable) {
   return 0;
 }
 
+void QuorFrame::SetPasteMenuForTile(bool on) {
+  pasteForTile_ = on;
+  ApplyPasteMenuTexts();
+}
+
+void QuorFrame::ApplyPasteMenuTexts() {
+  HMENU menu = HWindow ? ::GetMenu(HWindow) : nullptr;
+  if (!menu) return;
+  const struct {
+    UINT id;
+    const char* normal;
+    const char* tile;
+  } items[] = {
+      {CM_RTX_PASTE, "貼り付け(&P)\tCtrl+V", "タイルに貼り付け(&P)\tCtrl+V"},
+      {CM_RTX_PASTE_PICTURE, "ピクチャー貼り付け(&N）", "タイルにピクチャー貼り付け(&N）"},
+  };
+  for (const auto& item : items) {
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = const_cast<char*>(pasteForTile_ ? item.tile : item.normal);
+    ::SetMenuItemInfoA(menu, item.id, FALSE, &info);
+  }
+}
+
 void QuorFrame::SetStatusGuideId(UINT id) {
   guideId_ = id == 0xFFFF ? 0 : id;
   if (status_) status_->ShowHelpText(guideId_);
@@ -417,6 +442,7 @@ void QuorFrame::RefreshFrameMenus() {
   for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i)
     if (HMENU sub = ::GetSubMenu(menu, i)) GreyEmptyPopups(sub);
   RefreshRepeatFilterMenu();
+  ApplyPasteMenuTexts();
   RebuildFramePluginMenu(HWindow);
   if (MakeIconMenuItems(menu, menuIcons_, GetModule() ? GetModule()->GetHandle() : nullptr))
     ::DrawMenuBar(HWindow);

@@ -56,6 +56,9 @@ class QuorFrame : public TDecoratedMDIFrame {
   // The tools' guidance: the string of the id in the status bar, remembered and shown again
   // when a menu closes (0 or 0xFFFF clears it).
   void SetStatusGuideId(UINT id);
+  // The Edit menu's paste items name the tile while the paint bucket is chosen (they paste
+  // its tile); kept through a rebuild of the menus.
+  void SetPasteMenuForTile(bool on);
   // A menu item's status help while it is highlighted; the guidance again when the menu
   // closes.
   LRESULT EvMenuSelectMessage(WPARAM item, LPARAM menu);
@@ -121,6 +124,8 @@ class QuorFrame : public TDecoratedMDIFrame {
   StatusGadget* part3_ = nullptr;
   int partWidth_ = 124;
   UINT guideId_ = 0;
+  bool pasteForTile_ = false;
+  void ApplyPasteMenuTexts();
   GadgetPager* pager_ = nullptr;
   RFlatToolBar* toolBar_ = nullptr;
   MenuIconSlots menuIcons_;

@@ -221,6 +221,33 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     ASSERT_NE(nullptr, info);
     EXPECT_TRUE(Checked(frame, CM_RTX_INFO_WINDOW));
     driver::Shot::OfScreen().Save("rtx-palettes");
+
+    // While a line is dragged (key 6) the window shows its rows for the side being drawn:
+    // the pointer, the width and height, the length, the direction and the points left,
+    // four rows of 22 pixels more than the pointer's one row of the tool chosen.
+    if (driver::DisplayInputAvailable()) {
+      HWND client = driver::FindChild(frame, "MDIClient");
+      HWND view = rtxjourney::ViewOf(GetWindow(client, GW_CHILD));
+      ASSERT_NE(nullptr, view);
+      driver::Key(view, '6');
+      rtx.WaitIdle();
+      const int idle = WindowRect(info).bottom - WindowRect(info).top;
+      RECT c{};
+      GetClientRect(view, &c);
+      POINT from{c.right / 4, c.bottom / 4}, to{c.right * 3 / 4, c.bottom * 3 / 4};
+      ClientToScreen(view, &from);
+      ClientToScreen(view, &to);
+      driver::DisplayInput("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                           " mousedown 1 mousemove --sync " + std::to_string((from.x + to.x) / 2) + " " +
+                           std::to_string((from.y + to.y) / 2) + " mousemove --sync " + std::to_string(to.x) + " " +
+                           std::to_string(to.y));
+      EXPECT_TRUE(driver::WaitUntil([&] { return WindowRect(info).bottom - WindowRect(info).top == idle + 4 * 22; }))
+          << idle << " " << WindowRect(info).bottom - WindowRect(info).top;
+      rtx.WaitIdle();
+      driver::Shot::OfScreen().Save("rtx-info-line-drag");
+      driver::DisplayInput("mouseup 1");
+      rtx.WaitIdle();
+    }
     driver::ChooseMenu(frame, "VJ");
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(info); }));
     EXPECT_FALSE(Checked(frame, CM_RTX_INFO_WINDOW));

@@ -14,6 +14,7 @@
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/ImagePreview.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/RtxIds.h"
@@ -237,6 +238,7 @@ void InstallViewsInToolHost() {
   TheToolHost.stopToolTimer = [] {
     if (gCurrentView) gCurrentView->StopToolTimer();
   };
+  TheToolHost.drawImageToView = [](const Colorpctldef* image, int32_t x, int32_t y) { DrawImageToView(image, x, y, 0); };
   // Until the program installs its own, a view command goes straight to the current view.
   if (!TheToolHost.postViewCommand) TheToolHost.postViewCommand = [](int32_t c) { PostViewMessage(c, false); };
 }
@@ -891,6 +893,10 @@ LRESULT VDefView::EvKillFocusMessage(WPARAM wp, LPARAM) {
 
 bool VDefView::RunToolCommand(int32_t command) {
   ToolDCScope scope(HWindow);
+  if (command == kRestoreSuspendedToolCommand) {
+    RestoreSuspendedTool();
+    return true;
+  }
   if (command <= CM_RTX_LAST_EDIT) return ExecuteEditCommand(command);
   if (command <= CM_RTX_LAST_TOOL) CreateDrawingTool(command);
   else if (command <= CM_RTX_LAST_WRITE_MODE) RunWriteModeCommand(command);

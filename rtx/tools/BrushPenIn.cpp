@@ -29,7 +29,7 @@ BrushPenIn::BrushPenIn() {
   ownCursor_ = 15;
   LeaveKeepUnderWriteMode();
   if (TheToolHost.pushKeyGuidance) {
-    TheToolHost.pushKeyGuidance(3, kRepeatKeyHint, kAxisKeyHint);
+    TheToolHost.pushKeyGuidance(3, kRepeatKeyHint, kAxisKeyHint, nullptr);
     pushedHints_ = true;
   }
   OnViewActivate();
@@ -39,7 +39,7 @@ BrushPenIn::~BrushPenIn() {
   if (TheToolHost.stopToolTimer) TheToolHost.stopToolTimer();
   tip_.reset();
   FreeStrokeCoverage();
-  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
 void BrushPenIn::MakeTip() {

@@ -13,14 +13,14 @@ DotWrite::DotWrite() {
   ownCursor_ = 30;
   LeaveKeepUnderWriteMode();
   if (TheToolHost.pushKeyGuidance) {
-    TheToolHost.pushKeyGuidance(3, kScrollKeyHint, kAxisKeyHint);
+    TheToolHost.pushKeyGuidance(3, kScrollKeyHint, kAxisKeyHint, nullptr);
     pushedHints_ = true;
   }
 }
 
 DotWrite::~DotWrite() {
   tip_.reset();
-  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
 void DotWrite::OnViewDeactivate() {

@@ -1,6 +1,10 @@
 #include "rtx/tools/EdBase.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "rtx/core/AutoBackup.h"
+#include "rtx/core/base/Angles.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -18,12 +22,62 @@ EdBase* gCurrentTool = nullptr;
 
 }  // namespace
 
-EdBase::EdBase() : toolId(ToolEvents.toolId) {}
+// A new tool shows the pointer's position until it measures something.
+EdBase::EdBase() : toolId(ToolEvents.toolId) { ResetInfoWindow(kInfoPointer); }
+
+InfoMeasurements& CurrentInfoMeasurements() { return *reinterpret_cast<InfoMeasurements*>(ToolEvents.measurement); }
+
+void ResetInfoWindow(uint32_t mode) {
+  InfoMeasurements& m = CurrentInfoMeasurements();
+  std::memset(&m, 0, sizeof m);
+  m.mode = mode;
+  if (TheToolHost.refreshInfoWindow) TheToolHost.refreshInfoWindow(true);
+}
+
+void UpdateInfoMeasurements() {
+  InfoMeasurements& m = CurrentInfoMeasurements();
+  m.dx = std::abs(ToolEvents.pictX - ToolEvents.anchorX);
+  m.dy = std::abs(ToolEvents.pictY - ToolEvents.anchorY);
+  if (m.mode & kInfoDistance) m.distance = HypotInt(m.dx, m.dy);
+  if (m.mode & kInfoAngle)
+    m.angle = NormalizeAngle100(36000 - LineAngle100(ToolEvents.anchorX, ToolEvents.anchorY, ToolEvents.pictX,
+                                                     ToolEvents.pictY));
+  InvalidateInfoValues();
+}
+
+void InvalidateInfoValues() {
+  if (TheToolHost.refreshInfoWindow) TheToolHost.refreshInfoWindow(false);
+}
 
 // A tool's guidance ends with it.
 EdBase::~EdBase() {
   UnlockAutoBackup();
   SetStatusGuideId(0);
+}
+
+const char kSameStartKeyHint[] = "同始点";
+const char kSquareKeyHint[] = "正方形";
+const char kCircleKeyHint[] = "円";
+const char kOppositeKeyHint[] = "反対側";
+const char kTurnKeyHint[] = "回転";
+const char kSpaceMovesKeyHint[] = "ｽﾍﾟｰｽ:移動";
+const char kSnugKeyHint[] = "密着";
+
+void KeyHintPushes::Push(uint32_t flags, const char* ctrl, const char* shift, const char* third) {
+  if (!TheToolHost.pushKeyGuidance || !flags) return;
+  TheToolHost.pushKeyGuidance(flags, ctrl, shift, third);
+  ++depth_;
+}
+
+void KeyHintPushes::Pop() {
+  if (depth_ == 0 || !TheToolHost.pushKeyGuidance) return;
+  TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
+  --depth_;
+}
+
+void KeyHintPushes::PopAll() {
+  while (depth_ > 0 && TheToolHost.pushKeyGuidance) Pop();
+  depth_ = 0;
 }
 
 void SetStatusGuideId(uint32_t id) {

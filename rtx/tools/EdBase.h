@@ -59,6 +59,38 @@ struct ToolEventBlock {
 };
 extern ToolEventBlock ToolEvents;
 
+// The measurement block as the tools fill it for the information window "座標情報": the
+// mode word picks its rows.
+enum : uint32_t {
+  kInfoPointer = 0x80,      // the pointer's x and y
+  kInfoOffset = 0x1,        // dx and dy
+  kInfoDistance = 0x4,
+  kInfoAngle = 0x10,
+  kInfoPercentPair = 0x20,
+  kInfoPercent = 0x100,
+  kInfoColour = 0x400,      // a colour in RGB and the chosen colour model (replaces the rest)
+  kInfoSizeNumber = 0x800,  // size as a plain number
+  kInfoSize = 0x1000,       // size as width and height
+};
+struct InfoMeasurements {
+  int32_t dx, dy;
+  int32_t distance;  // in colour mode the colour 0xRRGGBB
+  int32_t angle;     // hundredths of a degree, 0-35999
+  int32_t percent;
+  int32_t reserved;
+  uint32_t mode;
+  int32_t size;      // width << 16 | height, or a plain number
+};
+static_assert(sizeof(InfoMeasurements) == sizeof ToolEvents.measurement, "the first 32 bytes of the block");
+InfoMeasurements& CurrentInfoMeasurements();
+// A new mode with the measurements zeroed; the window takes the rows of the mode.
+void ResetInfoWindow(uint32_t mode);
+// dx and dy from the anchor to the pointer, the distance and the angle (as the mode asks
+// for them); the values are shown again.
+void UpdateInfoMeasurements();
+// The values are shown again.
+void InvalidateInfoValues();
+
 // Tool flags shared by the framework and the tools.
 enum : uint32_t {
   kToolFeedbackDrawn = 0x80000000u,
@@ -198,6 +230,8 @@ void SuspendToolInto(EdBase* previous, ToolSuspension& record, int32_t cursorCod
 bool ResumeSuspendedOnCommand(ToolSuspension& record, int32_t command);
 // A temporary tool holding a replaced tool gives it back; the palette marks the tool.
 void RestoreSuspendedTool();
+// The view command that does it (Esc over a temporary tool posts it).
+enum : int32_t { kRestoreSuspendedToolCommand = 216 };
 // Ends the zoom rectangle or the hand scroll (tool ids 33 and 10).
 void EndTemporaryTool();
 // The tool a temporary tool replaced works on a pending floating selection.
@@ -238,12 +272,16 @@ struct ToolHost {
   void (*advanceFloatOutline)();
   // The painting tools: redraw a changed picture rectangle (re-compositing the layers) on
   // the current view, scroll the active view by a pixel offset, the current view's tool
-  // timer, and the key hints of the status bar (flags as PushKeyGuidance; 0 pops).
+  // timer, and the key hints of the status bar (flags as PushKeyGuidance: 0x1 the Ctrl
+  // text, 0x2 the Shift text, 0x4 the third; 0 pops).
   void (*repaintPictRect)(const EdRect* rect);
   void (*scrollActiveViewBy)(int32_t dx, int32_t dy);
   bool (*startToolTimer)(void (*callback)(), uint32_t period);
   void (*stopToolTimer)();
-  void (*pushKeyGuidance)(uint32_t flags, const char* ctrlHint, const char* shiftHint);
+  void (*pushKeyGuidance)(uint32_t flags, const char* ctrlHint, const char* shiftHint, const char* third);
+  // The information window, while it is open: its rows after a new mode (layout true), or
+  // its values again.
+  void (*refreshInfoWindow)(bool layout);
   // The status bar's guidance: the string of the id, remembered by the frame and shown again
   // when a menu closes; 0 clears it.
   void (*setStatusGuideId)(uint32_t id);
@@ -280,10 +318,42 @@ struct ToolHost {
   int (*shadowDialog)(int kind);
   // The colours along a graded shadow (black to white when there is none).
   const GradationDef* (*shadowGradation)();
+  // An image drawn over the current picture into the current view where it would be
+  // stamped at (x, y), the picture unchanged.
+  void (*drawImageToView)(const Colorpctldef* image, int32_t x, int32_t y);
+  // The Edit menu's paste items name the paint bucket's tile (on) or not.
+  void (*setPasteMenuForTile)(bool on);
   // Whether the same-colour settings' "再選択" has a selection to run again.
   void (*setSameColourReselectable)(bool on);
 };
 extern ToolHost TheToolHost;
+
+// The key hints a tool pushes on the status bar's stack: Pop takes back the last one it
+// pushed, the rest go with the holder. Nothing is pushed while no status bar is there.
+class KeyHintPushes {
+ public:
+  KeyHintPushes() = default;
+  KeyHintPushes(const KeyHintPushes&) = delete;
+  KeyHintPushes& operator=(const KeyHintPushes&) = delete;
+  ~KeyHintPushes() { PopAll(); }
+  // flags: 0x1 ctrl, 0x2 shift, 0x4 third are given.
+  void Push(uint32_t flags, const char* ctrl, const char* shift = nullptr, const char* third = nullptr);
+  void Pop();
+  void PopAll();
+  int Depth() const { return depth_; }
+
+ private:
+  int depth_ = 0;
+};
+
+// What the held keys do, as the key hints say it.
+extern const char kSameStartKeyHint[];    // Ctrl: the figure starts at the last click
+extern const char kSquareKeyHint[];       // Shift: a square
+extern const char kCircleKeyHint[];       // Shift: a circle
+extern const char kOppositeKeyHint[];     // Ctrl: the other half or quarter
+extern const char kTurnKeyHint[];         // Ctrl: the figure turns
+extern const char kSpaceMovesKeyHint[];   // Space: the whole figure moves
+extern const char kSnugKeyHint[];         // Ctrl: the lasso fits snugly
 
 // The keyboard shortcuts of the default key handling: the first entry with the typed
 // character (upper case) runs when its group shares a bit with the tool's mask; in the

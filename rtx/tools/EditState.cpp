@@ -19,6 +19,10 @@ void SetPickedSelection(bool on) {
   else EditStateFlags &= ~kEditSelectionPicked;
 }
 
+void RefreshPictureCommands() {
+  if (gCurrentPicture) SetCopyCutAvailable(0);
+}
+
 uint32_t WriteModeAvailability = 0x0F00;
 
 namespace {
@@ -80,3 +84,15 @@ void SelectWriteModeCommand(int32_t id) {
 }
 
 void SetWriteModeButtonsRefresher(void (*refresh)()) { gRefreshWriteModeButtons = refresh; }
+
+WithheldWriteModes::WithheldWriteModes(std::initializer_list<int32_t> modes) {
+  for (int32_t id : modes)
+    if (IsWriteModeId(id) && (WriteModeAvailability & WriteModeBit(id))) withheld_ |= WriteModeBit(id);
+  WriteModeAvailability &= ~withheld_;
+  if (gRefreshWriteModeButtons) gRefreshWriteModeButtons();
+}
+
+WithheldWriteModes::~WithheldWriteModes() {
+  WriteModeAvailability |= withheld_;
+  if (gRefreshWriteModeButtons) gRefreshWriteModeButtons();
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 enum : uint32_t {
   kEditCopyPossible = 0x04,
@@ -16,6 +17,8 @@ uint32_t GetEditStateFlags();
 void SetEditStateFlags(uint32_t flags);
 // Copy and cut (bits 0x0C) become mask & 0x0C; answers them.
 uint32_t SetCopyCutAvailable(uint32_t mask);
+// A drawing tool made over a picture leaves nothing to copy or cut.
+void RefreshPictureCommands();
 void SetPickedSelection(bool on);
 
 // The write modes 130-133 (drawing through the mask, only on other colours, only on the
@@ -40,3 +43,16 @@ int32_t WriteModeOfCharacter(char key);
 void SelectWriteModeCommand(int32_t id);
 // The write-mode bar's refresh, set by the bar's owner (none: nothing to refresh).
 void SetWriteModeButtonsRefresher(void (*refresh)());
+
+// The write modes a tool has no use for: unavailable (greyed on the menu and the bar) while
+// the holder lives; those that were available are so again when it goes.
+class WithheldWriteModes {
+ public:
+  explicit WithheldWriteModes(std::initializer_list<int32_t> modes);
+  ~WithheldWriteModes();
+  WithheldWriteModes(const WithheldWriteModes&) = delete;
+  WithheldWriteModes& operator=(const WithheldWriteModes&) = delete;
+
+ private:
+  uint32_t withheld_ = 0;
+};

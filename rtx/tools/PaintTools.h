@@ -66,6 +66,7 @@ class DotWrite : public PenDrawOp {
   int32_t rightButton_ = 0;
   std::unique_ptr<PenHeadBase> tip_;
   bool pushedHints_ = false;
+  WithheldWriteModes withheld_{130};  // a dot has no figure area
 };
 
 class BrushPenIn : public PenDrawOp {

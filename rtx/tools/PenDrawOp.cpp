@@ -70,6 +70,7 @@ void PlaneToDocumentOffset(int32_t* dx, int32_t* dy) {
 PenDrawOp::PenDrawOp() {
   idleShortcutMask = 31;
   activeShortcutMask = 26;
+  RefreshPictureCommands();
 }
 
 PenDrawOp::~PenDrawOp() { CloseTablet(); }
@@ -333,6 +334,12 @@ bool ProtectedTransparencyEdit(const vdatadef* p) {
 
 void LeaveKeepUnderWriteMode() {
   if (WriteModeKey.Get() != '2') return;
+  WriteModeKey.Set('7');
+  RunWriteModeCommand(CM_RTX_WRITE_NORMAL);
+}
+
+void UseMaskWriteMode() {
+  if (WriteModeKey.Get() == '7') return;
   WriteModeKey.Set('7');
   RunWriteModeCommand(CM_RTX_WRITE_NORMAL);
 }

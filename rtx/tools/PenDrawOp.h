@@ -11,6 +11,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/LayerPlanes.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/EditState.h"
 
 // Pen flags of PenDrawOp.
 enum : uint32_t {
@@ -147,6 +148,8 @@ bool ProtectedTransparencyEdit(const vdatadef* p);
 void AddBasicColourToLastUsed();
 // The painting tools do not paint in write mode '2' (130): it becomes '7' (131).
 void LeaveKeepUnderWriteMode();
+// The retouching tips paint in write mode '7' (131) alone: any other becomes it.
+void UseMaskWriteMode();
 // The normalised rectangle of a segment grown by a w x h tip: w / 2 and h / 2 to the left
 // and top, w - w / 2 and h - h / 2 to the right and bottom.
 EdRect SegmentBox(const EdRect& segment, int32_t w, int32_t h);

@@ -20,7 +20,7 @@ PenWrite::PenWrite(int32_t mode) : returnId_(ToolReturnId()), mode_(mode) {
   ownCursor_ = mode == kPenWriteEraser ? 31 : 0;
   LeaveKeepUnderWriteMode();
   if (TheToolHost.pushKeyGuidance) {
-    TheToolHost.pushKeyGuidance(3, kScrollKeyHint, kAxisKeyHint);
+    TheToolHost.pushKeyGuidance(3, kScrollKeyHint, kAxisKeyHint, nullptr);
     pushedHints_ = true;
   }
   OnViewActivate();
@@ -29,7 +29,7 @@ PenWrite::PenWrite(int32_t mode) : returnId_(ToolReturnId()), mode_(mode) {
 PenWrite::~PenWrite() {
   tip_.reset();
   FreeStrokeCoverage();
-  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
 void PenWrite::MakeTip() {

@@ -56,10 +56,9 @@ PolygonEditTool::PolygonEditTool(const std::vector<ShapePoint>& polygon) : edito
   if (!editor_.Loaded()) return;
   outline_ = CurrentAutoOutline();
   if (outline_) editor_.SetAnchors(outline_->Anchors());
-  if (TheToolHost.pushKeyGuidance) {
-    TheToolHost.pushKeyGuidance(3, outline_ ? kJoinStraightKeyHint : kDeletePointKeyHint, kAxisKeyHint);
-    pushedHints_ = true;
-  }
+  // A traced outline's anchors move alone: Space moves nothing there.
+  if (outline_) hints_.Push(3, kJoinStraightKeyHint, kAxisKeyHint);
+  else hints_.Push(7, kDeletePointKeyHint, kAxisKeyHint, kSpaceMovesKeyHint);
   flags |= kToolInputActive | kToolPendingInput;
   editor_.Show();
 }
@@ -68,7 +67,6 @@ PolygonEditTool::~PolygonEditTool() {
   editor_.Hide();
   // The traced outline lives as long as its editor (a newer trace is not this one's).
   if (outline_ && CurrentAutoOutline() == outline_) EndAutoOutline();
-  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
 }
 
 void PolygonEditTool::FinishAnchorDrag(bool straight) {
@@ -190,6 +188,9 @@ bool OpenSelectionPolygonEditor(bool automatic) {
   const std::vector<ShapePoint> polygon = LastShapePoints();
   if (polygon.size() < 3 || !SelectionPossible()) return false;
   if (!automatic) EndAutoOutline();
+  // The tool in force goes first, so that its key hints and guidance end before the
+  // editor's begin.
+  DestroyCurrentTool();
   ToolEvents.toolId = kPolygonSelectTool;
   ToolEvents.selectionMode = (uint8_t)(kPolygonSelectTool - kRectSelectTool);
   auto* tool = new PolygonEditTool(polygon);

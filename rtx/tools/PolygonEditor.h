@@ -52,7 +52,7 @@ class PolygonEditTool : public EdBase {
   void FinishAnchorDrag(bool straight);
   PointEditor editor_;
   AutoOutline* outline_ = nullptr;  // while the automatic mode runs; ends with the editor
-  bool pushedHints_ = false;
+  KeyHintPushes hints_;
 };
 
 // Command 41: the current picture's last polygon selection becomes the last figure and the

@@ -79,6 +79,11 @@ std::vector<ShapePoint> ScalePresetShape(const PresetShape& shape, int32_t x1, i
 PresetShapeTool::PresetShapeTool() {
   toolId = kPresetShapeTool;
   shapes_ = LoadPresetShapes();
+  hints_.Push(1, kSameStartKeyHint);
+  // The filling pointer when the shapes are drawn as fills.
+  const int32_t cursor = ShapeMode.Get() == 2 ? 6 : 134;
+  SetViewCursor(cursor);
+  SetToolCursor(cursor);
 }
 
 std::vector<ShapePoint> PresetShapeTool::Outline() const {
@@ -116,6 +121,7 @@ int32_t PresetShapeTool::OnButton() {
     shown_ = false;
     active_ = false;
     flags &= ~kToolInputActive;
+    hints_.Pop();
     const std::vector<ShapePoint> points = Outline();
     if (points.empty()) return 0;
     StoreLastShape(kLinesToolId, (int32_t)points.size(), points.data());
@@ -138,8 +144,12 @@ int32_t PresetShapeTool::OnButton() {
     if (active_ || !gCurrentPicture) return 0;
     active_ = true;
     flags |= kToolInputActive;
-    ax_ = x_ = ToolEvents.pictX;
-    ay_ = y_ = ToolEvents.pictY;
+    hints_.Push(2, nullptr, kSquareKeyHint);
+    ax_ = ToolEvents.pictX, ay_ = ToolEvents.pictY;
+    ConnectToLastClick(&ax_, &ay_);
+    x_ = ax_, y_ = ay_;
+    ToolEvents.anchorX = ax_, ToolEvents.anchorY = ay_;
+    ResetInfoWindow(kInfoPointer | kInfoOffset);
     return 0;
   }
   if ((code & 2) && active_) {
@@ -163,6 +173,7 @@ void PresetShapeTool::OnMouseMove() {
   x_ = x, y_ = y;
   Invert();
   shown_ = true;
+  UpdateInfoMeasurements();
 }
 
 void PresetShapeTool::DrawFeedback(const EdRect*) {
@@ -176,6 +187,7 @@ int32_t PresetShapeTool::QueryToolChange(int32_t) {
 
 void PresetShapeTool::Cancel() {
   if (shown_) Invert();
+  if (active_) hints_.Pop();
   shown_ = false;
   active_ = false;
   flags &= ~kToolInputActive;

@@ -45,6 +45,8 @@ class PresetShapeTool : public EdBase {
   std::vector<ShapePoint> Outline() const;
   void Invert();
   std::vector<PresetShape> shapes_;
+  // Ctrl's hint while the tool lives, Shift's while a box is dragged.
+  KeyHintPushes hints_;
   bool active_ = false, shown_ = false;
   int32_t ax_ = 0, ay_ = 0, x_ = 0, y_ = 0;
 };

@@ -66,9 +66,9 @@ TouchPen::TouchPen(int32_t mode) : mode_(mode) {
   penFlags_ = kPenDrawCtrlScrolls | kPenDrawUsesTablet | kPenDrawPaintsLayer;
   shiftLockEnabled_ = 1;
   ownCursor_ = TouchCursor(mode);
-  LeaveKeepUnderWriteMode();
+  UseMaskWriteMode();
   if (TheToolHost.pushKeyGuidance) {
-    TheToolHost.pushKeyGuidance(3, kScrollKeyHint, kAxisKeyHint);
+    TheToolHost.pushKeyGuidance(3, kScrollKeyHint, kAxisKeyHint, nullptr);
     pushedHints_ = true;
   }
   OnViewActivate();
@@ -77,7 +77,7 @@ TouchPen::TouchPen(int32_t mode) : mode_(mode) {
 TouchPen::~TouchPen() {
   tip_.reset();
   FreeStrokeCoverage();
-  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
 void TouchPen::OnViewActivate() {
@@ -176,7 +176,7 @@ Duplicator::Duplicator() {
   ownCursor_ = 128;
   LeaveKeepUnderWriteMode();
   if (TheToolHost.pushKeyGuidance) {
-    TheToolHost.pushKeyGuidance(3, kReferenceKeyHint, kShownPictureKeyHint);
+    TheToolHost.pushKeyGuidance(3, kReferenceKeyHint, kShownPictureKeyHint, nullptr);
     pushedHints_ = true;
   }
   ShowGuide(kGuideQuickCopyReference);
@@ -186,7 +186,7 @@ Duplicator::Duplicator() {
 Duplicator::~Duplicator() {
   tip_.reset();
   FreeStrokeCoverage();
-  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
 void Duplicator::OnViewActivate() {

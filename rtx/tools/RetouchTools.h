@@ -43,6 +43,9 @@ class TouchPen : public PenDrawOp {
   int32_t mode_;
   std::unique_ptr<PenHeadBase> tip_;
   bool pushedHints_ = false;
+  // Lightening, darkening, blurring and smudging keep to the mask: no figure-area or
+  // background-colour mode while the tool lives.
+  WithheldWriteModes withheld_{130, 132, 133};
 };
 
 class Duplicator : public PenDrawOp {
@@ -75,6 +78,7 @@ class Duplicator : public PenDrawOp {
   int32_t markX_ = 0, markY_ = 0;
   std::unique_ptr<PenHeadBase> tip_;
   bool pushedHints_ = false;
+  WithheldWriteModes withheld_{130};  // the figure-area mode has no figure to keep to
 };
 
 // The factory's maker of these tools ('N' makes the darkening variant when the darken choice

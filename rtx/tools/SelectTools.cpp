@@ -40,6 +40,9 @@ namespace {
 // The mask commands that merge the selection into the mask.
 constexpr int32_t kMaskAddSelection = 170, kMaskRemoveSelection = 171, kMaskOutsideSelection = 181;
 constexpr uint32_t kOutlinePeriod = 500;
+// The most points a polygon takes, and what the information window shows while it is drawn.
+constexpr int32_t kPolygonPointLimit = 1000;
+constexpr uint32_t kPolygonInfoMode = kInfoPointer | kInfoOffset | kInfoDistance | kInfoAngle | kInfoSizeNumber;
 
 // The selection of the current picture, and while it is lifted what it floats over.
 struct SelectionState {
@@ -1086,6 +1089,21 @@ SelectTool::SelectTool(int32_t id) {
   if (SelectionExists()) StartOutline();
   const uint32_t guides[] = {kGuideBoxSelect, kGuideFreeSelect, kGuidePolygonSelect, kGuideSameColourSelect};
   if (id >= kRectSelectTool && id <= kSameColourSelectTool) ShowGuide(guides[id - kRectSelectTool]);
+  if (id == kFreeSelectTool) hints_.Push(1, kSnugKeyHint);
+  else if (id == kRectSelectTool || id == kPolygonSelectTool) hints_.Push(1, kSameStartKeyHint);
+}
+
+POINT SelectTool::ShiftLocked(POINT at) const {
+  if (regionMode_ != kRegionNew || !(ToolEvents.modifiers & kToolModShift)) return at;
+  if (toolId == kRectSelectTool) {
+    const LONG side = std::max(std::abs(at.x - anchor_.x), std::abs(at.y - anchor_.y));
+    return POINT{anchor_.x + (at.x < anchor_.x ? -side : side), anchor_.y + (at.y < anchor_.y ? -side : side)};
+  }
+  if (toolId == kPolygonSelectTool && !path_.empty()) {
+    const POINT from = path_.back();
+    return std::abs(at.x - from.x) < std::abs(at.y - from.y) ? POINT{from.x, at.y} : POINT{at.x, from.y};
+  }
+  return at;
 }
 
 SelectTool::~SelectTool() {
@@ -1118,15 +1136,43 @@ void SelectTool::DrawRubberBand() {
 
 int32_t SelectTool::OnButton() {
   const int32_t code = ToolEvents.eventCode;
-  const POINT at = {ToolEvents.pictX, ToolEvents.pictY};
+  const POINT at = drag_ == kOutlining ? ShiftLocked(POINT{ToolEvents.pictX, ToolEvents.pictY})
+                                       : POINT{ToolEvents.pictX, ToolEvents.pictY};
   if (toolId == kPolygonSelectTool && drag_ == kOutlining) {
+    if (scrolling_) {
+      // Ctrl held: a drag scrolls the view and adds no corner.
+      if (code & 1) {
+        scrollX_ = ToolEvents.viewX, scrollY_ = ToolEvents.viewY;
+        scrollAnchored_ = true;
+      } else if (code & 8) {
+        scrollAnchored_ = false;
+      }
+      return 0;
+    }
     if (code == kToolLeftDoubleClick) {
       FinishPolygon();
       return 1;
     }
+    if (code == kToolRightDown) {
+      // A right click takes the last corner back; with none left the polygon is given up.
+      if (bandDrawn_) DrawRubberBand();
+      bandDrawn_ = false;
+      if (path_.size() > 1) {
+        path_.pop_back();
+        StoreLastClick(path_.back().x, path_.back().y);
+        DrawRubberBand();
+        bandDrawn_ = true;
+        return 0;
+      }
+      EndInput();
+      return -1;
+    }
     if (code == kToolLeftDown) {
       if (bandDrawn_) DrawRubberBand();
-      if (path_.back().x != at.x || path_.back().y != at.y) path_.push_back(at);
+      if (path_.back().x != at.x || path_.back().y != at.y) {
+        path_.push_back(at);
+        StoreLastClick(at.x, at.y);
+      }
       last_ = at;
       DrawRubberBand();
       bandDrawn_ = true;
@@ -1162,6 +1208,14 @@ int32_t SelectTool::OnButton() {
     }
     // A press outside a lifted selection puts it down first.
     if (SelectionLifted()) CommitSelection();
+    // A rectangle or a polygon started with Ctrl starts where the last figure was clicked.
+    POINT start = at;
+    if (toolId == kRectSelectTool || toolId == kPolygonSelectTool) {
+      int32_t sx = at.x, sy = at.y;
+      ConnectToLastClick(&sx, &sy);
+      start = POINT{sx, sy};
+      anchor_ = last_ = start;
+    }
     if (toolId == kSameColourSelectTool) {
       if (!SelectSameColourAt(at.x, at.y, regionMode_) && regionMode_ == kRegionNew) CommitSelection();
       flags &= ~kToolInputActive;
@@ -1171,15 +1225,29 @@ int32_t SelectTool::OnButton() {
       // The first click starts the polygon; later clicks add points, a double-click closes.
       if (drag_ == kNoDrag) {
         drag_ = kOutlining;
-        path_.assign(1, at);
-        last_ = at;
+        // Ctrl scrolls; Shift keeps a new polygon's sides level or upright.
+        hints_.Push(regionMode_ == kRegionNew ? 3 : 1, kScrollKeyHint, kAxisKeyHint);
+        inputHints_ = true;
+        ResetInfoWindow(kPolygonInfoMode);
+        ShowOutlineInfo(start);
+        path_.assign(1, start);
+        last_ = start;
         bandDrawn_ = true;
         DrawRubberBand();
       }
       return 1;
     }
     drag_ = kOutlining;
-    path_.assign(1, at);
+    // Shift makes a new rectangle square.
+    if (toolId == kRectSelectTool && regionMode_ == kRegionNew) {
+      hints_.Push(2, nullptr, kSquareKeyHint);
+      inputHints_ = true;
+    }
+    if (toolId == kRectSelectTool) {
+      ToolEvents.anchorX = start.x, ToolEvents.anchorY = start.y;
+      ResetInfoWindow(kInfoPointer | kInfoOffset);
+    }
+    path_.assign(1, start);
     pathSteps_ = 0;
     bandDrawn_ = true;
     DrawRubberBand();
@@ -1252,20 +1320,41 @@ void SelectTool::FinishPolygon() {
   EndInput();
 }
 
+void SelectTool::OnModifierKeys(uint32_t bits) {
+  if ((bits & kToolModCtrl) && !scrolling_ && toolId == kPolygonSelectTool && drag_ == kOutlining) {
+    scrolling_ = true;
+    scrollAnchored_ = false;
+  } else if (!(bits & kToolModCtrl) && scrolling_) {
+    scrolling_ = scrollAnchored_ = false;
+  }
+}
+
 void SelectTool::EndInput() {
+  scrolling_ = scrollAnchored_ = false;
+  if (inputHints_) hints_.Pop();
+  inputHints_ = false;
   drag_ = kNoDrag;
   path_.clear();
   flags &= ~kToolInputActive;
 }
 
 void SelectTool::OnMouseMove() {
-  const POINT at = {ToolEvents.pictX, ToolEvents.pictY};
+  const POINT at = drag_ == kOutlining && toolId != kFreeSelectTool ? ShiftLocked(POINT{ToolEvents.pictX, ToolEvents.pictY})
+                                                                    : POINT{ToolEvents.pictX, ToolEvents.pictY};
   if (toolId == kPolygonSelectTool && drag_ == kOutlining) {
+    if (scrolling_) {
+      if (scrollAnchored_ && (ToolEvents.eventCode & 1) && TheToolHost.scrollActiveViewBy) {
+        TheToolHost.scrollActiveViewBy(scrollX_ - ToolEvents.viewX, scrollY_ - ToolEvents.viewY);
+        scrollX_ = ToolEvents.viewX, scrollY_ = ToolEvents.viewY;
+      }
+      return;
+    }
     if (at.x == last_.x && at.y == last_.y) return;
     if (bandDrawn_) DrawRubberBand();
     last_ = at;
     DrawRubberBand();
     bandDrawn_ = true;
+    ShowOutlineInfo(at);
     return;
   }
   if (!(ToolEvents.eventCode & 1) || drag_ == kNoDrag) return;
@@ -1306,6 +1395,18 @@ void SelectTool::OnMouseMove() {
   last_ = at;
   DrawRubberBand();
   bandDrawn_ = true;
+  if (toolId == kRectSelectTool) UpdateInfoMeasurements();
+}
+
+// The polygon's last side as the lines tool shows it: its width and height counted in
+// pixels, its length and direction, and the points it may still take.
+void SelectTool::ShowOutlineInfo(POINT at) {
+  const POINT from = path_.empty() ? at : path_.back();
+  ToolEvents.anchorX = from.x, ToolEvents.anchorY = from.y;
+  UpdateInfoMeasurements();
+  InfoMeasurements& m = CurrentInfoMeasurements();
+  ++m.dx, ++m.dy;
+  m.size = kPolygonPointLimit - (int32_t)path_.size();
 }
 
 int32_t SelectTool::OnKey() {
@@ -1327,14 +1428,6 @@ int32_t SelectTool::OnKey() {
       case VK_RETURN:
         if (toolId == kPolygonSelectTool && drag_ == kOutlining) FinishPolygon();
         else CommitSelection();
-        return 0;
-      case VK_BACK:
-        if (toolId == kPolygonSelectTool && drag_ == kOutlining && path_.size() > 1) {
-          if (bandDrawn_) DrawRubberBand();
-          path_.pop_back();
-          DrawRubberBand();
-          bandDrawn_ = true;
-        }
         return 0;
       case VK_ESCAPE:
         Cancel();
@@ -1644,6 +1737,8 @@ void SetFloatWriteMode(char mode) {
 bool RunSelectionCommand(int32_t command) {
   auto ensureTool = [] {
     if (!dynamic_cast<SelectTool*>(CurrentTool())) {
+      // The tool in force goes first: its key hints and guidance end before the new tool's.
+      DestroyCurrentTool();
       ToolEvents.toolId = kRectSelectTool;
       ToolEvents.selectionMode = 0;
       SetCurrentTool(MakeSelectTool(kRectSelectTool));

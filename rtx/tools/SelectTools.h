@@ -222,6 +222,8 @@ class SelectTool : public EdBase {
   int32_t OnButton() override;
   void OnMouseMove() override;
   int32_t OnKey() override;
+  // Ctrl held while a polygon is being put in: drags scroll the view instead of adding corners.
+  void OnModifierKeys(uint32_t bits) override;
   int32_t QueryToolChange(int32_t command) override;
   void DrawFeedback(const EdRect* rect) override;
   void Commit() override;
@@ -239,6 +241,14 @@ class SelectTool : public EdBase {
   void DrawRubberBand();
   void EndInput();
   void FinishPolygon();
+  // A new rectangle or polygon with Shift held: the rectangle square, the polygon's side
+  // level or upright.
+  POINT ShiftLocked(POINT at) const;
+  void ShowOutlineInfo(POINT at);
+  KeyHintPushes hints_;
+  bool inputHints_ = false;
+  bool scrolling_ = false, scrollAnchored_ = false;
+  int32_t scrollX_ = 0, scrollY_ = 0;  // view point of the last scroll step
   enum Drag { kNoDrag, kOutlining, kMoving, kTransforming };
   Drag drag_ = kNoDrag;
   int32_t regionMode_ = kRegionNew;

@@ -544,6 +544,69 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
 
 // The bucket fills with the fill palette's gradation, its ramp running over the area filled;
 // with "すき間ﾁｪｯｸ" a one-pixel gap in a wall holds the fill on the clicked side.
+// "はみ出し" 3: the fill reaches three pixels beyond the area of one colour on every side,
+// with square corners; off, it keeps to the area.
+TEST_F(SelectTools, TheBucketsOverflowGrowsTheAreaWithSquareCorners) {
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, 255, p->pixelBytes);
+  for (int32_t y = 10; y <= 19; ++y) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * 20, 0, 3 * 10);
+  const uint32_t paint = 0x0000FF;
+  std::memcpy(p->drawColours + 8, &paint, 4);
+  FillOpacity.Set(0x80);
+  FillToolOpacity.Set(0x80);
+  EdgeSmoothing.Set(0x08 | 3);
+  Choose(kPaintBucketTool);
+  Drag({{25, 15}});
+  struct Case {
+    int32_t x, y;
+    bool filled;
+  } cases[] = {
+      {25, 15, true}, {17, 7, true},  {32, 22, true},  {17, 22, true}, {32, 7, true},  // the corners
+      {16, 15, false}, {33, 15, false}, {25, 6, false}, {25, 23, false}, {16, 6, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.filled ? 0x0000FFu : 0xFFFFFFu, Pixel(c.x, c.y)) << c.x << "," << c.y;
+  Choose(1);
+  EdgeSmoothing.Set(3);  // the radius kept, the overflow off
+  Drag({{25, 15}});
+  EXPECT_EQ(0x0000FFu, Pixel(20, 10));
+  EXPECT_EQ(0xFFFFFFu, Pixel(19, 10));
+}
+
+// While the bucket is chosen the Edit menu's paste items name its tile, and its right
+// button asks for the bucket's menu: paste as the tile, call up a part. Another tool puts
+// the items' names back.
+TEST_F(SelectTools, TheBucketsMenusOfferTheTile) {
+  HWND frame = app.GetMainWindow()->HWindow;
+  const int mode = MenuMode();
+  app.SetMenuMode(2);  // the full menu, which has "ピクチャー貼り付け"
+  Choose(74);
+  const auto text = [&](HMENU menu, UINT id) {
+    char t[80] = {};
+    GetMenuStringA(menu, id, t, sizeof t, MF_BYCOMMAND);
+    return std::string(t);
+  };
+  Choose(kPaintBucketTool);
+  EXPECT_EQ("タイルに貼り付け(&P)\tCtrl+V", text(GetMenu(frame), CM_RTX_PASTE));
+  EXPECT_EQ("タイルにピクチャー貼り付け(&N）", text(GetMenu(frame), CM_RTX_PASTE_PICTURE));
+  ASSERT_TRUE(CurrentTool()->WantsContextMenu());
+  MenuIconSlots icons;
+  HMENU menu = LoadToolContextMenu(GetModuleHandleA(nullptr), CurrentTool()->GetContextMenuIndex(), icons);
+  ASSERT_NE(nullptr, menu);
+  EXPECT_EQ("タイルに貼り付け(&P)\tCtrl+V", text(menu, CM_RTX_PASTE));
+  EXPECT_EQ("部品呼出(&C)...", text(menu, 5));
+  DestroyMenu(menu);
+  Choose(74);
+  EXPECT_EQ("貼り付け(&P)\tCtrl+V", text(GetMenu(frame), CM_RTX_PASTE));
+  EXPECT_EQ("ピクチャー貼り付け(&N）", text(GetMenu(frame), CM_RTX_PASTE_PICTURE));
+  // A menu made anew while the bucket is chosen names the tile too.
+  Choose(kPaintBucketTool);
+  app.SetMenuMode(mode);
+  app.SetMenuMode(2);
+  EXPECT_EQ("タイルに貼り付け(&P)\tCtrl+V", text(GetMenu(frame), CM_RTX_PASTE));
+  Choose(74);
+  app.SetMenuMode(mode);
+}
+
 TEST_F(SelectTools, TheBucketFillsAGradationAndHoldsAtAGap) {
   vdatadef* p = document->Picture();
   std::memset(p->pixels, 255, p->pixelBytes);
@@ -583,6 +646,7 @@ namespace {
 
 // The polygon: clicks add points, a double-click or Enter closes it; the same-colour tool
 // takes the clicked colour's area.
+int32_t gPolygonScrolled = 0;
 TEST_F(SelectTools, PolygonAndSameColourSelections) {
   Choose(kPolygonSelectTool);
   ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
@@ -601,12 +665,13 @@ TEST_F(SelectTools, PolygonAndSameColourSelections) {
   PumpMessages();
   ASSERT_TRUE(SelectionExists());
   EXPECT_EQ(21 * 21, SelectedCount());
-  // Enter closes a triangle; Backspace took its stray point back.
+  // Enter closes a triangle; a right click took its stray point back.
   click(40, 5);
   click(40, 5);  // a click on the same spot adds nothing
   click(50, 5);
   click(55, 30);
-  Char(VK_BACK);
+  SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(55, 30));
+  SendMessageA(view->HWindow, WM_RBUTTONUP, 0, At(55, 30));
   click(50, 15);
   Char(VK_RETURN);
   ASSERT_TRUE(SelectionExists());
@@ -615,6 +680,29 @@ TEST_F(SelectTools, PolygonAndSameColourSelections) {
   EXPECT_EQ(15, CurrentSelection().rect.bottom);
   EXPECT_FALSE(CurrentSelection().Contains(42, 14));
   EXPECT_TRUE(CurrentSelection().Contains(49, 6));
+  // With Ctrl held a drag scrolls the view and adds no corner.
+  click(5, 30);
+  click(15, 30);
+  const auto scroll = TheToolHost.scrollActiveViewBy;
+  TheToolHost.scrollActiveViewBy = [](int32_t dx, int32_t) { gPolygonScrolled += dx; };
+  gPolygonScrolled = 0;
+  CurrentTool()->OnModifierKeys(kToolModCtrl);
+  Drag({{30, 38}, {36, 38}});
+  CurrentTool()->OnModifierKeys(0);
+  TheToolHost.scrollActiveViewBy = scroll;
+  EXPECT_EQ(-6 * view->GetZoom() / 16, gPolygonScrolled);
+  click(10, 38);
+  Char(VK_RETURN);
+  EXPECT_EQ(38, CurrentSelection().rect.bottom) << "the corners of the clicks only";
+  EXPECT_EQ(5, CurrentSelection().rect.left);
+  EXPECT_EQ(15, CurrentSelection().rect.right);
+  // With one corner left a right click gives the polygon up; the selection stays.
+  click(55, 30);
+  ASSERT_TRUE(CurrentTool()->flags & kToolInputActive);
+  SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(55, 30));
+  SendMessageA(view->HWindow, WM_RBUTTONUP, 0, At(55, 30));
+  EXPECT_FALSE(CurrentTool()->flags & kToolInputActive);
+  EXPECT_EQ(5, CurrentSelection().rect.left);
 
   vdatadef* p = document->Picture();
   for (int32_t y = 30; y <= 35; ++y)
@@ -745,6 +833,79 @@ TEST_F(SelectTools, ToolsShowTheirGuidance) {
   EXPECT_EQ("", guidance());
 }
 
+// Each tool tells in the status bar what Shift and Ctrl (and for the point editors Space)
+// do: while it is chosen, while its input runs, and in its editor after the input; the
+// texts go with the input and with the tool.
+TEST_F(SelectTools, ToolsShowTheirKeyHints) {
+  StatusWindow* status = StatusWindow::Main();
+  ASSERT_NE(nullptr, status);
+  // The shift and ctrl parts, and the third when one is shown, joined by "|".
+  const auto hints = [&] {
+    for (int i = 0; i < status->CountParts(); ++i) {
+      const std::string& text = status->Part(i)->GetText();
+      if (text.compare(0, 6, "SHIFT:") != 0) continue;
+      std::string all = text + "|" + (status->Part(i + 1) ? status->Part(i + 1)->GetText() : std::string("?"));
+      if (StatusGadget* third = status->Part(i + 2)) all += "|" + third->GetText();
+      return all;
+    }
+    return std::string("no parts");
+  };
+  const std::string none = "SHIFT:|CTRL :";
+  NoEditAfterDrawing.Set(0);
+  LineKind.Set(0);
+  struct Case {
+    int32_t command;
+    uint8_t ellipsePortion;
+    const char* chosen;
+    const char* dragging;
+    const char* released;
+  } cases[] = {
+      {kPaintBucketTool, 0, "SHIFT:|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kColourPickerTool, 0, "SHIFT:連続|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kLineTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :回転|ｽﾍﾟｰｽ:移動"},
+      {kRectangleTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:水平垂直|CTRL :"},
+      {kEllipseTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:円|CTRL :", "SHIFT:水平垂直|CTRL :回転|ｽﾍﾟｰｽ:移動"},
+      {kEllipseTool, 1, "SHIFT:|CTRL :同始点", "SHIFT:円|CTRL :反対側", "SHIFT:水平垂直|CTRL :回転|ｽﾍﾟｰｽ:移動"},
+      {kPresetShapeTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:|CTRL :同始点"},
+      {kRectSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:|CTRL :同始点"},
+      {kFreeSelectTool, 0, "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着"},
+      {kPolygonSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ"},
+      {kSameColourSelectTool, 0, "SHIFT:|CTRL :", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    EllipsePortion.Set(c.ellipsePortion);
+    Choose(c.command);
+    EXPECT_EQ(c.chosen, hints()) << c.command;
+    if (c.dragging) {
+      SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+      SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(25, 20));
+      PumpMessages();
+      EXPECT_EQ(c.dragging, hints()) << c.command << " dragging";
+      SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(25, 20));
+      PumpMessages();
+      EXPECT_EQ(c.released, hints()) << c.command << " released";
+    }
+    DestroyCurrentTool();
+    ForgetSelection();
+    EXPECT_EQ(none, hints()) << c.command << " gone";
+  }
+  // The polygon editor of command 41 moves the whole polygon with Space.
+  Choose(kPolygonSelectTool);
+  Drag({{5, 5}});
+  Drag({{30, 5}});
+  Drag({{30, 25}});
+  SendMessageA(view->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, At(30, 25));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(30, 25));
+  PumpMessages();
+  ASSERT_TRUE(SelectionExists());
+  Char(VK_ESCAPE);
+  Menu(CM_RTX_EDIT_LAST_POLYGON);
+  ASSERT_NE(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
+  EXPECT_EQ("SHIFT:水平垂直|CTRL :点の削除|ｽﾍﾟｰｽ:移動", hints());
+  DestroyCurrentTool();
+  EXPECT_EQ(none, hints());
+}
+
 // "再選択" of the same-colour settings selects again from the clicked point with the
 // tolerance as it is now; with automatic selection a change does it at once.
 TEST_F(SelectTools, ReselectTakesTheNewToleranceFromTheSameSeed) {
@@ -800,6 +961,33 @@ TEST_F(SelectTools, ThePickerTakesAColourAndReturns) {
   EXPECT_EQ(Was(10, 10), colour & 0xFFFFFF);
   EXPECT_NE(nullptr, dynamic_cast<ColorPickup*>(CurrentTool())) << "Shift keeps the picker";
   EXPECT_EQ(original, Pixels());
+  EXPECT_EQ(0u, EditStateFlags & (kEditCopyPossible | kEditCutPossible)) << "nothing to copy under the picker";
+
+  // A full-colour pick also takes the palette's entry of that colour for the index fields.
+  vdatadef* p = document->Picture();
+  const uint32_t at = Was(12, 7);
+  p->palette[5] = PalletDef{5, (uint8_t)(at >> 16), (uint8_t)((at >> 8) & 0xFF), (uint8_t)(at & 0xFF)};
+  Drag({{12, 7}}, MK_SHIFT);
+  EXPECT_EQ(5, p->drawColours[20]);
+  EXPECT_EQ(5, p->drawColours[22]);
+
+  // While the mask plane is shown and edited, the picker takes its level: the level the tools
+  // then draw into the mask; the colours stay.
+  std::vector<unsigned char> mask((size_t)p->width * p->height, 0);
+  mask[(size_t)7 * p->width + 12] = 77;
+  const uint32_t flags = p->flags, maskRowBytes = p->maskRowBytes;
+  unsigned char* const ownMask = p->mask;
+  p->mask = mask.data();
+  p->maskRowBytes = (uint32_t)p->width;
+  p->flags |= kPictMaskEdit | kPictMask8;
+  uint8_t colours[24];
+  std::memcpy(colours, p->drawColours, sizeof colours);
+  Drag({{12, 7}}, MK_SHIFT);
+  EXPECT_EQ(77, PlaneBasicLevel.Get());
+  EXPECT_EQ(0, std::memcmp(colours, p->drawColours, sizeof colours));
+  p->mask = ownMask;
+  p->maskRowBytes = maskRowBytes;
+  p->flags = flags;
 }
 
 }  // namespace
@@ -981,8 +1169,15 @@ TEST_F(SelectTools, FigureSettingsDecideOutlineAndFill) {
     // Figures draw with the current tip, which the pen panel makes 25 x 25 when there is
     // none: a one-dot pen, as a user picks "1ﾄﾞｯﾄ", keeps the cases to their outlines.
     MakePenTip(false, 1, 1);
-    Drag({c.clicks[0], c.clicks[1]}, c.keys);
-    for (size_t i = 2; i < c.clicks.size(); ++i) Drag({c.clicks[i]});
+    // Connected lines and curves take their points by clicks (a quick first click starts
+    // them); the others are dragged.
+    const bool clicked = (c.command == kLineTool && LineKind.Get() >= 1 && LineKind.Get() <= 3) || c.command == kBezierTool;
+    if (clicked) {
+      for (const POINT& at : c.clicks) Drag({at}, c.keys);
+    } else {
+      Drag({c.clicks[0], c.clicks[1]}, c.keys);
+      for (size_t i = 2; i < c.clicks.size(); ++i) Drag({c.clicks[i]});
+    }
     if (c.command == kLineTool) Char(VK_RETURN);
     for (const POINT& at : c.drawn)
       EXPECT_NE(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
@@ -1957,6 +2152,176 @@ TEST_F(SelectTools, TheFloatingSelectionTakesTheWriteModeChosen) {
   EXPECT_EQ(Was(20, 15), Pixel(20, 15));
   Menu(CM_RTX_WRITE_NORMAL);
 }
+// The write modes a tool has no use for are greyed while it lives: the retouching tips keep
+// to the mask mode (chosen for them), the quick copy, the pencil and the figures have no
+// figure area; another tool makes them available again.
+TEST_F(SelectTools, ToolsGreyTheWriteModesTheyDoNotUse) {
+  SetMenuMode(2);
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_WRITE_FIGURE)) << "the full menu offers every mode";
+  Menu(CM_RTX_WRITE_ON_OTHERS);
+  struct Case {
+    int32_t command;
+    const char* usable;  // 130 to 133: '1' enabled, '0' greyed
+    char selected;       // the mode's character after the choice
+  } cases[] = {
+      {78, "0100", '7'},                // lighten/darken: the mask mode alone, chosen for it
+      {80, "0100", '7'},                // blur
+      {81, "0100", '7'},                // smudge
+      {kRectSelectTool, "1111", '7'},   // all back
+      {82, "0111", '7'},                // quick copy
+      {74, "0111", '7'},                // pencil
+      {kLineTool, "0111", '7'},
+      {kEllipseTool, "0111", '7'},
+      {67, "1111", '7'},                // the brush uses them all
+  };
+  for (const Case& c : cases) {
+    Choose(c.command);
+    std::string usable;
+    for (UINT id = CM_RTX_WRITE_FIGURE; id <= CM_RTX_WRITE_ON_OTHERS; ++id) usable += IsQuorCommandEnabled(id) ? '1' : '0';
+    EXPECT_EQ(c.usable, usable) << c.command;
+    EXPECT_EQ(c.selected, (char)WriteModeKey.Get()) << c.command;
+  }
+  Menu(CM_RTX_WRITE_FIGURE);
+  Choose(74);
+  EXPECT_EQ('7', (char)WriteModeKey.Get()) << "the figure-area mode gives way to the pencil";
+  Choose(kRectSelectTool);
+  Menu(CM_RTX_WRITE_NORMAL);
+}
+
+// Ctrl at a figure's press starts it where the last figure was clicked (a line's end, a
+// polyline's corner); each figure tool shows its pointer; Esc over the hand scroll gives
+// back a figure being edited.
+TEST_F(SelectTools, FiguresStartAtTheLastClickWithCtrlAndShowTheirPointers) {
+  const auto cursor = [] {
+    const int32_t c = SetViewCursor(0);
+    SetViewCursor(c);
+    return c;
+  };
+  NoEditAfterDrawing.Set(1);
+  LineKind.Set(0);
+  Choose(kLineTool);
+  EXPECT_EQ(134, cursor()) << "the outline pointer";
+  Drag({{5, 5}, {20, 5}});
+  HoldKey(VK_CONTROL, true);
+  Drag({{30, 30}, {20, 30}}, MK_CONTROL);
+  HoldKey(VK_CONTROL, false);
+  std::vector<ShapePoint> line = LastShapePoints();
+  ASSERT_EQ(2u, line.size());
+  EXPECT_EQ(20, line[0].x) << "started at the last line's end";
+  EXPECT_EQ(5, line[0].y);
+  EXPECT_EQ(30, line[1].y);
+  Drag({{40, 10}, {45, 20}});
+  line = LastShapePoints();
+  EXPECT_EQ(40, line[0].x) << "without Ctrl where pressed";
+
+  struct Case {
+    int32_t command;
+    void (*settings)();
+    int32_t pointer;
+  } cases[] = {
+      {kRectangleTool, [] { ShapeMode.Set(0); }, 134},
+      {kRectangleTool, [] { ShapeMode.Set(2); }, 6},  // drawn as a fill
+      {kEllipseTool, [] { EllipseDrawMode.Set(2); }, 6},
+      {kEllipseTool, [] { EllipseDrawMode.Set(0); }, 134},
+      {kPresetShapeTool, [] { ShapeMode.Set(2); }, 6},
+      {35, [] {}, 7},  // trimming's frame
+      {86, [] {}, 6},  // the straightening line
+  };
+  for (const Case& c : cases) {
+    Choose(kRectSelectTool);
+    c.settings();
+    Choose(c.command);
+    EXPECT_EQ(c.pointer, cursor()) << c.command;
+  }
+  ShapeMode.Set(0);
+
+  // The editor's pointer; the hand scroll over it and Esc: the figure comes back in its editor.
+  NoEditAfterDrawing.Set(0);
+  Choose(kLineTool);
+  Drag({{5, 5}, {20, 15}});
+  auto* figure = dynamic_cast<FigureTool*>(CurrentTool());
+  ASSERT_NE(nullptr, figure);
+  ASSERT_NE(nullptr, figure->Editor());
+  EXPECT_EQ(60, cursor()) << "the editor's pointer";
+  Choose(10);
+  ASSERT_EQ(10, CurrentTool()->toolId);
+  Char(VK_ESCAPE);
+  EXPECT_EQ(figure, CurrentTool()) << "given back through the view";
+  EXPECT_NE(nullptr, figure->Editor());
+  Char(VK_ESCAPE);
+}
+
+// Over the picture the stamp shows its image under the pointer, centred, as it would be
+// pressed, without pressing it; where it leaves, the picture shows again.
+TEST_F(SelectTools, TheStampShowsItsImageUnderThePointer) {
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  ASSERT_TRUE(SelectionExists());
+  Choose(kStampTool);
+  ASSERT_NE(nullptr, dynamic_cast<StampTool*>(CurrentTool()));
+  const auto shown = [&](int32_t x, int32_t y) {
+    const LPARAM at = At(x, y);
+    HDC dc = GetDC(view->HWindow);
+    const COLORREF c = GetPixel(dc, (short)LOWORD(at), (short)HIWORD(at));
+    ReleaseDC(view->HWindow, dc);
+    return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
+  };
+  RedrawWindow(view->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_EQ(Was(40, 25), shown(40, 25)) << "the picture shown";
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(40, 25));
+  PumpMessages();
+  // The stamp is 10 pixels square: its top-left corner lies 5 up and left of the pointer.
+  EXPECT_EQ(Was(15, 15), shown(40, 25));
+  EXPECT_EQ(Was(10, 10), shown(35, 20));
+  EXPECT_EQ(Was(34, 20), shown(34, 20)) << "beside it the picture";
+  EXPECT_EQ(original, Pixels()) << "nothing pressed";
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(12, 32));
+  PumpMessages();
+  EXPECT_EQ(Was(40, 25), shown(40, 25)) << "the picture again where the stamp left";
+  EXPECT_EQ(Was(10, 10), shown(7, 27));
+}
+
+// Connected lines: a quick first click only starts them, a press held longer than 700 ms
+// fixes the dragged side; with Ctrl held a drag scrolls the view and adds no point.
+int32_t gScrolledX = 0, gScrolledY = 0;
+TEST_F(SelectTools, ConnectedLinesStartByAClickAndScrollWithCtrl) {
+  NoEditAfterDrawing.Set(1);
+  LineKind.Set(1);
+  Choose(kLineTool);
+  Drag({{5, 5}, {20, 5}});
+  Drag({{20, 20}});
+  Char(VK_RETURN);
+  std::vector<ShapePoint> points = LastShapePoints();
+  ASSERT_EQ(2u, points.size()) << "the quick drag fixed nothing";
+  EXPECT_EQ(20, points[1].x);
+  EXPECT_EQ(20, points[1].y);
+
+  Choose(kLineTool);
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 30));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(25, 30));
+  Sleep(750);
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(25, 30));
+  PumpMessages();
+  // Ctrl held: a drag scrolls the view by the pointer's way back.
+  const auto scroll = TheToolHost.scrollActiveViewBy;
+  TheToolHost.scrollActiveViewBy = [](int32_t dx, int32_t dy) { gScrolledX += dx, gScrolledY += dy; };
+  gScrolledX = gScrolledY = 0;
+  CurrentTool()->OnModifierKeys(kToolModCtrl);
+  Drag({{40, 30}, {45, 35}, {50, 38}});
+  CurrentTool()->OnModifierKeys(0);
+  TheToolHost.scrollActiveViewBy = scroll;
+  const int32_t zoom = view->GetZoom();
+  EXPECT_EQ(-10 * zoom / 16, gScrolledX);
+  EXPECT_EQ(-8 * zoom / 16, gScrolledY);
+  Drag({{25, 10}});
+  Char(VK_RETURN);
+  points = LastShapePoints();
+  ASSERT_EQ(3u, points.size()) << "the held press fixed its side; the scroll added nothing";
+  EXPECT_EQ(25, points[1].x);
+  EXPECT_EQ(30, points[1].y);
+  EXPECT_EQ(10, points[2].y);
+}
+
 // A picture closed takes its selection and its last polygon with it: the next picture made
 // in the same memory (as the heap often hands out) starts with neither.
 TEST(ClosedPictures, LeaveNoSelectionNorPolygonToTheNextPicture) {

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The pointer while the whole figure is moved.
+constexpr int32_t kMoveAllCursor = 16;
+
 constexpr uint32_t kRepeatShapeAvailable = 0x02;
 constexpr int32_t kPolygonFigureTool = 65;  // a polygon is a figure of the lines tool
 
@@ -182,6 +185,16 @@ void EllipseBoxCorners(const EllipseOutline& e, ShapePoint corners[5]) {
   corners[4] = corners[0];
 }
 
+void ConnectToLastClick(int32_t* x, int32_t* y) {
+  const LongPoint pointer = gCurrentPoint;
+  gCurrentPoint = LongPoint{*x, *y};
+  ApplyLastPointConnect(ToolEvents.modifiers, true);
+  *x = gCurrentPoint.x, *y = gCurrentPoint.y;
+  gCurrentPoint = pointer;
+}
+
+void StoreLastClick(int32_t x, int32_t y) { gLastClickPoint = ShapePoint{Clamp16(x), Clamp16(y)}; }
+
 // ---- the point editors ----
 
 bool PointNearSegment(ShapePoint p, ShapePoint q, int32_t x, int32_t y, int32_t zoom) {
@@ -230,6 +243,7 @@ PointEditor::PointEditor(Kind kind, int32_t toolId, bool clamp) : kind_(kind), t
       break;
   }
   ComputeCentre();
+  ShowInfo(true);
 }
 
 EdRect PointEditor::Bounds() const {
@@ -291,6 +305,34 @@ PointEditor::PointEditor(const std::vector<ShapePoint>& polygon) : kind_(kPolygo
   rotationAllowed_ = false;
   segments_ = (int32_t)points_.size() - 1;
   ComputeCentre();
+  ShowInfo(true);
+}
+
+void PointEditor::ShowInfo(bool newMode) {
+  const uint32_t size = clamp_ ? kInfoSize : 0;
+  if (newMode) {
+    // A drag: the drag's kind (1 a point, 2 the whole figure, 3 a turn) with the pointer, or
+    // the angle for a turn.
+    const uint32_t drag = mode_ == kPoint ? 1 : mode_ == kMoveAll ? 2 : mode_ == kRotate ? 3 : 0;
+    ResetInfoWindow(size | (mode_ == kNone ? kInfoPointer : drag + (mode_ == kRotate ? kInfoAngle : kInfoPointer)));
+  }
+  InfoMeasurements& m = CurrentInfoMeasurements();
+  if (mode_ == kPoint || mode_ == kMoveAll) {
+    ToolEvents.anchorX = press_.x, ToolEvents.anchorY = press_.y;
+    UpdateInfoMeasurements();
+  }
+  if (mode_ == kRotate) {
+    const int32_t turned = kind_ == kEllipseEdit
+                               ? NormalizeAngle16(5760 - ellipse_.rotation) * 100 / 16
+                               : NormalizeAngle100(36000 - NormalizeAngle100(LineAngle100(centreX_, centreY_, anchor_.x, anchor_.y) -
+                                                                           LineAngle100(centreX_, centreY_, press_.x, press_.y)));
+    m.angle = turned;
+  }
+  if (clamp_ && points_.size() > 4) {
+    const int32_t w = std::abs(points_[4].x - points_[0].x) + 1, h = std::abs(points_[4].y - points_[0].y) + 1;
+    m.size = (int32_t)((uint32_t)w << 16 | (uint32_t)h);
+  }
+  InvalidateInfoValues();
 }
 
 int32_t PointEditor::HandleCount() const {
@@ -445,6 +487,9 @@ int32_t PointEditor::OnPress(uint32_t modifiers, bool space) {
   savedEllipse_ = ellipse_;
   offsetX_ = offsetY_ = 0;
   ComputeCentre();
+  ShowInfo(true);
+  // The whole figure moving takes the hand.
+  if (mode_ == kMoveAll) SetToolCursor(kMoveAllCursor);
   Hide();
   Show();
   return 0;
@@ -484,16 +529,19 @@ void PointEditor::OnMouseMove() {
   else DragPoint(dx, dy);
   anchor_ = POINT{x, y};
   Show();
+  ShowInfo(false);
   if (hidden) ShowTrackCursor();
 }
 
 void PointEditor::OnRelease() {
   if (mode_ == kNone) return;
+  if (mode_ == kMoveAll) SetToolCursor(kPointEditorCursor);
   mode_ = kNone;
   current_ = previousAnchor_ = nextAnchor_ = -1;
   Store();
   Hide();
   Show();
+  ShowInfo(true);
 }
 
 bool PointEditor::OnRightButton() {

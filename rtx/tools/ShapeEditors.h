@@ -20,6 +20,12 @@ bool LastShapeExists();
 int32_t LastShapeToolId();
 std::vector<ShapePoint> LastShapePoints();
 
+// A figure's first point: with Ctrl held at the press it is the last click's, so that the
+// new figure starts where the last one was clicked; either way it is the last click now.
+void ConnectToLastClick(int32_t* x, int32_t* y);
+// A point fixed by a click (a polyline's corner, a dragged handle) is the last click.
+void StoreLastClick(int32_t x, int32_t y);
+
 // ---- ellipses ----
 
 // An ellipse, arc or pie: angles in sixteenths of a degree growing toward +y, end after
@@ -65,6 +71,9 @@ std::vector<ShapePoint> BezierCurvePoints(const std::vector<ShapePoint>& control
 // Whether a point lies within the hit tolerance of a segment: 3 picture pixels at 100 % and
 // above, 48 / zoom below (about three screen pixels); zoom in sixteenths.
 bool PointNearSegment(ShapePoint p, ShapePoint q, int32_t x, int32_t y, int32_t zoom);
+
+// The point editors' pointer while no drag runs and nothing is under it.
+constexpr int32_t kPointEditorCursor = 60;
 
 class PointEditor {
  public:
@@ -137,6 +146,9 @@ class PointEditor {
   EdRect Bounds() const;
   int32_t HandleCount() const;
   int32_t SegmentUnderPointer() const;
+  // The information window: the pointer while no drag runs (and a clamped rectangle's size);
+  // during a drag also the offset from the press, or the angle of a turn.
+  void ShowInfo(bool newMode);
 
   Kind kind_;
   int32_t toolId_;

@@ -13,6 +13,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Angles.h"
+#include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
@@ -67,6 +68,39 @@ bool CloseRegionGaps(unsigned char* region, int32_t stride, int32_t w, int32_t h
   return FindContentBounds(plane, 0, bounds);
 }
 
+// "はみ出し": the bucket's region grows by r pixels on every side (a square neighbourhood:
+// square corners) within the picture (w x h, rows of stride bytes); the bounds grow with it.
+void GrowRegion(unsigned char* region, int32_t stride, int32_t w, int32_t h, int32_t r, EdRect* bounds) {
+  if (r <= 0) return;
+  const EdRect grown{std::max(bounds->left - r, 0), std::min(bounds->right + r, w - 1), std::max(bounds->top - r, 0),
+                     std::min(bounds->bottom + r, h - 1)};
+  const int32_t gw = grown.right - grown.left + 1, gh = grown.bottom - grown.top + 1;
+  // Each row's run of 2 r + 1 pixels, then each column's: a set pixel within r both ways.
+  std::vector<uint8_t> across((size_t)gw * gh, 0), both((size_t)gw * gh, 0);
+  for (int32_t y = 0; y < gh; ++y) {
+    const unsigned char* row = region + (size_t)(grown.top + y) * stride;
+    int32_t last = -1 - r;  // the last set pixel seen, in grown coordinates
+    for (int32_t x = 0; x < gw + r; ++x) {
+      if (x < gw && GetBit(row, grown.left + x)) last = x;
+      const int32_t at = x - r;
+      if (at >= 0 && last >= at - r) across[(size_t)y * gw + at] = 1;
+    }
+  }
+  for (int32_t x = 0; x < gw; ++x) {
+    int32_t last = -1 - r;
+    for (int32_t y = 0; y < gh + r; ++y) {
+      if (y < gh && across[(size_t)y * gw + x]) last = y;
+      const int32_t at = y - r;
+      if (at >= 0 && last >= at - r) both[(size_t)at * gw + x] = 1;
+    }
+  }
+  for (int32_t y = 0; y < gh; ++y) {
+    unsigned char* row = region + (size_t)(grown.top + y) * stride;
+    for (int32_t x = 0; x < gw; ++x) PutBit(row, grown.left + x, both[(size_t)y * gw + x]);
+  }
+  *bounds = grown;
+}
+
 int16_t ToShort(int32_t v) { return (int16_t)std::clamp(v, -32768, 32767); }
 
 PointEditor::Kind EditorKind(int32_t toolId) {
@@ -99,6 +133,30 @@ POINT ViewPoint(int32_t x, int32_t y) {
   return POINT{vx + gViewScale / 32, vy + gViewScale / 32};
 }
 
+// While the picture shows its mask or its transparency plane (they are edited), the
+// plane's level at a pixel (0-255); false otherwise.
+bool PlaneLevelAt(const vdatadef& p, int32_t x, int32_t y, int32_t* level) {
+  if ((p.flags & kPictMaskEdit) && p.mask && p.maskRowBytes) {
+    const unsigned char* row = p.mask + (size_t)y * p.maskRowBytes;
+    *level = (p.flags & kPictMask8) ? row[x] : ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255;
+    return true;
+  }
+  if ((p.flags & kPictAlphaEdit) && p.alpha && p.alphaRowBytes) {
+    *level = p.alpha[(size_t)y * p.alphaRowBytes + x];
+    return true;
+  }
+  return false;
+}
+
+// The colour of a picture's pixel as 0xRRGGBB (an index or a bit through the palette).
+uint32_t ColourUnderPointer(const vdatadef& p, int32_t x, int32_t y) {
+  const unsigned char* q = p.pixels + (size_t)y * p.rowBytes;
+  if (p.bits == 24) return (uint32_t)q[3 * x + 2] << 16 | q[3 * x + 1] << 8 | q[3 * x];
+  const uint8_t index = p.bits == 8 ? q[x] : (q[x >> 3] >> (7 - (x & 7))) & 1;
+  const PalletDef& e = p.palette[index];
+  return (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue;
+}
+
 // Anti-aliased figures are drawn with their points multiplied by the factor.
 std::vector<ShapePoint> Scaled(std::vector<ShapePoint> points, int32_t factor) {
   if (factor != 1)
@@ -108,13 +166,95 @@ std::vector<ShapePoint> Scaled(std::vector<ShapePoint> points, int32_t factor) {
 
 }  // namespace
 
+namespace {
+// The tools' pointers: a fill, an outline, the trimming's frame, a turn, an angle, and the
+// point editor's.
+constexpr int32_t kFillCursor = 6, kOutlineCursor = 134, kFrameCursor = 7, kTurnCursor = 3, kAngleCursor = 18;
+constexpr int32_t kTrimmingToolId = 35, kStraightenToolId = 86;
+// The hand while a polyline's input scrolls (held and dragging), and the quick click's time.
+constexpr int32_t kFigureScrollCursor = 22, kScrollDragCursor = 16;
+constexpr uint32_t kQuickClickMs = 700;
+
+// The view's pointer, also when another tool set it since this one was last set.
+void ShowToolPointer(int32_t code) {
+  SetViewCursor(code);
+  SetToolCursor(code);
+}
+}  // namespace
+
 void RequestFigureRepeat() { gRepeatFigure = true; }
 
 FigureTool::FigureTool(int32_t id, bool repeat, int32_t shape) : shape_(shape ? shape : id) {
   toolId = id;
   if (shape_ == kBezierTool) maxPoints_ = 4;
   else if (id == kLineTool) maxPoints_ = (LineKind.Get() >= 1 && LineKind.Get() <= 3) ? 1000 : 2;
+  hints_.Push(1, kSameStartKeyHint);
+  RefreshPictureCommands();
+  LeaveKeepUnderWriteMode();
+  ShowToolPointer(InputCursor());
   if (repeat && LastShapeToolId() == id) OpenEditor();
+}
+
+
+int32_t FigureTool::InputCursor() const {
+  if (toolId == kStraightenToolId) return kFillCursor;
+  if (toolId == kTrimmingToolId) return kFrameCursor;
+  if (shape_ == kRectangleTool) return ShapeMode.Get() == 2 ? kFillCursor : kOutlineCursor;
+  if (shape_ == kEllipseTool) return EllipseDrawMode.Get() == 2 ? kFillCursor : kOutlineCursor;
+  // Connected lines filled without an outline.
+  return maxPoints_ > 2 && LineKind.Get() == 3 ? kFillCursor : kOutlineCursor;
+}
+
+// While the input runs: Ctrl scrolls and Shift keeps lines level or upright, Shift makes a
+// rectangle square and an ellipse round, and Ctrl turns a half or quarter ellipse over.
+void FigureTool::PushInputHints() {
+  if (inputHints_) return;
+  if (shape_ == kRectangleTool) hints_.Push(2, nullptr, kSquareKeyHint);
+  else if (shape_ == kEllipseTool) hints_.Push(EllipsePortion.Get() != 0 ? 3 : 2, kOppositeKeyHint, kCircleKeyHint);
+  else hints_.Push(3, kScrollKeyHint, kAxisKeyHint);
+  inputHints_ = true;
+}
+
+void FigureTool::StartInfo() {
+  if (shape_ == kRectangleTool || shape_ == kEllipseTool) {
+    ResetInfoWindow(kInfoPointer | kInfoOffset);
+    return;
+  }
+  ResetInfoWindow(kInfoPointer | kInfoOffset | kInfoDistance | kInfoAngle | kInfoSizeNumber);
+  CurrentInfoMeasurements().size = maxPoints_;
+  InvalidateInfoValues();
+}
+
+void FigureTool::ShowInfo() {
+  InfoMeasurements& m = CurrentInfoMeasurements();
+  if (shape_ == kEllipseTool) {
+    const EllipseOutline e =
+        stage_ > 0 ? staged_
+                   : EllipseFromDrag(x1_, y1_, x2_, y2_, EllipsePortion.Get(), EllipseFromCentre.Get() != 0,
+                                     (modifiers_ & kToolModCtrl) != 0, (modifiers_ & kToolModShift) != 0);
+    m.dx = e.radiusX;
+    m.dy = e.radiusY;
+    // The angle being set, counted the other way round, in hundredths of a degree.
+    const int32_t a = stage_ == 1 ? e.rotation : stage_ == 2 ? e.start : e.end;
+    m.angle = NormalizeAngle16(5760 - a) * 100 / 16;
+    InvalidateInfoValues();
+    return;
+  }
+  if (shape_ == kRectangleTool) {
+    ToolEvents.anchorX = x1_, ToolEvents.anchorY = y1_;
+    UpdateInfoMeasurements();
+    return;
+  }
+  ToolEvents.anchorX = path_.back().x, ToolEvents.anchorY = path_.back().y;
+  UpdateInfoMeasurements();
+  ++m.dx, ++m.dy;
+  m.size = maxPoints_ - (int32_t)path_.size();
+}
+
+void FigureTool::PopInputHints() {
+  if (!inputHints_) return;
+  hints_.Pop();
+  inputHints_ = false;
 }
 
 std::vector<ShapePoint> FigureTool::BandPoints() const {
@@ -156,6 +296,8 @@ void FigureTool::HideBand() {
 
 void FigureTool::EndInput() {
   HideBand();
+  PopInputHints();
+  if (stage_ > 0) ShowToolPointer(InputCursor());
   active_ = false;
   stage_ = 0;
   path_.clear();
@@ -169,12 +311,23 @@ void FigureTool::OpenEditor() {
     return;
   }
   flags |= kToolInputActive | kToolPendingInput;
+  // Ctrl turns the figure, Shift keeps a drag level or upright, Space moves it all; a
+  // rectangle does not turn.
+  if (EditorKind(shape_) == PointEditor::kBoxEdit) hints_.Push(2, nullptr, kAxisKeyHint);
+  else hints_.Push(7, kTurnKeyHint, kAxisKeyHint, kSpaceMovesKeyHint);
+  editorHints_ = true;
+  ShowToolPointer(kPointEditorCursor);
   editor_->Show();
 }
 
 void FigureTool::DropEditor() {
   if (editor_) editor_->Hide();
   editor_.reset();
+  if (editorHints_) {
+    hints_.Pop();
+    ShowToolPointer(InputCursor());
+  }
+  editorHints_ = false;
   flags &= ~(kToolInputActive | kToolPendingInput);
 }
 
@@ -201,6 +354,9 @@ void FigureTool::FinishInput() {
       stage_ = turn ? 1 : 2;
       active_ = true;
       flags |= kToolInputActive;
+      ResetInfoWindow(kInfoPointer | kInfoOffset | kInfoAngle);
+      ShowInfo();
+      ShowToolPointer(stage_ == 1 ? kTurnCursor : kAngleCursor);
       DrawBand();
       bandShown_ = true;
       return;
@@ -285,6 +441,7 @@ int32_t FigureTool::OnButton() {
         EndInput();
         return -1;
       }
+      ShowToolPointer(stage_ == 1 ? kTurnCursor : kAngleCursor);
       DrawBand();
       bandShown_ = true;
       return 0;
@@ -294,6 +451,7 @@ int32_t FigureTool::OnButton() {
     SetStagedAngle(x, y);
     stage_ = stage_ == 1 && EllipsePortion.Get() == 4 ? 2 : stage_ == 2 ? 3 : 4;
     if (stage_ < 4) {
+      ShowToolPointer(kAngleCursor);
       DrawBand();
       bandShown_ = true;
       return 0;
@@ -305,6 +463,19 @@ int32_t FigureTool::OnButton() {
     return 1;
   }
   const bool polyline = maxPoints_ > 2;
+  if (scrolling_) {
+    // Ctrl held: a drag scrolls the view and adds no point.
+    if (code & 1) {
+      scrollX_ = ToolEvents.viewX, scrollY_ = ToolEvents.viewY;
+      scrollAnchored_ = true;
+      HideTrackCursor();
+      SetViewCursor(kScrollDragCursor);
+    } else if (code & 8) {
+      SetViewCursor(kFigureScrollCursor);
+      scrollAnchored_ = false;
+    }
+    return 0;
+  }
   if (code == kToolLeftDoubleClick) {
     // A double-click ends connected lines; a curve takes its four points by clicks.
     if (shape_ == kLineTool && polyline && active_ && path_.size() >= 2) {
@@ -320,18 +491,30 @@ int32_t FigureTool::OnButton() {
     HideBand();
     x2_ = x, y2_ = y;
     modifiers_ = (modifiers_ & ~(kToolModShift | kToolModCtrl)) | (ToolEvents.modifiers & (kToolModShift | kToolModCtrl));
+    if (polyline && quickClickArmed_) {
+      // A quick click starts the input at the press; a longer press fixes the dragged side.
+      quickClickArmed_ = false;
+      if (::GetTickCount() - pressTick_ < kQuickClickMs) {
+        DrawBand();
+        bandShown_ = true;
+        return 0;
+      }
+    }
     if (!polyline) {
       if (x1_ == x2_ && y1_ == y2_) {
         // A click without a drag draws nothing.
         EndInput();
         return 0;
       }
+      // A line's end is where the next one may start (Ctrl).
+      if (shape_ != kRectangleTool && shape_ != kEllipseTool) StoreLastClick(x2_, y2_);
       FinishInput();
       return 1;
     }
     // Connected lines and curves: a release away from the last point fixes a point.
     if (path_.back().x != x || path_.back().y != y) {
       path_.push_back(ShapePoint{ToShort(x), ToShort(y)});
+      StoreLastClick(x, y);
       if ((int32_t)path_.size() >= maxPoints_) {
         path_.pop_back();
         FinishInput();
@@ -344,12 +527,19 @@ int32_t FigureTool::OnButton() {
   }
   if (code & 1) {
     if (!active_) {
+      int32_t sx = x, sy = y;
+      ConnectToLastClick(&sx, &sy);
       active_ = true;
       flags |= kToolInputActive;
-      x1_ = x2_ = x;
-      y1_ = y2_ = y;
+      x1_ = x2_ = sx;
+      y1_ = y2_ = sy;
       modifiers_ = ToolEvents.modifiers;
-      path_.assign(1, ShapePoint{ToShort(x), ToShort(y)});
+      PushInputHints();
+      path_.assign(1, ShapePoint{ToShort(sx), ToShort(sy)});
+      ToolEvents.anchorX = sx, ToolEvents.anchorY = sy;
+      StartInfo();
+      quickClickArmed_ = polyline;
+      pressTick_ = ::GetTickCount();
       DrawBand();
       bandShown_ = true;
       return 0;
@@ -357,6 +547,7 @@ int32_t FigureTool::OnButton() {
     if (polyline && (path_.back().x != x || path_.back().y != y)) {
       HideBand();
       path_.push_back(ShapePoint{ToShort(x), ToShort(y)});
+      StoreLastClick(x, y);
       x2_ = x, y2_ = y;
       if ((int32_t)path_.size() >= maxPoints_) {
         x2_ = path_.back().x, y2_ = path_.back().y;
@@ -391,11 +582,19 @@ void FigureTool::OnMouseMove() {
     return;
   }
   if (!active_) return;
+  if (scrolling_) {
+    if (scrollAnchored_ && (ToolEvents.eventCode & 1) && TheToolHost.scrollActiveViewBy) {
+      TheToolHost.scrollActiveViewBy(scrollX_ - ToolEvents.viewX, scrollY_ - ToolEvents.viewY);
+      scrollX_ = ToolEvents.viewX, scrollY_ = ToolEvents.viewY;
+    }
+    return;
+  }
   if (stage_ > 0) {
     HideBand();
     SetStagedAngle(ToolEvents.pictX, ToolEvents.pictY);
     DrawBand();
     bandShown_ = true;
+    ShowInfo();
     return;
   }
   const bool polyline = maxPoints_ > 2;
@@ -413,6 +612,21 @@ void FigureTool::OnMouseMove() {
   modifiers_ = (modifiers_ & ~(kToolModShift | kToolModCtrl)) | (ToolEvents.modifiers & (kToolModShift | kToolModCtrl));
   DrawBand();
   bandShown_ = true;
+  ShowInfo();
+}
+
+void FigureTool::OnModifierKeys(uint32_t bits) {
+  const bool lines = shape_ != kRectangleTool && shape_ != kEllipseTool;
+  if ((bits & kToolModCtrl) && !scrolling_ && active_ && lines && !editor_) {
+    HideTrackCursor();
+    SetViewCursor(kFigureScrollCursor);
+    scrolling_ = true;
+    scrollAnchored_ = false;
+  } else if (!(bits & kToolModCtrl) && scrolling_) {
+    ShowToolPointer(InputCursor());
+    ShowTrackCursor();
+    scrolling_ = scrollAnchored_ = false;
+  }
 }
 
 int32_t FigureTool::OnKey() {
@@ -530,10 +744,16 @@ PaintBucket::PaintBucket() {
   toolId = kPaintBucketTool;
   penFlags_ = kPenDrawCtrlScrolls;
   ownCursor_ = 10;
+  hints_.Push(1, kScrollKeyHint);
+  contextMenuIndex = kPaintBucketMenu;
+  if (TheToolHost.setPasteMenuForTile) TheToolHost.setPasteMenuForTile(true);
   LeaveKeepUnderWriteMode();
 }
 
-PaintBucket::~PaintBucket() { FreePictureBits(&tile_); }
+PaintBucket::~PaintBucket() {
+  FreePictureBits(&tile_);
+  if (TheToolHost.setPasteMenuForTile) TheToolHost.setPasteMenuForTile(false);
+}
 
 void PaintBucket::UseTile(const Colorpctldef& image) {
   FreePictureBits(&tile_);
@@ -590,6 +810,7 @@ bool PaintBucket::BeginStroke() {
     FreeBlock(region);
     return false;
   }
+  if (EdgeSmoothing.Get() & 0x08) GrowRegion(region, stride, p->width, p->height, EdgeSmoothing.Get() & 0x07, &bounds);
   // The region trimmed to its bounds: a gradation runs over the area filled.
   std::vector<unsigned char> trimmed;
   const Colorpctldef mask = TrimRegion(region, stride, bounds, &trimmed);
@@ -634,6 +855,23 @@ ColorPickup::ColorPickup(int32_t returnId) : returnId_(returnId) {
   ownCursor_ = 13;
   activeShortcutMask = 7;
   flags |= kToolInputActive;
+  // Shift keeps the picker for the next pick.
+  hints_.Push(3, kScrollKeyHint, kRepeatKeyHint);
+  ResetInfoWindow(kInfoPointer | kInfoColour);
+}
+
+void ColorPickup::OnMouseMove() {
+  if (ctrlScrolling_) {
+    PenDrawOp::OnMouseMove();
+    return;
+  }
+  const vdatadef* p = gCurrentPicture;
+  const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
+  if (!p || !p->pixels || x < 0 || y < 0 || x >= p->width || y >= p->height) return;
+  int32_t level = -1;
+  CurrentInfoMeasurements().distance =
+      PlaneLevelAt(*p, x, y, &level) ? level * 0x010101 : (int32_t)ColourUnderPointer(*p, x, y);
+  InvalidateInfoValues();
 }
 
 bool ColorPickup::BeginStroke() {
@@ -645,10 +883,19 @@ bool ColorPickup::BeginStroke() {
   stay_ = (ToolEvents.modifiers & kToolModShift) != 0;
   const unsigned char* q = p->pixels + (size_t)y * p->rowBytes;
   uint32_t picked = 0;
-  if (p->bits == 24) {
+  int32_t level = -1;
+  if (PlaneLevelAt(*p, x, y, &level)) {
+    // A shown mask or transparency plane gives its level: the level the tools draw there.
+    PlaneBasicLevel.Set((uint8_t)level);
+    picked = (uint32_t)level * 0x010101u;
+  } else if (p->bits == 24) {
     const uint32_t v = q[3 * x] | q[3 * x + 1] << 8 | q[3 * x + 2] << 16;
     std::memcpy(p->drawColours + 0, &v, 4);
     std::memcpy(p->drawColours + 8, &v, 4);
+    // The palette's index fields take the entry of that colour, or the nearest.
+    const int32_t count = p->colourCount > 0 && p->colourCount <= 256 ? (int32_t)p->colourCount : 256;
+    p->drawColours[20] = p->drawColours[22] =
+        (uint8_t)NearestColorIndex(count, p->palette, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     picked = v;
   } else if (p->bits == 8) {
     const uint8_t index = q[x];

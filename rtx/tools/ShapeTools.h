@@ -21,6 +21,8 @@ enum : int32_t {
   kColourPickerTool = 64,
   kRepeatFigureCommand = 73,
 };
+// The paint bucket's sub-menu of the tools' context menus.
+enum : int32_t { kPaintBucketMenu = 4 };
 
 // The figure tools: lines and polylines (65), Bezier curves (69), rectangles (70) and
 // ellipses (71). A figure is made in two phases: the input (a drag; for polylines and
@@ -36,6 +38,9 @@ class FigureTool : public EdBase {
   int32_t OnButton() override;
   int32_t QueryToolChange(int32_t command) override;
   void OnMouseMove() override;
+  // Ctrl held while a line or curve is being put in: drags scroll the view instead of
+  // adding points.
+  void OnModifierKeys(uint32_t bits) override;
   int32_t OnKey() override;
   void DrawFeedback(const EdRect* rect) override;
   void HideFeedback() override;
@@ -67,6 +72,16 @@ class FigureTool : public EdBase {
   std::vector<ShapePoint> BandPoints() const;
   void FinishInput();
   void FinishFigure();
+  void PushInputHints();
+  void PopInputHints();
+  // The information window during the input: a polyline's last side (its width and height
+  // counted in pixels, its length and direction) and the points it may still take; a
+  // rectangle's size; an ellipse's radii, after its size also the angle being set.
+  void StartInfo();
+  void ShowInfo();
+  // The pointer of the input: the filling pointer where only a fill is drawn, the outline
+  // pointer otherwise; the trimming's frame pointer.
+  int32_t InputCursor() const;
   void EndInput();
   // After an ellipse's size, clicks may set its turn (stage 1, when asked for) and the start
   // (2) and end (3) of a free arc; the pointer's direction from the centre sets the value.
@@ -74,7 +89,18 @@ class FigureTool : public EdBase {
   int32_t stage_ = 0;
   EllipseOutline staged_ = {};
   int32_t maxPoints_ = 2;
+  // The tool's own key hint, then the input's (popped when the input ends), then the
+  // editor's (popped when it goes).
+  KeyHintPushes hints_;
+  bool inputHints_ = false, editorHints_ = false;
+  // A figure is drawn through the mask, never by its own area (that mode is for images).
+  WithheldWriteModes withheld_{130};
   bool active_ = false;    // an input runs
+  bool scrolling_ = false, scrollAnchored_ = false;
+  int32_t scrollX_ = 0, scrollY_ = 0;  // view point of the last scroll step
+  // A polyline's or curve's first press: released within 700 ms it only starts the input.
+  bool quickClickArmed_ = false;
+  uint32_t pressTick_ = 0;
   bool bandShown_ = false;
   std::vector<ShapePoint> path_;  // the fixed points of the input
   int32_t x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
@@ -103,9 +129,12 @@ class PaintBucket : public PenDrawOp {
   void UseFloatAsPattern();
   // The tile held; no pixels while the bucket fills with the paint colour.
   const Colorpctldef& Tile() const { return tile_; }
+  // The right button opens the bucket's menu: paste as the tile, call up a part.
+  bool WantsContextMenu() override { return true; }
 
  private:
   Colorpctldef tile_ = {};
+  KeyHintPushes hints_;
 };
 
 // A press inside the picture takes its colour as the drawing and the paint colour (a
@@ -116,10 +145,13 @@ class ColorPickup : public PenDrawOp {
   explicit ColorPickup(int32_t returnId);
   bool BeginStroke() override;
   void EndStroke() override;
+  // Over the picture the information window shows the colour under the pointer.
+  void OnMouseMove() override;
   bool IsInputActive() override { return true; }
 
  private:
   int32_t returnId_;
+  KeyHintPushes hints_;
   bool picked_ = false;
   bool stay_ = false;
 };

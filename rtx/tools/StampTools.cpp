@@ -31,18 +31,6 @@ constexpr uint32_t kSettingOff = 0x80000000u;
 // A value setting with its off bit: the value, or `off` while switched off.
 int32_t SettingValue(int32_t setting, int32_t off) { return ((uint32_t)setting & kSettingOff) ? off : setting; }
 
-void XorFrame(const EdRect& r) {
-  int32_t x1, y1, x2, y2;
-  PictureToView(r.left, r.top, &x1, &y1);
-  PictureToView(r.right + 1, r.bottom + 1, &x2, &y2);
-  --x2;
-  --y2;
-  DrawXorLine(x1, y1, x2, y1);
-  DrawXorLine(x2, y1, x2, y2);
-  DrawXorLine(x2, y2, x1, y2);
-  DrawXorLine(x1, y2, x1, y1);
-}
-
 bool HasMask8(const Colorpctldef& c) { return c.mask && (c.flags & CPF_MASK) && (c.flags & CPF_MASK8); }
 
 // A w x h image of the picture's depth in planes of its own, for the stamp without a part:
@@ -153,7 +141,7 @@ StampTool::StampTool(const Colorpctldef& source) : source_(source) {
   flags |= kToolInputActive | kToolKeepsFloatingLayer;
   SetViewCursor(kIdleCursor);
   if (TheToolHost.pushKeyGuidance) {
-    TheToolHost.pushKeyGuidance(2, nullptr, kAxisKeyHint);
+    TheToolHost.pushKeyGuidance(2, nullptr, kAxisKeyHint, nullptr);
     pushedHints_ = true;
   }
   Prepare();
@@ -162,7 +150,7 @@ StampTool::StampTool(const Colorpctldef& source) : source_(source) {
 StampTool::~StampTool() {
   FreePictureBits(&stamp_);
   FreePictureBits(&source_);
-  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
 void StampTool::Prepare() {
@@ -229,14 +217,21 @@ int32_t StampTool::QueryToolChange(int32_t command) {
   return PenDrawOp::QueryToolChange(command);
 }
 
+// The stamp is previewed under the pointer as it would be pressed; hidden, the picture there
+// is shown again.
 void StampTool::ShowFrame(bool on) {
   if (on == frameShown_) return;
   if (rect_.right < rect_.left) {
     frameShown_ = false;
     return;
   }
-  XorFrame(rect_);
   frameShown_ = on;
+  if (on) DrawPreview();
+  else RepaintPictArea(rect_.left, rect_.top, rect_.right, rect_.bottom);
+}
+
+void StampTool::DrawPreview() {
+  if (stamp_.pixels && TheToolHost.drawImageToView) TheToolHost.drawImageToView(&stamp_, rect_.left, rect_.top);
 }
 
 void StampTool::OnMouseMove() {
@@ -260,6 +255,7 @@ bool StampTool::BeginStroke() {
   ToolEvents.anchorX = ToolEvents.pictX;
   ToolEvents.anchorY = ToolEvents.pictY;
   shiftLockEnabled_ = 1;
+  ResetInfoWindow(kInfoPointer | kInfoOffset | kInfoDistance);
   // The press itself stamps.
   StrokeTo();
   ShowTrackCursor();
@@ -286,6 +282,7 @@ void StampTool::StrokeTo() {
     if (!haveLast_ || dx * dx + dy * dy >= minDistanceSquared_) StampAt();
   }
   ShowFrame(true);
+  if (stroking_) UpdateInfoMeasurements();
   if (hidden) ShowTrackCursor();
 }
 
@@ -366,7 +363,7 @@ void StampTool::TransformImages(int32_t kind) {
 }
 
 void StampTool::DrawFeedback(const EdRect*) {
-  if (frameShown_) XorFrame(rect_);
+  if (frameShown_) DrawPreview();
 }
 
 void StampTool::Cancel() {

@@ -90,6 +90,7 @@ class StampTool : public PenDrawOp {
 
  private:
   void ShowFrame(bool on);
+  void DrawPreview();
   void StampAt();
 
   EdRect rect_ = {0, -1, 0, -1};

@@ -14,11 +14,12 @@ namespace {
 const char kZoomOutHint[] = "縮小";
 const char kEmptyHint[] = "";
 
-// Esc while no input is active gives the kept tool back.
+// Esc while no input is active asks the view to give the kept tool back: the temporary
+// tool is not deleted from inside its own key handler.
 bool EscGivesBack(EdBase* tool) {
   if ((tool->flags & kToolInputActive) || !tool->GetSuspendedTool()) return false;
   if (!(ToolEvents.modifiers & kToolKeyEvent) || ToolEvents.key != VK_ESCAPE) return false;
-  RestoreSuspendedTool();  // deletes the temporary tool
+  if (TheToolHost.postViewCommand) TheToolHost.postViewCommand(kRestoreSuspendedToolCommand);
   return true;
 }
 
@@ -36,11 +37,11 @@ EdRect Visible() {
 
 PalmScroll::PalmScroll() : TemporaryTool(kPalmScrollSuspensionCursor) {
   SetViewCursor(22);
-  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(3, kEmptyHint, kEmptyHint);
+  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(3, kEmptyHint, kEmptyHint, nullptr);
 }
 
 PalmScroll::~PalmScroll() {
-  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
 bool PalmScroll::WholePictureVisible() const {
@@ -105,11 +106,11 @@ void PalmScroll::OnZoomChanged() {
 RectZoom::RectZoom() : TemporaryTool(kRectZoomSuspensionCursor) {
   SetViewCursor(12);
   ShowGuide(kGuideZoomRectangle);
-  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(2, nullptr, kZoomOutHint);
+  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(2, nullptr, kZoomOutHint, nullptr);
 }
 
 RectZoom::~RectZoom() {
-  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
 int32_t RectZoom::OnButton() {

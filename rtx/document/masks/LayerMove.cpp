@@ -97,7 +97,7 @@ LayerMoveTool::LayerMoveTool() {
   SetViewCursor(kIdleCursor);
   if (TheToolHost.pushKeyGuidance) {
     const bool mono = gCurrentPicture && gCurrentPicture->bits == 1;
-    TheToolHost.pushKeyGuidance(mono ? 1 : 3, kOtherLayerHint, mono ? nullptr : kMaskHint);
+    TheToolHost.pushKeyGuidance(mono ? 1 : 3, kOtherLayerHint, mono ? nullptr : kMaskHint, nullptr);
     pushedHints_ = true;
   }
   RebuildTable();
@@ -107,7 +107,7 @@ LayerMoveTool::LayerMoveTool() {
 LayerMoveTool::~LayerMoveTool() {
   if (step_ && layer_ && layer_->list) layer_->list->DropStep(static_cast<LayerStackState*>(step_));
   SetWriteModeAvailability(savedWriteModes_);
-  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
 void LayerMoveTool::RebuildTable() {
@@ -251,7 +251,9 @@ bool LayerMoveTool::BeginStroke() {
   const bool hidden = HideTrackCursor();
   SetHighlight(-1);
   SetViewCursor(kDragCursor);
-  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(2, nullptr, kAxisKeyHint);
+  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(2, nullptr, kAxisKeyHint, nullptr);
+  // The information window follows the drag: how far it went, and the distance.
+  ResetInfoWindow(kInfoPointer | kInfoOffset | kInfoDistance);
   if (!layer_) {
     XorFrame(moved_);
     frameShown_ = true;
@@ -283,6 +285,7 @@ void LayerMoveTool::StrokeTo() {
   } else {
     XorFrame(moved_);
   }
+  UpdateInfoMeasurements();
   if (hidden) ShowTrackCursor();
 }
 
@@ -319,7 +322,7 @@ void LayerMoveTool::EndDrag() {
   shiftLockEnabled_ = 0;
   maskMode_ = false;
   flags &= ~(kToolEndsOnOtherView | kToolFirstSegment);
-  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
   SetViewCursor(kIdleCursor);
   RebuildTable();
   outlineShown_ = false;  // the moved picture was redrawn under it
@@ -505,8 +508,8 @@ void LayerMoveTool::OnViewDeactivate() {
 void LayerMoveTool::OnViewActivate() {
   if (TheToolHost.pushKeyGuidance && pushedHints_) {
     const bool mono = gCurrentPicture && gCurrentPicture->bits == 1;
-    TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
-    TheToolHost.pushKeyGuidance(mono ? 1 : 3, kOtherLayerHint, mono ? nullptr : kMaskHint);
+    TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
+    TheToolHost.pushKeyGuidance(mono ? 1 : 3, kOtherLayerHint, mono ? nullptr : kMaskHint, nullptr);
   }
   if (dragging_ && leftSource_) {
     // Arriving from another document: a picture that cannot take layers ends the drag.

@@ -46,6 +46,7 @@ MaskColorPickup::MaskColorPickup(int32_t id, int32_t returnId, unsigned char* ba
   penFlags_ = kPenDrawCtrlScrolls;
   ownCursor_ = id == CM_RTX_MASK_ADD_COLOUR ? 43 : 44;
   ShowGuide(id == CM_RTX_MASK_ADD_COLOUR ? kGuideMaskAddColour : kGuideMaskRemoveColour);
+  hints_.Push(1, kScrollKeyHint);
   activeShortcutMask = 7;
   flags |= kToolInputActive;
   std::memcpy(backup_, gCurrentPicture->mask, planeBytes_);

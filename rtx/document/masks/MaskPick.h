@@ -28,6 +28,7 @@ class MaskColorPickup : public PenDrawOp {
  private:
   void Finish();
   int32_t returnId_;
+  KeyHintPushes hints_;
   unsigned char* backup_;
   uint32_t planeBytes_;
   uint32_t startFlags_;

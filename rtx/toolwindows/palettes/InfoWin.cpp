@@ -33,14 +33,22 @@ int BorderHeight() { return ::GetSystemMetrics(SM_CYBORDER); }
 
 }  // namespace
 
-InfoMeasurements& CurrentInfoMeasurements() {
-  static_assert(sizeof ToolEvents.measurement == sizeof(InfoMeasurements), "measurement block");
-  return *reinterpret_cast<InfoMeasurements*>(ToolEvents.measurement);
+// The tools' measurements reach the open window: its rows after a new mode, else its values.
+void RefreshInfoWindow(bool layout) {
+  if (!gInfo || !gInfo->GetHandle()) return;
+  if (layout) {
+    gInfo->UpdateLayout();
+    return;
+  }
+  if (CurrentInfoMeasurements().mode == 0) return;
+  RECT values{28, 0, 136, 199};
+  ::InvalidateRect(gInfo->GetHandle(), &values, FALSE);
 }
 
 InfoWin::InfoWin() : ToolWin("座標情報", true, kInfoWindowSlot, kInfoWindowSlot) {
   SetHelpId(5775);
   gInfo = this;
+  TheToolHost.refreshInfoWindow = RefreshInfoWindow;
   Attr.W = kWidth;
   Attr.H = 2 * BorderHeight() + ToolCaptionHeight() + 24;
   PanelFlags.Set(PanelFlags.Get() | kUiInfoOpen);
@@ -48,7 +56,10 @@ InfoWin::InfoWin() : ToolWin("座標情報", true, kInfoWindowSlot, kInfoWindowS
 
 InfoWin::~InfoWin() {
   RestoreSavedPosition();
-  if (gInfo == this) gInfo = nullptr;
+  if (gInfo == this) {
+    gInfo = nullptr;
+    TheToolHost.refreshInfoWindow = nullptr;
+  }
 }
 
 void InfoWin::SetupWindow() {
@@ -178,29 +189,6 @@ void ToggleInfoWindow() {
   }
   auto* info = new InfoWin;
   if (ToolWindowOwner() && ToolWindowOwner()->GetHandle()) info->Create();
-}
-
-void ResetInfoWindow(uint32_t mode) {
-  InfoMeasurements& m = CurrentInfoMeasurements();
-  std::memset(&m, 0, sizeof m);
-  m.mode = mode;
-  if (gInfo) gInfo->UpdateLayout();
-}
-
-void UpdateInfoMeasurements() {
-  InfoMeasurements& m = CurrentInfoMeasurements();
-  m.dx = std::abs(ToolEvents.pictX - ToolEvents.anchorX);
-  m.dy = std::abs(ToolEvents.pictY - ToolEvents.anchorY);
-  if (m.mode & kInfoDistance) m.distance = HypotInt(m.dx, m.dy);
-  if (m.mode & kInfoAngle)
-    m.angle = NormalizeAngle100(36000 - LineAngle100(ToolEvents.anchorX, ToolEvents.anchorY, ToolEvents.pictX,
-                                                     ToolEvents.pictY));
-}
-
-void InvalidateInfoValues() {
-  if (!gInfo || !gInfo->GetHandle() || CurrentInfoMeasurements().mode == 0) return;
-  RECT values{28, 0, 136, 199};
-  ::InvalidateRect(gInfo->GetHandle(), &values, FALSE);
 }
 
 // ---- key hints ----

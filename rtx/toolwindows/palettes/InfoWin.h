@@ -15,19 +15,7 @@
 
 #include "platform/Scoped.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
-
-// The measurement block as the tools fill it.
-struct InfoMeasurements {
-  int32_t dx, dy;
-  int32_t distance;  // in colour mode the colour 0xRRGGBB
-  int32_t angle;     // hundredths of a degree, 0-35999
-  int32_t percent;
-  int32_t reserved;
-  uint32_t mode;     // the rows shown (kInfo... of PaletteGeometry.h)
-  int32_t size;      // width << 16 | height, or a plain number
-};
-static_assert(sizeof(InfoMeasurements) == 32, "the first 32 bytes of the tools' event block");
-InfoMeasurements& CurrentInfoMeasurements();
+#include "rtx/tools/EdBase.h"
 
 class InfoWin : public ToolWin {
  public:
@@ -51,10 +39,6 @@ class InfoWin : public ToolWin {
 // Menu command 10033: opens the window (PanelFlags bit 0x1 set) or closes it (cleared).
 void ToggleInfoWindow();
 InfoWin* TheInfoWindow();
-// The tools: a new mode (the measurements zeroed), new values, a repaint of the values.
-void ResetInfoWindow(uint32_t mode);
-void UpdateInfoMeasurements();
-void InvalidateInfoValues();
 
 // Key hints: flags bit 0x1 takes ctrlHint, 0x2 shiftHint, 0x4 third; flags 0 pops. The
 // texts are not copied: they must outlive their entry. The top entry is shown through the

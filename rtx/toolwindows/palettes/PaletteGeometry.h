@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rtx/tools/EdBase.h"
+
 // ---- default arrangement ----
 
 constexpr int kToolWindowSlots = 11;
@@ -45,18 +47,7 @@ bool PaletteItemEnabled(uint32_t entryFlags, bool havePicture, uint32_t pictureB
 
 // ---- information window ----
 
-// Row bits of the information window's mode word.
-enum : uint32_t {
-  kInfoPointer = 0x80,
-  kInfoOffset = 0x1,
-  kInfoDistance = 0x4,
-  kInfoAngle = 0x10,
-  kInfoPercentPair = 0x20,
-  kInfoPercent = 0x100,
-  kInfoColour = 0x400,
-  kInfoSizeNumber = 0x800,
-  kInfoSize = 0x1000,
-};
+// The rows of a mode word (kInfo... of the tools' measurement block).
 int InfoRowCount(uint32_t mode);
 // The y of the text line of row i (0 first): 4, 27, then 22 pixels each.
 int InfoRowTextY(int row);
