@@ -282,6 +282,9 @@ struct ToolHost {
   const GradationDef* (*shadowGradation)();
   // Whether the same-colour settings' "再選択" has a selection to run again.
   void (*setSameColourReselectable)(bool on);
+  // The current layer takes the image (its planes then the layer's) at (x, y) as one undo
+  // step; false when the current layer is the background or there is none.
+  bool (*replaceCurrentLayerImage)(Colorpctldef* image, int32_t x, int32_t y);
 };
 extern ToolHost TheToolHost;
 

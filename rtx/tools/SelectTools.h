@@ -48,9 +48,11 @@ SelectionRegion SameColourRegion(int32_t x, int32_t y);
 // none is left).
 SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& b, int32_t mode);
 
-// The selection of the current picture. All answer false (nothing done) without a picture
-// of 8 or 24 bits edited in its own pixels (not a layer with transparency, not the mask or
-// transparency plane) or without a selection where one is needed.
+// The selection of the current picture. It works on the plane the user edits: the pixels of
+// a picture of 1, 8 or 24 bits, the current layer's planes (its transparency moves with its
+// pixels, and the layer grows to take in the picture while a selection floats on it), or
+// the mask or transparency plane edited as a picture of grey levels (or bits). All answer
+// false (nothing done) without such a plane or without a selection where one is needed.
 // Whether the current picture can take a selection at all.
 bool SelectionPossible();
 bool SelectionExists();
@@ -234,8 +236,14 @@ class SelectTool : public EdBase {
   // numeric dialog and the distortions): 2 in the full menu, 3 in the simple ones.
   bool WantsContextMenu() override;
   int32_t GetContextMenuIndex() override;
+  // The command posted once the selection is put down or taken back (0 none).
+  void ReturnTo(int32_t command) { returnCommand_ = command; }
 
  private:
+  int32_t Button();
+  int32_t Key();
+  void FinishReturn();
+  int32_t returnCommand_ = 0;
   void DrawRubberBand();
   void EndInput();
   void FinishPolygon();
@@ -259,6 +267,12 @@ class SelectTool : public EdBase {
 int32_t ArrowKeyStep(bool shift, bool ctrl);
 
 EdBase* MakeSelectTool(int32_t id);
+// Command 37: the whole current layer (not the background, while no layer is lifted) floats
+// with handles to scale it, the selection tool of the current selection kind over it; put
+// down, the floating layer trimmed to what is not wholly transparent replaces the layer's
+// image as one undo step, and the tool used before comes back (not a selection tool, which
+// stays). False when the layer cannot float.
+bool StartLayerTransform();
 // Runs the edit commands of the selection: 2 copy, 3 cut, 4 paste, 30/31 select all, 32
 // select none, 141 invert; false for other commands.
 bool RunSelectionCommand(int32_t command);

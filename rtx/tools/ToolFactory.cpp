@@ -176,6 +176,10 @@ bool ExecuteEditCommand(int32_t command) {
     case kRectZoomTool:
       MakeTemporaryToolOver(command);
       return true;
+    case CM_RTX_LAYER_TRANSFORM:
+      // The current layer floats to be scaled; the background and a lifted layer refuse.
+      StartLayerTransform();
+      return true;
     default:
       // Copy, cut, paste and the whole-picture selections work on the selection.
       if (RunSelectionCommand(command)) return true;
