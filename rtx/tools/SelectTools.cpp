@@ -826,8 +826,13 @@ static bool SelectionImage(std::vector<uint8_t>& pixels, std::vector<uint8_t>& m
   } else if (!ReadSelected(t, s, &values, &weights)) {
     return false;
   }
-  const bool bitImage = t.bits == 1;
-  const int32_t rowBytes = bitImage ? ((w + 31) / 32) * 4 : (w * bpp + 3) & ~3;
+  // The mask and transparency planes' levels go out as grey pixels of the picture's depth,
+  // so that a paste into any plane reads them as the same levels.
+  const bool levels = t.kind == kPlaneMask || t.kind == kPlaneAlpha;
+  const int32_t outBits = levels ? (p->bits == 24 ? 24 : 8) : t.bits;
+  const int32_t outBpp = outBits == 24 ? 3 : 1;
+  const bool bitImage = outBits == 1;
+  const int32_t rowBytes = bitImage ? ((w + 31) / 32) * 4 : (w * outBpp + 3) & ~3;
   const int32_t maskRow = bitImage ? ((w + 7) / 8 + 3) & ~3 : (w + 3) & ~3;
   try {
     pixels.assign((size_t)rowBytes * h, 0);
@@ -838,20 +843,27 @@ static bool SelectionImage(std::vector<uint8_t>& pixels, std::vector<uint8_t>& m
   for (int32_t y = 0; y < h; ++y) {
     unsigned char* to = pixels.data() + (size_t)y * rowBytes;
     unsigned char* m = mask.data() + (size_t)y * maskRow;
-    if (!bitImage) {
+    if (levels) {
+      for (int32_t x = 0; x < w; ++x) {
+        const uint8_t v = values[(size_t)y * w + x];
+        const uint8_t level = t.bits == 1 ? (v ? 255 : 0) : v;
+        for (int32_t c = 0; c < outBpp; ++c) to[x * outBpp + c] = level;
+      }
+      std::memcpy(m, weights.data() + (size_t)y * w, (size_t)w);
+    } else if (!bitImage) {
       std::memcpy(to, values.data() + (size_t)y * w * bpp, (size_t)w * bpp);
       std::memcpy(m, weights.data() + (size_t)y * w, (size_t)w);
-      continue;
-    }
-    for (int32_t x = 0; x < w; ++x) {
-      PutBit(to, x, values[(size_t)y * w + x] & 1);
-      PutBit(m, x, weights[(size_t)y * w + x] >= 128);
+    } else {
+      for (int32_t x = 0; x < w; ++x) {
+        PutBit(to, x, values[(size_t)y * w + x] & 1);
+        PutBit(m, x, weights[(size_t)y * w + x] >= 128);
+      }
     }
   }
   Colorpctldef image = {};
-  const bool grey = t.kind == kPlaneMask || t.kind == kPlaneAlpha || (p->flags & kPictGrey);
-  image.flags = kPictHasMask | (bitImage ? 0 : kPictMask8) | (grey && t.bits == 8 ? kPictGrey : 0);
-  image.bits = (uint16_t)t.bits;
+  const bool grey = outBits == 8 && (levels || (p->flags & kPictGrey));
+  image.flags = kPictHasMask | (bitImage ? 0 : kPictMask8) | (grey ? kPictGrey : 0);
+  image.bits = (uint16_t)outBits;
   image.width = (uint32_t)w;
   image.height = (uint32_t)h;
   image.rowBytes = rowBytes;

@@ -2913,6 +2913,7 @@ TEST_F(LayeredPicture, TheLayerMoveToolDragsNudgesAndPlacesTheLayer) {
 // and a layer's transparency plane edited as pictures. Moved, the selected values lie at
 // their new place and their old place is cleared (transparent on a layer, 0 in the mask and
 // transparency planes, the background colour elsewhere); put down, the move is one undo step.
+// Copied and pasted, a selection floats again with the values and weights it had.
 TEST_F(LayeredPicture, SelectionsMoveOnEveryPlane) {
   constexpr int32_t W = 30, H = 20;
   auto layerValue = [this](int32_t x, int32_t y, bool alphaOnly) -> uint32_t {
@@ -3014,6 +3015,23 @@ TEST_F(LayeredPicture, SelectionsMoveOnEveryPlane) {
     EXPECT_EQ(before, plane()) << "one undo step";
     Menu(CM_RTX_REDO);
     EXPECT_EQ(moved, plane());
+    // Copied and pasted, the selection floats again as it was copied: its values and its
+    // weights (on a layer, its transparency).
+    Drag({{16, 8}, {23, 13}});
+    Colorpctldef copied{}, pasted{};
+    ASSERT_TRUE(SelectionPicture(&copied));
+    Menu(CM_RTX_COPY);
+    Menu(CM_RTX_PASTE);
+    ASSERT_TRUE(SelectionLifted());
+    ASSERT_TRUE(SelectionPicture(&pasted));
+    EXPECT_EQ(copied.bits, pasted.bits);
+    ASSERT_EQ(copied.width, pasted.width);
+    ASSERT_EQ(copied.height, pasted.height);
+    EXPECT_EQ(0, std::memcmp(copied.pixels, pasted.pixels, (size_t)copied.rowBytes * copied.height)) << "the values";
+    EXPECT_EQ(0, std::memcmp(copied.mask, pasted.mask, (size_t)copied.maskRowBytes * copied.height)) << "the weights";
+    FreePictureBits(&copied);
+    FreePictureBits(&pasted);
+    SendMessageA(view->HWindow, WM_CHAR, VK_ESCAPE, 0);
     DestroyCurrentTool();
     rtxtest::SharedApplication::CloseMadeDocuments();
     PumpMessages();
