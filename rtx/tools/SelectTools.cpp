@@ -146,6 +146,20 @@ int32_t BytesPerPixel(const vdatadef* p) { return TargetPlane(p).Bpp(); }
 // planes, and on the mask or transparency plane while it is edited.
 bool PictureUsable() { return TargetPlane(gCurrentPicture).data != nullptr; }
 
+// Where and how a lifted selection floats: what a move, a transform or a filter of its
+// pixels changes, kept from before the last of them so that it can be taken back.
+struct FloatPlace {
+  int32_t dx = 0, dy = 0;
+  SelectionRegion region;
+  EdRect baseRect = {0, -1, 0, -1};
+  std::vector<uint8_t> floating;
+  bool transformed = false;
+  FloatPixels source;
+  Quad quad = {};
+  int32_t quadDx = 0, quadDy = 0;
+  int32_t totalAngle = 0;
+};
+
 // The selection of the current picture, and while it is lifted what it floats over.
 struct SelectionState {
   vdatadef* picture = nullptr;
@@ -198,8 +212,61 @@ struct SelectionState {
   // the tolerance can select again from it.
   bool seeded = false;
   POINT seed = {};
+  // The last move, transform or filter of the lifted selection: the place before it, and
+  // whether it can be taken back (1) or, taken back, done again (4). A step opened by a
+  // press or a key keeps the place the first change finds.
+  FloatPlace saved;
+  int32_t status = 0;
+  int32_t totalAngle = 0;  // the turn since the rotate mode began, hundredths of a degree
+  bool stepOpen = false, stepTaken = false;
 };
 SelectionState gSel;
+
+FloatPlace PlaceNow() {
+  FloatPlace f;
+  f.dx = gSel.dx, f.dy = gSel.dy;
+  f.region = gSel.region;
+  f.baseRect = gSel.baseRect;
+  f.floating = gSel.floating;
+  f.transformed = gSel.transformed;
+  f.source = gSel.source;
+  f.quad = gSel.quad;
+  f.quadDx = gSel.quadDx, f.quadDy = gSel.quadDy;
+  f.totalAngle = gSel.totalAngle;
+  return f;
+}
+
+void ExchangePlace(FloatPlace& f) {
+  std::swap(gSel.dx, f.dx);
+  std::swap(gSel.dy, f.dy);
+  std::swap(gSel.region, f.region);
+  std::swap(gSel.baseRect, f.baseRect);
+  std::swap(gSel.floating, f.floating);
+  std::swap(gSel.transformed, f.transformed);
+  std::swap(gSel.source, f.source);
+  std::swap(gSel.quad, f.quad);
+  std::swap(gSel.quadDx, f.quadDx);
+  std::swap(gSel.quadDy, f.quadDy);
+  std::swap(gSel.totalAngle, f.totalAngle);
+}
+
+// A press or a key opens a step; the first change in it keeps the place before it, and its
+// end makes the step the one to take back.
+void BeginTransformStep() {
+  gSel.stepOpen = true;
+  gSel.stepTaken = false;
+}
+
+void NoteTransformStep() {
+  if (!gSel.stepOpen || gSel.stepTaken || !gSel.lifted) return;
+  gSel.saved = PlaceNow();
+  gSel.stepTaken = true;
+}
+
+void EndTransformStep() {
+  if (gSel.stepOpen && gSel.stepTaken) gSel.status = 1;
+  gSel.stepOpen = gSel.stepTaken = false;
+}
 
 EdRect PictureRect(const vdatadef* p) { return EdRect{0, p->width - 1, 0, p->height - 1}; }
 
@@ -669,6 +736,7 @@ bool DropBackgroundFromSelection(int32_t command) {
   r = std::move(cut);
   if (gSel.lifted) {
     gSel.floating = std::move(pixels);
+    gSel.status = 0;
     gSel.baseRect = r.rect;
     OffsetRect(&gSel.baseRect, -gSel.dx, -gSel.dy);
     // The changed pixels are the base of the next transform.
@@ -687,6 +755,7 @@ bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
     gSel.cutOnMove = false;
     gSel.hole = !copy;
   }
+  NoteTransformStep();
   const EdRect old = gSel.region.rect;
   gSel.dx = dx;
   gSel.dy = dy;
@@ -1077,6 +1146,9 @@ void EndFloatingChange(bool kept) {
     return;
   }
   if (kept && !gSel.changePixels.empty()) {
+    // The change can be taken back: the place before it keeps the pixels and mask it had.
+    FloatPlace before = PlaceNow();
+    if (!gSel.unchanged.empty()) before.floating = gSel.unchanged;
     const int32_t w = FloatWidth();
     CopyRows(gSel.region.mask.data(), (size_t)w, gSel.changeMask.data(), gSel.changeMaskRow, (size_t)w, FloatHeight());
     ShowFloatingChange();
@@ -1084,6 +1156,8 @@ void EndFloatingChange(bool kept) {
     gSel.transformed = false;
     if (gSel.liftedForChange) gSel.cutOnMove = true;
     gSel.source = FloatPixels{};
+    gSel.saved = std::move(before);
+    gSel.status = 1;
   } else if (!kept && gSel.liftedForChange) {
     // A copy lifted for nothing: the picture takes its pixels back and the selection lies
     // where it was, unlifted.
@@ -1115,9 +1189,12 @@ void EndFloatingChange(bool kept) {
 
 int32_t SelectionTransformMode() { return SelectionExists() ? gSel.mode : 0; }
 
+int32_t SelectionTotalAngle() { return SelectionExists() ? gSel.totalAngle : 0; }
+
 bool SetSelectionTransformMode(int32_t command) {
   if (!SelectionExists() || !PictureUsable()) return false;
   gSel.mode = command;
+  gSel.totalAngle = 0;
   RepaintRegion(WithHandles(gSel.region.rect));
   return true;
 }
@@ -1132,6 +1209,7 @@ Quad SelectionQuad() {
 bool TransformSelectionToQuad(const Quad& quad) {
   if (!SelectionExists() || !PictureUsable()) return false;
   if (!gSel.lifted && !Lift(false)) return false;
+  NoteTransformStep();
   if (!gSel.transformed) {
     // The untransformed pixels: every later transform maps them anew.
     FloatPixels source;
@@ -1204,29 +1282,69 @@ bool RunNumericTransform() {
   int32_t w = b.right - b.left + 1, h = b.bottom - b.top + 1, angle = 0;
   const int answer = TheToolHost.numericTransformDialog(&w, &h, &angle);
   if (answer == 0) return false;
-  return ApplyNumericTransform(answer, w, h, -angle);
+  BeginTransformStep();
+  const bool done = ApplyNumericTransform(answer, w, h, -angle);
+  EndTransformStep();
+  return done;
+}
+
+int32_t MoveToolHasSteps() {
+  if (!SelectionLifted() || !dynamic_cast<SelectTool*>(CurrentTool())) return 0;
+  return (gSel.status & 1 ? 1 : 0) | (gSel.status & 4 ? 2 : 0);
+}
+
+bool ForwardCommandToMoveTool(int32_t code) {
+  const int32_t steps = MoveToolHasSteps();
+  if (code == 0) return steps != 0;
+  if (!(steps & (code == 2 ? 2 : 1))) return false;
+  // The place before the step and the place now change places.
+  EdRect area = gSel.region.rect;
+  Grow(&area, gSel.saved.region.rect);
+  if (gSel.hole) Grow(&area, gSel.originRect);
+  ExchangePlace(gSel.saved);
+  Render(area);
+  Grow(&gSel.touched, area);
+  RepaintRegion(gSel.mode ? WithHandles(area) : area);
+  gSel.status = code == 2 ? 1 : 4;
+  return true;
+}
+
+int32_t RotateDragAngle(const Quad& start, double px, double py, double pressX, double pressY, bool shift,
+                        int32_t totalAngle) {
+  double cx, cy;
+  QuadCentre(start, &cx, &cy);
+  int32_t angle = NormalizeAngle100(LineAngle100((int32_t)cx, (int32_t)cy, (int32_t)px, (int32_t)py) -
+                                    LineAngle100((int32_t)cx, (int32_t)cy, (int32_t)pressX, (int32_t)pressY));
+  // Shift: the whole turn since the rotate mode began ends on a multiple of the fixed
+  // angle (sixteenths of a degree in the settings).
+  const int32_t step = FixedRotationAngle.Get() * 100 / 16;
+  if (shift && step > 0) {
+    const int32_t total = totalAngle + angle;
+    angle = (total + step / 2) / step * step - totalAngle;
+  }
+  return angle;
 }
 
 Quad DragQuad(int32_t mode, const Quad& start, int32_t corner, double px, double py, double pressX, double pressY,
-              bool shift, bool* ok) {
+              bool shift, bool* ok, int32_t totalAngle) {
   *ok = true;
   Quad q = start;
   const int32_t opposite = (corner + 2) % 4;
   switch (mode) {
     case kScaleMode: {
-      // The opposite corner stays; the grabbed one follows the pointer (Shift: in ratio).
+      // The opposite corner stays; the grabbed one follows the pointer. Shift, or a quad
+      // that is no longer an upright rectangle, keeps the proportions by the smaller factor.
       const double ax = start.x[opposite], ay = start.y[opposite];
       const double sx = start.x[corner] - ax, sy = start.y[corner] - ay;
-      if (std::fabs(sx) < 1e-9 || std::fabs(sy) < 1e-9) {
-        *ok = false;
-        return start;
-      }
-      double fx = (px - ax) / sx, fy = (py - ay) / sy;
-      if (shift) fx = fy = std::max(std::fabs(fx), std::fabs(fy));
-      // Beyond 10,000 % or under one pixel the scale is refused.
+      double fx = std::fabs(sx) < 1e-9 ? 0 : std::fabs((px - ax) / sx);
+      double fy = std::fabs(sy) < 1e-9 ? 0 : std::fabs((py - ay) / sy);
+      const bool upright = start.x[0] == start.x[1] && start.x[2] == start.x[3] && start.y[0] == start.y[3] &&
+                           start.y[1] == start.y[2];
+      if (shift || !upright) fx = fy = std::min(fx, fy);
+      // A factor of 0 or beyond 10,000 % is refused, as is a side under one pixel.
       const EdRect b = QuadBounds(start);
-      const double w = (b.right - b.left + 1) * std::fabs(fx), h = (b.bottom - b.top + 1) * std::fabs(fy);
-      if (std::fabs(fx) > 100 || std::fabs(fy) > 100 || w < 1 || h < 1) {
+      const double w = (b.right - b.left + 1) * fx, h = (b.bottom - b.top + 1) * fy;
+      if (fx <= 0 || fy <= 0 || fx > 100 || fy > 100 || w < 1 || h < 1) {
         *ok = false;
         return start;
       }
@@ -1235,11 +1353,7 @@ Quad DragQuad(int32_t mode, const Quad& start, int32_t corner, double px, double
     case kRotateMode: {
       double cx, cy;
       QuadCentre(start, &cx, &cy);
-      int32_t angle = NormalizeAngle100(LineAngle100((int32_t)cx, (int32_t)cy, (int32_t)px, (int32_t)py) -
-                                        LineAngle100((int32_t)cx, (int32_t)cy, (int32_t)pressX, (int32_t)pressY));
-      // Shift turns in steps of 15 degrees.
-      if (shift) angle = (angle + 750) / 1500 * 1500 % 36000;
-      return RotateQuad(start, cx, cy, angle);
+      return RotateQuad(start, cx, cy, RotateDragAngle(start, px, py, pressX, pressY, shift, totalAngle));
     }
     case kSlideMode:
     case kTrapezoidMode: {
@@ -1435,12 +1549,33 @@ int32_t SelectTool::Button() {
       handle_ = HitTestPoint(4, corners, 0);
       if (handle_ >= 0) {
         drag_ = kTransforming;
+        BeginTransformStep();
         startQuad_ = q;
+        return 1;
+      }
+    }
+    if (regionMode_ == kRegionNew && SelectionExists() && gSel.region.Contains(at.x, at.y) &&
+        SelectionTransformMode() == kRotateMode) {
+      // In the rotate mode a press inside the selection turns it, but within the ring about
+      // its middle (an eighth of its shorter side, 30 dots at most) it moves it.
+      const Quad q = SelectionQuad();
+      const EdRect b = QuadBounds(q);
+      const double ring = std::min(std::min(b.right - b.left + 1, b.bottom - b.top + 1) / 8, 30);
+      double cx, cy;
+      QuadCentre(q, &cx, &cy);
+      if (std::hypot(at.x + 0.5 - cx, at.y + 0.5 - cy) > ring) {
+        drag_ = kTransforming;
+        handle_ = -1;
+        BeginTransformStep();
+        if (!gSel.lifted) Lift((ToolEvents.modifiers & kToolModCtrl) != 0);
+        startQuad_ = q;
+        dragAngle_ = 0;
         return 1;
       }
     }
     if (regionMode_ == kRegionNew && SelectionExists() && gSel.region.Contains(at.x, at.y)) {
       drag_ = kMoving;
+      BeginTransformStep();
       copy_ = (ToolEvents.modifiers & kToolModCtrl) != 0;
       startDx_ = gSel.dx;
       startDy_ = gSel.dy;
@@ -1472,6 +1607,9 @@ int32_t SelectTool::Button() {
     return 1;
   }
   if (code == kToolLeftUp && drag_ != kNoDrag) {
+    // A turn adds to the whole turn of the rotate mode.
+    if (drag_ == kTransforming && SelectionTransformMode() == kRotateMode && gSel.stepTaken)
+      gSel.totalAngle = NormalizeAngle100(gSel.totalAngle + dragAngle_);
     if (drag_ == kMoving && SelectionExists()) {
       // Dropped wholly off the picture it could be neither seen nor grabbed again: it goes
       // back to where the drag began.
@@ -1539,6 +1677,7 @@ void SelectTool::FinishPolygon() {
 }
 
 void SelectTool::EndInput() {
+  if (drag_ == kMoving || drag_ == kTransforming) EndTransformStep();
   drag_ = kNoDrag;
   path_.clear();
   flags &= ~kToolInputActive;
@@ -1566,8 +1705,11 @@ void SelectTool::OnMouseMove() {
     // The grabbed corner follows the pointer's pixel on its own side: corners lie on
     // pixel edges (0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right).
     const double px = at.x + (handle_ >= 2 ? 1 : 0), py = at.y + (handle_ == 1 || handle_ == 2 ? 1 : 0);
-    const Quad q = DragQuad(SelectionTransformMode(), startQuad_, handle_, px, py, anchor_.x, anchor_.y,
-                            (ToolEvents.modifiers & kToolModShift) != 0, &ok);
+    const bool shift = (ToolEvents.modifiers & kToolModShift) != 0;
+    const Quad q = DragQuad(SelectionTransformMode(), startQuad_, handle_, px, py, anchor_.x, anchor_.y, shift, &ok,
+                            gSel.totalAngle);
+    if (SelectionTransformMode() == kRotateMode)
+      dragAngle_ = RotateDragAngle(startQuad_, px, py, anchor_.x, anchor_.y, shift, gSel.totalAngle);
     if (ok) TransformSelectionToQuad(q);
     return;
   }
@@ -1605,15 +1747,30 @@ int32_t SelectTool::Key() {
     switch (ToolEvents.key) {
       case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: {
         if (!SelectionExists() || drag_ != kNoDrag) return 0;
-        const int32_t step = ArrowKeyStep((::GetKeyState(VK_SHIFT) & 0x8000) != 0, (::GetKeyState(VK_CONTROL) & 0x8000) != 0);
+        const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        const int32_t step = ArrowKeyStep((::GetKeyState(VK_SHIFT) & 0x8000) != 0, ctrl);
         const int32_t k = ToolEvents.key;
         const int32_t dx = k == VK_LEFT ? -step : k == VK_RIGHT ? step : 0;
         const int32_t dy = k == VK_UP ? -step : k == VK_DOWN ? step : 0;
-        // A step that would take the selection wholly off the picture is not made.
-        EdRect moved = gSel.region.rect;
-        OffsetRect(&moved, dx, dy);
-        const EdRect whole = PictureRect(gCurrentPicture);
-        if (RectsOverlap(&whole, &moved)) MoveSelectionTo(gSel.dx + dx, gSel.dy + dy, false);
+        BeginTransformStep();
+        if (SelectionTransformMode() == kRotateMode) {
+          // In the rotate mode the arrows turn the selection about its middle by the step
+          // in whole degrees (Ctrl keeps the source where a first turn lifts it).
+          if (!gSel.lifted) Lift(ctrl);
+          const Quad q = SelectionQuad();
+          double cx, cy;
+          QuadCentre(q, &cx, &cy);
+          if (TransformSelectionToQuad(RotateQuad(q, cx, cy, (dy ? dy : dx) * 100)))
+            gSel.totalAngle = NormalizeAngle100(gSel.totalAngle + (dy ? dy : dx) * 100);
+        } else {
+          // A step that would take the selection wholly off the picture is not made; Ctrl
+          // leaves the source where it was.
+          EdRect moved = gSel.region.rect;
+          OffsetRect(&moved, dx, dy);
+          const EdRect whole = PictureRect(gCurrentPicture);
+          if (RectsOverlap(&whole, &moved)) MoveSelectionTo(gSel.dx + dx, gSel.dy + dy, ctrl);
+        }
+        EndTransformStep();
         return 0;
       }
       case VK_RETURN:
@@ -1803,6 +1960,7 @@ bool ReshapeSelection(const EdRect& rect, std::vector<uint8_t> mask, std::vector
   }
   gSel.region = std::move(next);
   gSel.floating = std::move(pixels);
+  gSel.status = 0;  // the earlier place no longer fits these pixels
   gSel.baseRect = rect;
   OffsetRect(&gSel.baseRect, -gSel.dx, -gSel.dy);
   // The reshaped pixels are the base of the next transform.

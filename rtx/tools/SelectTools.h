@@ -162,6 +162,13 @@ bool TransformSelectionToQuad(const Quad& quad);
 // False when nothing changes or a size lies outside 1 to 9,999 pixels.
 bool ApplyNumericTransform(int answer, int32_t width, int32_t height, int32_t angleDelta);
 bool RunNumericTransform();
+// Undo and redo while a lifted selection floats under the selection tool: the last move,
+// transform (a drag, an arrow key, the numeric dialog) or filter of its pixels is taken
+// back, and taken back it is done again. MoveToolHasSteps: bit 1 a step to take back, bit 2
+// one to do again. ForwardCommandToMoveTool: 0 asks (true with either), 1 takes back, 2
+// does again; false when there was nothing to do.
+int32_t MoveToolHasSteps();
+bool ForwardCommandToMoveTool(int32_t code);
 // 27: the selected pixels of the background colour leave the selection; 140: the margins
 // of the background colour are cut off. A lifted selection changes its floating pixels.
 // False when nothing changes or nothing would be left.
@@ -202,9 +209,17 @@ enum : int32_t { kAutoOutlineCommand = 40 };
 bool ReshapeSelection(const EdRect& rect, std::vector<uint8_t> mask, std::vector<uint8_t> pixels);
 // The corners after a handle drag from start: corner grabbed, pointer (px, py), the press
 // (pressX, pressY); ok false (start answered) for a refused shape: a concave or crossed
-// quad, a scale beyond 10,000 % or under one pixel.
+// quad, a scale beyond 10,000 % or under one pixel. Scaling keeps the proportions (the
+// smaller factor) with Shift or for a quad that is no longer an upright rectangle; a turn
+// with Shift makes the whole turn since the rotate mode began (totalAngle, hundredths of a
+// degree) a multiple of the fixed rotation angle.
 Quad DragQuad(int32_t mode, const Quad& start, int32_t corner, double px, double py, double pressX, double pressY,
-              bool shift, bool* ok);
+              bool shift, bool* ok, int32_t totalAngle = 0);
+// The turn of a rotation drag, hundredths of a degree (see DragQuad).
+int32_t RotateDragAngle(const Quad& start, double px, double py, double pressX, double pressY, bool shift,
+                        int32_t totalAngle);
+// The whole turn since the rotate mode began, hundredths of a degree.
+int32_t SelectionTotalAngle();
 void DrawTransformHandles();
 
 // The marching outline's dash phase (0-7).
@@ -259,8 +274,9 @@ class SelectTool : public EdBase {
   bool AddLassoPoint(POINT at);
   std::vector<POINT> path_;
   int64_t pathSteps_ = 0;  // the lasso's length in pixel steps
-  int32_t handle_ = -1;
+  int32_t handle_ = -1;  // -1 in a transform drag: a turn by the pointer inside the selection
   Quad startQuad_ = {};
+  int32_t dragAngle_ = 0;  // the turn of the rotation drag under way
 };
 
 // The arrow keys' step: 1 pixel, 5 with Shift, 10 with Ctrl, 50 with both.

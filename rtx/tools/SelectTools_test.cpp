@@ -309,10 +309,23 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   EXPECT_FALSE(SelectionExists());
   EXPECT_EQ(original, Pixels()) << "reverted";
 
-  // Undo while it floats puts it down first and takes that step back; 14 (the end of the
-  // tool's work, as a closing window sends it) puts it down.
+  // Undo while it floats takes back its last move, and it floats where it was before that
+  // move; Redo makes the move again. With no move left to take back, Undo puts it down and
+  // takes that step back. 14 (the end of the tool's work, as a closing window sends it)
+  // puts it down.
   Drag({{10, 10}, {19, 14}});
   Drag({{12, 12}, {13, 12}});
+  Drag({{13, 12}, {16, 12}});
+  ASSERT_EQ(4, SelectionOffset().x);
+  Menu(CM_RTX_UNDO);
+  ASSERT_TRUE(SelectionLifted()) << "still floating";
+  EXPECT_EQ(1, SelectionOffset().x) << "the last move taken back";
+  EXPECT_EQ(Was(10, 10), Pixel(11, 10));
+  Choose(16);
+  EXPECT_EQ(4, SelectionOffset().x) << "and made again";
+  EXPECT_EQ(Was(10, 10), Pixel(14, 10));
+  Choose(1);
+  EXPECT_EQ(1, SelectionOffset().x);
   Choose(1);
   EXPECT_FALSE(SelectionExists());
   EXPECT_EQ(original, Pixels()) << "undone";
@@ -331,6 +344,86 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   EXPECT_FALSE(SelectionExists());
   EXPECT_EQ(Was(0, 0), Pixel(2, 0));
   EXPECT_EQ(Background(), Pixel(0, 0));
+}
+
+// In the rotate mode the arrows turn the selection about its middle, Ctrl and Shift 50
+// degrees at a time; Ctrl leaves the source where it was. Undo takes back the last turn
+// alone, as it does a turn by a handle.
+TEST_F(SelectTools, ArrowsTurnInTheRotateModeAndUndoTakesOneTurnBack) {
+  Choose(17);
+  Drag({{10, 10}, {19, 19}});
+  Choose(kRotateMode);
+  auto angleOf = [](const Quad& q) {
+    double cx, cy;
+    QuadCentre(q, &cx, &cy);
+    return std::atan2(q.y[0] - cy, q.x[0] - cx) * 180 / 3.14159265358979;
+  };
+  const double a0 = angleOf(SelectionQuad());
+  HoldKey(VK_SHIFT, true);
+  HoldKey(VK_CONTROL, true);
+  KeyDown(VK_DOWN);
+  HoldKey(VK_SHIFT, false);
+  HoldKey(VK_CONTROL, false);
+  ASSERT_TRUE(SelectionLifted());
+  const double a1 = angleOf(SelectionQuad());
+  EXPECT_NEAR(50, std::fabs(std::remainder(a1 - a0, 360)), 0.01) << "turned 50 degrees";
+  EXPECT_EQ(Was(10, 10), Pixel(10, 10)) << "Ctrl left the source";
+  KeyDown(VK_RIGHT);
+  EXPECT_NEAR(1, std::fabs(std::remainder(angleOf(SelectionQuad()) - a1, 360)), 0.01) << "one degree more";
+  // A handle's drag turns it further; Undo takes back that turn alone, then the key's.
+  const Quad q = SelectionQuad();
+  const double before = angleOf(q);
+  Drag({{(int32_t)std::lround(q.x[3]) - 1, (int32_t)std::lround(q.y[3])}, {25, 25}, {30, 30}});
+  EXPECT_GT(std::fabs(std::remainder(angleOf(SelectionQuad()) - before, 360)), 5) << "turned by the handle";
+  Menu(CM_RTX_UNDO);
+  EXPECT_NEAR(before, angleOf(SelectionQuad()), 0.01) << "the handle's turn taken back";
+  Menu(CM_RTX_REDO);
+  EXPECT_GT(std::fabs(std::remainder(angleOf(SelectionQuad()) - before, 360)), 5) << "and made again";
+}
+
+// With Shift a turn ends where the whole turn of the rotate mode is a multiple of the fixed
+// rotation angle; scaling keeps the proportions by the smaller factor with Shift or once
+// the selection is turned. In the rotate mode a drag inside the selection turns it, within
+// the ring about its middle it moves it.
+TEST_F(SelectTools, TurnsSnapToTheFixedAngleAndScalesKeepProportions) {
+  const Quad square = QuadOfRect(EdRect{0, 9, 0, 9});  // middle (5, 5)
+  struct Case {
+    int32_t fixed16;  // the setting, sixteenths of a degree
+    int32_t total;    // the turn before, hundredths of a degree
+    double px, py;    // the pointer; the press lies at (10, 5)
+  };
+  const Case cases[] = {{240, 0, 13, 11}, {240, 700, 13, 11}, {160, 0, 13, 11}, {160, 1234, 5, 15}, {480, 35000, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixed16 * 100 + c.total);
+    FixedRotationAngle.Set(c.fixed16);
+    const int32_t step = c.fixed16 * 100 / 16;
+    const int32_t free = RotateDragAngle(square, c.px, c.py, 10, 5, false, c.total);
+    const int32_t snapped = RotateDragAngle(square, c.px, c.py, 10, 5, true, c.total);
+    EXPECT_EQ(0, (c.total + snapped) % step) << "ends on a multiple of the step";
+    EXPECT_LE(std::abs(snapped - free), step / 2) << "the nearest one";
+  }
+  FixedRotationAngle.Set(240);
+  bool ok = false;
+  const Quad turned = RotateQuad(square, 5, 5, 3000);
+  const Quad scaled = DragQuad(kScaleMode, turned, 2, turned.x[2] + 3, turned.y[2] + 9, 0, 0, false, &ok);
+  ASSERT_TRUE(ok);
+  auto side = [](const Quad& q) { return std::hypot(q.x[1] - q.x[0], q.y[1] - q.y[0]) / std::hypot(q.x[3] - q.x[0], q.y[3] - q.y[0]); };
+  EXPECT_NEAR(1, side(scaled), 1e-9) << "a turned selection keeps its proportions";
+  const Quad wide = DragQuad(kScaleMode, square, 2, 30, 15, 0, 0, true, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_DOUBLE_EQ(15, wide.x[2]) << "Shift: the smaller factor (1.5) both ways";
+  EXPECT_DOUBLE_EQ(15, wide.y[2]);
+
+  Choose(17);
+  Drag({{10, 10}, {29, 29}});  // middle (20, 20), ring 2 dots
+  Choose(kRotateMode);
+  Drag({{20, 20}, {22, 21}});
+  EXPECT_EQ(2, SelectionOffset().x) << "within the ring: a move";
+  const Quad before = SelectionQuad();
+  Drag({{29, 21}, {27, 27}, {22, 30}});
+  const Quad after = SelectionQuad();
+  EXPECT_GT(std::fabs(after.x[0] - before.x[0]), 2) << "outside the ring: a turn";
+  EXPECT_NE(0, SelectionTotalAngle());
 }
 
 // A selection dropped wholly off the picture goes back to where the drag began (here where
