@@ -176,8 +176,14 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
     HWND rows = driver::FindChild(layers, "RtxLayerRows");
     ASSERT_NE(nullptr, rows);
     rtx.WaitIdle();
-    driver::Click(rows, POINT{120, 63}, true);
-    HWND layerMenu = rtx.WaitForWindow("#32768");
+    driver::WaitForStillScreen();
+    // A click the palette took while it was still being laid out opens nothing: it is
+    // given again until the menu shows.
+    HWND layerMenu = nullptr;
+    for (int attempt = 0; attempt < 3 && !layerMenu; ++attempt) {
+      driver::Click(rows, POINT{120, 63}, true);
+      layerMenu = rtx.WaitForWindow("#32768", "", 5000);
+    }
     ASSERT_NE(nullptr, layerMenu) << "the layer commands";
     driver::MenuKey(rows, 'R');
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(layerMenu); }));
