@@ -129,8 +129,11 @@ TEST(RtxQrpJourney, ALayeredFileOpensAndIsSavedWithItsLayersAndMasks) {
   EXPECT_EQ(0, std::memcmp(back.picture.pixels.bytes.data(), written.layers[0].pixels.bytes.data(), 40 * 3));
 }
 
-// The layer move tool (key M) on the opened file: the current layer follows a drag; the
-// file saved again holds it at its new place and the other layers where they were.
+// The layer move tool (key M) on the opened file: the current layer follows a drag. Then a
+// rectangle selected on the layer is dragged past the layer's edge (its pixels and their
+// transparency go along, the layer grows to hold them), and the layer palette's
+// "拡大/回転/変形(&R)" floats the layer, whose corner handle scales it. The file saved again
+// holds the layer so changed and the other layers where they were.
 TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
   driver::ProgramFolder folder("rtxlayermove");
   const std::string original = folder.File("layers.qrp");
@@ -153,16 +156,118 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
     driver::Drag(view, POINT{10, 8}, POINT{25, 18});
     rtx.WaitIdle();
     driver::Shot::OfWindow(view).Save("rtx-layer-moved");
+    // The layer now lies at (20, 14). Its part (22, 15)-(29, 19) selected with the
+    // rectangle and dragged by (-15, 8), past the layer's edge; Enter puts it down.
+    driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+    rtx.WaitIdle();
+    driver::Drag(view, POINT{22, 15}, POINT{29, 19});
+    rtx.WaitIdle();
+    driver::Drag(view, POINT{25, 17}, POINT{10, 25});
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(view).Save("rtx-layer-selection-moved");
+    driver::Key(view, VK_RETURN);
+    rtx.WaitIdle();
+    // The layer palette (View menu), the current layer's row (the second) and its menu's
+    // "拡大/回転/変形(&R)": the layer floats with handles; its top-left corner (7, 14)
+    // dragged to (5, 12) against the bottom-right one (40, 28), then Enter.
+    driver::ChooseMenu(frame, "VL");
+    HWND layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
+    ASSERT_NE(nullptr, layers) << driver::DescribeWindows(frame);
+    HWND rows = driver::FindChild(layers, "RtxLayerRows");
+    ASSERT_NE(nullptr, rows);
+    rtx.WaitIdle();
+    driver::WaitForStillScreen();
+    // A click the palette took while it was still being laid out opens nothing: it is
+    // given again until the menu shows.
+    HWND layerMenu = nullptr;
+    for (int attempt = 0; attempt < 3 && !layerMenu; ++attempt) {
+      driver::Click(rows, POINT{120, 63}, true);
+      layerMenu = rtx.WaitForWindow("#32768", "", 5000);
+    }
+    ASSERT_NE(nullptr, layerMenu) << "the layer commands";
+    driver::MenuKey(rows, 'R');
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(layerMenu); }));
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("rtx-layer-floating-to-scale");
+    driver::Drag(view, POINT{7, 14}, POINT{5, 12});
+    rtx.WaitIdle();
+    driver::Key(view, VK_RETURN);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(view).Save("rtx-layer-scaled");
     rtxjourney::SaveAs(rtx, frame, saved);
     EXPECT_EQ(0u, rtx.Close(frame));
   }
   QrpContent back;
   ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), back, nullptr));
   ASSERT_EQ(back.layers.size(), 3u);
-  EXPECT_EQ(20, back.layers[1].x) << "moved by the drag";
-  EXPECT_EQ(14, back.layers[1].y);
+  // Moved to (20, 14), grown to (7, 14)-(39, 27) by the selection's move, scaled about its
+  // bottom-right corner (kept) to (5, 12)-(39, 27).
+  const QrpLayer& layer = back.layers[1];
+  EXPECT_EQ(5, layer.x) << "moved, grown and scaled";
+  EXPECT_EQ(12, layer.y);
+  EXPECT_EQ(35, layer.width);
+  EXPECT_EQ(16, layer.height);
   EXPECT_EQ(10, back.layers[2].x) << "the hidden layer stays";
   EXPECT_EQ(10, back.layers[2].y);
+}
+
+// On a picture of one bit a pixel a rectangle selected and dragged moves its bits; the
+// place it left takes the background colour, and the file saved holds both.
+TEST(RtxQrpJourney, ASelectionIsMovedOnAPictureOfOneBitAPixel) {
+  driver::ProgramFolder folder("rtxonebit");
+  const std::string original = folder.File("bits.qrp");
+  const std::string saved = folder.File("moved.qrp");
+  QrpContent c;
+  std::strcpy(c.title, "白黒");
+  QrpPicture& p = c.picture;
+  p.width = 40;
+  p.height = 30;
+  p.xDpi = p.yDpi = 200;
+  p.bits = 1;
+  p.colourCount = 2;
+  p.palette[1] = PalletDef{1, 255, 255, 255};
+  p.background = 1;
+  p.pixels.rowBytes = QrpRowBytes(40, 1);
+  p.pixels.bytes.assign((size_t)p.pixels.rowBytes * 30, 0);
+  auto bit = [](int x, int y) { return (x + 2 * y) % 3 == 0; };
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (bit(x, y)) p.pixels.bytes[(size_t)y * p.pixels.rowBytes + x / 8] |= (uint8_t)(0x80 >> (x % 8));
+  c.view[2] = 16;
+  ASSERT_EQ(kQrpOk, WriteQrpFile(original.c_str(), c, nullptr));
+  {
+    driver::Program rtx(folder, "RTX.EXE", "\"" + original + "\"");
+    ASSERT_TRUE(rtx.Started());
+    const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+    HWND frame = open.frame, box = open.box, view = open.view;
+    ASSERT_NE(nullptr, view) << driver::DescribeWindows(frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("bits.qrp") == 0; }));
+    rtx.WaitIdle();
+    RECT b{};
+    GetClientRect(box, &b);
+    driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+    rtx.WaitIdle();
+    driver::Drag(view, POINT{4, 4}, POINT{11, 9});
+    rtx.WaitIdle();
+    driver::Drag(view, POINT{6, 6}, POINT{18, 10});  // by (12, 4)
+    rtx.WaitIdle();
+    driver::Key(view, VK_RETURN);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(view).Save("rtx-one-bit-selection-moved");
+    rtxjourney::SaveAs(rtx, frame, saved);
+    EXPECT_EQ(0u, rtx.Close(frame));
+  }
+  QrpContent back;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), back, nullptr));
+  ASSERT_EQ(1u, back.picture.bits);
+  const QrpPlane& plane = back.picture.pixels;
+  auto saidBit = [&](int x, int y) { return (plane.bytes[(size_t)y * plane.rowBytes + x / 8] >> (7 - x % 8)) & 1; };
+  for (int y = 4; y <= 9; ++y)
+    for (int x = 4; x <= 11; ++x) {
+      EXPECT_EQ(bit(x, y) ? 1 : 0, saidBit(x + 12, y + 4)) << x << "," << y;
+      EXPECT_EQ(1, saidBit(x, y)) << "the background colour where it was: " << x << "," << y;
+    }
+  EXPECT_EQ(bit(3, 3) ? 1 : 0, saidBit(3, 3)) << "beside it";
 }
 
 }  // namespace

@@ -212,7 +212,8 @@ namespace {
 
 // The stamp (key 0) in RTX.EXE: a rectangle selection is pressed along a drag, the first
 // press centred on the pointer, the next ones once the pointer has gone the least distance
-// (20 dots until changed); the selection stays, the picture is saved and read back.
+// (20 dots until changed); the selection stays, the picture is saved and read back. Then a
+// selection turned by a handle has the turn taken back alone by Ctrl+Z.
 TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   driver::ProgramFolder folder("rtxstamp");
   const std::string photo = folder.File("stamp.bmp");
@@ -250,6 +251,32 @@ TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   EXPECT_EQ(at(before, 20, 20), at(after, 140, 70));
   EXPECT_EQ(0xFFFFFFu, at(after, 150, 69)) << "nothing above the presses";
   EXPECT_EQ(0xFFFFFFu, at(after, 230, 150));
+
+  // A turn by a handle taken back alone: (60, 100)-(79, 119) selected, its menu's "回転(&R)",
+  // its top-right corner dragged round; Ctrl+Z takes the turn back and the selection still
+  // floats, unturned: a drag moves it 20 dots down, and Enter puts it there.
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{60, 100}, POINT{79, 119});
+  rtx.WaitIdle();
+  SelectionMenu(rtx, frame, view, POINT{70, 110}, 'R');
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{79, 100}, POINT{92, 116});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-selection-turned");
+  driver::Key(view, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{70, 110}, POINT{70, 130});
+  rtx.WaitIdle();
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  const std::string turned = folder.File("turned.bmp");
+  rtxjourney::SaveAs(rtx, frame, turned);
+  const std::vector<uint32_t> back = rtxjourney::ReadPhoto(turned, &w, &h);
+  ASSERT_EQ(240u * 160u, back.size());
+  for (int y = 100; y <= 119; ++y)
+    for (int x = 60; x <= 79; x += 19) EXPECT_EQ(at(after, x, y), at(back, x, y + 20)) << x << "," << y;
+  EXPECT_EQ(0xFFFFFFu, at(back, 60, 100)) << "the background colour where it was lifted";
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });

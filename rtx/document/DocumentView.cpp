@@ -11,6 +11,7 @@
 #include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/LayerGrowth.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
@@ -226,6 +227,9 @@ void InstallViewsInToolHost() {
   TheToolHost.recentreActiveView = RecentreActiveView;
   TheToolHost.invalidateView = [] { InvalidatePictRect(nullptr); };
   TheToolHost.repaintPictRect = RepaintStrokeArea;
+  TheToolHost.replaceCurrentLayerImage = [](Colorpctldef* image, int32_t x, int32_t y) {
+    return ReplaceCurrentLayerImage(gCurrentPicture, image, x, y);
+  };
   TheToolHost.scrollActiveViewBy = ScrollCurrentViewBy;
   TheToolHost.zoomActivePaneToRect = ZoomCurrentPaneToRect;
   TheToolHost.visiblePictRect = [](EdRect* out) {

@@ -423,8 +423,9 @@ TEST_F(DocumentViews, DragsEndOnAnotherView) {
   EXPECT_EQ("up e9 v5,6 p5,6 m0", gCalls.back());
 }
 
-// Edit commands 1 and 16 reach undo and redo after the tool flushed; the tool hears of
-// zoom changes; InvalidatePictRect gives the zoomed rectangle one pixel larger.
+// Edit commands 1 and 16 reach undo and redo, the frame's one route: a tool without a
+// floating selection keeps what it holds (the undo closes a pending change itself); the
+// tool hears of zoom changes; InvalidatePictRect gives the zoomed rectangle one pixel larger.
 TEST_F(DocumentViews, CommandsZoomAndInvalidation) {
   VDefWind* a = Open(40, 30);
   ASSERT_NE(nullptr, a);
@@ -450,7 +451,7 @@ TEST_F(DocumentViews, CommandsZoomAndInvalidation) {
   ASSERT_TRUE(PostViewMessage(16, true));
   Pump();
   EXPECT_EQ(0x11, px[0]);
-  EXPECT_EQ(std::vector<std::string>({"flush", "flush"}), gCalls);
+  EXPECT_TRUE(gCalls.empty()) << "not flushed";
   FreeUndoBuffers();
 
   struct { int32_t zoom; RECT want; } cases[] = {

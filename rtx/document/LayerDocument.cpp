@@ -214,7 +214,9 @@ bool UndoCommandAllowed(bool redo) {
     const int32_t text = TheTextCommands.undoState();
     if (text >= 0) return redo ? text == CM_RTX_REDO : text == CM_RTX_UNDO;
   }
-  const int32_t state = GetUndoRedoState();
+  // The current tool's own step first (a floating selection's last move), then the
+  // document's.
+  const int32_t state = CurrentToolUndoSteps() | GetUndoRedoState();
   return redo ? (state & 2) != 0 : (state & 1) != 0;
 }
 
@@ -222,8 +224,7 @@ void RunUndoCommand(bool redo) {
   VDefData* document = ActiveImageDocument();
   if (!document || gCurrentPicture != document->Picture()) return;
   if (TheTextCommands.run && TheTextCommands.run(redo ? CM_RTX_REDO : CM_RTX_UNDO)) return;
-  if (redo) Redo();
-  else Undo();
+  RunUndoOrRedo(redo);
 }
 
 void RunImageSizeCommand(TWindow* parent) {

@@ -158,3 +158,22 @@ void FitLayerAfterStroke(vdatadef* p) {
   const LayerRect shown = UnionLayerRects(l, n);
   list->CompositeAndRefresh(&shown);
 }
+
+bool ReplaceCurrentLayerImage(vdatadef* p, Colorpctldef* image, int32_t x, int32_t y) {
+  VDefLayerList* list = LayerListOf(p);
+  VDefLayer* layer = list ? list->Current() : nullptr;
+  if (!layer || layer->IsBackground() || p != gCurrentPicture || !image->pixels) return false;
+  const LayerRecord record = layer->record;
+  const LayerRect was = layer->Bounds();
+  Colorpctldef before = layer->picture;
+  image->dispKind = before.dispKind;
+  PlaceLayer(list, layer, *image, x, y);
+  *image = Colorpctldef{};
+  // Without memory for the step the new planes stay without undo.
+  if (!list->RecordLayerPlanes(layer, record, &before)) FreeImagePlanes(&before);
+  layer->changed = 1;
+  layer->UpdateThumbnail();
+  const LayerRect shown = UnionLayerRects(was, layer->Bounds());
+  list->CompositeAndRefresh(&shown);
+  return true;
+}

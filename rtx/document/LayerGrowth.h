@@ -10,3 +10,8 @@
 bool GrowLayerForStroke(vdatadef* picture);
 // After the stroke: the layer cut to its content as one undo step (see LayerPlanes.h).
 void FitLayerAfterStroke(vdatadef* picture);
+
+// The current layer takes image (whose planes it then owns; image is cleared) at (x, y) in
+// place of its planes, as one undo step that brings the old planes and place back. False,
+// image left as it was, without a current layer of its own.
+bool ReplaceCurrentLayerImage(vdatadef* picture, Colorpctldef* image, int32_t x, int32_t y);

@@ -325,6 +325,9 @@ struct ToolHost {
   void (*setPasteMenuForTile)(bool on);
   // Whether the same-colour settings' "再選択" has a selection to run again.
   void (*setSameColourReselectable)(bool on);
+  // The current layer takes the image (its planes then the layer's) at (x, y) as one undo
+  // step; false when the current layer is the background or there is none.
+  bool (*replaceCurrentLayerImage)(Colorpctldef* image, int32_t x, int32_t y);
 };
 extern ToolHost TheToolHost;
 
@@ -390,6 +393,13 @@ int32_t ToolReturnId();
 // 1 undo, 16 redo, 14 ends and 15 cancels the current tool operation, 10 and 33 make a
 // temporary tool over the current one. True when the command was handled here.
 bool ExecuteEditCommand(int32_t command);
+// Undo (redo): the current tool takes back (does again) its own last step when it has one
+// (a floating selection's last move, transform or filter); otherwise a floating selection
+// is put down and the document's last change is undone (redone). The frame's Undo and Redo
+// and the edit commands 1 and 16 all come here.
+void RunUndoOrRedo(bool redo);
+// Bit 1: the current tool has a step of its own to take back, bit 2 one to do again.
+int32_t CurrentToolUndoSteps();
 void CreateDrawingTool(int32_t id);
 void RunWriteModeCommand(int32_t command);
 void ExecuteMaskCommand(int32_t command);

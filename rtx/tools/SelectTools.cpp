@@ -20,6 +20,7 @@
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/ColourRange.h"
 #include "rtx/raster/Geometry.h"
+#include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EditState.h"
@@ -44,12 +45,137 @@ constexpr uint32_t kOutlinePeriod = 500;
 constexpr int32_t kPolygonPointLimit = 1000;
 constexpr uint32_t kPolygonInfoMode = kInfoPointer | kInfoOffset | kInfoDistance | kInfoAngle | kInfoSizeNumber;
 
+// The plane a selection works on: the picture's own pixels, the current layer's planes
+// (its transparency moves with its pixels), or the mask or transparency plane while it is
+// edited as a picture. Points are the picture's; the plane lies at rect.
+enum PlaneKind : int32_t { kPlaneNone, kPlanePixels, kPlaneLayer, kPlaneMask, kPlaneAlpha };
+struct Plane {
+  PlaneKind kind = kPlaneNone;
+  unsigned char* data = nullptr;
+  uint32_t rowBytes = 0;
+  int32_t bits = 0;  // 1, 8 or 24
+  EdRect rect = {0, -1, 0, -1};
+  unsigned char* alpha = nullptr;  // a layer's transparency, kept in step with its pixels
+  uint32_t alphaRowBytes = 0;
+  // Grades mix (full colour, grey levels, an 8-bit mask or transparency); otherwise a pixel
+  // is taken from half a grade on.
+  bool blends = false;
+  uint32_t background = 0;
+  LayerId layer = 0;
+
+  int32_t Bpp() const { return bits == 24 ? 3 : bits ? 1 : 0; }
+  int32_t Width() const { return rect.right - rect.left + 1; }
+  int32_t Height() const { return rect.bottom - rect.top + 1; }
+  size_t Bytes() const { return (size_t)rowBytes * Height(); }
+  size_t AlphaBytes() const { return alpha ? (size_t)alphaRowBytes * Height() : 0; }
+  bool Has(int32_t x, int32_t y) const { return data && PointInRect(x, y, &rect); }
+  size_t Offset(int32_t x, int32_t y) const {
+    return (size_t)(y - rect.top) * rowBytes + (bits == 1 ? 0 : (size_t)(x - rect.left) * Bpp());
+  }
+  // A pixel's value: 0xRRGGBB (blue first in memory), a byte, or a bit.
+  uint32_t Get(const unsigned char* plane, int32_t x, int32_t y) const {
+    const unsigned char* q = plane + Offset(x, y);
+    if (bits == 1) return (uint32_t)GetBit(q, x - rect.left);
+    return bits == 24 ? (uint32_t)(q[0] | q[1] << 8 | q[2] << 16) : q[0];
+  }
+  uint32_t Get(int32_t x, int32_t y) const { return Get(data, x, y); }
+  void Put(int32_t x, int32_t y, uint32_t v) const {
+    unsigned char* q = data + Offset(x, y);
+    if (bits == 1) {
+      PutBit(q, x - rect.left, (int32_t)(v & 1));
+    } else if (bits == 24) {
+      q[0] = (unsigned char)v, q[1] = (unsigned char)(v >> 8), q[2] = (unsigned char)(v >> 16);
+    } else {
+      q[0] = (unsigned char)v;
+    }
+  }
+  unsigned char* AlphaAt(unsigned char* plane, int32_t x, int32_t y) const {
+    return plane + (size_t)(y - rect.top) * alphaRowBytes + (x - rect.left);
+  }
+};
+
+Plane TargetPlane(const vdatadef* p) {
+  Plane t;
+  if (!p) return t;
+  t.layer = p->layerId;
+  const bool layer = p->layerPixels && p->layerPixels != p->pixels && !(p->flags & kPictBorrowedPlanes) &&
+                     p->layerWidth > 0 && p->layerHeight > 0;
+  const EdRect layerRect = {p->layerX, p->layerX + p->layerWidth - 1, p->layerY, p->layerY + p->layerHeight - 1};
+  if (p->flags & kPictMaskEdit) {
+    if (!p->mask || !p->maskRowBytes) return t;
+    t.kind = kPlaneMask;
+    t.data = p->mask;
+    t.rowBytes = p->maskRowBytes;
+    t.bits = (p->flags & kPictMask8) ? 8 : 1;
+    t.rect = EdRect{0, p->width - 1, 0, p->height - 1};
+    t.blends = t.bits == 8;
+  } else if (p->flags & kPictAlphaEdit) {
+    if (!layer || !p->layerAlpha) return t;
+    t.kind = kPlaneAlpha;
+    t.data = p->layerAlpha;
+    t.rowBytes = p->layerAlphaRowBytes;
+    t.bits = 8;
+    t.rect = layerRect;
+    t.blends = true;
+  } else if (layer) {
+    t.kind = kPlaneLayer;
+    t.data = p->layerPixels;
+    t.rowBytes = p->layerRowBytes;
+    t.bits = (int32_t)p->bits;
+    t.rect = layerRect;
+    if (p->layerAlpha && !(p->flags & kPictProtectTransparent)) {
+      t.alpha = p->layerAlpha;
+      t.alphaRowBytes = p->layerAlphaRowBytes;
+    }
+    t.blends = p->bits == 24 || (p->flags & kPictGrey);
+    t.background = p->background;
+  } else {
+    if (!p->pixels) return t;
+    t.kind = kPlanePixels;
+    t.data = p->pixels;
+    t.rowBytes = p->rowBytes;
+    t.bits = (int32_t)p->bits;
+    t.rect = EdRect{0, p->width - 1, 0, p->height - 1};
+    t.blends = p->bits == 24 || (p->flags & kPictGrey);
+    t.background = p->background;
+  }
+  if (t.bits != 1 && t.bits != 8 && t.bits != 24) t = Plane{};
+  return t;
+}
+
+int32_t BytesPerPixel(const vdatadef* p) { return TargetPlane(p).Bpp(); }
+
+// The selection works on the pixels of a picture of 1, 8 or 24 bits, on the current layer's
+// planes, and on the mask or transparency plane while it is edited.
+bool PictureUsable() { return TargetPlane(gCurrentPicture).data != nullptr; }
+
+// Where and how a lifted selection floats: what a move, a transform or a filter of its
+// pixels changes, kept from before the last of them so that it can be taken back.
+struct FloatPlace {
+  int32_t dx = 0, dy = 0;
+  SelectionRegion region;
+  EdRect baseRect = {0, -1, 0, -1};
+  std::vector<uint8_t> floating;
+  bool transformed = false;
+  FloatPixels source;
+  Quad quad = {};
+  int32_t quadDx = 0, quadDy = 0;
+  int32_t totalAngle = 0;
+};
+
 // The selection of the current picture, and while it is lifted what it floats over.
 struct SelectionState {
   vdatadef* picture = nullptr;
   SelectionRegion region;          // where the selection is now
   bool lifted = false;
-  std::vector<uint8_t> before;     // the picture's pixels when it was lifted
+  std::vector<uint8_t> before;     // the plane's bytes when it was lifted
+  std::vector<uint8_t> beforeAlpha;  // and a layer's transparency then
+  PlaneKind kind = kPlaneNone;     // the plane it was lifted from, on that layer
+  LayerId layer = 0;
+  bool grown = false;              // the layer grew to the picture for the lift
+  // The whole current layer floats to be transformed: put down, it replaces the layer's
+  // image instead of being drawn into it.
+  bool layerFloat = false;
   std::vector<uint8_t> floating;   // the lifted pixels, rows of origin's width
   std::vector<uint8_t> origin;     // the region where it was lifted (the hole)
   EdRect originRect = {0, -1, 0, -1};
@@ -89,17 +215,60 @@ struct SelectionState {
   // the tolerance can select again from it.
   bool seeded = false;
   POINT seed = {};
+  // The last move, transform or filter of the lifted selection: the place before it, and
+  // whether it can be taken back (1) or, taken back, done again (4). A step opened by a
+  // press or a key keeps the place the first change finds.
+  FloatPlace saved;
+  int32_t status = 0;
+  int32_t totalAngle = 0;  // the turn since the rotate mode began, hundredths of a degree
+  bool stepOpen = false, stepTaken = false;
 };
 SelectionState gSel;
 
-int32_t BytesPerPixel(const vdatadef* p) { return p && (p->bits == 8 || p->bits == 24) ? (int32_t)p->bits / 8 : 0; }
+FloatPlace PlaceNow() {
+  FloatPlace f;
+  f.dx = gSel.dx, f.dy = gSel.dy;
+  f.region = gSel.region;
+  f.baseRect = gSel.baseRect;
+  f.floating = gSel.floating;
+  f.transformed = gSel.transformed;
+  f.source = gSel.source;
+  f.quad = gSel.quad;
+  f.quadDx = gSel.quadDx, f.quadDy = gSel.quadDy;
+  f.totalAngle = gSel.totalAngle;
+  return f;
+}
 
-// The selection works on the pixels of a picture of 8 or 24 bits; not on a layer with its
-// own transparency (whose alpha would have to move too) nor while the mask or the
-// transparency plane is edited.
-bool PictureUsable() {
-  const vdatadef* p = gCurrentPicture;
-  return BytesPerPixel(p) != 0 && p->pixels && !p->alpha && !(p->flags & (kPictMaskEdit | kPictAlphaEdit));
+void ExchangePlace(FloatPlace& f) {
+  std::swap(gSel.dx, f.dx);
+  std::swap(gSel.dy, f.dy);
+  std::swap(gSel.region, f.region);
+  std::swap(gSel.baseRect, f.baseRect);
+  std::swap(gSel.floating, f.floating);
+  std::swap(gSel.transformed, f.transformed);
+  std::swap(gSel.source, f.source);
+  std::swap(gSel.quad, f.quad);
+  std::swap(gSel.quadDx, f.quadDx);
+  std::swap(gSel.quadDy, f.quadDy);
+  std::swap(gSel.totalAngle, f.totalAngle);
+}
+
+// A press or a key opens a step; the first change in it keeps the place before it, and its
+// end makes the step the one to take back.
+void BeginTransformStep() {
+  gSel.stepOpen = true;
+  gSel.stepTaken = false;
+}
+
+void NoteTransformStep() {
+  if (!gSel.stepOpen || gSel.stepTaken || !gSel.lifted) return;
+  gSel.saved = PlaceNow();
+  gSel.stepTaken = true;
+}
+
+void EndTransformStep() {
+  if (gSel.stepOpen && gSel.stepTaken) gSel.status = 1;
+  gSel.stepOpen = gSel.stepTaken = false;
 }
 
 EdRect PictureRect(const vdatadef* p) { return EdRect{0, p->width - 1, 0, p->height - 1}; }
@@ -147,56 +316,65 @@ EdRect WithHandles(EdRect r) {
   return r;
 }
 
+void FitLayerAfterLift();
+
 void Clear() {
   const EdRect was = gSel.mode ? WithHandles(gSel.region.rect) : gSel.region.rect;
   const bool had = gSel.picture != nullptr;
   StopOutline();
+  FitLayerAfterLift();
+  if (gSel.layerFloat) LayerLifted = 0;
   gSel = SelectionState{};
   PublishEditState();
   if (had && PictureUsable()) RepaintRegion(was);
 }
 
-uint32_t BackgroundBytes(const vdatadef* p) { return p->background; }
+uint32_t BackgroundBytes(const vdatadef* p) { return TargetPlane(p).background; }
 
-void PutPixel(vdatadef* p, int32_t x, int32_t y, uint32_t value) {
-  unsigned char* q = p->pixels + (size_t)y * p->rowBytes + (size_t)x * BytesPerPixel(p);
-  if (p->bits == 24) {
-    q[0] = (unsigned char)value;
-    q[1] = (unsigned char)(value >> 8);
-    q[2] = (unsigned char)(value >> 16);
-  } else {
-    q[0] = (unsigned char)value;
-  }
-}
-
-// The picture over the area as it must look now: the pixels of before, the hole in the
-// background colour, the floating pixels over both (their mask as weight; an indexed
-// picture takes a pixel from half on).
+// The picture over the area as it must look now: the plane as it was at the lift, the hole
+// in the background colour (transparent on a layer), the floating pixels over both (their
+// mask as weight; a plane that does not blend takes a pixel from half on). On a layer the
+// floating pixels raise the transparency to their weight, and where it was wholly
+// transparent they take their own colour.
 void Render(const EdRect& area) {
-  vdatadef* p = gSel.picture;
+  const Plane t = TargetPlane(gSel.picture);
+  if (!t.data || gSel.before.size() != t.Bytes()) return;
+  const bool alpha = t.alpha && gSel.beforeAlpha.size() == t.AlphaBytes();
   EdRect r = area;
-  const EdRect whole = PictureRect(p);
-  if (!RectIntersect(&whole, &r)) return;
-  const int32_t bpp = BytesPerPixel(p);
+  const EdRect whole = PictureRect(gSel.picture);
+  // A layer's planes may reach past the picture's edge; the others end there.
+  if ((t.kind != kPlaneLayer && !RectIntersect(&whole, &r)) || !RectIntersect(&t.rect, &r)) return;
+  const int32_t bpp = t.Bpp();
   const int32_t ow = gSel.originRect.right - gSel.originRect.left + 1;
   const int32_t fw = gSel.baseRect.right - gSel.baseRect.left + 1;
-  const uint32_t bg = BackgroundBytes(p);
+  const uint32_t bg = t.background;
   for (int32_t y = r.top; y <= r.bottom; ++y) {
-    unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
-    const unsigned char* old = gSel.before.data() + (size_t)y * p->rowBytes;
-    std::memcpy(row + (size_t)r.left * bpp, old + (size_t)r.left * bpp, (size_t)(r.right - r.left + 1) * bpp);
+    if (t.bits == 1) {
+      for (int32_t x = r.left; x <= r.right; ++x) t.Put(x, y, t.Get(gSel.before.data(), x, y));
+    } else {
+      const size_t at = t.Offset(r.left, y);
+      std::memcpy(t.data + at, gSel.before.data() + at, (size_t)(r.right - r.left + 1) * bpp);
+    }
+    if (alpha)
+      std::memcpy(t.AlphaAt(t.alpha, r.left, y), t.AlphaAt(gSel.beforeAlpha.data(), r.left, y),
+                  (size_t)(r.right - r.left + 1));
     for (int32_t x = r.left; x <= r.right; ++x) {
       const int32_t hx = x - gSel.originRect.left, hy = y - gSel.originRect.top;
       const bool inOrigin = !gSel.origin.empty() && hx >= 0 && hy >= 0 && x <= gSel.originRect.right &&
                             y <= gSel.originRect.bottom;
       const uint32_t o = inOrigin ? gSel.origin[(size_t)hy * ow + hx] : 0;
+      unsigned char* a = alpha ? t.AlphaAt(t.alpha, x, y) : nullptr;
       if (gSel.hole && o) {
-        if (gSel.softEdge && o < 255 && (bpp == 3 || (p->flags & kPictGrey))) {
-          unsigned char* q = row + (size_t)x * bpp;
+        const bool graded = gSel.softEdge && o < 255 && t.blends;
+        if (graded && a) {
+          *a = (unsigned char)((*a * (255 - o) + 127) / 255);
+        } else if (graded) {
+          unsigned char* q = t.data + t.Offset(x, y);
           for (int32_t c = 0; c < bpp; ++c)
             q[c] = (unsigned char)((((bg >> (8 * c)) & 0xFF) * o + q[c] * (255 - o) + 127) / 255);
         } else {
-          PutPixel(p, x, y, bg);
+          t.Put(x, y, bg);
+          if (a) *a = 0;
         }
       }
       if (!gSel.shown) continue;
@@ -207,34 +385,90 @@ void Render(const EdRect& area) {
         m = m * (255 - WriteModeProtection(x, y, gSel.writeMode)) / 255;
       if (!m) continue;
       const unsigned char* f = gSel.floating.data() + ((size_t)fy * fw + fx) * bpp;
-      unsigned char* q = row + (size_t)x * bpp;
-      if (bpp == 1 && !(p->flags & kPictGrey)) {
-        if (m >= 128) q[0] = f[0];
-        continue;
+      if (!t.blends || (a && *a == 0)) {
+        if (m >= 128 || (a && *a == 0)) t.Put(x, y, bpp == 3 ? (uint32_t)(f[0] | f[1] << 8 | f[2] << 16) : f[0]);
+      } else {
+        unsigned char* q = t.data + t.Offset(x, y);
+        for (int32_t c = 0; c < bpp; ++c) q[c] = (unsigned char)((f[c] * m + q[c] * (255 - m) + 127) / 255);
       }
-      for (int32_t c = 0; c < bpp; ++c) q[c] = (unsigned char)((f[c] * m + q[c] * (255 - m) + 127) / 255);
+      if (a && *a < m) *a = (unsigned char)m;
     }
   }
 }
 
-// Lifts the selection: the picture is kept as it is, the selected pixels float.
-bool Lift(bool copy) {
-  vdatadef* p = gSel.picture;
-  if (gSel.lifted) return true;
-  const int32_t bpp = BytesPerPixel(p);
-  const SelectionRegion& s = gSel.region;
+// On a layer the selection may go anywhere on the picture: the layer grows to take the
+// picture in for the length of the lift (LayerGrowth.h), and is cut back to what it shows
+// when the selection is put down or taken back.
+void GrowLayerForLift() {
+  if (gSel.picture && TargetPlane(gSel.picture).kind == kPlaneLayer && GrowCurrentLayerForStroke(gSel.picture))
+    gSel.grown = true;
+}
+
+void FitLayerAfterLift() {
+  if (!gSel.grown) return;
+  gSel.grown = false;
+  if (gSel.picture == gCurrentPicture) FitCurrentLayerToContent(gSel.picture);
+}
+
+// Keeps the plane as it is now, to render the floating pixels over (false without memory).
+bool KeepPlane(const Plane& t, SelectionState* s) {
   try {
-    gSel.before.assign(p->pixels, p->pixels + p->pixelBytes);
-    gSel.floating.assign((size_t)s.Width() * s.Height() * bpp, 0);
+    s->before.assign(t.data, t.data + t.Bytes());
+    if (t.alpha) s->beforeAlpha.assign(t.alpha, t.alpha + t.AlphaBytes());
+    else s->beforeAlpha.clear();
   } catch (const std::bad_alloc&) {
-    gSel.before.clear();
-    gSel.floating.clear();
+    s->before.clear();
+    s->beforeAlpha.clear();
+    return false;
+  }
+  s->kind = t.kind;
+  s->layer = t.layer;
+  return true;
+}
+
+// Lifts the selection: the picture is kept as it is, the selected pixels float.
+// The plane's pixels under the region, bpp bytes each in rows of the region's width (a bit
+// takes a byte), and the region's mask weighed by the layer's transparency: what lies off
+// the plane or is wholly transparent is not selected.
+bool ReadSelected(const Plane& t, const SelectionRegion& s, std::vector<uint8_t>* pixels, std::vector<uint8_t>* mask) {
+  const int32_t bpp = t.Bpp(), w = s.Width();
+  try {
+    pixels->assign((size_t)w * s.Height() * bpp, 0);
+    *mask = s.mask;
+  } catch (const std::bad_alloc&) {
     return false;
   }
   for (int32_t y = 0; y < s.Height(); ++y)
-    std::memcpy(gSel.floating.data() + (size_t)y * s.Width() * bpp,
-                p->pixels + (size_t)(s.rect.top + y) * p->rowBytes + (size_t)s.rect.left * bpp, (size_t)s.Width() * bpp);
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t px = s.rect.left + x, py = s.rect.top + y;
+      uint8_t& m = (*mask)[(size_t)y * w + x];
+      if (!t.Has(px, py)) {
+        m = 0;
+        continue;
+      }
+      const uint32_t v = t.Get(px, py);
+      for (int32_t c = 0; c < bpp; ++c) (*pixels)[((size_t)y * w + x) * bpp + c] = (uint8_t)(v >> (8 * c));
+      if (t.alpha) m = (uint8_t)((m * *t.AlphaAt(t.alpha, px, py) + 127) / 255);
+    }
+  return true;
+}
+
+// Lifts the selection: the picture is kept as it is, the selected pixels float.
+bool Lift(bool copy) {
+  if (gSel.lifted) return true;
+  GrowLayerForLift();
+  const Plane t = TargetPlane(gSel.picture);
+  const SelectionRegion& s = gSel.region;
+  std::vector<uint8_t> mask;
+  if (!t.data || !KeepPlane(t, &gSel) || !ReadSelected(t, s, &gSel.floating, &mask)) {
+    gSel.before.clear();
+    gSel.beforeAlpha.clear();
+    gSel.floating.clear();
+    FitLayerAfterLift();
+    return false;
+  }
   gSel.origin = s.mask;
+  gSel.region.mask = std::move(mask);
   gSel.originRect = s.rect;
   gSel.baseRect = s.rect;
   gSel.hole = !copy;
@@ -370,7 +604,14 @@ SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& 
 }
 
 bool SelectionPossible() { return gCurrentPicture && PictureUsable(); }
-bool SelectionExists() { return gSel.picture != nullptr && gSel.picture == gCurrentPicture; }
+// A lifted selection belongs to the plane it was lifted from: another layer, or the mask
+// edited instead of the pixels, does not find it.
+bool SelectionExists() {
+  if (!gSel.picture || gSel.picture != gCurrentPicture) return false;
+  if (!gSel.lifted) return true;
+  const Plane t = TargetPlane(gSel.picture);
+  return t.kind == gSel.kind && t.layer == gSel.layer;
+}
 bool SelectionLifted() { return SelectionExists() && gSel.lifted; }
 const char* SelectionName() { return SelectionExists() ? gSel.name.c_str() : ""; }
 const SelectionRegion& CurrentSelection() { return gSel.region; }
@@ -403,19 +644,13 @@ bool SelectRegion(const SelectionRegion& region, int32_t mode) {
 int64_t LassoStep(POINT a, POINT b) { return std::max(std::abs((int64_t)a.x - b.x), std::abs((int64_t)a.y - b.y)); }
 
 void LeaveOutBackground(SelectionRegion* region) {
-  const vdatadef* p = gCurrentPicture;
-  const int32_t bpp = BytesPerPixel(p);
-  if (!bpp || region->Empty()) return;
-  const uint32_t bg = BackgroundBytes(p) & (bpp == 3 ? 0xFFFFFFu : 0xFFu);
+  const Plane t = TargetPlane(gCurrentPicture);
+  if (!t.data || region->Empty()) return;
+  const uint32_t bg = t.background & (t.bits == 24 ? 0xFFFFFFu : t.bits == 8 ? 0xFFu : 1u);
   const int32_t w = region->Width();
-  for (int32_t y = std::max(region->rect.top, 0); y <= std::min(region->rect.bottom, p->height - 1); ++y) {
-    const unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
-    for (int32_t x = std::max(region->rect.left, 0); x <= std::min(region->rect.right, p->width - 1); ++x) {
-      const unsigned char* q = row + (size_t)x * bpp;
-      const uint32_t v = bpp == 3 ? (uint32_t)(q[0] | q[1] << 8 | q[2] << 16) : (uint32_t)q[0];
-      if (v == bg) region->mask[(size_t)(y - region->rect.top) * w + (x - region->rect.left)] = 0;
-    }
-  }
+  for (int32_t y = region->rect.top; y <= region->rect.bottom; ++y)
+    for (int32_t x = region->rect.left; x <= region->rect.right; ++x)
+      if (t.Has(x, y) && t.Get(x, y) == bg) region->mask[(size_t)(y - region->rect.top) * w + (x - region->rect.left)] = 0;
 }
 
 bool SelectSameColourAt(int32_t x, int32_t y, int32_t mode) {
@@ -460,14 +695,15 @@ bool InvertSelection() {
 // less. False when nothing would be left or nothing changes.
 bool DropBackgroundFromSelection(int32_t command) {
   if (!SelectionExists() || !PictureUsable()) return false;
-  vdatadef* p = gSel.picture;
-  const int32_t bpp = BytesPerPixel(p);
-  const uint32_t bg = BackgroundBytes(p) & (bpp == 3 ? 0xFFFFFFu : 0xFFu);
+  const Plane plane = TargetPlane(gSel.picture);
+  const int32_t bpp = plane.Bpp();
+  const uint32_t bg = plane.background & (bpp == 3 ? 0xFFFFFFu : plane.bits == 8 ? 0xFFu : 1u);
   SelectionRegion& r = gSel.region;
   const int32_t w = r.Width(), h = r.Height();
-  auto pixel = [&](int32_t x, int32_t y) {
-    const unsigned char* q = gSel.lifted ? gSel.floating.data() + ((size_t)y * w + x) * bpp
-                                         : p->pixels + (size_t)(r.rect.top + y) * p->rowBytes + (size_t)(r.rect.left + x) * bpp;
+  auto pixel = [&](int32_t x, int32_t y) -> uint32_t {
+    if (!gSel.lifted)
+      return plane.Has(r.rect.left + x, r.rect.top + y) ? plane.Get(r.rect.left + x, r.rect.top + y) : ~0u;
+    const unsigned char* q = gSel.floating.data() + ((size_t)y * w + x) * bpp;
     return bpp == 3 ? (uint32_t)(q[0] | q[1] << 8 | q[2] << 16) : (uint32_t)q[0];
   };
   std::vector<uint8_t> mask = r.mask;
@@ -503,6 +739,7 @@ bool DropBackgroundFromSelection(int32_t command) {
   r = std::move(cut);
   if (gSel.lifted) {
     gSel.floating = std::move(pixels);
+    gSel.status = 0;
     gSel.baseRect = r.rect;
     OffsetRect(&gSel.baseRect, -gSel.dx, -gSel.dy);
     // The changed pixels are the base of the next transform.
@@ -521,6 +758,7 @@ bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
     gSel.cutOnMove = false;
     gSel.hole = !copy;
   }
+  NoteTransformStep();
   const EdRect old = gSel.region.rect;
   gSel.dx = dx;
   gSel.dy = dy;
@@ -535,37 +773,82 @@ bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
   return true;
 }
 
+namespace {
+
+// The floating layer put down: its pixels with their weights as the transparency, trimmed
+// to what is not wholly transparent, become the layer's image as one undo step; the layer's
+// planes first go back to what they were, with no step of their own.
+bool CommitLayerFloat() {
+  vdatadef* p = gSel.picture;
+  const Plane t = TargetPlane(p);
+  const SelectionRegion& r = gSel.region;
+  Colorpctldef image = {};
+  image.flags = CPF_MASK | CPF_MASK8 | ((p->flags & kPictGrey) ? CPF_GREY : 0);
+  image.bits = (uint16_t)t.bits;
+  image.width = (uint32_t)r.Width();
+  image.height = (uint32_t)r.Height();
+  if (p != gCurrentPicture || t.bits < 8 || !AllocPictureBits(&image)) return false;
+  const int32_t bpp = t.Bpp(), w = r.Width();
+  for (int32_t y = 0; y < r.Height(); ++y) {
+    std::memcpy(image.pixels + (size_t)y * image.rowBytes, gSel.floating.data() + (size_t)y * w * bpp, (size_t)w * bpp);
+    std::memcpy(image.mask + (size_t)y * image.maskRowBytes, r.mask.data() + (size_t)y * w, (size_t)w);
+  }
+  EdRect placement = r.rect;
+  TrimPictureToOpaque(&placement, &image, t.background);
+  gSel.shown = false;
+  gSel.hole = false;
+  Render(gSel.touched);
+  FitLayerAfterLift();
+  const bool placed =
+      TheToolHost.replaceCurrentLayerImage && TheToolHost.replaceCurrentLayerImage(&image, placement.left, placement.top);
+  if (!placed) FreePictureBits(&image);
+  p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
+  SetPickedSelection(false);
+  Clear();
+  return placed;
+}
+
+}  // namespace
+
 bool CommitSelection() {
   if (!gSel.picture) return false;
   if (!gSel.lifted) {
     Clear();
     return true;
   }
+  if (gSel.layerFloat) return CommitLayerFloat();
   vdatadef* p = gSel.picture;
   EdRect area = gSel.touched;
   const EdRect whole = PictureRect(p);
-  if (p == gCurrentPicture && RectIntersect(&whole, &area)) {
-    // The undo engine keeps the area as it was before the lift: the changed pixels step
-    // aside while it saves.
-    const int32_t bpp = BytesPerPixel(p);
-    const size_t w = (size_t)(area.right - area.left + 1) * bpp;
-    std::vector<uint8_t> now;
-    try {
-      now.resize(w * (area.bottom - area.top + 1));
-    } catch (const std::bad_alloc&) {
-      return false;  // the selection stays lifted: nothing is lost
+  const Plane t = TargetPlane(p);
+  if (p == gCurrentPicture && t.data && gSel.before.size() == t.Bytes() &&
+      (t.kind == kPlaneLayer || RectIntersect(&whole, &area)) && RectIntersect(&t.rect, &area)) {
+    // The undo engine keeps the area as it was before the lift: the changed rows step aside
+    // while it saves (outside the area they are as they were).
+    const bool alpha = t.alpha && gSel.beforeAlpha.size() == t.AlphaBytes();
+    const size_t first = (size_t)(area.top - t.rect.top), rows = (size_t)(area.bottom - area.top + 1);
+    auto exchange = [&] {
+      std::swap_ranges(t.data + first * t.rowBytes, t.data + (first + rows) * t.rowBytes,
+                       gSel.before.begin() + first * t.rowBytes);
+      if (alpha)
+        std::swap_ranges(t.alpha + first * t.alphaRowBytes, t.alpha + (first + rows) * t.alphaRowBytes,
+                         gSel.beforeAlpha.begin() + first * t.alphaRowBytes);
+    };
+    {
+      // A layer's planes are saved in the layer's own points.
+      LayerPlaneScope scope(t.kind == kPlaneLayer || t.kind == kPlaneAlpha ? p : nullptr);
+      EdRect local = area;
+      if (scope.Active()) OffsetRect(&local, -t.rect.left, -t.rect.top);
+      exchange();
+      if (scope.Ready()) {
+        BeginUndoStep(kRectSelectTool);
+        SaveAreaForUndo(1, &local);
+      }
+      exchange();
+      if (scope.Ready()) PushPixelUndoStep();
     }
-    for (int32_t y = area.top; y <= area.bottom; ++y) {
-      const size_t at = (size_t)y * p->rowBytes + (size_t)area.left * bpp;
-      std::memcpy(now.data() + (y - area.top) * w, p->pixels + at, w);
-      std::memcpy(p->pixels + at, gSel.before.data() + at, w);
-    }
-    BeginUndoStep(kRectSelectTool);
-    SaveAreaForUndo(0, &area);
-    for (int32_t y = area.top; y <= area.bottom; ++y)
-      std::memcpy(p->pixels + (size_t)y * p->rowBytes + (size_t)area.left * bpp, now.data() + (y - area.top) * w, w);
-    PushPixelUndoStep();
     p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
+    if (t.kind == kPlaneMask) p->flags |= kPictMaskChanged;
   }
   SetPickedSelection(false);
   Clear();
@@ -600,13 +883,29 @@ bool DeleteSelection() {
 }
 
 // The selected pixels with the region as an 8-bit mask, in buffers the caller keeps.
+// A 1-bit image keeps its pixels and its mask in bits (a mask bit set from half a grade on);
+// the mask and transparency planes give grey images of their levels.
 static bool SelectionImage(std::vector<uint8_t>& pixels, std::vector<uint8_t>& mask, Colorpctldef* out) {
   if (!SelectionExists() || !PictureUsable()) return false;
-  vdatadef* p = gSel.picture;
+  const vdatadef* p = gSel.picture;
+  const Plane t = TargetPlane(p);
   const SelectionRegion& s = gSel.region;
-  const int32_t bpp = BytesPerPixel(p);
-  const int32_t w = s.Width(), h = s.Height();
-  const int32_t rowBytes = (w * bpp + 3) & ~3, maskRow = (w + 3) & ~3;
+  const int32_t bpp = t.Bpp(), w = s.Width(), h = s.Height();
+  std::vector<uint8_t> values, weights;
+  if (gSel.lifted) {
+    values = gSel.floating;
+    weights = s.mask;
+  } else if (!ReadSelected(t, s, &values, &weights)) {
+    return false;
+  }
+  // The mask and transparency planes' levels go out as grey pixels of the picture's depth,
+  // so that a paste into any plane reads them as the same levels.
+  const bool levels = t.kind == kPlaneMask || t.kind == kPlaneAlpha;
+  const int32_t outBits = levels ? (p->bits == 24 ? 24 : 8) : t.bits;
+  const int32_t outBpp = outBits == 24 ? 3 : 1;
+  const bool bitImage = outBits == 1;
+  const int32_t rowBytes = bitImage ? ((w + 31) / 32) * 4 : (w * outBpp + 3) & ~3;
+  const int32_t maskRow = bitImage ? ((w + 7) / 8 + 3) & ~3 : (w + 3) & ~3;
   try {
     pixels.assign((size_t)rowBytes * h, 0);
     mask.assign((size_t)maskRow * h, 0);
@@ -614,19 +913,35 @@ static bool SelectionImage(std::vector<uint8_t>& pixels, std::vector<uint8_t>& m
     return false;
   }
   for (int32_t y = 0; y < h; ++y) {
-    const unsigned char* from = gSel.lifted ? gSel.floating.data() + (size_t)y * w * bpp
-                                            : p->pixels + (size_t)(s.rect.top + y) * p->rowBytes + (size_t)s.rect.left * bpp;
-    std::memcpy(pixels.data() + (size_t)y * rowBytes, from, (size_t)w * bpp);
-    std::memcpy(mask.data() + (size_t)y * maskRow, s.mask.data() + (size_t)y * w, (size_t)w);
+    unsigned char* to = pixels.data() + (size_t)y * rowBytes;
+    unsigned char* m = mask.data() + (size_t)y * maskRow;
+    if (levels) {
+      for (int32_t x = 0; x < w; ++x) {
+        const uint8_t v = values[(size_t)y * w + x];
+        const uint8_t level = t.bits == 1 ? (v ? 255 : 0) : v;
+        for (int32_t c = 0; c < outBpp; ++c) to[x * outBpp + c] = level;
+      }
+      std::memcpy(m, weights.data() + (size_t)y * w, (size_t)w);
+    } else if (!bitImage) {
+      std::memcpy(to, values.data() + (size_t)y * w * bpp, (size_t)w * bpp);
+      std::memcpy(m, weights.data() + (size_t)y * w, (size_t)w);
+    } else {
+      for (int32_t x = 0; x < w; ++x) {
+        PutBit(to, x, values[(size_t)y * w + x] & 1);
+        PutBit(m, x, weights[(size_t)y * w + x] >= 128);
+      }
+    }
   }
   Colorpctldef image = {};
-  image.flags = kPictHasMask | kPictMask8 | (p->flags & kPictGrey);
-  image.bits = (uint16_t)p->bits;
+  const bool grey = outBits == 8 && (levels || (p->flags & kPictGrey));
+  image.flags = kPictHasMask | (bitImage ? 0 : kPictMask8) | (grey ? kPictGrey : 0);
+  image.bits = (uint16_t)outBits;
   image.width = (uint32_t)w;
   image.height = (uint32_t)h;
   image.rowBytes = rowBytes;
   image.maskRowBytes = maskRow;
   image.planeSize = (uint32_t)(rowBytes * h);
+  if (bitImage) image.color1 = 1, image.color0 = 0;
   image.pixels = pixels.data();
   image.mask = mask.data();
   *out = image;
@@ -692,54 +1007,80 @@ bool PasteAsSelection(bool metafileOnly) {
   return ok;
 }
 
+namespace {
+
+// A pixel of an image (1, 8 or 24 bits) as the plane takes it: the plane's own depth as it
+// is; for the mask and transparency planes its grey level (full colour and palette pixels by
+// their luminance, a bit as 0 or 255), a 1-bit mask plane taking a bit from half on.
+uint32_t ImagePixelFor(const Plane& t, const Colorpctldef& c, int32_t x, int32_t y, const vdatadef* p) {
+  const unsigned char* row = c.pixels + (size_t)y * c.rowBytes;
+  const uint32_t raw = c.bits == 24 ? (uint32_t)(row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16)
+                       : c.bits == 8 ? row[x]
+                                     : (uint32_t)GetBit(row, x);
+  if (t.kind != kPlaneMask && t.kind != kPlaneAlpha) return raw;
+  uint32_t grey = raw ? 255 : 0;
+  if (c.bits == 24) {
+    grey = (299 * ((raw >> 16) & 0xFF) + 587 * ((raw >> 8) & 0xFF) + 114 * (raw & 0xFF) + 500) / 1000;
+  } else if (c.bits == 8) {
+    const PalletDef& e = p->palette[raw];
+    grey = (c.flags & kPictGrey) ? raw : (299 * e.red + 587 * e.green + 114 * e.blue + 500) / 1000;
+  }
+  return t.bits == 1 ? (grey >= 128 ? 1 : 0) : grey;
+}
+
+}  // namespace
+
 bool FloatPictureAsSelection(const Colorpctldef& clip) {
   if (!PictureUsable()) return false;
   if (gSel.picture) CommitSelection();
   vdatadef* p = gCurrentPicture;
-  bool ok = clip.bits == p->bits && clip.width > 0 && clip.height > 0;
+  const Plane plane = TargetPlane(p);
+  const bool greyPlane = plane.kind == kPlaneMask || plane.kind == kPlaneAlpha;
+  const bool depth = greyPlane ? (clip.bits == 1 || clip.bits == 8 || clip.bits == 24) : clip.bits == plane.bits;
+  if (!depth || clip.width == 0 || clip.height == 0 || !clip.pixels) return false;
   EdRect visible = {0, p->width - 1, 0, p->height - 1};
   if (TheToolHost.visiblePictRect) {
     EdRect v;
     if (TheToolHost.visiblePictRect(&v) && !EmptyRect(v)) visible = v;
   }
-  const int32_t bpp = BytesPerPixel(p);
-  if (ok) {
-    const int32_t w = (int32_t)clip.width, h = (int32_t)clip.height;
-    SelectionState s;
-    s.picture = p;
-    s.originRect = CenterPictureInView(w, h, visible);
-    s.region.rect = s.originRect;
-    s.baseRect = s.originRect;
-    try {
-      s.before.assign(p->pixels, p->pixels + p->pixelBytes);
-      s.floating.resize((size_t)w * h * bpp);
-      s.region.mask.assign((size_t)w * h, 255);
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
-    if (ok) {
-      const bool hasMask = (clip.flags & kPictHasMask) && clip.mask && clip.maskRowBytes;
-      for (int32_t y = 0; y < h; ++y) {
-        std::memcpy(s.floating.data() + (size_t)y * w * bpp, clip.pixels + (size_t)y * clip.rowBytes, (size_t)w * bpp);
-        if (!hasMask) continue;
-        const unsigned char* m = clip.mask + (size_t)y * clip.maskRowBytes;
-        for (int32_t x = 0; x < w; ++x)
-          s.region.mask[(size_t)y * w + x] =
-              (clip.flags & kPictMask8) ? m[x] : ((m[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
-      }
-      s.lifted = true;
-      s.hole = false;
-      s.touched = s.originRect;
-      StopOutline();
-      gSel = std::move(s);
-      Render(gSel.touched);
-      RepaintRegion(gSel.touched);
-      SetPickedSelection(true);
-      StartOutline();
-      PublishEditState();
-    }
+  const int32_t bpp = plane.Bpp();
+  const int32_t w = (int32_t)clip.width, h = (int32_t)clip.height;
+  SelectionState s;
+  s.picture = p;
+  s.originRect = CenterPictureInView(w, h, visible);
+  s.region.rect = s.originRect;
+  s.baseRect = s.originRect;
+  try {
+    s.floating.resize((size_t)w * h * bpp);
+    s.region.mask.assign((size_t)w * h, 255);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  return ok;
+  const bool hasMask = (clip.flags & kPictHasMask) && clip.mask && clip.maskRowBytes;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t v = ImagePixelFor(plane, clip, x, y, p);
+      for (int32_t c = 0; c < bpp; ++c) s.floating[((size_t)y * w + x) * bpp + c] = (uint8_t)(v >> (8 * c));
+      if (!hasMask) continue;
+      const unsigned char* m = clip.mask + (size_t)y * clip.maskRowBytes;
+      s.region.mask[(size_t)y * w + x] = (clip.flags & kPictMask8) ? m[x] : GetBit(m, x) ? 255 : 0;
+    }
+  s.lifted = true;
+  s.hole = false;
+  s.touched = s.originRect;
+  StopOutline();
+  gSel = std::move(s);
+  GrowLayerForLift();
+  if (!KeepPlane(TargetPlane(p), &gSel)) {
+    ForgetSelection();
+    return false;
+  }
+  Render(gSel.touched);
+  RepaintRegion(gSel.touched);
+  SetPickedSelection(true);
+  StartOutline();
+  PublishEditState();
+  return true;
 }
 
 // ---- changes of the floating pixels ----
@@ -808,6 +1149,9 @@ void EndFloatingChange(bool kept) {
     return;
   }
   if (kept && !gSel.changePixels.empty()) {
+    // The change can be taken back: the place before it keeps the pixels and mask it had.
+    FloatPlace before = PlaceNow();
+    if (!gSel.unchanged.empty()) before.floating = gSel.unchanged;
     const int32_t w = FloatWidth();
     CopyRows(gSel.region.mask.data(), (size_t)w, gSel.changeMask.data(), gSel.changeMaskRow, (size_t)w, FloatHeight());
     ShowFloatingChange();
@@ -815,22 +1159,23 @@ void EndFloatingChange(bool kept) {
     gSel.transformed = false;
     if (gSel.liftedForChange) gSel.cutOnMove = true;
     gSel.source = FloatPixels{};
+    gSel.saved = std::move(before);
+    gSel.status = 1;
   } else if (!kept && gSel.liftedForChange) {
     // A copy lifted for nothing: the picture takes its pixels back and the selection lies
     // where it was, unlifted.
-    vdatadef* p = gSel.picture;
-    EdRect area = gSel.touched;
-    const EdRect whole = PictureRect(p);
-    if (RectIntersect(&whole, &area)) {
-      const int32_t bpp = BytesPerPixel(p);
-      for (int32_t y = area.top; y <= area.bottom; ++y) {
-        const size_t at = (size_t)y * p->rowBytes + (size_t)area.left * bpp;
-        std::memcpy(p->pixels + at, gSel.before.data() + at, (size_t)(area.right - area.left + 1) * bpp);
-      }
-      RepaintRegion(area);
-    }
+    const EdRect area = gSel.touched;
+    gSel.shown = false;
+    gSel.hole = false;
+    Render(area);
+    RepaintRegion(area);
+    gSel.shown = true;
+    // The selection as it was made, not weighed by a layer's transparency.
+    if (gSel.origin.size() == gSel.region.mask.size()) gSel.region.mask = std::move(gSel.origin);
+    FitLayerAfterLift();
     gSel.lifted = false;
     gSel.before.clear();
+    gSel.beforeAlpha.clear();
     gSel.floating.clear();
     gSel.origin.clear();
     gSel.touched = EdRect{0, -1, 0, -1};
@@ -847,9 +1192,12 @@ void EndFloatingChange(bool kept) {
 
 int32_t SelectionTransformMode() { return SelectionExists() ? gSel.mode : 0; }
 
+int32_t SelectionTotalAngle() { return SelectionExists() ? gSel.totalAngle : 0; }
+
 bool SetSelectionTransformMode(int32_t command) {
   if (!SelectionExists() || !PictureUsable()) return false;
   gSel.mode = command;
+  gSel.totalAngle = 0;
   RepaintRegion(WithHandles(gSel.region.rect));
   return true;
 }
@@ -864,6 +1212,7 @@ Quad SelectionQuad() {
 bool TransformSelectionToQuad(const Quad& quad) {
   if (!SelectionExists() || !PictureUsable()) return false;
   if (!gSel.lifted && !Lift(false)) return false;
+  NoteTransformStep();
   if (!gSel.transformed) {
     // The untransformed pixels: every later transform maps them anew.
     FloatPixels source;
@@ -936,29 +1285,69 @@ bool RunNumericTransform() {
   int32_t w = b.right - b.left + 1, h = b.bottom - b.top + 1, angle = 0;
   const int answer = TheToolHost.numericTransformDialog(&w, &h, &angle);
   if (answer == 0) return false;
-  return ApplyNumericTransform(answer, w, h, -angle);
+  BeginTransformStep();
+  const bool done = ApplyNumericTransform(answer, w, h, -angle);
+  EndTransformStep();
+  return done;
+}
+
+int32_t MoveToolHasSteps() {
+  if (!SelectionLifted() || !dynamic_cast<SelectTool*>(CurrentTool())) return 0;
+  return (gSel.status & 1 ? 1 : 0) | (gSel.status & 4 ? 2 : 0);
+}
+
+bool ForwardCommandToMoveTool(int32_t code) {
+  const int32_t steps = MoveToolHasSteps();
+  if (code == 0) return steps != 0;
+  if (!(steps & (code == 2 ? 2 : 1))) return false;
+  // The place before the step and the place now change places.
+  EdRect area = gSel.region.rect;
+  Grow(&area, gSel.saved.region.rect);
+  if (gSel.hole) Grow(&area, gSel.originRect);
+  ExchangePlace(gSel.saved);
+  Render(area);
+  Grow(&gSel.touched, area);
+  RepaintRegion(gSel.mode ? WithHandles(area) : area);
+  gSel.status = code == 2 ? 1 : 4;
+  return true;
+}
+
+int32_t RotateDragAngle(const Quad& start, double px, double py, double pressX, double pressY, bool shift,
+                        int32_t totalAngle) {
+  double cx, cy;
+  QuadCentre(start, &cx, &cy);
+  int32_t angle = NormalizeAngle100(LineAngle100((int32_t)cx, (int32_t)cy, (int32_t)px, (int32_t)py) -
+                                    LineAngle100((int32_t)cx, (int32_t)cy, (int32_t)pressX, (int32_t)pressY));
+  // Shift: the whole turn since the rotate mode began ends on a multiple of the fixed
+  // angle (sixteenths of a degree in the settings).
+  const int32_t step = FixedRotationAngle.Get() * 100 / 16;
+  if (shift && step > 0) {
+    const int32_t total = totalAngle + angle;
+    angle = (total + step / 2) / step * step - totalAngle;
+  }
+  return angle;
 }
 
 Quad DragQuad(int32_t mode, const Quad& start, int32_t corner, double px, double py, double pressX, double pressY,
-              bool shift, bool* ok) {
+              bool shift, bool* ok, int32_t totalAngle) {
   *ok = true;
   Quad q = start;
   const int32_t opposite = (corner + 2) % 4;
   switch (mode) {
     case kScaleMode: {
-      // The opposite corner stays; the grabbed one follows the pointer (Shift: in ratio).
+      // The opposite corner stays; the grabbed one follows the pointer. Shift, or a quad
+      // that is no longer an upright rectangle, keeps the proportions by the smaller factor.
       const double ax = start.x[opposite], ay = start.y[opposite];
       const double sx = start.x[corner] - ax, sy = start.y[corner] - ay;
-      if (std::fabs(sx) < 1e-9 || std::fabs(sy) < 1e-9) {
-        *ok = false;
-        return start;
-      }
-      double fx = (px - ax) / sx, fy = (py - ay) / sy;
-      if (shift) fx = fy = std::max(std::fabs(fx), std::fabs(fy));
-      // Beyond 10,000 % or under one pixel the scale is refused.
+      double fx = std::fabs(sx) < 1e-9 ? 0 : std::fabs((px - ax) / sx);
+      double fy = std::fabs(sy) < 1e-9 ? 0 : std::fabs((py - ay) / sy);
+      const bool upright = start.x[0] == start.x[1] && start.x[2] == start.x[3] && start.y[0] == start.y[3] &&
+                           start.y[1] == start.y[2];
+      if (shift || !upright) fx = fy = std::min(fx, fy);
+      // A factor of 0 or beyond 10,000 % is refused, as is a side under one pixel.
       const EdRect b = QuadBounds(start);
-      const double w = (b.right - b.left + 1) * std::fabs(fx), h = (b.bottom - b.top + 1) * std::fabs(fy);
-      if (std::fabs(fx) > 100 || std::fabs(fy) > 100 || w < 1 || h < 1) {
+      const double w = (b.right - b.left + 1) * fx, h = (b.bottom - b.top + 1) * fy;
+      if (fx <= 0 || fy <= 0 || fx > 100 || fy > 100 || w < 1 || h < 1) {
         *ok = false;
         return start;
       }
@@ -967,11 +1356,7 @@ Quad DragQuad(int32_t mode, const Quad& start, int32_t corner, double px, double
     case kRotateMode: {
       double cx, cy;
       QuadCentre(start, &cx, &cy);
-      int32_t angle = NormalizeAngle100(LineAngle100((int32_t)cx, (int32_t)cy, (int32_t)px, (int32_t)py) -
-                                        LineAngle100((int32_t)cx, (int32_t)cy, (int32_t)pressX, (int32_t)pressY));
-      // Shift turns in steps of 15 degrees.
-      if (shift) angle = (angle + 750) / 1500 * 1500 % 36000;
-      return RotateQuad(start, cx, cy, angle);
+      return RotateQuad(start, cx, cy, RotateDragAngle(start, px, py, pressX, pressY, shift, totalAngle));
     }
     case kSlideMode:
     case kTrapezoidMode: {
@@ -1018,6 +1403,8 @@ void DrawTransformHandles() {
 
 void ForgetSelection() {
   StopOutline();
+  FitLayerAfterLift();
+  if (gSel.layerFloat) LayerLifted = 0;
   gSel = SelectionState{};
   PublishEditState();
   SetPickedSelection(false);
@@ -1135,6 +1522,19 @@ void SelectTool::DrawRubberBand() {
 }
 
 int32_t SelectTool::OnButton() {
+  const int32_t rc = Button();
+  FinishReturn();
+  return rc;
+}
+
+void SelectTool::FinishReturn() {
+  if (returnCommand_ <= 0 || SelectionExists()) return;
+  const int32_t command = returnCommand_;
+  returnCommand_ = -1;
+  if (TheToolHost.postViewCommand) TheToolHost.postViewCommand(command);
+}
+
+int32_t SelectTool::Button() {
   const int32_t code = ToolEvents.eventCode;
   const POINT at = drag_ == kOutlining ? ShiftLocked(POINT{ToolEvents.pictX, ToolEvents.pictY})
                                        : POINT{ToolEvents.pictX, ToolEvents.pictY};
@@ -1195,12 +1595,33 @@ int32_t SelectTool::OnButton() {
       handle_ = HitTestPoint(4, corners, 0);
       if (handle_ >= 0) {
         drag_ = kTransforming;
+        BeginTransformStep();
         startQuad_ = q;
+        return 1;
+      }
+    }
+    if (regionMode_ == kRegionNew && SelectionExists() && gSel.region.Contains(at.x, at.y) &&
+        SelectionTransformMode() == kRotateMode) {
+      // In the rotate mode a press inside the selection turns it, but within the ring about
+      // its middle (an eighth of its shorter side, 30 dots at most) it moves it.
+      const Quad q = SelectionQuad();
+      const EdRect b = QuadBounds(q);
+      const double ring = std::min(std::min(b.right - b.left + 1, b.bottom - b.top + 1) / 8, 30);
+      double cx, cy;
+      QuadCentre(q, &cx, &cy);
+      if (std::hypot(at.x + 0.5 - cx, at.y + 0.5 - cy) > ring) {
+        drag_ = kTransforming;
+        handle_ = -1;
+        BeginTransformStep();
+        if (!gSel.lifted) Lift((ToolEvents.modifiers & kToolModCtrl) != 0);
+        startQuad_ = q;
+        dragAngle_ = 0;
         return 1;
       }
     }
     if (regionMode_ == kRegionNew && SelectionExists() && gSel.region.Contains(at.x, at.y)) {
       drag_ = kMoving;
+      BeginTransformStep();
       copy_ = (ToolEvents.modifiers & kToolModCtrl) != 0;
       startDx_ = gSel.dx;
       startDy_ = gSel.dy;
@@ -1254,6 +1675,9 @@ int32_t SelectTool::OnButton() {
     return 1;
   }
   if (code == kToolLeftUp && drag_ != kNoDrag) {
+    // A turn adds to the whole turn of the rotate mode.
+    if (drag_ == kTransforming && SelectionTransformMode() == kRotateMode && gSel.stepTaken)
+      gSel.totalAngle = NormalizeAngle100(gSel.totalAngle + dragAngle_);
     if (drag_ == kMoving && SelectionExists()) {
       // Dropped wholly off the picture it could be neither seen nor grabbed again: it goes
       // back to where the drag began.
@@ -1330,6 +1754,7 @@ void SelectTool::OnModifierKeys(uint32_t bits) {
 }
 
 void SelectTool::EndInput() {
+  if (drag_ == kMoving || drag_ == kTransforming) EndTransformStep();
   scrolling_ = scrollAnchored_ = false;
   if (inputHints_) hints_.Pop();
   inputHints_ = false;
@@ -1369,8 +1794,11 @@ void SelectTool::OnMouseMove() {
     // The grabbed corner follows the pointer's pixel on its own side: corners lie on
     // pixel edges (0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right).
     const double px = at.x + (handle_ >= 2 ? 1 : 0), py = at.y + (handle_ == 1 || handle_ == 2 ? 1 : 0);
-    const Quad q = DragQuad(SelectionTransformMode(), startQuad_, handle_, px, py, anchor_.x, anchor_.y,
-                            (ToolEvents.modifiers & kToolModShift) != 0, &ok);
+    const bool shift = (ToolEvents.modifiers & kToolModShift) != 0;
+    const Quad q = DragQuad(SelectionTransformMode(), startQuad_, handle_, px, py, anchor_.x, anchor_.y, shift, &ok,
+                            gSel.totalAngle);
+    if (SelectionTransformMode() == kRotateMode)
+      dragAngle_ = RotateDragAngle(startQuad_, px, py, anchor_.x, anchor_.y, shift, gSel.totalAngle);
     if (ok) TransformSelectionToQuad(q);
     return;
   }
@@ -1410,19 +1838,40 @@ void SelectTool::ShowOutlineInfo(POINT at) {
 }
 
 int32_t SelectTool::OnKey() {
+  const int32_t rc = Key();
+  FinishReturn();
+  return rc;
+}
+
+int32_t SelectTool::Key() {
   if (ToolEvents.modifiers & kToolKeyEvent) {
     switch (ToolEvents.key) {
       case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: {
         if (!SelectionExists() || drag_ != kNoDrag) return 0;
-        const int32_t step = ArrowKeyStep((::GetKeyState(VK_SHIFT) & 0x8000) != 0, (::GetKeyState(VK_CONTROL) & 0x8000) != 0);
+        const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        const int32_t step = ArrowKeyStep((::GetKeyState(VK_SHIFT) & 0x8000) != 0, ctrl);
         const int32_t k = ToolEvents.key;
         const int32_t dx = k == VK_LEFT ? -step : k == VK_RIGHT ? step : 0;
         const int32_t dy = k == VK_UP ? -step : k == VK_DOWN ? step : 0;
-        // A step that would take the selection wholly off the picture is not made.
-        EdRect moved = gSel.region.rect;
-        OffsetRect(&moved, dx, dy);
-        const EdRect whole = PictureRect(gCurrentPicture);
-        if (RectsOverlap(&whole, &moved)) MoveSelectionTo(gSel.dx + dx, gSel.dy + dy, false);
+        BeginTransformStep();
+        if (SelectionTransformMode() == kRotateMode) {
+          // In the rotate mode the arrows turn the selection about its middle by the step
+          // in whole degrees (Ctrl keeps the source where a first turn lifts it).
+          if (!gSel.lifted) Lift(ctrl);
+          const Quad q = SelectionQuad();
+          double cx, cy;
+          QuadCentre(q, &cx, &cy);
+          if (TransformSelectionToQuad(RotateQuad(q, cx, cy, (dy ? dy : dx) * 100)))
+            gSel.totalAngle = NormalizeAngle100(gSel.totalAngle + (dy ? dy : dx) * 100);
+        } else {
+          // A step that would take the selection wholly off the picture is not made; Ctrl
+          // leaves the source where it was.
+          EdRect moved = gSel.region.rect;
+          OffsetRect(&moved, dx, dy);
+          const EdRect whole = PictureRect(gCurrentPicture);
+          if (RectsOverlap(&whole, &moved)) MoveSelectionTo(gSel.dx + dx, gSel.dy + dy, ctrl);
+        }
+        EndTransformStep();
         return 0;
       }
       case VK_RETURN:
@@ -1477,7 +1926,10 @@ void SelectTool::Commit() {
   CommitSelection();
 }
 
-void SelectTool::CancelAll() { Commit(); }
+void SelectTool::CancelAll() {
+  Commit();
+  FinishReturn();
+}
 
 void SelectTool::FlushPending() {
   if (SelectionLifted()) CommitSelection();
@@ -1489,6 +1941,7 @@ void SelectTool::Cancel() {
   bandDrawn_ = false;
   EndInput();
   RevertSelection();
+  FinishReturn();
 }
 
 void SelectTool::OnViewDeactivate() {
@@ -1501,6 +1954,43 @@ bool SelectTool::WantsContextMenu() { return drag_ == kNoDrag; }
 int32_t SelectTool::GetContextMenuIndex() { return MenuMode() == 2 ? 2 : 3; }
 
 EdBase* MakeSelectTool(int32_t id) { return new SelectTool(id); }
+
+bool StartLayerTransform() {
+  vdatadef* p = gCurrentPicture;
+  const Plane t = TargetPlane(p);
+  if (t.kind != kPlaneLayer || LayerLifted) return false;
+  const int32_t previous = ToolEvents.toolId;
+  if (EdBase* tool = CurrentTool()) {
+    if (tool->QueryToolChange(CM_RTX_LAYER_TRANSFORM) == 0) return false;
+    DestroyCurrentTool();
+  }
+  if (gSel.picture) CommitSelection();
+  ToolEvents.toolId = kRectSelectTool + std::min<int32_t>(ToolEvents.selectionMode, 3);
+  auto* tool = new SelectTool(ToolEvents.toolId);
+  SetCurrentTool(tool);
+  SelectionState s;
+  s.picture = p;
+  s.region.rect = t.rect;
+  try {
+    s.region.mask.assign((size_t)s.region.Width() * s.region.Height(), 255);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  StopOutline();
+  gSel = std::move(s);
+  if (!Lift(false)) {
+    ForgetSelection();
+    return false;
+  }
+  gSel.layerFloat = true;
+  LayerLifted = 1;
+  StartOutline();
+  PublishEditState();
+  SetSelectionTransformMode(kScaleMode);
+  const bool selecting = previous >= kRectSelectTool && previous <= kSameColourSelectTool;
+  tool->ReturnTo(selecting ? 0 : previous);
+  return true;
+}
 
 // Command 5: a part of the library becomes a floating selection named after it.
 bool CallPartAsSelection() {
@@ -1563,6 +2053,7 @@ bool ReshapeSelection(const EdRect& rect, std::vector<uint8_t> mask, std::vector
   }
   gSel.region = std::move(next);
   gSel.floating = std::move(pixels);
+  gSel.status = 0;  // the earlier place no longer fits these pixels
   gSel.baseRect = rect;
   OffsetRect(&gSel.baseRect, -gSel.dx, -gSel.dy);
   // The reshaped pixels are the base of the next transform.
@@ -1591,7 +2082,7 @@ bool WidenSelection(int32_t amount, uint32_t edgeValue) {
     for (uint8_t& m : in.mask)
       if (m) m = 255;
   // Indexed pictures take a pixel or leave it: their edges are not graded.
-  if (p->bits != 24 && !(p->flags & kPictGrey)) edgeValue = 100;
+  if (!TargetPlane(p).blends) edgeValue = 100;
   const bool ok = amount > 0 ? WidenEdgeImage(in, amount, edgeValue, SelectionWidenColour.Get(), &out)
                              : NarrowEdgeImage(in, -amount, &out);
   if (!ok) return false;
@@ -1631,22 +2122,30 @@ bool SelectionOutlineInput(OutlineInput* out) {
   if (!SelectionExists() || !PictureUsable()) return false;
   const vdatadef* p = gSel.picture;
   const SelectionRegion& r = gSel.region;
-  const int32_t w = r.Width(), h = r.Height(), bpp = BytesPerPixel(p);
+  const Plane t = TargetPlane(p);
+  const int32_t w = r.Width(), h = r.Height(), bpp = t.Bpp();
   try {
     out->grey.resize((size_t)w * h);
     out->mask = r.mask;
   } catch (const std::bad_alloc&) {
     return false;
   }
+  const bool levels = t.kind == kPlaneMask || t.kind == kPlaneAlpha || (p->flags & kPictGrey);
   out->width = w, out->height = h, out->originX = r.rect.left, out->originY = r.rect.top;
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
-      const unsigned char* q = gSel.lifted ? gSel.floating.data() + ((size_t)y * w + x) * bpp
-                                           : p->pixels + (size_t)(r.rect.top + y) * p->rowBytes + (size_t)(r.rect.left + x) * bpp;
+      const int32_t px = r.rect.left + x, py = r.rect.top + y;
+      uint32_t v = t.background;
+      if (gSel.lifted) {
+        const unsigned char* q = gSel.floating.data() + ((size_t)y * w + x) * bpp;
+        v = bpp == 3 ? (uint32_t)(q[0] | q[1] << 8 | q[2] << 16) : q[0];
+      } else if (t.Has(px, py)) {
+        v = t.Get(px, py);
+      }
       uint32_t red, green, blue;
-      if (bpp == 3) blue = q[0], green = q[1], red = q[2];
-      else if (p->flags & kPictGrey) red = green = blue = q[0];
-      else red = p->palette[q[0]].red, green = p->palette[q[0]].green, blue = p->palette[q[0]].blue;
+      if (bpp == 3) blue = v & 0xFF, green = (v >> 8) & 0xFF, red = (v >> 16) & 0xFF;
+      else if (levels) red = green = blue = t.bits == 1 ? (v ? 255 : 0) : v;
+      else red = p->palette[v & 0xFF].red, green = p->palette[v & 0xFF].green, blue = p->palette[v & 0xFF].blue;
       out->grey[(size_t)y * w + x] = (uint8_t)((299 * red + 587 * green + 114 * blue + 5) / 1000);
     }
   return true;
@@ -1673,8 +2172,9 @@ bool RunSelectionTransparency() {
 }
 
 bool ShadowPossible() {
-  const vdatadef* p = gCurrentPicture;
-  return PictureUsable() && (p->bits == 24 || (p->flags & kPictGrey));
+  // Shadows fall on pictures and layers of full colour or grey levels.
+  const Plane t = TargetPlane(gCurrentPicture);
+  return (t.kind == kPlanePixels || t.kind == kPlaneLayer) && t.blends;
 }
 
 bool ShadowSelection(bool beside) {

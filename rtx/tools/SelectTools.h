@@ -48,9 +48,11 @@ SelectionRegion SameColourRegion(int32_t x, int32_t y);
 // none is left).
 SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& b, int32_t mode);
 
-// The selection of the current picture. All answer false (nothing done) without a picture
-// of 8 or 24 bits edited in its own pixels (not a layer with transparency, not the mask or
-// transparency plane) or without a selection where one is needed.
+// The selection of the current picture. It works on the plane the user edits: the pixels of
+// a picture of 1, 8 or 24 bits, the current layer's planes (its transparency moves with its
+// pixels, and the layer grows to take in the picture while a selection floats on it), or
+// the mask or transparency plane edited as a picture of grey levels (or bits). All answer
+// false (nothing done) without such a plane or without a selection where one is needed.
 // Whether the current picture can take a selection at all.
 bool SelectionPossible();
 bool SelectionExists();
@@ -160,6 +162,13 @@ bool TransformSelectionToQuad(const Quad& quad);
 // False when nothing changes or a size lies outside 1 to 9,999 pixels.
 bool ApplyNumericTransform(int answer, int32_t width, int32_t height, int32_t angleDelta);
 bool RunNumericTransform();
+// Undo and redo while a lifted selection floats under the selection tool: the last move,
+// transform (a drag, an arrow key, the numeric dialog) or filter of its pixels is taken
+// back, and taken back it is done again. MoveToolHasSteps: bit 1 a step to take back, bit 2
+// one to do again. ForwardCommandToMoveTool: 0 asks (true with either), 1 takes back, 2
+// does again; false when there was nothing to do.
+int32_t MoveToolHasSteps();
+bool ForwardCommandToMoveTool(int32_t code);
 // 27: the selected pixels of the background colour leave the selection; 140: the margins
 // of the background colour are cut off. A lifted selection changes its floating pixels.
 // False when nothing changes or nothing would be left.
@@ -200,9 +209,17 @@ enum : int32_t { kAutoOutlineCommand = 40 };
 bool ReshapeSelection(const EdRect& rect, std::vector<uint8_t> mask, std::vector<uint8_t> pixels);
 // The corners after a handle drag from start: corner grabbed, pointer (px, py), the press
 // (pressX, pressY); ok false (start answered) for a refused shape: a concave or crossed
-// quad, a scale beyond 10,000 % or under one pixel.
+// quad, a scale beyond 10,000 % or under one pixel. Scaling keeps the proportions (the
+// smaller factor) with Shift or for a quad that is no longer an upright rectangle; a turn
+// with Shift makes the whole turn since the rotate mode began (totalAngle, hundredths of a
+// degree) a multiple of the fixed rotation angle.
 Quad DragQuad(int32_t mode, const Quad& start, int32_t corner, double px, double py, double pressX, double pressY,
-              bool shift, bool* ok);
+              bool shift, bool* ok, int32_t totalAngle = 0);
+// The turn of a rotation drag, hundredths of a degree (see DragQuad).
+int32_t RotateDragAngle(const Quad& start, double px, double py, double pressX, double pressY, bool shift,
+                        int32_t totalAngle);
+// The whole turn since the rotate mode began, hundredths of a degree.
+int32_t SelectionTotalAngle();
 void DrawTransformHandles();
 
 // The marching outline's dash phase (0-7).
@@ -236,8 +253,14 @@ class SelectTool : public EdBase {
   // numeric dialog and the distortions): 2 in the full menu, 3 in the simple ones.
   bool WantsContextMenu() override;
   int32_t GetContextMenuIndex() override;
+  // The command posted once the selection is put down or taken back (0 none).
+  void ReturnTo(int32_t command) { returnCommand_ = command; }
 
  private:
+  int32_t Button();
+  int32_t Key();
+  void FinishReturn();
+  int32_t returnCommand_ = 0;
   void DrawRubberBand();
   void EndInput();
   void FinishPolygon();
@@ -261,14 +284,21 @@ class SelectTool : public EdBase {
   bool AddLassoPoint(POINT at);
   std::vector<POINT> path_;
   int64_t pathSteps_ = 0;  // the lasso's length in pixel steps
-  int32_t handle_ = -1;
+  int32_t handle_ = -1;  // -1 in a transform drag: a turn by the pointer inside the selection
   Quad startQuad_ = {};
+  int32_t dragAngle_ = 0;  // the turn of the rotation drag under way
 };
 
 // The arrow keys' step: 1 pixel, 5 with Shift, 10 with Ctrl, 50 with both.
 int32_t ArrowKeyStep(bool shift, bool ctrl);
 
 EdBase* MakeSelectTool(int32_t id);
+// Command 37: the whole current layer (not the background, while no layer is lifted) floats
+// with handles to scale it, the selection tool of the current selection kind over it; put
+// down, the floating layer trimmed to what is not wholly transparent replaces the layer's
+// image as one undo step, and the tool used before comes back (not a selection tool, which
+// stays). False when the layer cannot float.
+bool StartLayerTransform();
 // Runs the edit commands of the selection: 2 copy, 3 cut, 4 paste, 30/31 select all, 32
 // select none, 141 invert; false for other commands.
 bool RunSelectionCommand(int32_t command);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -308,10 +309,23 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   EXPECT_FALSE(SelectionExists());
   EXPECT_EQ(original, Pixels()) << "reverted";
 
-  // Undo while it floats puts it down first and takes that step back; 14 (the end of the
-  // tool's work, as a closing window sends it) puts it down.
+  // Undo while it floats takes back its last move, and it floats where it was before that
+  // move; Redo makes the move again. With no move left to take back, Undo puts it down and
+  // takes that step back. 14 (the end of the tool's work, as a closing window sends it)
+  // puts it down.
   Drag({{10, 10}, {19, 14}});
   Drag({{12, 12}, {13, 12}});
+  Drag({{13, 12}, {16, 12}});
+  ASSERT_EQ(4, SelectionOffset().x);
+  Menu(CM_RTX_UNDO);
+  ASSERT_TRUE(SelectionLifted()) << "still floating";
+  EXPECT_EQ(1, SelectionOffset().x) << "the last move taken back";
+  EXPECT_EQ(Was(10, 10), Pixel(11, 10));
+  Choose(16);
+  EXPECT_EQ(4, SelectionOffset().x) << "and made again";
+  EXPECT_EQ(Was(10, 10), Pixel(14, 10));
+  Choose(1);
+  EXPECT_EQ(1, SelectionOffset().x);
   Choose(1);
   EXPECT_FALSE(SelectionExists());
   EXPECT_EQ(original, Pixels()) << "undone";
@@ -330,6 +344,86 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   EXPECT_FALSE(SelectionExists());
   EXPECT_EQ(Was(0, 0), Pixel(2, 0));
   EXPECT_EQ(Background(), Pixel(0, 0));
+}
+
+// In the rotate mode the arrows turn the selection about its middle, Ctrl and Shift 50
+// degrees at a time; Ctrl leaves the source where it was. Undo takes back the last turn
+// alone, as it does a turn by a handle.
+TEST_F(SelectTools, ArrowsTurnInTheRotateModeAndUndoTakesOneTurnBack) {
+  Choose(17);
+  Drag({{10, 10}, {19, 19}});
+  Choose(kRotateMode);
+  auto angleOf = [](const Quad& q) {
+    double cx, cy;
+    QuadCentre(q, &cx, &cy);
+    return std::atan2(q.y[0] - cy, q.x[0] - cx) * 180 / 3.14159265358979;
+  };
+  const double a0 = angleOf(SelectionQuad());
+  HoldKey(VK_SHIFT, true);
+  HoldKey(VK_CONTROL, true);
+  KeyDown(VK_DOWN);
+  HoldKey(VK_SHIFT, false);
+  HoldKey(VK_CONTROL, false);
+  ASSERT_TRUE(SelectionLifted());
+  const double a1 = angleOf(SelectionQuad());
+  EXPECT_NEAR(50, std::fabs(std::remainder(a1 - a0, 360)), 0.01) << "turned 50 degrees";
+  EXPECT_EQ(Was(10, 10), Pixel(10, 10)) << "Ctrl left the source";
+  KeyDown(VK_RIGHT);
+  EXPECT_NEAR(1, std::fabs(std::remainder(angleOf(SelectionQuad()) - a1, 360)), 0.01) << "one degree more";
+  // A handle's drag turns it further; Undo takes back that turn alone, then the key's.
+  const Quad q = SelectionQuad();
+  const double before = angleOf(q);
+  Drag({{(int32_t)std::lround(q.x[3]) - 1, (int32_t)std::lround(q.y[3])}, {25, 25}, {30, 30}});
+  EXPECT_GT(std::fabs(std::remainder(angleOf(SelectionQuad()) - before, 360)), 5) << "turned by the handle";
+  Menu(CM_RTX_UNDO);
+  EXPECT_NEAR(before, angleOf(SelectionQuad()), 0.01) << "the handle's turn taken back";
+  Menu(CM_RTX_REDO);
+  EXPECT_GT(std::fabs(std::remainder(angleOf(SelectionQuad()) - before, 360)), 5) << "and made again";
+}
+
+// With Shift a turn ends where the whole turn of the rotate mode is a multiple of the fixed
+// rotation angle; scaling keeps the proportions by the smaller factor with Shift or once
+// the selection is turned. In the rotate mode a drag inside the selection turns it, within
+// the ring about its middle it moves it.
+TEST_F(SelectTools, TurnsSnapToTheFixedAngleAndScalesKeepProportions) {
+  const Quad square = QuadOfRect(EdRect{0, 9, 0, 9});  // middle (5, 5)
+  struct Case {
+    int32_t fixed16;  // the setting, sixteenths of a degree
+    int32_t total;    // the turn before, hundredths of a degree
+    double px, py;    // the pointer; the press lies at (10, 5)
+  };
+  const Case cases[] = {{240, 0, 13, 11}, {240, 700, 13, 11}, {160, 0, 13, 11}, {160, 1234, 5, 15}, {480, 35000, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixed16 * 100 + c.total);
+    FixedRotationAngle.Set(c.fixed16);
+    const int32_t step = c.fixed16 * 100 / 16;
+    const int32_t free = RotateDragAngle(square, c.px, c.py, 10, 5, false, c.total);
+    const int32_t snapped = RotateDragAngle(square, c.px, c.py, 10, 5, true, c.total);
+    EXPECT_EQ(0, (c.total + snapped) % step) << "ends on a multiple of the step";
+    EXPECT_LE(std::abs(snapped - free), step / 2) << "the nearest one";
+  }
+  FixedRotationAngle.Set(240);
+  bool ok = false;
+  const Quad turned = RotateQuad(square, 5, 5, 3000);
+  const Quad scaled = DragQuad(kScaleMode, turned, 2, turned.x[2] + 3, turned.y[2] + 9, 0, 0, false, &ok);
+  ASSERT_TRUE(ok);
+  auto side = [](const Quad& q) { return std::hypot(q.x[1] - q.x[0], q.y[1] - q.y[0]) / std::hypot(q.x[3] - q.x[0], q.y[3] - q.y[0]); };
+  EXPECT_NEAR(1, side(scaled), 1e-9) << "a turned selection keeps its proportions";
+  const Quad wide = DragQuad(kScaleMode, square, 2, 30, 15, 0, 0, true, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_DOUBLE_EQ(15, wide.x[2]) << "Shift: the smaller factor (1.5) both ways";
+  EXPECT_DOUBLE_EQ(15, wide.y[2]);
+
+  Choose(17);
+  Drag({{10, 10}, {29, 29}});  // middle (20, 20), ring 2 dots
+  Choose(kRotateMode);
+  Drag({{20, 20}, {22, 21}});
+  EXPECT_EQ(2, SelectionOffset().x) << "within the ring: a move";
+  const Quad before = SelectionQuad();
+  Drag({{29, 21}, {27, 27}, {22, 30}});
+  const Quad after = SelectionQuad();
+  EXPECT_GT(std::fabs(after.x[0] - before.x[0]), 2) << "outside the ring: a turn";
+  EXPECT_NE(0, SelectionTotalAngle());
 }
 
 // A selection dropped wholly off the picture goes back to where the drag began (here where
@@ -1679,6 +1773,31 @@ class LayeredPicture : public ::testing::Test {
     document = dynamic_cast<VDefEditData*>(
         OpenImageAsNewDocument(image, 72, 72, grey ? 0x80000100u : 0, nullptr, nullptr, false));
     ASSERT_NE(nullptr, document);
+    PumpMessages();
+    VDefWind* window = GetActiveDocumentWindow();
+    ASSERT_NE(nullptr, window);
+    view = window->GetImagePane()->GetImageView();
+    gUnderPointer = view->HWindow;
+  }
+  // Opens a picture of one bit a pixel (0 black, 1 white) whose bits are bit(x, y).
+  template <typename Bit>
+  void OpenBits(int32_t w, int32_t h, Bit bit) {
+    const int32_t stride = ((w + 31) / 32) * 4;
+    std::vector<unsigned char> plane((size_t)stride * h, 0);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) PutBit(plane.data() + (size_t)y * stride, x, bit(x, y) ? 1 : 0);
+    std::vector<PalletDef> palette(PALLET_ENTRIES, PalletDef{});
+    palette[1] = PalletDef{1, 255, 255, 255};
+    Colorpctldef image{};
+    image.bits = 1;
+    image.width = (uint32_t)w;
+    image.height = (uint32_t)h;
+    image.rowBytes = stride;
+    image.planeSize = (uint32_t)plane.size();
+    image.pixels = plane.data();
+    document = dynamic_cast<VDefEditData*>(OpenImageAsNewDocument(image, 72, 72, 0, palette.data(), nullptr, false));
+    ASSERT_NE(nullptr, document);
+    ASSERT_EQ(1u, document->Picture()->bits);
     PumpMessages();
     VDefWind* window = GetActiveDocumentWindow();
     ASSERT_NE(nullptr, window);
@@ -3245,6 +3364,201 @@ TEST_F(LayeredPicture, TheLayerMoveToolDragsNudgesAndPlacesTheLayer) {
   Menu(CM_RTX_PLACE_TOP_LEFT);
   EXPECT_TRUE(SelectionExists()) << "not put down as for a change of tool";
   EXPECT_EQ(3, LayerPlace(b).x);
+}
+
+// A selection works on the plane the user edits: a layer's pixels with their transparency
+// (the layer grows for a move beyond its edge), a picture of one bit a pixel, the mask plane
+// and a layer's transparency plane edited as pictures. Moved, the selected values lie at
+// their new place and their old place is cleared (transparent on a layer, 0 in the mask and
+// transparency planes, the background colour elsewhere); put down, the move is one undo step.
+// Copied and pasted, a selection floats again with the values and weights it had.
+TEST_F(LayeredPicture, SelectionsMoveOnEveryPlane) {
+  constexpr int32_t W = 30, H = 20;
+  auto layerValue = [this](int32_t x, int32_t y, bool alphaOnly) -> uint32_t {
+    const VDefLayer* layer = LayerListOf(document->Picture())->Current();
+    const int32_t lx = x - layer->record.x, ly = y - layer->record.y;
+    if (lx < 0 || ly < 0 || lx >= layer->record.width || ly >= layer->record.height) return 0;
+    const Colorpctldef& c = layer->picture;
+    const uint32_t alpha = c.mask[(size_t)ly * c.maskRowBytes + lx];
+    if (alphaOnly || !alpha) return alpha;
+    const unsigned char* q = c.pixels + (size_t)ly * c.rowBytes + 3 * lx;
+    return alpha << 24 | (uint32_t)q[2] << 16 | q[1] << 8 | q[0];
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    std::function<uint32_t(int32_t, int32_t)> read;
+    uint32_t hole;  // 1: the background colour's index
+  };
+  const Case cases[] = {
+      {"a layer with transparency",
+       [&] {
+         Open(W, H, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+         VDefLayer* layer = AddColourLayer(document->Picture(), 4, 4, 8, 6, 0xFF0000);
+         ASSERT_NE(nullptr, layer);
+         for (int32_t y = 0; y < 6; ++y) std::memset(layer->picture.mask + (size_t)y * layer->picture.maskRowBytes + 4, 128, 4);
+       },
+       [&](int32_t x, int32_t y) { return layerValue(x, y, false); }, 0},
+      {"a picture of one bit a pixel",
+       [&] {
+         OpenBits(W, H, [](int32_t x, int32_t y) { return (x + 2 * y) % 3 == 0; });
+       },
+       [&](int32_t x, int32_t y) {
+         const vdatadef* p = document->Picture();
+         return (uint32_t)GetBit(p->pixels + (size_t)y * p->rowBytes, x);
+       },
+       1},
+      {"the mask plane",
+       [&] {
+         Open(W, H, Gradient);
+         ASSERT_NE(nullptr, document->Masks()->NewFromFile(nullptr));
+         vdatadef* p = document->Picture();
+         ASSERT_NE(nullptr, p->mask);
+         for (int32_t y = 0; y < H; ++y)
+           for (int32_t x = 0; x < W; ++x) {
+             unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+             if (p->flags & kPictMask8) row[x] = (unsigned char)(1 + (x * 7 + y * 3) % 250);
+             else PutBit(row, x, (x + y) % 2);
+           }
+         Menu(CM_RTX_MASK_DIRECT_EDIT);
+         ASSERT_TRUE(document->Picture()->flags & kPictMaskEdit);
+       },
+       [&](int32_t x, int32_t y) {
+         const vdatadef* p = document->Picture();
+         const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+         return (p->flags & kPictMask8) ? (uint32_t)row[x] : (uint32_t)GetBit(row, x);
+       },
+       0},
+      {"a layer's transparency plane",
+       [&] {
+         Open(W, H, Gradient);
+         VDefLayer* layer = AddColourLayer(document->Picture(), 0, 0, W, H, 0x00FF00);
+         ASSERT_NE(nullptr, layer);
+         for (int32_t y = 0; y < H; ++y)
+           for (int32_t x = 0; x < W; ++x)
+             layer->picture.mask[(size_t)y * layer->picture.maskRowBytes + x] = (unsigned char)(1 + (x * 8 + y * 5) % 250);
+         PumpMessages();
+         Menu(CM_RTX_LAYER_ALPHA_EDIT);
+         ASSERT_TRUE(document->Picture()->flags & kPictAlphaEdit);
+       },
+       [&](int32_t x, int32_t y) { return layerValue(x, y, true); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setUp();
+    if (HasFatalFailure()) return;
+    PumpMessages();
+    auto plane = [&] {
+      std::vector<uint32_t> v;
+      for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) v.push_back(c.read(x, y));
+      return v;
+    };
+    const std::vector<uint32_t> before = plane();
+    Choose(kRectSelectTool);
+    Drag({{4, 4}, {11, 9}});
+    ASSERT_TRUE(SelectionExists());
+    Drag({{6, 6}, {12, 9}, {18, 10}});  // by (12, 4)
+    ASSERT_TRUE(SelectionLifted());
+    for (int32_t y = 4; y <= 9; ++y)
+      for (int32_t x = 4; x <= 11; ++x) {
+        EXPECT_EQ(before[(size_t)y * W + x], c.read(x + 12, y + 4)) << x << "," << y;
+        EXPECT_EQ(c.hole ? document->Picture()->background & 1 : 0, c.read(x, y)) << x << "," << y;
+      }
+    Enter();
+    EXPECT_FALSE(SelectionExists());
+    const std::vector<uint32_t> moved = plane();
+    EXPECT_EQ(before[(size_t)4 * W + 4], moved[(size_t)8 * W + 16]) << "put down where it was moved";
+    Menu(CM_RTX_UNDO);
+    EXPECT_EQ(before, plane()) << "one undo step";
+    Menu(CM_RTX_REDO);
+    EXPECT_EQ(moved, plane());
+    // Copied and pasted, the selection floats again as it was copied: its values and its
+    // weights (on a layer, its transparency).
+    Drag({{16, 8}, {23, 13}});
+    Colorpctldef copied{}, pasted{};
+    ASSERT_TRUE(SelectionPicture(&copied));
+    Menu(CM_RTX_COPY);
+    Menu(CM_RTX_PASTE);
+    ASSERT_TRUE(SelectionLifted());
+    ASSERT_TRUE(SelectionPicture(&pasted));
+    EXPECT_EQ(copied.bits, pasted.bits);
+    ASSERT_EQ(copied.width, pasted.width);
+    ASSERT_EQ(copied.height, pasted.height);
+    EXPECT_EQ(0, std::memcmp(copied.pixels, pasted.pixels, (size_t)copied.rowBytes * copied.height)) << "the values";
+    EXPECT_EQ(0, std::memcmp(copied.mask, pasted.mask, (size_t)copied.maskRowBytes * copied.height)) << "the weights";
+    FreePictureBits(&copied);
+    FreePictureBits(&pasted);
+    SendMessageA(view->HWindow, WM_CHAR, VK_ESCAPE, 0);
+    DestroyCurrentTool();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+    PumpMessages();
+  }
+}
+
+// The layer palette's "拡大/回転/変形(&R)" (37): the current layer floats whole with the
+// handles to scale it; a handle's drag scales it, Enter puts it down trimmed to what is not
+// wholly transparent, as one undo step, and the tool used before comes back. The
+// background takes no such command.
+TEST_F(LayeredPicture, TheCurrentLayerFloatsToBeScaled) {
+  Open(40, 30, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+  vdatadef* p = document->Picture();
+  VDefLayer* layer = AddColourLayer(p, 4, 4, 8, 6, 0xFF0000);
+  ASSERT_NE(nullptr, layer);
+  for (int32_t y = 0; y < 6; ++y) layer->picture.mask[(size_t)y * layer->picture.maskRowBytes] = 0;
+  PumpMessages();
+  // What the picture shows (its layers composed).
+  auto shown = [p](int32_t x, int32_t y) {
+    const unsigned char* q = p->composite + (size_t)y * p->rowBytes + 3 * x;
+    return (uint32_t)q[2] << 16 | q[1] << 8 | q[0];
+  };
+  Choose(kBrushTool);
+  ASSERT_EQ(kBrushTool, ToolEvents.toolId);
+  Choose(CM_RTX_LAYER_TRANSFORM);
+  ASSERT_TRUE(SelectionLifted()) << "the layer floats";
+  EXPECT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  EXPECT_EQ(kScaleMode, SelectionTransformMode()) << "with the handles to scale it";
+  EXPECT_EQ(1, LayerLifted);
+  const uint32_t steps = UndoStepsMade();
+  // The bottom-right corner (12, 10) dragged to (20, 16): twice as large.
+  Drag({{12, 10}, {16, 13}, {19, 15}});
+  Enter();
+  PumpMessages();
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(0, LayerLifted);
+  layer = LayerListOf(p)->Current();
+  EXPECT_EQ(6, layer->record.x) << "trimmed: the transparent columns went";
+  EXPECT_EQ(4, layer->record.y);
+  EXPECT_EQ(14, layer->record.width);
+  EXPECT_EQ(12, layer->record.height);
+  EXPECT_EQ(255, layer->picture.mask[0]);
+  EXPECT_EQ(0xFF0000u, shown(19, 15)) << "the picture shows it";
+  EXPECT_EQ(steps + 1, UndoStepsMade()) << "one undo step";
+  EXPECT_EQ(kBrushTool, ToolEvents.toolId) << "the brush comes back";
+  EXPECT_EQ(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  Menu(CM_RTX_UNDO);
+  layer = LayerListOf(p)->Current();
+  EXPECT_EQ(4, layer->record.x);
+  EXPECT_EQ(8, layer->record.width);
+  EXPECT_EQ(6, layer->record.height);
+  EXPECT_EQ(0xFFFFFFu, shown(19, 15));
+  Menu(CM_RTX_REDO);
+  EXPECT_EQ(14, LayerListOf(p)->Current()->record.width);
+
+  // Esc takes it back as it was; the background floats nothing.
+  Choose(CM_RTX_LAYER_TRANSFORM);
+  ASSERT_TRUE(SelectionLifted());
+  Drag({{19, 15}, {25, 20}});
+  SendMessageA(view->HWindow, WM_CHAR, VK_ESCAPE, 0);
+  PumpMessages();
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(14, LayerListOf(p)->Current()->record.width);
+  EXPECT_EQ(0xFF0000u, shown(19, 15));
+  VDefLayerList* list = LayerListOf(p);
+  list->SetCurrent(list->Background());
+  Choose(CM_RTX_LAYER_TRANSFORM);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(0, LayerLifted);
 }
 
 // With the background current the pointer picks the topmost layer under it, never the

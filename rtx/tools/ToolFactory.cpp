@@ -147,6 +147,17 @@ void CreateDrawingTool(int32_t id) {
 
 TextCommandHooks TheTextCommands = {};
 
+int32_t CurrentToolUndoSteps() { return MoveToolHasSteps(); }
+
+void RunUndoOrRedo(bool redo) {
+  if (ForwardCommandToMoveTool(redo ? 2 : 1)) return;
+  // A floating selection is put down first, so that the document's step is the last one;
+  // other tools keep what they hold (the undo closes a pending change itself).
+  if (SelectionLifted()) FlushCurrentTool();
+  if (redo) Redo();
+  else Undo();
+}
+
 bool ExecuteEditCommand(int32_t command) {
   // Typed text that is still being edited has its own undo, redo and clipboard.
   if ((command == CM_RTX_UNDO || command == CM_RTX_REDO || (command >= CM_RTX_COPY && command <= CM_RTX_PASTE) ||
@@ -155,12 +166,8 @@ bool ExecuteEditCommand(int32_t command) {
     return true;
   switch (command) {
     case CM_RTX_UNDO:
-      FlushCurrentTool();
-      Undo();
-      return true;
     case CM_RTX_REDO:
-      FlushCurrentTool();
-      Redo();
+      RunUndoOrRedo(command == CM_RTX_REDO);
       return true;
     case CM_RTX_END_TOOL:
     case CM_RTX_CANCEL_STEP:
@@ -175,6 +182,10 @@ bool ExecuteEditCommand(int32_t command) {
     case kPalmScrollTool:
     case kRectZoomTool:
       MakeTemporaryToolOver(command);
+      return true;
+    case CM_RTX_LAYER_TRANSFORM:
+      // The current layer floats to be scaled; the background and a lifted layer refuse.
+      StartLayerTransform();
       return true;
     default:
       // Copy, cut, paste and the whole-picture selections work on the selection.

@@ -48,6 +48,8 @@
 #define CM_RTX_STRAIGHTEN 86
 // The layer move tool.
 #define CM_RTX_LAYER_MOVE 34
+// The current layer floats to be scaled, turned or distorted (the layer palette's menu).
+#define CM_RTX_LAYER_TRANSFORM 37
 // The layer move tool's placements of its layer (its context menu): the corners, the
 // edges, the middles and the centre of the picture.
 #define CM_RTX_PLACE_TOP_LEFT 10110
