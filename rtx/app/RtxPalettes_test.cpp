@@ -312,9 +312,12 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     if (driver::DisplayInputAvailable()) {
       const RECT before = WindowRect(effects);
       const int x = (before.left + before.right) / 2, y = before.top + ToolCaption() / 2 + 1;
+      // Up when there is room, so that the palette stays wholly on the screen: one that would
+      // reach past its foot comes back pulled onto it at the next start.
+      const int dy = before.top > 200 ? -80 : 80;
       driver::DisplayInput("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1" +
-                           " mousemove --sync " + std::to_string(x - 150) + " " + std::to_string(y + 40) +
-                           " mousemove --sync " + std::to_string(x - 300) + " " + std::to_string(y + 80) + " mouseup 1");
+                           " mousemove --sync " + std::to_string(x - 150) + " " + std::to_string(y + dy / 2) +
+                           " mousemove --sync " + std::to_string(x - 300) + " " + std::to_string(y + dy) + " mouseup 1");
       EXPECT_TRUE(driver::WaitUntil([&] { return WindowRect(effects).left < before.left - 200; }))
           << WindowRect(effects).left << " " << before.left;
       rtx.WaitIdle();
