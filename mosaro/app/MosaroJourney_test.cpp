@@ -501,10 +501,19 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   {
     // The output frame: its eight handles; the right one dragged 100 to the left narrows
     // the frame and the size shown follows it.
+    // The handles are taken once two shots in a row show them at the same place: the pane
+    // may still be laying itself out when they first show.
     std::vector<POINT> handles;
-    ASSERT_TRUE(driver::WaitUntil([&] { return (handles = FrameHandles(ClientShot(frame))).size() == 8; }))
-        << handles.size();
-    const RECT box = HandleBox(handles);
+    RECT box{};
+    mosaro.WaitIdle();
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      handles = FrameHandles(ClientShot(frame));
+      if (handles.size() != 8) return false;
+      const RECT seen = HandleBox(handles);
+      const bool same = EqualRect(&seen, &box);
+      box = seen;
+      return same;
+    })) << handles.size();
     const std::string sizeBefore = (driver::Text(Item(frame, 1030)) + " x " + driver::Text(Item(frame, 1031)));
     driver::Drag(frame, POINT{box.right, (box.top + box.bottom) / 2}, POINT{box.right - 100, (box.top + box.bottom) / 2});
     ClientShot narrowed(frame);
