@@ -90,6 +90,15 @@ desktop_shown() {
   xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep -q '"Default - Wine desktop"'
 }
 
+# The processes running in the prefix, Wine's own ones included (one id a line).
+prefix_pids() {
+  local environ pid
+  for environ in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${environ#/proc/}
+    echo "${pid%/environ}"
+  done
+}
+
 # What a failed wait saw: whether the display answers, and the processes left in the prefix.
 report_desktop_failure() {
   if xwininfo -display "$DISPLAY" -root >/dev/null 2>&1; then
@@ -98,11 +107,9 @@ report_desktop_failure() {
   else
     echo "wine-run: the display $DISPLAY does not answer" >&2
   fi
-  local environ pid
+  local pid
   echo "wine-run: processes of the prefix:" >&2
-  for environ in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null); do
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
+  for pid in $(prefix_pids); do
     echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-160) ($(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null))" >&2
   done
 }
@@ -129,10 +136,8 @@ fi
 # ending it would end them: this run is refused instead.
 # The programs running in the prefix, Wine's own ones left out (one "pid path" a line).
 prefix_programs() {
-  local environ pid name
-  for environ in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null); do
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
+  local pid name
+  for pid in $(prefix_pids); do
     name=$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1)
     # A program runs from a path; Wine's own launcher shows as a bare "start.exe".
     [[ ${name,,} == *.exe && $name == *[/\\]* ]] || continue
