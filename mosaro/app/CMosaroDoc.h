@@ -135,7 +135,6 @@ class CMosaroDoc : public CDocument {
   int LoadPhotoPixels(const std::string& path, int rotation);
   // The rotation code the photo was registered with (0 for a photo not registered).
   int RotationOf(const std::string& path) const;
-  bool Modified() const { return IsModified() != FALSE; }
   // A modified composition is closed only when the user agrees to leave it.
   BOOL SaveModified() override;
   // Fills the photo's record from its file (name, modification time, size, a new id); 0

@@ -25,10 +25,6 @@ int CFormToolBarCtrl::AddButtonEntries(int count, const ToolButtonEntry* entries
   return 1;
 }
 
-void CFormToolBarCtrl::RemoveButtons() {
-  for (int n = GetButtonCount(); n > 0; --n) SendMessage(TB_DELETEBUTTON, n - 1);
-}
-
 void CFormToolBarCtrl::PlaceAt(HWND placeholder, int buttons, int extraHeight) {
   if (!placeholder || !HWindow) return;
   const SIZE button = GetButtonSize();

@@ -26,8 +26,6 @@ class CFormToolBarCtrl : public CToolBarCtrl {
 
   // 1 when every entry was added, 0 as soon as one was not.
   int AddButtonEntries(int count, const ToolButtonEntry* entries);
-  // Takes away every button (the pictures stay).
-  void RemoveButtons();
   // Moves the bar to the placeholder's corner (the placeholder in the parent's client
   // coordinates), `buttons` button widths wide and a button high plus `extraHeight`; the
   // bar no longer sizes or aligns itself.

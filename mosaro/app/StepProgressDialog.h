@@ -27,7 +27,6 @@ class CStepProgressDialog : public CDialog {
   // Lets the application take every message waiting for the thread, then answers whether
   // the stop button (or Esc) was pressed.
   bool PumpAndCheckStop();
-  bool StopRequested() const { return stopRequested_ != 0; }
 
  protected:
   bool OnInitDialog() override;

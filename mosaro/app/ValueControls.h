@@ -37,7 +37,6 @@ class CSpinEditCtrl : public CEdit {
   // A movement of the spin or the slider is under way / has ended.
   void BeginChange() { changing_ = true; }
   void Commit();
-  CSpinEditButton* Spin() const { return spin_; }
   CValueSliderCtrl* Slider() const { return slider_; }
 
  private:

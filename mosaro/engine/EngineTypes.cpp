@@ -101,10 +101,6 @@ int LogRatio10(double a, double b) {
   return 0;
 }
 
-CRect ScaleRect(const CRect& r, double s) {
-  return CRect((int)(r.left * s), (int)(r.top * s), (int)(r.right * s), (int)(r.bottom * s));
-}
-
 CRect DivideRect(const CRect& r, int n) {
   return CRect(r.left / n, r.top / n, r.right / n, r.bottom / n);
 }

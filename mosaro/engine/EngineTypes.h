@@ -63,10 +63,7 @@ struct ColorSum {
   void AddSum(const ColorSum& o, int weight) {
     r += weight * o.r; g += weight * o.g; b += weight * o.b; w += weight * o.w;
   }
-  void AddLevel(int n) { r += n; g += n; b += n; }
-  void SubtractLevel(int n) { r -= n; g -= n; b -= n; }
   void Multiply(int n) { r *= n; g *= n; b *= n; }
-  void Divide(int n) { if (n == 0) n = 1; r /= n; g /= n; b /= n; }
   bool Equals(int red, int green, int blue) const { return r == red && g == green && b == blue; }
   int MaxChannel() const { return r > g ? (r > b ? r : b) : (g > b ? g : b); }
   int MinChannel() const { return r < g ? (r < b ? r : b) : (g < b ? g : b); }
@@ -101,9 +98,7 @@ constexpr double kNoValue = 1000000.0;
 
 inline Vec2d InvalidDirection() { return Vec2d(kPi * 5, 0.0); }
 inline Vec2d InvalidPhotoPoint() { return Vec2d(1e8, 1e8); }
-inline Vec2d DirectionLimits() { return Vec2d(kPi, kPi * 0.5); }
 inline Vec2d SmallStep() { return Vec2d(0.1, 0.1); }
-inline CPoint OffGridCell() { return CPoint(30000, 30000); }
 
 constexpr int kOriginKey = 21327;
 
@@ -133,8 +128,6 @@ inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v)
 inline double Clamp(double v, double lo, double hi) { return !(v >= lo) ? lo : (v > hi ? hi : v); }
 // trunc(10 × log10(a / b)) when a ≥ b > 0, else 0.
 int LogRatio10(double a, double b);
-// Each coordinate multiplied and truncated.
-CRect ScaleRect(const CRect& r, double s);
 // Each coordinate divided by n, truncating toward zero.
 CRect DivideRect(const CRect& r, int n);
 // Equal width and height, or the two swapped.

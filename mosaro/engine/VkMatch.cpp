@@ -76,10 +76,6 @@ int AcceptOffset(CPoint o) {
   return 1;
 }
 
-// The cost of an offset as last computed (tests read it).
-int OffsetCostAt(int dx, int dy) { return CostAt(dx, dy); }
-int OffsetFlagAt(int dx, int dy) { return FlagAt(dx, dy); }
-
 void NormaliseTemplate() {
   auto range = [](auto&& sample, int from, int to, bool early, int* hi, int* lo) {
     *hi = 0;
