@@ -108,10 +108,6 @@ class TDC {
     return ::TextOutA(Handle, x, y, s, len < 0 ? (int)std::strlen(s) : len) != 0;
   }
   bool TextOut(const TPoint& p, const char* s, int len = -1) { return TextOut(p.x, p.y, s, len); }
-  bool ExtTextOut(int x, int y, UINT options, const TRect* r, const char* s, int len = -1) {
-    return ::ExtTextOutA(Handle, x, y, options, r, s, len < 0 ? (int)std::strlen(s) : len,
-                         nullptr) != 0;
-  }
   int DrawText(const char* s, int len, TRect& r, UINT format) {
     return ::DrawTextA(Handle, s, len, &r, format);
   }

@@ -45,7 +45,6 @@ class TEdit : public TStatic {
                      bool up = false);
   void Insert(const char* text) { SendMessage(EM_REPLACESEL, TRUE, (LPARAM)text); }
   void Cut() { SendMessage(WM_CUT); }
-  void Copy() { SendMessage(WM_COPY); }
   void Undo() { SendMessage(EM_UNDO); }
   bool IsModified() const { return SendMessage(EM_GETMODIFY) != 0; }
   void LimitText(UINT limit) { SendMessage(EM_LIMITTEXT, limit); }
