@@ -31,7 +31,6 @@ class PhxDrawSplitter : public TWindow {
   void End(bool commit);
 
   void SetLimits(const RECT& limits) { limits_ = limits; }
-  const RECT& Limits() const { return limits_; }
   const RECT& StartRect() const { return start_; }
   const RECT& TrackRect() const { return track_; }
   bool IsShown() const { return shown_ != 0; }

@@ -65,7 +65,6 @@ class PhxCategoryOutput {
   const std::string& Destination() const { return destination_; }
   void SetDestinationPath(const std::string& path) { destination_ = path; }
   int32_t InitialPlacement() const { return initial_; }
-  int32_t Placement() const { return placement_; }
   void SetPlacement(int32_t placement) { placement_ = placement; }
 
   // The placement a move applies: the index-file folder when the placement cannot be chosen

@@ -114,10 +114,8 @@ class PhxBuiltInPane : public TWindow {
   int Delay() const { return delay_; }
   int FollowCount() const { return followCount_; }
   SIZE DisplaySize() const { return SIZE{width_, height_}; }
-  POINT Pan() const { return pan_; }
   POINT Origin() const;
   void SetPartner(PhxBuiltInPane* partner) { partner_ = partner; }
-  PhxBuiltInPane* Partner() const { return partner_; }
   bool PartnerShows() const;
   void SetEdgeCursors(HCURSOR left, HCURSOR right, HCURSOR top, HCURSOR bottom);
   PhxBuiltInWindow* Viewer() const { return viewer_; }

@@ -60,7 +60,6 @@ class PrnPhotoPrintout : public PrnPrintout {
   void SelectPaper(int position);
   void SelectPaperObject(const PrnPhotoPaper* paper) { SelectPaper(papers_.IndexOfPaper(paper)); }
   void SetTurnedMode(bool on);
-  bool TurnedMode() const { return turned_; }
   bool GetFlag(uint32_t bit) const;
   uint32_t StoredFlags() const { return flags_; }
   void SetFlag(uint32_t bit, bool on);
@@ -80,7 +79,6 @@ class PrnPhotoPrintout : public PrnPrintout {
   int Frame() const { return frame_; }
   void SelectFrame(int file, int frame);
 
-  int IndexSheets() const { return indexSheets_; }
   int IndexSlotCount() const;
   int PhotoSlotCount() const;
   int IndexSheetOfSlot(int slot) const;
@@ -91,7 +89,6 @@ class PrnPhotoPrintout : public PrnPrintout {
   void OnPrinterChanged(PrnDevInfo& device, HWND window);
   // The printer's roll papers join the list when its driver has the paper library.
   void UseDevice(const PrnDevInfo& device);
-  PrnEpsonInfo* Epson() const { return epson_.get(); }
   void FreePhotoPicture();
   // What the settings block keeps of the current choices.
   PhotoPrintSettings CurrentSettings() const;

@@ -123,7 +123,6 @@ class PrnPrintDlg : public PhxDialogBase {
   int PreviewPage() const { return previewPage_; }
   int Updating() const { return updating_; }
   PrnPrintDlgPage* CurrentPage() const { return currentPage_; }
-  const std::vector<PrnPrintDlgPage*>& Pages() const { return pages_; }
 
   void AddPageObject(PrnPrintDlgPage* page) { pages_.push_back(page); }
   void RemovePageObject(PrnPrintDlgPage* page);

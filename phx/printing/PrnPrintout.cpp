@@ -149,7 +149,6 @@ void PumpPrintMessages() {
 }
 
 HWND PrintingDialogWindow() { return gAbortWindow; }
-bool PrintCancelled() { return gCancel; }
 
 void CheckPrintResult(int code) {
   if (code > 0) return;

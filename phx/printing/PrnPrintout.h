@@ -170,4 +170,3 @@ void ShowPrintError(int code, const char* title);
 UINT PrintErrorReason(int code);
 // The printing dialog of the job under way, none between jobs; the cancel flag.
 HWND PrintingDialogWindow();
-bool PrintCancelled();

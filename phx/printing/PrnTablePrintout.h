@@ -28,9 +28,6 @@ class PrnTablePrintout : public PrnPrintout {
   uint32_t options = 0;
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
-  bool DetailView() const { return detail_; }
-  bool Framed() const { return frame_ != nullptr; }
-  COLORREF TextColour() const { return textColour_; }
 
  private:
   RECT CellRect(const TDC& dc, int row, int column) const;

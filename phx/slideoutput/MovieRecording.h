@@ -126,7 +126,6 @@ class ProgressDialog : public PhxDialogBase {
 
   // Whether the recording kept a movie at the path.
   bool KeptMovie() const { return kept_; }
-  PhxErrorLog& Errors() { return errors_; }
 
   // Recording thread, before each frame.
   static int RecordingProgress(LONG frame, HDC dc, void* dialog);
