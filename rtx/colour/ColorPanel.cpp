@@ -137,7 +137,6 @@ void ColorPanel::EvMouseMove(UINT, const TPoint& p) {
     dragging_ = true;
     if (HCURSOR drag = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(13))) ::SetCursor(drag);
   }
-  dragTarget_ = entry;
 }
 
 void ColorPanel::EvLButtonUp(UINT, const TPoint& p) {
@@ -146,7 +145,6 @@ void ColorPanel::EvLButtonUp(UINT, const TPoint& p) {
     ReleaseCapture();
     if (dragging_) {
       dragging_ = false;
-      dragTarget_ = -1;
       ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
       // Dropped on another entry: the dragged colour goes there, in the grid and in the
       // picture's palette, and the target becomes the selected entry.

@@ -21,8 +21,6 @@ class ColorPanel : public CCWin {
   int SelectedIndex() const { return entries_[selected_].index; }
   // The selected entry shows a new colour (0x00RRGGBB).
   void SetEntryColor(uint32_t rgb);
-  // The entry a rearranging drag is over, or -1.
-  int DragTarget() const { return dragTarget_; }
   const ColourGridLayout& Layout() const { return layout_; }
 
  private:
@@ -44,7 +42,6 @@ class ColorPanel : public CCWin {
   int selected_ = 0;  // the cell carrying the selection frame
   bool captured_ = false;
   bool dragging_ = false;
-  int dragTarget_ = -1;
   bool doubleClick_ = false;
 
   DECLARE_RESPONSE_TABLE(ColorPanel);

@@ -54,7 +54,6 @@ class WHSVcolormap : public RControl {
   int Hue() const { return hue_; }
   void SetMarkerFromHsv(const HsvTriple& hsv);
   HsvTriple GetHsvAtMarker() const;
-  POINT Marker() const { return marker_; }
   bool RightButtonDrag() const { return rightButton_; }
   CCodeInfo* Info() const { return info_; }
 

@@ -53,10 +53,8 @@ class GradationCPanel : public CCWin {
   void Refresh() override;
 
   int Number() const { return number_; }
-  bool NoGradation() const { return noGradation_; }
   GradList* List() const { return list_; }
   GradationView* View() const { return view_; }
-  RHSlider* StartSlider() const { return slider_; }
   // The panel's size for a size mode.
   static SIZE PanelSize(int sizeMode);
 

@@ -367,7 +367,6 @@ class GradationSetDialog : public RDialog {
   void CmCancel() override { CmOk(); }
 
   const GradationDef& Edited() const { return edited_; }
-  bool EditedFlag() const { return unsaved_; }
 
  private:
   void ReloadList() {

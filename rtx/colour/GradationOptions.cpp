@@ -239,8 +239,6 @@ class GradOptSelDialog : public RDialog {
   }
 
   GradationOptionSet& Options() { return o_; }
-  GradSelector* MethodSelector() { return method_; }
-  GradSelector* ShapeSelector() { return shape_; }
   GradArrowDir* Direction() { return direction_; }
 
   void SetupWindow() override {

@@ -195,8 +195,6 @@ void SliderCPanel::ShowColour() {
   samples_->Compute(colour_, Component());
 }
 
-int SliderCPanel::SliderValue(int row) const { return sliders_[row]->GetPosition(); }
-
 const ColourSamples& SliderCPanel::Samples() const { return samples_->Samples(); }
 
 void SliderCPanel::ReadColour() {

@@ -42,7 +42,6 @@ class SliderCPanel : public CCWin {
   int SelectedRow() const { return row_; }
   void SelectRow(int row);
   void SwitchModel(bool rgb);
-  int SliderValue(int row) const;
   RColorSlider* Slider(int row) const { return sliders_[row]; }
   const ColourSamples& Samples() const;
   // The row a click at (x, y) on the marker strip selects, or -1.

@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t kMinute = 60u * 1000u;
 constexpr const char* kBackupStatusText = "自動バックアップ中です";
-int gNextSequence = 1;
 
 uint32_t StartTick() {
   static const uint32_t start = GetTickCount();
@@ -64,7 +63,7 @@ uint32_t BackupNow() { return gClock(); }
 // ---- AutoBackupFile ----
 
 AutoBackupFile::AutoBackupFile(BackupDocument* document, AutoBackupList* list)
-    : document_(document), sequence_(gNextSequence++), list_(list ? list : TheAutoBackupList) {
+    : document_(document), list_(list ? list : TheAutoBackupList) {
   if (list_) list_->Add(this);
 }
 

@@ -58,7 +58,6 @@ class AutoBackupFile {
   // Deletes the current backup file (the document closed normally).
   void DeleteFile();
   const std::string& Path() const { return path_; }
-  int Sequence() const { return sequence_; }
   BackupDocument* Document() const { return document_; }
   // The list is going before the file (the application ends before its documents).
   void ForgetList() { list_ = nullptr; }
@@ -67,7 +66,6 @@ class AutoBackupFile {
 
  private:
   BackupDocument* document_;
-  int sequence_;
   AutoBackupList* list_;
   std::string path_;
 };

@@ -209,7 +209,6 @@ int RegisterImageClipboardFormat(HWND owner, const char* className) {
   return gPrivateFormat ? 0 : 1;
 }
 
-HWND ClipboardOwnerWindow() { return gOwner; }
 UINT PrivateClipboardFormat() {
   if (!gPrivateFormat) gPrivateFormat = RegisterClipboardFormatA(kPrivateClipboardFormatName);
   return gPrivateFormat;

@@ -30,7 +30,6 @@ constexpr const char* kPrivateClipboardFormatName = "Corvinaフォトレタッ�
 // Keeps the owner window (the main frame) and registers the private format; 0 on success,
 // 1 when the registration failed. The class name goes into the "OwnerLink" block.
 int RegisterImageClipboardFormat(HWND owner, const char* className = "RTX.Document.1");
-HWND ClipboardOwnerWindow();
 UINT PrivateClipboardFormat();
 UINT NativeClipboardFormat();
 UINT OwnerLinkClipboardFormat();

@@ -204,7 +204,6 @@ class GetOpenImageFileOld : public TFileOpenDialog {
   void EvClose() { DefaultProcessing(); }
 
   Thumbnail* Preview() const { return preview_; }
-  FolderBtn* FolderButton() const { return folderButton_; }
   const std::string& ShownPath() const { return shownPath_; }
 
  private:

@@ -65,8 +65,6 @@ bool TwainAvailable() {
   return gTwainPresent == 1;
 }
 
-void ForgetTwainPresence() { gTwainPresent = -1; }
-
 void SetScannedPictureOpener(ScannedPictureOpener opener) { gOpener = opener; }
 
 int TwainAcquire() { return RunTwainHelper(rtxtwio::kAcquireSwitch); }

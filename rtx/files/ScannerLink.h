@@ -13,8 +13,6 @@
 bool IsScanInProgress();
 // "TWAIN_32.DLL" in the Windows folder; looked at once per run.
 bool TwainAvailable();
-// Tests place and remove the library: the next call looks again.
-void ForgetTwainPresence();
 // Acquire ("-Scan2-") and choose the source ("-Select2-"): 1 when at least one picture
 // mapping was read, else 0.
 int TwainAcquire();

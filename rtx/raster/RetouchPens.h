@@ -47,7 +47,6 @@ class SpreadPen : public PenHeadBase {
   // picture); the smudge tool calls it right after BeginStroke with the first point.
   void TakeSample(int32_t x, int32_t y);
   bool HasSample() const { return !sample_.empty(); }
-  int32_t Strength() const { return strength_; }
 
  private:
   const unsigned char* VisiblePixelAt(int32_t x, int32_t y) const;

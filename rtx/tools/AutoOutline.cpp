@@ -365,11 +365,6 @@ int32_t AutoOutline::Trace(const OutlineInput& in, std::vector<POINT>* polygon) 
   return kOutlineFound;
 }
 
-int32_t TraceObjectOutline(const OutlineInput& in, std::vector<POINT>* polygon) {
-  AutoOutline outline;
-  return outline.Trace(in, polygon);
-}
-
 namespace {
 
 int16_t ToShort(int64_t v) { return (int16_t)std::clamp<int64_t>(v, -32768, 32767); }

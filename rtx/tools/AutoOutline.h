@@ -71,9 +71,6 @@ class AutoOutline {
 AutoOutline* CurrentAutoOutline();
 void EndAutoOutline();
 
-// The polygon (picture points, not closed) of the object's outline, or the reason for none.
-int32_t TraceObjectOutline(const OutlineInput& in, std::vector<POINT>* polygon);
-
 // Command 40: the selection closes in on its object (CloseSelectionInOnObject) and the
 // object's outline opens in the polygon editor. Without a selection (or when the trace fails)
 // the rectangle selection tool is chosen instead; the messages above are shown.

@@ -39,7 +39,6 @@ class PenWrite : public PenDrawOp {
 
   int32_t Mode() const { return mode_; }
   int32_t ReturnId() const { return returnId_; }
-  int32_t PathCount() const { return pathCount_; }
   PenHeadBase* Tip() const { return tip_.get(); }
 
  private:

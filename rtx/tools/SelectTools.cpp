@@ -615,7 +615,6 @@ bool SelectionExists() {
 bool SelectionLifted() { return SelectionExists() && gSel.lifted; }
 const char* SelectionName() { return SelectionExists() ? gSel.name.c_str() : ""; }
 const SelectionRegion& CurrentSelection() { return gSel.region; }
-int32_t SelectionOutlinePhase() { return gSel.phase; }
 POINT SelectionOffset() { return POINT{gSel.dx, gSel.dy}; }
 
 bool SelectRegion(const SelectionRegion& region, int32_t mode) {

@@ -222,8 +222,6 @@ int32_t RotateDragAngle(const Quad& start, double px, double py, double pressX, 
 int32_t SelectionTotalAngle();
 void DrawTransformHandles();
 
-// The marching outline's dash phase (0-7).
-int32_t SelectionOutlinePhase();
 // Draws the outline on the tools' drawing context.
 void DrawSelectionOutline();
 

@@ -52,8 +52,6 @@ class FigureTool : public EdBase {
   // Accepts the figure being edited; ends a polyline's input and draws it.
   void CancelAll() override;
   PointEditor* Editor() { return editor_.get(); }
-  // The most points the input takes: 2 for a line, 4 for a curve, 1000 for connected lines.
-  int32_t MaxPoints() const { return maxPoints_; }
 
  protected:
   void OpenEditor();

@@ -60,7 +60,6 @@ class WTablet {
   int32_t PressureButton() const { return pressureButton_; }
   int32_t PressureRange() const { return pressureRange_; }
   int32_t PressMark() const { return pressMark_; }
-  int32_t TangentRange() const { return tangentRange_; }
   uint16_t Version() const { return version_; }
 
  private:

@@ -498,7 +498,6 @@ void ReloadFillPatterns() {
 // ---- pen tips and textures ----
 
 namespace {
-bool AskNothing(bool, char*) { return true; }
 ToolRecordAsk gToolRecordAsk = nullptr;
 }  // namespace
 

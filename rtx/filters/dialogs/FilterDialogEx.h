@@ -88,7 +88,6 @@ class FilterSampleEx : public RControl {
   Colorpctldef* PreviewPicture() { return &preview_; }
   PalletDef* Palette() { return palette_; }
   int32_t RestoreMode() const { return restoreMode_; }
-  bool IsDragging() const { return dragging_ != 0; }
   void SetOrigin(FilterOriginEx* origin) { origin_ = origin; }
 
  protected:

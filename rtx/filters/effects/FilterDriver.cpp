@@ -281,7 +281,6 @@ void CutFilterText(std::string& text, size_t bytes) {
 }
 
 void SetFilterRunHost(const FilterRunHost* host) { gHost = host ? *host : kDefaultHost; }
-void SetFilterSelectedHook(FilterSelectedHook hook) { gSelected = hook; }
 
 bool CanRunFilter() {
   VDefData* document = ActiveImageDocument();

@@ -65,7 +65,6 @@ struct FilterRunHost {
 void SetFilterRunHost(const FilterRunHost* host);
 // Called for the filter of the palette when a filter command runs (the palette selects it).
 using FilterSelectedHook = void (*)(int32_t index);
-void SetFilterSelectedHook(FilterSelectedHook hook);
 
 // Runs a filter command (12009 .. 13009, the image menu's filter items) on the current
 // picture; false for another command.

@@ -55,7 +55,6 @@ class PSFilterManager {
   void Finish();
   // Stops the loader, unloads everything and forgets every plug-in.
   void StopAndClear();
-  bool Scanning() const { return scanning_; }
 
   // The descriptions of one loaded library (its PiPL resources, else its PiMI ones).
   void ReadPluginResources(HMODULE module);

@@ -93,8 +93,6 @@ class ToneTransDlg : public FilterDialogEx {
     ApplyToneTables(filter_->tables, preview, preview, nullptr);
   }
 
-  ToneGraph* Graph() { return graph_; }
-
  protected:
   void GraphChanged() {
     graph_->StoreComponent(filter_->tables);

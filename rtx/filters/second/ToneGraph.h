@@ -46,7 +46,6 @@ class ToneGraph : public RControl {
 
   int32_t Component() const { return component_; }
   int32_t Method() const { return method_; }
-  int32_t SmoothingLevel() const { return smoothing_; }
   int32_t PointCount() const { return counts_[component_]; }
   const Point* Points() const { return points_[component_]; }
   const uint8_t* Samples() const { return samples_[component_]; }

@@ -64,7 +64,6 @@ class ToneListDlg : public RDialog {
 
   void SetupWindow() override;
   void CmOk() override;
-  int32_t FirstFreeSlot() const { return firstFree_; }
 
  protected:
   void NameChanged();

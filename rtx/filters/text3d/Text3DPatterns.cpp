@@ -34,12 +34,7 @@ bool LoadThroughLibrary(const char* library, int32_t record, Colorpctldef* part)
   return part->pixels != nullptr;
 }
 
-const Text3DPatternSource kLibrarySource = {LoadThroughLibrary};
-const Text3DPatternSource* gSource = &kLibrarySource;
-
 }  // namespace
-
-void SetText3DPatternSource(const Text3DPatternSource* source) { gSource = source ? source : &kLibrarySource; }
 
 void ReadText3DLibraries(Text3DLibraryChoice* choice) {
   for (int i = 0; i < kTextureCount; ++i) {
@@ -62,7 +57,7 @@ void LoadText3DTextures(Text3D* worker, const Text3DLibraryChoice& choice) {
   for (int i = 0; i < kTextureCount; ++i) {
     if (!choice.name[i][0]) continue;
     Colorpctldef part{};
-    if (!gSource->load(choice.name[i], choice.record[i], &part)) continue;
+    if (!LoadThroughLibrary(choice.name[i], choice.record[i], &part)) continue;
     MakeText3DTexture(part, static_cast<uint32_t>(worker->fill), &worker->textures[i]);
     FreeBlock(part.pixels);
     FreeBlock(part.mask);

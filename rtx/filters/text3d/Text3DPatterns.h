@@ -13,14 +13,6 @@ struct Text3DLibraryChoice {
   int32_t record[kTextureCount];
 };
 
-// How a part is read: the library file and its record number into a 24-bit picture
-// whose planes come from AllocZeroed. The default reads it through the parts library
-// access of RTXCOM3; the parts chooser may put its own loader here (null restores it).
-struct Text3DPatternSource {
-  bool (*load)(const char* library, int32_t record, Colorpctldef* part);
-};
-void SetText3DPatternSource(const Text3DPatternSource* source);
-
 void ReadText3DLibraries(Text3DLibraryChoice* choice);
 void WriteText3DLibraries(const Text3DLibraryChoice& choice);
 // Releases the worker's textures and makes each named part into its texture; a part

@@ -55,12 +55,6 @@ const char* const kPageNames[6] = {"文字", "表面", "縁面", "側面", "背�
 // The tab shown when the sheet was last closed with OK, for the program run.
 int gLastTab = 0;
 
-void ColourToFloats(uint32_t colour, float out[4]) {
-  out[0] = ((colour >> 16) & 0xFF) / 255.0f;
-  out[1] = ((colour >> 8) & 0xFF) / 255.0f;
-  out[2] = (colour & 0xFF) / 255.0f;
-}
-
 // The sheet's window as the parent of its class-library controls while they bind to their
 // items. The dialog keeps its own procedure, and once the controls are bound the dialog is
 // let go again, so that the choosers it opens see a plain window.

@@ -18,7 +18,6 @@ class GradationBelt : public RControl {
   void Rebuild();
   // The ramp as painted (24-bit, the control's size; empty before the first paint).
   const Colorpctldef& Picture() const { return picture_; }
-  int32_t RampType() const { return type_; }
 
  protected:
   void EvPaint();

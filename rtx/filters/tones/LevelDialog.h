@@ -24,8 +24,6 @@ class MarkControl : public RControl {
   void SetMarks(const int32_t* levels);
   // The mark under x: 1 low, 2 high, 4 middle, 0 none.
   int32_t HitTest(int32_t x) const;
-  int32_t Low() const { return low_; }
-  int32_t High() const { return high_; }
   int32_t Middle() const { return middle_; }
 
  protected:
@@ -61,8 +59,6 @@ class HistGraph : public RControl {
   void SetShowAll(bool on) { showAll_ = on; }
   void UpdateOutputHistogram();
   int32_t Scale() const { return second_ ? second_ : peak_; }
-  int32_t PeakLevel() const { return peakLevel_; }
-  const int32_t* OutputHistogram() const { return output_; }
 
  protected:
   void EvPaint();
@@ -87,11 +83,6 @@ class LevelCnvDlg : public FilterDialogEx {
   void OnPreviewPrepared(Colorpctldef* preview, bool reallocated) override;
   void Preview(Colorpctldef* source, PalletDef* palette, const FilterRect* visible, Colorpctldef* preview,
                int32_t zoom) override;
-
-  MarkControl* InputMarks() { return input_; }
-  MarkControl* OutputMarks() { return output_; }
-  HistGraph* Histogram() { return histogram_; }
-  const ToneTable* DisplayTables() const { return tables_; }
 
  protected:
   void CmChannel();

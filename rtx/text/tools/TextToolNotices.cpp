@@ -39,6 +39,3 @@ void RefreshTextSpacingControls() {
 void NotifyTextPresence(int32_t hasText) {
   if (gHooks.notifyTextPresence) gHooks.notifyTextPresence(hasText);
 }
-void NotifyTextToolKindChanged() {
-  if (gHooks.textToolKindChanged) gHooks.textToolKindChanged();
-}

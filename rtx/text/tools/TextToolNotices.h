@@ -19,10 +19,8 @@ struct TextPanelHooks {
   void (*refresh)() = nullptr;                 // every control shows the settings again
   void (*refreshSpacing)() = nullptr;          // the two spacing edits only
   void (*notifyTextPresence)(int32_t) = nullptr;  // the line tool has text (1) or none (0)
-  void (*textToolKindChanged)() = nullptr;     // the other text tool became current
 };
 void SetTextPanelHooks(const TextPanelHooks& hooks);
 void RefreshTextPanel();
 void RefreshTextSpacingControls();
 void NotifyTextPresence(int32_t hasText);
-void NotifyTextToolKindChanged();

@@ -178,8 +178,6 @@ void InfoWin::Paint(TDC& dc, bool, TRect&) {
   if (oldFont) ::SelectObject(h, oldFont);
 }
 
-InfoWin* TheInfoWindow() { return gInfo; }
-
 void ToggleInfoWindow() {
   if (ToolWin* w = ToolWindowAt(kInfoWindowSlot)) {
     PanelFlags.Set(PanelFlags.Get() & ~kUiInfoOpen);

@@ -38,7 +38,6 @@ class InfoWin : public ToolWin {
 
 // Menu command 10033: opens the window (PanelFlags bit 0x1 set) or closes it (cleared).
 void ToggleInfoWindow();
-InfoWin* TheInfoWindow();
 
 // Key hints: flags bit 0x1 takes ctrlHint, 0x2 shiftHint, 0x4 third; flags 0 pops. The
 // texts are not copied: they must outlive their entry. The top entry is shown through the

@@ -35,11 +35,6 @@ void SliderGroup::EnableValues(bool on) {
     if (w && w->GetHandle()) ::EnableWindow(w->GetHandle(), on);
 }
 
-void SliderGroup::EnableAll(bool on) {
-  if (check && check->GetHandle()) ::EnableWindow(check->GetHandle(), on);
-  EnableValues(on);
-}
-
 void CreateSliderGroup(SliderGroup& group, TWindow* subPanel, int baseId, const char* label, int x, int y,
                        int sliderWidth) {
   group.check = new TCheckBox(subPanel, baseId, label, x, y, 84, 18);

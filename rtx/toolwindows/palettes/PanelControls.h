@@ -28,7 +28,6 @@ struct SliderGroup {
   void SetChecked(bool on);
   bool Checked() const;
   void EnableValues(bool on);
-  void EnableAll(bool on);
 };
 
 // Makes the group's controls as children of the sub-panel (made with it): the check box

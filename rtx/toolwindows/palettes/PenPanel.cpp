@@ -138,8 +138,6 @@ bool ToolSupportsPressure(int toolId) {
 
 bool IsCurveTool(int toolId) { return toolId == 69; }
 
-int PenPresetSize(int column) { return column >= 0 && column < 4 ? kPenPresetSizes[column] : 0; }
-
 bool PenPresetTipSize(int cell, int* width, int* height) {
   if (cell < 0 || cell >= 12) return false;
   const int size = kPenPresetSizes[cell % 4];

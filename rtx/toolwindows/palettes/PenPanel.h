@@ -67,7 +67,6 @@ bool IsCurveTool(int toolId);
 // The preset tips: 4 columns (25, 17, 9 and 5 pixels) by 3 rows (round, square, the custom
 // pen shape with its aspect, its larger side the column's size); the cell of a square tip
 // of the shape (2 round, 4 square, 1 custom), or -1 when it is no preset.
-int PenPresetSize(int column);
 int PenPresetCell(int shape, int width, int height);
 // The size of the tip of a cell; false for a custom cell without a custom shape.
 bool PenPresetTipSize(int cell, int* width, int* height);

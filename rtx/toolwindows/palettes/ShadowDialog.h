@@ -87,7 +87,6 @@ class ShadowSetDlg : public RDialog {
   void CmOk() override;
 
   ShadowOffsetControl* Preview() const { return preview_; }
-  const GradationDef& WorkingGradation() const { return working_; }
 
  private:
   void ReverseEnabling();

@@ -114,7 +114,6 @@ class SPpolySetSCW : public ShapeSettingsPage {
   void RefreshForTool() override;
   LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
   void Apply();
-  LatticeList* ShapeList() const { return list_; }
 
  private:
   LatticeList* list_;

@@ -123,10 +123,6 @@ void LetterHookPresence(int32_t hasText) {
   if (LetterTool* panel = TheLetterPanel())
     if (panel->Detail() && panel->Detail()->GetHandle()) panel->Detail()->EnableAlignment(hasText == 0);
 }
-void LetterHookKind() {
-  if (LetterTool* panel = TheLetterPanel())
-    if (panel->Basic() && panel->Basic()->GetHandle()) panel->Basic()->EnableSymbols();
-}
 
 SubToolBase* MakeLetterTool(int) { return new LetterTool; }
 
@@ -629,6 +625,5 @@ void RegisterTextOptionPanel() {
   hooks.refresh = LetterHookRefresh;
   hooks.refreshSpacing = LetterHookSpacing;
   hooks.notifyTextPresence = LetterHookPresence;
-  hooks.textToolKindChanged = LetterHookKind;
   SetTextPanelHooks(hooks);
 }

@@ -385,15 +385,6 @@ void RaiseAboveFrame(HWND frame, HWND leaving) {
 
 }  // namespace
 
-bool ToolWindowUnderFrame() {
-  HWND frame = FrameHandle();
-  if (!frame) return false;
-  HWND order[kToolWindowSlots];
-  bool under = false;
-  ToolWindowsTopDown(frame, nullptr, order, &under);
-  return under;
-}
-
 void ActivateFrameUnderToolWindows(HWND leaving) {
   HWND frame = FrameHandle();
   if (!frame || ::IsIconic(frame)) return;

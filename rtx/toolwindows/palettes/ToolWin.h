@@ -68,7 +68,6 @@ class ToolWin : public TWindow {
   void RestoreAfterPick();
   // One window's step of ToggleParkToolWindows; parkedBefore: the palettes were parked.
   void ToggleParked(int x, bool parkedBefore);
-  bool IsParked() const { return (state_ & kParked) != 0; }
   int Slot() const { return slot_; }
   int PositionSlot() const { return positionSlot_; }
   void SetHelpId(int id) { helpId_ = id; }
@@ -137,7 +136,5 @@ void StoreToolWindowStates();
 // Activation raises the frame, and Wine may then leave its palettes under it in the window
 // order while the screen still shows them, so that their clicks go to the frame.
 void ActivateFrameUnderToolWindows(HWND leaving = nullptr);
-// True when some open palette lies under the frame in the window order.
-bool ToolWindowUnderFrame();
 // Puts every open palette above the frame, keeping their order, when one lies under it.
 void RaiseToolWindowsAboveFrame();
