@@ -41,6 +41,7 @@
 #include "phx/search/SearchResults.h"
 #include "phx/dialogs/RegistFolderDialog.h"
 #include "platform/testing/SuiteTest.h"
+#include "xtdhost/XTDProc.h"
 
 namespace {
 
@@ -606,7 +607,9 @@ TEST_F(Application, KeywordCommandsOfTheAlbumWindow) {
   DestroyWindow(w);
 }
 
-TEST_F(Application, MainFrameOwnsTheClipboardData) {
+// The main frame owns the clipboard data and the dialogs of converters asked without an
+// owner; both end with the frame.
+TEST_F(Application, MainFrameOwnsTheClipboardDataAndConverterDialogs) {
   PhxLock lock;
   {
     PhxAppl app;
@@ -615,6 +618,7 @@ TEST_F(Application, MainFrameOwnsTheClipboardData) {
     ASSERT_NE(nullptr, frame);
     ASSERT_EQ(PhxClipData::Current(), &frame->ClipData());
     EXPECT_EQ(frame->ClipData().Owner(), frame->HWindow);
+    EXPECT_EQ(frame->HWindow, ConverterOwnerWindow());
     ImageRecord picture;
     ClearImage(picture);
     picture.bits = 24;
@@ -651,6 +655,7 @@ TEST_F(Application, MainFrameOwnsTheClipboardData) {
     ASSERT_TRUE(CopyPictureToClipboard(again, nullptr, "写真"));
     FreeImage(again);
   }
+  EXPECT_EQ(nullptr, ConverterOwnerWindow());
   // With the frame gone every format it offered has its data.
   ASSERT_TRUE(OpenClipboard(nullptr));
   UINT format = 0;

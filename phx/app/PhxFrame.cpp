@@ -30,6 +30,7 @@
 #include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
+#include "xtdhost/XTDProc.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ void PhxFrame::PlaceDecoration(TWindow*& window, DecorationMaker maker, TLocatio
 void PhxFrame::SetupWindow() {
   TDecoratedFrame::SetupWindow();
   clipData_->SetOwner(HWindow);
+  // A converter asked without an owner shows its dialogs and boxes over the main window.
+  SetConverterOwnerWindow(HWindow);
   ::DragAcceptFiles(HWindow, TRUE);
   PhxDecorationMakers& makers = GetDecorationMakers();
   const int32_t flags = GetGeneralSettingsA().displayFlags;
@@ -146,6 +149,7 @@ void PhxFrame::CleanupWindow() {
     a.height = r.bottom - r.top;
   }
   KillMonitorTimer();
+  if (ConverterOwnerWindow() == HWindow) SetConverterOwnerWindow(nullptr);
   TDecoratedFrame::CleanupWindow();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -16,6 +17,7 @@
 #include "albumpicture/XTDImage.h"
 #include "platform/testing/FailingAllocation.h"
 #include "platform/testing/SuiteTest.h"
+#include "xtdhost/XTDProc.h"
 
 namespace {
 
@@ -166,6 +168,26 @@ TEST_F(XTDListTest, ReadsPictureIntoRecord) {
   EXPECT_EQ(r.rowBytes, 16);
   EXPECT_EQ(r.pixels[2 * 16 + 7], 9);  // the plug-in's pattern: column + row
   FreeImage(r);
+}
+
+// A read asked without an owner window gives the converter the one the program set (its
+// main window), or none before one is set.
+TEST_F(XTDListTest, ReadsWithoutAnOwnerGoOverTheProgramsOwnerWindow) {
+  const std::string path = Script("w.tst", "1 1 24 owner");
+  HWND window = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, window);
+  char expected[64] = {};
+  for (HWND owner : {HWND(nullptr), window}) {
+    SetConverterOwnerWindow(owner);
+    char title[64] = {};
+    ImageRecord r;
+    ReadImageFile(list, path.c_str(), title, r, 0, nullptr, nullptr);
+    std::snprintf(expected, sizeof expected, "owner %p", static_cast<void*>(owner));
+    EXPECT_STREQ(expected, title);
+    FreeImage(r);
+  }
+  SetConverterOwnerWindow(nullptr);
+  DestroyWindow(window);
 }
 
 TEST_F(XTDListTest, ErrorCodesBecomeMessages) {

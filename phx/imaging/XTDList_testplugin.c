@@ -6,6 +6,7 @@
  *   grow     allocates, then claims a larger picture than it was given buffers for
  *   foreign  puts a pointer of its own into the record instead of allocating
  *   nopixels information succeeds without giving any preview pixels
+ *   owner    as ok; a read (command 3) writes the owner window it was given into the title
  * Built several times with other format names, versions and commands (see CMakeLists). */
 #include <windows.h>
 
@@ -127,6 +128,14 @@ static int32_t XTND_CALL Entry(XTNDRequest *rq, ...) {
       /* Command 12 tells which option value it was given. */
       if (result && title && rq->command == XTND_CMD_READ_WITH_OPTION)
         sprintf(title, "option %u", va_arg(ap, uint32_t));
+      if (result && title && rq->command == XTND_CMD_READ) {
+        Script s;
+        HWND owner;
+        (void)va_arg(ap, uint32_t *);
+        (void)va_arg(ap, int32_t);
+        owner = va_arg(ap, HWND);
+        if (ReadScript(path, &s) && strcmp(s.mode, "owner") == 0) sprintf(title, "owner %p", (void *)owner);
+      }
       break;
     }
     case XTND_CMD_WRITE: {
