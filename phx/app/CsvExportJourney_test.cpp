@@ -1,6 +1,7 @@
 // The CSV list as a user saves it: PHX started on a folder of camera photos, "CSV形式で
 // 保存" chosen, the column dialog visited, a file named in the save dialog, and the file
-// read back byte for byte in code page 932.
+// read back byte for byte in code page 932; then the list of the album with its window
+// closed, after its folder changed.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,36 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   EXPECT_EQ(0u, line.find("'camera.jpg'," + size + ",'" + photos + "','640 x 480 ﾄﾞｯﾄ',640,480,")) << line;
   EXPECT_NE(std::string::npos, line.find("'2024/03/09 12:30'")) << line;
   EXPECT_NE(std::string::npos, csv.find("'a&b.jpg',")) << csv;
+
+  // The album's window closed (Ctrl+W), a photo deleted from its folder and another added:
+  // the list of the album, which no window shows now, is the folder as it is.
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  driver::Key(pane, 'W', MOD_CONTROL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return phxdrive::FrontPane(frame) == nullptr; }, 5000)) << "the window closed";
+  phx.WaitIdle();
+  ASSERT_TRUE(::DeleteFileA((photos + "\\a&b.jpg").c_str()));
+  ASSERT_TRUE(::CopyFileA((photos + "\\camera.jpg").c_str(), (photos + "\\追加.jpg").c_str(), FALSE));
+  ::PostMessageA(frame, WM_COMMAND, kCmSaveCsv, 0);
+  save = phx.WaitForWindow("#32770", "CSV形式で保存");
+  ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("csv-closed-no-dialog");
+  phx.WaitIdle();
+  const std::string closed = program.File("閉じた.csv");
+  field = ::GetDlgItem(save, 1152) ? ::GetDlgItem(save, 1152) : ::GetDlgItem(save, 1148);
+  ASSERT_NE(nullptr, field);
+  ::SendMessageA(field, WM_SETTEXT, 0, LPARAM(closed.c_str()));
+  driver::Shot::OfScreen().Save("csv-closed-dialog");
+  ::PostMessageA(save, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::GetFileAttributesA(closed.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
+      << driver::Shot::OfScreen().Save("csv-closed-not-written");
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(save); }));
+  phx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return suitetest::CanOpenExclusively(closed); }));
+  const std::string now = Read(closed);
+  EXPECT_NE(std::string::npos, now.find("\r\n'追加.jpg',")) << now;
+  EXPECT_NE(std::string::npos, now.find("\r\n'camera.jpg',")) << now;
+  EXPECT_EQ(std::string::npos, now.find("a&b.jpg")) << "the deleted photo: " << now;
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
