@@ -21,6 +21,28 @@ std::string Read(const std::string& path) {
   return std::string(v.begin(), v.end());
 }
 
+// The name typed into the save dialog's file field and the dialog confirmed: the written
+// file's bytes once the program has closed it, or empty when it did not come.
+std::string SaveAs(const driver::Program& phx, HWND save, const std::string& typed, const std::string& written,
+                   const char* shot) {
+  HWND field = ::GetDlgItem(save, 1152) ? ::GetDlgItem(save, 1152) : ::GetDlgItem(save, 1148);
+  if (!field) {
+    ADD_FAILURE() << "no file field: " << driver::DescribeWindows(save);
+    return "";
+  }
+  ::SendMessageA(field, WM_SETTEXT, 0, LPARAM(typed.c_str()));
+  ::PostMessageA(save, WM_COMMAND, IDOK, 0);
+  if (!driver::WaitUntil([&] { return ::GetFileAttributesA(written.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000)) {
+    ADD_FAILURE() << "not written: " << driver::Shot::OfScreen().Save(shot);
+    return "";
+  }
+  EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(save); }));
+  phx.WaitIdle();
+  // Whole once the program has closed it.
+  EXPECT_TRUE(driver::WaitUntil([&] { return suitetest::CanOpenExclusively(written); }));
+  return Read(written);
+}
+
 TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   driver::ProgramFolder program("csvexport");
   const std::string photos = program.File("写真");
@@ -76,19 +98,8 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   // The apostrophe as quote, and the file.
   ::SendMessageA(::GetDlgItem(part, 16203), BM_SETCHECK, BST_UNCHECKED, 0);
   ::SendMessageA(::GetDlgItem(part, 16204), BM_SETCHECK, BST_CHECKED, 0);
-  const std::string path = program.File("一覧.CSV");
-  HWND field = ::GetDlgItem(save, 1152) ? ::GetDlgItem(save, 1152) : ::GetDlgItem(save, 1148);
-  ASSERT_NE(nullptr, field);
-  ::SendMessageA(field, WM_SETTEXT, 0, LPARAM(path.c_str()));
-  ::PostMessageA(save, WM_COMMAND, IDOK, 0);
-  const std::string written = program.File("一覧.csv");
-  ASSERT_TRUE(driver::WaitUntil([&] { return ::GetFileAttributesA(written.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
-      << driver::Shot::OfScreen().Save("csv-not-written");
-  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(save); }));
-  phx.WaitIdle();
-  // Whole once the program has closed it.
-  ASSERT_TRUE(driver::WaitUntil([&] { return suitetest::CanOpenExclusively(written); }));
-  const std::string csv = Read(written);
+  const std::string csv = SaveAs(phx, save, program.File("一覧.CSV"), program.File("一覧.csv"), "csv-not-written");
+  ASSERT_FALSE(csv.empty());
   const std::string heading =
       "'名前＋拡張子','ファイルサイズ','ファイルパス','画像サイズ','画像幅','画像高さ','種類','日付','撮影日付',"
       "'撮影情報','色数','解像度','メモ','キーワード'\r\n";
@@ -116,17 +127,8 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("csv-closed-no-dialog");
   phx.WaitIdle();
   const std::string closed = program.File("閉じた.csv");
-  field = ::GetDlgItem(save, 1152) ? ::GetDlgItem(save, 1152) : ::GetDlgItem(save, 1148);
-  ASSERT_NE(nullptr, field);
-  ::SendMessageA(field, WM_SETTEXT, 0, LPARAM(closed.c_str()));
-  driver::Shot::OfScreen().Save("csv-closed-dialog");
-  ::PostMessageA(save, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(driver::WaitUntil([&] { return ::GetFileAttributesA(closed.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
-      << driver::Shot::OfScreen().Save("csv-closed-not-written");
-  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(save); }));
-  phx.WaitIdle();
-  ASSERT_TRUE(driver::WaitUntil([&] { return suitetest::CanOpenExclusively(closed); }));
-  const std::string now = Read(closed);
+  const std::string now = SaveAs(phx, save, closed, closed, "csv-closed-not-written");
+  ASSERT_FALSE(now.empty());
   EXPECT_NE(std::string::npos, now.find("\r\n'追加.jpg',")) << now;
   EXPECT_NE(std::string::npos, now.find("\r\n'camera.jpg',")) << now;
   EXPECT_EQ(std::string::npos, now.find("a&b.jpg")) << "the deleted photo: " << now;
