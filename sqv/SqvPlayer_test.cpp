@@ -85,12 +85,13 @@ struct ShowSetup {
   bool effects = false;
   int damaged = -1;  // a picture whose bytes are spoilt
   bool sound = false;  // "Theme.wav" beside the data file
+  uint32_t soundSeconds = 1;
   bool soundLost = false;  // the data file names it, but it is gone
 };
 
-// One second of 8-bit mono silence.
-void WriteWav(const std::string& path) {
-  const uint32_t n = 11025;
+// 8-bit mono silence of the given seconds.
+void WriteWav(const std::string& path, uint32_t seconds) {
+  const uint32_t n = 11025 * seconds;
   std::string w = "RIFF....WAVEfmt ";
   auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += char(v >> (8 * i)); };
   auto put16 = [&](uint16_t v) { w += char(v), w += char(v >> 8); };
@@ -123,7 +124,7 @@ class Package {
     show.settings.soundSource = 0;
     suitetest::TempFolder music("m");
     if (setup.sound) {
-      WriteWav(music.File("Theme.wav"));
+      WriteWav(music.File("Theme.wav"), setup.soundSeconds);
       show.settings.soundSource = 1;
       std::strcpy(show.settings.soundFile, music.File("Theme.wav").c_str());
     }
@@ -173,6 +174,31 @@ class Package {
   suitetest::TempFolder folder_;
 };
 
+// A sound device for the player under Wine on a machine without a sound card: ALSA's null
+// device, named to Wine's ALSA driver for the programs started while this lives. It plays
+// faster than real time, but it plays: the sound's position moves, and it pauses and goes on.
+class NullSoundDevice {
+ public:
+  NullSoundDevice() {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Drivers\\winealsa.drv", 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &key_, nullptr) != ERROR_SUCCESS)
+      return;
+    static const char devices[] = "null\0";  // a list of one name
+    RegSetValueExA(key_, kValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(devices), sizeof devices);
+  }
+  ~NullSoundDevice() {
+    if (!key_) return;
+    RegDeleteValueA(key_, kValue);
+    RegCloseKey(key_);
+  }
+  NullSoundDevice(const NullSoundDevice&) = delete;
+  NullSoundDevice& operator=(const NullSoundDevice&) = delete;
+
+ private:
+  static constexpr const char* kValue = "ALSAOutputDevices";
+  HKEY key_ = nullptr;
+};
+
 HWND WaitForShow(driver::Program& sqv) { return sqv.WaitForWindow("PhxSlideShowClass", "Phx Slide Show", 20000); }
 
 UINT SlideCommand() { return RegisterWindowMessageA("Phx_Slide_Command"); }
@@ -186,7 +212,9 @@ LRESULT Command(HWND show, WPARAM code, LPARAM arg = 0) {
 TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   ShowSetup setup;
   setup.sound = true;
+  setup.soundSeconds = 300;  // a minute or more on the null device
   Package package(setup);
+  NullSoundDevice device;
   const DWORD start = GetTickCount();
   driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
   ASSERT_TRUE(sqv.Started());
@@ -205,13 +233,14 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   EXPECT_GE(GetTickCount() - start, kLogoMs) << "the logo stays at least 3 seconds";
   // The sound: either it plays, or its failure is told once and the show goes on silently
   // (the machine's sound device decides which; the controller below offers the sound
-  // service only in the first case).
+  // service only in the first case). Under Wine the null device plays it.
   HWND soundBox = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] {
     soundBox = sqv.FindWindow("#32770", "デジカメVelmoraスライド再生プログラム");
     return soundBox || sqv.FindWindow("PhxSlideShowClass", "Phx Slide Show");
   }, 15000));
   const bool silent = soundBox != nullptr;
+  EXPECT_FALSE(silent) << "the sound device plays the sound";
   if (silent) {
     EXPECT_TRUE(driver::WaitUntil(
         [&] { return driver::DescribeWindows(soundBox).find("音声を再生できません。") != std::string::npos; }, 3000))
@@ -305,11 +334,31 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "切替速度"; }, 3000)) << driver::Text(service);
   EXPECT_EQ(60, SendMessageA(trackbar, TBM_GETPOS, 0, 0)) << "the speed the show holds";
   driver::ClickButton(controller, 12108);
+  std::string last = "切替速度";  // the ring's last service
   if (!silent) {
     EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "音の再生"; }, 3000)) << driver::Text(service);
+    // The square button pauses the playing sound: the controller shows the button pressed
+    // and greys the play position, both as the device reports its mode; pressed again, the
+    // sound goes on. (The button is the second on the bar: a rectangle asked of another
+    // program's bar comes back empty, so the buttons' size places the click.)
+    HWND bar = GetDlgItem(controller, 12107);
+    ASSERT_NE(nullptr, bar);
+    const auto paused = [&] { return SendMessageA(bar, TB_ISBUTTONCHECKED, 11005, 0) != 0 && !IsWindowEnabled(trackbar); };
+    EXPECT_FALSE(paused());
+    EXPECT_GT(SendMessageA(trackbar, TBM_GETPOS, 0, 0), 0) << "the sound has been playing";
+    const LRESULT size = SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0);
+    const POINT square{LOWORD(size) + LOWORD(size) / 2, HIWORD(size) / 2};
+    driver::Click(bar, square);
+    EXPECT_TRUE(driver::WaitUntil(paused, 3000)) << "paused: " << driver::Shot::OfScreen().Save("sqv-sound-not-paused");
+    driver::Shot::OfScreen().Save("sqv-sound-paused");
+    driver::Click(bar, square);
+    EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(bar, TB_ISBUTTONCHECKED, 11005, 0) == 0 && IsWindowEnabled(trackbar); },
+                                  3000))
+        << "going on: " << driver::Shot::OfScreen().Save("sqv-sound-not-resumed");
     std::string names;
     for (int i = 0; i < 8 && driver::Text(service) != "画像切替"; ++i) {
-      names += driver::Text(service) + " ";
+      last = driver::Text(service);
+      names += last + " ";
       driver::ClickButton(controller, 12108);
       Sleep(200);
     }
@@ -323,7 +372,6 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   RECT b;
   GetClientRect(service, &b);
   driver::Click(service, POINT{b.right / 2, b.bottom / 2}, true);
-  const std::string last = silent ? "切替速度" : "音の再生";
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == last; }, 3000)) << driver::Text(service);
   // A second click on the show hides it.
   driver::Click(show, POINT{900, 700});

@@ -1,6 +1,7 @@
 // The CSV list as a user saves it: PHX started on a folder of camera photos, "CSV形式で
 // 保存" chosen, the column dialog visited, a file named in the save dialog, and the file
-// read back byte for byte in code page 932.
+// read back byte for byte in code page 932; then the list of the album with its window
+// closed, after its folder changed.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,28 @@ constexpr UINT kCmSaveCsv = 10009;
 std::string Read(const std::string& path) {
   const auto v = suitetest::ReadAll(path);
   return std::string(v.begin(), v.end());
+}
+
+// The name typed into the save dialog's file field and the dialog confirmed: the written
+// file's bytes once the program has closed it, or empty when it did not come.
+std::string SaveAs(const driver::Program& phx, HWND save, const std::string& typed, const std::string& written,
+                   const char* shot) {
+  HWND field = ::GetDlgItem(save, 1152) ? ::GetDlgItem(save, 1152) : ::GetDlgItem(save, 1148);
+  if (!field) {
+    ADD_FAILURE() << "no file field: " << driver::DescribeWindows(save);
+    return "";
+  }
+  ::SendMessageA(field, WM_SETTEXT, 0, LPARAM(typed.c_str()));
+  ::PostMessageA(save, WM_COMMAND, IDOK, 0);
+  if (!driver::WaitUntil([&] { return ::GetFileAttributesA(written.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000)) {
+    ADD_FAILURE() << "not written: " << driver::Shot::OfScreen().Save(shot);
+    return "";
+  }
+  EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(save); }));
+  phx.WaitIdle();
+  // Whole once the program has closed it.
+  EXPECT_TRUE(driver::WaitUntil([&] { return suitetest::CanOpenExclusively(written); }));
+  return Read(written);
 }
 
 TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
@@ -75,19 +98,8 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   // The apostrophe as quote, and the file.
   ::SendMessageA(::GetDlgItem(part, 16203), BM_SETCHECK, BST_UNCHECKED, 0);
   ::SendMessageA(::GetDlgItem(part, 16204), BM_SETCHECK, BST_CHECKED, 0);
-  const std::string path = program.File("一覧.CSV");
-  HWND field = ::GetDlgItem(save, 1152) ? ::GetDlgItem(save, 1152) : ::GetDlgItem(save, 1148);
-  ASSERT_NE(nullptr, field);
-  ::SendMessageA(field, WM_SETTEXT, 0, LPARAM(path.c_str()));
-  ::PostMessageA(save, WM_COMMAND, IDOK, 0);
-  const std::string written = program.File("一覧.csv");
-  ASSERT_TRUE(driver::WaitUntil([&] { return ::GetFileAttributesA(written.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
-      << driver::Shot::OfScreen().Save("csv-not-written");
-  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(save); }));
-  phx.WaitIdle();
-  // Whole once the program has closed it.
-  ASSERT_TRUE(driver::WaitUntil([&] { return suitetest::CanOpenExclusively(written); }));
-  const std::string csv = Read(written);
+  const std::string csv = SaveAs(phx, save, program.File("一覧.CSV"), program.File("一覧.csv"), "csv-not-written");
+  ASSERT_FALSE(csv.empty());
   const std::string heading =
       "'名前＋拡張子','ファイルサイズ','ファイルパス','画像サイズ','画像幅','画像高さ','種類','日付','撮影日付',"
       "'撮影情報','色数','解像度','メモ','キーワード'\r\n";
@@ -99,6 +111,27 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   EXPECT_EQ(0u, line.find("'camera.jpg'," + size + ",'" + photos + "','640 x 480 ﾄﾞｯﾄ',640,480,")) << line;
   EXPECT_NE(std::string::npos, line.find("'2024/03/09 12:30'")) << line;
   EXPECT_NE(std::string::npos, csv.find("'a&b.jpg',")) << csv;
+
+  // The album's window closed (Ctrl+W), a photo deleted from its folder and another added:
+  // the list of the album, which no window shows now, is the folder as it is.
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  driver::Key(pane, 'W', MOD_CONTROL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return phxdrive::FrontPane(frame) == nullptr; }, 5000)) << "the window closed";
+  phx.WaitIdle();
+  ASSERT_TRUE(::DeleteFileA((photos + "\\a&b.jpg").c_str()));
+  ASSERT_TRUE(::CopyFileA((photos + "\\camera.jpg").c_str(), (photos + "\\追加.jpg").c_str(), FALSE));
+  ::PostMessageA(frame, WM_COMMAND, kCmSaveCsv, 0);
+  save = phx.WaitForWindow("#32770", "CSV形式で保存");
+  ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("csv-closed-no-dialog");
+  phx.WaitIdle();
+  const std::string closed = program.File("閉じた.csv");
+  const std::string now = SaveAs(phx, save, closed, closed, "csv-closed-not-written");
+  ASSERT_FALSE(now.empty());
+  EXPECT_NE(std::string::npos, now.find("\r\n'追加.jpg',")) << now;
+  EXPECT_NE(std::string::npos, now.find("\r\n'camera.jpg',")) << now;
+  EXPECT_EQ(std::string::npos, now.find("a&b.jpg")) << "the deleted photo: " << now;
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

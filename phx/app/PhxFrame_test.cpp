@@ -259,8 +259,12 @@ TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsT
 
   gBoxes.clear();
   SendMessageA(w, WM_DROPFILES, (WPARAM)MakeDrop({dir.File("写真へ.lnk"), dir.File("表紙.bmp"), dir.File("旅行")}), 0);
-  EXPECT_NE(nullptr, catalog->FindAlbumByPath(dir.File("写真").c_str())) << "the shortcut's folder";
-  EXPECT_NE(nullptr, catalog->FindAlbumByPath(dir.File("旅行").c_str())) << "the drop went on after the file";
+  PhxCategory* first = catalog->FindAlbumByPath(dir.File("写真").c_str());
+  PhxCategory* second = catalog->FindAlbumByPath(dir.File("旅行").c_str());
+  ASSERT_NE(nullptr, first) << "the shortcut's folder";
+  ASSERT_NE(nullptr, second) << "the drop went on after the file";
+  EXPECT_STREQ("写真", first->Name());
+  EXPECT_STREQ("旅行", second->Name()) << "each album keeps its own folder's name";
   ASSERT_EQ(1u, gBoxes.size());
   EXPECT_NE(std::string::npos, gBoxes[0].find("表紙.bmp")) << gBoxes[0];
   EXPECT_NE(std::string::npos, gBoxes[0].find("フォルダと部品ファイル以外は登録できません。")) << gBoxes[0];
@@ -272,6 +276,33 @@ TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsT
   EXPECT_NE(std::string::npos, gBoxes[0].find("このフォルダは指定できません。")) << gBoxes[0];
   EXPECT_EQ(std::string::npos, gBoxes[0].find("コンピュータ.lnk")) << "listed under the shell's name: " << gBoxes[0];
   DestroyWindow(w);
+}
+
+// A registration fills the tree again; a name still being edited there (the album a drop
+// registered before) is taken for its own album first. Left open, the edit's end named its
+// node by a handle the refill had freed, and the control could give that handle to the next
+// album's node, which then took the other album's name.
+TEST_F(MainFrame, ANameEditedWhileTheTreeIsFilledAgainStaysWithItsAlbum) {
+  for (const char* f : {"写真", "旅行"}) CreateDirectoryA(dir.File(f).c_str(), nullptr);
+  StartedProgram phx;
+  ASSERT_NE(nullptr, phx.tree);
+  PhxData* catalog = GetCatalog();
+  PhxCategory* first = catalog->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
+  phx.tree->Fill();
+  ASSERT_TRUE(phx.tree->EditAlbumName(first));
+  const HWND names = phx.tree->FolderTree()->HWindow;
+  const HWND edit = TreeView_GetEditControl(names);
+  ASSERT_NE(nullptr, edit);
+  SetWindowTextA(edit, "夏の写真");
+  PhxCategory* second = catalog->NewFolderAlbum("旅行", dir.File("旅行").c_str(), nullptr);
+  phx.tree->Fill();
+  EXPECT_FALSE(phx.tree->LabelEditing()) << "the edit ended before its node went";
+  EXPECT_EQ(nullptr, TreeView_GetEditControl(names));
+  SetFocus(phx.frame->HWindow);
+  Pump(30);
+  EXPECT_STREQ("夏の写真", first->Name()) << "the typed name went to the edited album";
+  EXPECT_STREQ("旅行", second->Name());
+  DestroyWindow(phx.frame->HWindow);
 }
 
 // The active album's window opens with the focus; closing the last album window hands the

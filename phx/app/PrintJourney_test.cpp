@@ -26,6 +26,7 @@
 namespace {
 
 constexpr char kPrinter[] = "PhxJourneyPS";
+constexpr char kOtherPrinter[] = "PhxJourneyOther";
 
 std::string MakePhotos(const driver::ProgramFolder& program, const std::string& name, int count) {
   const std::string folder = program.File(name);
@@ -701,7 +702,8 @@ TEST(PhotoPrintJourney, TheMatchingReaderGivesThePictureOfAMatchedPrint) {
 }
 
 // A printer whose driver has the paper library: its roll papers stand among the photo
-// papers, and a photo on one prints through the library's device context.
+// papers, and a photo on one prints through the library's device context. A change to a
+// printer the library does not take says once that the roll paper cannot be used there.
 TEST(PhotoPrintJourney, ARollPaperOfThePrinterPrintsThroughItsLibrary) {
   const std::string output = testprinter::TempPath("phxroll.ps");
   ::DeleteFileA(output.c_str());
@@ -730,6 +732,10 @@ TEST(PhotoPrintJourney, ARollPaperOfThePrinterPrintsThroughItsLibrary) {
 
   // The roll paper is the paper again at the next start: it joins the papers only when the
   // dialog opens on the printer, and the kept choice is looked for then.
+  // Another printer, whose driver's library does not take it, waits beside it.
+  testprinter::FilePrinter other(kOtherPrinter, testprinter::TempPath("phxroll_other.ps"), false);
+  ASSERT_TRUE(other.Ok());
+  ::SetEnvironmentVariableA("EPSON_STANDIN_REFUSE", kOtherPrinter);
   driver::Program again(program, "PHX.EXE", "/nologo");
   frame = WaitForAlbum(again);
   ASSERT_NE(nullptr, frame);
@@ -737,8 +743,37 @@ TEST(PhotoPrintJourney, ARollPaperOfThePrinterPrintsThroughItsLibrary) {
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
   ::GetDlgItemTextA(PageWith(dialog, 17803), 17803, size, sizeof size);
   EXPECT_STREQ(size, "89mm幅のﾛｰﾙ紙");
+
+  // "ﾌﾟﾘﾝﾀの選択(&E)..." and the other printer chosen: the roll paper is gone, which is told
+  // once, and the default paper is the paper.
+  driver::ClickButton(dialog, 17006);
+  HWND choose = again.WaitForWindow("#32770", "ﾌﾟﾘﾝﾀの選択");
+  ASSERT_NE(nullptr, choose) << driver::Shot::OfScreen().Save("photo-print-no-printer-dialog");
+  HWND printers = ::GetDlgItem(choose, 1136);
+  ASSERT_GE(::SendMessageA(printers, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kOtherPrinter)), 0);
+  ::SendMessageA(choose, WM_COMMAND, MAKEWPARAM(1136, CBN_SELCHANGE), reinterpret_cast<LPARAM>(printers));
+  again.WaitIdle();
+  driver::ClickButton(choose, IDOK);
+  HWND told = phxdrive::WaitForBoxSaying(again, "このプリンタはロール紙印刷をサポートしていません。");
+  ASSERT_NE(nullptr, told) << driver::Shot::OfScreen().Save("photo-print-no-roll-message");
+  driver::Shot::OfScreen().Save("photo-print-no-roll-paper");
+  driver::ClickButton(told, IDOK);
+  // Whether the list's chosen item is the text (the text goes to the program; the item's own
+  // text would come back in another form across the processes).
+  const auto chosen = [&](int id, const char* text) {
+    HWND list = ::GetDlgItem(PageWith(dialog, id), id);
+    const LRESULT at = ::SendMessageA(list, LB_GETCURSEL, 0, 0);
+    return at >= 0 && ::SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) == at;
+  };
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    return ::IsWindowEnabled(dialog) && chosen(17801, "汎用紙（縁なし）") && chosen(17802, "Ｌ判（４面）");
+  })) << driver::Shot::OfWindow(dialog).Save("photo-print-after-change");
+  again.WaitIdle();
+  EXPECT_TRUE(::IsWindowEnabled(dialog)) << "no second message: " << driver::Shot::OfScreen().Save("photo-print-told-twice");
+  EXPECT_FALSE(::IsWindow(told) && ::IsWindowVisible(told));
   ASSERT_TRUE(CancelDialog(dialog));
   EXPECT_EQ(again.Close(frame), 0u);
+  ::SetEnvironmentVariableA("EPSON_STANDIN_REFUSE", nullptr);
 }
 
 }  // namespace

@@ -411,6 +411,10 @@ void PhxTree::NoteStartAlbumsIn(PhxGroup* group) {
 }
 
 void PhxTree::Fill(uint32_t groupId) {
+  // A name being edited is taken while its node is still there: the control names the
+  // edited node when the edit ends, and once the tree is emptied that handle may already
+  // belong to a new node.
+  TreeView_EndEditLabelNow(HWindow, FALSE);
   currentGroupId_ = groupId;
   rebuilding_ = 1;
   struct Clear {
