@@ -174,6 +174,31 @@ int VerticalAxisAt(const ClientShot& s, int y) {
   return -1;
 }
 
+// The bounding box of the dots of one colour in an area of a shot; empty when there are none.
+RECT ColourBox(const driver::Shot& shot, const RECT& area, COLORREF colour) {
+  RECT box = {0, 0, 0, 0};
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      if (shot.Pixel(x, y) != colour) continue;
+      if (IsRectEmpty(&box)) box = RECT{x, y, x + 1, y + 1};
+      box.left = std::min<LONG>(box.left, x);
+      box.right = std::max<LONG>(box.right, x + 1);
+      box.bottom = std::max<LONG>(box.bottom, y + 1);
+    }
+  return box;
+}
+
+// A point of a Shot::OfWindow(frame) picture in the frame's client coordinates.
+POINT ShotToClient(HWND frame, POINT p) {
+  RECT w;
+  GetWindowRect(frame, &w);
+  POINT at = {w.left + p.x, w.top + p.y};
+  ScreenToClient(frame, &at);
+  return at;
+}
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
 TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   _controlfp(_MCW_EM, _MCW_EM);
   driver::ProgramFolder folder("mosaro");
@@ -905,6 +930,101 @@ TEST(MosaroJourney, PlacementOffTheWorkAreaReopensOnIt) {
     CheckMenus(frame, 0);
     EXPECT_EQ(mosaro.Close(frame), 0u);
   }
+}
+
+// Photos dragged from the list onto the grid while its sixteen places are all taken (sixteen
+// photos of one colour each, found on the screen by their colours; the list draws the name
+// of a photo outside the composition in red). One taken off the grid and dragged from the
+// list onto a full cell takes that cell, and the cell's photo moves to the free cell above
+// the block, still in the composition; with sixteen on the grid again, a photo dragged from
+// the list is refused with the message as it reaches the grid, and nothing moves.
+TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGrid) {
+  driver::ProgramFolder folder("mosaro");
+  std::vector<COLORREF> colours;
+  std::string args;
+  for (int i = 0; i < 16; ++i) {
+    const COLORREF colour = RGB(24 + 14 * i, 150, 230 - 12 * i);
+    colours.push_back(colour);
+    const std::string path = folder.File("TMP\\c" + std::to_string(i) + ".bmp");
+    ASSERT_TRUE(suitetest::WriteBmp24(path, 64, 48, [&](int, int) { return colour; }));
+    args += " \"" + path + "\"";
+  }
+  driver::Program mosaro(folder, "Mosaro.EXE", args);
+  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+  ASSERT_NE(frame, nullptr);
+  HWND list = Item(frame, IDC_PHOTO_LIST);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 16; }));
+  HWND grid = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (grid = Item(frame, 200)) != nullptr; }));
+  WaitDrawn(mosaro, frame);
+  const RECT gridArea = driver::RectInShot(frame, grid);
+  const RECT listArea = driver::RectInShot(frame, list);
+  driver::Shot shot;
+  auto where = [&](int photo) { return ColourBox(shot, gridArea, colours[photo]); };
+  auto redNames = [&] { return shot.CountPixels(RGB(192, 0, 0), listArea); };
+  // Sixteen lie on the grid four by four: photo 0 at the block's top left, 1 right of it and
+  // 4 below it.
+  RECT first = {}, second = {}, below = {};
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    shot = driver::Shot::OfWindow(frame);
+    first = where(0), second = where(1), below = where(4);
+    return !IsRectEmpty(&first) && !IsRectEmpty(&second) && !IsRectEmpty(&below) && redNames() == 0;
+  })) << redNames();
+  shot.Save("mosaro-list-drop-start");
+  ASSERT_GT(second.left, first.right);
+  const LONG pitch = below.top - first.top;
+  ASSERT_GT(pitch, 0);
+  // (the row above the block shows in part)
+  RECT above = second, aboveShown = {};
+  OffsetRect(&above, 0, -pitch);
+  ASSERT_TRUE(IntersectRect(&aboveShown, &above, &gridArea));
+  ASSERT_GT(aboveShown.bottom - aboveShown.top, 20);
+  // A photo's thumbnail in the list (the item's middle may lie beyond the list's visible
+  // part, under its scroll bar).
+  auto thumbnail = [&](int index) {
+    const RECT item = driver::ListViewItemRect(list, index);
+    POINT p = {item.left + 30, (item.top + item.bottom) / 2};
+    MapWindowPoints(list, frame, &p, 1);
+    return p;
+  };
+  // Photo 0 let go outside the grid leaves it: its name turns red.
+  driver::Drag(frame, ShotToClient(frame, Centre(first)), ShotToClient(frame, Centre(listArea)));
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    shot = driver::Shot::OfWindow(frame);
+    return IsRectEmpty(&(first = where(0))) && redNames() > 20;
+  })) << redNames();
+  // Dragged from the list onto photo 1's cell: photo 0 shows there, photo 1 one row up, and
+  // no name is red.
+  driver::Drag(frame, thumbnail(0), ShotToClient(frame, Centre(second)));
+  RECT moved = {};
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    shot = driver::Shot::OfWindow(frame);
+    first = where(0), moved = where(1);
+    return EqualRect(&first, &second) && redNames() == 0;
+  })) << redNames();
+  shot.Save("mosaro-list-drop-full-cell");
+  EXPECT_TRUE(EqualRect(&moved, &aboveShown))
+      << moved.left << "," << moved.top << " " << aboveShown.left << "," << aboveShown.top;
+  // Sixteen on the grid: photo 1 dragged from the list onto photo 0 is refused as it comes.
+  driver::Drag(frame, thumbnail(1), ShotToClient(frame, Centre(first)));
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  EXPECT_NE(driver::DescribeWindows(box).find("配置画面に配置できる写真の枚数は最大１６枚です。"), std::string::npos)
+      << driver::DescribeWindows(box);
+  driver::ClickButton(box, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return FindBox(mosaro) == nullptr; }));
+  WaitDrawn(mosaro, frame);
+  shot = driver::Shot::OfWindow(frame);
+  shot.Save("mosaro-list-drop-sixteen");
+  RECT now = where(0);
+  EXPECT_TRUE(EqualRect(&now, &first));
+  now = where(1);
+  EXPECT_TRUE(EqualRect(&now, &moved));
+  EXPECT_EQ(redNames(), 0u);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_EQ(mosaro.WaitForExit(), 0u);
 }
 
 }  // namespace
