@@ -64,6 +64,18 @@ HWND FindBox(driver::Program& program) {
   return program.FindWindow("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
 }
 
+// Waits for the program's message box, answers OK and waits for it to go: what it showed
+// (its windows described), or "" when none came.
+std::string DismissBox(driver::Program& program, DWORD ms = driver::kWait) {
+  HWND box = nullptr;
+  EXPECT_TRUE(driver::WaitUntil([&] { return (box = FindBox(program)) != nullptr; }, ms));
+  if (!box) return std::string();
+  const std::string shown = driver::DescribeWindows(box);
+  driver::ClickButton(box, IDOK);
+  EXPECT_TRUE(driver::WaitUntil([&] { return FindBox(program) == nullptr; }));
+  return shown;
+}
+
 // Every item of the running program's menu against the table, in one of its four states
 // (0 layout without photos, 1 layout with photos, 2 compose, 3 output); every row is found.
 void CheckMenus(HWND frame, int state) {
@@ -557,12 +569,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     const int axis = VerticalAxisAt(narrowed, axisY);
     ASSERT_GT(axis, 0);
     driver::Drag(frame, POINT{axis, axisY}, POINT{kPane.left + 2, axisY});
-    HWND box2 = nullptr;
-    ASSERT_TRUE(driver::WaitUntil([&] { return (box2 = FindBox(mosaro)) != nullptr; }));
-    EXPECT_NE(driver::DescribeWindows(box2).find("基準線が移動可能範囲を超えています。"), std::string::npos)
-        << driver::DescribeWindows(box2);
-    driver::ClickButton(box2, IDOK);
-    ASSERT_TRUE(driver::WaitUntil([&] { return FindBox(mosaro) == nullptr; }));
+    const std::string range = DismissBox(mosaro);
+    EXPECT_NE(range.find("基準線が移動可能範囲を超えています。"), std::string::npos) << range;
     ClientShot kept(frame);
     EXPECT_TRUE(driver::WaitUntil([&] {
       kept = ClientShot(frame);
@@ -781,15 +789,6 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
         }, 5000))
       driver::ClickButton(confirm, IDYES);
   };
-  auto dismissFailure = [&] {
-    HWND told = nullptr;
-    EXPECT_TRUE(driver::WaitUntil([&] { return (told = FindBox(mosaro)) != nullptr; }, 60000));
-    if (!told) return std::string();
-    const std::string text = driver::DescribeWindows(told);
-    driver::ClickButton(told, IDOK);
-    EXPECT_TRUE(driver::WaitUntil([&] { return FindBox(mosaro) == nullptr; }));
-    return text;
-  };
   const std::string jpeg = registered + "\\pano.jpg";
   // Its options cancelled: the output's failure is told and nothing is written. The dialog
   // offered the last name chosen.
@@ -801,7 +800,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   ASSERT_TRUE(driver::WaitUntil([&] { return (jpegOptions = mosaro.FindWindow("#32770", "JPEG 保存オプション")) != nullptr; },
                                 60000));
   driver::ClickButton(jpegOptions, IDCANCEL);
-  EXPECT_NE(dismissFailure().find("出力画像を作成できませんでした。"), std::string::npos);
+  EXPECT_NE(DismissBox(mosaro, 60000).find("出力画像を作成できませんでした。"), std::string::npos);
   EXPECT_EQ(GetFileAttributesA(jpeg.c_str()), INVALID_FILE_ATTRIBUTES);
   // Its options answered: the JPEG is written, and the save dialog goes by itself.
   dialog = openOutputDialog();
@@ -844,14 +843,14 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     if (!question) {
       // The render ended before a press was seen: the options are cancelled, and again.
       if (HWND late = mosaro.FindWindow("#32770", "JPEG 保存オプション")) driver::ClickButton(late, IDCANCEL);
-      dismissFailure();
+      DismissBox(mosaro, 60000);
       continue;
     }
     EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
               "出力画像の作成にはしばらく時間がかかります。\n出力画像の作成を続けますか？");
     driver::Shot::OfWindow(question).Save("mosaro-output-stop-question");
     driver::ClickButton(question, IDOK);
-    EXPECT_NE(dismissFailure().find("出力画像を作成できませんでした。"), std::string::npos);
+    EXPECT_NE(DismissBox(mosaro, 60000).find("出力画像を作成できませんでした。"), std::string::npos);
     stopped = true;
   }
   EXPECT_TRUE(stopped);
@@ -937,8 +936,9 @@ TEST(MosaroJourney, PlacementOffTheWorkAreaReopensOnIt) {
 // of a photo outside the composition in red). One taken off the grid and dragged from the
 // list onto a full cell takes that cell, and the cell's photo moves to the free cell above
 // the block, still in the composition; with sixteen on the grid again, a photo dragged from
-// the list is refused with the message as it reaches the grid, and nothing moves.
-TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGrid) {
+// the list is refused with the message as it reaches the grid, and nothing moves. Then the
+// types "元写真の登録(&R)..." offers.
+TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegister) {
   driver::ProgramFolder folder("mosaro");
   std::vector<COLORREF> colours;
   std::string args;
@@ -1007,12 +1007,8 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGrid) {
       << moved.left << "," << moved.top << " " << aboveShown.left << "," << aboveShown.top;
   // Sixteen on the grid: photo 1 dragged from the list onto photo 0 is refused as it comes.
   driver::Drag(frame, thumbnail(1), ShotToClient(frame, Centre(first)));
-  HWND box = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
-  EXPECT_NE(driver::DescribeWindows(box).find("配置画面に配置できる写真の枚数は最大１６枚です。"), std::string::npos)
-      << driver::DescribeWindows(box);
-  driver::ClickButton(box, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return FindBox(mosaro) == nullptr; }));
+  const std::string refused = DismissBox(mosaro);
+  EXPECT_NE(refused.find("配置画面に配置できる写真の枚数は最大１６枚です。"), std::string::npos) << refused;
   WaitDrawn(mosaro, frame);
   shot = driver::Shot::OfWindow(frame);
   shot.Save("mosaro-list-drop-sixteen");
@@ -1021,7 +1017,29 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGrid) {
   now = where(1);
   EXPECT_TRUE(EqualRect(&now, &moved));
   EXPECT_EQ(redNames(), 0u);
+  // "元写真の登録(&R)..." lists the built-in format and each plug-in's format in the program
+  // folder with all of its extensions, after the entry for every type.
+  driver::ChooseMenu(frame, "FR");
+  HWND open = mosaro.WaitForWindow("#32770", "元になる写真を選択してください(複数指定可)");
+  ASSERT_NE(open, nullptr);
+  HWND types = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (types = GetDlgItem(open, 0x470)) != nullptr; }));
+  std::vector<std::string> typeNames;
+  // (read as the system's dialog keeps them, in Unicode)
+  for (LRESULT i = 0, n = SendMessageW(types, CB_GETCOUNT, 0, 0); i < n; ++i) {
+    wchar_t wide[256] = {};
+    char text[512] = {};
+    if (SendMessageW(types, CB_GETLBTEXTLEN, i, 0) < 256) SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide));
+    WideCharToMultiByte(932, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    typeNames.push_back(text);
+  }
+  EXPECT_EQ(typeNames, (std::vector<std::string>{"全種類", "Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)", "BMPﾌｧｲﾙ (*.BMP)",
+                                                 "JPEGﾌｧｲﾙ (*.JPG;*.JPEG;*.JPE)", "GIF ﾌｧｲﾙ (*.GIF)", "PNGﾌｧｲﾙ (*.PNG)"}));
+  driver::Shot::OfWindow(open).Save("mosaro-register-types");
+  driver::ClickButton(open, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(open); }));
   PostMessageA(frame, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
   driver::ClickButton(box, IDYES);
   EXPECT_EQ(mosaro.WaitForExit(), 0u);
