@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -822,43 +823,60 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     written.assign(std::istreambuf_iterator<char>(j), {});
   }
   EXPECT_EQ(written.substr(0, 2), "\xFF\xD8");
-  // Esc held while the picture renders: the stop question, "中止": the output's failure, the
-  // file that was there untouched and no backup of it.
-  bool stopped = false;
-  for (int attempt = 0; attempt < 4 && !stopped; ++attempt) {
-    dialog = openOutputDialog();
-    ASSERT_NE(dialog, nullptr);
-    outputAsJpeg(dialog, "pano.jpg");
-    answerOverwrite();
-    HWND question = nullptr;
-    for (int press = 0; press < 20 && !question; ++press) {
-      driver::DisplayInput("keydown Escape sleep 0.4 keyup Escape");
-      driver::WaitUntil([&] {
-        question = mosaro.FindWindow("#32770", "Mosarine");
-        if (question && !GetDlgItem(question, IDC_STOP_QUESTION_TEXT)) question = nullptr;
-        return question != nullptr || mosaro.FindWindow("#32770", "JPEG 保存オプション") != nullptr;
-      }, 1000);
-      if (mosaro.FindWindow("#32770", "JPEG 保存オプション")) break;
+  // The render stopped by a press made at the display while it runs: the stop question,
+  // "中止": the output's failure, the file that was there untouched and no backup of it.
+  auto stopRender = [&](const std::function<void()>& press, const char* shotName) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      dialog = openOutputDialog();
+      if (!dialog) return false;
+      outputAsJpeg(dialog, "pano.jpg");
+      answerOverwrite();
+      HWND question = nullptr;
+      for (int round = 0; round < 20 && !question; ++round) {
+        press();
+        driver::WaitUntil([&] {
+          question = mosaro.FindWindow("#32770", "Mosarine");
+          if (question && !GetDlgItem(question, IDC_STOP_QUESTION_TEXT)) question = nullptr;
+          return question != nullptr || mosaro.FindWindow("#32770", "JPEG 保存オプション") != nullptr;
+        }, 1000);
+        if (mosaro.FindWindow("#32770", "JPEG 保存オプション")) break;
+      }
+      if (!question) {
+        // The render ended before a press was seen: the options are cancelled, and again.
+        if (HWND late = mosaro.FindWindow("#32770", "JPEG 保存オプション")) driver::ClickButton(late, IDCANCEL);
+        DismissBox(mosaro, 60000);
+        continue;
+      }
+      EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
+                "出力画像の作成にはしばらく時間がかかります。\n出力画像の作成を続けますか？");
+      driver::Shot::OfWindow(question).Save(shotName);
+      driver::ClickButton(question, IDOK);
+      EXPECT_NE(DismissBox(mosaro, 60000).find("出力画像を作成できませんでした。"), std::string::npos);
+      std::ifstream j(jpeg, std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(j), {}) == written);
+      EXPECT_EQ(GetFileAttributesA((registered + "\\pano.$pg").c_str()), INVALID_FILE_ATTRIBUTES);
+      return true;
     }
-    if (!question) {
-      // The render ended before a press was seen: the options are cancelled, and again.
-      if (HWND late = mosaro.FindWindow("#32770", "JPEG 保存オプション")) driver::ClickButton(late, IDCANCEL);
-      DismissBox(mosaro, 60000);
-      continue;
-    }
-    EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
-              "出力画像の作成にはしばらく時間がかかります。\n出力画像の作成を続けますか？");
-    driver::Shot::OfWindow(question).Save("mosaro-output-stop-question");
-    driver::ClickButton(question, IDOK);
-    EXPECT_NE(DismissBox(mosaro, 60000).find("出力画像を作成できませんでした。"), std::string::npos);
-    stopped = true;
-  }
-  EXPECT_TRUE(stopped);
-  {
-    std::ifstream j(jpeg, std::ios::binary);
-    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(j), {}) == written);
-  }
-  EXPECT_EQ(GetFileAttributesA((registered + "\\pano.$pg").c_str()), INVALID_FILE_ATTRIBUTES);
+    return false;
+  };
+  // "中止(ESC)", the progress window's button, held down with the mouse.
+  EXPECT_TRUE(stopRender(
+      [&] {
+        HWND stop = nullptr;
+        driver::WaitUntil([&] {
+          HWND progress = mosaro.FindWindow("#32770", "Mosarine");
+          stop = progress && GetDlgItem(progress, 1023) ? GetDlgItem(progress, IDCANCEL) : nullptr;
+          return (stop && IsWindowVisible(stop)) || mosaro.FindWindow("#32770", "JPEG 保存オプション") != nullptr;
+        }, 5000);
+        RECT r;
+        if (!stop || !GetWindowRect(stop, &r)) return;
+        driver::DisplayInput("mousemove " + std::to_string((r.left + r.right) / 2) + " " +
+                             std::to_string((r.top + r.bottom) / 2) + " mousedown 1 sleep 0.4 mouseup 1");
+      },
+      "mosaro-output-stop-button-question"));
+  // Esc held.
+  EXPECT_TRUE(stopRender([] { driver::DisplayInput("keydown Escape sleep 0.4 keyup Escape"); },
+                         "mosaro-output-stop-question"));
 
   // The bar between the picture and the settings dragged 40 to the left: the picture's
   // column narrows, and its width is what the settings file keeps.
