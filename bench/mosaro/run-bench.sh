@@ -38,7 +38,12 @@ work="$build/tests/TMP/mosaro$side"
 mkdir -p "$work"
 now() { date +%s%N; }
 ms() { echo $(( ($2 - $1) / 1000000 )); }
+# The processor time (user and system) of the programs this script has run and waited for,
+# in ms: on a shared machine it changes less with the load than the wall time does.
+tick=$(getconf CLK_TCK)
+cpu() { awk -v t="$tick" '{ printf "%d", ($16 + $17) * 1000 / t }' "/proc/$$/stat"; }
 
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 t0=$(now)
 out=$(cd "$build/tests" && "$root/tools/wine-run.sh" "$build/wineprefix" ./mosaro_bench.exe "$side" "TMP\\mosaro$side" 2>/dev/null | tr -d '\r')
 t1=$(now)
@@ -52,24 +57,24 @@ export OMP_WAIT_POLICY=passive
 hugin="$work/hugin"
 rm -rf "$hugin" && mkdir -p "$hugin"
 cd "$hugin"
-h0=$(now)
+h0=$(now) c0=$(cpu)
 pto_gen -f 50 -o p.pto "$work"/view*.jpg >/dev/null 2>&1
-h1=$(now)
+h1=$(now) c1=$(cpu)
 cpfind --multirow -o p.pto p.pto >/dev/null 2>&1
-h2=$(now)
+h2=$(now) c2=$(cpu)
 autooptimiser -a -m -l -s -o p.pto p.pto >/dev/null 2>&1
-h3=$(now)
+h3=$(now) c3=$(cpu)
 pano_modify --canvas=AUTO --crop=AUTO -o p.pto p.pto >/dev/null 2>&1
 # The same long side as the engine's picture.
 size=$(awk '/^p / { for (i = 2; i <= NF; i++) { if ($i ~ /^w/) w = substr($i, 2); if ($i ~ /^h/) h = substr($i, 2) } } END { print w, h }' p.pto)
 read -r w h <<<"$size"
 scale=$(awk -v w="$w" -v h="$h" 'BEGIN { m = w > h ? w : h; printf "%d", 1600 * 100 / m }')
 pano_modify --canvas="${scale}%" --crop=AUTO -o p.pto p.pto >/dev/null 2>&1
-h4=$(now)
+h4=$(now) c4=$(cpu)
 nona -m TIFF_m -o part p.pto >/dev/null 2>&1
-h5=$(now)
+h5=$(now) c5=$(cpu)
 enblend -o hugin.tif part*.tif >/dev/null 2>&1
-h6=$(now)
+h6=$(now) c6=$(cpu)
 hugin_ms=$(ms "$h0" "$h6")
 
 # Hugin's placement error: B's pixel through the panorama into A, against the truth.
@@ -81,21 +86,23 @@ done <"$work/pairs.txt" | awk '{ d = sqrt(($1 - $3)^2 + ($2 - $4)^2); s += d; if
   END { if (n) printf "mean %.2f worst %.2f over %d pairs", s / n, m, n }')
 
 # The engine's stages: wall time, and the processor time of all its threads beside it.
-printf '\n%-28s %10s %10s %10s\n' stage engine_ms engine_cpu hugin_ms
+echo "load average before the run: $load"
+printf '\n%-28s %10s %10s %10s %10s\n' stage engine_ms engine_cpu hugin_ms hugin_cpu
 echo "$out" | awk '/^load_ms/ { split($0, w) } /^cpu_ms/ { split($0, c) }
   END { printf "%-28s %10s %10s\n%-28s %10s %10s\n%-28s %10s %10s\n%-28s %10s\n%-28s %10s\n%-28s %10s %10s\n",
           "load (JPEG)", w[2], c[3], "features", w[4], c[5], "compose", w[6], c[7],
           "  search + tie points", w[8], "  refinement", w[10], "render 1600", w[12], c[9] }'
-printf '%-28s %10s %10s\n' "pto_gen" - "$(ms "$h0" "$h1")"
-printf '%-28s %10s %10s\n' "cpfind --multirow" - "$(ms "$h1" "$h2")"
-printf '%-28s %10s %10s\n' "autooptimiser -a -m -l -s" - "$(ms "$h2" "$h3")"
-printf '%-28s %10s %10s\n' "pano_modify" - "$(ms "$h3" "$h4")"
-printf '%-28s %10s %10s\n' "nona" - "$(ms "$h4" "$h5")"
-printf '%-28s %10s %10s\n' "enblend" - "$(ms "$h5" "$h6")"
-printf '%-28s %10s %10s %10s\n' "total" "$engine_ms" "" "$hugin_ms"
+step=("pto_gen" "cpfind --multirow" "autooptimiser -a -m -l -s" "pano_modify" "nona" "enblend")
+h=("$h0" "$h1" "$h2" "$h3" "$h4" "$h5" "$h6") c=("$c0" "$c1" "$c2" "$c3" "$c4" "$c5" "$c6")
+for i in 0 1 2 3 4 5; do
+  printf '%-28s %10s %10s %10s %10s\n' "${step[$i]}" - - "$(ms "${h[$i]}" "${h[$i + 1]}")" $((c[i + 1] - c[i]))
+done
+engine_cpu=$(echo "$out" | awk '/^cpu_ms/ { print $3 + $5 + $7 + $9 }')
+printf '%-28s %10s %10s %10s %10s\n' "total" "$engine_ms" "$engine_cpu" "$hugin_ms" $((c6 - c0))
 render_ms=$(echo "$out" | awk '/^load_ms/ { print $12 }')
 blend_ms=$(ms "$h4" "$h6")
-awk -v e="$engine_ms" -v h="$hugin_ms" 'BEGIN { printf "engine/hugin time ratio %.2f (whole run)\n", e / h }'
+awk -v e="$engine_ms" -v h="$hugin_ms" -v ec="$engine_cpu" -v hc=$((c6 - c0)) \
+  'BEGIN { printf "engine/hugin time ratio %.2f (whole run; processor time %.2f)\n", e / h, ec / hc }'
 awk -v e="$render_ms" -v h="$blend_ms" 'BEGIN { printf "engine/hugin time ratio %.2f (render %d ms against nona + enblend %d ms)\n", e / h, e, h }'
 echo "$out" | awk '/^compose_view/ { printf "compose view: %s ms at zoom %s in %s steps, floor (one copy of the picture) %s ms\n", $7, $3, $5, $9 }'
 echo "engine placement error: $(echo "$out" | sed -n 's/^placement_error_px //p')"

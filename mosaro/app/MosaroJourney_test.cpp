@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -62,6 +63,18 @@ HWND Item(HWND frame, int id) {
 // The program's own message box (its caption is the application's name), or null.
 HWND FindBox(driver::Program& program) {
   return program.FindWindow("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
+}
+
+// Waits for the program's message box, answers OK and waits for it to go: what it showed
+// (its windows described), or "" when none came.
+std::string DismissBox(driver::Program& program, DWORD ms = driver::kWait) {
+  HWND box = nullptr;
+  EXPECT_TRUE(driver::WaitUntil([&] { return (box = FindBox(program)) != nullptr; }, ms));
+  if (!box) return std::string();
+  const std::string shown = driver::DescribeWindows(box);
+  driver::ClickButton(box, IDOK);
+  EXPECT_TRUE(driver::WaitUntil([&] { return FindBox(program) == nullptr; }));
+  return shown;
 }
 
 // Every item of the running program's menu against the table, in one of its four states
@@ -173,6 +186,31 @@ int VerticalAxisAt(const ClientShot& s, int y) {
     if (s.Pixel(x, y) == RGB(64, 128, 255)) return x;
   return -1;
 }
+
+// The bounding box of the dots of one colour in an area of a shot; empty when there are none.
+RECT ColourBox(const driver::Shot& shot, const RECT& area, COLORREF colour) {
+  RECT box = {0, 0, 0, 0};
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      if (shot.Pixel(x, y) != colour) continue;
+      if (IsRectEmpty(&box)) box = RECT{x, y, x + 1, y + 1};
+      box.left = std::min<LONG>(box.left, x);
+      box.right = std::max<LONG>(box.right, x + 1);
+      box.bottom = std::max<LONG>(box.bottom, y + 1);
+    }
+  return box;
+}
+
+// A point of a Shot::OfWindow(frame) picture in the frame's client coordinates.
+POINT ShotToClient(HWND frame, POINT p) {
+  RECT w;
+  GetWindowRect(frame, &w);
+  POINT at = {w.left + p.x, w.top + p.y};
+  ScreenToClient(frame, &at);
+  return at;
+}
+
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   _controlfp(_MCW_EM, _MCW_EM);
@@ -532,12 +570,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     const int axis = VerticalAxisAt(narrowed, axisY);
     ASSERT_GT(axis, 0);
     driver::Drag(frame, POINT{axis, axisY}, POINT{kPane.left + 2, axisY});
-    HWND box2 = nullptr;
-    ASSERT_TRUE(driver::WaitUntil([&] { return (box2 = FindBox(mosaro)) != nullptr; }));
-    EXPECT_NE(driver::DescribeWindows(box2).find("基準線が移動可能範囲を超えています。"), std::string::npos)
-        << driver::DescribeWindows(box2);
-    driver::ClickButton(box2, IDOK);
-    ASSERT_TRUE(driver::WaitUntil([&] { return FindBox(mosaro) == nullptr; }));
+    const std::string range = DismissBox(mosaro);
+    EXPECT_NE(range.find("基準線が移動可能範囲を超えています。"), std::string::npos) << range;
     ClientShot kept(frame);
     EXPECT_TRUE(driver::WaitUntil([&] {
       kept = ClientShot(frame);
@@ -756,15 +790,6 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
         }, 5000))
       driver::ClickButton(confirm, IDYES);
   };
-  auto dismissFailure = [&] {
-    HWND told = nullptr;
-    EXPECT_TRUE(driver::WaitUntil([&] { return (told = FindBox(mosaro)) != nullptr; }, 60000));
-    if (!told) return std::string();
-    const std::string text = driver::DescribeWindows(told);
-    driver::ClickButton(told, IDOK);
-    EXPECT_TRUE(driver::WaitUntil([&] { return FindBox(mosaro) == nullptr; }));
-    return text;
-  };
   const std::string jpeg = registered + "\\pano.jpg";
   // Its options cancelled: the output's failure is told and nothing is written. The dialog
   // offered the last name chosen.
@@ -776,7 +801,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   ASSERT_TRUE(driver::WaitUntil([&] { return (jpegOptions = mosaro.FindWindow("#32770", "JPEG 保存オプション")) != nullptr; },
                                 60000));
   driver::ClickButton(jpegOptions, IDCANCEL);
-  EXPECT_NE(dismissFailure().find("出力画像を作成できませんでした。"), std::string::npos);
+  EXPECT_NE(DismissBox(mosaro, 60000).find("出力画像を作成できませんでした。"), std::string::npos);
   EXPECT_EQ(GetFileAttributesA(jpeg.c_str()), INVALID_FILE_ATTRIBUTES);
   // Its options answered: the JPEG is written, and the save dialog goes by itself.
   dialog = openOutputDialog();
@@ -798,43 +823,60 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     written.assign(std::istreambuf_iterator<char>(j), {});
   }
   EXPECT_EQ(written.substr(0, 2), "\xFF\xD8");
-  // Esc held while the picture renders: the stop question, "中止": the output's failure, the
-  // file that was there untouched and no backup of it.
-  bool stopped = false;
-  for (int attempt = 0; attempt < 4 && !stopped; ++attempt) {
-    dialog = openOutputDialog();
-    ASSERT_NE(dialog, nullptr);
-    outputAsJpeg(dialog, "pano.jpg");
-    answerOverwrite();
-    HWND question = nullptr;
-    for (int press = 0; press < 20 && !question; ++press) {
-      driver::DisplayInput("keydown Escape sleep 0.4 keyup Escape");
-      driver::WaitUntil([&] {
-        question = mosaro.FindWindow("#32770", "Mosarine");
-        if (question && !GetDlgItem(question, IDC_STOP_QUESTION_TEXT)) question = nullptr;
-        return question != nullptr || mosaro.FindWindow("#32770", "JPEG 保存オプション") != nullptr;
-      }, 1000);
-      if (mosaro.FindWindow("#32770", "JPEG 保存オプション")) break;
+  // The render stopped by a press made at the display while it runs: the stop question,
+  // "中止": the output's failure, the file that was there untouched and no backup of it.
+  auto stopRender = [&](const std::function<void()>& press, const char* shotName) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      dialog = openOutputDialog();
+      if (!dialog) return false;
+      outputAsJpeg(dialog, "pano.jpg");
+      answerOverwrite();
+      HWND question = nullptr;
+      for (int round = 0; round < 20 && !question; ++round) {
+        press();
+        driver::WaitUntil([&] {
+          question = mosaro.FindWindow("#32770", "Mosarine");
+          if (question && !GetDlgItem(question, IDC_STOP_QUESTION_TEXT)) question = nullptr;
+          return question != nullptr || mosaro.FindWindow("#32770", "JPEG 保存オプション") != nullptr;
+        }, 1000);
+        if (mosaro.FindWindow("#32770", "JPEG 保存オプション")) break;
+      }
+      if (!question) {
+        // The render ended before a press was seen: the options are cancelled, and again.
+        if (HWND late = mosaro.FindWindow("#32770", "JPEG 保存オプション")) driver::ClickButton(late, IDCANCEL);
+        DismissBox(mosaro, 60000);
+        continue;
+      }
+      EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
+                "出力画像の作成にはしばらく時間がかかります。\n出力画像の作成を続けますか？");
+      driver::Shot::OfWindow(question).Save(shotName);
+      driver::ClickButton(question, IDOK);
+      EXPECT_NE(DismissBox(mosaro, 60000).find("出力画像を作成できませんでした。"), std::string::npos);
+      std::ifstream j(jpeg, std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(j), {}) == written);
+      EXPECT_EQ(GetFileAttributesA((registered + "\\pano.$pg").c_str()), INVALID_FILE_ATTRIBUTES);
+      return true;
     }
-    if (!question) {
-      // The render ended before a press was seen: the options are cancelled, and again.
-      if (HWND late = mosaro.FindWindow("#32770", "JPEG 保存オプション")) driver::ClickButton(late, IDCANCEL);
-      dismissFailure();
-      continue;
-    }
-    EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
-              "出力画像の作成にはしばらく時間がかかります。\n出力画像の作成を続けますか？");
-    driver::Shot::OfWindow(question).Save("mosaro-output-stop-question");
-    driver::ClickButton(question, IDOK);
-    EXPECT_NE(dismissFailure().find("出力画像を作成できませんでした。"), std::string::npos);
-    stopped = true;
-  }
-  EXPECT_TRUE(stopped);
-  {
-    std::ifstream j(jpeg, std::ios::binary);
-    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(j), {}) == written);
-  }
-  EXPECT_EQ(GetFileAttributesA((registered + "\\pano.$pg").c_str()), INVALID_FILE_ATTRIBUTES);
+    return false;
+  };
+  // "中止(ESC)", the progress window's button, held down with the mouse.
+  EXPECT_TRUE(stopRender(
+      [&] {
+        HWND stop = nullptr;
+        driver::WaitUntil([&] {
+          HWND progress = mosaro.FindWindow("#32770", "Mosarine");
+          stop = progress && GetDlgItem(progress, 1023) ? GetDlgItem(progress, IDCANCEL) : nullptr;
+          return (stop && IsWindowVisible(stop)) || mosaro.FindWindow("#32770", "JPEG 保存オプション") != nullptr;
+        }, 5000);
+        RECT r;
+        if (!stop || !GetWindowRect(stop, &r)) return;
+        driver::DisplayInput("mousemove " + std::to_string((r.left + r.right) / 2) + " " +
+                             std::to_string((r.top + r.bottom) / 2) + " mousedown 1 sleep 0.4 mouseup 1");
+      },
+      "mosaro-output-stop-button-question"));
+  // Esc held.
+  EXPECT_TRUE(stopRender([] { driver::DisplayInput("keydown Escape sleep 0.4 keyup Escape"); },
+                         "mosaro-output-stop-question"));
 
   // The bar between the picture and the settings dragged 40 to the left: the picture's
   // column narrows, and its width is what the settings file keeps.
@@ -905,6 +947,120 @@ TEST(MosaroJourney, PlacementOffTheWorkAreaReopensOnIt) {
     CheckMenus(frame, 0);
     EXPECT_EQ(mosaro.Close(frame), 0u);
   }
+}
+
+// Photos dragged from the list onto the grid while its sixteen places are all taken (sixteen
+// photos of one colour each, found on the screen by their colours; the list draws the name
+// of a photo outside the composition in red). One taken off the grid and dragged from the
+// list onto a full cell takes that cell, and the cell's photo moves to the free cell above
+// the block, still in the composition; with sixteen on the grid again, a photo dragged from
+// the list is refused with the message as it reaches the grid, and nothing moves. Then the
+// types "元写真の登録(&R)..." offers.
+TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegister) {
+  driver::ProgramFolder folder("mosaro");
+  std::vector<COLORREF> colours;
+  std::string args;
+  for (int i = 0; i < 16; ++i) {
+    const COLORREF colour = RGB(24 + 14 * i, 150, 230 - 12 * i);
+    colours.push_back(colour);
+    const std::string path = folder.File("TMP\\c" + std::to_string(i) + ".bmp");
+    ASSERT_TRUE(suitetest::WriteBmp24(path, 64, 48, [&](int, int) { return colour; }));
+    args += " \"" + path + "\"";
+  }
+  driver::Program mosaro(folder, "Mosaro.EXE", args);
+  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+  ASSERT_NE(frame, nullptr);
+  HWND list = Item(frame, IDC_PHOTO_LIST);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 16; }));
+  HWND grid = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (grid = Item(frame, 200)) != nullptr; }));
+  WaitDrawn(mosaro, frame);
+  const RECT gridArea = driver::RectInShot(frame, grid);
+  const RECT listArea = driver::RectInShot(frame, list);
+  driver::Shot shot;
+  auto where = [&](int photo) { return ColourBox(shot, gridArea, colours[photo]); };
+  auto redNames = [&] { return shot.CountPixels(RGB(192, 0, 0), listArea); };
+  // Sixteen lie on the grid four by four: photo 0 at the block's top left, 1 right of it and
+  // 4 below it.
+  RECT first = {}, second = {}, below = {};
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    shot = driver::Shot::OfWindow(frame);
+    first = where(0), second = where(1), below = where(4);
+    return !IsRectEmpty(&first) && !IsRectEmpty(&second) && !IsRectEmpty(&below) && redNames() == 0;
+  })) << redNames();
+  shot.Save("mosaro-list-drop-start");
+  ASSERT_GT(second.left, first.right);
+  const LONG pitch = below.top - first.top;
+  ASSERT_GT(pitch, 0);
+  // (the row above the block shows in part)
+  RECT above = second, aboveShown = {};
+  OffsetRect(&above, 0, -pitch);
+  ASSERT_TRUE(IntersectRect(&aboveShown, &above, &gridArea));
+  ASSERT_GT(aboveShown.bottom - aboveShown.top, 20);
+  // A photo's thumbnail in the list (the item's middle may lie beyond the list's visible
+  // part, under its scroll bar).
+  auto thumbnail = [&](int index) {
+    const RECT item = driver::ListViewItemRect(list, index);
+    POINT p = {item.left + 30, (item.top + item.bottom) / 2};
+    MapWindowPoints(list, frame, &p, 1);
+    return p;
+  };
+  // Photo 0 let go outside the grid leaves it: its name turns red.
+  driver::Drag(frame, ShotToClient(frame, Centre(first)), ShotToClient(frame, Centre(listArea)));
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    shot = driver::Shot::OfWindow(frame);
+    return IsRectEmpty(&(first = where(0))) && redNames() > 20;
+  })) << redNames();
+  // Dragged from the list onto photo 1's cell: photo 0 shows there, photo 1 one row up, and
+  // no name is red.
+  driver::Drag(frame, thumbnail(0), ShotToClient(frame, Centre(second)));
+  RECT moved = {};
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    shot = driver::Shot::OfWindow(frame);
+    first = where(0), moved = where(1);
+    return EqualRect(&first, &second) && redNames() == 0;
+  })) << redNames();
+  shot.Save("mosaro-list-drop-full-cell");
+  EXPECT_TRUE(EqualRect(&moved, &aboveShown))
+      << moved.left << "," << moved.top << " " << aboveShown.left << "," << aboveShown.top;
+  // Sixteen on the grid: photo 1 dragged from the list onto photo 0 is refused as it comes.
+  driver::Drag(frame, thumbnail(1), ShotToClient(frame, Centre(first)));
+  const std::string refused = DismissBox(mosaro);
+  EXPECT_NE(refused.find("配置画面に配置できる写真の枚数は最大１６枚です。"), std::string::npos) << refused;
+  WaitDrawn(mosaro, frame);
+  shot = driver::Shot::OfWindow(frame);
+  shot.Save("mosaro-list-drop-sixteen");
+  RECT now = where(0);
+  EXPECT_TRUE(EqualRect(&now, &first));
+  now = where(1);
+  EXPECT_TRUE(EqualRect(&now, &moved));
+  EXPECT_EQ(redNames(), 0u);
+  // "元写真の登録(&R)..." lists the built-in format and each plug-in's format in the program
+  // folder with all of its extensions, after the entry for every type.
+  driver::ChooseMenu(frame, "FR");
+  HWND open = mosaro.WaitForWindow("#32770", "元になる写真を選択してください(複数指定可)");
+  ASSERT_NE(open, nullptr);
+  HWND types = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (types = GetDlgItem(open, 0x470)) != nullptr; }));
+  std::vector<std::string> typeNames;
+  // (read as the system's dialog keeps them, in Unicode)
+  for (LRESULT i = 0, n = SendMessageW(types, CB_GETCOUNT, 0, 0); i < n; ++i) {
+    wchar_t wide[256] = {};
+    char text[512] = {};
+    if (SendMessageW(types, CB_GETLBTEXTLEN, i, 0) < 256) SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide));
+    WideCharToMultiByte(932, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    typeNames.push_back(text);
+  }
+  EXPECT_EQ(typeNames, (std::vector<std::string>{"全種類", "Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)", "BMPﾌｧｲﾙ (*.BMP)",
+                                                 "JPEGﾌｧｲﾙ (*.JPG;*.JPEG;*.JPE)", "GIF ﾌｧｲﾙ (*.GIF)", "PNGﾌｧｲﾙ (*.PNG)"}));
+  driver::Shot::OfWindow(open).Save("mosaro-register-types");
+  driver::ClickButton(open, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(open); }));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_EQ(mosaro.WaitForExit(), 0u);
 }
 
 }  // namespace

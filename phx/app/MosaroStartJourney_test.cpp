@@ -1,5 +1,6 @@
 // The album program starts the composition program: "パノラマ作成(&A)" on the photos' menu of
-// an album window starts Mosaro.EXE from the program folder with the marked photos.
+// an album window starts Mosaro.EXE from the program folder with the marked photos, each
+// turned as the album shows it.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -17,18 +18,21 @@
 namespace {
 
 // The album program starts Mosaro.EXE from its folder with the photos marked in an album
-// window: "パノラマ作成(&A)" on the photos' menu.
-TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
+// window: "パノラマ作成(&A)" on the photos' menu. The two photos are one view, the second
+// stored turned a quarter to the right and turned back to the left in the album first
+// ("回転(&S)..." on its menu): Mosaro registers it turned, and its thumbnail in Mosaro's
+// list is the first one's, dot for dot.
+TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotosTurnedAsShown) {
   driver::ProgramFolder program("mosarophx");
   const std::string photos = program.File("写真");
   CreateDirectoryA(photos.c_str(), nullptr);
-  for (int i = 0; i < 2; ++i) {
-    scene::Camera cam;
-    cam.yaw = 0.55 * i;
-    const std::vector<uint32_t> view = scene::Render(cam, 1);
-    suitetest::WriteBmp24(photos + "\\p" + std::to_string(i) + ".bmp", cam.width, cam.height,
-                          [&](int x, int y) { return view[static_cast<size_t>(y) * cam.width + x]; });
-  }
+  scene::Camera cam;
+  const std::vector<uint32_t> view = scene::Render(cam, 1);
+  const int w = cam.width, h = cam.height;
+  suitetest::WriteBmp24(photos + "\\p0.bmp", w, h, [&](int x, int y) { return view[static_cast<size_t>(y) * w + x]; });
+  // Turned a quarter to the right: the stored (row y, column x) is the view's (h - 1 - x, y).
+  suitetest::WriteBmp24(photos + "\\p1.bmp", h, w,
+                        [&](int x, int y) { return view[static_cast<size_t>(h - 1 - x) * w + y]; });
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(frame, nullptr);
@@ -38,6 +42,21 @@ TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
   ASSERT_TRUE(driver::WaitUntil([&] { return (pane = phxdrive::FrontPane(frame)) != nullptr; }))
       << driver::DescribeWindows(frame);
   phx.WaitIdle();
+  // The second photo (the cells are 116 wide) turned to the left in the rotate dialog, whose
+  // "終了" ends it.
+  const POINT second = {80 + 116, 60};
+  driver::Click(pane, second, true);
+  phx.WaitIdle();
+  driver::MenuKey(pane, 'S');
+  HWND turn = phx.WaitForWindow("#32770", "回転");
+  ASSERT_NE(turn, nullptr) << driver::DescribeWindows(frame);
+  constexpr int kTurnLeft = 14809;  // "90ﾟ左回転"
+  driver::ClickButton(turn, kTurnLeft);
+  EXPECT_TRUE(driver::WaitUntil([&] { return IsDlgButtonChecked(turn, kTurnLeft) == BST_CHECKED; }));
+  driver::ClickButton(turn, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(turn); }));
+  phx.WaitIdle();
+  driver::Shot::OfWindow(frame).Save("phx-turned-for-mosaro");
   driver::Click(pane, POINT{80, 60});
   driver::Key(pane, 'A', MOD_CONTROL);
   phx.WaitIdle();
@@ -57,7 +76,30 @@ TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
     FAIL() << driver::DescribeWindows(mosaro);
   }
   EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
-  driver::Shot::OfWindow(mosaro).Save("phx-started-mosaro");
+  // The thumbnails (the first column's left 100 dots) once drawn: the same picture.
+  auto thumbnail = [&](int index) {
+    RECT r = driver::ListViewItemRect(list, index);
+    r.right = r.left + 100;
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    RECT outer;
+    GetWindowRect(mosaro, &outer);
+    OffsetRect(&r, -outer.left, -outer.top);
+    return r;
+  };
+  const RECT first = thumbnail(0), turned = thumbnail(1);
+  ASSERT_EQ(first.right - first.left, turned.right - turned.left);
+  driver::Shot shot;
+  int differing = -1;
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    shot = driver::Shot::OfWindow(mosaro);
+    if (shot.CountColours(first) < 100) return false;
+    differing = 0;
+    for (int y = 2; y < first.bottom - first.top - 2; ++y)
+      for (int x = 2; x < first.right - first.left - 2; ++x)
+        differing += shot.Pixel(first.left + x, first.top + y) != shot.Pixel(turned.left + x, turned.top + y);
+    return differing == 0;
+  })) << differing << " dots differ";
+  shot.Save("phx-started-mosaro");
   PostMessageA(mosaro, WM_CLOSE, 0, 0);
   HWND box = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -438,6 +439,13 @@ void Drag(HWND window, POINT from, POINT to) {
   BringToFront(window);
   Button(MoveTo(window, from), false, false);
   Sleep(kInputPause);
+  // A hand leaves the press point by a few dots first. A control that begins its drag only
+  // once the pointer has left a small square round the press (a list view's item) and sees
+  // the pointer only over itself then sees it go, however far the first even step would go.
+  const double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
+  constexpr double kLead = 8;
+  if (length > 2 * kLead)
+    GlideTo(window, POINT{from.x + std::lround(dx * kLead / length), from.y + std::lround(dy * kLead / length)});
   constexpr int kSteps = 8;
   for (int i = 1; i < kSteps; ++i)
     GlideTo(window, POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
