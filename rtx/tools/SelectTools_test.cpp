@@ -3496,6 +3496,133 @@ TEST_F(LayeredPicture, SelectionsMoveOnEveryPlane) {
   }
 }
 
+// The bucket on every plane: in mask editing it fills the mask's area of one level with the
+// mask drawing level, in transparency editing the layer's transparency within the layer; on
+// a layer's transparent area it is refused while that area is protected, and otherwise
+// makes the area opaque before it paints (at half opacity the area is then wholly opaque).
+// Each fill is one undo step; the picture's pixels stay as they were in plane editing.
+TEST_F(LayeredPicture, TheBucketFillsTheMaskTheTransparencyAndALayersTransparentArea) {
+  constexpr int32_t W = 30, H = 20;
+  constexpr int32_t kLevel = 90;
+  const auto white = [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; };
+  // The current layer's transparency at a document point, -1 outside the layer.
+  const auto layerAlpha = [this](int32_t x, int32_t y) -> int32_t {
+    const VDefLayer* layer = LayerListOf(document->Picture())->Current();
+    const int32_t lx = x - layer->record.x, ly = y - layer->record.y;
+    if (lx < 0 || ly < 0 || lx >= layer->record.width || ly >= layer->record.height) return -1;
+    return layer->picture.mask[(size_t)ly * layer->picture.maskRowBytes + lx];
+  };
+  const auto maskLevel = [this](int32_t x, int32_t y) -> int32_t {
+    const vdatadef* p = document->Picture();
+    const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+    return (p->flags & kPictMask8) ? row[x] : GetBit(row, x);
+  };
+  // A layer at (4, 4), 12 x 8, opaque, with a transparent block at its columns 0-5.
+  const auto holedLayer = [&] {
+    Open(W, H, white);
+    VDefLayer* layer = AddColourLayer(document->Picture(), 4, 4, 12, 8, 0xFF0000);
+    ASSERT_NE(nullptr, layer);
+    for (int32_t y = 0; y < 8; ++y) std::memset(layer->picture.mask + (size_t)y * layer->picture.maskRowBytes, 0, 6);
+    PumpMessages();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    POINT click;
+    std::function<int32_t(int32_t, int32_t)> read;
+    std::vector<std::pair<POINT, int32_t>> expected;  // values read after the fill
+    uint8_t opacity = 0x80;                             // the bucket's: full
+  };
+  const Case cases[] = {
+      {"the mask plane, edited",
+       [&] {
+         Open(W, H, Gradient);
+         ASSERT_NE(nullptr, document->Masks()->NewFromFile(nullptr));
+         vdatadef* p = document->Picture();
+         ASSERT_TRUE(p->flags & kPictMask8);
+         // Level 0 left of column 10, 200 from there on.
+         for (int32_t y = 0; y < H; ++y) std::memset(p->mask + (size_t)y * p->maskRowBytes + 10, 200, W - 10);
+         Menu(CM_RTX_MASK_DIRECT_EDIT);
+         ASSERT_TRUE(document->Picture()->flags & kPictMaskEdit);
+       },
+       {3, 3},
+       maskLevel,
+       {{{0, 0}, kLevel}, {{9, 19}, kLevel}, {{10, 0}, 200}, {{29, 19}, 200}}},
+      {"the layer's transparency, edited: a click outside the layer fills nothing",
+       [&] {
+         holedLayer();
+         Menu(CM_RTX_LAYER_ALPHA_EDIT);
+         ASSERT_TRUE(document->Picture()->flags & kPictAlphaEdit);
+       },
+       {20, 15},
+       layerAlpha,
+       {{{4, 4}, 0}, {{15, 11}, 255}}},
+      {"the layer's transparency, edited",
+       [&] {
+         holedLayer();
+         Menu(CM_RTX_LAYER_ALPHA_EDIT);
+       },
+       {5, 5},
+       layerAlpha,
+       {{{4, 4}, kLevel}, {{9, 11}, kLevel}, {{10, 4}, 255}, {{15, 11}, 255}, {{3, 3}, -1}}},
+      {"a layer's transparent area, protected: refused",
+       [&] {
+         holedLayer();
+         Menu(CM_RTX_LAYER_PROTECT);
+         ASSERT_TRUE(document->Picture()->flags & kPictProtectTransparent);
+       },
+       {5, 5},
+       layerAlpha,
+       {{{4, 4}, 0}, {{9, 11}, 0}, {{10, 4}, 255}}},
+      {"a layer's transparent area: made opaque, then painted",
+       holedLayer,
+       {5, 5},
+       layerAlpha,
+       {{{4, 4}, 255}, {{9, 11}, 255}, {{10, 4}, 255}},
+       50},
+  };
+  PlaneBasicLevel.Set(kLevel);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillToolOpacity.Set(c.opacity);
+    c.setUp();
+    if (HasFatalFailure()) return;
+    PumpMessages();
+    const uint32_t paint = 0x0000FF;
+    std::memcpy(document->Picture()->drawColours + 8, &paint, 4);
+    auto values = [&] {
+      std::vector<int32_t> v;
+      for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) v.push_back(c.read(x, y));
+      return v;
+    };
+    const std::vector<int32_t> before = values();
+    const std::vector<unsigned char> pixels(document->Picture()->pixels,
+                                            document->Picture()->pixels + document->Picture()->pixelBytes);
+    const uint32_t steps = UndoStepsMade();
+    Choose(kPaintBucketTool);
+    Press(WM_LBUTTONDOWN, WM_LBUTTONUP, c.click.x, c.click.y);
+    for (const auto& e : c.expected) EXPECT_EQ(e.second, c.read(e.first.x, e.first.y)) << e.first.x << "," << e.first.y;
+    const std::vector<int32_t> after = values();
+    if (after == before) {
+      EXPECT_EQ(steps, UndoStepsMade()) << "nothing filled, no undo step";
+    } else {
+      EXPECT_EQ(steps + 1, UndoStepsMade());
+      Menu(CM_RTX_UNDO);
+      EXPECT_EQ(before, values()) << "one undo step";
+      Menu(CM_RTX_REDO);
+      EXPECT_EQ(after, values());
+    }
+    if (document->Picture()->flags & (kPictMaskEdit | kPictAlphaEdit)) {
+      const vdatadef* p = document->Picture();
+      EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), p->pixels)) << "the pixels kept";
+    }
+    DestroyCurrentTool();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+    PumpMessages();
+  }
+}
+
 // The layer palette's "拡大/回転/変形(&R)" (37): the current layer floats whole with the
 // handles to scale it; a handle's drag scales it, Enter puts it down trimmed to what is not
 // wholly transparent, as one undo step, and the tool used before comes back. The

@@ -14,6 +14,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Angles.h"
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/AutoStore.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
@@ -742,7 +743,7 @@ void FigureTool::Commit() {
 
 PaintBucket::PaintBucket() {
   toolId = kPaintBucketTool;
-  penFlags_ = kPenDrawCtrlScrolls;
+  penFlags_ = kPenDrawCtrlScrolls | kPenDrawPaintsLayer;
   ownCursor_ = 10;
   hints_.Push(1, kScrollKeyHint);
   contextMenuIndex = kPaintBucketMenu;
@@ -789,39 +790,90 @@ void PaintBucket::UseFloatAsPattern() {
 // paint colour again.
 void PaintBucket::OnPenSettingsChanged() { FreePictureBits(&tile_); }
 
+namespace {
+
+// The record the bucket fills while a mask or transparency plane is edited: the plane as a
+// picture of its own (one byte a pixel as grey levels, or one bit), with no mask of its own,
+// whose paint index bytes are the levels the plane tools draw with. Null when no plane is
+// edited.
+bool EditedPlaneAsPicture(const vdatadef& p, vdatadef* out) {
+  const bool maskEdit = (p.flags & kPictMaskEdit) && p.mask;
+  const bool alphaEdit = !maskEdit && (p.flags & kPictAlphaEdit) && p.alpha;
+  if (!maskEdit && !alphaEdit) return false;
+  *out = p;
+  const bool bytes = alphaEdit || (p.flags & kPictMask8);
+  out->bits = bytes ? 8 : 1;
+  out->pixels = maskEdit ? p.mask : p.alpha;
+  out->rowBytes = maskEdit ? p.maskRowBytes : p.alphaRowBytes;
+  out->pixelBytes = out->rowBytes * (uint32_t)p.height;
+  out->mask = out->alpha = out->composite = nullptr;
+  out->maskRowBytes = out->maskBytes = out->alphaRowBytes = 0;
+  out->layerPixels = out->layerAlpha = nullptr;
+  out->flags = kPictBorrowedPlanes | (bytes ? kPictGrey : 0);
+  const uint8_t basic = PlaneBasicLevel.Get(), ground = PlaneGroundLevel.Get();
+  DrawingColours& colours = ColoursOf(*out);
+  colours.fillBasicIndex = bytes ? basic : (basic ? 1 : 0);
+  colours.fillGroundIndex = bytes ? ground : (ground ? 1 : 0);
+  return true;
+}
+
+}  // namespace
+
 bool PaintBucket::BeginStroke() {
   if (PenDrawOp::BeginStroke()) return true;
   vdatadef* p = gCurrentPicture;
   if (!(ToolEvents.eventCode & 1) || !p || !p->pixels) return false;
   if ((p->flags & kPictAlphaEdit) && (p->flags & kPictProtectTransparent)) return false;
-  // The pixel actually clicked, not the grid-snapped one.
-  const int32_t x = ToolEvents.rawPictX, y = ToolEvents.rawPictY;
+  // The pixel actually clicked, not the grid-snapped one, on the planes filled: on a layer
+  // (its transparency too) the layer's own, so the fill keeps within the layer.
+  int32_t dx = 0, dy = 0;
+  PlaneToDocumentOffset(&dx, &dy);
+  const int32_t x = ToolEvents.rawPictX - dx, y = ToolEvents.rawPictY - dy;
   if (x < 0 || y < 0 || x >= p->width || y >= p->height) return false;
-  SetRegionLimits(0, 0, p->width - 1, p->height - 1);
-  unsigned char* region = BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange);
-  const int32_t stride = RegionRowBytes();
-  SetRegionLimits(0, 0, -1, -1);
-  if (!region) return false;
-  EdRect bounds = RegionBounds;
-  // "すき間ﾁｪｯｸ": necks of the region narrower than the chosen width (its entries 3 to 9
-  // are the widths 2 r + 1 of radius r, the setting's index) are closed before the fill.
-  const int32_t gap = FillGapCheck.Get() <= 4 ? FillGapCheck.Get() : 0;
-  if (gap > 0 && !CloseRegionGaps(region, stride, p->width, p->height, x, y, gap, &bounds)) {
-    FreeBlock(region);
-    return false;
-  }
-  if (EdgeSmoothing.Get() & 0x08) GrowRegion(region, stride, p->width, p->height, EdgeSmoothing.Get() & 0x07, &bounds);
-  // The region trimmed to its bounds: a gradation runs over the area filled.
-  std::vector<unsigned char> trimmed;
-  const Colorpctldef mask = TrimRegion(region, stride, bounds, &trimmed);
-  HideTrackCursor();
-  BeginUndoStep(toolId);
-  SaveAreaForUndo(p->alpha ? 1 : 0, &bounds);
-  bool filled = false;
+  const bool planeEditing = (p->flags & (kPictMaskEdit | kPictAlphaEdit)) != 0;
+  vdatadef plane;
+  const bool onPlane = EditedPlaneAsPicture(*p, &plane);
+  if (planeEditing && !onPlane) return false;
+  // A press on a transparent pixel of a layer fills the transparent area: refused while
+  // that area is protected, else the area becomes opaque before it is painted.
+  const bool opaqueFirst = !planeEditing && !(p->flags & kPictBorrowedPlanes) && p->alpha && !IsAlphaPixelSet(x, y);
+  if (opaqueFirst && (p->flags & kPictProtectTransparent)) return false;
+  EdRect bounds{};
+  bool filled = false, tiled = false;
   {
-    const bool tiled = tile_.pixels != nullptr;
+    // The search and the fill run on the edited plane as on a picture.
+    auto_store<vdatadef*> target(&gCurrentPicture, onPlane ? &plane : p);
+    auto_store<unsigned char*> targetPlane(&gCurrentPlane, gCurrentPicture->pixels);
+    vdatadef* f = gCurrentPicture;
+    SetRegionLimits(0, 0, f->width - 1, f->height - 1);
+    const auto freeBlock = [](unsigned char* b) { FreeBlock(b); };
+    std::unique_ptr<unsigned char, decltype(freeBlock)> region(
+        BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange), freeBlock);
+    const int32_t stride = RegionRowBytes();
+    SetRegionLimits(0, 0, -1, -1);
+    if (!region.get()) return false;
+    bounds = RegionBounds;
+    // "すき間ﾁｪｯｸ": necks of the region narrower than the chosen width (its entries 3 to 9
+    // are the widths 2 r + 1 of radius r, the setting's index) are closed before the fill.
+    const int32_t gap = FillGapCheck.Get() <= 4 ? FillGapCheck.Get() : 0;
+    if (gap > 0 && !CloseRegionGaps(region.get(), stride, f->width, f->height, x, y, gap, &bounds)) return false;
+    if (EdgeSmoothing.Get() & 0x08)
+      GrowRegion(region.get(), stride, f->width, f->height, EdgeSmoothing.Get() & 0x07, &bounds);
+    // The region trimmed to its bounds: a gradation runs over the area filled.
+    std::vector<unsigned char> trimmed;
+    const Colorpctldef mask = TrimRegion(region.get(), stride, bounds, &trimmed);
+    HideTrackCursor();
+    {
+      // The undo step keeps the plane the picture's mode edits.
+      auto_store<vdatadef*> document(&gCurrentPicture, p);
+      BeginUndoStep(toolId);
+      SaveAreaForUndo(p->alpha ? 1 : 0, &bounds);
+      if (opaqueFirst) MarkRegionInAlpha(&mask, &bounds);
+    }
+    // An edited plane takes its levels; the tile is a picture's.
+    tiled = tile_.pixels != nullptr && !onPlane;
     GradationDef gradation;
-    const uint32_t kind = tiled ? kFillTiled : CurrentFillKind(*p, &gradation);
+    const uint32_t kind = tiled ? kFillTiled : CurrentFillKind(*f, &gradation);
     FullCPCTL fill(kind, &mask, bounds, GradationAngle.Get());
     if (tiled) fill.SetSourceImage(tile_);
     else if (kind != kFillColour) SetCurrentGradation(&fill, gradation, GradationAngle.Get());
@@ -833,12 +885,12 @@ bool PaintBucket::BeginStroke() {
       filled = true;
     }
   }
-  FreeBlock(region);
   if (filled) {
-    p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
+    p->flags |= (p->flags & kPictMaskEdit) ? kPictMaskChanged | kPictChangedSinceBackup | kPictRefreshViews
+                                           : kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
     // A plain paint colour (not a gradation) joins the last-used colours.
     const DrawingColours& colours = ColoursOf(*p);
-    if (!tile_.pixels && !(colours.fillGradation & 1) && TheToolHost.addLastUsedColour)
+    if (!tiled && !(colours.fillGradation & 1) && TheToolHost.addLastUsedColour)
       TheToolHost.addLastUsedColour(p->bits == 24 ? colours.fillBasic : colours.fillBasicIndex);
     PushPixelUndoStep();
     RedrawStrokeRect(bounds);
