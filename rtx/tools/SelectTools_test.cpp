@@ -961,7 +961,7 @@ TEST_F(SelectTools, ToolsShowTheirKeyHints) {
       {kEllipseTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:円|CTRL :", "SHIFT:水平垂直|CTRL :回転|ｽﾍﾟｰｽ:移動"},
       {kEllipseTool, 1, "SHIFT:|CTRL :同始点", "SHIFT:円|CTRL :反対側", "SHIFT:水平垂直|CTRL :回転|ｽﾍﾟｰｽ:移動"},
       {kPresetShapeTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:|CTRL :同始点"},
-      {kRectSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:|CTRL :同始点"},
+      {kRectSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:範囲追加|CTRL :ｺﾋﾟｰ|ｽﾍﾟｰｽ:範囲削除"},
       {kFreeSelectTool, 0, "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着"},
       {kPolygonSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ"},
       {kSameColourSelectTool, 0, "SHIFT:|CTRL :", nullptr, nullptr},
@@ -997,6 +997,58 @@ TEST_F(SelectTools, ToolsShowTheirKeyHints) {
   ASSERT_NE(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
   EXPECT_EQ("SHIFT:水平垂直|CTRL :点の削除|ｽﾍﾟｰｽ:移動", hints());
   DestroyCurrentTool();
+  EXPECT_EQ(none, hints());
+
+  // A selection there to be moved: Ctrl copies, Shift adds an area, Space removes one. A
+  // drag inside moves it (Shift: level or upright), 座標情報 showing its size, middle and
+  // the distance moved; in the rotate mode Shift moves and a drag turns (Shift: by whole
+  // steps); the scale mode's handles keep the proportions with Shift.
+  const std::string selected = "SHIFT:範囲追加|CTRL :ｺﾋﾟｰ|ｽﾍﾟｰｽ:範囲削除";
+  Choose(kRectSelectTool);
+  Drag({{5, 5}, {25, 20}});
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(selected, hints());
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, At(16, 12));
+  PumpMessages();
+  EXPECT_EQ("SHIFT:水平垂直|CTRL :", hints());
+  const InfoMeasurements& info = CurrentInfoMeasurements();
+  EXPECT_EQ(uint32_t(kInfoSize | kInfoPointer | kInfoDistance | kInfoOffset), info.mode);
+  EXPECT_EQ(21 << 16 | 16, info.size) << "21 x 16";
+  EXPECT_EQ(6, info.distance) << "moved 6 across; Shift kept it level";
+  EXPECT_EQ(15 + 6, info.dx) << "the middle";
+  EXPECT_EQ(13, info.dy);
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(16, 12));
+  PumpMessages();
+  EXPECT_EQ(11, CurrentSelection().rect.left) << "level";
+  EXPECT_EQ(5, CurrentSelection().rect.top);
+  EXPECT_EQ(selected, hints()) << "released";
+  Menu(kRotateMode);
+  EXPECT_EQ("SHIFT:移動|CTRL :ｺﾋﾟｰ", hints());
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(12, 6));  // far from the middle
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(20, 4));
+  PumpMessages();
+  EXPECT_EQ("SHIFT:一定角|CTRL :", hints());
+  EXPECT_EQ(uint32_t(kInfoSize | kInfoPointer | kInfoAngle), info.mode);
+  EXPECT_NE(0, info.angle) << "turned";
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(20, 4));
+  PumpMessages();
+  EXPECT_EQ("SHIFT:移動|CTRL :ｺﾋﾟｰ", hints());
+  Menu(kScaleMode);
+  EXPECT_EQ(selected, hints());
+  const Quad turned = SelectionQuad();
+  const POINT corner = {(LONG)std::lround(turned.x[2]), (LONG)std::lround(turned.y[2])};  // a handle
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(corner.x, corner.y));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(corner.x + 6, corner.y + 6));
+  PumpMessages();
+  EXPECT_EQ("SHIFT:相似形|CTRL :", hints());
+  EXPECT_EQ(uint32_t(kInfoSize | kInfoPointer | kInfoPercentPair | kInfoOffset), info.mode);
+  EXPECT_GT(info.percent, 100) << "larger";
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(corner.x + 6, corner.y + 6));
+  PumpMessages();
+  EXPECT_EQ(selected, hints());
+  DestroyCurrentTool();
+  ForgetSelection();
   EXPECT_EQ(none, hints());
 }
 
