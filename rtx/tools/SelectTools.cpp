@@ -2359,7 +2359,7 @@ bool RunSelectionCommandOnTool(int32_t command) {
     case CM_RTX_PASTE:
     case CM_RTX_PASTE_PICTURE:
       // With the paint bucket chosen the picture becomes its tile; the bucket stays.
-      if (auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool())) {
+      if (auto* bucket = dynamic_cast<Paint*>(CurrentTool())) {
         Colorpctldef clip = {};
         if (gCurrentPicture && gCurrentPicture->pixels &&
             GetPictureFromClipboard(true, &clip, nullptr, nullptr, command == CM_RTX_PASTE_PICTURE) == kClipReadDone)
@@ -2383,7 +2383,7 @@ bool RunSelectionCommandOnTool(int32_t command) {
       return true;
     case CM_RTX_PARTS_AS_TILE:
       // The fill palette's "部品...": only the paint bucket takes a part as its tile.
-      if (auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool())) bucket->CallPartAsTile();
+      if (auto* bucket = dynamic_cast<Paint*>(CurrentTool())) bucket->CallPartAsTile();
       return true;
     case CM_RTX_PARTS_REGISTER:
     case CM_RTX_TILE_FROM_FLOAT:

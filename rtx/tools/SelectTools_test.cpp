@@ -599,7 +599,7 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
   const uint32_t rim = Pixel(10, 20);
   ASSERT_NE(0xFFFFFFu, rim);
   Choose(kPaintBucketTool);
-  ASSERT_NE(nullptr, dynamic_cast<PaintBucket*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<Paint*>(CurrentTool()));
   // The paint colour (the third colour slot), fully opaque.
   const uint32_t paint = 0x0000FF;
   std::memcpy(p->drawColours + 8, &paint, 4);
@@ -625,7 +625,7 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
   tile.pixels = bytes.data();
   ASSERT_NE(0, PutPictureOnClipboard(tile, nullptr));
   Menu(CM_RTX_PASTE);
-  auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool());
+  auto* bucket = dynamic_cast<Paint*>(CurrentTool());
   ASSERT_NE(nullptr, bucket) << "the bucket stays";
   EXPECT_FALSE(SelectionExists());
   EXPECT_EQ(2u, bucket->Tile().width);

@@ -741,7 +741,7 @@ void FigureTool::Commit() {
   if (hidden) ShowTrackCursor();
 }
 
-PaintBucket::PaintBucket() {
+Paint::Paint() {
   toolId = kPaintBucketTool;
   penFlags_ = kPenDrawCtrlScrolls | kPenDrawPaintsLayer;
   ownCursor_ = 10;
@@ -751,12 +751,12 @@ PaintBucket::PaintBucket() {
   LeaveKeepUnderWriteMode();
 }
 
-PaintBucket::~PaintBucket() {
+Paint::~Paint() {
   FreePictureBits(&tile_);
   if (TheToolHost.setPasteMenuForTile) TheToolHost.setPasteMenuForTile(false);
 }
 
-void PaintBucket::UseTile(const Colorpctldef& image) {
+void Paint::UseTile(const Colorpctldef& image) {
   FreePictureBits(&tile_);
   tile_ = image;
   // The engine reads a one-bit mask on pictures it does not blend: an 8-bit one goes.
@@ -770,7 +770,7 @@ void PaintBucket::UseTile(const Colorpctldef& image) {
   UseFloatAsPattern();
 }
 
-bool PaintBucket::CallPartAsTile() {
+bool Paint::CallPartAsTile() {
   if (!gCurrentPicture || !gCurrentPicture->pixels) return false;
   // The chooser hands the part over in the picture's depth and palette.
   Colorpctldef part = {};
@@ -782,13 +782,13 @@ bool PaintBucket::CallPartAsTile() {
   return true;
 }
 
-void PaintBucket::UseFloatAsPattern() {
+void Paint::UseFloatAsPattern() {
   if (tile_.pixels && TheToolHost.refreshPaintColorTool) TheToolHost.refreshPaintColorTool();
 }
 
 // A new pen or colour is meant to be painted with: the tile goes and the fills take the
 // paint colour again.
-void PaintBucket::OnPenSettingsChanged() { FreePictureBits(&tile_); }
+void Paint::OnPenSettingsChanged() { FreePictureBits(&tile_); }
 
 namespace {
 
@@ -819,7 +819,7 @@ bool EditedPlaneAsPicture(const vdatadef& p, vdatadef* out) {
 
 }  // namespace
 
-bool PaintBucket::BeginStroke() {
+bool Paint::BeginStroke() {
   if (PenDrawOp::BeginStroke()) return true;
   vdatadef* p = gCurrentPicture;
   if (!(ToolEvents.eventCode & 1) || !p || !p->pixels) return false;
@@ -978,7 +978,7 @@ void ColorPickup::EndStroke() {
 
 EdBase* MakeShapeTool(int32_t id) {
   if (id == kColourPickerTool) return new ColorPickup(ToolReturnId());
-  if (id == kPaintBucketTool) return new PaintBucket();
+  if (id == kPaintBucketTool) return new Paint();
   const bool repeat = gRepeatFigure;
   gRepeatFigure = false;
   return new FigureTool(id, repeat);

@@ -114,10 +114,10 @@ class FigureTool : public EdBase {
 // then repeat it from the picture's top-left corner, and the fill palette's sample shows
 // it. Any change of a pen or colour setting puts the tile away: the bucket fills with the
 // paint colour again.
-class PaintBucket : public PenDrawOp {
+class Paint : public PenDrawOp {
  public:
-  PaintBucket();
-  ~PaintBucket() override;
+  Paint();
+  ~Paint() override;
   bool BeginStroke() override;
   void OnPenSettingsChanged() override;
   // Takes over the planes of image (in the picture's depth) as the tile, which the fills
