@@ -81,12 +81,12 @@ int32_t StraightenAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return a;
 }
 
-StraightenTool::StraightenTool(int32_t returnId) : FigureTool(kStraightenTool, false, kLineTool), returnId_(returnId) {
+RefLine::RefLine(int32_t returnId) : FigureTool(kStraightenTool, false, kLineTool), returnId_(returnId) {
   editRequest_ = true;
   ShowGuide(kGuideStraightenLine);
 }
 
-int32_t StraightenTool::OnButton() {
+int32_t RefLine::OnButton() {
   if (ready_) {
     ready_ = false;
     if (ToolEvents.eventCode & 8) Straighten();
@@ -96,7 +96,7 @@ int32_t StraightenTool::OnButton() {
   return FigureTool::OnButton();
 }
 
-int32_t StraightenTool::OnKey() {
+int32_t RefLine::OnKey() {
   const bool keyEvent = (ToolEvents.modifiers & kToolKeyEvent) != 0;
   if (keyEvent && ToolEvents.key == VK_RETURN && editor_) {
     CancelAll();
@@ -107,7 +107,7 @@ int32_t StraightenTool::OnKey() {
   return FigureTool::OnKey();
 }
 
-void StraightenTool::Commit() {
+void RefLine::Commit() {
   if (ready_ || LastShapeToolId() != toolId) return;
   const std::vector<ShapePoint> points = LastShapePoints();
   ClearLastShape();
@@ -117,13 +117,13 @@ void StraightenTool::Commit() {
   ready_ = true;
 }
 
-void StraightenTool::Straighten() {
+void RefLine::Straighten() {
   const int32_t angle = StraightenAngle(from_.x, from_.y, to_.x, to_.y);
   if (angle != 0 && TheToolHost.rotatePicture) TheToolHost.rotatePicture(angle);
   Cancel();
 }
 
-void StraightenTool::Cancel() {
+void RefLine::Cancel() {
   FigureTool::Cancel();
   // The tool that was in force comes back once.
   if (returnId_ && returnId_ != toolId && TheToolHost.postViewCommand) TheToolHost.postViewCommand(returnId_);
@@ -132,5 +132,5 @@ void StraightenTool::Cancel() {
 
 EdBase* MakeCropTool(int32_t id) {
   if (id == kTrimmingTool) return new TrimmingTool();
-  return new StraightenTool(ToolReturnId());
+  return new RefLine(ToolReturnId());
 }

@@ -41,9 +41,9 @@ int32_t StraightenAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The line is drawn, adjusted in its editor, and a press away from it (or Enter) turns
 // the picture; then the tool that was in force comes back.
-class StraightenTool : public FigureTool {
+class RefLine : public FigureTool {
  public:
-  explicit StraightenTool(int32_t returnId);
+  explicit RefLine(int32_t returnId);
   int32_t OnButton() override;
   int32_t OnKey() override;
   void Commit() override;

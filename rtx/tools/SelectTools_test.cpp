@@ -1939,7 +1939,7 @@ TEST_F(LayeredPicture, StraighteningTurnsThePicture) {
   Open(60, 40, Gradient);
   Choose(kRectSelectTool);
   Choose(kStraightenTool);
-  ASSERT_NE(nullptr, dynamic_cast<StraightenTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<RefLine*>(CurrentTool()));
   Drag({{5, 5}, {30, 10}, {55, 15}});
   Enter();
   EXPECT_LT(60, document->Picture()->width) << "turned by about 11 degrees onto a larger canvas";
