@@ -2074,7 +2074,7 @@ TEST_F(SelectTools, ThePresetShapeToolDrawsAShapeOfTheFile) {
   const uint32_t outlineOfShape0 = 0;
   std::memcpy(DrawSettings + 167, &outlineOfShape0, 4);
   Choose(kPresetShapeTool);
-  ASSERT_NE(nullptr, dynamic_cast<PresetShapeTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<SpPolyGet*>(CurrentTool()));
   MakePenTip(false, 1, 1);  // a one-dot pen (see FigureSettingsDecideOutlineAndFill)
   // The triangle (5, 5), (55, 5), (30, 39); its middle lies 12 pixels from every side,
   // beyond the rim of whatever pen an earlier tool left.
