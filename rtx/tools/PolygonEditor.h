@@ -27,10 +27,10 @@ void ForgetSelectionPolygon();
 // Forgets the polygon when it is the picture's (ForgetSelectionsOf).
 void ForgetSelectionPolygonOf(const vdatadef* picture);
 
-class PolygonEditTool : public EdBase {
+class PolyEditSelect : public EdBase {
  public:
-  explicit PolygonEditTool(const std::vector<ShapePoint>& polygon);
-  ~PolygonEditTool() override;
+  explicit PolyEditSelect(const std::vector<ShapePoint>& polygon);
+  ~PolyEditSelect() override;
   bool Loaded() const { return editor_.Loaded(); }
   int32_t OnButton() override;
   void OnMouseMove() override;

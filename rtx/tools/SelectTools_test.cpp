@@ -172,11 +172,11 @@ class SelectTools : public ::testing::Test {
   }
   // A rectangle selected round box and its object's outline traced (command 40): the
   // polygon editor that opens, or null.
-  PolygonEditTool* TraceOutlineIn(const EdRect& box) {
+  PolyEditSelect* TraceOutlineIn(const EdRect& box) {
     Choose(kRectSelectTool);
     Drag({{box.left, box.top}, {box.right, box.bottom}});
     Menu(CM_RTX_AUTO_OUTLINE);
-    return dynamic_cast<PolygonEditTool*>(CurrentTool());
+    return dynamic_cast<PolyEditSelect*>(CurrentTool());
   }
   void Char(WPARAM ch) {
     SendMessageA(view->HWindow, WM_CHAR, ch, 0);
@@ -994,7 +994,7 @@ TEST_F(SelectTools, ToolsShowTheirKeyHints) {
   ASSERT_TRUE(SelectionExists());
   Char(VK_ESCAPE);
   Menu(CM_RTX_EDIT_LAST_POLYGON);
-  ASSERT_NE(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<PolyEditSelect*>(CurrentTool()));
   EXPECT_EQ("SHIFT:水平垂直|CTRL :点の削除|ｽﾍﾟｰｽ:移動", hints());
   DestroyCurrentTool();
   EXPECT_EQ(none, hints());
@@ -2750,7 +2750,7 @@ TEST_F(SelectTools, TheLastPolygonComesBackToBeEdited) {
   Choose(kRectSelectTool);
   EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_EDIT_LAST_POLYGON)) << "no polygon selected yet";
   Menu(CM_RTX_EDIT_LAST_POLYGON);
-  EXPECT_EQ(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
+  EXPECT_EQ(nullptr, dynamic_cast<PolyEditSelect*>(CurrentTool()));
 
   Choose(kPolygonSelectTool);
   auto click = [&](int32_t x, int32_t y, WPARAM keys = 0) {
@@ -2769,7 +2769,7 @@ TEST_F(SelectTools, TheLastPolygonComesBackToBeEdited) {
   Char(VK_ESCAPE);
   ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_EDIT_LAST_POLYGON));
   Menu(CM_RTX_EDIT_LAST_POLYGON);
-  auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
+  auto* tool = dynamic_cast<PolyEditSelect*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   auto points = [&] { return tool->Editor().Points(); };
   const size_t count = points().size();
@@ -2836,7 +2836,7 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
   StoreLastShape(kLineTool, 2, line);
   Menu(CM_RTX_AUTO_OUTLINE);
   PumpMessages();
-  EXPECT_EQ(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool())) << "no selection: no polygon";
+  EXPECT_EQ(nullptr, dynamic_cast<PolyEditSelect*>(CurrentTool())) << "no selection: no polygon";
   ASSERT_NE(nullptr, CurrentTool());
   EXPECT_EQ(kRectSelectTool, CurrentTool()->toolId) << "the rectangle selection instead";
   EXPECT_TRUE(gBoxTexts.empty()) << "silently";
@@ -2866,7 +2866,7 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
     PumpMessages();
     ASSERT_EQ(1u, gBoxTexts.size());
     EXPECT_NE(std::string::npos, gBoxTexts[0].find(c.message)) << gBoxTexts[0];
-    EXPECT_EQ(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
+    EXPECT_EQ(nullptr, dynamic_cast<PolyEditSelect*>(CurrentTool()));
   }
   PaintBlockOnWhite(document->Picture());
 
@@ -2877,7 +2877,7 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
   ClearLastShape();
   Menu(CM_RTX_AUTO_OUTLINE);
   EXPECT_TRUE(gBoxTexts.empty());
-  auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
+  auto* tool = dynamic_cast<PolyEditSelect*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   const std::vector<ShapePoint>& q = tool->Editor().Points();
   ASSERT_GE(q.size(), 5u);
@@ -2929,7 +2929,7 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   gBoxTexts.clear();
   PaintBlockOnWhite(document->Picture());
-  PolygonEditTool* tool = TraceOutlineIn({10, 49, 4, 35});
+  PolyEditSelect* tool = TraceOutlineIn({10, 49, 4, 35});
   ASSERT_NE(nullptr, tool);
   const PointEditor& editor = tool->Editor();
   ASSERT_TRUE(editor.Automatic());
@@ -3160,7 +3160,7 @@ TEST_F(SelectTools, TheOutlineGoesRoundSoftObjects) {
     SCOPED_TRACE(c.name);
     gBoxTexts.clear();
     PaintSoftDisc(document->Picture(), c.cx, c.cy, c.radius, c.soft);
-    PolygonEditTool* tool = TraceOutlineIn(c.box);
+    PolyEditSelect* tool = TraceOutlineIn(c.box);
     EXPECT_TRUE(gBoxTexts.empty());
     ASSERT_NE(nullptr, tool);
     ExpectOnceRoundDisc(tool->Editor().Points(), c.cx, c.cy, c.radius, c.soft);
@@ -3222,7 +3222,7 @@ TEST_F(SelectTools, ARoughSelectionClosesInOnItsObject) {
 
   gBoxTexts.clear();
   Char(VK_ESCAPE);
-  PolygonEditTool* tool = TraceOutlineIn({0, 59, 0, 39});
+  PolyEditSelect* tool = TraceOutlineIn({0, 59, 0, 39});
   EXPECT_TRUE(gBoxTexts.empty()) << (gBoxTexts.empty() ? "" : gBoxTexts[0]);
   ASSERT_NE(nullptr, tool);
   ExpectOnceRoundDisc(tool->Editor().Points(), cx, cy, radius, soft);
@@ -3236,7 +3236,7 @@ TEST_F(SelectTools, ARoughSelectionClosesInOnItsObject) {
 TEST_F(SelectTools, AnAnchorDragLeavingFourPointsIsTakenBack) {
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   PaintBlockOnWhite(document->Picture());
-  PolygonEditTool* tool = TraceOutlineIn({10, 49, 4, 35});
+  PolyEditSelect* tool = TraceOutlineIn({10, 49, 4, 35});
   ASSERT_NE(nullptr, tool);
   const PointEditor& editor = tool->Editor();
   ASSERT_TRUE(editor.Automatic());
