@@ -2429,7 +2429,7 @@ TEST_F(SelectTools, TheStampShowsItsImageUnderThePointer) {
   Drag({{10, 10}, {19, 19}});
   ASSERT_TRUE(SelectionExists());
   Choose(kStampTool);
-  ASSERT_NE(nullptr, dynamic_cast<StampTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<PictStamp*>(CurrentTool()));
   const auto shown = [&](int32_t x, int32_t y) {
     const LPARAM at = At(x, y);
     HDC dc = GetDC(view->HWindow);
@@ -3949,7 +3949,7 @@ TEST_F(LayeredPicture, TheStampPressesTheSelectionAlongADrag) {
   const int32_t sw = selected.right - selected.left + 1, sh = selected.bottom - selected.top + 1;
   StampInterval.Set((int32_t)(0x80000000u | 20));
   Choose(kStampTool);
-  auto* stamp = dynamic_cast<StampTool*>(CurrentTool());
+  auto* stamp = dynamic_cast<PictStamp*>(CurrentTool());
   ASSERT_NE(nullptr, stamp);
   EXPECT_TRUE(SelectionExists()) << "the selection stays";
   EXPECT_EQ((uint32_t)sw, stamp->Stamp().width);
@@ -3973,7 +3973,7 @@ TEST_F(LayeredPicture, TheStampPressesTheSelectionAlongADrag) {
   Choose(kLineTool);
   EXPECT_FALSE(SelectionExists()) << "another tool puts the selection down";
   Choose(kStampTool);
-  stamp = dynamic_cast<StampTool*>(CurrentTool());
+  stamp = dynamic_cast<PictStamp*>(CurrentTool());
   ASSERT_NE(nullptr, stamp);
   EXPECT_EQ(16u, stamp->Stamp().width) << "no selection and no stamp part: a blank square";
   EXPECT_EQ(16u, stamp->Stamp().height);
@@ -4020,7 +4020,7 @@ TEST_F(LayeredPicture, TheStampRollerPressesItsPartsInTurn) {
   WriteIniString("StampRoller", "Parm000", "200,-2147483548,-2147483598");
   StampRollerInterval.Set(150);
   Choose(kStampRollerTool);
-  auto* roller = dynamic_cast<StampRollerTool*>(CurrentTool());
+  auto* roller = dynamic_cast<PictStampRoller*>(CurrentTool());
   ASSERT_NE(nullptr, roller);
   ASSERT_EQ(2, roller->Count()) << "the renamed part is left out";
   EXPECT_EQ(nullptr, roller->GetStamp(2));
@@ -4068,7 +4068,7 @@ TEST_F(LayeredPicture, TheStampPanelsGridChoosesTheStamp) {
   StampSelected.Set(255);
   RegisterToolOptionPanels();
   Choose(kStampTool);
-  auto* stamp = dynamic_cast<StampTool*>(CurrentTool());
+  auto* stamp = dynamic_cast<PictStamp*>(CurrentTool());
   ASSERT_NE(nullptr, stamp);
   ASSERT_NE(nullptr, stamp->Stamp().pixels);
   EXPECT_EQ(0xFF, stamp->Stamp().pixels[2]) << "the chosen part: red";
@@ -4138,7 +4138,7 @@ TEST_F(LayeredPicture, TheRollerPanelListsTheSetsAndSwitchesBetweenThem) {
   std::memset(ProgramSettings + kRollerSetNameOffset, 0, 25);
   RegisterToolOptionPanels();
   Choose(kStampRollerTool);
-  auto* roller = dynamic_cast<StampRollerTool*>(CurrentTool());
+  auto* roller = dynamic_cast<PictStampRoller*>(CurrentTool());
   ASSERT_NE(nullptr, roller);
   ASSERT_EQ(2, roller->Count());
   ToolEvents.toolId = kStampRollerTool;
@@ -4172,7 +4172,7 @@ TEST_F(LayeredPicture, TheRollerPanelListsTheSetsAndSwitchesBetweenThem) {
 TEST_F(LayeredPicture, TheStampRollerWithoutASetPressesNothing) {
   Open(20, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
   Choose(kStampRollerTool);
-  auto* roller = dynamic_cast<StampRollerTool*>(CurrentTool());
+  auto* roller = dynamic_cast<PictStampRoller*>(CurrentTool());
   ASSERT_NE(nullptr, roller);
   EXPECT_EQ(0, roller->Count());
   Drag({{10, 10}, {12, 10}});
