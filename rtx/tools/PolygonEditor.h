@@ -42,7 +42,7 @@ class PolyEditSelect : public EdBase {
   void Cancel() override;
   void CancelAll() override;
   bool WantsContextMenu() override;
-  const PointEditor& Editor() const { return editor_; }
+  const PolylineEd& Editor() const { return editor_; }
 
  private:
   // Asks, then selects the polygon's inside; true when the edit is over.
@@ -50,7 +50,7 @@ class PolyEditSelect : public EdBase {
   // The release of an anchor drag: the outline next to it is traced again, or the drag is
   // undone when too few points would be left.
   void FinishAnchorDrag(bool straight);
-  PointEditor editor_;
+  PolylineEd editor_;
   AutoOutline* outline_ = nullptr;  // while the automatic mode runs; ends with the editor
   KeyHintPushes hints_;
 };

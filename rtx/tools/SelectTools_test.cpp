@@ -2931,7 +2931,7 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
   PaintBlockOnWhite(document->Picture());
   PolyEditSelect* tool = TraceOutlineIn({10, 49, 4, 35});
   ASSERT_NE(nullptr, tool);
-  const PointEditor& editor = tool->Editor();
+  const PolylineEd& editor = tool->Editor();
   ASSERT_TRUE(editor.Automatic());
   auto dump = [&] {
     std::string d;
@@ -3238,7 +3238,7 @@ TEST_F(SelectTools, AnAnchorDragLeavingFourPointsIsTakenBack) {
   PaintBlockOnWhite(document->Picture());
   PolyEditSelect* tool = TraceOutlineIn({10, 49, 4, 35});
   ASSERT_NE(nullptr, tool);
-  const PointEditor& editor = tool->Editor();
+  const PolylineEd& editor = tool->Editor();
   ASSERT_TRUE(editor.Automatic());
   ASSERT_GE(editor.Anchors().size(), 2u);
   // Every vertex but those of three anchors far apart goes with '.', down to a triangle of

@@ -104,12 +104,12 @@ void GrowRegion(unsigned char* region, int32_t stride, int32_t w, int32_t h, int
 
 int16_t ToShort(int32_t v) { return (int16_t)std::clamp(v, -32768, 32767); }
 
-PointEditor::Kind EditorKind(int32_t toolId) {
+PolylineEd::Kind EditorKind(int32_t toolId) {
   switch (toolId) {
-    case kRectangleTool: return PointEditor::kBoxEdit;
-    case kEllipseTool: return PointEditor::kEllipseEdit;
-    case kBezierTool: return PointEditor::kBezierEdit;
-    default: return PointEditor::kLinesEdit;
+    case kRectangleTool: return PolylineEd::kBoxEdit;
+    case kEllipseTool: return PolylineEd::kEllipseEdit;
+    case kBezierTool: return PolylineEd::kBezierEdit;
+    default: return PolylineEd::kLinesEdit;
   }
 }
 
@@ -306,7 +306,7 @@ void FigureTool::EndInput() {
 }
 
 void FigureTool::OpenEditor() {
-  editor_ = std::make_unique<PointEditor>(EditorKind(shape_), toolId, clampEditor_);
+  editor_ = std::make_unique<PolylineEd>(EditorKind(shape_), toolId, clampEditor_);
   if (!editor_->Loaded()) {
     editor_.reset();
     return;
@@ -314,7 +314,7 @@ void FigureTool::OpenEditor() {
   flags |= kToolInputActive | kToolPendingInput;
   // Ctrl turns the figure, Shift keeps a drag level or upright, Space moves it all; a
   // rectangle does not turn.
-  if (EditorKind(shape_) == PointEditor::kBoxEdit) hints_.Push(2, nullptr, kAxisKeyHint);
+  if (EditorKind(shape_) == PolylineEd::kBoxEdit) hints_.Push(2, nullptr, kAxisKeyHint);
   else hints_.Push(7, kTurnKeyHint, kAxisKeyHint, kSpaceMovesKeyHint);
   editorHints_ = true;
   ShowToolPointer(kPointEditorCursor);

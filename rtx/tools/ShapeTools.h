@@ -51,7 +51,7 @@ class FigureTool : public EdBase {
   void Cancel() override;
   // Accepts the figure being edited; ends a polyline's input and draws it.
   void CancelAll() override;
-  PointEditor* Editor() { return editor_.get(); }
+  PolylineEd* Editor() { return editor_.get(); }
   // The most points the input takes: 2 for a line, 4 for a curve, 1000 for connected lines.
   int32_t MaxPoints() const { return maxPoints_; }
 
@@ -64,7 +64,7 @@ class FigureTool : public EdBase {
   // editor keeps it inside the picture.
   bool editRequest_ = false;
   bool clampEditor_ = false;
-  std::unique_ptr<PointEditor> editor_;
+  std::unique_ptr<PolylineEd> editor_;
 
  private:
   void DrawBand();
