@@ -27,7 +27,7 @@ bool TrimRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int
   return true;
 }
 
-TrimmingTool::TrimmingTool() : FigureTool(kTrimmingTool, false, kRectangleTool) {
+TrimmingTool::TrimmingTool() : Vector(kTrimmingTool, false, kRectangleTool) {
   editRequest_ = true;
   clampEditor_ = true;
 }
@@ -40,7 +40,7 @@ int32_t TrimmingTool::OnButton() {
     return 0;
   }
   if (!PictureTakesFigure(gCurrentPicture)) return 0;
-  return FigureTool::OnButton();
+  return Vector::OnButton();
 }
 
 int32_t TrimmingTool::OnKey() {
@@ -51,7 +51,7 @@ int32_t TrimmingTool::OnKey() {
     Crop();
     return 0;
   }
-  return FigureTool::OnKey();
+  return Vector::OnKey();
 }
 
 void TrimmingTool::Commit() {
@@ -81,7 +81,7 @@ int32_t StraightenAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return a;
 }
 
-RefLine::RefLine(int32_t returnId) : FigureTool(kStraightenTool, false, kLineTool), returnId_(returnId) {
+RefLine::RefLine(int32_t returnId) : Vector(kStraightenTool, false, kLineTool), returnId_(returnId) {
   editRequest_ = true;
   ShowGuide(kGuideStraightenLine);
 }
@@ -93,7 +93,7 @@ int32_t RefLine::OnButton() {
     return 0;
   }
   if (!gCurrentPicture || (gCurrentPicture->flags & kPictLinked)) return 0;
-  return FigureTool::OnButton();
+  return Vector::OnButton();
 }
 
 int32_t RefLine::OnKey() {
@@ -104,7 +104,7 @@ int32_t RefLine::OnKey() {
     Straighten();
     return 0;
   }
-  return FigureTool::OnKey();
+  return Vector::OnKey();
 }
 
 void RefLine::Commit() {
@@ -124,7 +124,7 @@ void RefLine::Straighten() {
 }
 
 void RefLine::Cancel() {
-  FigureTool::Cancel();
+  Vector::Cancel();
   // The tool that was in force comes back once.
   if (returnId_ && returnId_ != toolId && TheToolHost.postViewCommand) TheToolHost.postViewCommand(returnId_);
   returnId_ = 0;

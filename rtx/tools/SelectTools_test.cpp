@@ -574,7 +574,7 @@ TEST_F(SelectTools, TwoPointShapesDrawWithThePen) {
     SCOPED_TRACE(c.command);
     const std::vector<unsigned char> before = Pixels();
     Choose(c.command);
-    ASSERT_NE(nullptr, dynamic_cast<FigureTool*>(CurrentTool()));
+    ASSERT_NE(nullptr, dynamic_cast<Vector*>(CurrentTool()));
     Drag({c.from, {(c.from.x + c.to.x) / 2, c.to.y}, c.to});
     for (const POINT& at : c.drawn) EXPECT_NE(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
     for (const POINT& at : c.untouched) EXPECT_EQ(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
@@ -1159,7 +1159,7 @@ TEST_F(SelectTools, FiguresWaitInTheirEditorUntilAccepted) {
     const std::vector<unsigned char> before = Pixels();
     Choose(c.command);
     Drag({{10, 10}, {20, 15}, {30, 20}});
-    auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+    auto* tool = dynamic_cast<Vector*>(CurrentTool());
     ASSERT_NE(nullptr, tool);
     ASSERT_NE(nullptr, tool->Editor()) << "the editor opens";
     EXPECT_EQ(before, Pixels()) << "nothing drawn while editing";
@@ -1172,7 +1172,7 @@ TEST_F(SelectTools, FiguresWaitInTheirEditorUntilAccepted) {
       SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(50, 35));
       PumpMessages();
     }
-    if (auto* still = dynamic_cast<FigureTool*>(CurrentTool())) EXPECT_EQ(nullptr, still->Editor());
+    if (auto* still = dynamic_cast<Vector*>(CurrentTool())) EXPECT_EQ(nullptr, still->Editor());
     if (!c.drawn) {
       EXPECT_EQ(before, Pixels());
       continue;
@@ -1191,7 +1191,7 @@ TEST_F(SelectTools, TheEditorDragsMovesAndTurnsTheFigure) {
   NoEditAfterDrawing.Set(0);
   Choose(kLineTool);
   Drag({{10, 20}, {30, 20}});
-  auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+  auto* tool = dynamic_cast<Vector*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   ASSERT_NE(nullptr, tool->Editor());
   auto points = [&] { return tool->Editor()->Points(); };
@@ -1244,7 +1244,7 @@ TEST_F(SelectTools, RepeatOpensTheStoredFigure) {
   Choose(kLineTool);
   const std::vector<unsigned char> before = Pixels();
   Choose(kRepeatFigureCommand);
-  auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+  auto* tool = dynamic_cast<Vector*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   EXPECT_EQ(kRectangleTool, tool->toolId);
   ASSERT_NE(nullptr, tool->Editor());
@@ -1265,7 +1265,7 @@ TEST_F(SelectTools, RepeatOpensTheStoredFigure) {
   const ShapePoint outside[4] = {{200, 300}, {220, 300}, {220, 310}, {200, 310}};
   StoreLastShape(kRectangleTool, 4, outside);
   Choose(kRepeatFigureCommand);
-  tool = dynamic_cast<FigureTool*>(CurrentTool());
+  tool = dynamic_cast<Vector*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   ASSERT_NE(nullptr, tool->Editor());
   EXPECT_EQ(0, tool->Editor()->Points()[0].x);
@@ -1274,7 +1274,7 @@ TEST_F(SelectTools, RepeatOpensTheStoredFigure) {
   Char('.');
   ClearLastShape();
   Choose(kRepeatFigureCommand);
-  tool = dynamic_cast<FigureTool*>(CurrentTool());
+  tool = dynamic_cast<Vector*>(CurrentTool());
   EXPECT_EQ(nullptr, tool ? tool->Editor() : nullptr) << "nothing stored: no editor";
 }
 
@@ -1912,7 +1912,7 @@ TEST_F(LayeredPicture, TrimmingCropsToTheRectangle) {
   Choose(kTrimmingTool);
   ASSERT_NE(nullptr, dynamic_cast<TrimmingTool*>(CurrentTool()));
   Drag({{5, 5}, {15, 10}, {24, 14}});
-  auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+  auto* tool = dynamic_cast<Vector*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   ASSERT_NE(nullptr, tool->Editor());
   EXPECT_EQ(60, document->Picture()->width) << "nothing cropped while editing";
@@ -2410,7 +2410,7 @@ TEST_F(SelectTools, FiguresStartAtTheLastClickWithCtrlAndShowTheirPointers) {
   NoEditAfterDrawing.Set(0);
   Choose(kLineTool);
   Drag({{5, 5}, {20, 15}});
-  auto* figure = dynamic_cast<FigureTool*>(CurrentTool());
+  auto* figure = dynamic_cast<Vector*>(CurrentTool());
   ASSERT_NE(nullptr, figure);
   ASSERT_NE(nullptr, figure->Editor());
   EXPECT_EQ(60, cursor()) << "the editor's pointer";

@@ -185,7 +185,7 @@ void ShowToolPointer(int32_t code) {
 
 void RequestFigureRepeat() { gRepeatFigure = true; }
 
-FigureTool::FigureTool(int32_t id, bool repeat, int32_t shape) : shape_(shape ? shape : id) {
+Vector::Vector(int32_t id, bool repeat, int32_t shape) : shape_(shape ? shape : id) {
   toolId = id;
   if (shape_ == kBezierTool) maxPoints_ = 4;
   else if (id == kLineTool) maxPoints_ = (LineKind.Get() >= 1 && LineKind.Get() <= 3) ? 1000 : 2;
@@ -197,7 +197,7 @@ FigureTool::FigureTool(int32_t id, bool repeat, int32_t shape) : shape_(shape ? 
 }
 
 
-int32_t FigureTool::InputCursor() const {
+int32_t Vector::InputCursor() const {
   if (toolId == kStraightenToolId) return kFillCursor;
   if (toolId == kTrimmingToolId) return kFrameCursor;
   if (shape_ == kRectangleTool) return ShapeMode.Get() == 2 ? kFillCursor : kOutlineCursor;
@@ -208,7 +208,7 @@ int32_t FigureTool::InputCursor() const {
 
 // While the input runs: Ctrl scrolls and Shift keeps lines level or upright, Shift makes a
 // rectangle square and an ellipse round, and Ctrl turns a half or quarter ellipse over.
-void FigureTool::PushInputHints() {
+void Vector::PushInputHints() {
   if (inputHints_) return;
   if (shape_ == kRectangleTool) hints_.Push(2, nullptr, kSquareKeyHint);
   else if (shape_ == kEllipseTool) hints_.Push(EllipsePortion.Get() != 0 ? 3 : 2, kOppositeKeyHint, kCircleKeyHint);
@@ -216,7 +216,7 @@ void FigureTool::PushInputHints() {
   inputHints_ = true;
 }
 
-void FigureTool::StartInfo() {
+void Vector::StartInfo() {
   if (shape_ == kRectangleTool || shape_ == kEllipseTool) {
     ResetInfoWindow(kInfoPointer | kInfoOffset);
     return;
@@ -226,7 +226,7 @@ void FigureTool::StartInfo() {
   InvalidateInfoValues();
 }
 
-void FigureTool::ShowInfo() {
+void Vector::ShowInfo() {
   InfoMeasurements& m = CurrentInfoMeasurements();
   if (shape_ == kEllipseTool) {
     const EllipseOutline e =
@@ -252,13 +252,13 @@ void FigureTool::ShowInfo() {
   m.size = maxPoints_ - (int32_t)path_.size();
 }
 
-void FigureTool::PopInputHints() {
+void Vector::PopInputHints() {
   if (!inputHints_) return;
   hints_.Pop();
   inputHints_ = false;
 }
 
-std::vector<ShapePoint> FigureTool::BandPoints() const {
+std::vector<ShapePoint> Vector::BandPoints() const {
   std::vector<ShapePoint> band;
   if (shape_ == kRectangleTool) {
     int32_t c[4];
@@ -278,7 +278,7 @@ std::vector<ShapePoint> FigureTool::BandPoints() const {
   return band;
 }
 
-void FigureTool::DrawBand() {
+void Vector::DrawBand() {
   if (!gViewDC) return;
   const std::vector<ShapePoint> band = BandPoints();
   std::vector<POINT> v;
@@ -289,13 +289,13 @@ void FigureTool::DrawBand() {
   ::SetROP2(gViewDC, oldRop);
 }
 
-void FigureTool::HideBand() {
+void Vector::HideBand() {
   if (!bandShown_) return;
   DrawBand();
   bandShown_ = false;
 }
 
-void FigureTool::EndInput() {
+void Vector::EndInput() {
   HideBand();
   PopInputHints();
   if (stage_ > 0) ShowToolPointer(InputCursor());
@@ -305,7 +305,7 @@ void FigureTool::EndInput() {
   flags &= ~kToolInputActive;
 }
 
-void FigureTool::OpenEditor() {
+void Vector::OpenEditor() {
   editor_ = std::make_unique<PolylineEd>(EditorKind(shape_), toolId, clampEditor_);
   if (!editor_->Loaded()) {
     editor_.reset();
@@ -321,7 +321,7 @@ void FigureTool::OpenEditor() {
   editor_->Show();
 }
 
-void FigureTool::DropEditor() {
+void Vector::DropEditor() {
   if (editor_) editor_->Hide();
   editor_.reset();
   if (editorHints_) {
@@ -332,14 +332,14 @@ void FigureTool::DropEditor() {
   flags &= ~(kToolInputActive | kToolPendingInput);
 }
 
-void FigureTool::Accept() {
+void Vector::Accept() {
   if (!editor_) return;
   DropEditor();
   Commit();
 }
 
 // The input's figure becomes the last figure; it is drawn at once or opened for editing.
-void FigureTool::FinishInput() {
+void Vector::FinishInput() {
   const std::vector<ShapePoint> band = BandPoints();
   uint32_t modifiers = modifiers_;
   EndInput();
@@ -378,12 +378,12 @@ void FigureTool::FinishInput() {
   FinishFigure();
 }
 
-void FigureTool::FinishFigure() {
+void Vector::FinishFigure() {
   if (NoEditAfterDrawing.Get() && !editRequest_) Commit();
   else OpenEditor();
 }
 
-void FigureTool::SetStagedAngle(int32_t x, int32_t y) {
+void Vector::SetStagedAngle(int32_t x, int32_t y) {
   const int32_t a = PointAngle16(LongPoint{staged_.centreX, staged_.centreY}, LongPoint{x, y});
   int32_t start = staged_.start, end = staged_.end;
   if (stage_ == 1) {
@@ -404,7 +404,7 @@ void FigureTool::SetStagedAngle(int32_t x, int32_t y) {
   staged_.end = (int16_t)end;
 }
 
-int32_t FigureTool::OnButton() {
+int32_t Vector::OnButton() {
   const int32_t code = ToolEvents.eventCode;
   const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
   if (editor_) {
@@ -577,7 +577,7 @@ int32_t FigureTool::OnButton() {
   return 0;
 }
 
-void FigureTool::OnMouseMove() {
+void Vector::OnMouseMove() {
   if (editor_) {
     editor_->OnMouseMove();
     return;
@@ -616,7 +616,7 @@ void FigureTool::OnMouseMove() {
   ShowInfo();
 }
 
-void FigureTool::OnModifierKeys(uint32_t bits) {
+void Vector::OnModifierKeys(uint32_t bits) {
   const bool lines = shape_ != kRectangleTool && shape_ != kEllipseTool;
   if ((bits & kToolModCtrl) && !scrolling_ && active_ && lines && !editor_) {
     HideTrackCursor();
@@ -630,7 +630,7 @@ void FigureTool::OnModifierKeys(uint32_t bits) {
   }
 }
 
-int32_t FigureTool::OnKey() {
+int32_t Vector::OnKey() {
   const bool keyEvent = (ToolEvents.modifiers & kToolKeyEvent) != 0;
   if (!keyEvent && ToolEvents.key == '.') {
     Cancel();
@@ -643,24 +643,24 @@ int32_t FigureTool::OnKey() {
   return EdBase::OnKey();
 }
 
-int32_t FigureTool::QueryToolChange(int32_t) {
+int32_t Vector::QueryToolChange(int32_t) {
   // Another tool, or this one again, draws the figure being edited.
   if (editor_) Accept();
   else EndInput();
   return -1;
 }
 
-void FigureTool::DrawFeedback(const EdRect*) {
+void Vector::DrawFeedback(const EdRect*) {
   if (editor_) editor_->Redraw();
   else if (bandShown_) DrawBand();
 }
 
-void FigureTool::HideFeedback() {
+void Vector::HideFeedback() {
   if (editor_) editor_->Hide();
   else HideBand();
 }
 
-void FigureTool::ShowFeedback() {
+void Vector::ShowFeedback() {
   if (editor_) {
     editor_->Show();
   } else if (active_ && !bandShown_) {
@@ -669,12 +669,12 @@ void FigureTool::ShowFeedback() {
   }
 }
 
-void FigureTool::Cancel() {
+void Vector::Cancel() {
   DropEditor();
   EndInput();
 }
 
-void FigureTool::CancelAll() {
+void Vector::CancelAll() {
   if (editor_) {
     Accept();
     return;
@@ -692,7 +692,7 @@ void FigureTool::CancelAll() {
   Cancel();
 }
 
-void FigureTool::Commit() {
+void Vector::Commit() {
   if (!gCurrentPicture || LastShapeToolId() != toolId) return;
   const bool hidden = HideTrackCursor();
   SetShapeCommandId(toolId);
@@ -981,5 +981,5 @@ EdBase* MakeShapeTool(int32_t id) {
   if (id == kPaintBucketTool) return new Paint();
   const bool repeat = gRepeatFigure;
   gRepeatFigure = false;
-  return new FigureTool(id, repeat);
+  return new Vector(id, repeat);
 }

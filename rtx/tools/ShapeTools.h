@@ -30,11 +30,11 @@ enum : int32_t { kPaintBucketMenu = 4 };
 // unless figures are drawn at once, a point editor opens on it (Enter, a press away from
 // it or another tool draws it; '.' or a right click throws it away). Drawing is one undo
 // step with the current pen, in the fill and outline the tool's settings give.
-class FigureTool : public EdBase {
+class Vector : public EdBase {
  public:
   // repeat: open the editor on the stored figure of this tool at once (command 73). shape:
   // the figure tool whose input and editor serve (0: the tool's own).
-  FigureTool(int32_t id, bool repeat, int32_t shape = 0);
+  Vector(int32_t id, bool repeat, int32_t shape = 0);
   int32_t OnButton() override;
   int32_t QueryToolChange(int32_t command) override;
   void OnMouseMove() override;
