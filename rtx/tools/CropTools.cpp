@@ -27,12 +27,12 @@ bool TrimRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int
   return true;
 }
 
-TrimmingTool::TrimmingTool() : Vector(kTrimmingTool, false, kRectangleTool) {
+Trimming::Trimming() : Vector(kTrimmingTool, false, kRectangleTool) {
   editRequest_ = true;
   clampEditor_ = true;
 }
 
-int32_t TrimmingTool::OnButton() {
+int32_t Trimming::OnButton() {
   if (ready_) {
     // The press that accepted the rectangle prepared it; its release crops.
     ready_ = false;
@@ -43,7 +43,7 @@ int32_t TrimmingTool::OnButton() {
   return Vector::OnButton();
 }
 
-int32_t TrimmingTool::OnKey() {
+int32_t Trimming::OnKey() {
   const bool keyEvent = (ToolEvents.modifiers & kToolKeyEvent) != 0;
   if (keyEvent && ToolEvents.key == VK_RETURN && editor_) {
     CancelAll();
@@ -54,7 +54,7 @@ int32_t TrimmingTool::OnKey() {
   return Vector::OnKey();
 }
 
-void TrimmingTool::Commit() {
+void Trimming::Commit() {
   if (ready_ || !gCurrentPicture || LastShapeToolId() != toolId) return;
   const std::vector<ShapePoint> points = LastShapePoints();
   ClearLastShape();
@@ -63,7 +63,7 @@ void TrimmingTool::Commit() {
                     gCurrentPicture->height, &rect_);
 }
 
-void TrimmingTool::Crop() {
+void Trimming::Crop() {
   if (rect_.right < rect_.left || !TheToolHost.cropPicture) return;
   const EdRect r = rect_;
   rect_ = EdRect{0, -1, 0, -1};
@@ -131,6 +131,6 @@ void RefLine::Cancel() {
 }
 
 EdBase* MakeCropTool(int32_t id) {
-  if (id == kTrimmingTool) return new TrimmingTool();
+  if (id == kTrimmingTool) return new Trimming();
   return new RefLine(ToolReturnId());
 }

@@ -20,9 +20,9 @@ bool TrimRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int
 
 // The rectangle stays in its editor (kept inside the picture) until a press away from it,
 // or Enter, crops every layer to it as one undo step; another tool or '.' throws it away.
-class TrimmingTool : public Vector {
+class Trimming : public Vector {
  public:
-  TrimmingTool();
+  Trimming();
   int32_t OnButton() override;
   int32_t OnKey() override;
   // Prepares the crop rectangle from the figure (the crop follows at the release).

@@ -1910,7 +1910,7 @@ TEST_F(LayeredPicture, TrimmingCropsToTheRectangle) {
   Open(60, 40, Gradient);
   NoEditAfterDrawing.Set(1);  // trimming always edits first
   Choose(kTrimmingTool);
-  ASSERT_NE(nullptr, dynamic_cast<TrimmingTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<Trimming*>(CurrentTool()));
   Drag({{5, 5}, {15, 10}, {24, 14}});
   auto* tool = dynamic_cast<Vector*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
