@@ -136,16 +136,12 @@ void TGadgetWindow::SetShrinkWrap(bool width, bool height) {
 }
 
 void TGadgetWindow::SetHintCommand(int id) {
-  // The message bar of the nearest decorated frame above this window.
+  // The nearest decorated frame above this window shows the hint as it shows a menu item's:
+  // the id as a selected item, or (id <= 0) the menu closed.
   for (TWindow* w = Parent; w; w = w->Parent) {
     if (auto* frame = dynamic_cast<TDecoratedFrame*>(w)) {
-      for (TWindow* c = frame->GetFirstChild(); c; c = c->Next()) {
-        if (auto* bar = dynamic_cast<TMessageBar*>(c)) {
-          bar->SetHintText(id > 0 ? GetModule()->LoadString(id).c_str() : nullptr);
-          return;
-        }
-        if (c == frame->GetLastChild()) break;
-      }
+      if (frame->GetHandle())
+        ::SendMessageA(frame->GetHandle(), WM_MENUSELECT, id > 0 ? MAKEWPARAM(id, 0) : MAKEWPARAM(0, 0xFFFF), 0);
       return;
     }
   }

@@ -49,7 +49,8 @@ class TGadgetWindow : public virtual TWindow {
   bool ShrinkWrapWidth;
   bool ShrinkWrapHeight;
   void SetHintMode(THintMode mode) { HintMode = mode; }
-  // Shows the string resource of the id in the frame's message bar (none: empties it).
+  // Asks the nearest decorated frame to show the id's hint as it shows a menu item's (id <= 0:
+  // as a closed menu).
   virtual void SetHintCommand(int id);
   void EnableTooltip(bool enable);
   void SetTooltip(TTooltip* tooltip);  // not owned

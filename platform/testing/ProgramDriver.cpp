@@ -425,6 +425,8 @@ void ClickInPlace(HWND window, POINT at) {
   Sleep(kInputPause);
 }
 
+void Hover(HWND window, POINT at) { MoveTo(window, at); }
+
 void DoubleClick(HWND window, POINT at) {
   BringToFront(window);
   const POINT screen = MoveTo(window, at);

@@ -100,6 +100,8 @@ void Click(HWND window, POINT at, bool right = false);
 // front first: a click on a floating palette that must not take the activation.
 void ClickInPlace(HWND window, POINT at);
 void DoubleClick(HWND window, POINT at);
+// The pointer moved over the place, no button pressed (a hover).
+void Hover(HWND window, POINT at);
 void Drag(HWND window, POINT from, POINT to);
 // A key with modifiers held around it: any of MOD_CONTROL, MOD_SHIFT, MOD_ALT.
 void Key(HWND window, WORD virtualKey, UINT modifiers = 0);

@@ -103,7 +103,7 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
 
   // The status bar: the rectangle selection (key D) gives its guidance; the Edit menu
   // opened by its key highlights "元に戻す", whose help covers the guidance until the menu
-  // closes. The guidance part's text is told by its length (the control of the other
+  // closes; a palette button's help covers it while the pointer rests on the button. The guidance part's text is told by its length (the control of the other
   // process gives no text): "選択したい範囲をクリックしてください。" has 19 characters,
   // "直前の操作を取り消します｡" 13.
   HWND status = driver::FindChild(frame, "msctls_statusbar32");
@@ -122,6 +122,13 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
   EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 13; })) << lengths();
   driver::Shot::OfWindow(frame).Save("rtx-status-menu-help");
   driver::LeaveMenus(frame);
+  EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 19; })) << lengths();
+  // The pointer over the palette's brush button shows the brush's help, "ブラシを使って自由な
+  // 線を描きます｡" (17 characters), until it leaves the palette for the picture.
+  driver::Hover(box, POINT{c.right * 3 / 4, c.bottom * 7 / 26});
+  EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 17; })) << lengths();
+  driver::Shot::OfWindow(frame).Save("rtx-status-button-help");
+  driver::Hover(view, Part(view, 50, 50));
   EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 19; })) << lengths();
   // The picture is changed: its close question answered No.
   PostMessageA(frame, WM_CLOSE, 0, 0);

@@ -60,7 +60,7 @@ RECT Outer(const IndicatorRect& r) { return RECT{r.left, r.top, r.right + 1, r.b
 
 // The paint bucket's tile, when the current tool is a bucket that fills with one.
 const Colorpctldef* BucketTile() {
-  const auto* bucket = dynamic_cast<const PaintBucket*>(CurrentTool());
+  const auto* bucket = dynamic_cast<const Paint*>(CurrentTool());
   return bucket && bucket->Tile().pixels ? &bucket->Tile() : nullptr;
 }
 

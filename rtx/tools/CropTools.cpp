@@ -27,12 +27,12 @@ bool TrimRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int
   return true;
 }
 
-TrimmingTool::TrimmingTool() : FigureTool(kTrimmingTool, false, kRectangleTool) {
+Trimming::Trimming() : Vector(kTrimmingTool, false, kRectangleTool) {
   editRequest_ = true;
   clampEditor_ = true;
 }
 
-int32_t TrimmingTool::OnButton() {
+int32_t Trimming::OnButton() {
   if (ready_) {
     // The press that accepted the rectangle prepared it; its release crops.
     ready_ = false;
@@ -40,10 +40,10 @@ int32_t TrimmingTool::OnButton() {
     return 0;
   }
   if (!PictureTakesFigure(gCurrentPicture)) return 0;
-  return FigureTool::OnButton();
+  return Vector::OnButton();
 }
 
-int32_t TrimmingTool::OnKey() {
+int32_t Trimming::OnKey() {
   const bool keyEvent = (ToolEvents.modifiers & kToolKeyEvent) != 0;
   if (keyEvent && ToolEvents.key == VK_RETURN && editor_) {
     CancelAll();
@@ -51,10 +51,10 @@ int32_t TrimmingTool::OnKey() {
     Crop();
     return 0;
   }
-  return FigureTool::OnKey();
+  return Vector::OnKey();
 }
 
-void TrimmingTool::Commit() {
+void Trimming::Commit() {
   if (ready_ || !gCurrentPicture || LastShapeToolId() != toolId) return;
   const std::vector<ShapePoint> points = LastShapePoints();
   ClearLastShape();
@@ -63,7 +63,7 @@ void TrimmingTool::Commit() {
                     gCurrentPicture->height, &rect_);
 }
 
-void TrimmingTool::Crop() {
+void Trimming::Crop() {
   if (rect_.right < rect_.left || !TheToolHost.cropPicture) return;
   const EdRect r = rect_;
   rect_ = EdRect{0, -1, 0, -1};
@@ -81,22 +81,22 @@ int32_t StraightenAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return a;
 }
 
-StraightenTool::StraightenTool(int32_t returnId) : FigureTool(kStraightenTool, false, kLineTool), returnId_(returnId) {
+RefLine::RefLine(int32_t returnId) : Vector(kStraightenTool, false, kLineTool), returnId_(returnId) {
   editRequest_ = true;
   ShowGuide(kGuideStraightenLine);
 }
 
-int32_t StraightenTool::OnButton() {
+int32_t RefLine::OnButton() {
   if (ready_) {
     ready_ = false;
     if (ToolEvents.eventCode & 8) Straighten();
     return 0;
   }
   if (!gCurrentPicture || (gCurrentPicture->flags & kPictLinked)) return 0;
-  return FigureTool::OnButton();
+  return Vector::OnButton();
 }
 
-int32_t StraightenTool::OnKey() {
+int32_t RefLine::OnKey() {
   const bool keyEvent = (ToolEvents.modifiers & kToolKeyEvent) != 0;
   if (keyEvent && ToolEvents.key == VK_RETURN && editor_) {
     CancelAll();
@@ -104,10 +104,10 @@ int32_t StraightenTool::OnKey() {
     Straighten();
     return 0;
   }
-  return FigureTool::OnKey();
+  return Vector::OnKey();
 }
 
-void StraightenTool::Commit() {
+void RefLine::Commit() {
   if (ready_ || LastShapeToolId() != toolId) return;
   const std::vector<ShapePoint> points = LastShapePoints();
   ClearLastShape();
@@ -117,20 +117,20 @@ void StraightenTool::Commit() {
   ready_ = true;
 }
 
-void StraightenTool::Straighten() {
+void RefLine::Straighten() {
   const int32_t angle = StraightenAngle(from_.x, from_.y, to_.x, to_.y);
   if (angle != 0 && TheToolHost.rotatePicture) TheToolHost.rotatePicture(angle);
   Cancel();
 }
 
-void StraightenTool::Cancel() {
-  FigureTool::Cancel();
+void RefLine::Cancel() {
+  Vector::Cancel();
   // The tool that was in force comes back once.
   if (returnId_ && returnId_ != toolId && TheToolHost.postViewCommand) TheToolHost.postViewCommand(returnId_);
   returnId_ = 0;
 }
 
 EdBase* MakeCropTool(int32_t id) {
-  if (id == kTrimmingTool) return new TrimmingTool();
-  return new StraightenTool(ToolReturnId());
+  if (id == kTrimmingTool) return new Trimming();
+  return new RefLine(ToolReturnId());
 }

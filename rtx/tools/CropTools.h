@@ -20,9 +20,9 @@ bool TrimRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int
 
 // The rectangle stays in its editor (kept inside the picture) until a press away from it,
 // or Enter, crops every layer to it as one undo step; another tool or '.' throws it away.
-class TrimmingTool : public FigureTool {
+class Trimming : public Vector {
  public:
-  TrimmingTool();
+  Trimming();
   int32_t OnButton() override;
   int32_t OnKey() override;
   // Prepares the crop rectangle from the figure (the crop follows at the release).
@@ -41,9 +41,9 @@ int32_t StraightenAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The line is drawn, adjusted in its editor, and a press away from it (or Enter) turns
 // the picture; then the tool that was in force comes back.
-class StraightenTool : public FigureTool {
+class RefLine : public Vector {
  public:
-  explicit StraightenTool(int32_t returnId);
+  explicit RefLine(int32_t returnId);
   int32_t OnButton() override;
   int32_t OnKey() override;
   void Commit() override;

@@ -1055,7 +1055,7 @@ TEST_F(PaintTools, TheFillPalettesPartsButtonMakesAPartTheBucketsTile) {
     EXPECT_EQ(1, gPartChoosers);
   };
   clickParts(false);
-  auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool());
+  auto* bucket = dynamic_cast<Paint*>(CurrentTool());
   ASSERT_NE(nullptr, bucket) << "the bucket stays";
   EXPECT_EQ(nullptr, bucket->Tile().pixels);
   EXPECT_FALSE(palette->ShowsPart());

@@ -48,7 +48,7 @@ void ForgetSelectionPolygonOf(const vdatadef* picture) {
   if (gLastPolygon.picture == picture) ForgetSelectionPolygon();
 }
 
-PolygonEditTool::PolygonEditTool(const std::vector<ShapePoint>& polygon) : editor_(polygon) {
+PolyEditSelect::PolyEditSelect(const std::vector<ShapePoint>& polygon) : editor_(polygon) {
   toolId = kPolygonSelectTool;
   idleShortcutMask = 0x3F & ~0x18;
   activeShortcutMask = 0x1A & ~0x18;
@@ -63,13 +63,13 @@ PolygonEditTool::PolygonEditTool(const std::vector<ShapePoint>& polygon) : edito
   editor_.Show();
 }
 
-PolygonEditTool::~PolygonEditTool() {
+PolyEditSelect::~PolyEditSelect() {
   editor_.Hide();
   // The traced outline lives as long as its editor (a newer trace is not this one's).
   if (outline_ && CurrentAutoOutline() == outline_) EndAutoOutline();
 }
 
-void PolygonEditTool::FinishAnchorDrag(bool straight) {
+void PolyEditSelect::FinishAnchorDrag(bool straight) {
   const int32_t grabbed = editor_.Grabbed();
   const std::vector<int32_t> anchors = editor_.Anchors();
   std::vector<ShapePoint> polygon = editor_.Points();
@@ -84,7 +84,7 @@ void PolygonEditTool::FinishAnchorDrag(bool straight) {
   editor_.ReplacePolygon(editor_.DragBackup(), anchors);
 }
 
-bool PolygonEditTool::AskAndSelect() {
+bool PolyEditSelect::AskAndSelect() {
   if (!AskId(0x1001, kAskSelectPolygon)) return false;
   editor_.Hide();
   flags &= ~(kToolInputActive | kToolPendingInput);
@@ -97,7 +97,7 @@ bool PolygonEditTool::AskAndSelect() {
   return true;
 }
 
-int32_t PolygonEditTool::OnButton() {
+int32_t PolyEditSelect::OnButton() {
   if (!editor_.Loaded()) return 0;
   const int32_t code = ToolEvents.eventCode;
   const bool space = (::GetKeyState(VK_SPACE) & 0x8000) != 0;
@@ -132,11 +132,11 @@ int32_t PolygonEditTool::OnButton() {
   return 0;
 }
 
-void PolygonEditTool::OnMouseMove() {
+void PolyEditSelect::OnMouseMove() {
   if (editor_.Loaded()) editor_.OnMouseMove();
 }
 
-int32_t PolygonEditTool::OnKey() {
+int32_t PolyEditSelect::OnKey() {
   const bool keyEvent = (ToolEvents.modifiers & kToolKeyEvent) != 0;
   if (keyEvent && ToolEvents.key == VK_ESCAPE) {
     Cancel();
@@ -154,25 +154,25 @@ int32_t PolygonEditTool::OnKey() {
   return EdBase::OnKey();
 }
 
-int32_t PolygonEditTool::QueryToolChange(int32_t) {
+int32_t PolyEditSelect::QueryToolChange(int32_t) {
   Cancel();
   return -1;
 }
 
-void PolygonEditTool::DrawFeedback(const EdRect*) { editor_.Redraw(); }
-void PolygonEditTool::HideFeedback() { editor_.Hide(); }
-void PolygonEditTool::ShowFeedback() {
+void PolyEditSelect::DrawFeedback(const EdRect*) { editor_.Redraw(); }
+void PolyEditSelect::HideFeedback() { editor_.Hide(); }
+void PolyEditSelect::ShowFeedback() {
   if (flags & kToolInputActive) editor_.Show();
 }
 
-void PolygonEditTool::Cancel() {
+void PolyEditSelect::Cancel() {
   editor_.Hide();
   flags &= ~(kToolInputActive | kToolPendingInput);
 }
 
-void PolygonEditTool::CancelAll() { Cancel(); }
+void PolyEditSelect::CancelAll() { Cancel(); }
 
-bool PolygonEditTool::WantsContextMenu() { return false; }
+bool PolyEditSelect::WantsContextMenu() { return false; }
 
 bool EditLastSelectionPolygon() {
   const std::vector<ShapePoint> polygon = LastSelectionPolygon();
@@ -193,7 +193,7 @@ bool OpenSelectionPolygonEditor(bool automatic) {
   DestroyCurrentTool();
   ToolEvents.toolId = kPolygonSelectTool;
   ToolEvents.selectionMode = (uint8_t)(kPolygonSelectTool - kRectSelectTool);
-  auto* tool = new PolygonEditTool(polygon);
+  auto* tool = new PolyEditSelect(polygon);
   if (!tool->Loaded()) {
     delete tool;
     return false;

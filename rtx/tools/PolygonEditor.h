@@ -27,10 +27,10 @@ void ForgetSelectionPolygon();
 // Forgets the polygon when it is the picture's (ForgetSelectionsOf).
 void ForgetSelectionPolygonOf(const vdatadef* picture);
 
-class PolygonEditTool : public EdBase {
+class PolyEditSelect : public EdBase {
  public:
-  explicit PolygonEditTool(const std::vector<ShapePoint>& polygon);
-  ~PolygonEditTool() override;
+  explicit PolyEditSelect(const std::vector<ShapePoint>& polygon);
+  ~PolyEditSelect() override;
   bool Loaded() const { return editor_.Loaded(); }
   int32_t OnButton() override;
   void OnMouseMove() override;
@@ -42,7 +42,7 @@ class PolygonEditTool : public EdBase {
   void Cancel() override;
   void CancelAll() override;
   bool WantsContextMenu() override;
-  const PointEditor& Editor() const { return editor_; }
+  const PolylineEd& Editor() const { return editor_; }
 
  private:
   // Asks, then selects the polygon's inside; true when the edit is over.
@@ -50,7 +50,7 @@ class PolygonEditTool : public EdBase {
   // The release of an anchor drag: the outline next to it is traced again, or the drag is
   // undone when too few points would be left.
   void FinishAnchorDrag(bool straight);
-  PointEditor editor_;
+  PolylineEd editor_;
   AutoOutline* outline_ = nullptr;  // while the automatic mode runs; ends with the editor
   KeyHintPushes hints_;
 };

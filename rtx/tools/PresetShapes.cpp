@@ -76,7 +76,7 @@ std::vector<ShapePoint> ScalePresetShape(const PresetShape& shape, int32_t x1, i
   return out;
 }
 
-PresetShapeTool::PresetShapeTool() {
+SpPolyGet::SpPolyGet() {
   toolId = kPresetShapeTool;
   shapes_ = LoadPresetShapes();
   hints_.Push(1, kSameStartKeyHint);
@@ -86,7 +86,7 @@ PresetShapeTool::PresetShapeTool() {
   SetToolCursor(cursor);
 }
 
-std::vector<ShapePoint> PresetShapeTool::Outline() const {
+std::vector<ShapePoint> SpPolyGet::Outline() const {
   const uint32_t setting = PresetSetting();
   const size_t index = (setting >> 16) & 0x7FFF;
   if (index >= shapes_.size()) return {};
@@ -95,7 +95,7 @@ std::vector<ShapePoint> PresetShapeTool::Outline() const {
   return ScalePresetShape(shapes_[index], x1, y1, x_, y_);
 }
 
-void PresetShapeTool::Invert() {
+void SpPolyGet::Invert() {
   if (!gViewDC) return;
   std::vector<ShapePoint> outline = Outline();
   if (outline.size() < 2) return;
@@ -111,7 +111,7 @@ void PresetShapeTool::Invert() {
   ::SetROP2(gViewDC, old);
 }
 
-int32_t PresetShapeTool::OnButton() {
+int32_t SpPolyGet::OnButton() {
   const int32_t code = ToolEvents.eventCode;
   if (code & 8) {
     if (!active_) return 0;
@@ -159,7 +159,7 @@ int32_t PresetShapeTool::OnButton() {
   return 0;
 }
 
-void PresetShapeTool::OnMouseMove() {
+void SpPolyGet::OnMouseMove() {
   if (!active_) return;
   int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
   if (ToolEvents.modifiers & kToolModShift) {
@@ -176,16 +176,16 @@ void PresetShapeTool::OnMouseMove() {
   UpdateInfoMeasurements();
 }
 
-void PresetShapeTool::DrawFeedback(const EdRect*) {
+void SpPolyGet::DrawFeedback(const EdRect*) {
   if (shown_) Invert();
 }
 
-int32_t PresetShapeTool::QueryToolChange(int32_t) {
+int32_t SpPolyGet::QueryToolChange(int32_t) {
   Cancel();
   return -1;
 }
 
-void PresetShapeTool::Cancel() {
+void SpPolyGet::Cancel() {
   if (shown_) Invert();
   if (active_) hints_.Pop();
   shown_ = false;

@@ -32,9 +32,9 @@ std::vector<ShapePoint> ScalePresetShape(const PresetShape& shape, int32_t x1, i
 // The preset-shape tool: a drag spans the box (Shift: a square, the centre setting: from
 // the middle); the release draws the chosen shape (bits 16-30 of the setting at 167) with
 // outline and fill as its low byte says, one undo step, stored as the last figure.
-class PresetShapeTool : public EdBase {
+class SpPolyGet : public EdBase {
  public:
-  PresetShapeTool();
+  SpPolyGet();
   int32_t OnButton() override;
   void OnMouseMove() override;
   void DrawFeedback(const EdRect* rect) override;

@@ -1467,6 +1467,80 @@ void DrawSelectionOutline() {
 
 int32_t ArrowKeyStep(bool shift, bool ctrl) { return shift && ctrl ? 50 : ctrl ? 10 : shift ? 5 : 1; }
 
+namespace {
+
+// What the held keys do to a selection there to be moved.
+const char kCopyKeyHint[] = "ｺﾋﾟｰ";
+const char kAddAreaKeyHint[] = "範囲追加";
+const char kSpaceRemovesKeyHint[] = "ｽﾍﾟｰｽ:範囲削除";
+const char kFixedAngleKeyHint[] = "一定角";
+const char kMoveKeyHint[] = "移動";
+const char kSimilarKeyHint[] = "相似形";
+
+// The move hints' states: none; a selection (Ctrl copies, Shift adds, Space removes); a
+// selection in the rotate mode (Shift moves instead of turning); the drags, whose Shift
+// keeps the move level or upright, the turn at whole steps, the scale's proportions.
+enum MoveHintState : int32_t {
+  kNoMoveHints,
+  kSelectionHints,
+  kRotateModeHints,
+  kMoveDragHints,
+  kTurnDragHints,
+  kScaleDragHints,
+};
+
+// The information window's modes of the move tool: moving (the middle and the distance),
+// scaling (the percentage), turning (the angle), the distortions (the corner's offset).
+constexpr uint32_t kMoveInfoMode = kInfoSize | kInfoPointer | kInfoDistance | kInfoOffset;
+constexpr uint32_t kScaleInfoMode = kInfoSize | kInfoPointer | kInfoPercentPair | kInfoOffset;
+constexpr uint32_t kTurnInfoMode = kInfoSize | kInfoPointer | kInfoAngle;
+constexpr uint32_t kDistortInfoMode = kInfoSize | kInfoPointer | kInfoOffset;
+
+}  // namespace
+
+void SelectTool::DropMoveHints() {
+  moveHints_.PopAll();
+  moveHintState_ = kNoMoveHints;
+}
+
+void SelectTool::FollowMoveHints() {
+  int32_t state = kNoMoveHints;
+  const int32_t mode = SelectionTransformMode();
+  if (drag_ == kMoving) state = kMoveDragHints;
+  else if (drag_ == kTransforming) state = mode == kRotateMode ? kTurnDragHints : mode == kScaleMode ? kScaleDragHints : kMoveDragHints;
+  else if (drag_ == kNoDrag && SelectionExists()) state = mode == kRotateMode ? kRotateModeHints : gSel.layerFloat ? kNoMoveHints : kSelectionHints;
+  if (state == moveHintState_) return;
+  DropMoveHints();
+  moveHintState_ = state;
+  switch (state) {
+    case kSelectionHints: moveHints_.Push(7, kCopyKeyHint, kAddAreaKeyHint, kSpaceRemovesKeyHint); break;
+    case kRotateModeHints: moveHints_.Push(3, kCopyKeyHint, kMoveKeyHint); break;
+    case kMoveDragHints: moveHints_.Push(2, nullptr, kAxisKeyHint); break;
+    case kTurnDragHints: moveHints_.Push(2, nullptr, kFixedAngleKeyHint); break;
+    case kScaleDragHints: moveHints_.Push(2, nullptr, kSimilarKeyHint); break;
+    default: break;
+  }
+}
+
+void SelectTool::ShowMoveInfo(double percent, int32_t angle) {
+  const Quad q = SelectionQuad();
+  const EdRect b = QuadBounds(q);
+  InfoMeasurements& m = CurrentInfoMeasurements();
+  double cx, cy;
+  QuadCentre(q, &cx, &cy);
+  if (m.mode == kMoveInfoMode) {
+    m.dx = (int32_t)std::floor(cx), m.dy = (int32_t)std::floor(cy);
+    m.distance = HypotInt(gSel.dx - startDx_, gSel.dy - startDy_);
+  } else if (m.mode == kDistortInfoMode) {
+    m.dx = ToolEvents.pictX - anchor_.x, m.dy = ToolEvents.pictY - anchor_.y;
+  }
+  m.percent = (int32_t)std::lround(percent);
+  m.angle = angle;
+  const int32_t w = std::min(b.right - b.left + 1, 0xFFFF), h = std::min(b.bottom - b.top + 1, 0xFFFF);
+  m.size = w << 16 | h;
+  InvalidateInfoValues();
+}
+
 SelectTool::SelectTool(int32_t id) {
   toolId = id;
   idleShortcutMask = 0x3F;
@@ -1477,6 +1551,7 @@ SelectTool::SelectTool(int32_t id) {
   if (id >= kRectSelectTool && id <= kSameColourSelectTool) ShowGuide(guides[id - kRectSelectTool]);
   if (id == kFreeSelectTool) hints_.Push(1, kSnugKeyHint);
   else if (id == kRectSelectTool || id == kPolygonSelectTool) hints_.Push(1, kSameStartKeyHint);
+  FollowMoveHints();
 }
 
 POINT SelectTool::ShiftLocked(POINT at) const {
@@ -1523,6 +1598,7 @@ void SelectTool::DrawRubberBand() {
 int32_t SelectTool::OnButton() {
   const int32_t rc = Button();
   FinishReturn();
+  FollowMoveHints();
   return rc;
 }
 
@@ -1581,6 +1657,8 @@ int32_t SelectTool::Button() {
   }
   if (code == kToolLeftDown || code == kToolLeftDoubleClick) {
     if (!PictureUsable() || drag_ != kNoDrag) return 0;
+    // The hints of the drag or the input this press begins take the selection's place.
+    DropMoveHints();
     const bool shift = (ToolEvents.modifiers & kToolModShift) != 0;
     const bool space = (::GetKeyState(VK_SPACE) & 0x8000) != 0;
     regionMode_ = shift ? kRegionAdd : space ? kRegionSubtract : kRegionNew;
@@ -1596,6 +1674,9 @@ int32_t SelectTool::Button() {
         drag_ = kTransforming;
         BeginTransformStep();
         startQuad_ = q;
+        const int32_t mode = SelectionTransformMode();
+        ResetInfoWindow(mode == kScaleMode ? kScaleInfoMode : mode == kRotateMode ? kTurnInfoMode : kDistortInfoMode);
+        ShowMoveInfo(100, NormalizeAngle100(36000 - gSel.totalAngle));
         return 1;
       }
     }
@@ -1615,6 +1696,8 @@ int32_t SelectTool::Button() {
         if (!gSel.lifted) Lift((ToolEvents.modifiers & kToolModCtrl) != 0);
         startQuad_ = q;
         dragAngle_ = 0;
+        ResetInfoWindow(kTurnInfoMode);
+        ShowMoveInfo(0, NormalizeAngle100(36000 - gSel.totalAngle));
         return 1;
       }
     }
@@ -1624,6 +1707,8 @@ int32_t SelectTool::Button() {
       copy_ = (ToolEvents.modifiers & kToolModCtrl) != 0;
       startDx_ = gSel.dx;
       startDy_ = gSel.dy;
+      ResetInfoWindow(kMoveInfoMode);
+      ShowMoveInfo();
       return 1;
     }
     // A press outside a lifted selection puts it down first.
@@ -1783,7 +1868,11 @@ void SelectTool::OnMouseMove() {
   }
   if (!(ToolEvents.eventCode & 1) || drag_ == kNoDrag) return;
   if (drag_ == kMoving) {
-    MoveSelectionTo(startDx_ + (at.x - anchor_.x), startDy_ + (at.y - anchor_.y), copy_);
+    // Shift keeps the move level or upright, along the longer way from the press.
+    int32_t dx = at.x - anchor_.x, dy = at.y - anchor_.y;
+    if (ToolEvents.modifiers & kToolModShift) (std::abs(dx) >= std::abs(dy) ? dy : dx) = 0;
+    MoveSelectionTo(startDx_ + dx, startDy_ + dy, copy_);
+    ShowMoveInfo();
     return;
   }
   if (drag_ == kTransforming) {
@@ -1798,7 +1887,12 @@ void SelectTool::OnMouseMove() {
                             gSel.totalAngle);
     if (SelectionTransformMode() == kRotateMode)
       dragAngle_ = RotateDragAngle(startQuad_, px, py, anchor_.x, anchor_.y, shift, gSel.totalAngle);
-    if (ok) TransformSelectionToQuad(q);
+    if (ok && TransformSelectionToQuad(q)) {
+      const EdRect from = QuadBounds(startQuad_), to = QuadBounds(q);
+      const int32_t fromWidth = from.right - from.left + 1;
+      ShowMoveInfo(fromWidth > 0 ? 100.0 * (to.right - to.left + 1) / fromWidth : 100,
+                   NormalizeAngle100(36000 - gSel.totalAngle - dragAngle_));
+    }
     return;
   }
   if (toolId == kFreeSelectTool) {
@@ -1839,6 +1933,7 @@ void SelectTool::ShowOutlineInfo(POINT at) {
 int32_t SelectTool::OnKey() {
   const int32_t rc = Key();
   FinishReturn();
+  FollowMoveHints();
   return rc;
 }
 
@@ -2233,7 +2328,21 @@ void SetFloatWriteMode(char mode) {
   RepaintRegion(area);
 }
 
+namespace {
+
+bool RunSelectionCommandOnTool(int32_t command);
+
+}  // namespace
+
 bool RunSelectionCommand(int32_t command) {
+  const bool ran = RunSelectionCommandOnTool(command);
+  if (auto* tool = dynamic_cast<SelectTool*>(CurrentTool())) tool->FollowMoveHints();
+  return ran;
+}
+
+namespace {
+
+bool RunSelectionCommandOnTool(int32_t command) {
   auto ensureTool = [] {
     if (!dynamic_cast<SelectTool*>(CurrentTool())) {
       // The tool in force goes first: its key hints and guidance end before the new tool's.
@@ -2249,7 +2358,7 @@ bool RunSelectionCommand(int32_t command) {
     case CM_RTX_PASTE:
     case CM_RTX_PASTE_PICTURE:
       // With the paint bucket chosen the picture becomes its tile; the bucket stays.
-      if (auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool())) {
+      if (auto* bucket = dynamic_cast<Paint*>(CurrentTool())) {
         Colorpctldef clip = {};
         if (gCurrentPicture && gCurrentPicture->pixels &&
             GetPictureFromClipboard(true, &clip, nullptr, nullptr, command == CM_RTX_PASTE_PICTURE) == kClipReadDone)
@@ -2273,7 +2382,7 @@ bool RunSelectionCommand(int32_t command) {
       return true;
     case CM_RTX_PARTS_AS_TILE:
       // The fill palette's "部品...": only the paint bucket takes a part as its tile.
-      if (auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool())) bucket->CallPartAsTile();
+      if (auto* bucket = dynamic_cast<Paint*>(CurrentTool())) bucket->CallPartAsTile();
       return true;
     case CM_RTX_PARTS_REGISTER:
     case CM_RTX_TILE_FROM_FLOAT:
@@ -2317,6 +2426,8 @@ bool RunSelectionCommand(int32_t command) {
     default: return false;
   }
 }
+
+}  // namespace
 
 void InstallSelectionHooks() {
   TheToolHost.floatingSelectionExists = [] { return SelectionExists(); };

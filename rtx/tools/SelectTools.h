@@ -253,6 +253,8 @@ class SelectTool : public EdBase {
   int32_t GetContextMenuIndex() override;
   // The command posted once the selection is put down or taken back (0 none).
   void ReturnTo(int32_t command) { returnCommand_ = command; }
+  // The key hints of a selection there to be moved and of its drags, as they are now.
+  void FollowMoveHints();
 
  private:
   int32_t Button();
@@ -268,6 +270,12 @@ class SelectTool : public EdBase {
   void ShowOutlineInfo(POINT at);
   KeyHintPushes hints_;
   bool inputHints_ = false;
+  KeyHintPushes moveHints_;
+  int32_t moveHintState_ = 0;
+  void DropMoveHints();
+  // 座標情報 of a move or transform drag: the selection's size, and the middle moved to,
+  // the scale or the turn.
+  void ShowMoveInfo(double percent = 0, int32_t angle = 0);
   bool scrolling_ = false, scrollAnchored_ = false;
   int32_t scrollX_ = 0, scrollY_ = 0;  // view point of the last scroll step
   enum Drag { kNoDrag, kOutlining, kMoving, kTransforming };

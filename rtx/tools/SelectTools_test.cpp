@@ -172,11 +172,11 @@ class SelectTools : public ::testing::Test {
   }
   // A rectangle selected round box and its object's outline traced (command 40): the
   // polygon editor that opens, or null.
-  PolygonEditTool* TraceOutlineIn(const EdRect& box) {
+  PolyEditSelect* TraceOutlineIn(const EdRect& box) {
     Choose(kRectSelectTool);
     Drag({{box.left, box.top}, {box.right, box.bottom}});
     Menu(CM_RTX_AUTO_OUTLINE);
-    return dynamic_cast<PolygonEditTool*>(CurrentTool());
+    return dynamic_cast<PolyEditSelect*>(CurrentTool());
   }
   void Char(WPARAM ch) {
     SendMessageA(view->HWindow, WM_CHAR, ch, 0);
@@ -574,7 +574,7 @@ TEST_F(SelectTools, TwoPointShapesDrawWithThePen) {
     SCOPED_TRACE(c.command);
     const std::vector<unsigned char> before = Pixels();
     Choose(c.command);
-    ASSERT_NE(nullptr, dynamic_cast<FigureTool*>(CurrentTool()));
+    ASSERT_NE(nullptr, dynamic_cast<Vector*>(CurrentTool()));
     Drag({c.from, {(c.from.x + c.to.x) / 2, c.to.y}, c.to});
     for (const POINT& at : c.drawn) EXPECT_NE(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
     for (const POINT& at : c.untouched) EXPECT_EQ(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
@@ -599,7 +599,7 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
   const uint32_t rim = Pixel(10, 20);
   ASSERT_NE(0xFFFFFFu, rim);
   Choose(kPaintBucketTool);
-  ASSERT_NE(nullptr, dynamic_cast<PaintBucket*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<Paint*>(CurrentTool()));
   // The paint colour (the third colour slot), fully opaque.
   const uint32_t paint = 0x0000FF;
   std::memcpy(p->drawColours + 8, &paint, 4);
@@ -625,7 +625,7 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
   tile.pixels = bytes.data();
   ASSERT_NE(0, PutPictureOnClipboard(tile, nullptr));
   Menu(CM_RTX_PASTE);
-  auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool());
+  auto* bucket = dynamic_cast<Paint*>(CurrentTool());
   ASSERT_NE(nullptr, bucket) << "the bucket stays";
   EXPECT_FALSE(SelectionExists());
   EXPECT_EQ(2u, bucket->Tile().width);
@@ -961,7 +961,7 @@ TEST_F(SelectTools, ToolsShowTheirKeyHints) {
       {kEllipseTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:円|CTRL :", "SHIFT:水平垂直|CTRL :回転|ｽﾍﾟｰｽ:移動"},
       {kEllipseTool, 1, "SHIFT:|CTRL :同始点", "SHIFT:円|CTRL :反対側", "SHIFT:水平垂直|CTRL :回転|ｽﾍﾟｰｽ:移動"},
       {kPresetShapeTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:|CTRL :同始点"},
-      {kRectSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:|CTRL :同始点"},
+      {kRectSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:正方形|CTRL :", "SHIFT:範囲追加|CTRL :ｺﾋﾟｰ|ｽﾍﾟｰｽ:範囲削除"},
       {kFreeSelectTool, 0, "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着"},
       {kPolygonSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ"},
       {kSameColourSelectTool, 0, "SHIFT:|CTRL :", nullptr, nullptr},
@@ -994,9 +994,61 @@ TEST_F(SelectTools, ToolsShowTheirKeyHints) {
   ASSERT_TRUE(SelectionExists());
   Char(VK_ESCAPE);
   Menu(CM_RTX_EDIT_LAST_POLYGON);
-  ASSERT_NE(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<PolyEditSelect*>(CurrentTool()));
   EXPECT_EQ("SHIFT:水平垂直|CTRL :点の削除|ｽﾍﾟｰｽ:移動", hints());
   DestroyCurrentTool();
+  EXPECT_EQ(none, hints());
+
+  // A selection there to be moved: Ctrl copies, Shift adds an area, Space removes one. A
+  // drag inside moves it (Shift: level or upright), 座標情報 showing its size, middle and
+  // the distance moved; in the rotate mode Shift moves and a drag turns (Shift: by whole
+  // steps); the scale mode's handles keep the proportions with Shift.
+  const std::string selected = "SHIFT:範囲追加|CTRL :ｺﾋﾟｰ|ｽﾍﾟｰｽ:範囲削除";
+  Choose(kRectSelectTool);
+  Drag({{5, 5}, {25, 20}});
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(selected, hints());
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, At(16, 12));
+  PumpMessages();
+  EXPECT_EQ("SHIFT:水平垂直|CTRL :", hints());
+  const InfoMeasurements& info = CurrentInfoMeasurements();
+  EXPECT_EQ(uint32_t(kInfoSize | kInfoPointer | kInfoDistance | kInfoOffset), info.mode);
+  EXPECT_EQ(21 << 16 | 16, info.size) << "21 x 16";
+  EXPECT_EQ(6, info.distance) << "moved 6 across; Shift kept it level";
+  EXPECT_EQ(15 + 6, info.dx) << "the middle";
+  EXPECT_EQ(13, info.dy);
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(16, 12));
+  PumpMessages();
+  EXPECT_EQ(11, CurrentSelection().rect.left) << "level";
+  EXPECT_EQ(5, CurrentSelection().rect.top);
+  EXPECT_EQ(selected, hints()) << "released";
+  Menu(kRotateMode);
+  EXPECT_EQ("SHIFT:移動|CTRL :ｺﾋﾟｰ", hints());
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(12, 6));  // far from the middle
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(20, 4));
+  PumpMessages();
+  EXPECT_EQ("SHIFT:一定角|CTRL :", hints());
+  EXPECT_EQ(uint32_t(kInfoSize | kInfoPointer | kInfoAngle), info.mode);
+  EXPECT_NE(0, info.angle) << "turned";
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(20, 4));
+  PumpMessages();
+  EXPECT_EQ("SHIFT:移動|CTRL :ｺﾋﾟｰ", hints());
+  Menu(kScaleMode);
+  EXPECT_EQ(selected, hints());
+  const Quad turned = SelectionQuad();
+  const POINT corner = {(LONG)std::lround(turned.x[2]), (LONG)std::lround(turned.y[2])};  // a handle
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(corner.x, corner.y));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(corner.x + 6, corner.y + 6));
+  PumpMessages();
+  EXPECT_EQ("SHIFT:相似形|CTRL :", hints());
+  EXPECT_EQ(uint32_t(kInfoSize | kInfoPointer | kInfoPercentPair | kInfoOffset), info.mode);
+  EXPECT_GT(info.percent, 100) << "larger";
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(corner.x + 6, corner.y + 6));
+  PumpMessages();
+  EXPECT_EQ(selected, hints());
+  DestroyCurrentTool();
+  ForgetSelection();
   EXPECT_EQ(none, hints());
 }
 
@@ -1107,7 +1159,7 @@ TEST_F(SelectTools, FiguresWaitInTheirEditorUntilAccepted) {
     const std::vector<unsigned char> before = Pixels();
     Choose(c.command);
     Drag({{10, 10}, {20, 15}, {30, 20}});
-    auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+    auto* tool = dynamic_cast<Vector*>(CurrentTool());
     ASSERT_NE(nullptr, tool);
     ASSERT_NE(nullptr, tool->Editor()) << "the editor opens";
     EXPECT_EQ(before, Pixels()) << "nothing drawn while editing";
@@ -1120,7 +1172,7 @@ TEST_F(SelectTools, FiguresWaitInTheirEditorUntilAccepted) {
       SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(50, 35));
       PumpMessages();
     }
-    if (auto* still = dynamic_cast<FigureTool*>(CurrentTool())) EXPECT_EQ(nullptr, still->Editor());
+    if (auto* still = dynamic_cast<Vector*>(CurrentTool())) EXPECT_EQ(nullptr, still->Editor());
     if (!c.drawn) {
       EXPECT_EQ(before, Pixels());
       continue;
@@ -1139,7 +1191,7 @@ TEST_F(SelectTools, TheEditorDragsMovesAndTurnsTheFigure) {
   NoEditAfterDrawing.Set(0);
   Choose(kLineTool);
   Drag({{10, 20}, {30, 20}});
-  auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+  auto* tool = dynamic_cast<Vector*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   ASSERT_NE(nullptr, tool->Editor());
   auto points = [&] { return tool->Editor()->Points(); };
@@ -1192,7 +1244,7 @@ TEST_F(SelectTools, RepeatOpensTheStoredFigure) {
   Choose(kLineTool);
   const std::vector<unsigned char> before = Pixels();
   Choose(kRepeatFigureCommand);
-  auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+  auto* tool = dynamic_cast<Vector*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   EXPECT_EQ(kRectangleTool, tool->toolId);
   ASSERT_NE(nullptr, tool->Editor());
@@ -1213,7 +1265,7 @@ TEST_F(SelectTools, RepeatOpensTheStoredFigure) {
   const ShapePoint outside[4] = {{200, 300}, {220, 300}, {220, 310}, {200, 310}};
   StoreLastShape(kRectangleTool, 4, outside);
   Choose(kRepeatFigureCommand);
-  tool = dynamic_cast<FigureTool*>(CurrentTool());
+  tool = dynamic_cast<Vector*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   ASSERT_NE(nullptr, tool->Editor());
   EXPECT_EQ(0, tool->Editor()->Points()[0].x);
@@ -1222,7 +1274,7 @@ TEST_F(SelectTools, RepeatOpensTheStoredFigure) {
   Char('.');
   ClearLastShape();
   Choose(kRepeatFigureCommand);
-  tool = dynamic_cast<FigureTool*>(CurrentTool());
+  tool = dynamic_cast<Vector*>(CurrentTool());
   EXPECT_EQ(nullptr, tool ? tool->Editor() : nullptr) << "nothing stored: no editor";
 }
 
@@ -1858,9 +1910,9 @@ TEST_F(LayeredPicture, TrimmingCropsToTheRectangle) {
   Open(60, 40, Gradient);
   NoEditAfterDrawing.Set(1);  // trimming always edits first
   Choose(kTrimmingTool);
-  ASSERT_NE(nullptr, dynamic_cast<TrimmingTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<Trimming*>(CurrentTool()));
   Drag({{5, 5}, {15, 10}, {24, 14}});
-  auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+  auto* tool = dynamic_cast<Vector*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   ASSERT_NE(nullptr, tool->Editor());
   EXPECT_EQ(60, document->Picture()->width) << "nothing cropped while editing";
@@ -1887,7 +1939,7 @@ TEST_F(LayeredPicture, StraighteningTurnsThePicture) {
   Open(60, 40, Gradient);
   Choose(kRectSelectTool);
   Choose(kStraightenTool);
-  ASSERT_NE(nullptr, dynamic_cast<StraightenTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<RefLine*>(CurrentTool()));
   Drag({{5, 5}, {30, 10}, {55, 15}});
   Enter();
   EXPECT_LT(60, document->Picture()->width) << "turned by about 11 degrees onto a larger canvas";
@@ -2022,7 +2074,7 @@ TEST_F(SelectTools, ThePresetShapeToolDrawsAShapeOfTheFile) {
   const uint32_t outlineOfShape0 = 0;
   std::memcpy(DrawSettings + 167, &outlineOfShape0, 4);
   Choose(kPresetShapeTool);
-  ASSERT_NE(nullptr, dynamic_cast<PresetShapeTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<SpPolyGet*>(CurrentTool()));
   MakePenTip(false, 1, 1);  // a one-dot pen (see FigureSettingsDecideOutlineAndFill)
   // The triangle (5, 5), (55, 5), (30, 39); its middle lies 12 pixels from every side,
   // beyond the rim of whatever pen an earlier tool left.
@@ -2358,7 +2410,7 @@ TEST_F(SelectTools, FiguresStartAtTheLastClickWithCtrlAndShowTheirPointers) {
   NoEditAfterDrawing.Set(0);
   Choose(kLineTool);
   Drag({{5, 5}, {20, 15}});
-  auto* figure = dynamic_cast<FigureTool*>(CurrentTool());
+  auto* figure = dynamic_cast<Vector*>(CurrentTool());
   ASSERT_NE(nullptr, figure);
   ASSERT_NE(nullptr, figure->Editor());
   EXPECT_EQ(60, cursor()) << "the editor's pointer";
@@ -2377,7 +2429,7 @@ TEST_F(SelectTools, TheStampShowsItsImageUnderThePointer) {
   Drag({{10, 10}, {19, 19}});
   ASSERT_TRUE(SelectionExists());
   Choose(kStampTool);
-  ASSERT_NE(nullptr, dynamic_cast<StampTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<PictStamp*>(CurrentTool()));
   const auto shown = [&](int32_t x, int32_t y) {
     const LPARAM at = At(x, y);
     HDC dc = GetDC(view->HWindow);
@@ -2698,7 +2750,7 @@ TEST_F(SelectTools, TheLastPolygonComesBackToBeEdited) {
   Choose(kRectSelectTool);
   EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_EDIT_LAST_POLYGON)) << "no polygon selected yet";
   Menu(CM_RTX_EDIT_LAST_POLYGON);
-  EXPECT_EQ(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
+  EXPECT_EQ(nullptr, dynamic_cast<PolyEditSelect*>(CurrentTool()));
 
   Choose(kPolygonSelectTool);
   auto click = [&](int32_t x, int32_t y, WPARAM keys = 0) {
@@ -2717,7 +2769,7 @@ TEST_F(SelectTools, TheLastPolygonComesBackToBeEdited) {
   Char(VK_ESCAPE);
   ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_EDIT_LAST_POLYGON));
   Menu(CM_RTX_EDIT_LAST_POLYGON);
-  auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
+  auto* tool = dynamic_cast<PolyEditSelect*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   auto points = [&] { return tool->Editor().Points(); };
   const size_t count = points().size();
@@ -2784,7 +2836,7 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
   StoreLastShape(kLineTool, 2, line);
   Menu(CM_RTX_AUTO_OUTLINE);
   PumpMessages();
-  EXPECT_EQ(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool())) << "no selection: no polygon";
+  EXPECT_EQ(nullptr, dynamic_cast<PolyEditSelect*>(CurrentTool())) << "no selection: no polygon";
   ASSERT_NE(nullptr, CurrentTool());
   EXPECT_EQ(kRectSelectTool, CurrentTool()->toolId) << "the rectangle selection instead";
   EXPECT_TRUE(gBoxTexts.empty()) << "silently";
@@ -2814,7 +2866,7 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
     PumpMessages();
     ASSERT_EQ(1u, gBoxTexts.size());
     EXPECT_NE(std::string::npos, gBoxTexts[0].find(c.message)) << gBoxTexts[0];
-    EXPECT_EQ(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
+    EXPECT_EQ(nullptr, dynamic_cast<PolyEditSelect*>(CurrentTool()));
   }
   PaintBlockOnWhite(document->Picture());
 
@@ -2825,7 +2877,7 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
   ClearLastShape();
   Menu(CM_RTX_AUTO_OUTLINE);
   EXPECT_TRUE(gBoxTexts.empty());
-  auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
+  auto* tool = dynamic_cast<PolyEditSelect*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   const std::vector<ShapePoint>& q = tool->Editor().Points();
   ASSERT_GE(q.size(), 5u);
@@ -2877,9 +2929,9 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   gBoxTexts.clear();
   PaintBlockOnWhite(document->Picture());
-  PolygonEditTool* tool = TraceOutlineIn({10, 49, 4, 35});
+  PolyEditSelect* tool = TraceOutlineIn({10, 49, 4, 35});
   ASSERT_NE(nullptr, tool);
-  const PointEditor& editor = tool->Editor();
+  const PolylineEd& editor = tool->Editor();
   ASSERT_TRUE(editor.Automatic());
   auto dump = [&] {
     std::string d;
@@ -3108,7 +3160,7 @@ TEST_F(SelectTools, TheOutlineGoesRoundSoftObjects) {
     SCOPED_TRACE(c.name);
     gBoxTexts.clear();
     PaintSoftDisc(document->Picture(), c.cx, c.cy, c.radius, c.soft);
-    PolygonEditTool* tool = TraceOutlineIn(c.box);
+    PolyEditSelect* tool = TraceOutlineIn(c.box);
     EXPECT_TRUE(gBoxTexts.empty());
     ASSERT_NE(nullptr, tool);
     ExpectOnceRoundDisc(tool->Editor().Points(), c.cx, c.cy, c.radius, c.soft);
@@ -3170,7 +3222,7 @@ TEST_F(SelectTools, ARoughSelectionClosesInOnItsObject) {
 
   gBoxTexts.clear();
   Char(VK_ESCAPE);
-  PolygonEditTool* tool = TraceOutlineIn({0, 59, 0, 39});
+  PolyEditSelect* tool = TraceOutlineIn({0, 59, 0, 39});
   EXPECT_TRUE(gBoxTexts.empty()) << (gBoxTexts.empty() ? "" : gBoxTexts[0]);
   ASSERT_NE(nullptr, tool);
   ExpectOnceRoundDisc(tool->Editor().Points(), cx, cy, radius, soft);
@@ -3184,9 +3236,9 @@ TEST_F(SelectTools, ARoughSelectionClosesInOnItsObject) {
 TEST_F(SelectTools, AnAnchorDragLeavingFourPointsIsTakenBack) {
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   PaintBlockOnWhite(document->Picture());
-  PolygonEditTool* tool = TraceOutlineIn({10, 49, 4, 35});
+  PolyEditSelect* tool = TraceOutlineIn({10, 49, 4, 35});
   ASSERT_NE(nullptr, tool);
-  const PointEditor& editor = tool->Editor();
+  const PolylineEd& editor = tool->Editor();
   ASSERT_TRUE(editor.Automatic());
   ASSERT_GE(editor.Anchors().size(), 2u);
   // Every vertex but those of three anchors far apart goes with '.', down to a triangle of
@@ -3496,6 +3548,133 @@ TEST_F(LayeredPicture, SelectionsMoveOnEveryPlane) {
   }
 }
 
+// The bucket on every plane: in mask editing it fills the mask's area of one level with the
+// mask drawing level, in transparency editing the layer's transparency within the layer; on
+// a layer's transparent area it is refused while that area is protected, and otherwise
+// makes the area opaque before it paints (at half opacity the area is then wholly opaque).
+// Each fill is one undo step; the picture's pixels stay as they were in plane editing.
+TEST_F(LayeredPicture, TheBucketFillsTheMaskTheTransparencyAndALayersTransparentArea) {
+  constexpr int32_t W = 30, H = 20;
+  constexpr int32_t kLevel = 90;
+  const auto white = [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; };
+  // The current layer's transparency at a document point, -1 outside the layer.
+  const auto layerAlpha = [this](int32_t x, int32_t y) -> int32_t {
+    const VDefLayer* layer = LayerListOf(document->Picture())->Current();
+    const int32_t lx = x - layer->record.x, ly = y - layer->record.y;
+    if (lx < 0 || ly < 0 || lx >= layer->record.width || ly >= layer->record.height) return -1;
+    return layer->picture.mask[(size_t)ly * layer->picture.maskRowBytes + lx];
+  };
+  const auto maskLevel = [this](int32_t x, int32_t y) -> int32_t {
+    const vdatadef* p = document->Picture();
+    const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+    return (p->flags & kPictMask8) ? row[x] : GetBit(row, x);
+  };
+  // A layer at (4, 4), 12 x 8, opaque, with a transparent block at its columns 0-5.
+  const auto holedLayer = [&] {
+    Open(W, H, white);
+    VDefLayer* layer = AddColourLayer(document->Picture(), 4, 4, 12, 8, 0xFF0000);
+    ASSERT_NE(nullptr, layer);
+    for (int32_t y = 0; y < 8; ++y) std::memset(layer->picture.mask + (size_t)y * layer->picture.maskRowBytes, 0, 6);
+    PumpMessages();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    POINT click;
+    std::function<int32_t(int32_t, int32_t)> read;
+    std::vector<std::pair<POINT, int32_t>> expected;  // values read after the fill
+    uint8_t opacity = 0x80;                             // the bucket's: full
+  };
+  const Case cases[] = {
+      {"the mask plane, edited",
+       [&] {
+         Open(W, H, Gradient);
+         ASSERT_NE(nullptr, document->Masks()->NewFromFile(nullptr));
+         vdatadef* p = document->Picture();
+         ASSERT_TRUE(p->flags & kPictMask8);
+         // Level 0 left of column 10, 200 from there on.
+         for (int32_t y = 0; y < H; ++y) std::memset(p->mask + (size_t)y * p->maskRowBytes + 10, 200, W - 10);
+         Menu(CM_RTX_MASK_DIRECT_EDIT);
+         ASSERT_TRUE(document->Picture()->flags & kPictMaskEdit);
+       },
+       {3, 3},
+       maskLevel,
+       {{{0, 0}, kLevel}, {{9, 19}, kLevel}, {{10, 0}, 200}, {{29, 19}, 200}}},
+      {"the layer's transparency, edited: a click outside the layer fills nothing",
+       [&] {
+         holedLayer();
+         Menu(CM_RTX_LAYER_ALPHA_EDIT);
+         ASSERT_TRUE(document->Picture()->flags & kPictAlphaEdit);
+       },
+       {20, 15},
+       layerAlpha,
+       {{{4, 4}, 0}, {{15, 11}, 255}}},
+      {"the layer's transparency, edited",
+       [&] {
+         holedLayer();
+         Menu(CM_RTX_LAYER_ALPHA_EDIT);
+       },
+       {5, 5},
+       layerAlpha,
+       {{{4, 4}, kLevel}, {{9, 11}, kLevel}, {{10, 4}, 255}, {{15, 11}, 255}, {{3, 3}, -1}}},
+      {"a layer's transparent area, protected: refused",
+       [&] {
+         holedLayer();
+         Menu(CM_RTX_LAYER_PROTECT);
+         ASSERT_TRUE(document->Picture()->flags & kPictProtectTransparent);
+       },
+       {5, 5},
+       layerAlpha,
+       {{{4, 4}, 0}, {{9, 11}, 0}, {{10, 4}, 255}}},
+      {"a layer's transparent area: made opaque, then painted",
+       holedLayer,
+       {5, 5},
+       layerAlpha,
+       {{{4, 4}, 255}, {{9, 11}, 255}, {{10, 4}, 255}},
+       50},
+  };
+  PlaneBasicLevel.Set(kLevel);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillToolOpacity.Set(c.opacity);
+    c.setUp();
+    if (HasFatalFailure()) return;
+    PumpMessages();
+    const uint32_t paint = 0x0000FF;
+    std::memcpy(document->Picture()->drawColours + 8, &paint, 4);
+    auto values = [&] {
+      std::vector<int32_t> v;
+      for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) v.push_back(c.read(x, y));
+      return v;
+    };
+    const std::vector<int32_t> before = values();
+    const std::vector<unsigned char> pixels(document->Picture()->pixels,
+                                            document->Picture()->pixels + document->Picture()->pixelBytes);
+    const uint32_t steps = UndoStepsMade();
+    Choose(kPaintBucketTool);
+    Press(WM_LBUTTONDOWN, WM_LBUTTONUP, c.click.x, c.click.y);
+    for (const auto& e : c.expected) EXPECT_EQ(e.second, c.read(e.first.x, e.first.y)) << e.first.x << "," << e.first.y;
+    const std::vector<int32_t> after = values();
+    if (after == before) {
+      EXPECT_EQ(steps, UndoStepsMade()) << "nothing filled, no undo step";
+    } else {
+      EXPECT_EQ(steps + 1, UndoStepsMade());
+      Menu(CM_RTX_UNDO);
+      EXPECT_EQ(before, values()) << "one undo step";
+      Menu(CM_RTX_REDO);
+      EXPECT_EQ(after, values());
+    }
+    if (document->Picture()->flags & (kPictMaskEdit | kPictAlphaEdit)) {
+      const vdatadef* p = document->Picture();
+      EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), p->pixels)) << "the pixels kept";
+    }
+    DestroyCurrentTool();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+    PumpMessages();
+  }
+}
+
 // The layer palette's "拡大/回転/変形(&R)" (37): the current layer floats whole with the
 // handles to scale it; a handle's drag scales it, Enter puts it down trimmed to what is not
 // wholly transparent, as one undo step, and the tool used before comes back. The
@@ -3770,7 +3949,7 @@ TEST_F(LayeredPicture, TheStampPressesTheSelectionAlongADrag) {
   const int32_t sw = selected.right - selected.left + 1, sh = selected.bottom - selected.top + 1;
   StampInterval.Set((int32_t)(0x80000000u | 20));
   Choose(kStampTool);
-  auto* stamp = dynamic_cast<StampTool*>(CurrentTool());
+  auto* stamp = dynamic_cast<PictStamp*>(CurrentTool());
   ASSERT_NE(nullptr, stamp);
   EXPECT_TRUE(SelectionExists()) << "the selection stays";
   EXPECT_EQ((uint32_t)sw, stamp->Stamp().width);
@@ -3794,7 +3973,7 @@ TEST_F(LayeredPicture, TheStampPressesTheSelectionAlongADrag) {
   Choose(kLineTool);
   EXPECT_FALSE(SelectionExists()) << "another tool puts the selection down";
   Choose(kStampTool);
-  stamp = dynamic_cast<StampTool*>(CurrentTool());
+  stamp = dynamic_cast<PictStamp*>(CurrentTool());
   ASSERT_NE(nullptr, stamp);
   EXPECT_EQ(16u, stamp->Stamp().width) << "no selection and no stamp part: a blank square";
   EXPECT_EQ(16u, stamp->Stamp().height);
@@ -3841,7 +4020,7 @@ TEST_F(LayeredPicture, TheStampRollerPressesItsPartsInTurn) {
   WriteIniString("StampRoller", "Parm000", "200,-2147483548,-2147483598");
   StampRollerInterval.Set(150);
   Choose(kStampRollerTool);
-  auto* roller = dynamic_cast<StampRollerTool*>(CurrentTool());
+  auto* roller = dynamic_cast<PictStampRoller*>(CurrentTool());
   ASSERT_NE(nullptr, roller);
   ASSERT_EQ(2, roller->Count()) << "the renamed part is left out";
   EXPECT_EQ(nullptr, roller->GetStamp(2));
@@ -3889,7 +4068,7 @@ TEST_F(LayeredPicture, TheStampPanelsGridChoosesTheStamp) {
   StampSelected.Set(255);
   RegisterToolOptionPanels();
   Choose(kStampTool);
-  auto* stamp = dynamic_cast<StampTool*>(CurrentTool());
+  auto* stamp = dynamic_cast<PictStamp*>(CurrentTool());
   ASSERT_NE(nullptr, stamp);
   ASSERT_NE(nullptr, stamp->Stamp().pixels);
   EXPECT_EQ(0xFF, stamp->Stamp().pixels[2]) << "the chosen part: red";
@@ -3959,7 +4138,7 @@ TEST_F(LayeredPicture, TheRollerPanelListsTheSetsAndSwitchesBetweenThem) {
   std::memset(ProgramSettings + kRollerSetNameOffset, 0, 25);
   RegisterToolOptionPanels();
   Choose(kStampRollerTool);
-  auto* roller = dynamic_cast<StampRollerTool*>(CurrentTool());
+  auto* roller = dynamic_cast<PictStampRoller*>(CurrentTool());
   ASSERT_NE(nullptr, roller);
   ASSERT_EQ(2, roller->Count());
   ToolEvents.toolId = kStampRollerTool;
@@ -3993,7 +4172,7 @@ TEST_F(LayeredPicture, TheRollerPanelListsTheSetsAndSwitchesBetweenThem) {
 TEST_F(LayeredPicture, TheStampRollerWithoutASetPressesNothing) {
   Open(20, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
   Choose(kStampRollerTool);
-  auto* roller = dynamic_cast<StampRollerTool*>(CurrentTool());
+  auto* roller = dynamic_cast<PictStampRoller*>(CurrentTool());
   ASSERT_NE(nullptr, roller);
   EXPECT_EQ(0, roller->Count());
   Drag({{10, 10}, {12, 10}});

@@ -209,7 +209,7 @@ bool PointNearSegment(ShapePoint p, ShapePoint q, int32_t x, int32_t y, int32_t 
   return cross / std::max<int64_t>(length, 1) < t;
 }
 
-PointEditor::PointEditor(Kind kind, int32_t toolId, bool clamp) : kind_(kind), toolId_(toolId), clamp_(clamp) {
+PolylineEd::PolylineEd(Kind kind, int32_t toolId, bool clamp) : kind_(kind), toolId_(toolId), clamp_(clamp) {
   const std::vector<ShapePoint> stored = LastShapePoints();
   if (LastShapeToolId() != toolId || stored.empty()) return;
   switch (kind_) {
@@ -246,13 +246,13 @@ PointEditor::PointEditor(Kind kind, int32_t toolId, bool clamp) : kind_(kind), t
   ShowInfo(true);
 }
 
-EdRect PointEditor::Bounds() const {
+EdRect PolylineEd::Bounds() const {
   EdRect b = {0, -1, 0, -1};
   if (!points_.empty()) BoundsOfPoints((int32_t)points_.size(), points_.data(), &b);
   return b;
 }
 
-void PointEditor::ComputeCentre() {
+void PolylineEd::ComputeCentre() {
   if (kind_ == kEllipseEdit) {
     centreX_ = ellipse_.centreX;
     centreY_ = ellipse_.centreY;
@@ -263,7 +263,7 @@ void PointEditor::ComputeCentre() {
   centreY_ = (b.top + b.bottom) / 2;
 }
 
-bool PointEditor::FitIntoPicture() {
+bool PolylineEd::FitIntoPicture() {
   const vdatadef* p = gCurrentPicture;
   if (!p || points_.empty()) return false;
   const EdRect b = Bounds();
@@ -278,12 +278,12 @@ bool PointEditor::FitIntoPicture() {
   return true;
 }
 
-void PointEditor::SetBoxCorners(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void PolylineEd::SetBoxCorners(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   boxX0_ = x0, boxY0_ = y0, boxX1_ = x1, boxY1_ = y1;
   Rebuild();
 }
 
-void PointEditor::Rebuild() {
+void PolylineEd::Rebuild() {
   if (kind_ == kEllipseEdit) {
     EllipseBoxCorners(ellipse_, points_.data());
   } else if (kind_ == kBoxEdit) {
@@ -294,7 +294,7 @@ void PointEditor::Rebuild() {
   }
 }
 
-PointEditor::PointEditor(const std::vector<ShapePoint>& polygon) : kind_(kPolygonEdit), toolId_(kPolygonFigureTool), clamp_(false) {
+PolylineEd::PolylineEd(const std::vector<ShapePoint>& polygon) : kind_(kPolygonEdit), toolId_(kPolygonFigureTool), clamp_(false) {
   points_ = polygon;
   if (points_.size() >= 2 && (points_.back().x != points_.front().x || points_.back().y != points_.front().y))
     points_.push_back(points_.front());
@@ -308,7 +308,7 @@ PointEditor::PointEditor(const std::vector<ShapePoint>& polygon) : kind_(kPolygo
   ShowInfo(true);
 }
 
-void PointEditor::ShowInfo(bool newMode) {
+void PolylineEd::ShowInfo(bool newMode) {
   const uint32_t size = clamp_ ? kInfoSize : 0;
   if (newMode) {
     // A drag: the drag's kind (1 a point, 2 the whole figure, 3 a turn) with the pointer, or
@@ -335,17 +335,17 @@ void PointEditor::ShowInfo(bool newMode) {
   InvalidateInfoValues();
 }
 
-int32_t PointEditor::HandleCount() const {
+int32_t PolylineEd::HandleCount() const {
   return (int32_t)points_.size() - (kind_ == kBoxEdit || kind_ == kEllipseEdit || kind_ == kPolygonEdit ? 1 : 0);
 }
 
-int32_t PointEditor::SegmentUnderPointer() const {
+int32_t PolylineEd::SegmentUnderPointer() const {
   for (int32_t i = 0; i < segments_; ++i)
     if (PointNearSegment(points_[i], points_[i + 1], ToolEvents.rawPictX, ToolEvents.rawPictY, gViewScale)) return i;
   return -1;
 }
 
-bool PointEditor::DeletePointUnderPointer() {
+bool PolylineEd::DeletePointUnderPointer() {
   if (kind_ != kPolygonEdit || points_.size() < 5) return false;
   const int32_t hit = HitTestPoint(HandleCount(), points_.data(), 0);
   if (hit < 0) return false;
@@ -370,7 +370,7 @@ bool PointEditor::DeletePointUnderPointer() {
   return true;
 }
 
-bool PointEditor::InsertPointUnderPointer() {
+bool PolylineEd::InsertPointUnderPointer() {
   if (kind_ != kPolygonEdit) return false;
   const int32_t handle = HitTestPoint(HandleCount(), points_.data(), 0);
   if (handle >= 0) {
@@ -398,7 +398,7 @@ bool PointEditor::InsertPointUnderPointer() {
   return true;
 }
 
-void PointEditor::Store() {
+void PolylineEd::Store() {
   switch (kind_) {
     case kPolygonEdit:
       // The record follows the editor, closing copy included.
@@ -418,19 +418,19 @@ void PointEditor::Store() {
   }
 }
 
-void PointEditor::SetAnchors(const std::vector<int32_t>& anchors) {
+void PolylineEd::SetAnchors(const std::vector<int32_t>& anchors) {
   automatic_ = kind_ == kPolygonEdit;
   anchors_ = anchors;
 }
 
-int32_t PointEditor::AnchorUnderPointer() const {
+int32_t PolylineEd::AnchorUnderPointer() const {
   const int32_t count = HandleCount();
   for (int32_t i = HitTestPoint(count, points_.data(), 0); i >= 0; i = HitTestPoint(count, points_.data(), i + 1))
     if (std::binary_search(anchors_.begin(), anchors_.end(), i)) return i;
   return -1;
 }
 
-void PointEditor::ReplacePolygon(const std::vector<ShapePoint>& closed, const std::vector<int32_t>& anchors) {
+void PolylineEd::ReplacePolygon(const std::vector<ShapePoint>& closed, const std::vector<int32_t>& anchors) {
   if (closed.size() < 4) return;
   Hide();
   points_ = closed;
@@ -444,7 +444,7 @@ void PointEditor::ReplacePolygon(const std::vector<ShapePoint>& closed, const st
   Show();
 }
 
-int32_t PointEditor::OnPress(uint32_t modifiers, bool space) {
+int32_t PolylineEd::OnPress(uint32_t modifiers, bool space) {
   if (!Loaded() || mode_ != kNone) return 0;
   if (automatic_) {
     if (HitTestPoint(HandleCount(), points_.data(), 0) < 0 && SegmentUnderPointer() < 0) {
@@ -495,7 +495,7 @@ int32_t PointEditor::OnPress(uint32_t modifiers, bool space) {
   return 0;
 }
 
-void PointEditor::OnMouseMove() {
+void PolylineEd::OnMouseMove() {
   if (mode_ == kNone) {
     // The pointer shows what a press would do.
     const int32_t handles = HandleCount();
@@ -533,7 +533,7 @@ void PointEditor::OnMouseMove() {
   if (hidden) ShowTrackCursor();
 }
 
-void PointEditor::OnRelease() {
+void PolylineEd::OnRelease() {
   if (mode_ == kNone) return;
   if (mode_ == kMoveAll) SetToolCursor(kPointEditorCursor);
   mode_ = kNone;
@@ -544,7 +544,7 @@ void PointEditor::OnRelease() {
   ShowInfo(true);
 }
 
-bool PointEditor::OnRightButton() {
+bool PolylineEd::OnRightButton() {
   if (mode_ == kNone) {
     Hide();
     return true;
@@ -563,7 +563,7 @@ bool PointEditor::OnRightButton() {
   return false;
 }
 
-void PointEditor::DragPoint(int32_t dx, int32_t dy) {
+void PolylineEd::DragPoint(int32_t dx, int32_t dy) {
   if (current_ < 0) return;
   const vdatadef* p = gCurrentPicture;
   if (clamp_ && p) {
@@ -632,7 +632,7 @@ void PointEditor::DragPoint(int32_t dx, int32_t dy) {
   if (current_ < (int32_t)points_.size()) gLastClickPoint = points_[current_];
 }
 
-void PointEditor::MoveAll(int32_t dx, int32_t dy) {
+void PolylineEd::MoveAll(int32_t dx, int32_t dy) {
   const vdatadef* p = gCurrentPicture;
   if (clamp_ && p) {
     EdRect b = Bounds();
@@ -646,7 +646,7 @@ void PointEditor::MoveAll(int32_t dx, int32_t dy) {
   boxX0_ -= dx, boxX1_ -= dx, boxY0_ -= dy, boxY1_ -= dy;
 }
 
-void PointEditor::Rotate(int32_t x, int32_t y) {
+void PolylineEd::Rotate(int32_t x, int32_t y) {
   const int32_t angle =
       NormalizeAngle100(LineAngle100(centreX_, centreY_, x, y) - LineAngle100(centreX_, centreY_, press_.x, press_.y));
   if (kind_ == kEllipseEdit) {
@@ -708,7 +708,7 @@ std::vector<ShapePoint> BezierCurvePoints(const std::vector<ShapePoint>& c) {
   return out;
 }
 
-void PointEditor::Draw() {
+void PolylineEd::Draw() {
   if (!gViewDC || points_.empty()) return;
   switch (kind_) {
     case kBoxEdit: {
@@ -745,7 +745,7 @@ void PointEditor::Draw() {
   drawnBounds_ = Bounds();
 }
 
-std::vector<ShapePoint> PointEditor::ShownPolygon() const {
+std::vector<ShapePoint> PolylineEd::ShownPolygon() const {
   if (!automatic_ || mode_ != kPoint || previousAnchor_ < 0 || current_ < 0) return points_;
   std::vector<ShapePoint> shown;
   const int32_t last = (int32_t)points_.size() - 1;
@@ -761,13 +761,13 @@ std::vector<ShapePoint> PointEditor::ShownPolygon() const {
   return shown;
 }
 
-void PointEditor::Show() {
+void PolylineEd::Show() {
   if (shown_ || !Loaded()) return;
   shown_ = true;
   Draw();
 }
 
-void PointEditor::Hide() {
+void PolylineEd::Hide() {
   if (!shown_) return;
   shown_ = false;
   // The picture is drawn again under the figure and its handles.
@@ -776,6 +776,6 @@ void PointEditor::Hide() {
   RepaintPictArea(b.left - margin, b.top - margin, b.right + margin, b.bottom + margin);
 }
 
-void PointEditor::Redraw() {
+void PolylineEd::Redraw() {
   if (shown_) Draw();
 }

@@ -75,7 +75,7 @@ bool PointNearSegment(ShapePoint p, ShapePoint q, int32_t x, int32_t y, int32_t 
 // The point editors' pointer while no drag runs and nothing is under it.
 constexpr int32_t kPointEditorCursor = 60;
 
-class PointEditor {
+class PolylineEd {
  public:
   // kPolygonEdit: a closed polygon (the editor keeps a closing copy of point 0, which moves
   // with it), kept as the last figure of the lines tool after every change; a press on a side
@@ -83,9 +83,9 @@ class PointEditor {
   enum Kind { kLinesEdit, kBoxEdit, kEllipseEdit, kBezierEdit, kPolygonEdit };
   // Loads the stored figure of the tool. A figure lying wholly outside the picture is moved
   // to the top-left of the part the view shows.
-  PointEditor(Kind kind, int32_t toolId, bool clamp = false);
+  PolylineEd(Kind kind, int32_t toolId, bool clamp = false);
   // A polygon of at least three points to edit (kPolygonEdit).
-  explicit PointEditor(const std::vector<ShapePoint>& polygon);
+  explicit PolylineEd(const std::vector<ShapePoint>& polygon);
   bool Loaded() const { return !points_.empty(); }
 
   // A left press: -1 when nothing of the figure was hit (the edit is accepted), else 0.

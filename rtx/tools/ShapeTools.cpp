@@ -14,6 +14,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Angles.h"
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/AutoStore.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
@@ -103,12 +104,12 @@ void GrowRegion(unsigned char* region, int32_t stride, int32_t w, int32_t h, int
 
 int16_t ToShort(int32_t v) { return (int16_t)std::clamp(v, -32768, 32767); }
 
-PointEditor::Kind EditorKind(int32_t toolId) {
+PolylineEd::Kind EditorKind(int32_t toolId) {
   switch (toolId) {
-    case kRectangleTool: return PointEditor::kBoxEdit;
-    case kEllipseTool: return PointEditor::kEllipseEdit;
-    case kBezierTool: return PointEditor::kBezierEdit;
-    default: return PointEditor::kLinesEdit;
+    case kRectangleTool: return PolylineEd::kBoxEdit;
+    case kEllipseTool: return PolylineEd::kEllipseEdit;
+    case kBezierTool: return PolylineEd::kBezierEdit;
+    default: return PolylineEd::kLinesEdit;
   }
 }
 
@@ -184,7 +185,7 @@ void ShowToolPointer(int32_t code) {
 
 void RequestFigureRepeat() { gRepeatFigure = true; }
 
-FigureTool::FigureTool(int32_t id, bool repeat, int32_t shape) : shape_(shape ? shape : id) {
+Vector::Vector(int32_t id, bool repeat, int32_t shape) : shape_(shape ? shape : id) {
   toolId = id;
   if (shape_ == kBezierTool) maxPoints_ = 4;
   else if (id == kLineTool) maxPoints_ = (LineKind.Get() >= 1 && LineKind.Get() <= 3) ? 1000 : 2;
@@ -196,7 +197,7 @@ FigureTool::FigureTool(int32_t id, bool repeat, int32_t shape) : shape_(shape ? 
 }
 
 
-int32_t FigureTool::InputCursor() const {
+int32_t Vector::InputCursor() const {
   if (toolId == kStraightenToolId) return kFillCursor;
   if (toolId == kTrimmingToolId) return kFrameCursor;
   if (shape_ == kRectangleTool) return ShapeMode.Get() == 2 ? kFillCursor : kOutlineCursor;
@@ -207,7 +208,7 @@ int32_t FigureTool::InputCursor() const {
 
 // While the input runs: Ctrl scrolls and Shift keeps lines level or upright, Shift makes a
 // rectangle square and an ellipse round, and Ctrl turns a half or quarter ellipse over.
-void FigureTool::PushInputHints() {
+void Vector::PushInputHints() {
   if (inputHints_) return;
   if (shape_ == kRectangleTool) hints_.Push(2, nullptr, kSquareKeyHint);
   else if (shape_ == kEllipseTool) hints_.Push(EllipsePortion.Get() != 0 ? 3 : 2, kOppositeKeyHint, kCircleKeyHint);
@@ -215,7 +216,7 @@ void FigureTool::PushInputHints() {
   inputHints_ = true;
 }
 
-void FigureTool::StartInfo() {
+void Vector::StartInfo() {
   if (shape_ == kRectangleTool || shape_ == kEllipseTool) {
     ResetInfoWindow(kInfoPointer | kInfoOffset);
     return;
@@ -225,7 +226,7 @@ void FigureTool::StartInfo() {
   InvalidateInfoValues();
 }
 
-void FigureTool::ShowInfo() {
+void Vector::ShowInfo() {
   InfoMeasurements& m = CurrentInfoMeasurements();
   if (shape_ == kEllipseTool) {
     const EllipseOutline e =
@@ -251,13 +252,13 @@ void FigureTool::ShowInfo() {
   m.size = maxPoints_ - (int32_t)path_.size();
 }
 
-void FigureTool::PopInputHints() {
+void Vector::PopInputHints() {
   if (!inputHints_) return;
   hints_.Pop();
   inputHints_ = false;
 }
 
-std::vector<ShapePoint> FigureTool::BandPoints() const {
+std::vector<ShapePoint> Vector::BandPoints() const {
   std::vector<ShapePoint> band;
   if (shape_ == kRectangleTool) {
     int32_t c[4];
@@ -277,7 +278,7 @@ std::vector<ShapePoint> FigureTool::BandPoints() const {
   return band;
 }
 
-void FigureTool::DrawBand() {
+void Vector::DrawBand() {
   if (!gViewDC) return;
   const std::vector<ShapePoint> band = BandPoints();
   std::vector<POINT> v;
@@ -288,13 +289,13 @@ void FigureTool::DrawBand() {
   ::SetROP2(gViewDC, oldRop);
 }
 
-void FigureTool::HideBand() {
+void Vector::HideBand() {
   if (!bandShown_) return;
   DrawBand();
   bandShown_ = false;
 }
 
-void FigureTool::EndInput() {
+void Vector::EndInput() {
   HideBand();
   PopInputHints();
   if (stage_ > 0) ShowToolPointer(InputCursor());
@@ -304,8 +305,8 @@ void FigureTool::EndInput() {
   flags &= ~kToolInputActive;
 }
 
-void FigureTool::OpenEditor() {
-  editor_ = std::make_unique<PointEditor>(EditorKind(shape_), toolId, clampEditor_);
+void Vector::OpenEditor() {
+  editor_ = std::make_unique<PolylineEd>(EditorKind(shape_), toolId, clampEditor_);
   if (!editor_->Loaded()) {
     editor_.reset();
     return;
@@ -313,14 +314,14 @@ void FigureTool::OpenEditor() {
   flags |= kToolInputActive | kToolPendingInput;
   // Ctrl turns the figure, Shift keeps a drag level or upright, Space moves it all; a
   // rectangle does not turn.
-  if (EditorKind(shape_) == PointEditor::kBoxEdit) hints_.Push(2, nullptr, kAxisKeyHint);
+  if (EditorKind(shape_) == PolylineEd::kBoxEdit) hints_.Push(2, nullptr, kAxisKeyHint);
   else hints_.Push(7, kTurnKeyHint, kAxisKeyHint, kSpaceMovesKeyHint);
   editorHints_ = true;
   ShowToolPointer(kPointEditorCursor);
   editor_->Show();
 }
 
-void FigureTool::DropEditor() {
+void Vector::DropEditor() {
   if (editor_) editor_->Hide();
   editor_.reset();
   if (editorHints_) {
@@ -331,14 +332,14 @@ void FigureTool::DropEditor() {
   flags &= ~(kToolInputActive | kToolPendingInput);
 }
 
-void FigureTool::Accept() {
+void Vector::Accept() {
   if (!editor_) return;
   DropEditor();
   Commit();
 }
 
 // The input's figure becomes the last figure; it is drawn at once or opened for editing.
-void FigureTool::FinishInput() {
+void Vector::FinishInput() {
   const std::vector<ShapePoint> band = BandPoints();
   uint32_t modifiers = modifiers_;
   EndInput();
@@ -377,12 +378,12 @@ void FigureTool::FinishInput() {
   FinishFigure();
 }
 
-void FigureTool::FinishFigure() {
+void Vector::FinishFigure() {
   if (NoEditAfterDrawing.Get() && !editRequest_) Commit();
   else OpenEditor();
 }
 
-void FigureTool::SetStagedAngle(int32_t x, int32_t y) {
+void Vector::SetStagedAngle(int32_t x, int32_t y) {
   const int32_t a = PointAngle16(LongPoint{staged_.centreX, staged_.centreY}, LongPoint{x, y});
   int32_t start = staged_.start, end = staged_.end;
   if (stage_ == 1) {
@@ -403,7 +404,7 @@ void FigureTool::SetStagedAngle(int32_t x, int32_t y) {
   staged_.end = (int16_t)end;
 }
 
-int32_t FigureTool::OnButton() {
+int32_t Vector::OnButton() {
   const int32_t code = ToolEvents.eventCode;
   const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
   if (editor_) {
@@ -576,7 +577,7 @@ int32_t FigureTool::OnButton() {
   return 0;
 }
 
-void FigureTool::OnMouseMove() {
+void Vector::OnMouseMove() {
   if (editor_) {
     editor_->OnMouseMove();
     return;
@@ -615,7 +616,7 @@ void FigureTool::OnMouseMove() {
   ShowInfo();
 }
 
-void FigureTool::OnModifierKeys(uint32_t bits) {
+void Vector::OnModifierKeys(uint32_t bits) {
   const bool lines = shape_ != kRectangleTool && shape_ != kEllipseTool;
   if ((bits & kToolModCtrl) && !scrolling_ && active_ && lines && !editor_) {
     HideTrackCursor();
@@ -629,7 +630,7 @@ void FigureTool::OnModifierKeys(uint32_t bits) {
   }
 }
 
-int32_t FigureTool::OnKey() {
+int32_t Vector::OnKey() {
   const bool keyEvent = (ToolEvents.modifiers & kToolKeyEvent) != 0;
   if (!keyEvent && ToolEvents.key == '.') {
     Cancel();
@@ -642,24 +643,24 @@ int32_t FigureTool::OnKey() {
   return EdBase::OnKey();
 }
 
-int32_t FigureTool::QueryToolChange(int32_t) {
+int32_t Vector::QueryToolChange(int32_t) {
   // Another tool, or this one again, draws the figure being edited.
   if (editor_) Accept();
   else EndInput();
   return -1;
 }
 
-void FigureTool::DrawFeedback(const EdRect*) {
+void Vector::DrawFeedback(const EdRect*) {
   if (editor_) editor_->Redraw();
   else if (bandShown_) DrawBand();
 }
 
-void FigureTool::HideFeedback() {
+void Vector::HideFeedback() {
   if (editor_) editor_->Hide();
   else HideBand();
 }
 
-void FigureTool::ShowFeedback() {
+void Vector::ShowFeedback() {
   if (editor_) {
     editor_->Show();
   } else if (active_ && !bandShown_) {
@@ -668,12 +669,12 @@ void FigureTool::ShowFeedback() {
   }
 }
 
-void FigureTool::Cancel() {
+void Vector::Cancel() {
   DropEditor();
   EndInput();
 }
 
-void FigureTool::CancelAll() {
+void Vector::CancelAll() {
   if (editor_) {
     Accept();
     return;
@@ -691,7 +692,7 @@ void FigureTool::CancelAll() {
   Cancel();
 }
 
-void FigureTool::Commit() {
+void Vector::Commit() {
   if (!gCurrentPicture || LastShapeToolId() != toolId) return;
   const bool hidden = HideTrackCursor();
   SetShapeCommandId(toolId);
@@ -740,9 +741,9 @@ void FigureTool::Commit() {
   if (hidden) ShowTrackCursor();
 }
 
-PaintBucket::PaintBucket() {
+Paint::Paint() {
   toolId = kPaintBucketTool;
-  penFlags_ = kPenDrawCtrlScrolls;
+  penFlags_ = kPenDrawCtrlScrolls | kPenDrawPaintsLayer;
   ownCursor_ = 10;
   hints_.Push(1, kScrollKeyHint);
   contextMenuIndex = kPaintBucketMenu;
@@ -750,12 +751,12 @@ PaintBucket::PaintBucket() {
   LeaveKeepUnderWriteMode();
 }
 
-PaintBucket::~PaintBucket() {
+Paint::~Paint() {
   FreePictureBits(&tile_);
   if (TheToolHost.setPasteMenuForTile) TheToolHost.setPasteMenuForTile(false);
 }
 
-void PaintBucket::UseTile(const Colorpctldef& image) {
+void Paint::UseTile(const Colorpctldef& image) {
   FreePictureBits(&tile_);
   tile_ = image;
   // The engine reads a one-bit mask on pictures it does not blend: an 8-bit one goes.
@@ -769,7 +770,7 @@ void PaintBucket::UseTile(const Colorpctldef& image) {
   UseFloatAsPattern();
 }
 
-bool PaintBucket::CallPartAsTile() {
+bool Paint::CallPartAsTile() {
   if (!gCurrentPicture || !gCurrentPicture->pixels) return false;
   // The chooser hands the part over in the picture's depth and palette.
   Colorpctldef part = {};
@@ -781,47 +782,98 @@ bool PaintBucket::CallPartAsTile() {
   return true;
 }
 
-void PaintBucket::UseFloatAsPattern() {
+void Paint::UseFloatAsPattern() {
   if (tile_.pixels && TheToolHost.refreshPaintColorTool) TheToolHost.refreshPaintColorTool();
 }
 
 // A new pen or colour is meant to be painted with: the tile goes and the fills take the
 // paint colour again.
-void PaintBucket::OnPenSettingsChanged() { FreePictureBits(&tile_); }
+void Paint::OnPenSettingsChanged() { FreePictureBits(&tile_); }
 
-bool PaintBucket::BeginStroke() {
+namespace {
+
+// The record the bucket fills while a mask or transparency plane is edited: the plane as a
+// picture of its own (one byte a pixel as grey levels, or one bit), with no mask of its own,
+// whose paint index bytes are the levels the plane tools draw with. Null when no plane is
+// edited.
+bool EditedPlaneAsPicture(const vdatadef& p, vdatadef* out) {
+  const bool maskEdit = (p.flags & kPictMaskEdit) && p.mask;
+  const bool alphaEdit = !maskEdit && (p.flags & kPictAlphaEdit) && p.alpha;
+  if (!maskEdit && !alphaEdit) return false;
+  *out = p;
+  const bool bytes = alphaEdit || (p.flags & kPictMask8);
+  out->bits = bytes ? 8 : 1;
+  out->pixels = maskEdit ? p.mask : p.alpha;
+  out->rowBytes = maskEdit ? p.maskRowBytes : p.alphaRowBytes;
+  out->pixelBytes = out->rowBytes * (uint32_t)p.height;
+  out->mask = out->alpha = out->composite = nullptr;
+  out->maskRowBytes = out->maskBytes = out->alphaRowBytes = 0;
+  out->layerPixels = out->layerAlpha = nullptr;
+  out->flags = kPictBorrowedPlanes | (bytes ? kPictGrey : 0);
+  const uint8_t basic = PlaneBasicLevel.Get(), ground = PlaneGroundLevel.Get();
+  DrawingColours& colours = ColoursOf(*out);
+  colours.fillBasicIndex = bytes ? basic : (basic ? 1 : 0);
+  colours.fillGroundIndex = bytes ? ground : (ground ? 1 : 0);
+  return true;
+}
+
+}  // namespace
+
+bool Paint::BeginStroke() {
   if (PenDrawOp::BeginStroke()) return true;
   vdatadef* p = gCurrentPicture;
   if (!(ToolEvents.eventCode & 1) || !p || !p->pixels) return false;
   if ((p->flags & kPictAlphaEdit) && (p->flags & kPictProtectTransparent)) return false;
-  // The pixel actually clicked, not the grid-snapped one.
-  const int32_t x = ToolEvents.rawPictX, y = ToolEvents.rawPictY;
+  // The pixel actually clicked, not the grid-snapped one, on the planes filled: on a layer
+  // (its transparency too) the layer's own, so the fill keeps within the layer.
+  int32_t dx = 0, dy = 0;
+  PlaneToDocumentOffset(&dx, &dy);
+  const int32_t x = ToolEvents.rawPictX - dx, y = ToolEvents.rawPictY - dy;
   if (x < 0 || y < 0 || x >= p->width || y >= p->height) return false;
-  SetRegionLimits(0, 0, p->width - 1, p->height - 1);
-  unsigned char* region = BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange);
-  const int32_t stride = RegionRowBytes();
-  SetRegionLimits(0, 0, -1, -1);
-  if (!region) return false;
-  EdRect bounds = RegionBounds;
-  // "すき間ﾁｪｯｸ": necks of the region narrower than the chosen width (its entries 3 to 9
-  // are the widths 2 r + 1 of radius r, the setting's index) are closed before the fill.
-  const int32_t gap = FillGapCheck.Get() <= 4 ? FillGapCheck.Get() : 0;
-  if (gap > 0 && !CloseRegionGaps(region, stride, p->width, p->height, x, y, gap, &bounds)) {
-    FreeBlock(region);
-    return false;
-  }
-  if (EdgeSmoothing.Get() & 0x08) GrowRegion(region, stride, p->width, p->height, EdgeSmoothing.Get() & 0x07, &bounds);
-  // The region trimmed to its bounds: a gradation runs over the area filled.
-  std::vector<unsigned char> trimmed;
-  const Colorpctldef mask = TrimRegion(region, stride, bounds, &trimmed);
-  HideTrackCursor();
-  BeginUndoStep(toolId);
-  SaveAreaForUndo(p->alpha ? 1 : 0, &bounds);
-  bool filled = false;
+  const bool planeEditing = (p->flags & (kPictMaskEdit | kPictAlphaEdit)) != 0;
+  vdatadef plane;
+  const bool onPlane = EditedPlaneAsPicture(*p, &plane);
+  if (planeEditing && !onPlane) return false;
+  // A press on a transparent pixel of a layer fills the transparent area: refused while
+  // that area is protected, else the area becomes opaque before it is painted.
+  const bool opaqueFirst = !planeEditing && !(p->flags & kPictBorrowedPlanes) && p->alpha && !IsAlphaPixelSet(x, y);
+  if (opaqueFirst && (p->flags & kPictProtectTransparent)) return false;
+  EdRect bounds{};
+  bool filled = false, tiled = false;
   {
-    const bool tiled = tile_.pixels != nullptr;
+    // The search and the fill run on the edited plane as on a picture.
+    auto_store<vdatadef*> target(&gCurrentPicture, onPlane ? &plane : p);
+    auto_store<unsigned char*> targetPlane(&gCurrentPlane, gCurrentPicture->pixels);
+    vdatadef* f = gCurrentPicture;
+    SetRegionLimits(0, 0, f->width - 1, f->height - 1);
+    const auto freeBlock = [](unsigned char* b) { FreeBlock(b); };
+    std::unique_ptr<unsigned char, decltype(freeBlock)> region(
+        BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange), freeBlock);
+    const int32_t stride = RegionRowBytes();
+    SetRegionLimits(0, 0, -1, -1);
+    if (!region.get()) return false;
+    bounds = RegionBounds;
+    // "すき間ﾁｪｯｸ": necks of the region narrower than the chosen width (its entries 3 to 9
+    // are the widths 2 r + 1 of radius r, the setting's index) are closed before the fill.
+    const int32_t gap = FillGapCheck.Get() <= 4 ? FillGapCheck.Get() : 0;
+    if (gap > 0 && !CloseRegionGaps(region.get(), stride, f->width, f->height, x, y, gap, &bounds)) return false;
+    if (EdgeSmoothing.Get() & 0x08)
+      GrowRegion(region.get(), stride, f->width, f->height, EdgeSmoothing.Get() & 0x07, &bounds);
+    // The region trimmed to its bounds: a gradation runs over the area filled.
+    std::vector<unsigned char> trimmed;
+    const Colorpctldef mask = TrimRegion(region.get(), stride, bounds, &trimmed);
+    HideTrackCursor();
+    {
+      // The undo step keeps the plane the picture's mode edits.
+      auto_store<vdatadef*> document(&gCurrentPicture, p);
+      BeginUndoStep(toolId);
+      SaveAreaForUndo(p->alpha ? 1 : 0, &bounds);
+      if (opaqueFirst) MarkRegionInAlpha(&mask, &bounds);
+    }
+    // An edited plane takes its levels; the tile is a picture's.
+    tiled = tile_.pixels != nullptr && !onPlane;
     GradationDef gradation;
-    const uint32_t kind = tiled ? kFillTiled : CurrentFillKind(*p, &gradation);
+    const uint32_t kind = tiled ? kFillTiled : CurrentFillKind(*f, &gradation);
     FullCPCTL fill(kind, &mask, bounds, GradationAngle.Get());
     if (tiled) fill.SetSourceImage(tile_);
     else if (kind != kFillColour) SetCurrentGradation(&fill, gradation, GradationAngle.Get());
@@ -833,12 +885,12 @@ bool PaintBucket::BeginStroke() {
       filled = true;
     }
   }
-  FreeBlock(region);
   if (filled) {
-    p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
+    p->flags |= (p->flags & kPictMaskEdit) ? kPictMaskChanged | kPictChangedSinceBackup | kPictRefreshViews
+                                           : kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
     // A plain paint colour (not a gradation) joins the last-used colours.
     const DrawingColours& colours = ColoursOf(*p);
-    if (!tile_.pixels && !(colours.fillGradation & 1) && TheToolHost.addLastUsedColour)
+    if (!tiled && !(colours.fillGradation & 1) && TheToolHost.addLastUsedColour)
       TheToolHost.addLastUsedColour(p->bits == 24 ? colours.fillBasic : colours.fillBasicIndex);
     PushPixelUndoStep();
     RedrawStrokeRect(bounds);
@@ -926,8 +978,8 @@ void ColorPickup::EndStroke() {
 
 EdBase* MakeShapeTool(int32_t id) {
   if (id == kColourPickerTool) return new ColorPickup(ToolReturnId());
-  if (id == kPaintBucketTool) return new PaintBucket();
+  if (id == kPaintBucketTool) return new Paint();
   const bool repeat = gRepeatFigure;
   gRepeatFigure = false;
-  return new FigureTool(id, repeat);
+  return new Vector(id, repeat);
 }

@@ -30,11 +30,11 @@ enum : int32_t { kPaintBucketMenu = 4 };
 // unless figures are drawn at once, a point editor opens on it (Enter, a press away from
 // it or another tool draws it; '.' or a right click throws it away). Drawing is one undo
 // step with the current pen, in the fill and outline the tool's settings give.
-class FigureTool : public EdBase {
+class Vector : public EdBase {
  public:
   // repeat: open the editor on the stored figure of this tool at once (command 73). shape:
   // the figure tool whose input and editor serve (0: the tool's own).
-  FigureTool(int32_t id, bool repeat, int32_t shape = 0);
+  Vector(int32_t id, bool repeat, int32_t shape = 0);
   int32_t OnButton() override;
   int32_t QueryToolChange(int32_t command) override;
   void OnMouseMove() override;
@@ -51,7 +51,7 @@ class FigureTool : public EdBase {
   void Cancel() override;
   // Accepts the figure being edited; ends a polyline's input and draws it.
   void CancelAll() override;
-  PointEditor* Editor() { return editor_.get(); }
+  PolylineEd* Editor() { return editor_.get(); }
 
  protected:
   void OpenEditor();
@@ -62,7 +62,7 @@ class FigureTool : public EdBase {
   // editor keeps it inside the picture.
   bool editRequest_ = false;
   bool clampEditor_ = false;
-  std::unique_ptr<PointEditor> editor_;
+  std::unique_ptr<PolylineEd> editor_;
 
  private:
   void DrawBand();
@@ -112,10 +112,10 @@ class FigureTool : public EdBase {
 // then repeat it from the picture's top-left corner, and the fill palette's sample shows
 // it. Any change of a pen or colour setting puts the tile away: the bucket fills with the
 // paint colour again.
-class PaintBucket : public PenDrawOp {
+class Paint : public PenDrawOp {
  public:
-  PaintBucket();
-  ~PaintBucket() override;
+  Paint();
+  ~Paint() override;
   bool BeginStroke() override;
   void OnPenSettingsChanged() override;
   // Takes over the planes of image (in the picture's depth) as the tile, which the fills

@@ -133,7 +133,7 @@ int32_t RollerDistanceSquared(int32_t intervalSetting, int32_t lastW, int32_t la
   return (int32_t)std::min<int64_t>(s * s, 0x7FFFFFFF);
 }
 
-StampTool::StampTool(const Colorpctldef& source) : source_(source) {
+PictStamp::PictStamp(const Colorpctldef& source) : source_(source) {
   toolId = kStampTool;
   ownCursor_ = kIdleCursor;
   idleShortcutMask = 47;
@@ -147,13 +147,13 @@ StampTool::StampTool(const Colorpctldef& source) : source_(source) {
   Prepare();
 }
 
-StampTool::~StampTool() {
+PictStamp::~PictStamp() {
   FreePictureBits(&stamp_);
   FreePictureBits(&source_);
   if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
-void StampTool::Prepare() {
+void PictStamp::Prepare() {
   if (!source_.pixels) return;
   Colorpctldef made{};
   int32_t w = 0, h = 0;
@@ -202,13 +202,13 @@ void StampTool::Prepare() {
   stamp_ = made;
 }
 
-int32_t StampTool::OnButton() {
+int32_t PictStamp::OnButton() {
   const int32_t answer = PenDrawOp::OnButton();
   flags |= kToolInputActive;
   return answer;
 }
 
-int32_t StampTool::QueryToolChange(int32_t command) {
+int32_t PictStamp::QueryToolChange(int32_t command) {
   ShowFrame(false);
   // The selection the stamp took its image from stays for the selection tools; any other
   // tool puts it down.
@@ -219,7 +219,7 @@ int32_t StampTool::QueryToolChange(int32_t command) {
 
 // The stamp is previewed under the pointer as it would be pressed; hidden, the picture there
 // is shown again.
-void StampTool::ShowFrame(bool on) {
+void PictStamp::ShowFrame(bool on) {
   if (on == frameShown_) return;
   if (rect_.right < rect_.left) {
     frameShown_ = false;
@@ -230,11 +230,11 @@ void StampTool::ShowFrame(bool on) {
   else RepaintPictArea(rect_.left, rect_.top, rect_.right, rect_.bottom);
 }
 
-void StampTool::DrawPreview() {
+void PictStamp::DrawPreview() {
   if (stamp_.pixels && TheToolHost.drawImageToView) TheToolHost.drawImageToView(&stamp_, rect_.left, rect_.top);
 }
 
-void StampTool::OnMouseMove() {
+void PictStamp::OnMouseMove() {
   if (stroking_) {
     PenDrawOp::OnMouseMove();
     return;
@@ -242,7 +242,7 @@ void StampTool::OnMouseMove() {
   StrokeTo();
 }
 
-bool StampTool::BeginStroke() {
+bool PictStamp::BeginStroke() {
   vdatadef* p = gCurrentPicture;
   if (!(ToolEvents.eventCode & 1) || !p || !stamp_.pixels || (p->flags & kPictReadOnly)) return false;
   stroking_ = true;
@@ -262,7 +262,7 @@ bool StampTool::BeginStroke() {
   return true;
 }
 
-void StampTool::StrokeTo() {
+void PictStamp::StrokeTo() {
   const vdatadef* p = gCurrentPicture;
   if (!p || !stamp_.pixels) return;
   const int32_t w = (int32_t)stamp_.width, h = (int32_t)stamp_.height;
@@ -286,7 +286,7 @@ void StampTool::StrokeTo() {
   if (hidden) ShowTrackCursor();
 }
 
-void StampTool::StampAt() {
+void PictStamp::StampAt() {
   vdatadef* p = gCurrentPicture;
   EdRect area = rect_;
   const EdRect whole{0, p->width - 1, 0, p->height - 1};
@@ -302,7 +302,7 @@ void StampTool::StampAt() {
   AfterStamp();
 }
 
-void StampTool::EndStroke() {
+void PictStamp::EndStroke() {
   PenDrawOp::EndStroke();
   if (!stroking_) return;
   stroking_ = false;
@@ -317,7 +317,7 @@ void StampTool::EndStroke() {
   if (pending != kNoTransform) ApplyStampTransform(pending);
 }
 
-void StampTool::ApplyStampTransform(int32_t kind) {
+void PictStamp::ApplyStampTransform(int32_t kind) {
   if (stroking_) {
     pendingTransform_ = kind;
     return;
@@ -334,7 +334,7 @@ void StampTool::ApplyStampTransform(int32_t kind) {
   if (shown) ShowFrame(true);
 }
 
-bool StampTool::UseChosenStampPart() {
+bool PictStamp::UseChosenStampPart() {
   const vdatadef* p = gCurrentPicture;
   if (stroking_ || !p) return false;
   Colorpctldef part{};
@@ -356,25 +356,25 @@ bool StampTool::UseChosenStampPart() {
   return true;
 }
 
-void StampTool::TransformImages(int32_t kind) {
+void PictStamp::TransformImages(int32_t kind) {
   // The source turns with the stamp, so that a later scaling starts from the turned image.
   if (kind >= 0 && !TurnStampImage(&source_, kind)) return;
   Prepare();
 }
 
-void StampTool::DrawFeedback(const EdRect*) {
+void PictStamp::DrawFeedback(const EdRect*) {
   if (frameShown_) DrawPreview();
 }
 
-void StampTool::Cancel() {
+void PictStamp::Cancel() {
   ShowFrame(false);
   // The selection tool of the last selection kind comes back.
   if (TheToolHost.postViewCommand) TheToolHost.postViewCommand(kRectSelectTool + (ToolEvents.selectionMode & 3));
 }
 
-void StampTool::OnMouseLeave() { ShowFrame(false); }
+void PictStamp::OnMouseLeave() { ShowFrame(false); }
 
-void StampTool::OnViewDeactivate() {
+void PictStamp::OnViewDeactivate() {
   if (stroking_) {
     EndStroke();
     AbortStroke();
@@ -392,12 +392,12 @@ EdBase* MakeStampTool(int32_t) {
     source = Colorpctldef{};
     if (!MakeBlankStampImage(p, &source)) return nullptr;
   }
-  return new StampTool(source);
+  return new PictStamp(source);
 }
 
 // ---- the stamp roller ----
 
-StampRollerTool::StampRollerTool() : StampTool(Colorpctldef{}) {
+PictStampRoller::PictStampRoller() : PictStamp(Colorpctldef{}) {
   toolId = kStampRollerTool;
   saved_[0] = StampRollerInterval.Get();
   saved_[1] = StampScale.Get();
@@ -405,7 +405,7 @@ StampRollerTool::StampRollerTool() : StampTool(Colorpctldef{}) {
   LoadRollerSet();
 }
 
-StampRollerTool::~StampRollerTool() {
+PictStampRoller::~PictStampRoller() {
   SyncSettings();
   FreeParts();
   StampRollerInterval.Set(saved_[0]);
@@ -413,7 +413,7 @@ StampRollerTool::~StampRollerTool() {
   StampTransparency.Set(saved_[2]);
 }
 
-void StampRollerTool::FreeParts() {
+void PictStampRoller::FreeParts() {
   if (!sources_.empty()) SwapIn(current_);
   for (Colorpctldef& c : prepared_) FreePictureBits(&c);
   for (Colorpctldef& c : sources_) FreePictureBits(&c);
@@ -426,17 +426,17 @@ void StampRollerTool::FreeParts() {
 
 // The current part is the one held in source_ and stamp_ (its own entries stay empty):
 // swapping part i with them moves it in, swapping again moves it back out.
-void StampRollerTool::SwapIn(int32_t i) {
+void PictStampRoller::SwapIn(int32_t i) {
   std::swap(source_, sources_[(size_t)i]);
   std::swap(stamp_, prepared_[(size_t)i]);
 }
 
-const Colorpctldef* StampRollerTool::GetStamp(int32_t i) const {
+const Colorpctldef* PictStampRoller::GetStamp(int32_t i) const {
   if (i < 0 || i >= Count()) return nullptr;
   return i == current_ ? &source_ : &sources_[(size_t)i];
 }
 
-void StampRollerTool::LoadRollerSet() {
+void PictStampRoller::LoadRollerSet() {
   FreeParts();
   char name[26] = {};
   std::memcpy(name, ProgramSettings + kRollerSetNameOffset, 25);
@@ -493,7 +493,7 @@ void StampRollerTool::LoadRollerSet() {
   EndWaitCursor();
 }
 
-void StampRollerTool::SyncSettings() {
+void PictStampRoller::SyncSettings() {
   if (stored_ || setName_.empty()) return;
   RollerParams now;
   now.v[0] = StampRollerInterval.Get();
@@ -506,12 +506,12 @@ void StampRollerTool::SyncSettings() {
   stored_ = true;
 }
 
-bool StampRollerTool::BeginStroke() {
+bool PictStampRoller::BeginStroke() {
   if (sources_.empty()) return false;
-  return StampTool::BeginStroke();
+  return PictStamp::BeginStroke();
 }
 
-void StampRollerTool::AfterStamp() {
+void PictStampRoller::AfterStamp() {
   if (sources_.empty()) return;
   const int32_t lastW = (int32_t)stamp_.width, lastH = (int32_t)stamp_.height;
   SwapIn(current_);
@@ -521,11 +521,11 @@ void StampRollerTool::AfterStamp() {
       RollerDistanceSquared(StampRollerInterval.Get(), lastW, lastH, (int32_t)stamp_.width, (int32_t)stamp_.height);
 }
 
-void StampRollerTool::TransformImages(int32_t kind) {
+void PictStampRoller::TransformImages(int32_t kind) {
   // Every part alike, each from its own source.
   for (int32_t i = 0; i < Count(); ++i) {
     if (i != current_) SwapIn(i);
-    StampTool::TransformImages(kind);
+    PictStamp::TransformImages(kind);
     if (i != current_) SwapIn(i);
   }
 }
@@ -533,5 +533,5 @@ void StampRollerTool::TransformImages(int32_t kind) {
 EdBase* MakeStampRollerTool(int32_t) {
   const vdatadef* p = gCurrentPicture;
   if (!p || !p->pixels) return nullptr;
-  return new StampRollerTool();
+  return new PictStampRoller();
 }

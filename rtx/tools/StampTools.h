@@ -48,11 +48,11 @@ bool TurnStampImage(Colorpctldef* image, int32_t kind);
 // pressed and of the next one, in percent of the interval setting unless that is off.
 int32_t RollerDistanceSquared(int32_t intervalSetting, int32_t lastW, int32_t lastH, int32_t nextW, int32_t nextH);
 
-class StampTool : public PenDrawOp {
+class PictStamp : public PenDrawOp {
  public:
   // Takes over the planes of source.
-  explicit StampTool(const Colorpctldef& source);
-  ~StampTool() override;
+  explicit PictStamp(const Colorpctldef& source);
+  ~PictStamp() override;
   int32_t OnButton() override;
   int32_t QueryToolChange(int32_t command) override;
   void OnMouseMove() override;
@@ -104,10 +104,10 @@ class StampTool : public PenDrawOp {
   static constexpr int32_t kNoTransform = 255;
 };
 
-class StampRollerTool : public StampTool {
+class PictStampRoller : public PictStamp {
  public:
-  StampRollerTool();
-  ~StampRollerTool() override;
+  PictStampRoller();
+  ~PictStampRoller() override;
   bool BeginStroke() override;
   // Loads the set named in the settings, else the first set (whose name then becomes the
   // current one); the parts whose names no longer match the library are left out.

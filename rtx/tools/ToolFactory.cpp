@@ -30,7 +30,7 @@ std::map<int32_t, ToolMaker> BuiltInMakers() {
   for (int32_t id : {kRectSelectTool, kFreeSelectTool, kPolygonSelectTool, kSameColourSelectTool}) makers[id] = MakeSelectTool;
   for (int32_t id : {kLineTool, kBezierTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;
   for (int32_t id : {kTrimmingTool, kStraightenTool}) makers[id] = MakeCropTool;
-  makers[kPresetShapeTool] = [](int32_t) -> EdBase* { return new PresetShapeTool(); };
+  makers[kPresetShapeTool] = [](int32_t) -> EdBase* { return new SpPolyGet(); };
   makers[kStampTool] = MakeStampTool;
   makers[kStampRollerTool] = MakeStampRollerTool;
   return makers;

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "framework/StatusWindow.h"
 #include "rtx/controls/ToolTables.h"
 
 // ---- RFlatButtonGadget ----
@@ -175,20 +174,4 @@ LRESULT RFlatICToolBox::EvNeedText(NMHDR& nm) {
     return 0;
   }
   return TToolBox::EvNeedText(nm);
-}
-
-void RFlatICToolBox::SetHintCommand(int id) {
-  StatusWindow* status = StatusWindow::Main();
-  if (!status) return;
-  if (id > 0) {
-    if (!hinting_) {
-      const char* now = status->GetGuidanceText();
-      covered_ = now ? now : "";
-      hinting_ = true;
-    }
-    status->ShowHelpText((UINT)id);
-  } else if (hinting_) {
-    hinting_ = false;
-    status->SetGuidanceText(covered_.c_str());
-  }
 }

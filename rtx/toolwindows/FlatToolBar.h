@@ -67,13 +67,8 @@ class RFlatICToolBox : public TToolBox {
   const char* GetClassName() override { return "RtxFlatICToolBox"; }
   void Paint(TDC& dc, bool erase, TRect& rect) override;
   LRESULT EvNeedText(NMHDR& nm) override;
-  // The hint shows in the guidance part of the program's status line; when the pointer
-  // leaves the buttons, the guidance it covered comes back.
-  void SetHintCommand(int id) override;
 
  private:
   const ToolBoxItem* items_;
   int count_;
-  bool hinting_ = false;
-  std::string covered_;
 };

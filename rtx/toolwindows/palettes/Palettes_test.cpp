@@ -1560,7 +1560,7 @@ TEST(StampPanels, TurnButtonsScaleAndTransparencyReachTheStamp) {
   ASSERT_NE(nullptr, AllocPictureBits(&source));
   for (uint32_t y = 0; y < 2; ++y)
     for (uint32_t x = 0; x < 3; ++x) source.pixels[y * (uint32_t)source.rowBytes + 3 * x] = (unsigned char)(y * 3 + x + 1);
-  auto* stamp = new StampTool(source);
+  auto* stamp = new PictStamp(source);
   SetCurrentTool(stamp);
   auto at = [&](uint32_t x, uint32_t y) { return stamp->Stamp().pixels[y * (uint32_t)stamp->Stamp().rowBytes + 3 * x]; };
   struct Case {

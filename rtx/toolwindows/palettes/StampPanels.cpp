@@ -31,9 +31,9 @@ constexpr int kMaxRollerSets = 1000;
 constexpr int kSetNameLength = 24;
 bool gNoSetsWarned = false;  // the missing sets are told once a run
 
-StampRollerTool* CurrentRollerTool() { return dynamic_cast<StampRollerTool*>(CurrentTool()); }
+PictStampRoller* CurrentRollerTool() { return dynamic_cast<PictStampRoller*>(CurrentTool()); }
 
-StampTool* CurrentStampTool() { return dynamic_cast<StampTool*>(CurrentTool()); }
+PictStamp* CurrentStampTool() { return dynamic_cast<PictStamp*>(CurrentTool()); }
 
 // The four turn pictures: a quarter turn left and right, upside down, left to right.
 void DrawTurnCell(HDC dc, const RECT& cell, int index) {
@@ -87,7 +87,7 @@ void RollerIcons::DrawCell(int x, int y, int index) {
   if (dc_) {
     RECT r{x, y, x + grid_.cellWidth, y + grid_.cellHeight};
     ::FillRect(dc_, &r, ::GetSysColorBrush(COLOR_WINDOW));
-    StampRollerTool* roller = CurrentRollerTool();
+    PictStampRoller* roller = CurrentRollerTool();
     const Colorpctldef* part = roller && index < grid_.count ? roller->GetStamp(index) : nullptr;
     const vdatadef* p = gCurrentPicture;
     if (part && part->pixels) DrawLibraryIcon(dc_, part, 32, x, y, p ? p->palette : nullptr);
@@ -155,19 +155,19 @@ LRESULT StampDetailwc::EvCommand(UINT id, HWND control, UINT notifyCode) {
     case kStampScaleGroup:
       StampScale.Set((int32_t)WithOff32((uint32_t)StampScale.Get(), !scale.Checked()));
       scale.EnableValues(scale.Checked());
-      if (StampTool* tool = CurrentStampTool()) tool->ApplyStampTransform(-1);
+      if (PictStamp* tool = CurrentStampTool()) tool->ApplyStampTransform(-1);
       break;
     case kStampTransparencyGroup:
       StampTransparency.Set((int32_t)WithOff32((uint32_t)StampTransparency.Get(), !transparency.Checked()));
       transparency.EnableValues(transparency.Checked());
-      if (StampTool* tool = CurrentStampTool()) tool->ResetStamp();
+      if (PictStamp* tool = CurrentStampTool()) tool->ResetStamp();
       break;
     case kStampTurnButtons: {
       const int cell = turns->Selected();
       // A one-shot button row: nothing stays chosen.
       turns->Select(-1);
       if (cell < 0) return 0;
-      if (StampTool* tool = CurrentStampTool()) tool->ApplyStampTransform(cell);
+      if (PictStamp* tool = CurrentStampTool()) tool->ApplyStampTransform(cell);
       break;
     }
     default:
@@ -186,11 +186,11 @@ void StampDetailwc::OnSlider(int id) {
     }
     case kStampScaleGroup + 1:
       StampScale.Set((int32_t)WithValue32((uint32_t)StampScale.Get(), scale.Value()));
-      if (StampTool* tool = CurrentStampTool()) tool->ApplyStampTransform(-1);
+      if (PictStamp* tool = CurrentStampTool()) tool->ApplyStampTransform(-1);
       break;
     case kStampTransparencyGroup + 1:
       StampTransparency.Set((int32_t)WithValue32((uint32_t)StampTransparency.Get(), transparency.Value()));
-      if (StampTool* tool = CurrentStampTool()) tool->ResetStamp();
+      if (PictStamp* tool = CurrentStampTool()) tool->ResetStamp();
       break;
     default:
       return;
@@ -326,7 +326,7 @@ void StampPanel::ChoosePart() {
   const int32_t before = CurrentStampPosition.Get();
   CurrentStampPosition.Set(chosen);
   StampSelected.Set((uint8_t)std::min(chosen, kNoStampChosen));
-  StampTool* tool = CurrentStampTool();
+  PictStamp* tool = CurrentStampTool();
   if (tool && tool->toolId == kStampTool && !tool->UseChosenStampPart()) CurrentStampPosition.Set(before);
   ::InvalidateRect(GetHandle(), nullptr, FALSE);
 }
@@ -355,7 +355,7 @@ void StampPanel::FillSetList() {
 }
 
 void StampPanel::SwitchSet(const char* name) {
-  if (StampRollerTool* roller = CurrentRollerTool()) {
+  if (PictStampRoller* roller = CurrentRollerTool()) {
     if (name) {
       roller->SyncSettings();
       std::memset(ProgramSettings + kRollerSetNameOffset, 0, kSetNameLength + 1);
@@ -369,7 +369,7 @@ void StampPanel::SwitchSet(const char* name) {
 
 void StampPanel::RebuildIcons() {
   if (!icons_) return;
-  StampRollerTool* roller = CurrentRollerTool();
+  PictStampRoller* roller = CurrentRollerTool();
   icons_->SetCount(roller ? roller->Count() : 0);
   if (icons_->GetHandle()) ::InvalidateRect(icons_->GetHandle(), nullptr, TRUE);
 }
