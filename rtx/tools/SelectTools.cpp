@@ -221,7 +221,11 @@ struct SelectionState {
   FloatPlace saved;
   int32_t status = 0;
   int32_t totalAngle = 0;  // the turn since the rotate mode began, hundredths of a degree
+  int32_t ringRadius = 0;  // the rotate mode's ring about the middle, dots
   bool stepOpen = false, stepTaken = false;
+  // A move drag under the limited drag display: the floating pixels show only in shownPart.
+  bool limited = false;
+  EdRect shownPart = {0, -1, 0, -1};
 };
 SelectionState gSel;
 
@@ -377,7 +381,7 @@ void Render(const EdRect& area) {
           if (a) *a = 0;
         }
       }
-      if (!gSel.shown) continue;
+      if (!gSel.shown || (gSel.limited && !PointInRect(x, y, &gSel.shownPart))) continue;
       const int32_t fx = x - gSel.dx - gSel.baseRect.left, fy = y - gSel.dy - gSel.baseRect.top;
       if (fx < 0 || fy < 0 || fx >= fw || fy > gSel.baseRect.bottom - gSel.baseRect.top) continue;
       uint32_t m = gSel.region.mask[(size_t)fy * fw + fx];
@@ -751,7 +755,7 @@ bool DropBackgroundFromSelection(int32_t command) {
   return true;
 }
 
-bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
+bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy, const POINT* around) {
   if (!SelectionExists() || !PictureUsable()) return false;
   if (!gSel.lifted && !Lift(copy)) return false;
   if (gSel.cutOnMove) {
@@ -767,9 +771,54 @@ bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
   EdRect area = old;
   Grow(&area, gSel.region.rect);
   if (gSel.hole) Grow(&area, gSel.originRect);
+  if (around) {
+    // Only the drag window shows the floating pixels: once they have left the rest of the
+    // area, what changes is the part the window left and the part it covers now.
+    EdRect window = {0, -1, 0, -1};
+    if (!DragWindowClipped(gSel.region.rect, around->x, around->y, &window)) window = EdRect{0, -1, 0, -1};
+    if (gSel.limited) {
+      area = gSel.shownPart;
+      Grow(&area, window);
+    }
+    gSel.limited = true;
+    gSel.shownPart = window;
+  }
   Render(area);
   Grow(&gSel.touched, area);
   RepaintRegion(area);
+  return true;
+}
+
+void ShowWholeSelection() {
+  if (!gSel.limited) return;
+  gSel.limited = false;
+  gSel.shownPart = EdRect{0, -1, 0, -1};
+  if (!gSel.lifted) return;
+  Render(gSel.region.rect);
+  Grow(&gSel.touched, gSel.region.rect);
+  RepaintRegion(gSel.region.rect);
+}
+
+bool LimitedDragDisplay() { return (SelectionMoveMode.Get() & 0x06) != 0; }
+
+bool OutlineKeptInDrags() { return (SelectionMoveMode.Get() & 0x02) != 0; }
+
+bool DragWindow(const EdRect& rect, int32_t x, int32_t y, EdRect* window) {
+  int32_t s = SelectionMoveSize.Get();
+  if (gViewScale >= 16) s /= gViewScale / 16;
+  EdRect w = {x - s / 2, x - s / 2 + s, y - s / 2, y - s / 2 + s};
+  if (!RectIntersect(&rect, &w)) return false;
+  *window = w;
+  return true;
+}
+
+bool DragWindowClipped(const EdRect& rect, int32_t x, int32_t y, EdRect* window) {
+  EdRect w;
+  if (!DragWindow(rect, x, y, &w)) return false;
+  EdRect visible;
+  if (TheToolHost.visiblePictRect && TheToolHost.visiblePictRect(&visible) && !RectIntersect(&visible, &w))
+    return false;
+  *window = w;
   return true;
 }
 
@@ -812,6 +861,7 @@ bool CommitLayerFloat() {
 
 bool CommitSelection() {
   if (!gSel.picture) return false;
+  ShowWholeSelection();
   if (!gSel.lifted) {
     Clear();
     return true;
@@ -1194,10 +1244,14 @@ int32_t SelectionTransformMode() { return SelectionExists() ? gSel.mode : 0; }
 
 int32_t SelectionTotalAngle() { return SelectionExists() ? gSel.totalAngle : 0; }
 
+int32_t SelectionRingRadius() { return SelectionExists() && gSel.mode == kRotateMode ? gSel.ringRadius : 0; }
+
 bool SetSelectionTransformMode(int32_t command) {
   if (!SelectionExists() || !PictureUsable()) return false;
   gSel.mode = command;
   gSel.totalAngle = 0;
+  const EdRect& r = gSel.region.rect;
+  gSel.ringRadius = command == kRotateMode ? std::min(std::min(r.right - r.left + 1, r.bottom - r.top + 1) / 8, 30) : 0;
   RepaintRegion(WithHandles(gSel.region.rect));
   return true;
 }
@@ -1397,6 +1451,20 @@ void DrawTransformHandles() {
   v[4] = v[0];
   const int oldRop = ::SetROP2(gViewDC, R2_NOT);
   ::Polyline(gViewDC, v, 5);
+  // The rotate mode's ring, dotted, about the middle.
+  if (const int32_t ring = SelectionRingRadius()) {
+    double cx, cy;
+    QuadCentre(q, &cx, &cy);
+    const LONG x = (LONG)std::lround(gViewScale * cx / 16), y = (LONG)std::lround(gViewScale * cy / 16);
+    const LONG r = (LONG)((int64_t)gViewScale * ring / 16);
+    const LOGBRUSH black = {BS_SOLID, RGB(0, 0, 0), 0};
+    const ScopedGdiObject<HPEN> dots(::ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &black, 0, nullptr));
+    const ScopedSelectObject pen(gViewDC, dots.Get());
+    const ScopedSelectObject brush(gViewDC, ::GetStockObject(NULL_BRUSH));
+    const int oldMode = ::SetBkMode(gViewDC, TRANSPARENT);
+    ::Ellipse(gViewDC, x - r, y - r, x + r + 1, y + r + 1);
+    ::SetBkMode(gViewDC, oldMode);
+  }
   ::SetROP2(gViewDC, oldRop);
   DrawPointHandles(0, 4, corners);
 }
@@ -1603,13 +1671,11 @@ int32_t SelectTool::Button() {
     if (regionMode_ == kRegionNew && SelectionExists() && gSel.region.Contains(at.x, at.y) &&
         SelectionTransformMode() == kRotateMode) {
       // In the rotate mode a press inside the selection turns it, but within the ring about
-      // its middle (an eighth of its shorter side, 30 dots at most) it moves it.
+      // its middle it moves it.
       const Quad q = SelectionQuad();
-      const EdRect b = QuadBounds(q);
-      const double ring = std::min(std::min(b.right - b.left + 1, b.bottom - b.top + 1) / 8, 30);
       double cx, cy;
       QuadCentre(q, &cx, &cy);
-      if (std::hypot(at.x + 0.5 - cx, at.y + 0.5 - cy) > ring) {
+      if (std::hypot(at.x + 0.5 - cx, at.y + 0.5 - cy) > SelectionRingRadius()) {
         drag_ = kTransforming;
         handle_ = -1;
         BeginTransformStep();
@@ -1625,6 +1691,8 @@ int32_t SelectTool::Button() {
       copy_ = (ToolEvents.modifiers & kToolModCtrl) != 0;
       startDx_ = gSel.dx;
       startDy_ = gSel.dy;
+      // The outline waits for the drop unless the move mode keeps it ("輪郭付き").
+      if (!OutlineKeptInDrags()) StopOutline();
       return 1;
     }
     // A press outside a lifted selection puts it down first.
@@ -1675,6 +1743,7 @@ int32_t SelectTool::Button() {
     return 1;
   }
   if (code == kToolLeftUp && drag_ != kNoDrag) {
+    if (drag_ == kMoving) ShowWholeSelection();
     // A turn adds to the whole turn of the rotate mode.
     if (drag_ == kTransforming && SelectionTransformMode() == kRotateMode && gSel.stepTaken)
       gSel.totalAngle = NormalizeAngle100(gSel.totalAngle + dragAngle_);
@@ -1754,6 +1823,13 @@ void SelectTool::OnModifierKeys(uint32_t bits) {
 }
 
 void SelectTool::EndInput() {
+  if (drag_ == kMoving) {
+    ShowWholeSelection();
+    if (SelectionExists()) {
+      StartOutline();
+      RepaintRegion(gSel.region.rect);  // with the outline
+    }
+  }
   if (drag_ == kMoving || drag_ == kTransforming) EndTransformStep();
   scrolling_ = scrollAnchored_ = false;
   if (inputHints_) hints_.Pop();
@@ -1784,7 +1860,8 @@ void SelectTool::OnMouseMove() {
   }
   if (!(ToolEvents.eventCode & 1) || drag_ == kNoDrag) return;
   if (drag_ == kMoving) {
-    MoveSelectionTo(startDx_ + (at.x - anchor_.x), startDy_ + (at.y - anchor_.y), copy_);
+    MoveSelectionTo(startDx_ + (at.x - anchor_.x), startDy_ + (at.y - anchor_.y), copy_,
+                    LimitedDragDisplay() ? &at : nullptr);
     return;
   }
   if (drag_ == kTransforming) {
@@ -1916,6 +1993,8 @@ int32_t SelectTool::QueryToolChange(int32_t command) {
 }
 
 void SelectTool::DrawFeedback(const EdRect*) {
+  // A move drag shows no outline or frame, unless the move mode keeps the outline.
+  if (drag_ == kMoving && !OutlineKeptInDrags()) return;
   DrawSelectionOutline();
   DrawTransformHandles();
   if (drag_ == kOutlining && bandDrawn_) DrawRubberBand();

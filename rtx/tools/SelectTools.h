@@ -78,8 +78,22 @@ void RedoSameColourSelection();
 // Everything not selected becomes the selection (a lifted one is committed first).
 bool InvertSelection();
 // The selection moves to an offset from where it was lifted; the first move lifts it,
-// leaving a copy when copy is true.
-bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy);
+// leaving a copy when copy is true. With around, a move drag's pointer under the limited drag
+// display ("一部分のみ" and "輪郭付き"), the floating pixels show only in the drag window
+// about it and only the part the window left and the part it covers now are drawn again,
+// until ShowWholeSelection.
+bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy, const POINT* around = nullptr);
+// The floating pixels shown whole again after a move drag under the limited drag display.
+void ShowWholeSelection();
+// Whether move drags show only the drag window (the move mode's bits 2 and 4), and whether
+// they keep the selection's outline (bit 2).
+bool LimitedDragDisplay();
+bool OutlineKeptInDrags();
+// The drag window: a square of s + 1 picture pixels centred on (x, y), s being the drag-window
+// size setting divided by zoom / 16 at zooms of 16 and above, cut to rect; false when none of
+// it is left. The clipped form also cuts it to the visible part of the view.
+bool DragWindow(const EdRect& rect, int32_t x, int32_t y, EdRect* window);
+bool DragWindowClipped(const EdRect& rect, int32_t x, int32_t y, EdRect* window);
 // The offset of a lifted selection from where it was lifted.
 POINT SelectionOffset();
 // Writes a lifted selection into the picture as one undo step and forgets the selection.
@@ -220,6 +234,10 @@ int32_t RotateDragAngle(const Quad& start, double px, double py, double pressX, 
                         int32_t totalAngle);
 // The whole turn since the rotate mode began, hundredths of a degree.
 int32_t SelectionTotalAngle();
+// In the rotate mode, the radius of the ring about the selection's middle within which a
+// press moves it instead of turning it: an eighth of the shorter side of the selection when
+// the mode began, 30 dots at most; 0 in the other modes.
+int32_t SelectionRingRadius();
 void DrawTransformHandles();
 
 // The marching outline's dash phase (0-7).

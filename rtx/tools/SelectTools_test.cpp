@@ -426,6 +426,130 @@ TEST_F(SelectTools, TurnsSnapToTheFixedAngleAndScalesKeepProportions) {
   EXPECT_NE(0, SelectionTotalAngle());
 }
 
+// The drag window: a square about the pointer of the size setting, in picture dots divided
+// by the zoom from 16/16 on, cut to the rectangle.
+TEST_F(SelectTools, TheDragWindowIsASquareAboutThePointer) {
+  struct Case {
+    int32_t size, zoom, x, y;
+    EdRect rect;
+    bool any;
+    EdRect window;
+  };
+  const EdRect big = {0, 999, 0, 999};
+  const Case cases[] = {
+      {150, 16, 100, 100, big, true, {25, 175, 25, 175}},
+      {150, 32, 100, 100, big, true, {63, 138, 63, 138}},
+      {150, 24, 100, 100, big, true, {25, 175, 25, 175}},  // 24 / 16 is 1
+      {150, 8, 100, 100, big, true, {25, 175, 25, 175}},   // zoomed out: the setting as it is
+      {300, 128, 100, 100, big, true, {82, 119, 82, 119}},
+      {150, 16, 5, 100, big, true, {0, 80, 25, 175}},
+      {150, 16, 100, 100, {500, 600, 500, 600}, false, {}},
+  };
+  const int32_t oldScale = gViewScale;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size * 1000 + c.zoom);
+    SelectionMoveSize.Set(c.size);
+    gViewScale = c.zoom;
+    EdRect w = {-1, -1, -1, -1};
+    ASSERT_EQ(c.any, DragWindow(c.rect, c.x, c.y, &w));
+    if (!c.any) continue;
+    EXPECT_EQ(c.window.left, w.left);
+    EXPECT_EQ(c.window.right, w.right);
+    EXPECT_EQ(c.window.top, w.top);
+    EXPECT_EQ(c.window.bottom, w.bottom);
+  }
+  gViewScale = oldScale;
+}
+
+// "一部分のみ": while a selection is dragged its pixels show only in the drag window about
+// the pointer (the rest of its place shows what lies under it); dropped, they show whole.
+TEST_F(SelectTools, UnderTheLimitedDragDisplayOnlyTheDragWindowShowsTheSelection) {
+  SelectionMoveMode.Set(4);
+  // At 800 % the drag window is 19 dots across; the document window shows all the picture.
+  MoveWindow(window->HWindow, 0, 0, 640, 480, TRUE);
+  ASSERT_TRUE(window->GetImagePane()->SetZoom(128));
+  window->GetImagePane()->ScrollTo(0, 0, true);
+  PumpMessages();
+  Choose(17);
+  Drag({{5, 5}, {54, 34}});
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(12, 10));
+  PumpMessages();
+  const int32_t oldScale = gViewScale;
+  gViewScale = view->GetZoom();
+  EdRect w;
+  ASSERT_TRUE(DragWindow(EdRect{7, 56, 5, 34}, 12, 10, &w));
+  gViewScale = oldScale;
+  ASSERT_FALSE(PointInRect(40, 30, &w)) << "the window leaves part of the selection out";
+  EXPECT_EQ(Was(13, 10), Pixel(15, 10)) << "moved by (2, 0) in the window";
+  EXPECT_EQ(Was(w.right - 2, w.bottom), Pixel(w.right, w.bottom));
+  EXPECT_EQ(Background(), Pixel(40, 30)) << "outside it the place it left";
+  EXPECT_EQ(Was(56, 30), Pixel(56, 30)) << "and beside it the picture";
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(12, 10));
+  PumpMessages();
+  for (const POINT& q : {POINT{15, 10}, POINT{40, 30}, POINT{56, 30}, POINT{7, 34}})
+    EXPECT_EQ(Was(q.x - 2, q.y), Pixel(q.x, q.y)) << q.x << "," << q.y;
+  EXPECT_EQ(Background(), Pixel(5, 20));
+}
+
+// In the rotate mode a dotted ring about the selection's middle (an eighth of its shorter
+// side) marks where a press moves it; drawn again, it is gone. Other modes draw none.
+TEST_F(SelectTools, TheRotateModeDrawsItsRingDotted) {
+  Choose(17);
+  Drag({{0, 0}, {39, 39}});  // middle (20, 20): a ring of 5 dots
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = 64;
+  info.bmiHeader.biHeight = -64;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  auto ring = [&](int32_t mode) {
+    std::memset(bits, 0x40, 64 * 64 * 4);
+    Choose(mode);
+    HDC oldDc = gViewDC;
+    const int32_t oldScale = gViewScale;
+    gViewDC = dc;
+    gViewScale = 16;
+    DrawTransformHandles();
+    GdiFlush();
+    // The pixels 3 to 7 dots from the middle that were inverted, and whether the middle was.
+    std::vector<std::pair<int, int>> on;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const double d = std::hypot(x - 20, y - 20);
+        const uint32_t v = static_cast<const uint32_t*>(bits)[y * 64 + x] & 0xFFFFFF;
+        if (d >= 3 && d <= 7 && v != 0x404040u) on.push_back({x, y});
+      }
+    const bool middle = (static_cast<const uint32_t*>(bits)[20 * 64 + 20] & 0xFFFFFF) != 0x404040u;
+    DrawTransformHandles();
+    GdiFlush();
+    bool back = true;  // about the middle (the handles at the corners are not inverted)
+    for (int y = 10; y < 30; ++y)
+      for (int x = 10; x < 30; ++x) back = back && (static_cast<const uint32_t*>(bits)[y * 64 + x] & 0xFFFFFF) == 0x404040u;
+    gViewDC = oldDc;
+    gViewScale = oldScale;
+    EXPECT_TRUE(back) << "drawn twice, the view is as it was";
+    EXPECT_FALSE(middle);
+    return on;
+  };
+  const auto turned = ring(kRotateMode);
+  EXPECT_EQ(5, SelectionRingRadius());
+  // A full circle of radius 5 passes some 30 pixels; dotted, every other one.
+  EXPECT_GE(turned.size(), 10u);
+  EXPECT_LE(turned.size(), 20u);
+  for (const auto& p : turned) EXPECT_NEAR(5, std::hypot(p.first - 20, p.second - 20), 1.0);
+  EXPECT_TRUE(ring(kScaleMode).empty());
+  EXPECT_EQ(0, SelectionRingRadius());
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
 // A selection dropped wholly off the picture goes back to where the drag began (here where
 // an earlier drag left it); put down there, it leaves the picture as that drag did. Dropped
 // with a corner still on the picture it stays.
