@@ -1080,7 +1080,7 @@ uint32_t ImagePixelFor(const Plane& t, const Colorpctldef& c, int32_t x, int32_t
 
 }  // namespace
 
-bool FloatPictureAsSelection(const Colorpctldef& clip) {
+bool FloatPictureAsSelection(const Colorpctldef& clip, const POINT* at) {
   if (!PictureUsable()) return false;
   if (gSel.picture) CommitSelection();
   vdatadef* p = gCurrentPicture;
@@ -1097,7 +1097,7 @@ bool FloatPictureAsSelection(const Colorpctldef& clip) {
   const int32_t w = (int32_t)clip.width, h = (int32_t)clip.height;
   SelectionState s;
   s.picture = p;
-  s.originRect = CenterPictureInView(w, h, visible);
+  s.originRect = at ? EdRect{at->x, at->x + w - 1, at->y, at->y + h - 1} : CenterPictureInView(w, h, visible);
   s.region.rect = s.originRect;
   s.baseRect = s.originRect;
   try {
@@ -1562,6 +1562,7 @@ POINT SelectTool::ShiftLocked(POINT at) const {
 }
 
 SelectTool::~SelectTool() {
+  DropCarried();
   if (!gSel.picture) return;
   if (keepSelection_ && (!gSel.lifted || keepLifted_)) StopOutline();
   else CommitSelection();
@@ -1693,6 +1694,10 @@ int32_t SelectTool::Button() {
       startDy_ = gSel.dy;
       // The outline waits for the drop unless the move mode keeps it ("輪郭付き").
       if (!OutlineKeptInDrags()) StopOutline();
+      // The drag may take the selection into another picture's view, but not a floating
+      // layer or a part of the mask or transparency plane.
+      const PlaneKind kind = TargetPlane(gSel.picture).kind;
+      if (!gSel.layerFloat && (kind == kPlanePixels || kind == kPlaneLayer)) flags |= kToolEndsOnOtherView;
       return 1;
     }
     // A press outside a lifted selection puts it down first.
@@ -1743,7 +1748,13 @@ int32_t SelectTool::Button() {
     return 1;
   }
   if (code == kToolLeftUp && drag_ != kNoDrag) {
-    if (drag_ == kMoving) ShowWholeSelection();
+    if (drag_ == kMoving) {
+      ShowWholeSelection();
+      // The drop point, when the pointer went on from the last move (or the drag came from
+      // another view).
+      const int32_t dx = startDx_ + (at.x - anchor_.x), dy = startDy_ + (at.y - anchor_.y);
+      if (SelectionExists() && (dx != gSel.dx || dy != gSel.dy)) MoveSelectionTo(dx, dy, copy_);
+    }
     // A turn adds to the whole turn of the rotate mode.
     if (drag_ == kTransforming && SelectionTransformMode() == kRotateMode && gSel.stepTaken)
       gSel.totalAngle = NormalizeAngle100(gSel.totalAngle + dragAngle_);
@@ -1831,6 +1842,8 @@ void SelectTool::EndInput() {
     }
   }
   if (drag_ == kMoving || drag_ == kTransforming) EndTransformStep();
+  flags &= ~kToolEndsOnOtherView;
+  DropCarried();
   scrolling_ = scrollAnchored_ = false;
   if (inputHints_) hints_.Pop();
   inputHints_ = false;
@@ -2024,8 +2037,61 @@ void SelectTool::Cancel() {
 }
 
 void SelectTool::OnViewDeactivate() {
+  DropCarried();
+  const bool carry = drag_ == kMoving && (flags & kToolEndsOnOtherView) && SelectionExists();
+  std::vector<uint8_t> pixels, mask;
+  Colorpctldef image = {};
+  if (carry && SelectionImage(pixels, mask, &image) && CopyPicture(&carried_, &image)) {
+    const vdatadef* p = gSel.picture;
+    if (p->bits == 8 && !(p->flags & kPictGrey)) {
+      const uint32_t n = p->colourCount ? std::min<uint32_t>(p->colourCount, 256) : 256;
+      carriedPalette_.assign(p->palette, p->palette + n);
+    }
+    carriedAt_ = POINT{gSel.baseRect.left + startDx_, gSel.baseRect.top + startDy_};
+    // The picture it leaves is as it was before the lift.
+    ShowWholeSelection();
+    RevertSelection();
+    return;
+  }
+  carried_ = Colorpctldef{};
+  if (drag_ != kNoDrag) EndInput();
   if (gSel.picture && gSel.picture == gCurrentPicture) CommitSelection();
   else ForgetSelection();
+}
+
+void SelectTool::OnViewActivate() {
+  if (!carried_.pixels) return;
+  if (drag_ != kMoving || !PictureUsable()) {
+    DropCarried();
+    return;
+  }
+  // In this picture's depth and palette (the mask and transparency planes take grey levels
+  // of any depth themselves).
+  const PlaneKind kind = TargetPlane(gCurrentPicture).kind;
+  Colorpctldef converted = {};
+  const bool convert = kind == kPlanePixels || kind == kPlaneLayer;
+  if (convert && !ConvertPictureForTarget(carried_, carriedPalette_.empty() ? nullptr : carriedPalette_.data(),
+                                          (uint32_t)carriedPalette_.size(), &converted)) {
+    EndInput();
+    return;
+  }
+  const bool floated = FloatPictureAsSelection(convert ? converted : carried_, &carriedAt_);
+  if (convert) FreeClipboardPicture(&converted);
+  DropCarried();
+  if (!floated) {
+    EndInput();
+    return;
+  }
+  // The drag goes on here from where it lay when it began.
+  startDx_ = startDy_ = 0;
+  copy_ = false;
+  BeginTransformStep();
+}
+
+void SelectTool::DropCarried() {
+  if (carried_.pixels) FreePictureBits(&carried_);
+  carried_ = Colorpctldef{};
+  carriedPalette_.clear();
 }
 
 bool SelectTool::WantsContextMenu() { return drag_ == kNoDrag; }

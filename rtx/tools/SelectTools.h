@@ -109,8 +109,9 @@ bool CutSelection();
 // of the picture as a lifted selection.
 // metafileOnly: only a drawing (enhanced metafile), drawn with soft edges and a mask.
 bool PasteAsSelection(bool metafileOnly = false);
-// A picture of the current picture's depth floats the same way (a part called up).
-bool FloatPictureAsSelection(const Colorpctldef& picture);
+// A picture of the current picture's depth floats the same way (a part called up), or with
+// its top-left corner at *at.
+bool FloatPictureAsSelection(const Colorpctldef& picture, const POINT* at = nullptr);
 // The selected pixels with the region as an 8-bit mask, in planes of their own (freed with
 // FreePictureBits); false without a selection.
 bool SelectionPicture(Colorpctldef* out);
@@ -266,7 +267,12 @@ class SelectTool : public EdBase {
   void CancelAll() override;
   void FlushPending() override;
   void Cancel() override;
+  // A move drag that leaves the picture's view takes the selection along: the picture it
+  // left is as before the selection was lifted, and the picture whose view the drag comes
+  // to takes it in its own depth as a floating selection, where the pointer has carried it.
+  // Other changes of view put the selection down (or forget it).
   void OnViewDeactivate() override;
+  void OnViewActivate() override;
   // Outside an input the right button opens the selection's menu (scale, rotate, the
   // numeric dialog and the distortions): 2 in the full menu, 3 in the simple ones.
   bool WantsContextMenu() override;
@@ -305,6 +311,12 @@ class SelectTool : public EdBase {
   int32_t handle_ = -1;  // -1 in a transform drag: a turn by the pointer inside the selection
   Quad startQuad_ = {};
   int32_t dragAngle_ = 0;  // the turn of the rotation drag under way
+  // The selection a move drag carries out of its picture's view: its image (with the
+  // palette it was made under) and where it lay when the drag began.
+  Colorpctldef carried_ = {};
+  std::vector<PalletDef> carriedPalette_;
+  POINT carriedAt_ = {};
+  void DropCarried();
 };
 
 // The arrow keys' step: 1 pixel, 5 with Shift, 10 with Ctrl, 50 with both.

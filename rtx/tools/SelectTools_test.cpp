@@ -3798,6 +3798,62 @@ TEST_F(LayeredPicture, ALayerDroppedOnAnotherDocumentComesInAsANewLayer) {
   gUnderPointer = nullptr;
 }
 
+// A selection dragged out of its picture's view and released over another picture's view
+// floats there where the pointer carried it, in that picture's kind (here grey levels); the
+// picture it left is as before. Put down, it is one undo step of the other picture.
+TEST_F(LayeredPicture, ASelectionDraggedIntoAnotherPicturesViewFloatsThere) {
+  Open(30, 20, Gradient);
+  VDefEditData* first = document;
+  VDefView* firstView = view;
+  const std::vector<unsigned char> before(first->Picture()->pixels,
+                                          first->Picture()->pixels + first->Picture()->pixelBytes);
+  Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0xFF; }, true);
+  VDefEditData* second = document;
+  VDefView* secondView = view;
+  ASSERT_NE(first, second);
+  auto grey = [&](int32_t x, int32_t y) { return second->Picture()->pixels[(size_t)y * second->Picture()->rowBytes + x]; };
+
+  SendMessageA(GetParent(firstView->GetDocWindow()->HWindow), WM_MDIACTIVATE, (WPARAM)firstView->GetDocWindow()->HWindow, 0);
+  PumpMessages();
+  document = first;
+  view = firstView;
+  gUnderPointer = firstView->HWindow;
+  Choose(kRectSelectTool);
+  Drag({{2, 2}, {9, 7}});
+  ASSERT_TRUE(SelectionExists());
+  SendMessageA(firstView->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+  SendMessageA(firstView->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(8, 7));
+  ASSERT_TRUE(SelectionLifted());
+  gUnderPointer = secondView->HWindow;
+  view = secondView;
+  const LPARAM there = At(12, 10);
+  view = firstView;
+  POINT inFirst{(SHORT)LOWORD(there), (SHORT)HIWORD(there)};
+  MapWindowPoints(secondView->HWindow, firstView->HWindow, &inFirst, 1);
+  SendMessageA(firstView->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(inFirst.x, inFirst.y));
+  PumpMessages();
+  document = second;
+  view = secondView;
+  ASSERT_EQ(second->Picture(), gCurrentPicture);
+  EXPECT_EQ(before, std::vector<unsigned char>(first->Picture()->pixels, first->Picture()->pixels + first->Picture()->pixelBytes))
+      << "the picture it left is as it was";
+  ASSERT_TRUE(SelectionLifted()) << "floating in the other picture";
+  EXPECT_EQ(9, CurrentSelection().rect.left) << "held at (5, 5), dropped at (12, 10)";
+  EXPECT_EQ(7, CurrentSelection().rect.top);
+  EXPECT_EQ(16, CurrentSelection().rect.right);
+  auto level = [](uint32_t c) { return (uint8_t)((299 * (c >> 16) + 587 * ((c >> 8) & 0xFF) + 114 * (c & 0xFF) + 5) / 1000); };
+  EXPECT_EQ(level(Gradient(2, 2)), grey(9, 7)) << "as grey levels";
+  EXPECT_EQ(level(Gradient(9, 7)), grey(16, 12));
+  EXPECT_EQ(0xFF, grey(8, 7));
+  Enter();
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(level(Gradient(5, 5)), grey(12, 10));
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(0xFF, grey(12, 10)) << "one undo step of the other picture";
+  EXPECT_EQ(0xFF, grey(9, 7));
+  gUnderPointer = nullptr;
+}
+
 // Between pictures of different kinds the dropped layer takes the target's kind: a red
 // layer comes into a grey picture as its grey level, and that grey layer back into a full
 // colour picture as grey; the transparency comes with it.
