@@ -1272,14 +1272,21 @@ bool TransformSelectionToQuad(const Quad& quad) {
     FloatPixels source;
     source.width = gSel.baseRect.right - gSel.baseRect.left + 1;
     source.height = gSel.baseRect.bottom - gSel.baseRect.top + 1;
-    source.bpp = BytesPerPixel(gSel.picture);
+    const Plane t = TargetPlane(gSel.picture);
+    source.bpp = t.Bpp();
+    source.bits = t.bits;
+    // The mask and transparency planes, and grey pictures, hold levels.
+    source.grey = t.bits == 8 && t.blends;
     source.pixels = gSel.floating;
     source.mask = gSel.region.mask;
     gSel.source = std::move(source);
   }
   FloatPixels out;
   EdRect bounds;
-  if (!MapIntoQuad(gSel.source, quad, &out, &bounds)) return false;
+  const vdatadef* p = gSel.picture;
+  const bool indexed = gSel.source.bits == 8 && !gSel.source.grey;
+  const int32_t colours = p->colourCount ? std::min<int32_t>((int32_t)p->colourCount, 256) : 256;
+  if (!MapIntoQuad(gSel.source, quad, &out, &bounds, indexed ? p->palette : nullptr, indexed ? colours : 0)) return false;
   const EdRect old = gSel.region.rect;
   gSel.transformed = true;
   gSel.quad = quad;

@@ -1687,6 +1687,7 @@ TEST_F(SelectTools, HandlesReshapeTheSelection) {
 
   Char(VK_RETURN);
   const std::vector<unsigned char> distorted = Pixels();
+  ResampleQuality.Set(0);  // "しない": the scaled pixels are the nearest ones
   Drag({{10, 10}, {19, 19}});
   Choose(kScaleMode);
   Drag({{20, 20}, {25, 25}, {29, 29}});  // the corner to (30, 30): twice the size
@@ -1736,6 +1737,64 @@ TEST(FigureGeometry, ImagesMapIntoQuads) {
   ASSERT_TRUE(MapIntoQuad(image, bent, &out, &b));
   EXPECT_EQ(0, out.mask[9]) << "outside the quad";
   EXPECT_EQ(255, out.mask[0]);
+}
+
+// A scaled image is resampled at the quality setting ("しない" keeps to the nearest pixel,
+// "線形" and "３次（強調）" grade between neighbours), bits always by the nearest pixel; a
+// quarter turn of full colour moves every pixel whole, and a turn by another angle maps the
+// image with nothing outside the turned rectangle.
+TEST(FigureGeometry, ScalingsResampleAtTheQualitySetting) {
+  FloatPixels image;
+  image.width = 2, image.height = 1, image.bpp = 3, image.bits = 24;
+  image.pixels = {0, 0, 0, 255, 255, 255};
+  image.mask.assign(2, 255);
+  struct Case {
+    uint8_t quality;
+    int32_t bits;
+    bool graded;
+  };
+  const Case cases[] = {{0, 24, false}, {1, 24, true}, {2, 24, true}, {2, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quality * 100 + c.bits);
+    ResampleQuality.Set(c.quality);
+    FloatPixels source = image;
+    if (c.bits == 1) source.bpp = 1, source.bits = 1, source.pixels = {0, 1};
+    FloatPixels out;
+    EdRect b;
+    ASSERT_TRUE(MapIntoQuad(source, QuadOfRect(EdRect{0, 7, 0, 1}), &out, &b));
+    ASSERT_EQ(8, out.width);
+    ASSERT_EQ(2, out.height);
+    bool graded = false;
+    for (uint8_t v : out.pixels) graded = graded || (c.bits == 24 ? v != 0 && v != 255 : v > 1);
+    EXPECT_EQ(c.graded, graded);
+    EXPECT_EQ(source.pixels[0], out.pixels[0]) << "the left end";
+    EXPECT_EQ(source.pixels.back(), out.pixels.back()) << "the right end";
+    EXPECT_EQ(std::vector<uint8_t>(16, 255), out.mask);
+  }
+  ResampleQuality.Set(1);
+  FloatPixels wide;
+  wide.width = 3, wide.height = 2, wide.bpp = 3, wide.bits = 24;
+  for (int i = 0; i < 6; ++i) wide.pixels.insert(wide.pixels.end(), {(uint8_t)(10 * i), (uint8_t)(20 * i), 7});
+  wide.mask.assign(6, 255);
+  FloatPixels out;
+  EdRect b;
+  ASSERT_TRUE(MapIntoQuad(wide, RotateQuad(QuadOfRect(EdRect{0, 2, 0, 1}), 1, 1, 27000), &out, &b));
+  ASSERT_EQ(2, out.width);
+  ASSERT_EQ(3, out.height);
+  // Turned a quarter back: the right column on top, the top row on the left.
+  const int order[6] = {2, 5, 1, 4, 0, 3};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(std::vector<uint8_t>(wide.pixels.begin() + 3 * order[i], wide.pixels.begin() + 3 * order[i] + 3),
+              std::vector<uint8_t>(out.pixels.begin() + 3 * i, out.pixels.begin() + 3 * i + 3)) << i;
+  FloatPixels square;
+  square.width = square.height = 20, square.bpp = 3, square.bits = 24;
+  square.pixels.assign(20 * 20 * 3, 200);
+  square.mask.assign(400, 255);
+  ASSERT_TRUE(MapIntoQuad(square, RotateQuad(QuadOfRect(EdRect{0, 19, 0, 19}), 10, 10, 3000), &out, &b));
+  EXPECT_EQ(0, out.mask[0]) << "the corner of the bounds lies outside the turned square";
+  const size_t middle = (size_t)(out.height / 2) * out.width + out.width / 2;
+  EXPECT_EQ(255, out.mask[middle]);
+  EXPECT_EQ(200, out.pixels[middle * 3]);
 }
 
 namespace {
@@ -3644,7 +3703,9 @@ TEST_F(LayeredPicture, TheCurrentLayerFloatsToBeScaled) {
   EXPECT_EQ(kScaleMode, SelectionTransformMode()) << "with the handles to scale it";
   EXPECT_EQ(1, LayerLifted);
   const uint32_t steps = UndoStepsMade();
-  // The bottom-right corner (12, 10) dragged to (20, 16): twice as large.
+  // The bottom-right corner (12, 10) dragged to (20, 16): twice as large, by the nearest
+  // pixels ("しない"), so that the transparent column stays wholly transparent.
+  ResampleQuality.Set(0);
   Drag({{12, 10}, {16, 13}, {19, 15}});
   Enter();
   PumpMessages();
