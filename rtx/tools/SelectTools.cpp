@@ -675,7 +675,7 @@ bool ReselectSameColour() {
 }
 
 void RedoSameColourSelection() {
-  if (dynamic_cast<SelectTool*>(CurrentTool()) && CurrentTool()->toolId == kSameColourSelectTool)
+  if (dynamic_cast<PictSel*>(CurrentTool()) && CurrentTool()->toolId == kSameColourSelectTool)
     ReselectSameColour();
 }
 
@@ -1353,7 +1353,7 @@ bool RunNumericTransform() {
 }
 
 int32_t MoveToolHasSteps() {
-  if (!SelectionLifted() || !dynamic_cast<SelectTool*>(CurrentTool())) return 0;
+  if (!SelectionLifted() || !dynamic_cast<PictSel*>(CurrentTool())) return 0;
   return (gSel.status & 1 ? 1 : 0) | (gSel.status & 4 ? 2 : 0);
 }
 
@@ -1543,7 +1543,7 @@ void DrawSelectionOutline() {
 
 int32_t ArrowKeyStep(bool shift, bool ctrl) { return shift && ctrl ? 50 : ctrl ? 10 : shift ? 5 : 1; }
 
-SelectTool::SelectTool(int32_t id) {
+PictSel::PictSel(int32_t id) {
   toolId = id;
   idleShortcutMask = 0x3F;
   activeShortcutMask = 0x1A;
@@ -1555,7 +1555,7 @@ SelectTool::SelectTool(int32_t id) {
   else if (id == kRectSelectTool || id == kPolygonSelectTool) hints_.Push(1, kSameStartKeyHint);
 }
 
-POINT SelectTool::ShiftLocked(POINT at) const {
+POINT PictSel::ShiftLocked(POINT at) const {
   if (regionMode_ != kRegionNew || !(ToolEvents.modifiers & kToolModShift)) return at;
   if (toolId == kRectSelectTool) {
     const LONG side = std::max(std::abs(at.x - anchor_.x), std::abs(at.y - anchor_.y));
@@ -1568,14 +1568,14 @@ POINT SelectTool::ShiftLocked(POINT at) const {
   return at;
 }
 
-SelectTool::~SelectTool() {
+PictSel::~PictSel() {
   DropCarried();
   if (!gSel.picture) return;
   if (keepSelection_ && (!gSel.lifted || keepLifted_)) StopOutline();
   else CommitSelection();
 }
 
-void SelectTool::DrawRubberBand() {
+void PictSel::DrawRubberBand() {
   if (!gViewDC) return;
   const int64_t z = gViewScale;
   auto v = [&](LONG c) { return (int)(z * c / 16 + z / 32); };
@@ -1597,20 +1597,20 @@ void SelectTool::DrawRubberBand() {
   ::SetROP2(gViewDC, oldRop);
 }
 
-int32_t SelectTool::OnButton() {
+int32_t PictSel::OnButton() {
   const int32_t rc = Button();
   FinishReturn();
   return rc;
 }
 
-void SelectTool::FinishReturn() {
+void PictSel::FinishReturn() {
   if (returnCommand_ <= 0 || SelectionExists()) return;
   const int32_t command = returnCommand_;
   returnCommand_ = -1;
   if (TheToolHost.postViewCommand) TheToolHost.postViewCommand(command);
 }
 
-int32_t SelectTool::Button() {
+int32_t PictSel::Button() {
   const int32_t code = ToolEvents.eventCode;
   const POINT at = drag_ == kOutlining ? ShiftLocked(POINT{ToolEvents.pictX, ToolEvents.pictY})
                                        : POINT{ToolEvents.pictX, ToolEvents.pictY};
@@ -1806,7 +1806,7 @@ int32_t SelectTool::Button() {
 
 // A lasso stops growing at its step limit: the rest of the drag is left out until the
 // release closes it.
-bool SelectTool::AddLassoPoint(POINT at) {
+bool PictSel::AddLassoPoint(POINT at) {
   const int64_t step = LassoStep(path_.back(), at);
   if (pathSteps_ + step > kLassoStepLimit) {
     pathSteps_ = kLassoStepLimit;  // full: nothing more joins it
@@ -1817,7 +1817,7 @@ bool SelectTool::AddLassoPoint(POINT at) {
   return true;
 }
 
-void SelectTool::FinishPolygon() {
+void PictSel::FinishPolygon() {
   if (bandDrawn_) DrawRubberBand();
   bandDrawn_ = false;
   EdRect band = {0, -1, 0, -1};
@@ -1831,7 +1831,7 @@ void SelectTool::FinishPolygon() {
   EndInput();
 }
 
-void SelectTool::OnModifierKeys(uint32_t bits) {
+void PictSel::OnModifierKeys(uint32_t bits) {
   if ((bits & kToolModCtrl) && !scrolling_ && toolId == kPolygonSelectTool && drag_ == kOutlining) {
     scrolling_ = true;
     scrollAnchored_ = false;
@@ -1840,7 +1840,7 @@ void SelectTool::OnModifierKeys(uint32_t bits) {
   }
 }
 
-void SelectTool::EndInput() {
+void PictSel::EndInput() {
   if (drag_ == kMoving) {
     ShowWholeSelection();
     if (SelectionExists()) {
@@ -1859,7 +1859,7 @@ void SelectTool::EndInput() {
   flags &= ~kToolInputActive;
 }
 
-void SelectTool::OnMouseMove() {
+void PictSel::OnMouseMove() {
   const POINT at = drag_ == kOutlining && toolId != kFreeSelectTool ? ShiftLocked(POINT{ToolEvents.pictX, ToolEvents.pictY})
                                                                     : POINT{ToolEvents.pictX, ToolEvents.pictY};
   if (toolId == kPolygonSelectTool && drag_ == kOutlining) {
@@ -1925,7 +1925,7 @@ void SelectTool::OnMouseMove() {
 
 // The polygon's last side as the lines tool shows it: its width and height counted in
 // pixels, its length and direction, and the points it may still take.
-void SelectTool::ShowOutlineInfo(POINT at) {
+void PictSel::ShowOutlineInfo(POINT at) {
   const POINT from = path_.empty() ? at : path_.back();
   ToolEvents.anchorX = from.x, ToolEvents.anchorY = from.y;
   UpdateInfoMeasurements();
@@ -1934,13 +1934,13 @@ void SelectTool::ShowOutlineInfo(POINT at) {
   m.size = kPolygonPointLimit - (int32_t)path_.size();
 }
 
-int32_t SelectTool::OnKey() {
+int32_t PictSel::OnKey() {
   const int32_t rc = Key();
   FinishReturn();
   return rc;
 }
 
-int32_t SelectTool::Key() {
+int32_t PictSel::Key() {
   if (ToolEvents.modifiers & kToolKeyEvent) {
     switch (ToolEvents.key) {
       case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: {
@@ -1988,7 +1988,7 @@ int32_t SelectTool::Key() {
   return EdBase::OnKey();
 }
 
-int32_t SelectTool::QueryToolChange(int32_t command) {
+int32_t PictSel::QueryToolChange(int32_t command) {
   if (command == toolId) return 0;
   // Another selection tool takes the selection over as it is; any other tool commits it.
   if (command >= kRectSelectTool && command <= kSameColourSelectTool) {
@@ -2012,7 +2012,7 @@ int32_t SelectTool::QueryToolChange(int32_t command) {
   return -1;
 }
 
-void SelectTool::DrawFeedback(const EdRect*) {
+void PictSel::DrawFeedback(const EdRect*) {
   // A move drag shows no outline or frame, unless the move mode keeps the outline.
   if (drag_ == kMoving && !OutlineKeptInDrags()) return;
   DrawSelectionOutline();
@@ -2020,22 +2020,22 @@ void SelectTool::DrawFeedback(const EdRect*) {
   if (drag_ == kOutlining && bandDrawn_) DrawRubberBand();
 }
 
-void SelectTool::Commit() {
+void PictSel::Commit() {
   if (drag_ != kNoDrag) EndInput();
   CommitSelection();
 }
 
-void SelectTool::CancelAll() {
+void PictSel::CancelAll() {
   Commit();
   FinishReturn();
 }
 
-void SelectTool::FlushPending() {
+void PictSel::FlushPending() {
   if (SelectionLifted()) CommitSelection();
   EdBase::FlushPending();
 }
 
-void SelectTool::Cancel() {
+void PictSel::Cancel() {
   if (drag_ == kOutlining && bandDrawn_) DrawRubberBand();
   bandDrawn_ = false;
   EndInput();
@@ -2043,7 +2043,7 @@ void SelectTool::Cancel() {
   FinishReturn();
 }
 
-void SelectTool::OnViewDeactivate() {
+void PictSel::OnViewDeactivate() {
   DropCarried();
   const bool carry = drag_ == kMoving && (flags & kToolEndsOnOtherView) && SelectionExists();
   std::vector<uint8_t> pixels, mask;
@@ -2066,7 +2066,7 @@ void SelectTool::OnViewDeactivate() {
   else ForgetSelection();
 }
 
-void SelectTool::OnViewActivate() {
+void PictSel::OnViewActivate() {
   if (!carried_.pixels) return;
   if (drag_ != kMoving || !PictureUsable()) {
     DropCarried();
@@ -2095,17 +2095,17 @@ void SelectTool::OnViewActivate() {
   BeginTransformStep();
 }
 
-void SelectTool::DropCarried() {
+void PictSel::DropCarried() {
   if (carried_.pixels) FreePictureBits(&carried_);
   carried_ = Colorpctldef{};
   carriedPalette_.clear();
 }
 
-bool SelectTool::WantsContextMenu() { return drag_ == kNoDrag; }
+bool PictSel::WantsContextMenu() { return drag_ == kNoDrag; }
 
-int32_t SelectTool::GetContextMenuIndex() { return MenuMode() == 2 ? 2 : 3; }
+int32_t PictSel::GetContextMenuIndex() { return MenuMode() == 2 ? 2 : 3; }
 
-EdBase* MakeSelectTool(int32_t id) { return new SelectTool(id); }
+EdBase* MakeSelectTool(int32_t id) { return new PictSel(id); }
 
 bool StartLayerTransform() {
   vdatadef* p = gCurrentPicture;
@@ -2118,7 +2118,7 @@ bool StartLayerTransform() {
   }
   if (gSel.picture) CommitSelection();
   ToolEvents.toolId = kRectSelectTool + std::min<int32_t>(ToolEvents.selectionMode, 3);
-  auto* tool = new SelectTool(ToolEvents.toolId);
+  auto* tool = new PictSel(ToolEvents.toolId);
   SetCurrentTool(tool);
   SelectionState s;
   s.picture = p;
@@ -2388,7 +2388,7 @@ void SetFloatWriteMode(char mode) {
 
 bool RunSelectionCommand(int32_t command) {
   auto ensureTool = [] {
-    if (!dynamic_cast<SelectTool*>(CurrentTool())) {
+    if (!dynamic_cast<PictSel*>(CurrentTool())) {
       // The tool in force goes first: its key hints and guidance end before the new tool's.
       DestroyCurrentTool();
       ToolEvents.toolId = kRectSelectTool;

@@ -251,10 +251,10 @@ void DrawSelectionOutline();
 // point back), same colour (20) takes the region of the clicked colour. Shift held at the
 // press adds the region, Space removes it; a drag inside the selection moves it (Ctrl: a
 // copy), the arrow keys move it (ArrowKeyStep); Enter commits, Esc reverts, Delete cuts.
-class SelectTool : public EdBase {
+class PictSel : public EdBase {
  public:
-  explicit SelectTool(int32_t id);
-  ~SelectTool() override;
+  explicit PictSel(int32_t id);
+  ~PictSel() override;
   int32_t OnButton() override;
   void OnMouseMove() override;
   int32_t OnKey() override;

@@ -222,7 +222,7 @@ class SelectTools : public ::testing::Test {
 // nothing, a larger one its inside; select all and the rest.
 TEST_F(SelectTools, RegionsAreMadeAddedAndRemoved) {
   Choose(17);
-  ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   Drag({{10, 10}, {15, 12}, {19, 14}});
   ASSERT_TRUE(SelectionExists());
   EXPECT_EQ(10, CurrentSelection().rect.left);
@@ -242,7 +242,7 @@ TEST_F(SelectTools, RegionsAreMadeAddedAndRemoved) {
 
   // The freehand tool: three steps make nothing and drop the selection.
   Choose(18);
-  ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   EXPECT_TRUE(SelectionExists()) << "the other selection tool keeps the selection";
   Drag({{5, 5}, {6, 5}, {7, 5}, {8, 5}});
   EXPECT_FALSE(SelectionExists());
@@ -867,7 +867,7 @@ namespace {
 int32_t gPolygonScrolled = 0;
 TEST_F(SelectTools, PolygonAndSameColourSelections) {
   Choose(kPolygonSelectTool);
-  ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   auto click = [&](int32_t x, int32_t y) {
     SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
     SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(x, y));
@@ -2935,7 +2935,7 @@ TEST_F(SelectTools, TheLastPolygonComesBackToBeEdited) {
   EXPECT_TRUE(CurrentSelection().Contains(33, 33)) << "the dragged corner's part";
   EXPECT_TRUE(CurrentSelection().Contains(3, 3));
   EXPECT_FALSE(CurrentSelection().Contains(40, 10));
-  EXPECT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool())) << "the selection tool takes over";
+  EXPECT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool())) << "the selection tool takes over";
   EXPECT_EQ(original, Pixels());
   SetClasslibMessageBoxHook(keep);
 }
@@ -3699,7 +3699,7 @@ TEST_F(LayeredPicture, TheCurrentLayerFloatsToBeScaled) {
   ASSERT_EQ(kBrushTool, ToolEvents.toolId);
   Choose(CM_RTX_LAYER_TRANSFORM);
   ASSERT_TRUE(SelectionLifted()) << "the layer floats";
-  EXPECT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  EXPECT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   EXPECT_EQ(kScaleMode, SelectionTransformMode()) << "with the handles to scale it";
   EXPECT_EQ(1, LayerLifted);
   const uint32_t steps = UndoStepsMade();
@@ -3720,7 +3720,7 @@ TEST_F(LayeredPicture, TheCurrentLayerFloatsToBeScaled) {
   EXPECT_EQ(0xFF0000u, shown(19, 15)) << "the picture shows it";
   EXPECT_EQ(steps + 1, UndoStepsMade()) << "one undo step";
   EXPECT_EQ(kBrushTool, ToolEvents.toolId) << "the brush comes back";
-  EXPECT_EQ(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  EXPECT_EQ(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   Menu(CM_RTX_UNDO);
   layer = LayerListOf(p)->Current();
   EXPECT_EQ(4, layer->record.x);
