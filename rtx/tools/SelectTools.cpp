@@ -164,7 +164,7 @@ struct FloatPlace {
 };
 
 // The selection of the current picture, and while it is lifted what it floats over.
-struct SelectionState {
+struct PictHold {
   vdatadef* picture = nullptr;
   SelectionRegion region;          // where the selection is now
   bool lifted = false;
@@ -227,7 +227,7 @@ struct SelectionState {
   bool limited = false;
   EdRect shownPart = {0, -1, 0, -1};
 };
-SelectionState gSel;
+PictHold gSel;
 
 FloatPlace PlaceNow() {
   FloatPlace f;
@@ -328,7 +328,7 @@ void Clear() {
   StopOutline();
   FitLayerAfterLift();
   if (gSel.layerFloat) LayerLifted = 0;
-  gSel = SelectionState{};
+  gSel = PictHold{};
   PublishEditState();
   if (had && PictureUsable()) RepaintRegion(was);
 }
@@ -415,7 +415,7 @@ void FitLayerAfterLift() {
 }
 
 // Keeps the plane as it is now, to render the floating pixels over (false without memory).
-bool KeepPlane(const Plane& t, SelectionState* s) {
+bool KeepPlane(const Plane& t, PictHold* s) {
   try {
     s->before.assign(t.data, t.data + t.Bytes());
     if (t.alpha) s->beforeAlpha.assign(t.alpha, t.alpha + t.AlphaBytes());
@@ -1095,7 +1095,7 @@ bool FloatPictureAsSelection(const Colorpctldef& clip, const POINT* at) {
   }
   const int32_t bpp = plane.Bpp();
   const int32_t w = (int32_t)clip.width, h = (int32_t)clip.height;
-  SelectionState s;
+  PictHold s;
   s.picture = p;
   s.originRect = at ? EdRect{at->x, at->x + w - 1, at->y, at->y + h - 1} : CenterPictureInView(w, h, visible);
   s.region.rect = s.originRect;
@@ -1480,7 +1480,7 @@ void ForgetSelection() {
   StopOutline();
   FitLayerAfterLift();
   if (gSel.layerFloat) LayerLifted = 0;
-  gSel = SelectionState{};
+  gSel = PictHold{};
   PublishEditState();
   SetPickedSelection(false);
 }
@@ -2120,7 +2120,7 @@ bool StartLayerTransform() {
   ToolEvents.toolId = kRectSelectTool + std::min<int32_t>(ToolEvents.selectionMode, 3);
   auto* tool = new PictSel(ToolEvents.toolId);
   SetCurrentTool(tool);
-  SelectionState s;
+  PictHold s;
   s.picture = p;
   s.region.rect = t.rect;
   try {
