@@ -3481,7 +3481,7 @@ TEST_F(LayeredPicture, TheLayerMoveToolDragsNudgesAndPlacesTheLayer) {
   ASSERT_TRUE(a && b);
   PumpMessages();
   Choose(kLayerMoveTool);
-  auto* tool = dynamic_cast<LayerMoveTool*>(CurrentTool());
+  auto* tool = dynamic_cast<LayerMove*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   EXPECT_EQ(2, tool->Highlight()) << "the current layer is outlined";
   EXPECT_TRUE(tool->WantsContextMenu());
@@ -3760,7 +3760,7 @@ TEST_F(LayeredPicture, TheLayerMoveToolPicksLayersAndDragsTheBackgroundAndTheMas
   list->SetCurrent(list->Background());
   PumpMessages();
   Choose(kLayerMoveTool);
-  auto* tool = dynamic_cast<LayerMoveTool*>(CurrentTool());
+  auto* tool = dynamic_cast<LayerMove*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   auto hover = [&](int32_t x, int32_t y) {
     SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(x, y));
@@ -3838,7 +3838,7 @@ TEST_F(LayeredPicture, ALayerDroppedOnAnotherDocumentComesInAsANewLayer) {
   view = firstView;
   gUnderPointer = firstView->HWindow;
   Choose(kLayerMoveTool);
-  ASSERT_NE(nullptr, dynamic_cast<LayerMoveTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<LayerMove*>(CurrentTool()));
   SendMessageA(firstView->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
   SendMessageA(firstView->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(8, 7));
   gUnderPointer = secondView->HWindow;
