@@ -144,11 +144,11 @@ bool MapIntoQuad(const FloatPixels& source, const Quad& quad, FloatPixels* out, 
   CopyIn(f, &from);
   const bool bitsAsBytes = f.bits == 1;
   if (kind == kUpright) {
-    // Bits keep to the nearest pixel; the others at the quality setting, with the smoothing
-    // of large reductions when "縮小時の補正" is on.
+    // Bits keep to the nearest pixel; the others at the quality setting, "３次（強調）" with
+    // the smoothing and sharpening of large reductions.
     const bool nearest = bitsAsBytes || (f.bpp == 1 && !f.grey && !palette);
     const int32_t flags = nearest ? (int32_t)kSampleNearest
-                                      : GetResampleQualityFactor() | ((DrawFlags.Get() & 0x02) ? (int32_t)kResampleSmooth : 0);
+                                  : GetResampleQualityFactor() | ((ResampleQuality.Get() & 2) ? (int32_t)kResampleSmooth : 0);
     ResampleImage(&from, &to, flags, palette ? paletteCount : 0, palette);
   } else if ((kind == kHalfTurn && same) || ((kind == kQuarterCw || kind == kQuarterCcw) && swapped)) {
     RotatePicture90(nullptr, &to, &from, kind == kHalfTurn ? 18000 : kind == kQuarterCw ? 9000 : 27000);
