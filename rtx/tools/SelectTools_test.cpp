@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "rtx/core/base/DibCanvasTestSupport.h"
 #include "rtx/core/base/DrawingColours.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
@@ -497,40 +498,29 @@ TEST_F(SelectTools, UnderTheLimitedDragDisplayOnlyTheDragWindowShowsTheSelection
 TEST_F(SelectTools, TheRotateModeDrawsItsRingDotted) {
   Choose(17);
   Drag({{0, 0}, {39, 39}});  // middle (20, 20): a ring of 5 dots
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = 64;
-  info.bmiHeader.biHeight = -64;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(bitmap, nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  DibCanvas canvas(64, 64);
+  ASSERT_TRUE(canvas.Valid());
+  auto at = [&](int x, int y) { return canvas.Pixels()[y * 64 + x] & 0xFFFFFF; };
   auto ring = [&](int32_t mode) {
-    std::memset(bits, 0x40, 64 * 64 * 4);
+    std::fill(canvas.Pixels(), canvas.Pixels() + 64 * 64, 0x404040u);
     Choose(mode);
     HDC oldDc = gViewDC;
     const int32_t oldScale = gViewScale;
-    gViewDC = dc;
+    gViewDC = canvas.Get();
     gViewScale = 16;
     DrawTransformHandles();
-    GdiFlush();
     // The pixels 3 to 7 dots from the middle that were inverted, and whether the middle was.
     std::vector<std::pair<int, int>> on;
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) {
         const double d = std::hypot(x - 20, y - 20);
-        const uint32_t v = static_cast<const uint32_t*>(bits)[y * 64 + x] & 0xFFFFFF;
-        if (d >= 3 && d <= 7 && v != 0x404040u) on.push_back({x, y});
+        if (d >= 3 && d <= 7 && at(x, y) != 0x404040u) on.push_back({x, y});
       }
-    const bool middle = (static_cast<const uint32_t*>(bits)[20 * 64 + 20] & 0xFFFFFF) != 0x404040u;
+    const bool middle = at(20, 20) != 0x404040u;
     DrawTransformHandles();
-    GdiFlush();
     bool back = true;  // about the middle (the handles at the corners are not inverted)
     for (int y = 10; y < 30; ++y)
-      for (int x = 10; x < 30; ++x) back = back && (static_cast<const uint32_t*>(bits)[y * 64 + x] & 0xFFFFFF) == 0x404040u;
+      for (int x = 10; x < 30; ++x) back = back && at(x, y) == 0x404040u;
     gViewDC = oldDc;
     gViewScale = oldScale;
     EXPECT_TRUE(back) << "drawn twice, the view is as it was";
@@ -545,9 +535,6 @@ TEST_F(SelectTools, TheRotateModeDrawsItsRingDotted) {
   for (const auto& p : turned) EXPECT_NEAR(5, std::hypot(p.first - 20, p.second - 20), 1.0);
   EXPECT_TRUE(ring(kScaleMode).empty());
   EXPECT_EQ(0, SelectionRingRadius());
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 // A selection dropped wholly off the picture goes back to where the drag began (here where
@@ -2013,6 +2000,21 @@ class LayeredPicture : public ::testing::Test {
   }
   void Enter() {
     SendMessageA(view->HWindow, WM_CHAR, VK_RETURN, 0);
+    PumpMessages();
+  }
+  // A drag pressed at press in from's view, moved to via there, and released over to's
+  // view at drop (picture points of each view); from's view is the current one after.
+  void DragAcross(VDefView* from, VDefView* to, POINT press, POINT via, POINT drop) {
+    view = from;
+    SendMessageA(from->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(press.x, press.y));
+    SendMessageA(from->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(via.x, via.y));
+    gUnderPointer = to->HWindow;
+    view = to;
+    const LPARAM there = At(drop.x, drop.y);
+    view = from;
+    POINT inFrom{(SHORT)LOWORD(there), (SHORT)HIWORD(there)};
+    MapWindowPoints(to->HWindow, from->HWindow, &inFrom, 1);
+    SendMessageA(from->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(inFrom.x, inFrom.y));
     PumpMessages();
   }
   void Menu(UINT id) {
@@ -3839,16 +3841,7 @@ TEST_F(LayeredPicture, ALayerDroppedOnAnotherDocumentComesInAsANewLayer) {
   gUnderPointer = firstView->HWindow;
   Choose(kLayerMoveTool);
   ASSERT_NE(nullptr, dynamic_cast<LayerMove*>(CurrentTool()));
-  SendMessageA(firstView->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
-  SendMessageA(firstView->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(8, 7));
-  gUnderPointer = secondView->HWindow;
-  view = secondView;
-  const LPARAM there = At(12, 10);
-  view = firstView;
-  POINT inFirst{(SHORT)LOWORD(there), (SHORT)HIWORD(there)};
-  MapWindowPoints(secondView->HWindow, firstView->HWindow, &inFirst, 1);
-  SendMessageA(firstView->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(inFirst.x, inFirst.y));
-  PumpMessages();
+  DragAcross(firstView, secondView, {5, 5}, {8, 7}, {12, 10});
   ASSERT_EQ(2, secondList->Count()) << "a new layer in the other document";
   VDefLayer* dropped = secondList->At(1);
   EXPECT_EQ(11, dropped->record.x) << "where it was dropped, by the point it was held at";
@@ -3882,17 +3875,7 @@ TEST_F(LayeredPicture, ASelectionDraggedIntoAnotherPicturesViewFloatsThere) {
   Choose(kRectSelectTool);
   Drag({{2, 2}, {9, 7}});
   ASSERT_TRUE(SelectionExists());
-  SendMessageA(firstView->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
-  SendMessageA(firstView->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(8, 7));
-  ASSERT_TRUE(SelectionLifted());
-  gUnderPointer = secondView->HWindow;
-  view = secondView;
-  const LPARAM there = At(12, 10);
-  view = firstView;
-  POINT inFirst{(SHORT)LOWORD(there), (SHORT)HIWORD(there)};
-  MapWindowPoints(secondView->HWindow, firstView->HWindow, &inFirst, 1);
-  SendMessageA(firstView->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(inFirst.x, inFirst.y));
-  PumpMessages();
+  DragAcross(firstView, secondView, {5, 5}, {8, 7}, {12, 10});
   document = second;
   view = secondView;
   ASSERT_EQ(second->Picture(), gCurrentPicture);
@@ -3935,16 +3918,7 @@ TEST_F(LayeredPicture, ALayerDroppedOnAPictureOfTheOtherKindTakesItsKind) {
   auto dropAcross = [&](const Window& from, const Window& to) -> VDefLayer* {
     activate(from);
     Choose(kLayerMoveTool);
-    SendMessageA(from.view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
-    SendMessageA(from.view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(8, 7));
-    gUnderPointer = to.view->HWindow;
-    view = to.view;
-    const LPARAM there = At(12, 10);
-    view = from.view;
-    POINT inFrom{(SHORT)LOWORD(there), (SHORT)HIWORD(there)};
-    MapWindowPoints(to.view->HWindow, from.view->HWindow, &inFrom, 1);
-    SendMessageA(from.view->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(inFrom.x, inFrom.y));
-    PumpMessages();
+    DragAcross(from.view, to.view, {5, 5}, {8, 7}, {12, 10});
     VDefLayerList* list = LayerListOf(to.document->Picture());
     return list && list->Count() == 2 ? list->At(1) : nullptr;
   };
