@@ -6,7 +6,11 @@ extern "C" Colorpctldef* AllocPicMem(Colorpctldef* record, int width, int height
                                      int bitsAndFlags) {
   if (width < 0 || height < 0) return nullptr;
   const uint32_t maskFlags = (uint32_t)bitsAndFlags & (CPF_MASK | CPF_MASK8);
-  const int bits = bitsAndFlags & ~(int)(CPF_MASK | CPF_MASK8);
+  // Callers pass the grey flag of an 8-bit picture along with its depth; the depth is the
+  // low byte, so that a flag never turns into a depth of its own (and a plane of the wrong
+  // stride).
+  const int bits = bitsAndFlags & 0xFF;
+  const bool grey = bits == 8 && ((uint32_t)bitsAndFlags & CPF_GREY);
   const bool hasMask = (maskFlags & CPF_MASK) != 0;
   const uint64_t rowBytes = ComRowBytes((uint64_t)width, bits);
   const uint64_t maskRowBytes = hasMask ? ComMaskRowBytes((uint64_t)width, (maskFlags & CPF_MASK8) != 0) : 0;
@@ -49,6 +53,7 @@ extern "C" Colorpctldef* AllocPicMem(Colorpctldef* record, int width, int height
     record->flags |= maskFlags;
     if (bits == 8 && (record->flags & CPF_MASK8)) record->flags |= CPF_GREY;
   }
+  if (grey) record->flags |= CPF_GREY;
   return record;
 }
 

@@ -21,6 +21,7 @@ TEST(AllocPicMem, OneBlockWithoutARecord) {
       {33, 3, 1, 8, 0, 0},
       {1, 1, 24, 4, 0, 0},
       {4, 1, 8, 4, 0, 0},
+      {10, 2, 8 | 0x100000, 12, 0, 0x100000},  // a grey picture's flag passed with its depth
   };
   for (const AllocCase& c : cases) {
     testhost::Reset();

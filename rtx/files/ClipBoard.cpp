@@ -526,6 +526,13 @@ void FreeClipboardPicture(Colorpctldef* picture) {
   if (picture) FreePictureBits(picture);
 }
 
+bool ConvertPictureForTarget(const Colorpctldef& image, const PalletDef* palette, uint32_t entries, Colorpctldef* out) {
+  ConvertTarget target;
+  if (!image.pixels || !CurrentTarget(&target)) return false;
+  if (image.bits != 1 && image.bits != 8 && image.bits != 24) return false;
+  return ConvertToTarget(SourceOf(image, palette, entries), &image, target, out);
+}
+
 int ReadPrivateClipBlock(HGLOBAL block, bool convert, Colorpctldef* picture, char** name, ClipPaletteRecord* palette) {
   if (name) *name = nullptr;
   if (!block || !picture) return kClipReadNone;

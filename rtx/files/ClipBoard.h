@@ -102,6 +102,10 @@ enum : int {
 int GetPictureFromClipboard(bool convert, Colorpctldef* picture, char** name, ClipPaletteRecord* palette,
                             bool metafileOnly);
 void FreeClipboardPicture(Colorpctldef* picture);
+// A picture of 1, 8 (read through palette, entries long; grey without one when flagged) or
+// 24 bits in the depth and palette of the current picture, its mask with it, in planes of
+// its own (FreeClipboardPicture); false without memory or a current picture.
+bool ConvertPictureForTarget(const Colorpctldef& image, const PalletDef* palette, uint32_t entries, Colorpctldef* out);
 
 // The readers, on blocks handed in (tests call them directly).
 int ReadPrivateClipBlock(HGLOBAL block, bool convert, Colorpctldef* picture, char** name, ClipPaletteRecord* palette);

@@ -170,6 +170,40 @@ TEST(Geometry, ImagesAndOutlines) {
   }
 }
 
+// A quarter turn of a grey picture keeps its depth, stride and grey flag (the library's
+// allocation takes the grey flag passed with the depth).
+TEST(Geometry, AGreyImageTurnsAQuarter) {
+  constexpr uint32_t w = 3, h = 20;  // turned, rows of 20 bytes
+  unsigned char grey[h * 4] = {};
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) grey[y * 4 + x] = (unsigned char)(y * w + x + 1);
+  Colorpctldef image{};
+  image.bits = 8;
+  image.flags = 0x100000;
+  image.width = w;
+  image.height = h;
+  image.rowBytes = 4;
+  image.planeSize = sizeof grey;
+  image.pixels = grey;
+  for (bool counterClockwise : {false, true}) {
+    Colorpctldef* turned = RotateImage90(&image, counterClockwise);
+    ASSERT_NE(nullptr, turned);
+    EXPECT_EQ(8, turned->bits);
+    EXPECT_EQ(0x100000u, turned->flags & 0x100000u);
+    ASSERT_EQ(h, turned->width);
+    ASSERT_EQ(w, turned->height);
+    ASSERT_EQ(20, turned->rowBytes);
+    for (uint32_t y = 0; y < w; ++y)
+      for (uint32_t x = 0; x < h; ++x) {
+        const unsigned char was = counterClockwise ? grey[x * 4 + (w - 1 - y)] : grey[(h - 1 - x) * 4 + y];
+        EXPECT_EQ(was, turned->pixels[y * turned->rowBytes + x]) << x << "," << y;
+      }
+    FreeBlock(turned->pixels);
+    FreeBlock(turned->mask);
+    FreeBlock(turned);
+  }
+}
+
 TEST(Geometry, PictureColoursAndModes) {
   vdatadef p{};
   p.bits = 8;

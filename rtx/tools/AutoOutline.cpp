@@ -235,10 +235,10 @@ bool OneValue(const OutlineEdgeMap& m, int32_t x0, int32_t y0, int32_t x1, int32
 
 }  // namespace
 
-AutoOutline::AutoOutline() = default;
-AutoOutline::~AutoOutline() = default;
+QuorAutoSelect::QuorAutoSelect() = default;
+QuorAutoSelect::~QuorAutoSelect() = default;
 
-int32_t AutoOutline::Trace(const OutlineInput& in, std::vector<POINT>* polygon) {
+int32_t QuorAutoSelect::Trace(const OutlineInput& in, std::vector<POINT>* polygon) {
   polygon->clear();
   anchors_.clear();
   map_.reset();
@@ -384,14 +384,14 @@ std::vector<Pt> UnitSteps(const std::vector<ShapePoint>& v, size_t first, size_t
   return out;
 }
 
-std::unique_ptr<AutoOutline> gOutline;
+std::unique_ptr<QuorAutoSelect> gOutline;
 
 }  // namespace
 
-AutoOutline* CurrentAutoOutline() { return gOutline.get(); }
+QuorAutoSelect* CurrentAutoOutline() { return gOutline.get(); }
 void EndAutoOutline() { gOutline.reset(); }
 
-std::vector<ShapePoint> AutoOutline::Retrace(ShapePoint a, ShapePoint b, size_t polygonCount) const {
+std::vector<ShapePoint> QuorAutoSelect::Retrace(ShapePoint a, ShapePoint b, size_t polygonCount) const {
   if (!map_) return {a, b};
   const Pt sa = SnapToEdge(*map_, Pt{a.x - originX_, a.y - originY_});
   const Pt sb = SnapToEdge(*map_, Pt{b.x - originX_, b.y - originY_});
@@ -409,7 +409,7 @@ std::vector<ShapePoint> AutoOutline::Retrace(ShapePoint a, ShapePoint b, size_t 
   return out;
 }
 
-bool AutoOutline::MoveAnchor(std::vector<ShapePoint>* closed, size_t b, bool straight) {
+bool QuorAutoSelect::MoveAnchor(std::vector<ShapePoint>* closed, size_t b, bool straight) {
   const std::vector<ShapePoint>& P = *closed;
   const std::vector<int32_t>& A = anchors_;
   if (P.size() < 4 || A.size() < 2 || b >= A.size()) return false;
@@ -527,7 +527,7 @@ bool RunAutoOutlineSelect() {
   OutlineInput in;
   std::vector<POINT> polygon;
   const HCURSOR was = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
-  auto outline = std::make_unique<AutoOutline>();
+  auto outline = std::make_unique<QuorAutoSelect>();
   int32_t result = kOutlineFailed;
   if (SelectionExists() && !CloseSelectionInOnObject()) result = kOutlineNoMemory;
   else if (SelectionOutlineInput(&in)) result = outline->Trace(in, &polygon);

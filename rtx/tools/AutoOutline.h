@@ -34,12 +34,12 @@ enum : int32_t {
 class OutlineEdgeMap;
 
 // One traced outline: its thinned edge map and the anchors of its polygon.
-class AutoOutline {
+class QuorAutoSelect {
  public:
-  AutoOutline();
-  ~AutoOutline();
-  AutoOutline(const AutoOutline&) = delete;
-  AutoOutline& operator=(const AutoOutline&) = delete;
+  QuorAutoSelect();
+  ~QuorAutoSelect();
+  QuorAutoSelect(const QuorAutoSelect&) = delete;
+  QuorAutoSelect& operator=(const QuorAutoSelect&) = delete;
 
   // Traces the outline: the polygon (picture points, not closed) or the reason for none.
   int32_t Trace(const OutlineInput& in, std::vector<POINT>* polygon);
@@ -68,7 +68,7 @@ class AutoOutline {
 };
 
 // The outline being edited: it lives from command 40 until its polygon editor ends.
-AutoOutline* CurrentAutoOutline();
+QuorAutoSelect* CurrentAutoOutline();
 void EndAutoOutline();
 
 // Command 40: the selection closes in on its object (CloseSelectionInOnObject) and the

@@ -75,7 +75,7 @@ void PolyEditSelect::FinishAnchorDrag(bool straight) {
   std::vector<ShapePoint> polygon = editor_.Points();
   const auto at = std::find(anchors.begin(), anchors.end(), grabbed);
   // Only the outline this editor was opened on is traced again.
-  AutoOutline* outline = CurrentAutoOutline() == outline_ ? outline_ : nullptr;
+  QuorAutoSelect* outline = CurrentAutoOutline() == outline_ ? outline_ : nullptr;
   if (outline) outline->SetAnchors(anchors);
   if (outline && at != anchors.end() && outline->MoveAnchor(&polygon, (size_t)(at - anchors.begin()), straight)) {
     editor_.ReplacePolygon(polygon, outline->Anchors());

@@ -51,7 +51,7 @@ class PolyEditSelect : public EdBase {
   // undone when too few points would be left.
   void FinishAnchorDrag(bool straight);
   PolylineEd editor_;
-  AutoOutline* outline_ = nullptr;  // while the automatic mode runs; ends with the editor
+  QuorAutoSelect* outline_ = nullptr;  // while the automatic mode runs; ends with the editor
   KeyHintPushes hints_;
 };
 

@@ -164,7 +164,7 @@ struct FloatPlace {
 };
 
 // The selection of the current picture, and while it is lifted what it floats over.
-struct SelectionState {
+struct PictHold {
   vdatadef* picture = nullptr;
   SelectionRegion region;          // where the selection is now
   bool lifted = false;
@@ -221,9 +221,13 @@ struct SelectionState {
   FloatPlace saved;
   int32_t status = 0;
   int32_t totalAngle = 0;  // the turn since the rotate mode began, hundredths of a degree
+  int32_t ringRadius = 0;  // the rotate mode's ring about the middle, dots
   bool stepOpen = false, stepTaken = false;
+  // A move drag under the limited drag display: the floating pixels show only in shownPart.
+  bool limited = false;
+  EdRect shownPart = {0, -1, 0, -1};
 };
-SelectionState gSel;
+PictHold gSel;
 
 FloatPlace PlaceNow() {
   FloatPlace f;
@@ -324,7 +328,7 @@ void Clear() {
   StopOutline();
   FitLayerAfterLift();
   if (gSel.layerFloat) LayerLifted = 0;
-  gSel = SelectionState{};
+  gSel = PictHold{};
   PublishEditState();
   if (had && PictureUsable()) RepaintRegion(was);
 }
@@ -377,7 +381,7 @@ void Render(const EdRect& area) {
           if (a) *a = 0;
         }
       }
-      if (!gSel.shown) continue;
+      if (!gSel.shown || (gSel.limited && !PointInRect(x, y, &gSel.shownPart))) continue;
       const int32_t fx = x - gSel.dx - gSel.baseRect.left, fy = y - gSel.dy - gSel.baseRect.top;
       if (fx < 0 || fy < 0 || fx >= fw || fy > gSel.baseRect.bottom - gSel.baseRect.top) continue;
       uint32_t m = gSel.region.mask[(size_t)fy * fw + fx];
@@ -411,7 +415,7 @@ void FitLayerAfterLift() {
 }
 
 // Keeps the plane as it is now, to render the floating pixels over (false without memory).
-bool KeepPlane(const Plane& t, SelectionState* s) {
+bool KeepPlane(const Plane& t, PictHold* s) {
   try {
     s->before.assign(t.data, t.data + t.Bytes());
     if (t.alpha) s->beforeAlpha.assign(t.alpha, t.alpha + t.AlphaBytes());
@@ -670,7 +674,7 @@ bool ReselectSameColour() {
 }
 
 void RedoSameColourSelection() {
-  if (dynamic_cast<SelectTool*>(CurrentTool()) && CurrentTool()->toolId == kSameColourSelectTool)
+  if (dynamic_cast<PictSel*>(CurrentTool()) && CurrentTool()->toolId == kSameColourSelectTool)
     ReselectSameColour();
 }
 
@@ -750,7 +754,7 @@ bool DropBackgroundFromSelection(int32_t command) {
   return true;
 }
 
-bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
+bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy, const POINT* around) {
   if (!SelectionExists() || !PictureUsable()) return false;
   if (!gSel.lifted && !Lift(copy)) return false;
   if (gSel.cutOnMove) {
@@ -766,9 +770,54 @@ bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
   EdRect area = old;
   Grow(&area, gSel.region.rect);
   if (gSel.hole) Grow(&area, gSel.originRect);
+  if (around) {
+    // Only the drag window shows the floating pixels: once they have left the rest of the
+    // area, what changes is the part the window left and the part it covers now.
+    EdRect window = {0, -1, 0, -1};
+    if (!DragWindowClipped(gSel.region.rect, around->x, around->y, &window)) window = EdRect{0, -1, 0, -1};
+    if (gSel.limited) {
+      area = gSel.shownPart;
+      Grow(&area, window);
+    }
+    gSel.limited = true;
+    gSel.shownPart = window;
+  }
   Render(area);
   Grow(&gSel.touched, area);
   RepaintRegion(area);
+  return true;
+}
+
+void ShowWholeSelection() {
+  if (!gSel.limited) return;
+  gSel.limited = false;
+  gSel.shownPart = EdRect{0, -1, 0, -1};
+  if (!gSel.lifted) return;
+  Render(gSel.region.rect);
+  Grow(&gSel.touched, gSel.region.rect);
+  RepaintRegion(gSel.region.rect);
+}
+
+bool LimitedDragDisplay() { return (SelectionMoveMode.Get() & 0x06) != 0; }
+
+bool OutlineKeptInDrags() { return (SelectionMoveMode.Get() & 0x02) != 0; }
+
+bool DragWindow(const EdRect& rect, int32_t x, int32_t y, EdRect* window) {
+  int32_t s = SelectionMoveSize.Get();
+  if (gViewScale >= 16) s /= gViewScale / 16;
+  EdRect w = {x - s / 2, x - s / 2 + s, y - s / 2, y - s / 2 + s};
+  if (!RectIntersect(&rect, &w)) return false;
+  *window = w;
+  return true;
+}
+
+bool DragWindowClipped(const EdRect& rect, int32_t x, int32_t y, EdRect* window) {
+  EdRect w;
+  if (!DragWindow(rect, x, y, &w)) return false;
+  EdRect visible;
+  if (TheToolHost.visiblePictRect && TheToolHost.visiblePictRect(&visible) && !RectIntersect(&visible, &w))
+    return false;
+  *window = w;
   return true;
 }
 
@@ -811,6 +860,7 @@ bool CommitLayerFloat() {
 
 bool CommitSelection() {
   if (!gSel.picture) return false;
+  ShowWholeSelection();
   if (!gSel.lifted) {
     Clear();
     return true;
@@ -1029,7 +1079,7 @@ uint32_t ImagePixelFor(const Plane& t, const Colorpctldef& c, int32_t x, int32_t
 
 }  // namespace
 
-bool FloatPictureAsSelection(const Colorpctldef& clip) {
+bool FloatPictureAsSelection(const Colorpctldef& clip, const POINT* at) {
   if (!PictureUsable()) return false;
   if (gSel.picture) CommitSelection();
   vdatadef* p = gCurrentPicture;
@@ -1044,9 +1094,9 @@ bool FloatPictureAsSelection(const Colorpctldef& clip) {
   }
   const int32_t bpp = plane.Bpp();
   const int32_t w = (int32_t)clip.width, h = (int32_t)clip.height;
-  SelectionState s;
+  PictHold s;
   s.picture = p;
-  s.originRect = CenterPictureInView(w, h, visible);
+  s.originRect = at ? EdRect{at->x, at->x + w - 1, at->y, at->y + h - 1} : CenterPictureInView(w, h, visible);
   s.region.rect = s.originRect;
   s.baseRect = s.originRect;
   try {
@@ -1193,10 +1243,14 @@ int32_t SelectionTransformMode() { return SelectionExists() ? gSel.mode : 0; }
 
 int32_t SelectionTotalAngle() { return SelectionExists() ? gSel.totalAngle : 0; }
 
+int32_t SelectionRingRadius() { return SelectionExists() && gSel.mode == kRotateMode ? gSel.ringRadius : 0; }
+
 bool SetSelectionTransformMode(int32_t command) {
   if (!SelectionExists() || !PictureUsable()) return false;
   gSel.mode = command;
   gSel.totalAngle = 0;
+  const EdRect& r = gSel.region.rect;
+  gSel.ringRadius = command == kRotateMode ? std::min(std::min(r.right - r.left + 1, r.bottom - r.top + 1) / 8, 30) : 0;
   RepaintRegion(WithHandles(gSel.region.rect));
   return true;
 }
@@ -1217,14 +1271,21 @@ bool TransformSelectionToQuad(const Quad& quad) {
     FloatPixels source;
     source.width = gSel.baseRect.right - gSel.baseRect.left + 1;
     source.height = gSel.baseRect.bottom - gSel.baseRect.top + 1;
-    source.bpp = BytesPerPixel(gSel.picture);
+    const Plane t = TargetPlane(gSel.picture);
+    source.bpp = t.Bpp();
+    source.bits = t.bits;
+    // The mask and transparency planes, and grey pictures, hold levels.
+    source.grey = t.bits == 8 && t.blends;
     source.pixels = gSel.floating;
     source.mask = gSel.region.mask;
     gSel.source = std::move(source);
   }
   FloatPixels out;
   EdRect bounds;
-  if (!MapIntoQuad(gSel.source, quad, &out, &bounds)) return false;
+  const vdatadef* p = gSel.picture;
+  const bool indexed = gSel.source.bits == 8 && !gSel.source.grey;
+  const int32_t colours = p->colourCount ? std::min<int32_t>((int32_t)p->colourCount, 256) : 256;
+  if (!MapIntoQuad(gSel.source, quad, &out, &bounds, indexed ? p->palette : nullptr, indexed ? colours : 0)) return false;
   const EdRect old = gSel.region.rect;
   gSel.transformed = true;
   gSel.quad = quad;
@@ -1291,7 +1352,7 @@ bool RunNumericTransform() {
 }
 
 int32_t MoveToolHasSteps() {
-  if (!SelectionLifted() || !dynamic_cast<SelectTool*>(CurrentTool())) return 0;
+  if (!SelectionLifted() || !dynamic_cast<PictSel*>(CurrentTool())) return 0;
   return (gSel.status & 1 ? 1 : 0) | (gSel.status & 4 ? 2 : 0);
 }
 
@@ -1396,6 +1457,20 @@ void DrawTransformHandles() {
   v[4] = v[0];
   const int oldRop = ::SetROP2(gViewDC, R2_NOT);
   ::Polyline(gViewDC, v, 5);
+  // The rotate mode's ring, dotted, about the middle.
+  if (const int32_t ring = SelectionRingRadius()) {
+    double cx, cy;
+    QuadCentre(q, &cx, &cy);
+    const LONG x = (LONG)std::lround(gViewScale * cx / 16), y = (LONG)std::lround(gViewScale * cy / 16);
+    const LONG r = (LONG)((int64_t)gViewScale * ring / 16);
+    const LOGBRUSH black = {BS_SOLID, RGB(0, 0, 0), 0};
+    const ScopedGdiObject<HPEN> dots(::ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &black, 0, nullptr));
+    const ScopedSelectObject pen(gViewDC, dots.Get());
+    const ScopedSelectObject brush(gViewDC, ::GetStockObject(NULL_BRUSH));
+    const int oldMode = ::SetBkMode(gViewDC, TRANSPARENT);
+    ::Ellipse(gViewDC, x - r, y - r, x + r + 1, y + r + 1);
+    ::SetBkMode(gViewDC, oldMode);
+  }
   ::SetROP2(gViewDC, oldRop);
   DrawPointHandles(0, 4, corners);
 }
@@ -1404,7 +1479,7 @@ void ForgetSelection() {
   StopOutline();
   FitLayerAfterLift();
   if (gSel.layerFloat) LayerLifted = 0;
-  gSel = SelectionState{};
+  gSel = PictHold{};
   PublishEditState();
   SetPickedSelection(false);
 }
@@ -1498,12 +1573,12 @@ constexpr uint32_t kDistortInfoMode = kInfoSize | kInfoPointer | kInfoOffset;
 
 }  // namespace
 
-void SelectTool::DropMoveHints() {
+void PictSel::DropMoveHints() {
   moveHints_.PopAll();
   moveHintState_ = kNoMoveHints;
 }
 
-void SelectTool::FollowMoveHints() {
+void PictSel::FollowMoveHints() {
   int32_t state = kNoMoveHints;
   const int32_t mode = SelectionTransformMode();
   if (drag_ == kMoving) state = kMoveDragHints;
@@ -1522,7 +1597,7 @@ void SelectTool::FollowMoveHints() {
   }
 }
 
-void SelectTool::ShowMoveInfo(double percent, int32_t angle) {
+void PictSel::ShowMoveInfo(double percent, int32_t angle) {
   const Quad q = SelectionQuad();
   const EdRect b = QuadBounds(q);
   InfoMeasurements& m = CurrentInfoMeasurements();
@@ -1541,7 +1616,7 @@ void SelectTool::ShowMoveInfo(double percent, int32_t angle) {
   InvalidateInfoValues();
 }
 
-SelectTool::SelectTool(int32_t id) {
+PictSel::PictSel(int32_t id) {
   toolId = id;
   idleShortcutMask = 0x3F;
   activeShortcutMask = 0x1A;
@@ -1554,7 +1629,7 @@ SelectTool::SelectTool(int32_t id) {
   FollowMoveHints();
 }
 
-POINT SelectTool::ShiftLocked(POINT at) const {
+POINT PictSel::ShiftLocked(POINT at) const {
   if (regionMode_ != kRegionNew || !(ToolEvents.modifiers & kToolModShift)) return at;
   if (toolId == kRectSelectTool) {
     const LONG side = std::max(std::abs(at.x - anchor_.x), std::abs(at.y - anchor_.y));
@@ -1567,13 +1642,14 @@ POINT SelectTool::ShiftLocked(POINT at) const {
   return at;
 }
 
-SelectTool::~SelectTool() {
+PictSel::~PictSel() {
+  DropCarried();
   if (!gSel.picture) return;
   if (keepSelection_ && (!gSel.lifted || keepLifted_)) StopOutline();
   else CommitSelection();
 }
 
-void SelectTool::DrawRubberBand() {
+void PictSel::DrawRubberBand() {
   if (!gViewDC) return;
   const int64_t z = gViewScale;
   auto v = [&](LONG c) { return (int)(z * c / 16 + z / 32); };
@@ -1595,21 +1671,21 @@ void SelectTool::DrawRubberBand() {
   ::SetROP2(gViewDC, oldRop);
 }
 
-int32_t SelectTool::OnButton() {
+int32_t PictSel::OnButton() {
   const int32_t rc = Button();
   FinishReturn();
   FollowMoveHints();
   return rc;
 }
 
-void SelectTool::FinishReturn() {
+void PictSel::FinishReturn() {
   if (returnCommand_ <= 0 || SelectionExists()) return;
   const int32_t command = returnCommand_;
   returnCommand_ = -1;
   if (TheToolHost.postViewCommand) TheToolHost.postViewCommand(command);
 }
 
-int32_t SelectTool::Button() {
+int32_t PictSel::Button() {
   const int32_t code = ToolEvents.eventCode;
   const POINT at = drag_ == kOutlining ? ShiftLocked(POINT{ToolEvents.pictX, ToolEvents.pictY})
                                        : POINT{ToolEvents.pictX, ToolEvents.pictY};
@@ -1683,13 +1759,11 @@ int32_t SelectTool::Button() {
     if (regionMode_ == kRegionNew && SelectionExists() && gSel.region.Contains(at.x, at.y) &&
         SelectionTransformMode() == kRotateMode) {
       // In the rotate mode a press inside the selection turns it, but within the ring about
-      // its middle (an eighth of its shorter side, 30 dots at most) it moves it.
+      // its middle it moves it.
       const Quad q = SelectionQuad();
-      const EdRect b = QuadBounds(q);
-      const double ring = std::min(std::min(b.right - b.left + 1, b.bottom - b.top + 1) / 8, 30);
       double cx, cy;
       QuadCentre(q, &cx, &cy);
-      if (std::hypot(at.x + 0.5 - cx, at.y + 0.5 - cy) > ring) {
+      if (std::hypot(at.x + 0.5 - cx, at.y + 0.5 - cy) > SelectionRingRadius()) {
         drag_ = kTransforming;
         handle_ = -1;
         BeginTransformStep();
@@ -1709,6 +1783,12 @@ int32_t SelectTool::Button() {
       startDy_ = gSel.dy;
       ResetInfoWindow(kMoveInfoMode);
       ShowMoveInfo();
+      // The outline waits for the drop unless the move mode keeps it ("輪郭付き").
+      if (!OutlineKeptInDrags()) StopOutline();
+      // The drag may take the selection into another picture's view, but not a floating
+      // layer or a part of the mask or transparency plane.
+      const PlaneKind kind = TargetPlane(gSel.picture).kind;
+      if (!gSel.layerFloat && (kind == kPlanePixels || kind == kPlaneLayer)) flags |= kToolEndsOnOtherView;
       return 1;
     }
     // A press outside a lifted selection puts it down first.
@@ -1759,6 +1839,13 @@ int32_t SelectTool::Button() {
     return 1;
   }
   if (code == kToolLeftUp && drag_ != kNoDrag) {
+    if (drag_ == kMoving) {
+      ShowWholeSelection();
+      // The drop point, when the pointer went on from the last move (or the drag came from
+      // another view).
+      const int32_t dx = startDx_ + (at.x - anchor_.x), dy = startDy_ + (at.y - anchor_.y);
+      if (SelectionExists() && (dx != gSel.dx || dy != gSel.dy)) MoveSelectionTo(dx, dy, copy_);
+    }
     // A turn adds to the whole turn of the rotate mode.
     if (drag_ == kTransforming && SelectionTransformMode() == kRotateMode && gSel.stepTaken)
       gSel.totalAngle = NormalizeAngle100(gSel.totalAngle + dragAngle_);
@@ -1803,7 +1890,7 @@ int32_t SelectTool::Button() {
 
 // A lasso stops growing at its step limit: the rest of the drag is left out until the
 // release closes it.
-bool SelectTool::AddLassoPoint(POINT at) {
+bool PictSel::AddLassoPoint(POINT at) {
   const int64_t step = LassoStep(path_.back(), at);
   if (pathSteps_ + step > kLassoStepLimit) {
     pathSteps_ = kLassoStepLimit;  // full: nothing more joins it
@@ -1814,7 +1901,7 @@ bool SelectTool::AddLassoPoint(POINT at) {
   return true;
 }
 
-void SelectTool::FinishPolygon() {
+void PictSel::FinishPolygon() {
   if (bandDrawn_) DrawRubberBand();
   bandDrawn_ = false;
   EdRect band = {0, -1, 0, -1};
@@ -1828,7 +1915,7 @@ void SelectTool::FinishPolygon() {
   EndInput();
 }
 
-void SelectTool::OnModifierKeys(uint32_t bits) {
+void PictSel::OnModifierKeys(uint32_t bits) {
   if ((bits & kToolModCtrl) && !scrolling_ && toolId == kPolygonSelectTool && drag_ == kOutlining) {
     scrolling_ = true;
     scrollAnchored_ = false;
@@ -1837,8 +1924,17 @@ void SelectTool::OnModifierKeys(uint32_t bits) {
   }
 }
 
-void SelectTool::EndInput() {
+void PictSel::EndInput() {
+  if (drag_ == kMoving) {
+    ShowWholeSelection();
+    if (SelectionExists()) {
+      StartOutline();
+      RepaintRegion(gSel.region.rect);  // with the outline
+    }
+  }
   if (drag_ == kMoving || drag_ == kTransforming) EndTransformStep();
+  flags &= ~kToolEndsOnOtherView;
+  DropCarried();
   scrolling_ = scrollAnchored_ = false;
   if (inputHints_) hints_.Pop();
   inputHints_ = false;
@@ -1847,7 +1943,7 @@ void SelectTool::EndInput() {
   flags &= ~kToolInputActive;
 }
 
-void SelectTool::OnMouseMove() {
+void PictSel::OnMouseMove() {
   const POINT at = drag_ == kOutlining && toolId != kFreeSelectTool ? ShiftLocked(POINT{ToolEvents.pictX, ToolEvents.pictY})
                                                                     : POINT{ToolEvents.pictX, ToolEvents.pictY};
   if (toolId == kPolygonSelectTool && drag_ == kOutlining) {
@@ -1871,7 +1967,7 @@ void SelectTool::OnMouseMove() {
     // Shift keeps the move level or upright, along the longer way from the press.
     int32_t dx = at.x - anchor_.x, dy = at.y - anchor_.y;
     if (ToolEvents.modifiers & kToolModShift) (std::abs(dx) >= std::abs(dy) ? dy : dx) = 0;
-    MoveSelectionTo(startDx_ + dx, startDy_ + dy, copy_);
+    MoveSelectionTo(startDx_ + dx, startDy_ + dy, copy_, LimitedDragDisplay() ? &at : nullptr);
     ShowMoveInfo();
     return;
   }
@@ -1921,7 +2017,7 @@ void SelectTool::OnMouseMove() {
 
 // The polygon's last side as the lines tool shows it: its width and height counted in
 // pixels, its length and direction, and the points it may still take.
-void SelectTool::ShowOutlineInfo(POINT at) {
+void PictSel::ShowOutlineInfo(POINT at) {
   const POINT from = path_.empty() ? at : path_.back();
   ToolEvents.anchorX = from.x, ToolEvents.anchorY = from.y;
   UpdateInfoMeasurements();
@@ -1930,14 +2026,14 @@ void SelectTool::ShowOutlineInfo(POINT at) {
   m.size = kPolygonPointLimit - (int32_t)path_.size();
 }
 
-int32_t SelectTool::OnKey() {
+int32_t PictSel::OnKey() {
   const int32_t rc = Key();
   FinishReturn();
   FollowMoveHints();
   return rc;
 }
 
-int32_t SelectTool::Key() {
+int32_t PictSel::Key() {
   if (ToolEvents.modifiers & kToolKeyEvent) {
     switch (ToolEvents.key) {
       case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: {
@@ -1985,7 +2081,7 @@ int32_t SelectTool::Key() {
   return EdBase::OnKey();
 }
 
-int32_t SelectTool::QueryToolChange(int32_t command) {
+int32_t PictSel::QueryToolChange(int32_t command) {
   if (command == toolId) return 0;
   // Another selection tool takes the selection over as it is; any other tool commits it.
   if (command >= kRectSelectTool && command <= kSameColourSelectTool) {
@@ -2009,28 +2105,30 @@ int32_t SelectTool::QueryToolChange(int32_t command) {
   return -1;
 }
 
-void SelectTool::DrawFeedback(const EdRect*) {
+void PictSel::DrawFeedback(const EdRect*) {
+  // A move drag shows no outline or frame, unless the move mode keeps the outline.
+  if (drag_ == kMoving && !OutlineKeptInDrags()) return;
   DrawSelectionOutline();
   DrawTransformHandles();
   if (drag_ == kOutlining && bandDrawn_) DrawRubberBand();
 }
 
-void SelectTool::Commit() {
+void PictSel::Commit() {
   if (drag_ != kNoDrag) EndInput();
   CommitSelection();
 }
 
-void SelectTool::CancelAll() {
+void PictSel::CancelAll() {
   Commit();
   FinishReturn();
 }
 
-void SelectTool::FlushPending() {
+void PictSel::FlushPending() {
   if (SelectionLifted()) CommitSelection();
   EdBase::FlushPending();
 }
 
-void SelectTool::Cancel() {
+void PictSel::Cancel() {
   if (drag_ == kOutlining && bandDrawn_) DrawRubberBand();
   bandDrawn_ = false;
   EndInput();
@@ -2038,16 +2136,69 @@ void SelectTool::Cancel() {
   FinishReturn();
 }
 
-void SelectTool::OnViewDeactivate() {
+void PictSel::OnViewDeactivate() {
+  DropCarried();
+  const bool carry = drag_ == kMoving && (flags & kToolEndsOnOtherView) && SelectionExists();
+  std::vector<uint8_t> pixels, mask;
+  Colorpctldef image = {};
+  if (carry && SelectionImage(pixels, mask, &image) && CopyPicture(&carried_, &image)) {
+    const vdatadef* p = gSel.picture;
+    if (p->bits == 8 && !(p->flags & kPictGrey)) {
+      const uint32_t n = p->colourCount ? std::min<uint32_t>(p->colourCount, 256) : 256;
+      carriedPalette_.assign(p->palette, p->palette + n);
+    }
+    carriedAt_ = POINT{gSel.baseRect.left + startDx_, gSel.baseRect.top + startDy_};
+    // The picture it leaves is as it was before the lift.
+    ShowWholeSelection();
+    RevertSelection();
+    return;
+  }
+  carried_ = Colorpctldef{};
+  if (drag_ != kNoDrag) EndInput();
   if (gSel.picture && gSel.picture == gCurrentPicture) CommitSelection();
   else ForgetSelection();
 }
 
-bool SelectTool::WantsContextMenu() { return drag_ == kNoDrag; }
+void PictSel::OnViewActivate() {
+  if (!carried_.pixels) return;
+  if (drag_ != kMoving || !PictureUsable()) {
+    DropCarried();
+    return;
+  }
+  // In this picture's depth and palette (the mask and transparency planes take grey levels
+  // of any depth themselves).
+  const PlaneKind kind = TargetPlane(gCurrentPicture).kind;
+  Colorpctldef converted = {};
+  const bool convert = kind == kPlanePixels || kind == kPlaneLayer;
+  if (convert && !ConvertPictureForTarget(carried_, carriedPalette_.empty() ? nullptr : carriedPalette_.data(),
+                                          (uint32_t)carriedPalette_.size(), &converted)) {
+    EndInput();
+    return;
+  }
+  const bool floated = FloatPictureAsSelection(convert ? converted : carried_, &carriedAt_);
+  if (convert) FreeClipboardPicture(&converted);
+  DropCarried();
+  if (!floated) {
+    EndInput();
+    return;
+  }
+  // The drag goes on here from where it lay when it began.
+  startDx_ = startDy_ = 0;
+  copy_ = false;
+  BeginTransformStep();
+}
 
-int32_t SelectTool::GetContextMenuIndex() { return MenuMode() == 2 ? 2 : 3; }
+void PictSel::DropCarried() {
+  if (carried_.pixels) FreePictureBits(&carried_);
+  carried_ = Colorpctldef{};
+  carriedPalette_.clear();
+}
 
-EdBase* MakeSelectTool(int32_t id) { return new SelectTool(id); }
+bool PictSel::WantsContextMenu() { return drag_ == kNoDrag; }
+
+int32_t PictSel::GetContextMenuIndex() { return MenuMode() == 2 ? 2 : 3; }
+
+EdBase* MakeSelectTool(int32_t id) { return new PictSel(id); }
 
 bool StartLayerTransform() {
   vdatadef* p = gCurrentPicture;
@@ -2060,9 +2211,9 @@ bool StartLayerTransform() {
   }
   if (gSel.picture) CommitSelection();
   ToolEvents.toolId = kRectSelectTool + std::min<int32_t>(ToolEvents.selectionMode, 3);
-  auto* tool = new SelectTool(ToolEvents.toolId);
+  auto* tool = new PictSel(ToolEvents.toolId);
   SetCurrentTool(tool);
-  SelectionState s;
+  PictHold s;
   s.picture = p;
   s.region.rect = t.rect;
   try {
@@ -2336,7 +2487,7 @@ bool RunSelectionCommandOnTool(int32_t command);
 
 bool RunSelectionCommand(int32_t command) {
   const bool ran = RunSelectionCommandOnTool(command);
-  if (auto* tool = dynamic_cast<SelectTool*>(CurrentTool())) tool->FollowMoveHints();
+  if (auto* tool = dynamic_cast<PictSel*>(CurrentTool())) tool->FollowMoveHints();
   return ran;
 }
 
@@ -2344,7 +2495,7 @@ namespace {
 
 bool RunSelectionCommandOnTool(int32_t command) {
   auto ensureTool = [] {
-    if (!dynamic_cast<SelectTool*>(CurrentTool())) {
+    if (!dynamic_cast<PictSel*>(CurrentTool())) {
       // The tool in force goes first: its key hints and guidance end before the new tool's.
       DestroyCurrentTool();
       ToolEvents.toolId = kRectSelectTool;

@@ -78,8 +78,22 @@ void RedoSameColourSelection();
 // Everything not selected becomes the selection (a lifted one is committed first).
 bool InvertSelection();
 // The selection moves to an offset from where it was lifted; the first move lifts it,
-// leaving a copy when copy is true.
-bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy);
+// leaving a copy when copy is true. With around, a move drag's pointer under the limited drag
+// display ("一部分のみ" and "輪郭付き"), the floating pixels show only in the drag window
+// about it and only the part the window left and the part it covers now are drawn again,
+// until ShowWholeSelection.
+bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy, const POINT* around = nullptr);
+// The floating pixels shown whole again after a move drag under the limited drag display.
+void ShowWholeSelection();
+// Whether move drags show only the drag window (the move mode's bits 2 and 4), and whether
+// they keep the selection's outline (bit 2).
+bool LimitedDragDisplay();
+bool OutlineKeptInDrags();
+// The drag window: a square of s + 1 picture pixels centred on (x, y), s being the drag-window
+// size setting divided by zoom / 16 at zooms of 16 and above, cut to rect; false when none of
+// it is left. The clipped form also cuts it to the visible part of the view.
+bool DragWindow(const EdRect& rect, int32_t x, int32_t y, EdRect* window);
+bool DragWindowClipped(const EdRect& rect, int32_t x, int32_t y, EdRect* window);
 // The offset of a lifted selection from where it was lifted.
 POINT SelectionOffset();
 // Writes a lifted selection into the picture as one undo step and forgets the selection.
@@ -95,8 +109,9 @@ bool CutSelection();
 // of the picture as a lifted selection.
 // metafileOnly: only a drawing (enhanced metafile), drawn with soft edges and a mask.
 bool PasteAsSelection(bool metafileOnly = false);
-// A picture of the current picture's depth floats the same way (a part called up).
-bool FloatPictureAsSelection(const Colorpctldef& picture);
+// A picture of the current picture's depth floats the same way (a part called up), or with
+// its top-left corner at *at.
+bool FloatPictureAsSelection(const Colorpctldef& picture, const POINT* at = nullptr);
 // The selected pixels with the region as an 8-bit mask, in planes of their own (freed with
 // FreePictureBits); false without a selection.
 bool SelectionPicture(Colorpctldef* out);
@@ -220,6 +235,10 @@ int32_t RotateDragAngle(const Quad& start, double px, double py, double pressX, 
                         int32_t totalAngle);
 // The whole turn since the rotate mode began, hundredths of a degree.
 int32_t SelectionTotalAngle();
+// In the rotate mode, the radius of the ring about the selection's middle within which a
+// press moves it instead of turning it: an eighth of the shorter side of the selection when
+// the mode began, 30 dots at most; 0 in the other modes.
+int32_t SelectionRingRadius();
 void DrawTransformHandles();
 
 // Draws the outline on the tools' drawing context.
@@ -230,10 +249,10 @@ void DrawSelectionOutline();
 // point back), same colour (20) takes the region of the clicked colour. Shift held at the
 // press adds the region, Space removes it; a drag inside the selection moves it (Ctrl: a
 // copy), the arrow keys move it (ArrowKeyStep); Enter commits, Esc reverts, Delete cuts.
-class SelectTool : public EdBase {
+class PictSel : public EdBase {
  public:
-  explicit SelectTool(int32_t id);
-  ~SelectTool() override;
+  explicit PictSel(int32_t id);
+  ~PictSel() override;
   int32_t OnButton() override;
   void OnMouseMove() override;
   int32_t OnKey() override;
@@ -246,7 +265,12 @@ class SelectTool : public EdBase {
   void CancelAll() override;
   void FlushPending() override;
   void Cancel() override;
+  // A move drag that leaves the picture's view takes the selection along: the picture it
+  // left is as before the selection was lifted, and the picture whose view the drag comes
+  // to takes it in its own depth as a floating selection, where the pointer has carried it.
+  // Other changes of view put the selection down (or forget it).
   void OnViewDeactivate() override;
+  void OnViewActivate() override;
   // Outside an input the right button opens the selection's menu (scale, rotate, the
   // numeric dialog and the distortions): 2 in the full menu, 3 in the simple ones.
   bool WantsContextMenu() override;
@@ -293,6 +317,12 @@ class SelectTool : public EdBase {
   int32_t handle_ = -1;  // -1 in a transform drag: a turn by the pointer inside the selection
   Quad startQuad_ = {};
   int32_t dragAngle_ = 0;  // the turn of the rotation drag under way
+  // The selection a move drag carries out of its picture's view: its image (with the
+  // palette it was made under) and where it lay when the drag began.
+  Colorpctldef carried_ = {};
+  std::vector<PalletDef> carriedPalette_;
+  POINT carriedAt_ = {};
+  void DropCarried();
 };
 
 // The arrow keys' step: 1 pixel, 5 with Shift, 10 with Ctrl, 50 with both.

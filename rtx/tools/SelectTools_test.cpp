@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "rtx/core/base/DibCanvasTestSupport.h"
 #include "rtx/core/base/DrawingColours.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
@@ -222,7 +223,7 @@ class SelectTools : public ::testing::Test {
 // nothing, a larger one its inside; select all and the rest.
 TEST_F(SelectTools, RegionsAreMadeAddedAndRemoved) {
   Choose(17);
-  ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   Drag({{10, 10}, {15, 12}, {19, 14}});
   ASSERT_TRUE(SelectionExists());
   EXPECT_EQ(10, CurrentSelection().rect.left);
@@ -242,7 +243,7 @@ TEST_F(SelectTools, RegionsAreMadeAddedAndRemoved) {
 
   // The freehand tool: three steps make nothing and drop the selection.
   Choose(18);
-  ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   EXPECT_TRUE(SelectionExists()) << "the other selection tool keeps the selection";
   Drag({{5, 5}, {6, 5}, {7, 5}, {8, 5}});
   EXPECT_FALSE(SelectionExists());
@@ -424,6 +425,116 @@ TEST_F(SelectTools, TurnsSnapToTheFixedAngleAndScalesKeepProportions) {
   const Quad after = SelectionQuad();
   EXPECT_GT(std::fabs(after.x[0] - before.x[0]), 2) << "outside the ring: a turn";
   EXPECT_NE(0, SelectionTotalAngle());
+}
+
+// The drag window: a square about the pointer of the size setting, in picture dots divided
+// by the zoom from 16/16 on, cut to the rectangle.
+TEST_F(SelectTools, TheDragWindowIsASquareAboutThePointer) {
+  struct Case {
+    int32_t size, zoom, x, y;
+    EdRect rect;
+    bool any;
+    EdRect window;
+  };
+  const EdRect big = {0, 999, 0, 999};
+  const Case cases[] = {
+      {150, 16, 100, 100, big, true, {25, 175, 25, 175}},
+      {150, 32, 100, 100, big, true, {63, 138, 63, 138}},
+      {150, 24, 100, 100, big, true, {25, 175, 25, 175}},  // 24 / 16 is 1
+      {150, 8, 100, 100, big, true, {25, 175, 25, 175}},   // zoomed out: the setting as it is
+      {300, 128, 100, 100, big, true, {82, 119, 82, 119}},
+      {150, 16, 5, 100, big, true, {0, 80, 25, 175}},
+      {150, 16, 100, 100, {500, 600, 500, 600}, false, {}},
+  };
+  const int32_t oldScale = gViewScale;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size * 1000 + c.zoom);
+    SelectionMoveSize.Set(c.size);
+    gViewScale = c.zoom;
+    EdRect w = {-1, -1, -1, -1};
+    ASSERT_EQ(c.any, DragWindow(c.rect, c.x, c.y, &w));
+    if (!c.any) continue;
+    EXPECT_EQ(c.window.left, w.left);
+    EXPECT_EQ(c.window.right, w.right);
+    EXPECT_EQ(c.window.top, w.top);
+    EXPECT_EQ(c.window.bottom, w.bottom);
+  }
+  gViewScale = oldScale;
+}
+
+// "一部分のみ": while a selection is dragged its pixels show only in the drag window about
+// the pointer (the rest of its place shows what lies under it); dropped, they show whole.
+TEST_F(SelectTools, UnderTheLimitedDragDisplayOnlyTheDragWindowShowsTheSelection) {
+  SelectionMoveMode.Set(4);
+  // At 800 % the drag window is 19 dots across; the document window shows all the picture.
+  MoveWindow(window->HWindow, 0, 0, 640, 480, TRUE);
+  ASSERT_TRUE(window->GetImagePane()->SetZoom(128));
+  window->GetImagePane()->ScrollTo(0, 0, true);
+  PumpMessages();
+  Choose(17);
+  Drag({{5, 5}, {54, 34}});
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(12, 10));
+  PumpMessages();
+  const int32_t oldScale = gViewScale;
+  gViewScale = view->GetZoom();
+  EdRect w;
+  ASSERT_TRUE(DragWindow(EdRect{7, 56, 5, 34}, 12, 10, &w));
+  gViewScale = oldScale;
+  ASSERT_FALSE(PointInRect(40, 30, &w)) << "the window leaves part of the selection out";
+  EXPECT_EQ(Was(13, 10), Pixel(15, 10)) << "moved by (2, 0) in the window";
+  EXPECT_EQ(Was(w.right - 2, w.bottom), Pixel(w.right, w.bottom));
+  EXPECT_EQ(Background(), Pixel(40, 30)) << "outside it the place it left";
+  EXPECT_EQ(Was(56, 30), Pixel(56, 30)) << "and beside it the picture";
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(12, 10));
+  PumpMessages();
+  for (const POINT& q : {POINT{15, 10}, POINT{40, 30}, POINT{56, 30}, POINT{7, 34}})
+    EXPECT_EQ(Was(q.x - 2, q.y), Pixel(q.x, q.y)) << q.x << "," << q.y;
+  EXPECT_EQ(Background(), Pixel(5, 20));
+}
+
+// In the rotate mode a dotted ring about the selection's middle (an eighth of its shorter
+// side) marks where a press moves it; drawn again, it is gone. Other modes draw none.
+TEST_F(SelectTools, TheRotateModeDrawsItsRingDotted) {
+  Choose(17);
+  Drag({{0, 0}, {39, 39}});  // middle (20, 20): a ring of 5 dots
+  DibCanvas canvas(64, 64);
+  ASSERT_TRUE(canvas.Valid());
+  auto at = [&](int x, int y) { return canvas.Pixels()[y * 64 + x] & 0xFFFFFF; };
+  auto ring = [&](int32_t mode) {
+    std::fill(canvas.Pixels(), canvas.Pixels() + 64 * 64, 0x404040u);
+    Choose(mode);
+    HDC oldDc = gViewDC;
+    const int32_t oldScale = gViewScale;
+    gViewDC = canvas.Get();
+    gViewScale = 16;
+    DrawTransformHandles();
+    // The pixels 3 to 7 dots from the middle that were inverted, and whether the middle was.
+    std::vector<std::pair<int, int>> on;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const double d = std::hypot(x - 20, y - 20);
+        if (d >= 3 && d <= 7 && at(x, y) != 0x404040u) on.push_back({x, y});
+      }
+    const bool middle = at(20, 20) != 0x404040u;
+    DrawTransformHandles();
+    bool back = true;  // about the middle (the handles at the corners are not inverted)
+    for (int y = 10; y < 30; ++y)
+      for (int x = 10; x < 30; ++x) back = back && at(x, y) == 0x404040u;
+    gViewDC = oldDc;
+    gViewScale = oldScale;
+    EXPECT_TRUE(back) << "drawn twice, the view is as it was";
+    EXPECT_FALSE(middle);
+    return on;
+  };
+  const auto turned = ring(kRotateMode);
+  EXPECT_EQ(5, SelectionRingRadius());
+  // A full circle of radius 5 passes some 30 pixels; dotted, every other one.
+  EXPECT_GE(turned.size(), 10u);
+  EXPECT_LE(turned.size(), 20u);
+  for (const auto& p : turned) EXPECT_NEAR(5, std::hypot(p.first - 20, p.second - 20), 1.0);
+  EXPECT_TRUE(ring(kScaleMode).empty());
+  EXPECT_EQ(0, SelectionRingRadius());
 }
 
 // A selection dropped wholly off the picture goes back to where the drag began (here where
@@ -743,7 +854,7 @@ namespace {
 int32_t gPolygonScrolled = 0;
 TEST_F(SelectTools, PolygonAndSameColourSelections) {
   Choose(kPolygonSelectTool);
-  ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  ASSERT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   auto click = [&](int32_t x, int32_t y) {
     SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
     SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(x, y));
@@ -1615,6 +1726,7 @@ TEST_F(SelectTools, HandlesReshapeTheSelection) {
 
   Char(VK_RETURN);
   const std::vector<unsigned char> distorted = Pixels();
+  ResampleQuality.Set(0);  // "しない": the scaled pixels are the nearest ones
   Drag({{10, 10}, {19, 19}});
   Choose(kScaleMode);
   Drag({{20, 20}, {25, 25}, {29, 29}});  // the corner to (30, 30): twice the size
@@ -1664,6 +1776,64 @@ TEST(FigureGeometry, ImagesMapIntoQuads) {
   ASSERT_TRUE(MapIntoQuad(image, bent, &out, &b));
   EXPECT_EQ(0, out.mask[9]) << "outside the quad";
   EXPECT_EQ(255, out.mask[0]);
+}
+
+// A scaled image is resampled at the quality setting ("しない" keeps to the nearest pixel,
+// "線形" and "３次（強調）" grade between neighbours), bits always by the nearest pixel; a
+// quarter turn of full colour moves every pixel whole, and a turn by another angle maps the
+// image with nothing outside the turned rectangle.
+TEST(FigureGeometry, ScalingsResampleAtTheQualitySetting) {
+  FloatPixels image;
+  image.width = 2, image.height = 1, image.bpp = 3, image.bits = 24;
+  image.pixels = {0, 0, 0, 255, 255, 255};
+  image.mask.assign(2, 255);
+  struct Case {
+    uint8_t quality;
+    int32_t bits;
+    bool graded;
+  };
+  const Case cases[] = {{0, 24, false}, {1, 24, true}, {2, 24, true}, {2, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quality * 100 + c.bits);
+    ResampleQuality.Set(c.quality);
+    FloatPixels source = image;
+    if (c.bits == 1) source.bpp = 1, source.bits = 1, source.pixels = {0, 1};
+    FloatPixels out;
+    EdRect b;
+    ASSERT_TRUE(MapIntoQuad(source, QuadOfRect(EdRect{0, 7, 0, 1}), &out, &b));
+    ASSERT_EQ(8, out.width);
+    ASSERT_EQ(2, out.height);
+    bool graded = false;
+    for (uint8_t v : out.pixels) graded = graded || (c.bits == 24 ? v != 0 && v != 255 : v > 1);
+    EXPECT_EQ(c.graded, graded);
+    EXPECT_EQ(source.pixels[0], out.pixels[0]) << "the left end";
+    EXPECT_EQ(source.pixels.back(), out.pixels.back()) << "the right end";
+    EXPECT_EQ(std::vector<uint8_t>(16, 255), out.mask);
+  }
+  ResampleQuality.Set(1);
+  FloatPixels wide;
+  wide.width = 3, wide.height = 2, wide.bpp = 3, wide.bits = 24;
+  for (int i = 0; i < 6; ++i) wide.pixels.insert(wide.pixels.end(), {(uint8_t)(10 * i), (uint8_t)(20 * i), 7});
+  wide.mask.assign(6, 255);
+  FloatPixels out;
+  EdRect b;
+  ASSERT_TRUE(MapIntoQuad(wide, RotateQuad(QuadOfRect(EdRect{0, 2, 0, 1}), 1, 1, 27000), &out, &b));
+  ASSERT_EQ(2, out.width);
+  ASSERT_EQ(3, out.height);
+  // Turned a quarter back: the right column on top, the top row on the left.
+  const int order[6] = {2, 5, 1, 4, 0, 3};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(std::vector<uint8_t>(wide.pixels.begin() + 3 * order[i], wide.pixels.begin() + 3 * order[i] + 3),
+              std::vector<uint8_t>(out.pixels.begin() + 3 * i, out.pixels.begin() + 3 * i + 3)) << i;
+  FloatPixels square;
+  square.width = square.height = 20, square.bpp = 3, square.bits = 24;
+  square.pixels.assign(20 * 20 * 3, 200);
+  square.mask.assign(400, 255);
+  ASSERT_TRUE(MapIntoQuad(square, RotateQuad(QuadOfRect(EdRect{0, 19, 0, 19}), 10, 10, 3000), &out, &b));
+  EXPECT_EQ(0, out.mask[0]) << "the corner of the bounds lies outside the turned square";
+  const size_t middle = (size_t)(out.height / 2) * out.width + out.width / 2;
+  EXPECT_EQ(255, out.mask[middle]);
+  EXPECT_EQ(200, out.pixels[middle * 3]);
 }
 
 namespace {
@@ -1882,6 +2052,21 @@ class LayeredPicture : public ::testing::Test {
   }
   void Enter() {
     SendMessageA(view->HWindow, WM_CHAR, VK_RETURN, 0);
+    PumpMessages();
+  }
+  // A drag pressed at press in from's view, moved to via there, and released over to's
+  // view at drop (picture points of each view); from's view is the current one after.
+  void DragAcross(VDefView* from, VDefView* to, POINT press, POINT via, POINT drop) {
+    view = from;
+    SendMessageA(from->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(press.x, press.y));
+    SendMessageA(from->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(via.x, via.y));
+    gUnderPointer = to->HWindow;
+    view = to;
+    const LPARAM there = At(drop.x, drop.y);
+    view = from;
+    POINT inFrom{(SHORT)LOWORD(there), (SHORT)HIWORD(there)};
+    MapWindowPoints(to->HWindow, from->HWindow, &inFrom, 1);
+    SendMessageA(from->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(inFrom.x, inFrom.y));
     PumpMessages();
   }
   void Menu(UINT id) {
@@ -2804,7 +2989,7 @@ TEST_F(SelectTools, TheLastPolygonComesBackToBeEdited) {
   EXPECT_TRUE(CurrentSelection().Contains(33, 33)) << "the dragged corner's part";
   EXPECT_TRUE(CurrentSelection().Contains(3, 3));
   EXPECT_FALSE(CurrentSelection().Contains(40, 10));
-  EXPECT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool())) << "the selection tool takes over";
+  EXPECT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool())) << "the selection tool takes over";
   EXPECT_EQ(original, Pixels());
   SetClasslibMessageBoxHook(keep);
 }
@@ -3350,7 +3535,7 @@ TEST_F(LayeredPicture, TheLayerMoveToolDragsNudgesAndPlacesTheLayer) {
   ASSERT_TRUE(a && b);
   PumpMessages();
   Choose(kLayerMoveTool);
-  auto* tool = dynamic_cast<LayerMoveTool*>(CurrentTool());
+  auto* tool = dynamic_cast<LayerMove*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   EXPECT_EQ(2, tool->Highlight()) << "the current layer is outlined";
   EXPECT_TRUE(tool->WantsContextMenu());
@@ -3695,11 +3880,13 @@ TEST_F(LayeredPicture, TheCurrentLayerFloatsToBeScaled) {
   ASSERT_EQ(kBrushTool, ToolEvents.toolId);
   Choose(CM_RTX_LAYER_TRANSFORM);
   ASSERT_TRUE(SelectionLifted()) << "the layer floats";
-  EXPECT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  EXPECT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   EXPECT_EQ(kScaleMode, SelectionTransformMode()) << "with the handles to scale it";
   EXPECT_EQ(1, LayerLifted);
   const uint32_t steps = UndoStepsMade();
-  // The bottom-right corner (12, 10) dragged to (20, 16): twice as large.
+  // The bottom-right corner (12, 10) dragged to (20, 16): twice as large, by the nearest
+  // pixels ("しない"), so that the transparent column stays wholly transparent.
+  ResampleQuality.Set(0);
   Drag({{12, 10}, {16, 13}, {19, 15}});
   Enter();
   PumpMessages();
@@ -3714,7 +3901,7 @@ TEST_F(LayeredPicture, TheCurrentLayerFloatsToBeScaled) {
   EXPECT_EQ(0xFF0000u, shown(19, 15)) << "the picture shows it";
   EXPECT_EQ(steps + 1, UndoStepsMade()) << "one undo step";
   EXPECT_EQ(kBrushTool, ToolEvents.toolId) << "the brush comes back";
-  EXPECT_EQ(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  EXPECT_EQ(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   Menu(CM_RTX_UNDO);
   layer = LayerListOf(p)->Current();
   EXPECT_EQ(4, layer->record.x);
@@ -3754,7 +3941,7 @@ TEST_F(LayeredPicture, TheLayerMoveToolPicksLayersAndDragsTheBackgroundAndTheMas
   list->SetCurrent(list->Background());
   PumpMessages();
   Choose(kLayerMoveTool);
-  auto* tool = dynamic_cast<LayerMoveTool*>(CurrentTool());
+  auto* tool = dynamic_cast<LayerMove*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   auto hover = [&](int32_t x, int32_t y) {
     SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(x, y));
@@ -3832,17 +4019,8 @@ TEST_F(LayeredPicture, ALayerDroppedOnAnotherDocumentComesInAsANewLayer) {
   view = firstView;
   gUnderPointer = firstView->HWindow;
   Choose(kLayerMoveTool);
-  ASSERT_NE(nullptr, dynamic_cast<LayerMoveTool*>(CurrentTool()));
-  SendMessageA(firstView->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
-  SendMessageA(firstView->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(8, 7));
-  gUnderPointer = secondView->HWindow;
-  view = secondView;
-  const LPARAM there = At(12, 10);
-  view = firstView;
-  POINT inFirst{(SHORT)LOWORD(there), (SHORT)HIWORD(there)};
-  MapWindowPoints(secondView->HWindow, firstView->HWindow, &inFirst, 1);
-  SendMessageA(firstView->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(inFirst.x, inFirst.y));
-  PumpMessages();
+  ASSERT_NE(nullptr, dynamic_cast<LayerMove*>(CurrentTool()));
+  DragAcross(firstView, secondView, {5, 5}, {8, 7}, {12, 10});
   ASSERT_EQ(2, secondList->Count()) << "a new layer in the other document";
   VDefLayer* dropped = secondList->At(1);
   EXPECT_EQ(11, dropped->record.x) << "where it was dropped, by the point it was held at";
@@ -3850,6 +4028,52 @@ TEST_F(LayeredPicture, ALayerDroppedOnAnotherDocumentComesInAsANewLayer) {
   EXPECT_EQ(6, dropped->record.width);
   EXPECT_EQ(4, LayerPlace(a).x) << "the layer it came from stays";
   EXPECT_EQ(4, LayerPlace(a).y);
+  gUnderPointer = nullptr;
+}
+
+// A selection dragged out of its picture's view and released over another picture's view
+// floats there where the pointer carried it, in that picture's kind (here grey levels); the
+// picture it left is as before. Put down, it is one undo step of the other picture.
+TEST_F(LayeredPicture, ASelectionDraggedIntoAnotherPicturesViewFloatsThere) {
+  Open(30, 20, Gradient);
+  VDefEditData* first = document;
+  VDefView* firstView = view;
+  const std::vector<unsigned char> before(first->Picture()->pixels,
+                                          first->Picture()->pixels + first->Picture()->pixelBytes);
+  Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0xFF; }, true);
+  VDefEditData* second = document;
+  VDefView* secondView = view;
+  ASSERT_NE(first, second);
+  auto grey = [&](int32_t x, int32_t y) { return second->Picture()->pixels[(size_t)y * second->Picture()->rowBytes + x]; };
+
+  SendMessageA(GetParent(firstView->GetDocWindow()->HWindow), WM_MDIACTIVATE, (WPARAM)firstView->GetDocWindow()->HWindow, 0);
+  PumpMessages();
+  document = first;
+  view = firstView;
+  gUnderPointer = firstView->HWindow;
+  Choose(kRectSelectTool);
+  Drag({{2, 2}, {9, 7}});
+  ASSERT_TRUE(SelectionExists());
+  DragAcross(firstView, secondView, {5, 5}, {8, 7}, {12, 10});
+  document = second;
+  view = secondView;
+  ASSERT_EQ(second->Picture(), gCurrentPicture);
+  EXPECT_EQ(before, std::vector<unsigned char>(first->Picture()->pixels, first->Picture()->pixels + first->Picture()->pixelBytes))
+      << "the picture it left is as it was";
+  ASSERT_TRUE(SelectionLifted()) << "floating in the other picture";
+  EXPECT_EQ(9, CurrentSelection().rect.left) << "held at (5, 5), dropped at (12, 10)";
+  EXPECT_EQ(7, CurrentSelection().rect.top);
+  EXPECT_EQ(16, CurrentSelection().rect.right);
+  auto level = [](uint32_t c) { return (uint8_t)((299 * (c >> 16) + 587 * ((c >> 8) & 0xFF) + 114 * (c & 0xFF) + 5) / 1000); };
+  EXPECT_EQ(level(Gradient(2, 2)), grey(9, 7)) << "as grey levels";
+  EXPECT_EQ(level(Gradient(9, 7)), grey(16, 12));
+  EXPECT_EQ(0xFF, grey(8, 7));
+  Enter();
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(level(Gradient(5, 5)), grey(12, 10));
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(0xFF, grey(12, 10)) << "one undo step of the other picture";
+  EXPECT_EQ(0xFF, grey(9, 7));
   gUnderPointer = nullptr;
 }
 
@@ -3873,16 +4097,7 @@ TEST_F(LayeredPicture, ALayerDroppedOnAPictureOfTheOtherKindTakesItsKind) {
   auto dropAcross = [&](const Window& from, const Window& to) -> VDefLayer* {
     activate(from);
     Choose(kLayerMoveTool);
-    SendMessageA(from.view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
-    SendMessageA(from.view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(8, 7));
-    gUnderPointer = to.view->HWindow;
-    view = to.view;
-    const LPARAM there = At(12, 10);
-    view = from.view;
-    POINT inFrom{(SHORT)LOWORD(there), (SHORT)HIWORD(there)};
-    MapWindowPoints(to.view->HWindow, from.view->HWindow, &inFrom, 1);
-    SendMessageA(from.view->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(inFrom.x, inFrom.y));
-    PumpMessages();
+    DragAcross(from.view, to.view, {5, 5}, {8, 7}, {12, 10});
     VDefLayerList* list = LayerListOf(to.document->Picture());
     return list && list->Count() == 2 ? list->At(1) : nullptr;
   };

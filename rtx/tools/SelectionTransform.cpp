@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/raster/Resample.h"
 
 namespace {
 
@@ -75,53 +80,99 @@ bool QuadIsConvex(const Quad& q) {
   return true;
 }
 
-bool MapIntoQuad(const FloatPixels& source, const Quad& quad, FloatPixels* out, EdRect* bounds) {
-  if (source.width <= 0 || source.height <= 0) return false;
-  const EdRect b = QuadBounds(quad);
+namespace {
+
+// How a quad lies against the image's rectangle (corners top-left, bottom-left,
+// bottom-right, top-right): upright as it was, a quarter turn either way, a half turn, or
+// anything else. A mirrored rectangle is not a turn: it is mapped as any other quad.
+enum QuadKind { kUpright, kHalfTurn, kQuarterCw, kQuarterCcw, kGeneral };
+
+QuadKind KindOf(const Quad& q) {
+  if (q.x[0] == q.x[1] && q.y[0] == q.y[3] && q.y[1] == q.y[2] && q.x[2] == q.x[3]) {
+    if (q.x[0] < q.x[3] && q.y[0] < q.y[1]) return kUpright;
+    if (q.x[0] > q.x[3] && q.y[0] > q.y[1]) return kHalfTurn;
+  } else if (q.y[0] == q.y[1] && q.x[0] == q.x[3] && q.x[1] == q.x[2] && q.y[2] == q.y[3]) {
+    if (q.y[3] > q.y[0] && q.x[1] < q.x[0]) return kQuarterCw;
+    if (q.y[3] < q.y[0] && q.x[1] > q.x[0]) return kQuarterCcw;
+  }
+  return kGeneral;
+}
+
+// The image in a picture record of its own planes (a bit a byte as 8 bits), with its mask.
+bool ToRecord(const FloatPixels& f, int32_t width, int32_t height, Colorpctldef* out) {
+  *out = Colorpctldef{};
+  out->bits = (uint16_t)(f.bpp == 3 ? 24 : 8);
+  out->width = (uint32_t)width;
+  out->height = (uint32_t)height;
+  out->flags = CPF_MASK | CPF_MASK8 | (f.grey ? CPF_GREY : 0u);
+  return AllocPictureBits(out) != nullptr;
+}
+
+void CopyIn(const FloatPixels& f, Colorpctldef* r) {
+  for (int32_t y = 0; y < f.height; ++y) {
+    std::memcpy(r->pixels + (size_t)y * r->rowBytes, f.pixels.data() + (size_t)y * f.width * f.bpp, (size_t)f.width * f.bpp);
+    std::memcpy(r->mask + (size_t)y * r->maskRowBytes, f.mask.data() + (size_t)y * f.width, (size_t)f.width);
+  }
+}
+
+}  // namespace
+
+bool MapIntoQuad(const FloatPixels& source, const Quad& quad, FloatPixels* out, EdRect* bounds,
+                 const PalletDef* palette, int32_t paletteCount) {
+  if (source.width <= 0 || source.height <= 0 || (source.bpp != 1 && source.bpp != 3)) return false;
+  if (source.pixels.size() < (size_t)source.width * source.height * source.bpp) return false;
+  Quad q;
+  for (int i = 0; i < 4; ++i) q.x[i] = std::round(quad.x[i]), q.y[i] = std::round(quad.y[i]);
+  const EdRect b = QuadBounds(q);
   const int32_t w = b.right - b.left + 1, h = b.bottom - b.top + 1;
   if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
-  // The projective map of the unit square (u right, v down) onto the corners.
-  const double x0 = quad.x[0], y0 = quad.y[0], x1 = quad.x[3], y1 = quad.y[3];
-  const double x2 = quad.x[2], y2 = quad.y[2], x3 = quad.x[1], y3 = quad.y[1];
-  const double sx = x0 - x1 + x2 - x3, sy = y0 - y1 + y2 - y3;
-  double a, bb, c, d, e, f, g = 0, hh = 0;
-  if (std::fabs(sx) < 1e-9 && std::fabs(sy) < 1e-9) {
-    a = x1 - x0, bb = x3 - x0, c = x0;
-    d = y1 - y0, e = y3 - y0, f = y0;
-  } else {
-    const double dx1 = x1 - x2, dx2 = x3 - x2, dy1 = y1 - y2, dy2 = y3 - y2;
-    const double det = dx1 * dy2 - dx2 * dy1;
-    if (std::fabs(det) < 1e-12) return false;
-    g = (sx * dy2 - dx2 * sy) / det;
-    hh = (dx1 * sy - sx * dy1) / det;
-    a = x1 - x0 + g * x1, bb = x3 - x0 + hh * x3, c = x0;
-    d = y1 - y0 + g * y1, e = y3 - y0 + hh * y3, f = y0;
+  FloatPixels f = source;
+  if (f.mask.size() != (size_t)f.width * f.height) f.mask.assign((size_t)f.width * f.height, 255);
+  const QuadKind kind = KindOf(q);
+  const bool same = w == f.width && h == f.height, swapped = w == f.height && h == f.width;
+  if (kind == kUpright && same) {
+    *out = std::move(f);
+    *bounds = b;
+    return true;
   }
-  // Its inverse (the adjugate; the scale cancels).
-  const double A = e - f * hh, B = c * hh - bb, C = bb * f - c * e;
-  const double D = f * g - d, E = a - c * g, F = c * d - a * f;
-  const double G = d * hh - e * g, H = bb * g - a * hh, I = a * e - bb * d;
-  FloatPixels result;
-  result.width = w, result.height = h, result.bpp = source.bpp;
-  try {
-    result.pixels.assign((size_t)w * h * source.bpp, 0);
-    result.mask.assign((size_t)w * h, 0);
-  } catch (const std::bad_alloc&) {
+  Colorpctldef from{}, to{};
+  if (!ToRecord(f, f.width, f.height, &from)) return false;
+  if (!ToRecord(f, w, h, &to)) {
+    FreePictureBits(&from);
     return false;
   }
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const double px = b.left + x + 0.5, py = b.top + y + 0.5;
-      const double wq = G * px + H * py + I;
-      if (std::fabs(wq) < 1e-12) continue;
-      const double u = (A * px + B * py + C) / wq, v = (D * px + E * py + F) / wq;
-      if (u < 0 || v < 0 || u >= 1 || v >= 1) continue;
-      const int32_t sxp = std::min((int32_t)(u * source.width), source.width - 1);
-      const int32_t syp = std::min((int32_t)(v * source.height), source.height - 1);
-      const size_t from = (size_t)syp * source.width + sxp, to = (size_t)y * w + x;
-      result.mask[to] = source.mask.empty() ? 255 : source.mask[from];
-      for (int32_t k = 0; k < source.bpp; ++k) result.pixels[to * source.bpp + k] = source.pixels[from * source.bpp + k];
-    }
+  CopyIn(f, &from);
+  const bool bitsAsBytes = f.bits == 1;
+  if (kind == kUpright) {
+    // Bits keep to the nearest pixel; the others at the quality setting, "３次（強調）" with
+    // the smoothing and sharpening of large reductions.
+    const bool nearest = bitsAsBytes || (f.bpp == 1 && !f.grey && !palette);
+    const int32_t flags = nearest ? (int32_t)kSampleNearest
+                                  : GetResampleQualityFactor() | ((ResampleQuality.Get() & 2) ? (int32_t)kResampleSmooth : 0);
+    ResampleImage(&from, &to, flags, palette ? paletteCount : 0, palette);
+  } else if ((kind == kHalfTurn && same) || ((kind == kQuarterCw || kind == kQuarterCcw) && swapped)) {
+    RotatePicture90(nullptr, &to, &from, kind == kHalfTurn ? 18000 : kind == kQuarterCw ? 9000 : 27000);
+  } else {
+    int16_t corners[8];
+    for (int i = 0; i < 4; ++i) corners[2 * i] = (int16_t)q.x[i], corners[2 * i + 1] = (int16_t)q.y[i];
+    DistortImageToQuad(nullptr, true, &from, corners, &b, &to);
+  }
+  FloatPixels result;
+  result.width = w, result.height = h, result.bpp = f.bpp, result.bits = f.bits, result.grey = f.grey;
+  try {
+    result.pixels.resize((size_t)w * h * f.bpp);
+    result.mask.resize((size_t)w * h);
+  } catch (const std::bad_alloc&) {
+    FreePictureBits(&from);
+    FreePictureBits(&to);
+    return false;
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    std::memcpy(result.pixels.data() + (size_t)y * w * f.bpp, to.pixels + (size_t)y * to.rowBytes, (size_t)w * f.bpp);
+    std::memcpy(result.mask.data() + (size_t)y * w, to.mask + (size_t)y * to.maskRowBytes, (size_t)w);
+  }
+  FreePictureBits(&from);
+  FreePictureBits(&to);
   *out = std::move(result);
   *bounds = b;
   return true;

@@ -83,7 +83,7 @@ bool PlacementOrigin(int32_t command, int32_t W, int32_t H, int32_t w, int32_t h
   return true;
 }
 
-LayerMoveTool::LayerMoveTool() {
+LayerMove::LayerMove() {
   toolId = kLayerMoveTool;
   penFlags_ = 0;
   ownCursor_ = kIdleCursor;
@@ -104,13 +104,13 @@ LayerMoveTool::LayerMoveTool() {
   OnModifierKeys(0);
 }
 
-LayerMoveTool::~LayerMoveTool() {
+LayerMove::~LayerMove() {
   if (step_ && layer_ && layer_->list) layer_->list->DropStep(static_cast<LayerStackState*>(step_));
   SetWriteModeAvailability(savedWriteModes_);
   if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
 }
 
-void LayerMoveTool::RebuildTable() {
+void LayerMove::RebuildTable() {
   table_.clear();
   vdatadef* p = gCurrentPicture;
   tablePicture_ = p;
@@ -128,19 +128,19 @@ void LayerMoveTool::RebuildTable() {
   }
 }
 
-int32_t LayerMoveTool::LayerIndexAt(int32_t x, int32_t y) const {
+int32_t LayerMove::LayerIndexAt(int32_t x, int32_t y) const {
   for (int32_t i = (int32_t)table_.size() - 1; i >= 1; --i)
     if (table_[i].visible && PointInRect(x, y, &table_[i].rect)) return i;
   return 0;
 }
 
-EdRect LayerMoveTool::OutlineRect(int32_t index) const {
+EdRect LayerMove::OutlineRect(int32_t index) const {
   if (maskMode_ && gCurrentPicture && index >= 0) return PictureRect(gCurrentPicture);
   if (index >= 0 && index < (int32_t)table_.size()) return table_[index].rect;
   return EdRect{0, -1, 0, -1};
 }
 
-void LayerMoveTool::SetHighlight(int32_t index) {
+void LayerMove::SetHighlight(int32_t index) {
   const EdRect r = OutlineRect(index);
   if (index == highlight_ && outlineShown_ && r.left == outline_.left && r.right == outline_.right &&
       r.top == outline_.top && r.bottom == outline_.bottom)
@@ -157,13 +157,13 @@ void LayerMoveTool::SetHighlight(int32_t index) {
   if (hidden) ShowTrackCursor();
 }
 
-int32_t LayerMoveTool::OnButton() {
+int32_t LayerMove::OnButton() {
   const int32_t answer = PenDrawOp::OnButton();
   flags |= kToolInputActive;
   return answer;
 }
 
-int32_t LayerMoveTool::QueryToolChange(int32_t command) {
+int32_t LayerMove::QueryToolChange(int32_t command) {
   int32_t x = 0, y = 0;
   if (command >= kLayerPlacementFirst && command <= kLayerPlacementLast) {
     if (dragging_ || highlight_ <= 0 || highlight_ >= (int32_t)table_.size() || !gCurrentPicture) return 0;
@@ -179,7 +179,7 @@ int32_t LayerMoveTool::QueryToolChange(int32_t command) {
   return PenDrawOp::QueryToolChange(command);
 }
 
-void LayerMoveTool::OnMouseMove() {
+void LayerMove::OnMouseMove() {
   if (dragging_) {
     PenDrawOp::OnMouseMove();
     return;
@@ -192,7 +192,7 @@ void LayerMoveTool::OnMouseMove() {
   SetHighlight(fixed_ >= 0 && fixed_ < (int32_t)table_.size() ? fixed_ : LayerIndexAt(ToolEvents.pictX, ToolEvents.pictY));
 }
 
-void LayerMoveTool::OnModifierKeys(uint32_t bits) {
+void LayerMove::OnModifierKeys(uint32_t bits) {
   if (dragging_) return;
   if (gCurrentPicture != tablePicture_) RebuildTable();
   const bool mask = (bits & kToolModShift) && HasMovableMask(gCurrentPicture);
@@ -222,7 +222,7 @@ void LayerMoveTool::OnModifierKeys(uint32_t bits) {
   }
 }
 
-bool LayerMoveTool::BeginStroke() {
+bool LayerMove::BeginStroke() {
   vdatadef* p = gCurrentPicture;
   if (!(ToolEvents.eventCode & 1) || !p || (p->flags & kPictReadOnly)) return false;
   if (p != tablePicture_) RebuildTable();
@@ -262,7 +262,7 @@ bool LayerMoveTool::BeginStroke() {
   return true;
 }
 
-void LayerMoveTool::StrokeTo() {
+void LayerMove::StrokeTo() {
   if (!dragging_ || leftSource_ || gCurrentPicture != source_) return;
   const vdatadef* p = source_;
   const int32_t w = moved_.right - moved_.left + 1, h = moved_.bottom - moved_.top + 1;
@@ -289,7 +289,7 @@ void LayerMoveTool::StrokeTo() {
   if (hidden) ShowTrackCursor();
 }
 
-void LayerMoveTool::EndStroke() {
+void LayerMove::EndStroke() {
   PenDrawOp::EndStroke();
   if (!dragging_) return;
   const int32_t dx = moved_.left - startX_, dy = moved_.top - startY_;
@@ -311,7 +311,7 @@ void LayerMoveTool::EndStroke() {
   EndDrag();
 }
 
-void LayerMoveTool::EndDrag() {
+void LayerMove::EndDrag() {
   if (step_ && layer_ && layer_->list) layer_->list->DropStep(static_cast<LayerStackState*>(step_));
   step_ = nullptr;
   dragging_ = false;
@@ -330,7 +330,7 @@ void LayerMoveTool::EndDrag() {
   OnModifierKeys(0);
 }
 
-void LayerMoveTool::MoveLayerTo(int32_t x, int32_t y) {
+void LayerMove::MoveLayerTo(int32_t x, int32_t y) {
   if (highlight_ <= 0 || highlight_ >= (int32_t)table_.size()) return;
   VDefLayer* layer = table_[highlight_].layer;
   if (!layer || layer->IsBackground()) return;
@@ -352,7 +352,7 @@ void LayerMoveTool::MoveLayerTo(int32_t x, int32_t y) {
   if (hidden) ShowTrackCursor();
 }
 
-void LayerMoveTool::ShiftPlane(bool mask, int32_t dx, int32_t dy) {
+void LayerMove::ShiftPlane(bool mask, int32_t dx, int32_t dy) {
   vdatadef* p = source_;
   if (!p) return;
   Colorpctldef plane{};
@@ -395,7 +395,7 @@ void LayerMoveTool::ShiftPlane(bool mask, int32_t dx, int32_t dy) {
   InvalidatePictRect(nullptr);
 }
 
-void LayerMoveTool::DropIntoOtherPicture() {
+void LayerMove::DropIntoOtherPicture() {
   vdatadef* target = gCurrentPicture;
   VDefLayer* layer = layer_;
   if (!layer || !TakesLayers(target) || target == source_) return;
@@ -440,7 +440,7 @@ void LayerMoveTool::DropIntoOtherPicture() {
   InvalidatePictRect(nullptr);
 }
 
-int32_t LayerMoveTool::OnKey() {
+int32_t LayerMove::OnKey() {
   if ((ToolEvents.modifiers & kToolKeyEvent) && !dragging_) {
     int32_t dx = 0, dy = 0;
     switch (ToolEvents.key) {
@@ -462,19 +462,19 @@ int32_t LayerMoveTool::OnKey() {
   return PenDrawOp::OnKey();
 }
 
-bool LayerMoveTool::WantsContextMenu() {
+bool LayerMove::WantsContextMenu() {
   return !dragging_ && highlight_ > 0 && highlight_ < (int32_t)table_.size() && table_[highlight_].layer &&
          !table_[highlight_].layer->IsBackground();
 }
 
-bool LayerMoveTool::CanEndOnOtherView() { return dragging_ && layer_ != nullptr; }
+bool LayerMove::CanEndOnOtherView() { return dragging_ && layer_ != nullptr; }
 
-void LayerMoveTool::DrawFeedback(const EdRect*) {
+void LayerMove::DrawFeedback(const EdRect*) {
   if (outlineShown_) XorFrame(outline_);
   if (frameShown_) XorFrame(moved_);
 }
 
-void LayerMoveTool::FlushPending() {
+void LayerMove::FlushPending() {
   PenDrawOp::FlushPending();
   outlineShown_ = false;
   highlight_ = -1;
@@ -483,7 +483,7 @@ void LayerMoveTool::FlushPending() {
   if (TheToolHost.invalidateView) TheToolHost.invalidateView();
 }
 
-void LayerMoveTool::OnViewDeactivate() {
+void LayerMove::OnViewDeactivate() {
   if (dragging_ && !leftSource_) {
     // The drag goes on over another document: the layer stays where it was here, and the
     // drop there makes a copy.
@@ -505,7 +505,7 @@ void LayerMoveTool::OnViewDeactivate() {
   highlight_ = -1;
 }
 
-void LayerMoveTool::OnViewActivate() {
+void LayerMove::OnViewActivate() {
   if (TheToolHost.pushKeyGuidance && pushedHints_) {
     const bool mono = gCurrentPicture && gCurrentPicture->bits == 1;
     TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
@@ -521,5 +521,5 @@ void LayerMoveTool::OnViewActivate() {
 }
 
 void InstallLayerMoveTool() {
-  RegisterToolMaker(kLayerMoveTool, [](int32_t) -> EdBase* { return new LayerMoveTool(); });
+  RegisterToolMaker(kLayerMoveTool, [](int32_t) -> EdBase* { return new LayerMove(); });
 }

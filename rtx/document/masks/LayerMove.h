@@ -26,10 +26,10 @@ enum : int32_t {
 // false for a command that is not a placement.
 bool PlacementOrigin(int32_t command, int32_t W, int32_t H, int32_t w, int32_t h, int32_t* x, int32_t* y);
 
-class LayerMoveTool : public PenDrawOp {
+class LayerMove : public PenDrawOp {
  public:
-  LayerMoveTool();
-  ~LayerMoveTool() override;
+  LayerMove();
+  ~LayerMove() override;
   int32_t OnButton() override;
   int32_t QueryToolChange(int32_t command) override;
   void OnMouseMove() override;
