@@ -17,7 +17,9 @@
 #include "rtx/controls/PrefsSheet.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/controls/Selector.h"
+#include "rtx/controls/RControl.h"
 #include "rtx/core/RtxFolders.h"
+#include "rtx/core/base/Cursors.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/filters/text3d/Text3D.h"
@@ -35,7 +37,7 @@
 namespace {
 
 constexpr UINT_PTR kTextTimer = 10;
-constexpr const char* kViewClass = "RtxText3DView";
+constexpr const char* kViewClass = "R3DView";
 
 struct Preset {
   const char* text;
@@ -108,92 +110,145 @@ void Rebuild(Sheet* sh, bool redraw) {
   if (redraw) Redraw(sh);
 }
 
-// The preview: paints through the renderer, turns the pose with the mouse.
-LRESULT CALLBACK ViewProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  Sheet* sh = reinterpret_cast<Sheet*>(GetWindowLongPtrA(w, GWLP_USERDATA));
-  switch (m) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      if (sh && sh->ready) {
-        if (sh->c->bitmapMode) {
-          sh->worker->entry.draw(sh->c);
-          BITMAPINFO bi{};
-          bi.bmiHeader = {sizeof(BITMAPINFOHEADER), sh->c->viewWidth, sh->c->viewHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-          SetDIBitsToDevice(dc, 0, 0, sh->c->viewWidth, sh->c->viewHeight, 0, 0, 0, sh->c->viewHeight, sh->c->pictureBits,
-                            &bi, DIB_RGB_COLORS);
-        } else {
-          sh->worker->entry.draw(sh->c);
-        }
-      }
-      EndPaint(w, &ps);
-      return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-      if (!sh || !sh->ready) break;
-      if (m == WM_LBUTTONDOWN) {
-        // "戻す" goes back to the pose before this drag.
-        sh->restorePose[0] = static_cast<int16_t>(sh->c->poseAxis[0] * 100);
-        sh->restorePose[1] = static_cast<int16_t>(sh->c->poseAxis[1] * 100);
-        sh->restorePose[2] = static_cast<int16_t>(sh->c->poseAxis[2] * 100);
-        sh->restorePose[3] = static_cast<int16_t>(sh->c->poseAngle);
-      }
-      if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN) SetCapture(w);
-      if (m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP) ReleaseCapture();
-      int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
-      int32_t message = static_cast<int32_t>(m);
-      Text3DLockAxis(sh->c, wp, &x, &y, &message);
-      sh->c->mouseMessage = static_cast<uint32_t>(message);
-      sh->c->mouseX = x;
-      sh->c->mouseY = y;
-      if (m == WM_MOUSEMOVE && !sh->c->showSphere) {
-        sh->c->showSphere = 1;
-        TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, w, 0};
-        TrackMouseEvent(&t);
-        Redraw(sh);
-      }
-      if (sh->worker->entry.event(sh->c)) Redraw(sh);
-      if ((wp & MK_SHIFT) && (wp & MK_CONTROL)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f  %.0f°", sh->c->poseAxis[0], sh->c->poseAxis[1],
-                      sh->c->poseAxis[2], sh->c->poseAngle);
-        SetWindowTextA(sh->dialog, text);
-      } else if (m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP) {
-        SetWindowTextA(sh->dialog, "立体文字");
-      }
-      return 0;
-    }
-    case WM_MOUSELEAVE:
-      if (sh && sh->ready) {
-        sh->c->showSphere = 0;
-        Redraw(sh);
-      }
-      return 0;
-    default:
-      break;
+// The preview: paints through the renderer and turns the pose with a left-button drag.
+// Shift+Ctrl at a press shows the pose in the corner until the sheet closes.
+class R3Dviewctl : public RControl {
+ public:
+  R3Dviewctl(TWindow* parent, int id, Sheet* sh) : RControl(parent, id), sh_(sh) {}
+  const char* GetClassName() override { return kViewClass; }
+  void SetupWindow() override {
+    RControl::SetupWindow();
+    SetWindowCursorByCode(GetHandle(), kViewCursor);
   }
-  return DefWindowProcA(w, m, wp, lp);
-}
+  // The fill colour the renderer clears to, with the light bit when it is a light colour.
+  void SetBackground(uint32_t colour) {
+    const uint32_t sum = ((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF);
+    background_ = (colour & 0xFFFFFF) | (sum > 128 ? kLight : 0);
+  }
+  bool ShowsPose() const { return showPose_; }
 
-void RegisterView() {
-  static bool done = false;
-  if (done) return;
-  WNDCLASSA wc{};
-  wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = ViewProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursor(nullptr, IDC_SIZEALL);
-  wc.lpszClassName = kViewClass;
-  done = RegisterClassA(&wc) != 0;
-}
+  static bool RegisterWindowClass(HINSTANCE module) {
+    WNDCLASSA wc{};
+    if (::GetClassInfoA(module, kViewClass, &wc)) return true;
+    wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = ClasslibInitWindowProc;
+    wc.hInstance = module;
+    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kViewClass;
+    return ::RegisterClassA(&wc) != 0;
+  }
+
+ protected:
+  bool EvEraseBkgnd(HDC) { return true; }
+  void EvPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(GetHandle(), &ps);
+    if (sh_->ready) {
+      GlfContext* c = sh_->c;
+      sh_->worker->entry.draw(c);
+      if (c->bitmapMode) {
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), c->viewWidth, c->viewHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        ::SetDIBitsToDevice(dc, 0, 0, c->viewWidth, c->viewHeight, 0, 0, 0, c->viewHeight, c->pictureBits, &bi,
+                            DIB_RGB_COLORS);
+      }
+      if (showPose_) PaintPose(dc);
+    }
+    ::EndPaint(GetHandle(), &ps);
+  }
+  void EvLButtonDown(UINT keys, const TPoint& p) {
+    if (!sh_->ready) return;
+    dragging_ = true;
+    if ((keys & MK_SHIFT) && (keys & MK_CONTROL)) showPose_ = true;
+    // "戻す" goes back to the pose before this drag.
+    GlfContext* c = sh_->c;
+    sh_->restorePose[0] = static_cast<int16_t>(c->poseAxis[0] * 100);
+    sh_->restorePose[1] = static_cast<int16_t>(c->poseAxis[1] * 100);
+    sh_->restorePose[2] = static_cast<int16_t>(c->poseAxis[2] * 100);
+    sh_->restorePose[3] = static_cast<int16_t>(c->poseAngle);
+    SendMouse(WM_LBUTTONDOWN, keys, p);
+    ::SetCapture(GetHandle());
+    SetWindowCursorByCode(GetHandle(), kDragCursor);
+    Redraw(sh_);
+  }
+  void EvMouseMove(UINT keys, const TPoint& p) {
+    if (!sh_->ready) return;
+    if (dragging_) SendMouse(WM_MOUSEMOVE, keys, p);
+    if (!timerSet_) timerSet_ = ::SetTimer(GetHandle(), kHoverTimer, 600, nullptr) != 0;
+    if (!sh_->c->showSphere) {
+      sh_->c->showSphere = 1;
+      Redraw(sh_);
+    }
+  }
+  void EvLButtonUp(UINT keys, const TPoint& p) {
+    if (!dragging_) return;
+    dragging_ = false;
+    ::ReleaseCapture();
+    SetWindowCursorByCode(GetHandle(), kViewCursor);
+    SendMouse(WM_LBUTTONUP, keys, p);
+    if (HWND parent = ::GetParent(GetHandle()))
+      ::SendMessageA(parent, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(GetHandle()), 0), reinterpret_cast<LPARAM>(GetHandle()));
+  }
+  // The guide sphere goes once the mouse has left the preview.
+  void EvTimer(UINT id) {
+    if (id != kHoverTimer) return TWindow::EvTimer(id);
+    ::KillTimer(GetHandle(), kHoverTimer);
+    timerSet_ = false;
+    POINT at{};
+    ::GetCursorPos(&at);
+    if (sh_->ready && sh_->c->showSphere && ::WindowFromPoint(at) != GetHandle()) {
+      sh_->c->showSphere = 0;
+      Redraw(sh_);
+    }
+  }
+  // Right and middle buttons do nothing here.
+  void EvRButtonDown(UINT, const TPoint&) {}
+  void EvMButtonDown(UINT, const TPoint&) {}
+
+ private:
+  static constexpr int32_t kViewCursor = 22, kDragCursor = 16;
+  static constexpr UINT_PTR kHoverTimer = 55;
+  static constexpr uint32_t kLight = 0x80000000u;
+
+  void SendMouse(UINT message, UINT keys, const TPoint& p) {
+    GlfContext* c = sh_->c;
+    int x = p.x, y = p.y;
+    int32_t m = static_cast<int32_t>(message);
+    Text3DLockAxis(c, keys, &x, &y, &m);
+    c->mouseMessage = static_cast<uint32_t>(m);
+    c->mouseX = x;
+    c->mouseY = y;
+    if (sh_->worker->entry.event(c)) Redraw(sh_);
+  }
+  void PaintPose(HDC dc) {
+    const std::string text = Text3DPoseText(*sh_->c);
+    ScopedGdiObject<HFONT> font(::CreateFontA(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "ＭＳ ゴシック"));
+    HGDIOBJ old = ::SelectObject(dc, font.Get());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, (background_ & kLight) ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    ::TextOutA(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+    ::SelectObject(dc, old);
+  }
+
+  Sheet* sh_;
+  uint32_t background_ = 0;
+  bool dragging_ = false;
+  bool showPose_ = false;
+  bool timerSet_ = false;
+  DECLARE_RESPONSE_TABLE(R3Dviewctl);
+};
+
+DEFINE_RESPONSE_TABLE1(R3Dviewctl, RControl)
+  EV_WM_ERASEBKGND,
+  EV_WM_PAINT,
+  EV_WM_LBUTTONDOWN,
+  EV_WM_MOUSEMOVE,
+  EV_WM_LBUTTONUP,
+  EV_WM_RBUTTONDOWN,
+  EV_WM_MBUTTONDOWN,
+  EV_WM_TIMER,
+END_RESPONSE_TABLE;
 
 void ShowBackgroundPicture(Sheet* sh, bool on) {
   GlfContext* c = sh->c;
@@ -786,6 +841,7 @@ class DlgText3D : public base_prefs_sheet {
     size_.reset(sh->size);
     sh->brightness = new LinkedValue(this, IDC_T3D_BRIGHTNESS, IDC_T3D_BRIGHTNESS_SPIN, IDC_T3D_BRIGHTNESS_SLIDER);
     brightness_.reset(sh->brightness);
+    view_ = new R3Dviewctl(this, IDC_T3D_PREVIEW, sh);
     pages_[0] = new MojiPage(this, sh);
     pages_[1] = new FacePage(this, sh);
     pages_[2] = new EdgePage(this, sh);
@@ -815,6 +871,7 @@ class DlgText3D : public base_prefs_sheet {
 
  private:
   Sheet* sh_;
+  R3Dviewctl* view_;
   std::unique_ptr<LinkedValue> size_, brightness_;
   DECLARE_RESPONSE_TABLE(DlgText3D);
 };
@@ -828,8 +885,8 @@ void DlgText3D::SetupWindow() {
   sh->dialog = GetHandle();
   base_prefs_sheet::SetupWindow();
   HWND d = sh->dialog;
-  sh->view = ::GetDlgItem(d, IDC_T3D_PREVIEW);
-  ::SetWindowLongPtrA(sh->view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(sh));
+  sh->view = view_->GetHandle();
+  view_->SetBackground(sh->worker->fill);
   FitPreview(sh);
   RECT client;
   ::GetClientRect(sh->view, &client);
@@ -880,7 +937,7 @@ void SetText3DPartChooser(Text3DPartChooser chooser) { gPartChooser = chooser; }
 int32_t RunText3DSheet(Text3D* worker, HWND) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&icc);
-  RegisterView();
+  R3Dviewctl::RegisterWindowClass(GetModuleHandleA(nullptr));
   R3DAlignComboBox::RegisterWindowClass(GetModuleHandleA(nullptr));
   Sheet sheet;
   sheet.worker = worker;

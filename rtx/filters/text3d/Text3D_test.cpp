@@ -939,3 +939,107 @@ TEST(Text3DFilter, ThePagesSlidersEdgeKindsAndSwatchesOfTheSheet) {
   EXPECT_EQ(3, Text3DEdgeKind.Get());
   EXPECT_EQ(0x123456u, Text3DEdgeColor.Get());
 }
+
+TEST(Text3DSheetRules, ThePoseFiguresReadAsThePreviewShowsThem) {
+  GlfContext c{};
+  struct Row {
+    float x, y, z, angle;
+    const char* text;
+  };
+  for (const Row& row : {Row{0, 0, 1, 0, "  0.00,  0.00,  1.00,   0"}, Row{0.3f, -0.9f, 0.3f, 24, "  0.30, -0.90,  0.30,  24"},
+                         Row{-0.25f, 1, -1, 180.4f, " -0.25,  1.00, -1.00,  180"}}) {
+    c.poseAxis[0] = row.x, c.poseAxis[1] = row.y, c.poseAxis[2] = row.z, c.poseAngle = row.angle;
+    EXPECT_EQ(row.text, Text3DPoseText(c));
+  }
+}
+
+// The preview is the control "R3DView": a press with Shift and Ctrl shows the pose in its
+// top-left corner, in white on the dark fill colour, from then until the sheet closes; the
+// caption stays. The right and middle buttons reach nothing.
+TEST(Text3DFilter, ShiftCtrlAtAPressShowsThePoseInThePreviewsCorner) {
+  ResetSettingsToFactory();
+  SetText3DText("abcde");
+  struct Seen {
+    std::string cls, caption;
+    int lightBefore = -1, lightAfterPress = -1, lightAfterRelease = -1;
+    uint32_t rightMessage = 0, middleMessage = 0;
+    int32_t sphereOnMove = -1, sphereAfterLeaving = -1;
+  };
+  static Seen seen;
+  seen = Seen{};
+  static Text3D* running = nullptr;
+  // white dots in the preview's top-left corner, where the figures go
+  auto light = [](HWND view) {
+    RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const driver::Shot shot = driver::Shot::OfWindow(view);
+    int n = 0;
+    for (int y = 0; y < 14 && y < shot.Height(); ++y)
+      for (int x = 0; x < 150 && x < shot.Width(); ++x) {
+        const COLORREF c = shot.Pixel(x, y);
+        n += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
+      }
+    return n;
+  };
+  static int (*lightOf)(HWND) = nullptr;
+  lightOf = light;
+  auto script = [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND sheet = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+          if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) *reinterpret_cast<HWND*>(p) = w;
+          return TRUE;
+        },
+        LPARAM(&sheet));
+    if (!sheet) return;
+    KillTimer(nullptr, id);
+    GlfContext* c = running->context;
+    HWND view = GetDlgItem(sheet, IDC_T3D_PREVIEW);
+    seen.cls = driver::ClassOf(view);
+    seen.lightBefore = lightOf(view);
+    c->mouseMessage = 0;
+    SendMessageA(view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    seen.rightMessage = c->mouseMessage;
+    SendMessageA(view, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(20, 20));
+    seen.middleMessage = c->mouseMessage;
+    SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT | MK_CONTROL, MAKELPARAM(20, 20));
+    seen.lightAfterPress = lightOf(view);
+    SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+    seen.lightAfterRelease = lightOf(view);
+    seen.caption = driver::Text(sheet);
+    driver::Shot::OfWindow(sheet).Save("text3d-pose-figures");
+    // The guide sphere shows while the mouse moves over the preview and goes at the hover
+    // timer's tick once the pointer is elsewhere.
+    SetCursorPos(0, 0);
+    SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(30, 20));
+    seen.sphereOnMove = c->showSphere;
+    const DWORD end = GetTickCount() + 5000;
+    while (c->showSphere && LONG(end - GetTickCount()) > 0) {
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+      }
+      Sleep(20);
+    }
+    seen.sphereAfterLeaving = c->showSphere;
+    PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+  };
+  Picture target(100, 60);
+  {
+    Text3D worker(&target.p, nullptr, target.p.pixels);
+    running = &worker;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, script);
+    EXPECT_EQ(0, worker.RunDialog(nullptr));
+    KillTimer(nullptr, timer);
+    running = nullptr;
+  }
+  EXPECT_EQ("R3DView", seen.cls);
+  EXPECT_EQ(0u, seen.rightMessage);
+  EXPECT_EQ(0u, seen.middleMessage);
+  EXPECT_GT(seen.lightAfterPress, seen.lightBefore + 40) << "the figures are written in white";
+  EXPECT_GT(seen.lightAfterRelease, seen.lightBefore + 40) << "they stay after the release";
+  EXPECT_EQ("立体文字", seen.caption);
+  EXPECT_EQ(1, seen.sphereOnMove);
+  EXPECT_EQ(0, seen.sphereAfterLeaving);
+}
