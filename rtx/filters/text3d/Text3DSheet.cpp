@@ -74,7 +74,6 @@ struct Sheet {
   uint8_t* background = nullptr;
   Text3DWorkingSettings s;
   int16_t restorePose[4] = {0, 0, 100, 0};
-  bool dragRestoreSaved = false;
   bool storeLibraries = false;
   Text3DLibraryChoice* libraries = nullptr;
   // the pages' windows (each searched for its controls) and the controls kept as objects
@@ -471,19 +470,10 @@ void SetBrightness(Sheet* sh, int value) {
 }
 
 // The edge width and the depth change the letters' geometry: rebuilt when they changed.
-void SetEdgeWidth(Sheet* sh, int value) {
-  sh->s.edgeWidth = static_cast<int16_t>(value);
-  const float width = value * 0.0025f;
-  if (width == sh->c->edgeWidth) return;
-  sh->c->edgeWidth = width;
-  Rebuild(sh, true);
-}
-
-void SetDepth(Sheet* sh, int value) {
-  sh->s.depth = static_cast<int16_t>(value);
-  const float depth = value * 0.025f;
-  if (depth == sh->c->depth) return;
-  sh->c->depth = depth;
+void SetGeometryValue(Sheet* sh, int16_t* setting, float* field, float unit, int value) {
+  *setting = static_cast<int16_t>(value);
+  if (value * unit == *field) return;
+  *field = value * unit;
   Rebuild(sh, true);
 }
 
@@ -502,8 +492,8 @@ void SetLayoutValue(Sheet* sh, int row, int value) {
 bool SetLinkedValue(Sheet* sh, const LinkedValue* value, int v) {
   if (value == sh->size) SetSize(sh, v);
   else if (value == sh->brightness) SetBrightness(sh, v);
-  else if (value == sh->edgeWidth) SetEdgeWidth(sh, v);
-  else if (value == sh->depth) SetDepth(sh, v);
+  else if (value == sh->edgeWidth) SetGeometryValue(sh, &sh->s.edgeWidth, &sh->c->edgeWidth, 0.0025f, v);
+  else if (value == sh->depth) SetGeometryValue(sh, &sh->s.depth, &sh->c->depth, 0.025f, v);
   else {
     for (int i = 0; i < 5; ++i)
       if (value == sh->layout[i]) {
@@ -776,35 +766,41 @@ class FacePage : public PartPage {
   FacePage(TWindow* sheet, Sheet* sh) : PartPage(sheet, sh, IDD_T3D_FACE, 1, IDC_T3D_FACE_SWATCH) {}
 };
 
-class EdgePage : public PartPage {
+// A part page with a slider row below (edit id, with the slider before it and the
+// up-down after it): the edge width, the depth.
+class SliderPartPage : public PartPage {
  public:
-  EdgePage(TWindow* sheet, Sheet* sh) : PartPage(sheet, sh, IDD_T3D_EDGE, 2, IDC_T3D_EDGE_SWATCH) {
-    sh->edgeKinds = new Selector(this, IDC_T3D_EDGE_KIND, kEdgeKindLayout, 37, 42);
-    sh->edgeWidth = new LinkedValue(this, IDC_T3D_EDGE_WIDTH, IDC_T3D_EDGE_WIDTH_SPIN, IDC_T3D_EDGE_WIDTH_SLIDER);
-    width_.reset(sh->edgeWidth);
+  SliderPartPage(TWindow* sheet, Sheet* sh, int resId, int slot, int swatch, int edit, int minimum, LinkedValue** kept,
+                 int16_t* setting)
+      : PartPage(sheet, sh, resId, slot, swatch),
+        value_(new LinkedValue(this, edit, edit + 1, edit - 1)),
+        minimum_(minimum),
+        setting_(setting) {
+    *kept = value_.get();
   }
   void LoadSettings() override {
     PartPage::LoadSettings();
-    width_->Setup(0, 100, sh_->s.edgeWidth);
+    value_->Setup(minimum_, 100, *setting_);
   }
 
  private:
-  std::unique_ptr<LinkedValue> width_;
+  std::unique_ptr<LinkedValue> value_;
+  int minimum_;
+  const int16_t* setting_;
 };
 
-class SidePage : public PartPage {
+class EdgePage : public SliderPartPage {
  public:
-  SidePage(TWindow* sheet, Sheet* sh) : PartPage(sheet, sh, IDD_T3D_SIDE, 3, IDC_T3D_SIDE_SWATCH) {
-    sh->depth = new LinkedValue(this, IDC_T3D_DEPTH, IDC_T3D_DEPTH_SPIN, IDC_T3D_DEPTH_SLIDER);
-    depth_.reset(sh->depth);
+  EdgePage(TWindow* sheet, Sheet* sh)
+      : SliderPartPage(sheet, sh, IDD_T3D_EDGE, 2, IDC_T3D_EDGE_SWATCH, IDC_T3D_EDGE_WIDTH, 0, &sh->edgeWidth, &sh->s.edgeWidth) {
+    sh->edgeKinds = new Selector(this, IDC_T3D_EDGE_KIND, kEdgeKindLayout, 37, 42);
   }
-  void LoadSettings() override {
-    PartPage::LoadSettings();
-    depth_->Setup(1, 100, sh_->s.depth);
-  }
+};
 
- private:
-  std::unique_ptr<LinkedValue> depth_;
+class SidePage : public SliderPartPage {
+ public:
+  SidePage(TWindow* sheet, Sheet* sh)
+      : SliderPartPage(sheet, sh, IDD_T3D_SIDE, 3, IDC_T3D_SIDE_SWATCH, IDC_T3D_DEPTH, 1, &sh->depth, &sh->s.depth) {}
 };
 
 class BackPage : public PartPage {

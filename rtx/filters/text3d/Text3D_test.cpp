@@ -122,6 +122,35 @@ void ClickItem(HWND sheet, int id, bool post = false) {
   else SendMessageA(GetParent(item), WM_COMMAND, wp, LPARAM(item));
 }
 
+// Runs the real sheet over a small target; once it shows, the script acts on it (a
+// handler of the sheet's own message loop). Answers the sheet's result.
+using SheetScript = void (*)(HWND sheet, GlfContext* c);
+SheetScript gScript = nullptr;
+Text3D* gRunning = nullptr;
+int32_t RunSheetWith(SheetScript script) {
+  gScript = script;
+  Picture target(100, 60);
+  Text3D worker(&target.p, nullptr, target.p.pixels);
+  gRunning = &worker;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND sheet = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+          if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) *reinterpret_cast<HWND*>(p) = w;
+          return TRUE;
+        },
+        LPARAM(&sheet));
+    if (!sheet) return;
+    KillTimer(nullptr, id);
+    gScript(sheet, gRunning->context);
+  });
+  const int32_t result = worker.RunDialog(nullptr);
+  KillTimer(nullptr, timer);
+  gRunning = nullptr;
+  return result;
+}
+
 // The program registers the retouch controls' window classes at start; so does the test.
 const bool kControlClasses = (RegisterControlClasses(GetModuleHandleA(nullptr)), true);
 
@@ -824,20 +853,8 @@ TEST(Text3DFilter, ThePagesSlidersEdgeKindsAndSwatchesOfTheSheet) {
   };
   static Seen seen;
   seen = Seen{};
-  static Text3D* running = nullptr;
-  auto script = [](HWND, UINT, UINT_PTR id, DWORD) {
-    HWND sheet = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-          if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) *reinterpret_cast<HWND*>(p) = w;
-          return TRUE;
-        },
-        LPARAM(&sheet));
-    if (!sheet) return;
-    KillTimer(nullptr, id);
+  auto script = [](HWND sheet, GlfContext* c) {
     seen.sheet = sheet;
-    GlfContext* c = running->context;
     HWND tabs = GetDlgItem(sheet, IDC_T3D_TABS);
     for (int i = 0; i < int(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0)); ++i) {
       char text[32] = {};
@@ -899,15 +916,7 @@ TEST(Text3DFilter, ThePagesSlidersEdgeKindsAndSwatchesOfTheSheet) {
     driver::Shot::OfWindow(sheet).Save("text3d-edge-page");
     PostMessageA(sheet, WM_COMMAND, IDOK, 0);
   };
-  Picture target(100, 60);
-  {
-    Text3D worker(&target.p, nullptr, target.p.pixels);
-    running = &worker;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 300, script);
-    EXPECT_EQ(1, worker.RunDialog(nullptr));
-    KillTimer(nullptr, timer);
-    running = nullptr;
-  }
+  EXPECT_EQ(1, RunSheetWith(script));
   SetFilterColourChooser(nullptr);
   EXPECT_EQ((std::vector<std::string>{"文字", "表面", "縁面", "側面", "背面", "配置"}), seen.tabs);
   EXPECT_EQ((std::vector<int>{4095, 4105, 4111, 4124, 4133, 4139}), seen.pageTemplates);
@@ -967,45 +976,45 @@ TEST(Text3DFilter, ShiftCtrlAtAPressShowsThePoseInThePreviewsCorner) {
   };
   static Seen seen;
   seen = Seen{};
-  static Text3D* running = nullptr;
-  // white dots in the preview's top-left corner, where the figures go
-  auto light = [](HWND view) {
-    RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const driver::Shot shot = driver::Shot::OfWindow(view);
-    int n = 0;
-    for (int y = 0; y < 14 && y < shot.Height(); ++y)
-      for (int x = 0; x < 150 && x < shot.Width(); ++x) {
-        const COLORREF c = shot.Pixel(x, y);
-        n += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
+  // White dots in the preview's top-left corner, where the figures go, as the screen shows
+  // them: looked at again (the sheet's messages handled meanwhile) until there are more than
+  // 40 or the time is up.
+  auto light = [](HWND view, DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    for (;;) {
+      RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      const driver::Shot shot = driver::Shot::OfWindow(view);
+      int n = 0;
+      for (int y = 0; y < 14 && y < shot.Height(); ++y)
+        for (int x = 0; x < 150 && x < shot.Width(); ++x) {
+          const COLORREF c = shot.Pixel(x, y);
+          n += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
+        }
+      if (n > 40 || LONG(end - GetTickCount()) <= 0) return n;
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
       }
-    return n;
+      Sleep(50);
+    }
   };
-  static int (*lightOf)(HWND) = nullptr;
+  static int (*lightOf)(HWND, DWORD) = nullptr;
   lightOf = light;
-  auto script = [](HWND, UINT, UINT_PTR id, DWORD) {
-    HWND sheet = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-          if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) *reinterpret_cast<HWND*>(p) = w;
-          return TRUE;
-        },
-        LPARAM(&sheet));
-    if (!sheet) return;
-    KillTimer(nullptr, id);
-    GlfContext* c = running->context;
+  auto script = [](HWND sheet, GlfContext* c) {
     HWND view = GetDlgItem(sheet, IDC_T3D_PREVIEW);
     seen.cls = driver::ClassOf(view);
-    seen.lightBefore = lightOf(view);
+    SetForegroundWindow(sheet);
+    seen.lightBefore = lightOf(view, 0);
     c->mouseMessage = 0;
     SendMessageA(view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
     seen.rightMessage = c->mouseMessage;
     SendMessageA(view, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(20, 20));
     seen.middleMessage = c->mouseMessage;
     SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT | MK_CONTROL, MAKELPARAM(20, 20));
-    seen.lightAfterPress = lightOf(view);
+    seen.lightAfterPress = lightOf(view, 5000);
     SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
-    seen.lightAfterRelease = lightOf(view);
+    seen.lightAfterRelease = lightOf(view, 5000);
     seen.caption = driver::Text(sheet);
     driver::Shot::OfWindow(sheet).Save("text3d-pose-figures");
     // The guide sphere shows while the mouse moves over the preview and goes at the hover
@@ -1025,20 +1034,13 @@ TEST(Text3DFilter, ShiftCtrlAtAPressShowsThePoseInThePreviewsCorner) {
     seen.sphereAfterLeaving = c->showSphere;
     PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
   };
-  Picture target(100, 60);
-  {
-    Text3D worker(&target.p, nullptr, target.p.pixels);
-    running = &worker;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 300, script);
-    EXPECT_EQ(0, worker.RunDialog(nullptr));
-    KillTimer(nullptr, timer);
-    running = nullptr;
-  }
+  EXPECT_EQ(0, RunSheetWith(script));
   EXPECT_EQ("R3DView", seen.cls);
   EXPECT_EQ(0u, seen.rightMessage);
   EXPECT_EQ(0u, seen.middleMessage);
-  EXPECT_GT(seen.lightAfterPress, seen.lightBefore + 40) << "the figures are written in white";
-  EXPECT_GT(seen.lightAfterRelease, seen.lightBefore + 40) << "they stay after the release";
+  EXPECT_EQ(0, seen.lightBefore);
+  EXPECT_GT(seen.lightAfterPress, 40) << "the figures are written in white";
+  EXPECT_GT(seen.lightAfterRelease, 40) << "they stay after the release";
   EXPECT_EQ("立体文字", seen.caption);
   EXPECT_EQ(1, seen.sphereOnMove);
   EXPECT_EQ(0, seen.sphereAfterLeaving);
