@@ -849,6 +849,16 @@ class DlgText3D : public base_prefs_sheet {
     selectedPage_ = static_cast<uint32_t>(gLastTab);
     moveButtons_ = false;
   }
+  // The controls go with the sheet: nothing may reach them through the working copy.
+  ~DlgText3D() override {
+    for (TDialog*& page : sh_->pages) page = nullptr;
+    sh_->dialog = sh_->view = nullptr;
+    sh_->alignment = nullptr;
+    sh_->edgeKinds = nullptr;
+    for (OneColorBtn*& swatch : sh_->swatches) swatch = nullptr;
+    sh_->size = sh_->brightness = sh_->edgeWidth = sh_->depth = nullptr;
+    for (LinkedValue*& row : sh_->layout) row = nullptr;
+  }
   void SetupWindow() override;
   void CloseWindow(int result) override;
   // The symbol window of the text tools closes when another page comes up.
