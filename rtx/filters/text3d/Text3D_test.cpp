@@ -973,6 +973,7 @@ TEST(Text3DFilter, ShiftCtrlAtAPressShowsThePoseInThePreviewsCorner) {
     int lightBefore = -1, lightAfterPress = -1, lightAfterRelease = -1;
     uint32_t rightMessage = 0, middleMessage = 0;
     int32_t sphereOnMove = -1, sphereAfterLeaving = -1;
+    HCURSOR cursorBefore = nullptr, cursorPressed = nullptr, cursorReleased = nullptr;
   };
   static Seen seen;
   seen = Seen{};
@@ -1005,6 +1006,7 @@ TEST(Text3DFilter, ShiftCtrlAtAPressShowsThePoseInThePreviewsCorner) {
     HWND view = GetDlgItem(sheet, IDC_T3D_PREVIEW);
     seen.cls = driver::ClassOf(view);
     SetForegroundWindow(sheet);
+    seen.cursorBefore = HCURSOR(GetClassLongPtrA(view, GCLP_HCURSOR));
     seen.lightBefore = lightOf(view, 0);
     c->mouseMessage = 0;
     SendMessageA(view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
@@ -1012,8 +1014,10 @@ TEST(Text3DFilter, ShiftCtrlAtAPressShowsThePoseInThePreviewsCorner) {
     SendMessageA(view, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(20, 20));
     seen.middleMessage = c->mouseMessage;
     SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT | MK_CONTROL, MAKELPARAM(20, 20));
+    seen.cursorPressed = HCURSOR(GetClassLongPtrA(view, GCLP_HCURSOR));
     seen.lightAfterPress = lightOf(view, 5000);
     SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+    seen.cursorReleased = HCURSOR(GetClassLongPtrA(view, GCLP_HCURSOR));
     seen.lightAfterRelease = lightOf(view, 5000);
     seen.caption = driver::Text(sheet);
     driver::Shot::OfWindow(sheet).Save("text3d-pose-figures");
@@ -1042,6 +1046,11 @@ TEST(Text3DFilter, ShiftCtrlAtAPressShowsThePoseInThePreviewsCorner) {
   EXPECT_GT(seen.lightAfterPress, 40) << "the figures are written in white";
   EXPECT_GT(seen.lightAfterRelease, 40) << "they stay after the release";
   EXPECT_EQ("立体文字", seen.caption);
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(22)), seen.cursorBefore);
+  EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(16)), seen.cursorPressed);
+  EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(22)), seen.cursorReleased);
+  EXPECT_NE(nullptr, seen.cursorBefore);
   EXPECT_EQ(1, seen.sphereOnMove);
   EXPECT_EQ(0, seen.sphereAfterLeaving);
 }
