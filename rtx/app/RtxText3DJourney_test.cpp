@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
   const std::string photo = folder.File("text3d.bmp");
   rtxjourney::WritePhoto(photo, kW, kH, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 128; });
   const std::vector<unsigned char> before = suitetest::ReadAll(photo);
+  int size = 0;  // as the sheet's size slider was left
   {
     driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
     ASSERT_TRUE(rtx.Started());
@@ -40,10 +42,56 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
     HWND sheet = rtx.WaitForWindow("#32770", "立体文字");
     ASSERT_NE(nullptr, sheet) << driver::DescribeWindows(frame);
     rtx.WaitIdle();
-    EXPECT_EQ("abcde", driver::Text(GetDlgItem(sheet, 4096)));
+    EXPECT_EQ("abcde", driver::Text(driver::FindChild(sheet, "Edit", 4096)));
     EXPECT_EQ("20", driver::Text(GetDlgItem(sheet, 4087)));
     EXPECT_EQ("30", driver::Text(GetDlgItem(sheet, 4090)));
     driver::Shot::OfScreen().Save("text3d-sheet");
+
+    // The size slider: a click on its track right of the thumb makes the letters larger.
+    HWND sizeSlider = GetDlgItem(sheet, 4086);
+    ASSERT_EQ("RHSlider", driver::ClassOf(sizeSlider));
+    RECT track{};
+    GetClientRect(sizeSlider, &track);
+    driver::Click(sizeSlider, {track.right - 4, track.bottom / 2});
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(GetDlgItem(sheet, 4087)) != "20"; }))
+        << driver::Shot::OfScreen().Save("text3d-size-slider");
+    rtx.WaitIdle();
+    size = std::atoi(driver::Text(GetDlgItem(sheet, 4087)).c_str());
+    EXPECT_GT(size, 20);
+
+    // The edge page: its tab, then the third of the edge kinds' pictures.
+    HWND tabs = GetDlgItem(sheet, 6041);
+    const std::vector<RECT> tabRects = driver::TabRects(tabs);
+    ASSERT_EQ(6u, tabRects.size());
+    driver::Click(tabs, {(tabRects[2].left + tabRects[2].right) / 2, (tabRects[2].top + tabRects[2].bottom) / 2});
+    HWND kinds = driver::FindChild(sheet, "QuorSelector", 4112);
+    ASSERT_NE(nullptr, kinds) << driver::DescribeWindows(sheet);
+    ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowVisible(kinds) != FALSE; }))
+        << driver::Shot::OfScreen().Save("text3d-edge-tab");
+    rtx.WaitIdle();
+    driver::Click(kinds, {2 * (32 + 6) + 16, 16});
+    rtx.WaitIdle();
+
+    // The edge colour's swatch opens the program's colour chooser "文字の色" beside it;
+    // cancelled, the colour stays.
+    HWND swatch = driver::FindChild(sheet, "Button", 4120);
+    ASSERT_NE(nullptr, swatch);
+    driver::Click(swatch, {8, 6});
+    HWND chooser = rtx.WaitForWindow("#32770", "文字の色");
+    ASSERT_NE(nullptr, chooser) << driver::Shot::OfScreen().Save("text3d-no-colour-chooser");
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("text3d-colour-chooser");
+    RECT swatchRect{}, chooserRect{};
+    GetWindowRect(swatch, &swatchRect);
+    GetWindowRect(chooser, &chooserRect);
+    POINT swatchCorner{swatchRect.left, swatchRect.top};
+    EXPECT_FALSE(PtInRect(&chooserRect, swatchCorner)) << "the chooser opens beside the swatch, not over it";
+    driver::Key(chooser, VK_ESCAPE);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser) || !IsWindowVisible(chooser); }));
+    rtx.WaitIdle();
+    RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("text3d-sheet-edge-page");
     SendMessageA(GetDlgItem(sheet, IDOK), BM_CLICK, 0, 0);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }));
     // The letters are rendered (through OpenGL, slow on a loaded machine) before the view
@@ -96,7 +144,7 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
   };
   EXPECT_EQ(0, i16(0));
   EXPECT_EQ(100, i16(4));
-  EXPECT_EQ(20, i16(8));   // size
+  EXPECT_EQ(size, i16(8));  // size, as the slider left it
   EXPECT_EQ(30, i16(10));  // brightness
   EXPECT_EQ(10, i16(12));  // edge width
   EXPECT_EQ(10, i16(14));  // depth
@@ -107,7 +155,7 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
   EXPECT_EQ(0x0000E0u, u32(71));
   EXPECT_EQ(0xE0E0E0u, u32(75));
   EXPECT_EQ(1u, u32(83));
-  EXPECT_EQ(2, i16(105));  // edge kind
+  EXPECT_EQ(3, i16(105));  // edge kind, the third picture
   EXPECT_EQ(2, i16(111));  // spacing
   // the parts-library choices in RTX.INI's section "3DText", none chosen
   char name[64] = "?";

@@ -11,6 +11,20 @@
 #define IDC_T3D_REPLACE 4093
 #define IDC_T3D_SHOW_BACKGROUND 4094
 #define IDC_T3D_TABS 6041
+#define IDC_T3D_PAGE_FRAME 6042
+#define IDC_T3D_SIZE_SLIDER 4086
+#define IDC_T3D_BRIGHTNESS_SLIDER 4089
+// the pages' templates
+#define IDD_T3D_MOJI 4095
+#define IDD_T3D_FACE 4105
+#define IDD_T3D_EDGE 4111
+#define IDD_T3D_SIDE 4124
+#define IDD_T3D_BACK 4133
+#define IDD_T3D_LINE 4139
+// the edge page's sliders and the pictures of its edge kinds
+#define IDC_T3D_EDGE_WIDTH_SLIDER 4116
+#define IDC_T3D_DEPTH_SLIDER 4125
+#define IDB_T3D_EDGE_ROUND 4113
 // the text page
 #define IDC_T3D_TEXT 4096
 #define IDC_T3D_FONT 4097
@@ -51,15 +65,18 @@
 #define IDC_T3D_BACK_PART 4136
 #define IDC_T3D_BACK_PATTERN 4138
 // the layout page: spacing, bend, rotations x, y, z (edit, up-down)
+#define IDC_T3D_SPACING_SLIDER 4140
 #define IDC_T3D_SPACING 4141
 #define IDC_T3D_SPACING_SPIN 4142
+#define IDC_T3D_BEND_SLIDER 4143
 #define IDC_T3D_BEND 4144
 #define IDC_T3D_BEND_SPIN 4145
+#define IDC_T3D_ROTX_SLIDER 4146
 #define IDC_T3D_ROTX 4147
 #define IDC_T3D_ROTX_SPIN 4148
+#define IDC_T3D_ROTY_SLIDER 4149
 #define IDC_T3D_ROTY 4150
 #define IDC_T3D_ROTY_SPIN 4151
+#define IDC_T3D_ROTZ_SLIDER 4152
 #define IDC_T3D_ROTZ 4153
 #define IDC_T3D_ROTZ_SPIN 4154
-// labels of the pages (shown and hidden with their page)
-#define IDC_T3D_LABEL_FIRST 4300

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "rtx/core/RtxSettings.h"
@@ -210,4 +211,10 @@ void Text3DFitPreview(int wp, int hp, int targetWidth, int targetHeight, int* wi
     *width = targetWidth * m / targetHeight;
   else
     *height = m * targetHeight / targetWidth;
+}
+
+std::string Text3DPoseText(const GlfContext& c) {
+  char text[96];
+  std::snprintf(text, sizeof text, " % .2f, % .2f, % .2f, % 3.f", c.poseAxis[0], c.poseAxis[1], c.poseAxis[2], c.poseAngle);
+  return text;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "rtx/filters/text3d/Text3D.h"
 #include "rtx/filters/text3d/Text3DAlignList.h"
@@ -46,3 +47,5 @@ void Text3DSetAlignment(Text3D* worker, Text3DWorkingSettings* s, int item);
 void Text3DLockAxis(GlfContext* c, WPARAM keys, int* x, int* y, int32_t* message);
 // The preview fitted to the target's aspect inside a template of wp x hp.
 void Text3DFitPreview(int wp, int hp, int targetWidth, int targetHeight, int* width, int* height);
+// The pose as the preview shows it in its corner: the axis x, y, z and the angle in degrees.
+std::string Text3DPoseText(const GlfContext& c);

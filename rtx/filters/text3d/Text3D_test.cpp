@@ -12,9 +12,15 @@
 
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
+#include "rtx/controls/ControlClasses.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
+#include "platform/classlib/TDialog.h"
+#include "rtx/controls/Selector.h"
+#include "rtx/filters/dialogs/FilterColour.h"
+#include "rtx/filters/dialogs/OneColorBtn.h"
 #include "rtx/filters/text3d/Text3D.h"
+#include "rtx/toolwindows/palettes/SymbolWindow.h"
 #include "rtx/filters/text3d/Text3DAlignList.h"
 #include "rtx/filters/text3d/Text3DIds.h"
 #include "rtx/filters/text3d/Text3DSheet.h"
@@ -89,6 +95,64 @@ int32_t QuietSheet(Text3D* worker, HWND) {
   worker->entry.update(worker->context);
   return 1;
 }
+
+// A control of the sheet or of one of its pages.
+HWND SheetItem(HWND sheet, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      sheet,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        if (GetDlgCtrlID(w) != s->id) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      LPARAM(&search));
+  return search.found;
+}
+
+// A click of a button of the sheet or of a page, as the button tells its parent.
+void ClickItem(HWND sheet, int id, bool post = false) {
+  HWND item = SheetItem(sheet, id);
+  const WPARAM wp = MAKEWPARAM(id, BN_CLICKED);
+  if (post) PostMessageA(GetParent(item), WM_COMMAND, wp, LPARAM(item));
+  else SendMessageA(GetParent(item), WM_COMMAND, wp, LPARAM(item));
+}
+
+// Runs the real sheet over a small target; once it shows, the script acts on it (a
+// handler of the sheet's own message loop). Answers the sheet's result.
+using SheetScript = void (*)(HWND sheet, GlfContext* c);
+SheetScript gScript = nullptr;
+Text3D* gRunning = nullptr;
+int32_t RunSheetWith(SheetScript script) {
+  gScript = script;
+  Picture target(100, 60);
+  Text3D worker(&target.p, nullptr, target.p.pixels);
+  gRunning = &worker;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND sheet = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+          if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) *reinterpret_cast<HWND*>(p) = w;
+          return TRUE;
+        },
+        LPARAM(&sheet));
+    if (!sheet) return;
+    KillTimer(nullptr, id);
+    gScript(sheet, gRunning->context);
+  });
+  const int32_t result = worker.RunDialog(nullptr);
+  KillTimer(nullptr, timer);
+  gRunning = nullptr;
+  return result;
+}
+
+// The program registers the retouch controls' window classes at start; so does the test.
+const bool kControlClasses = (RegisterControlClasses(GetModuleHandleA(nullptr)), true);
 
 struct QuietSheetScope {
   QuietSheetScope() { SetText3DSheetRunner(QuietSheet); }
@@ -459,8 +523,8 @@ TEST(Text3DPatterns, ThePartsButtonGivesTheFaceItsPatternAndOkKeepsIt) {
         [](HWND w, LPARAM id) -> BOOL {
           if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) {
             KillTimer(nullptr, UINT_PTR(id));
-            SendMessageA(w, WM_COMMAND, IDC_T3D_FACE_PART, 0);
-            ticked = IsDlgButtonChecked(w, IDC_T3D_FACE_PATTERN) == BST_CHECKED;
+            ClickItem(w, IDC_T3D_FACE_PART);
+            ticked = SendMessageA(SheetItem(w, IDC_T3D_FACE_PATTERN), BM_GETCHECK, 0, 0) == BST_CHECKED;
             HWND tabs = GetDlgItem(w, IDC_T3D_TABS);
             SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
             NMHDR change{tabs, UINT_PTR(IDC_T3D_TABS), UINT(TCN_SELCHANGE)};
@@ -513,9 +577,8 @@ TEST(Text3DFilter, TheFaceButtonChoosesFromTheFaceChooser) {
         },
         LPARAM(id));
     if (sheet) {
-      char text[64] = {};
-      GetDlgItemTextA(sheet, IDC_T3D_FONT, text, sizeof text);
-      if (std::string(text) == "Tahoma") {
+      const std::string text = driver::Text(SheetItem(sheet, IDC_T3D_FONT));
+      if (text == "Tahoma") {
         shown = text;
         KillTimer(nullptr, id);
         PostMessageA(sheet, WM_COMMAND, IDOK, 0);
@@ -529,7 +592,7 @@ TEST(Text3DFilter, TheFaceButtonChoosesFromTheFaceChooser) {
           if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) {
             KillTimer(nullptr, UINT_PTR(id));
             sheet = w;
-            PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_T3D_FONT, BN_CLICKED), LPARAM(GetDlgItem(w, IDC_T3D_FONT)));
+            ClickItem(w, IDC_T3D_FONT, true);
           }
           return TRUE;
         },
@@ -602,7 +665,7 @@ TEST(Text3DFilter, TheAlignmentListShowsPicturesAndNamesAndAClickLaysTheTextOut)
       if (!sheet) return;
     }
     if (step == 0) {
-      combo = GetDlgItem(sheet, IDC_T3D_ALIGNMENT);
+      combo = SheetItem(sheet, IDC_T3D_ALIGNMENT);
       char cls[32] = {};
       GetClassNameA(combo, cls, sizeof cls);
       seen.cls = cls;
@@ -673,8 +736,8 @@ TEST(Text3DFilter, TheAlignmentListShowsPicturesAndNamesAndAClickLaysTheTextOut)
     } else if (step == 2) {
       if (IsWindowVisible(list)) return;
       seen.chosen = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-      seen.spacing = driver::Text(GetDlgItem(sheet, IDC_T3D_SPACING));
-      seen.bend = driver::Text(GetDlgItem(sheet, IDC_T3D_BEND));
+      seen.spacing = driver::Text(SheetItem(sheet, IDC_T3D_SPACING));
+      seen.bend = driver::Text(SheetItem(sheet, IDC_T3D_BEND));
       RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
       driver::Shot::OfWindow(sheet).Save("text3d-alignment-chosen");
       KillTimer(nullptr, id);
@@ -755,4 +818,239 @@ TEST(Text3DSheetRules, TheAlignmentComboAnswersTheListOperations) {
   EXPECT_EQ(1, list->AddString("two"));
   EXPECT_EQ(1, list->SetSelString("tw"));
   EXPECT_EQ(1, list->GetSelIndex());
+}
+
+// The sheet's six pages are dialogs of their own under the tabs; the size and brightness
+// sliders act while their thumbs are dragged, the edge width and the layout rows once
+// they are let go; the edge kinds are a row of pictures; a swatch opens the colour
+// chooser beside itself; a tab change closes the symbol window. OK keeps all of it.
+TEST(Text3DFilter, ThePagesSlidersEdgeKindsAndSwatchesOfTheSheet) {
+  ResetSettingsToFactory();
+  SetText3DText("abcde");
+  struct Asked {
+    HWND owner, anchor;
+    std::string title;
+    int help;
+  };
+  static std::vector<Asked> asked;
+  asked.clear();
+  SetFilterColourChooser([](HWND owner, uint32_t, const char* title, int help, HWND anchor) -> int64_t {
+    asked.push_back({owner, anchor, title ? title : "", help});
+    return 0x123456;
+  });
+  struct Seen {
+    std::vector<std::string> tabs;
+    std::vector<int> pageTemplates;
+    bool helpEnabled = false;
+    float scaleDragged = 0, ambientDragged = 0, widthDragged = 0, widthReleased = 0;
+    int32_t bendDragged = -1, bendReleased = -1, edgeKind = 0;
+    std::string sizeEdit;
+    std::string kindsClass;
+    uint32_t swatchColour = 0;
+    float edgeColour[3] = {};
+    HWND sheet = nullptr, swatch = nullptr;
+    bool symbolsOpened = false, symbolsAfterTab = true, edgePageShown = false;
+  };
+  static Seen seen;
+  seen = Seen{};
+  auto script = [](HWND sheet, GlfContext* c) {
+    seen.sheet = sheet;
+    HWND tabs = GetDlgItem(sheet, IDC_T3D_TABS);
+    for (int i = 0; i < int(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+      char text[32] = {};
+      TCITEMA item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(tabs, TCM_GETITEMA, i, LPARAM(&item));
+      seen.tabs.push_back(text);
+    }
+    // each page's first control lies in a child dialog made from the page's template
+    for (int control : {IDC_T3D_TEXT, IDC_T3D_FACE_ON, IDC_T3D_EDGE_ON, IDC_T3D_SIDE_ON, IDC_T3D_BACK_ON, IDC_T3D_SPACING}) {
+      HWND page = GetParent(SheetItem(sheet, control));
+      auto* dialog = page != sheet ? dynamic_cast<TDialog*>(TWindow::GetWindowPtr(page)) : nullptr;
+      seen.pageTemplates.push_back(dialog ? int(dialog->GetResId().GetInt()) : 0);
+    }
+    seen.helpEnabled = IsWindowEnabled(GetDlgItem(sheet, 9)) != FALSE;
+    auto scroll = [&](int slider, int code, int value) {
+      HWND s = SheetItem(sheet, slider);
+      SendMessageA(GetParent(s), WM_HSCROLL, MAKEWPARAM(code, value), LPARAM(s));
+    };
+    scroll(IDC_T3D_SIZE_SLIDER, 5, 60);
+    seen.scaleDragged = c->scale;
+    seen.sizeEdit = driver::Text(GetDlgItem(sheet, IDC_T3D_SIZE));
+    scroll(IDC_T3D_BRIGHTNESS_SLIDER, 5, 70);
+    seen.ambientDragged = c->ambient[0];
+    scroll(IDC_T3D_EDGE_WIDTH_SLIDER, 5, 40);
+    seen.widthDragged = c->edgeWidth;
+    scroll(IDC_T3D_EDGE_WIDTH_SLIDER, 4, 40);
+    seen.widthReleased = c->edgeWidth;
+    scroll(IDC_T3D_BEND_SLIDER, 5, 45);
+    seen.bendDragged = c->bendAngle;
+    scroll(IDC_T3D_BEND_SLIDER, 4, 45);
+    seen.bendReleased = c->bendAngle;
+    // the third picture of the edge kinds, clicked
+    HWND kinds = SheetItem(sheet, IDC_T3D_EDGE_KIND);
+    seen.kindsClass = driver::ClassOf(kinds);
+    if (auto* selector = dynamic_cast<Selector*>(TWindow::GetWindowPtr(kinds))) {
+      const RECT r = selector->Cells().rects.at(2);
+      const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      SendMessageA(kinds, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessageA(kinds, WM_LBUTTONUP, 0, at);
+    }
+    seen.edgeKind = c->edgeKind;
+    // the edge colour's swatch
+    seen.swatch = SheetItem(sheet, IDC_T3D_EDGE_SWATCH);
+    ClickItem(sheet, IDC_T3D_EDGE_SWATCH);
+    if (auto* swatch = dynamic_cast<OneColorBtn*>(TWindow::GetWindowPtr(seen.swatch))) seen.swatchColour = swatch->Color;
+    for (int i = 0; i < 3; ++i) seen.edgeColour[i] = c->edgeColor[i];
+    // the symbol window, then the edge page
+    ClickItem(sheet, IDC_T3D_SYMBOLS);
+    seen.symbolsOpened = TheSymbolWindow() && TheSymbolWindow()->GetHandle();
+    SendMessageA(tabs, TCM_SETCURSEL, 2, 0);
+    NMHDR change{tabs, UINT_PTR(IDC_T3D_TABS), UINT(TCN_SELCHANGE)};
+    SendMessageA(sheet, WM_NOTIFY, IDC_T3D_TABS, LPARAM(&change));
+    seen.symbolsAfterTab = TheSymbolWindow() && TheSymbolWindow()->GetHandle();
+    seen.edgePageShown = IsWindowVisible(GetParent(kinds)) != FALSE;
+    RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    driver::Shot::OfWindow(sheet).Save("text3d-edge-page");
+    PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+  };
+  EXPECT_EQ(1, RunSheetWith(script));
+  SetFilterColourChooser(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"文字", "表面", "縁面", "側面", "背面", "配置"}), seen.tabs);
+  EXPECT_EQ((std::vector<int>{4095, 4105, 4111, 4124, 4133, 4139}), seen.pageTemplates);
+  EXPECT_TRUE(seen.helpEnabled);
+  EXPECT_FLOAT_EQ(3.0f, seen.scaleDragged) << "size follows the thumb while it is dragged";
+  EXPECT_EQ("60", seen.sizeEdit);
+  EXPECT_FLOAT_EQ(0.7f, seen.ambientDragged);
+  EXPECT_FLOAT_EQ(10 * 0.0025f, seen.widthDragged) << "the edge width waits for the thumb to be let go";
+  EXPECT_FLOAT_EQ(40 * 0.0025f, seen.widthReleased);
+  EXPECT_EQ(0, seen.bendDragged);
+  EXPECT_EQ(45, seen.bendReleased);
+  EXPECT_EQ("QuorSelector", seen.kindsClass);
+  EXPECT_EQ(3, seen.edgeKind);
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ(seen.sheet, asked[0].owner);
+  EXPECT_EQ(seen.swatch, asked[0].anchor);
+  EXPECT_EQ("文字の色", asked[0].title);
+  EXPECT_EQ(7092, asked[0].help);
+  EXPECT_EQ(0x123456u, seen.swatchColour);
+  EXPECT_FLOAT_EQ(0x12 / 255.0f, seen.edgeColour[0]);
+  EXPECT_FLOAT_EQ(0x56 / 255.0f, seen.edgeColour[2]);
+  EXPECT_TRUE(seen.symbolsOpened);
+  EXPECT_FALSE(seen.symbolsAfterTab) << "a tab change closes the symbol window";
+  EXPECT_TRUE(seen.edgePageShown);
+  EXPECT_EQ(60, Text3DSize.Get());
+  EXPECT_EQ(70, Text3DBrightness.Get());
+  EXPECT_EQ(40, Text3DEdgeWidth.Get());
+  EXPECT_EQ(45, Text3DBend.Get());
+  EXPECT_EQ(3, Text3DEdgeKind.Get());
+  EXPECT_EQ(0x123456u, Text3DEdgeColor.Get());
+}
+
+TEST(Text3DSheetRules, ThePoseFiguresReadAsThePreviewShowsThem) {
+  GlfContext c{};
+  struct Row {
+    float x, y, z, angle;
+    const char* text;
+  };
+  for (const Row& row : {Row{0, 0, 1, 0, "  0.00,  0.00,  1.00,   0"}, Row{0.3f, -0.9f, 0.3f, 24, "  0.30, -0.90,  0.30,  24"},
+                         Row{-0.25f, 1, -1, 180.4f, " -0.25,  1.00, -1.00,  180"}}) {
+    c.poseAxis[0] = row.x, c.poseAxis[1] = row.y, c.poseAxis[2] = row.z, c.poseAngle = row.angle;
+    EXPECT_EQ(row.text, Text3DPoseText(c));
+  }
+}
+
+// The preview is the control "R3DView": a press with Shift and Ctrl shows the pose in its
+// top-left corner, in white on the dark fill colour, from then until the sheet closes; the
+// caption stays. The right and middle buttons reach nothing.
+TEST(Text3DFilter, ShiftCtrlAtAPressShowsThePoseInThePreviewsCorner) {
+  ResetSettingsToFactory();
+  SetText3DText("abcde");
+  struct Seen {
+    std::string cls, caption;
+    int lightBefore = -1, lightAfterPress = -1, lightAfterRelease = -1;
+    uint32_t rightMessage = 0, middleMessage = 0;
+    int32_t sphereOnMove = -1, sphereAfterLeaving = -1;
+    HCURSOR cursorBefore = nullptr, cursorPressed = nullptr, cursorReleased = nullptr;
+  };
+  static Seen seen;
+  seen = Seen{};
+  // White dots in the preview's top-left corner, where the figures go, as the screen shows
+  // them: looked at again (the sheet's messages handled meanwhile) until there are more than
+  // 40 or the time is up.
+  auto light = [](HWND view, DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    for (;;) {
+      RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      const driver::Shot shot = driver::Shot::OfWindow(view);
+      int n = 0;
+      for (int y = 0; y < 14 && y < shot.Height(); ++y)
+        for (int x = 0; x < 150 && x < shot.Width(); ++x) {
+          const COLORREF c = shot.Pixel(x, y);
+          n += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
+        }
+      if (n > 40 || LONG(end - GetTickCount()) <= 0) return n;
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+      }
+      Sleep(50);
+    }
+  };
+  static int (*lightOf)(HWND, DWORD) = nullptr;
+  lightOf = light;
+  auto script = [](HWND sheet, GlfContext* c) {
+    HWND view = GetDlgItem(sheet, IDC_T3D_PREVIEW);
+    seen.cls = driver::ClassOf(view);
+    SetForegroundWindow(sheet);
+    seen.cursorBefore = HCURSOR(GetClassLongPtrA(view, GCLP_HCURSOR));
+    seen.lightBefore = lightOf(view, 0);
+    c->mouseMessage = 0;
+    SendMessageA(view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    seen.rightMessage = c->mouseMessage;
+    SendMessageA(view, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(20, 20));
+    seen.middleMessage = c->mouseMessage;
+    SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT | MK_CONTROL, MAKELPARAM(20, 20));
+    seen.cursorPressed = HCURSOR(GetClassLongPtrA(view, GCLP_HCURSOR));
+    seen.lightAfterPress = lightOf(view, 5000);
+    SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+    seen.cursorReleased = HCURSOR(GetClassLongPtrA(view, GCLP_HCURSOR));
+    seen.lightAfterRelease = lightOf(view, 5000);
+    seen.caption = driver::Text(sheet);
+    driver::Shot::OfWindow(sheet).Save("text3d-pose-figures");
+    // The guide sphere shows while the mouse moves over the preview and goes at the hover
+    // timer's tick once the pointer is elsewhere.
+    SetCursorPos(0, 0);
+    SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(30, 20));
+    seen.sphereOnMove = c->showSphere;
+    const DWORD end = GetTickCount() + 5000;
+    while (c->showSphere && LONG(end - GetTickCount()) > 0) {
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+      }
+      Sleep(20);
+    }
+    seen.sphereAfterLeaving = c->showSphere;
+    PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_EQ(0, RunSheetWith(script));
+  EXPECT_EQ("R3DView", seen.cls);
+  EXPECT_EQ(0u, seen.rightMessage);
+  EXPECT_EQ(0u, seen.middleMessage);
+  EXPECT_EQ(0, seen.lightBefore);
+  EXPECT_GT(seen.lightAfterPress, 40) << "the figures are written in white";
+  EXPECT_GT(seen.lightAfterRelease, 40) << "they stay after the release";
+  EXPECT_EQ("立体文字", seen.caption);
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(22)), seen.cursorBefore);
+  EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(16)), seen.cursorPressed);
+  EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(22)), seen.cursorReleased);
+  EXPECT_NE(nullptr, seen.cursorBefore);
+  EXPECT_EQ(1, seen.sphereOnMove);
+  EXPECT_EQ(0, seen.sphereAfterLeaving);
 }

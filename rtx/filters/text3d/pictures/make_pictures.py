@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the 3-D text sheet's alignment pictures (60 x 20, ids 7120..7129) as 24-bit BMP files.
+"""Draws the 3-D text sheet's alignment pictures (60 x 20, ids 7120..7129) and the edge page's
+edge kinds (32 x 30, ids 4113..4115: round, flat, hollow) as 24-bit BMP files.
 
 Run from this folder: python3 make_pictures.py. Each picture shows little black letter boxes
 laid out the way the alignment lays out the text, on the light grey (0xC0C0C0) ground the
@@ -97,11 +98,37 @@ def ring(p):
 DRAWS = [straight, falling, vertical, front_to_back, right_to_left, bulge_up, bulge_back, front_back_bulge, clock, ring]
 
 
+def edge_reach(kind, t):
+    """How far across the edge's width the letter reaches at depth t (0 at the front face, 1 where
+    the side begins), as a share of the width."""
+    if kind == 0:  # round: a quarter circle
+        return math.sqrt(max(0.0, 1 - (1 - t) * (1 - t)))
+    if kind == 1:  # flat: a straight bevel
+        return t
+    return 1 - math.sqrt(max(0.0, 1 - t * t))  # hollow: a quarter circle cut in
+
+
+def edge_kind(p, kind):
+    """A letter's corner cut across: the front face on top, the side on the right, and the edge
+    between them in the kind's profile."""
+    width, left, top, right, bottom = 12, 3, 4, 28, 26
+    for y in range(top, bottom + 1):
+        for x in range(left, right + 1):
+            dx, dy = x - (right - width), y - top
+            if dx >= 0 and dy < width and dx > width * edge_reach(kind, (dy + 0.5) / width) + 0.5:
+                continue
+            p.dot(x, y, RED)
+
+
 def main():
     for i, draw in enumerate(DRAWS):
         p = Picture(60, 20, unit=1)
         draw(p)
         p.save("align%d.bmp" % (7120 + i))
+    for kind in range(3):
+        p = Picture(32, 30, unit=1)
+        edge_kind(p, kind)
+        p.save("edge%d.bmp" % (4113 + kind))
 
 
 if __name__ == "__main__":
