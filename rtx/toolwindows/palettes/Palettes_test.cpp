@@ -32,6 +32,8 @@
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/controls/Selector.h"
 #include "rtx/controls/LatticeList.h"
+#include "rtx/controls/IClistControl.h"
+#include "rtx/raster/PenTips.h"
 #include "platform/classlib/TListBox.h"
 #include "rtx/toolwindows/palettes/SymbolWindow.h"
 #include "rtx/toolwindows/palettes/TextPanel.h"
@@ -1387,6 +1389,98 @@ TEST(VisualSizeControls, DraggingSetsThePenTipAndTheSprayRadius) {
   SendMessageA(spray, WM_LBUTTONUP, 0, MAKELPARAM(28 + 11, 28));
   EXPECT_EQ(11, SpraySize.Get());
   EXPECT_EQ("22", TextOf(page, kSprayDiameterEdit));
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+  FreePenTip();
+  ResetSettingsToFactory();
+}
+
+// The preset lists answer every click, also one on the cell already chosen, which takes
+// the preset again; the dot sizes answer only a change to an enabled cell.
+TEST(PenPanel, PresetListsAnswerEveryClickTheDotSizesOnlyAChange) {
+  ResetSettingsToFactory();
+  PenPanelTab.Set(0);
+  Picture p(24, 0);
+  FreePenTip();
+  auto* panel = dynamic_cast<PenHeadTool*>(PanelOfTool(67));
+  ASSERT_NE(nullptr, panel);
+  TWindow* page = panel->Page();
+  HWND tips = Control(page, kPenList);
+  char name[32] = "";
+  GetClassNameA(tips, name, sizeof name);
+  EXPECT_STREQ("IClistControl", name);
+  auto clickCell = [](HWND list, int size, int cell) {
+    const LPARAM at = MAKELPARAM(cell % 4 * size + size / 2, cell / 4 * size + size / 2);
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(list, WM_LBUTTONUP, 0, at);
+  };
+  clickCell(tips, 26, 5);  // the square of 17
+  ASSERT_EQ(17u, CurrentPenTip()->width);
+  MakePenTip(true, 40, 30);  // the tip changed elsewhere, the list not told
+  clickCell(tips, 26, 5);
+  EXPECT_EQ(17u, CurrentPenTip()->width) << "the chosen cell clicked again takes its tip again";
+  EXPECT_EQ(17u, CurrentPenTip()->height);
+  // The chosen cell's outline is blue.
+  RedrawWindow(tips, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  {
+    HDC dc = GetDC(tips);
+    EXPECT_EQ(RGB(0, 0, 255), GetPixel(dc, 26 + 1, 26 + 10));
+    EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), GetPixel(dc, 1, 10));
+    ReleaseDC(tips, dc);
+  }
+  CloseToolOptionPanel();
+
+  panel = dynamic_cast<PenHeadTool*>(PanelOfTool(68));
+  ASSERT_NE(nullptr, panel);
+  page = panel->Page();
+  HWND sizes = Control(page, kSprayPresets);
+  clickCell(sizes, 27, 5);  // the square of 22
+  EXPECT_EQ(11, SpraySize.Get());
+  EXPECT_EQ("22", TextOf(page, kSprayDiameterEdit));
+  SpraySize.Set(20);
+  clickCell(sizes, 27, 5);
+  EXPECT_EQ(11, SpraySize.Get()) << "the chosen cell clicked again";
+  RedrawWindow(sizes, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  {
+    HDC dc = GetDC(sizes);
+    // The square of 22 is drawn 20 pixels wide inside the cell at (28, 28).
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 27 + 1 + 1 + 2, 27 + 1 + 1 + 12));
+    ReleaseDC(sizes, dc);
+  }
+
+  HWND dots = Control(page, kSprayDotSizes);
+  GetClassNameA(dots, name, sizeof name);
+  EXPECT_STREQ("ArraySwBar", name);
+  auto* bar = dynamic_cast<ArraySwBar*>(TWindow::GetWindowPtr(dots));
+  ASSERT_NE(nullptr, bar);
+  HWND patterns = Control(page, kSprayPatternList);
+  SendMessageA(patterns, CB_SETCURSEL, 0, 0);  // "ﾄﾞｯﾄ均一": the dot sizes apply
+  SendMessageA(page->GetHandle(), WM_COMMAND, MAKEWPARAM(kSprayPatternList, CBN_SELCHANGE), (LPARAM)patterns);
+  EXPECT_EQ(255u, bar->EnableMask());
+  struct Case {
+    int x, y;
+    int setting;  // the dot size setting afterwards, from 0 before the click
+  };
+  const Case cases[] = {
+      {20, 17 * 2 + 5, 2},   // cell 2
+      {20, 17 * 2 + 5, 0},   // the chosen cell again: nothing
+      {20, 17 * 1 + 16, 0},  // the last row of cell 1 belongs to none
+      {44, 17 * 3 + 5, 0},   // nor the last column
+      {20, 17 * 3 + 5, 3},   // cell 3
+  };
+  for (const Case& c : cases) {
+    DotSizeSetting.Set(0);
+    SendMessageA(dots, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+    EXPECT_EQ(c.setting, DotSizeSetting.Get()) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(3, bar->Selection());
+  SendMessageA(patterns, CB_SETCURSEL, 2, 0);  // "ﾗﾝﾀﾞﾑﾄﾞｯﾄ": none applies
+  SendMessageA(page->GetHandle(), WM_COMMAND, MAKEWPARAM(kSprayPatternList, CBN_SELCHANGE), (LPARAM)patterns);
+  EXPECT_EQ(0u, bar->EnableMask());
+  DotSizeSetting.Set(0);
+  SendMessageA(dots, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+  EXPECT_EQ(0, DotSizeSetting.Get()) << "a disabled cell";
+  EXPECT_EQ(3, bar->Selection());
   CloseToolOptionPanel();
   ToolEvents.toolId = 0;
   FreePenTip();
