@@ -28,6 +28,7 @@
 #include "rtx/core/base/RtxIds.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
+#include "rtx/toolwindows/palettes/RMultiListBox.h"
 #include "rtx/core/ToolWindowState.h"
 
 namespace {
@@ -196,90 +197,105 @@ LRESULT CALLBACK LayerRenameMouseHook(int code, WPARAM wp, LPARAM lp) {
   return ::CallNextHookEx(gRenameHook, code, wp, lp);
 }
 
-// The rows: eye, name and size of every layer, top layer first.
-class LayerRows : public TWindow {
+// The rows: eye, name and size of every layer, top layer first, after the stored masks.
+// Column 0 shows or hides, column 1 picks the layer or mask (and renames the current
+// layer); a layer other than the background is dragged onto another row by its column 1.
+class LayerListBox : public RMultiListBox {
  public:
-  explicit LayerRows(LayerToolWin* owner) : TWindow(owner, nullptr), owner_(owner) {
-    Attr.Id = kLayerListId;
-    Attr.Style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPSIBLINGS;
-    Attr.ExStyle = WS_EX_CLIENTEDGE;
-  }
-  const char* GetClassName() override { return "RtxLayerRows"; }
+  explicit LayerListBox(LayerToolWin* owner) : TWindow(owner, nullptr), RMultiListBox(owner, kLayerListId, 2), owner_(owner) {}
+  const char* GetClassName() override { return "LayerListBox"; }
   void GetWindowClass(WNDCLASSA& wc) override {
-    TWindow::GetWindowClass(wc);
+    RMultiListBox::GetWindowClass(wc);
     wc.style |= CS_DBLCLKS;
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
   }
-  void Paint(TDC& dc, bool, TRect&) override {
-    HDC h = dc;
+  int ColumnWidth(int column) override {
     RECT c{};
-    ::GetClientRect(GetHandle(), &c);
-    HGDIOBJ oldFont = ::SelectObject(h, SmallWindowFont());
+    if (GetHandle()) ::GetClientRect(GetHandle(), &c);
+    return column == 0 ? kEyeWidth : c.right - kEyeWidth;
+  }
+  int RowHeight() override { return kRowHeight; }
+  bool CanPress(int row, int column) override {
+    if (LayerLifted) return false;
+    const vdatadef* picture = gCurrentPicture;
+    if (!picture) return true;
+    VDefLayer* layer = owner_->LayerOfRow(row);
+    if (column != 0 && (picture->flags & kPictAlphaEdit) && layer && layer->IsBackground()) return false;
+    if (picture->flags & (kPictReadOnly | kPictMaskEdit)) return false;
+    if (layer && owner_->RowCount() - owner_->MaskRowCount() == 1) return false;
+    return true;
+  }
+  bool CanDrag(int row, int column) override {
+    VDefLayer* layer = owner_->LayerOfRow(row);
+    return layer && column == 1 && !LayerLifted && !layer->IsBackground() && !owner_->MarkCount();
+  }
+  void DrawCell(HDC h, const RECT& cell, int row, int column, bool) override {
     ::SetBkMode(h, TRANSPARENT);
-    const int current = owner_->CurrentRow();
-    for (int row = top_; row < owner_->RowCount(); ++row) {
-      const int y = (row - top_) * kRowHeight;
-      if (y > c.bottom) break;
-      if (VDefMask* mask = owner_->MaskOfRow(row)) {
-        PaintMaskRow(h, c, y, row, *mask);
-        continue;
-      }
-      VDefLayer* layer = owner_->LayerOfRow(row);
-      if (!layer) continue;
-      RECT body{kEyeWidth, y, c.right, y + kRowHeight - 1};
-      const bool renaming = owner_->RenameEditor() != nullptr;
-      const bool lit = !renaming && (row == current || owner_->IsRowMarked(row));
-      ::FillRect(h, &body, ::GetSysColorBrush(lit ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-      if (renaming && row == owner_->RenameRowShown()) FrameRenamedCell(h, body);
-      RECT eye{0, y, kEyeWidth - 1, y + kRowHeight - 1};
-      ::FillRect(h, &eye, ::GetSysColorBrush(COLOR_BTNFACE));
-      if (layer->IsVisible()) {
-        HGDIOBJ oldBrush = ::SelectObject(h, ::GetStockObject(WHITE_BRUSH));
-        ::Ellipse(h, 3, y + 15, 19, y + 27);
-        ::SelectObject(h, ::GetStockObject(BLACK_BRUSH));
-        ::Ellipse(h, 8, y + 17, 14, y + 25);
-        ::SelectObject(h, oldBrush);
-      }
-      RECT line{0, y + kRowHeight - 1, c.right, y + kRowHeight};
-      ::FillRect(h, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
-      DrawThumbnail(h, kEyeWidth, y, layer->thumbnail, gCurrentPicture ? gCurrentPicture->palette : nullptr);
-      ::SetTextColor(h, ::GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-      RECT name{kEyeWidth + kTextLeft, y + 6, c.right - 2, y + 20};
-      ::DrawTextA(h, layer->record.name, -1, &name, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-      char size[48];
-      std::snprintf(size, sizeof size, "%d x %d%s", (int)layer->record.width, (int)layer->record.height,
-                    layer->IsProtected() ? "  (保護)" : "");
-      RECT second{kEyeWidth + kTextLeft, y + 22, c.right - 2, y + 36};
-      ::DrawTextA(h, size, -1, &second, DT_SINGLELINE | DT_NOPREFIX);
+    if (VDefMask* mask = owner_->MaskOfRow(row)) {
+      DrawMaskCell(h, cell, row, column, *mask);
+      return;
     }
-    ::SelectObject(h, oldFont);
+    VDefLayer* layer = owner_->LayerOfRow(row);
+    if (!layer) {
+      ::FillRect(h, &cell, ::GetSysColorBrush(COLOR_WINDOW));
+      return;
+    }
+    if (column == 0) {
+      ::FillRect(h, &cell, ::GetSysColorBrush(COLOR_BTNFACE));
+      if (layer->IsVisible()) DrawEye(h, cell);
+      DrawCellLines(h, cell);
+      return;
+    }
+    const bool renaming = owner_->RenameEditor() != nullptr;
+    const bool lit = !renaming && (row == owner_->CurrentRow() || owner_->IsRowMarked(row));
+    ::FillRect(h, &cell, ::GetSysColorBrush(lit ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (renaming && row == owner_->RenameRowShown()) FrameRenamedCell(h, cell);
+    else DrawCellLines(h, cell);
+    DrawThumbnail(h, cell.left, cell.top, layer->thumbnail, gCurrentPicture ? gCurrentPicture->palette : nullptr);
+    ::SetTextColor(h, ::GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT name{cell.left + kTextLeft, cell.top + 6, cell.right - 2, cell.top + 20};
+    ::DrawTextA(h, layer->record.name, -1, &name, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    char size[48];
+    std::snprintf(size, sizeof size, "%d x %d%s", (int)layer->record.width, (int)layer->record.height,
+                  layer->IsProtected() ? "  (保護)" : "");
+    RECT second{cell.left + kTextLeft, cell.top + 22, cell.right - 2, cell.top + 36};
+    ::DrawTextA(h, size, -1, &second, DT_SINGLELINE | DT_NOPREFIX);
   }
   // A mask row: its name in the masks' colour, centred; the current mask marked beside it
   // and its eye open while the picture shows the mask.
-  void PaintMaskRow(HDC h, const RECT& c, int y, int row, const VDefMask& mask) {
+  void DrawMaskCell(HDC h, const RECT& cell, int row, int column, const VDefMask& mask) {
     const bool current = row == owner_->CurrentMaskRow();
-    RECT body{kEyeWidth, y, c.right, y + kRowHeight - 1};
-    ::FillRect(h, &body, ::GetSysColorBrush(COLOR_WINDOW));
-    if (owner_->RenameEditor() && row == owner_->RenameRowShown()) FrameRenamedCell(h, body);
-    RECT eye{0, y, kEyeWidth - 1, y + kRowHeight - 1};
-    ::FillRect(h, &eye, ::GetSysColorBrush(COLOR_BTNFACE));
-    if (current && gCurrentPicture && (gCurrentPicture->flags & kPictMaskShown)) {
-      HGDIOBJ oldBrush = ::SelectObject(h, ::GetStockObject(WHITE_BRUSH));
-      ::Ellipse(h, 3, y + 15, 19, y + 27);
-      ::SelectObject(h, ::GetStockObject(BLACK_BRUSH));
-      ::Ellipse(h, 8, y + 17, 14, y + 25);
-      ::SelectObject(h, oldBrush);
+    if (column == 0) {
+      ::FillRect(h, &cell, ::GetSysColorBrush(COLOR_BTNFACE));
+      if (current && gCurrentPicture && (gCurrentPicture->flags & kPictMaskShown)) DrawEye(h, cell);
+      DrawCellLines(h, cell);
+      return;
     }
+    ::FillRect(h, &cell, ::GetSysColorBrush(COLOR_WINDOW));
+    if (owner_->RenameEditor() && row == owner_->RenameRowShown()) FrameRenamedCell(h, cell);
+    else DrawCellLines(h, cell);
     if (current) {
-      RECT mark{kEyeWidth + 1, y + 17, kEyeWidth + 7, y + 24};
+      RECT mark{cell.left + 1, cell.top + 17, cell.left + 7, cell.top + 24};
       ::FillRect(h, &mark, ::GetSysColorBrush(COLOR_WINDOWTEXT));
     }
-    DrawThumbnail(h, kEyeWidth, y, mask.Preview(), GreyPalette());
-    RECT line{0, y + kRowHeight - 1, c.right, y + kRowHeight};
-    ::FillRect(h, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    DrawThumbnail(h, cell.left, cell.top, mask.Preview(), GreyPalette());
     ::SetTextColor(h, kMaskNameColour);
-    RECT name{kEyeWidth + kTextLeft, y, c.right - 2, y + kRowHeight - 1};
+    RECT name{cell.left + kTextLeft, cell.top, cell.right - 2, cell.bottom - 1};
     ::DrawTextA(h, mask.Name().c_str(), -1, &name, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  }
+  static void DrawEye(HDC h, const RECT& cell) {
+    const int x = cell.left + (cell.right - cell.left - 16) / 2, y = cell.top;
+    HGDIOBJ oldBrush = ::SelectObject(h, ::GetStockObject(WHITE_BRUSH));
+    ::Ellipse(h, x, y + 15, x + 16, y + 27);
+    ::SelectObject(h, ::GetStockObject(BLACK_BRUSH));
+    ::Ellipse(h, x + 5, y + 17, x + 11, y + 25);
+    ::SelectObject(h, oldBrush);
+  }
+  // One-pixel lines in the shadow colour along the cell's bottom row and right column.
+  static void DrawCellLines(HDC h, const RECT& cell) {
+    const RECT bottom{cell.left, cell.bottom - 1, cell.right, cell.bottom};
+    const RECT right{cell.right - 1, cell.top, cell.right, cell.bottom};
+    ::FillRect(h, &bottom, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    ::FillRect(h, &right, ::GetSysColorBrush(COLOR_BTNSHADOW));
   }
   // The cell whose name is being edited: a black frame two pixels wide along its edges.
   static void FrameRenamedCell(HDC h, const RECT& cell) {
@@ -290,60 +306,47 @@ class LayerRows : public TWindow {
                           {cell.right - 2, cell.top, cell.right, cell.bottom}};
     for (const RECT& e : edges) ::FillRect(h, &e, black);
   }
-  int RowAt(int y) const { return y < 0 ? -1 : top_ + y / kRowHeight; }
-  LRESULT EvLButtonDown(WPARAM wp, LPARAM lp) {
-    // A press while the name is edited only keeps the name.
+  int RowAt(POINT p) {
+    int row = -1, column = -1;
+    RECT cell{};
+    HitTest(p, &row, &column, &cell);
+    return row;
+  }
+  // A press while the name is edited only keeps the name. Ctrl marks the pressed layer
+  // (and with the first mark the current one); a press without Ctrl drops the marks.
+  void EvLButtonDown(UINT keys, POINT p) override {
     if (owner_->RenameEditor()) {
       owner_->EndRename();
-      return 0;
+      return;
     }
-    const int x = (short)LOWORD(lp), row = RowAt((short)HIWORD(lp));
-    if (row < 0 || row >= owner_->RowCount()) return 0;
-    if (wp & MK_CONTROL) {
-      if (owner_->MaskOfRow(row)) return 0;
-      owner_->CtrlClickRow(row);
-    } else if (owner_->MarkCount()) {
+    if (!Pressing()) RMultiListBox::EvLButtonDown(keys, p);
+    if (!Pressing()) return;
+    if (keys & MK_CONTROL) {
+      if (!owner_->MaskOfRow(PressedRow())) owner_->CtrlClickRow(PressedRow());
+    } else {
       owner_->ClearMarks();
     }
-    if (x < kEyeWidth) {
+  }
+  // The eye shows or hides; a click on the current layer's name renames it (not the
+  // background's, nor while layers are marked); on another row it picks the row.
+  void OnClick(int row, int column) override {
+    if (owner_->RenameEditor()) {
+      owner_->CancelRename();
+      return;
+    }
+    if (column == 0) {
       owner_->ToggleRowVisible(row);
-      return 0;
+      RedrawCell(row, 0);
+      return;
     }
-    // A click on the current layer's name renames it (not while layers are marked).
-    VDefLayer* layer = owner_->LayerOfRow(row);
-    renameOnRelease_ = layer && !layer->IsBackground() && row == owner_->CurrentRow() && !owner_->MarkCount() &&
-                       !LayerLifted;
+    if (row == owner_->CurrentRow()) {
+      VDefLayer* layer = owner_->LayerOfRow(row);
+      if (layer && !layer->IsBackground() && !owner_->MarkCount()) owner_->BeginRename(row);
+      return;
+    }
     owner_->SelectRow(row);
-    // A layer other than the background can be dragged onto another layer's row.
-    if (layer && !layer->IsBackground() && !owner_->MarkCount()) {
-      dragRow_ = row;
-      dragging_ = false;
-      ::SetCapture(GetHandle());
-    }
-    return 0;
   }
-  LRESULT EvMouseMove(WPARAM, LPARAM lp) {
-    if (dragRow_ < 0) return 0;
-    const int row = RowAt((short)HIWORD(lp));
-    if (row != dragRow_ && !dragging_) {
-      dragging_ = true;
-      ::SetCursor(::LoadCursorA(GetModule() ? (HINSTANCE)*GetModule() : nullptr, MAKEINTRESOURCEA(16)));
-    }
-    return 0;
-  }
-  LRESULT EvLButtonUp(WPARAM, LPARAM lp) {
-    if (dragRow_ < 0) return 0;
-    const int from = dragRow_, to = RowAt((short)HIWORD(lp));
-    const bool dropped = dragging_;
-    dragRow_ = -1;
-    dragging_ = false;
-    if (::GetCapture() == GetHandle()) ::ReleaseCapture();
-    if (dropped && to >= 0 && to < owner_->RowCount()) owner_->MoveLayerRow(from, to);
-    const int x = (short)LOWORD(lp);
-    if (!dropped && to == from && x >= kEyeWidth && renameOnRelease_) owner_->BeginRename(from);
-    renameOnRelease_ = false;
-    return 0;
-  }
+  void OnDrop(int dropRow, int, int pressedRow, int) override { owner_->MoveLayerRow(pressedRow, dropRow); }
   // The right button: the mask commands on a mask row, the layer commands or the
   // alignments on a layer row, run for that row. While a name is edited it only drops it.
   LRESULT EvRButtonDown(WPARAM, LPARAM lp) {
@@ -351,7 +354,7 @@ class LayerRows : public TWindow {
       owner_->CancelRename();
       return 0;
     }
-    const int row = RowAt((short)HIWORD(lp));
+    const int row = RowAt(POINT{(short)LOWORD(lp), (short)HIWORD(lp)});
     if (owner_->LayerOfRow(row)) {
       POINT at{(short)LOWORD(lp), (short)HIWORD(lp)};
       ::ClientToScreen(GetHandle(), &at);
@@ -374,12 +377,13 @@ class LayerRows : public TWindow {
   // double click on a layer's name makes it current and renames it); on a mask's name it
   // renames the mask.
   LRESULT EvLButtonDblClk(WPARAM wp, LPARAM lp) {
-    const int x = (short)LOWORD(lp), row = RowAt((short)HIWORD(lp));
-    if (!owner_->RenameEditor() && owner_->MaskOfRow(row) && x >= kEyeWidth && !(wp & MK_CONTROL)) {
+    const POINT p{(short)LOWORD(lp), (short)HIWORD(lp)};
+    const int row = RowAt(p);
+    if (!owner_->RenameEditor() && owner_->MaskOfRow(row) && p.x >= kEyeWidth && !(wp & MK_CONTROL)) {
       owner_->RunMaskCommand(kMaskRename, row);
       return 0;
     }
-    return EvLButtonDown(wp, lp);
+    return EvLButtonDownMsg(wp, lp);
   }
   // The editor's answers (posted), and the commands of the menus.
   LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override {
@@ -391,7 +395,7 @@ class LayerRows : public TWindow {
       owner_->CancelRename();
       return 0;
     }
-    return TWindow::EvCommand(id, control, notifyCode);
+    return RMultiListBox::EvCommand(id, control, notifyCode);
   }
   void ShowLayerMenu(int row, POINT at) {
     ScopedMenu menu(owner_->MakeLayerMenu(row));
@@ -420,64 +424,19 @@ class LayerRows : public TWindow {
     DrawMenuItemWithIcon(item, alignIcons_[item.itemData].Get(), kAlignTexts[item.itemData]);
     return TRUE;
   }
-  LRESULT EvVScroll(WPARAM wp, LPARAM) {
-    const int page = Page(), count = owner_->RowCount();
-    int top = top_;
-    switch (LOWORD(wp)) {
-      case SB_LINEUP: --top; break;
-      case SB_LINEDOWN: ++top; break;
-      case SB_PAGEUP: top -= page; break;
-      case SB_PAGEDOWN: top += page; break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: top = HIWORD(wp); break;
-    }
-    SetTop(top, count);
-    return 0;
-  }
-  int Page() const {
-    RECT c{};
-    ::GetClientRect(GetHandle(), &c);
-    return LayerListPage(c.bottom - c.top, kRowHeight);
-  }
-  void SetTop(int top, int count) {
-    top = std::max(0, std::min(top, std::max(0, count - Page())));
-    top_ = top;
-    SCROLLINFO si{sizeof si, SIF_ALL | SIF_DISABLENOSCROLL, 0, std::max(0, count - 1), (UINT)Page(), top_, 0};
-    ::SetScrollInfo(GetHandle(), SB_VERT, &si, TRUE);
-    Invalidate(true);
-  }
-  void EnsureVisible(int row) { SetTop(EnsureRowVisibleTop(top_, row, Page(), owner_->RowCount()), owner_->RowCount()); }
-  int Top() const { return top_; }
 
  private:
   LayerToolWin* owner_;
-  int top_ = 0;
-  int dragRow_ = -1;
-  bool dragging_ = false;
-  bool renameOnRelease_ = false;
   ScopedGdiObject<HBITMAP> alignIcons_[7];  // loaded while the layer menu shows
-  DECLARE_RESPONSE_TABLE(LayerRows);
+  DECLARE_RESPONSE_TABLE(LayerListBox);
 };
 
-DEFINE_RESPONSE_TABLE1(LayerRows, TWindow)
-  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
+DEFINE_RESPONSE_TABLE1(LayerListBox, RMultiListBox)
   EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClk),
   EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown),
-  EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove),
-  EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
-  EV_MESSAGE(WM_VSCROLL, EvVScroll),
   EV_MESSAGE(WM_MEASUREITEM, EvMeasureItem),
   EV_MESSAGE(WM_DRAWITEM, EvDrawItem),
 END_RESPONSE_TABLE;
-
-int LayerListPage(int height, int rowHeight) { return rowHeight > 0 ? std::max(1, height / rowHeight) : 1; }
-
-int EnsureRowVisibleTop(int top, int row, int page, int rowCount) {
-  if (row < 0 || row >= rowCount) return top;
-  if (row < top) return row;
-  if (row >= top + page) return row - page + 1;
-  return top;
-}
 
 DEFINE_RESPONSE_TABLE1(LayerToolWin, ToolWin)
   EV_MESSAGE(WM_SIZE, EvSize),
@@ -495,7 +454,7 @@ LayerToolWin::LayerToolWin() : ToolWin("ﾚｲﾔｰ", true, kLayerPaletteSlot, 
   std::memcpy(&saved, ProgramSettings + kSavedHeightOffset, sizeof saved);
   Attr.W = kPaletteWidth;
   Attr.H = std::max(ToolCaptionHeight() + 184, (saved > 0 && saved < 4000) ? (int)saved : 0);
-  rows_ = new LayerRows(this);
+  rows_ = new LayerListBox(this);
   bar_ = new LayerCmdTool(this);
 }
 
@@ -551,7 +510,7 @@ void LayerToolWin::Layout() {
   place(protect_, 4, 2 * f + b + 17, 114, 14);
   if (rows_ && rows_->GetHandle()) {
     place(rows_->GetHandle(), 0, 2 * f + b + 32, W, std::max(0, H - (2 * f + b + 32)));
-    rows_->SetTop(rows_->Top(), RowCount());
+    rows_->SetRowCount(RowCount(), rows_->TopRow(), true);
   }
 }
 
@@ -825,8 +784,8 @@ void LayerToolWin::Refresh() {
     if (!marks_.empty()) ClearMarks();
   }
   if (rows_ && rows_->GetHandle()) {
-    rows_->SetTop(rows_->Top(), RowCount());
-    if (CurrentRow() >= 0) rows_->EnsureVisible(CurrentRow());
+    rows_->SetRowCount(RowCount(), rows_->TopRow(), true);
+    if (CurrentRow() >= 0) rows_->EnsureRowVisible(CurrentRow());
     // A thumbnail rebuilt after a stroke shows at once.
     rows_->Invalidate(false);
   }
@@ -1055,7 +1014,7 @@ void LayerToolWin::BeginRename(int row) {
   RECT c{};
   ::GetClientRect(list, &c);
   const int h = 2 * ::GetSystemMetrics(SM_CYBORDER) + 12;
-  const int cellTop = (row - rows_->Top()) * kRowHeight;
+  const int cellTop = (row - rows_->TopRow()) * kRowHeight;
   const int top = layer ? cellTop + (kRowHeight - 2 * h) / 3 : cellTop + (kRowHeight - h) / 2;
   HINSTANCE module = GetModule() ? (HINSTANCE)*GetModule() : nullptr;
   HWND edit = ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL, kEyeWidth + kTextLeft,

@@ -20,7 +20,7 @@
 
 #include "rtx/toolwindows/palettes/ToolWin.h"
 
-class LayerRows;
+class LayerListBox;
 class TControlBar;
 class VDefLayer;
 class VDefLayerList;
@@ -99,7 +99,7 @@ class LayerToolWin : public ToolWin {
   // The controls follow the current layer.
   void UpdateControls();
   void Layout();
-  LayerRows* Rows() const { return rows_; }
+  LayerListBox* Rows() const { return rows_; }
 
   LRESULT EvSize(WPARAM, LPARAM);
   LRESULT EvGetMinMaxInfo(WPARAM, LPARAM);
@@ -117,7 +117,7 @@ class LayerToolWin : public ToolWin {
   uint64_t LayerSet() const;
   void CloseEditor();
 
-  LayerRows* rows_ = nullptr;
+  LayerListBox* rows_ = nullptr;
   TControlBar* bar_ = nullptr;
   HWND label_ = nullptr, slider_ = nullptr, edit_ = nullptr, arrows_ = nullptr, percent_ = nullptr,
        protect_ = nullptr;
@@ -148,6 +148,3 @@ LRESULT CALLBACK LayerRenameMouseHook(int code, WPARAM wp, LPARAM lp);
 void AlignedLayerPlace(int command, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height,
                        int32_t* x, int32_t* y);
 
-// The rows of a list of the height: how many show whole, and the top row that shows row.
-int LayerListPage(int height, int rowHeight);
-int EnsureRowVisibleTop(int top, int row, int page, int rowCount);

@@ -18,6 +18,7 @@
 #include "rtx/toolwindows/palettes/CommandTool.h"
 #include "rtx/toolwindows/palettes/InfoWin.h"
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
+#include "rtx/toolwindows/palettes/RMultiListBox.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/SimpleMenuTool.h"
 #include "rtx/toolwindows/palettes/FillPanel.h"
@@ -263,12 +264,160 @@ TEST(KeyHints, ALongHintIsCutOnAWholeCharacterInsideItsPart) {
   EXPECT_EQ(38u, std::strlen(part));
 }
 
-TEST(LayerListScrolling, PageAndRowKeptVisible) {
-  EXPECT_EQ(4, LayerListPage(200, 42));
-  EXPECT_EQ(6, EnsureRowVisibleTop(0, 9, 4, 10));
-  EXPECT_EQ(2, EnsureRowVisibleTop(5, 2, 4, 10));
-  EXPECT_EQ(3, EnsureRowVisibleTop(3, 5, 4, 10));
-  EXPECT_EQ(3, EnsureRowVisibleTop(3, 12, 4, 10)) << "a row that does not exist changes nothing";
+// A list of two columns (14 and 100 pixels) of rows 42 pixels high in a client area 200
+// high, whose row 3 cannot be pressed and whose column 1 can be dragged; it tells what
+// happened, and draws a pressed cell black, any other white.
+class RecordingList : public RMultiListBox {
+ public:
+  explicit RecordingList(TWindow* parent) : TWindow(parent, nullptr), RMultiListBox(parent, 100, 2) {}
+  int ColumnWidth(int column) override { return column == 0 ? 14 : 100; }
+  int RowHeight() override { return 42; }
+  bool CanPress(int row, int) override { return row != 3; }
+  bool CanDrag(int, int column) override { return column == 1; }
+  void DrawCell(HDC dc, const RECT& cell, int, int, bool pressed) override {
+    ::FillRect(dc, &cell, (HBRUSH)::GetStockObject(pressed ? BLACK_BRUSH : WHITE_BRUSH));
+  }
+  void OnClick(int row, int column) override { events.push_back("click " + std::to_string(row) + " " + std::to_string(column)); }
+  void OnDrop(int row, int column, int from, int fromColumn) override {
+    events.push_back("drop " + std::to_string(row) + " " + std::to_string(column) + " from " + std::to_string(from) + " " +
+                     std::to_string(fromColumn));
+  }
+  std::vector<std::string> events;
+};
+
+struct ListHost {
+  TWindow host{nullptr, "list"};
+  RecordingList* list = new RecordingList(&host);
+  ListHost() {
+    host.Attr.Style = WS_POPUP | WS_VISIBLE;
+    host.Attr.X = host.Attr.Y = 0;
+    host.Attr.W = host.Attr.H = 400;
+    EXPECT_TRUE(host.Create());
+    SetWindowPos(host.GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND h = list->GetHandle();
+    RECT window{}, client{};
+    GetWindowRect(h, &window);
+    GetClientRect(h, &client);
+    SetWindowPos(h, nullptr, 0, 0, 160, 200 + (window.bottom - window.top) - client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    list->SetRowCount(10, 0, true);
+    UpdateWindow(h);
+  }
+  ~ListHost() { host.Destroy(); }
+  void Send(UINT msg, int x, int y, WPARAM keys = MK_LBUTTON) { SendMessageA(list->GetHandle(), msg, keys, MAKELPARAM(x, y)); }
+  COLORREF Pixel(int x, int y) {
+    HDC dc = GetDC(list->GetHandle());
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(list->GetHandle(), dc);
+    return c;
+  }
+};
+
+// Ten rows of 42 in 200 pixels: 4 whole rows, the top row 0 to 6; a row out of sight
+// becomes the top row, or the last page shows.
+TEST(MultiListBox, RowsScrollAndARowOutOfSightComesToTheTop) {
+  ListHost l;
+  EXPECT_EQ(4, l.list->Page());
+  for (int i = 0; i < 3; ++i) SendMessageA(l.list->GetHandle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(6, l.list->TopRow());
+  SendMessageA(l.list->GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  EXPECT_EQ(0, l.list->TopRow());
+  struct Case {
+    int row, top;
+  };
+  const Case cases[] = {{9, 6}, {7, 6}, {2, 2}, {5, 2}, {6, 6}, {0, 0}};  // each from the top before
+  for (const Case& c : cases) {
+    l.list->EnsureRowVisible(c.row);
+    EXPECT_EQ(c.top, l.list->TopRow()) << c.row;
+  }
+  // Taller than every row: no scrolling.
+  l.list->SetRowCount(3, 2, true);
+  EXPECT_EQ(0, l.list->TopRow());
+  EXPECT_FALSE(l.list->IsScrollable());
+}
+
+// A press shows the cell pressed while the pointer stays in it; a release inside is a
+// click, one outside nothing; a cell that cannot be pressed takes no press.
+TEST(MultiListBox, PressesClicksDragsAndEscape) {
+  ListHost l;
+  const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  EXPECT_TRUE(l.list->Pressing());
+  EXPECT_EQ(l.list->GetHandle(), GetCapture());
+  EXPECT_EQ(black, l.Pixel(50, 21)) << "pressed";
+  l.Send(WM_MOUSEMOVE, 50, 70);
+  EXPECT_EQ(white, l.Pixel(50, 21)) << "the pointer left it";
+  l.Send(WM_MOUSEMOVE, 60, 30);
+  EXPECT_EQ(black, l.Pixel(50, 21)) << "back in it";
+  l.Send(WM_LBUTTONUP, 60, 30, 0);
+  EXPECT_EQ(white, l.Pixel(50, 21));
+  EXPECT_EQ(nullptr, GetCapture());
+  l.Send(WM_LBUTTONDOWN, 5, 50);
+  l.Send(WM_LBUTTONUP, 5, 130, 0);  // released on another cell of column 0, which cannot drag
+  l.Send(WM_LBUTTONDOWN, 50, 3 * 42 + 10);
+  EXPECT_FALSE(l.list->Pressing()) << "row 3 cannot be pressed";
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ((std::vector<std::string>{"click 0 1"}), l.list->events);
+  l.list->events.clear();
+
+  // A drag: the first move out only shows the cell released, the next draws the inverted
+  // frame (two lines, the outer one a pixel above the pointer's cell-high band).
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  l.Send(WM_MOUSEMOVE, 50, 63);
+  EXPECT_FALSE(l.list->FeedbackDrawn());
+  l.Send(WM_MOUSEMOVE, 50, 105);
+  EXPECT_TRUE(l.list->Dragging());
+  EXPECT_TRUE(l.list->FeedbackDrawn());
+  EXPECT_EQ(black, l.Pixel(50, 105 - 21 - 1)) << "the frame's outer line";
+  EXPECT_EQ(black, l.Pixel(50, 105 - 21)) << "its inner line";
+  EXPECT_EQ(white, l.Pixel(50, 105 - 21 + 1));
+  l.Send(WM_MOUSEMOVE, 50, 3 * 42 + 10);
+  EXPECT_FALSE(l.list->FeedbackDrawn()) << "over a cell that cannot be pressed";
+  EXPECT_EQ(white, l.Pixel(50, 105 - 21 - 1));
+  l.Send(WM_LBUTTONUP, 50, 3 * 42 + 10, 0);
+  EXPECT_TRUE(l.list->events.empty()) << "dropped on nothing";
+  // Dropped on the pressed row's other column: nothing; on row 2: a drop, the frame gone.
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  l.Send(WM_MOUSEMOVE, 50, 63);
+  l.Send(WM_MOUSEMOVE, 5, 21);
+  EXPECT_TRUE(l.list->FeedbackDrawn());
+  l.Send(WM_LBUTTONUP, 5, 21, 0);
+  EXPECT_TRUE(l.list->events.empty());
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  l.Send(WM_MOUSEMOVE, 50, 63);
+  l.Send(WM_MOUSEMOVE, 50, 105);
+  l.Send(WM_LBUTTONUP, 50, 105, 0);
+  EXPECT_EQ((std::vector<std::string>{"drop 2 1 from 0 1"}), l.list->events);
+  EXPECT_FALSE(l.list->FeedbackDrawn());
+  EXPECT_EQ(white, l.Pixel(50, 105 - 21 - 1));
+  l.list->events.clear();
+
+  // Escape held during a drag: the frame goes, the capture is given back, nothing drops.
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  l.Send(WM_MOUSEMOVE, 50, 63);
+  l.Send(WM_MOUSEMOVE, 50, 105);
+  ASSERT_TRUE(l.list->FeedbackDrawn());
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_ESCAPE] = 0x80;
+  SetKeyboardState(keys);
+  l.Send(WM_MOUSEMOVE, 50, 110);
+  keys[VK_ESCAPE] = 0;
+  SetKeyboardState(keys);
+  EXPECT_FALSE(l.list->Pressing());
+  EXPECT_FALSE(l.list->FeedbackDrawn());
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ(white, l.Pixel(50, 105 - 21 - 1));
+  l.Send(WM_LBUTTONUP, 50, 110, 0);
+  // And during a plain press: no click.
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  keys[VK_ESCAPE] = 0x80;
+  SetKeyboardState(keys);
+  l.Send(WM_MOUSEMOVE, 51, 22);
+  keys[VK_ESCAPE] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(white, l.Pixel(50, 21));
+  l.Send(WM_LBUTTONUP, 51, 22, 0);
+  EXPECT_TRUE(l.list->events.empty());
 }
 
 // ---- the palettes on pictures made here ----
