@@ -938,11 +938,11 @@ TEST_F(MaskListDialogs, TheLayerPaletteListsTheMasksFirstAndWorksOnThem) {
   RedrawWindow(rows, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   const Colorpctldef& preview = d->Masks()->At(0)->Preview();
   ASSERT_GT(preview.width, 4u);
-  const int cx = 22 + 9 + (42 - (int)preview.width) / 2 + (int)preview.width / 2;
+  const int cx = 14 + 9 + (42 - (int)preview.width) / 2 + (int)preview.width / 2;
   const int cy = -1 + (42 - (int)preview.height) / 2 + (int)preview.height / 2;
   HDC dc = GetDC(rows);
   EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, cx, cy)) << "the preview's middle";
-  EXPECT_NE(RGB(0, 0, 0), GetPixel(dc, 22 + 3, 2)) << "beside the preview";
+  EXPECT_NE(RGB(0, 0, 0), GetPixel(dc, 14 + 3, 2)) << "beside the preview";
   ReleaseDC(rows, dc);
 
   palette->SelectRow(0);

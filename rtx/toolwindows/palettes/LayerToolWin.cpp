@@ -30,11 +30,16 @@
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/toolwindows/palettes/RMultiListBox.h"
 #include "rtx/core/ToolWindowState.h"
+#include "platform/Sjis.h"
+#include "rtx/controls/ToolImages.h"
+#include "framework/RNumEdit.h"
+#include "platform/classlib/TCommCtrl.h"
+#include "rtx/controls/RSlider.h"
 
 namespace {
 
 constexpr int kRowHeight = 42;
-constexpr int kEyeWidth = 22;
+constexpr int kEyeWidth = 14;
 constexpr int kPaletteWidth = 226;
 constexpr int kSavedHeightOffset = 697;
 // The names a layer keeps: 255 bytes and the terminator.
@@ -89,6 +94,51 @@ const PalletDef* GreyPalette() {
   }
   return grey;
 }
+
+// The colours of a row's names: the background layer's, a mask's.
+constexpr COLORREF kBackgroundNameColour = RGB(0, 0x80, 0x80);
+
+// The list's ground: dark in the one-shot mode, else the window colour.
+COLORREF ListBackground() { return OneShotMode ? kOneShotBackground : ::GetSysColor(COLOR_WINDOW); }
+
+void FillRectSolid(HDC dc, const RECT& r, COLORREF colour) {
+  const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(colour));
+  ::FillRect(dc, &r, brush.Get());
+}
+
+}  // namespace
+
+std::string ShortenedText(HDC dc, const char* text, int width) {
+  const size_t length = std::strlen(text);
+  SIZE size{};
+  ::GetTextExtentPoint32A(dc, text, (int)length, &size);
+  if (size.cx <= width || length >= 1021) return text;
+  std::string prefix;
+  for (const char* p = text; *p; p = sjis::Next(p)) {
+    const std::string tried = prefix + std::string(p, sjis::Next(p)) + "...";
+    ::GetTextExtentPoint32A(dc, tried.c_str(), (int)tried.size(), &size);
+    if (size.cx > width) break;
+    prefix.append(p, sjis::Next(p));
+  }
+  return prefix + "...";
+}
+
+void DrawTextEllipsis(HDC dc, const RECT& rect, const char* text, UINT format) {
+  if (::IsRectEmpty(&rect)) return;
+  const std::string shown = ShortenedText(dc, text, rect.right - rect.left);
+  RECT r = rect;
+  ::DrawTextA(dc, shown.c_str(), -1, &r, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+void DrawSizeText(HDC dc, const RECT& rect, int width, int height, UINT format) {
+  if (::IsRectEmpty(&rect)) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "%d x %d", width, height);
+  RECT r = rect;
+  ::DrawTextA(dc, text, -1, &r, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+namespace {
 
 LayerToolWin* gLayers = nullptr;
 
@@ -228,67 +278,73 @@ class LayerListBox : public RMultiListBox {
     VDefLayer* layer = owner_->LayerOfRow(row);
     return layer && column == 1 && !LayerLifted && !layer->IsBackground() && !owner_->MarkCount();
   }
+  // The pressed look is the same as the other.
   void DrawCell(HDC h, const RECT& cell, int row, int column, bool) override {
-    ::SetBkMode(h, TRANSPARENT);
-    if (VDefMask* mask = owner_->MaskOfRow(row)) {
-      DrawMaskCell(h, cell, row, column, *mask);
-      return;
-    }
+    const COLORREF ground = ListBackground();
+    VDefMask* mask = owner_->MaskOfRow(row);
     VDefLayer* layer = owner_->LayerOfRow(row);
-    if (!layer) {
-      ::FillRect(h, &cell, ::GetSysColorBrush(COLOR_WINDOW));
+    if (!mask && !layer) {
+      FillRectSolid(h, cell, ground);
       return;
     }
+    const vdatadef* picture = gCurrentPicture;
+    const bool currentLayer = layer && row == owner_->CurrentRow();
+    const bool currentMask = mask && row == owner_->CurrentMaskRow();
     if (column == 0) {
-      ::FillRect(h, &cell, ::GetSysColorBrush(COLOR_BTNFACE));
-      if (layer->IsVisible()) DrawEye(h, cell);
+      FillRectSolid(h, cell, ground);
+      const bool marker = layer ? layer->IsVisible() || (LayerLifted && currentLayer)
+                                : currentMask && picture && (picture->flags & kPictMaskShown);
+      if (marker) {
+        const bool alone = layer && layer->IsBackground() && owner_->RowCount() - owner_->MaskRowCount() == 1;
+        const int x = cell.left + (cell.right - cell.left - 8) / 2, y = cell.top + (cell.bottom - cell.top - 8) / 2;
+        if (HIMAGELIST marks = ToolImageList(kCheckMarks)) ImageList_Draw(marks, alone ? 1 : 0, h, x, y, ILD_TRANSPARENT);
+        // Showing only the current layer, the others' markers are covered.
+        if (layer && !currentLayer && picture && (picture->flags & kPictCurrentLayerOnly))
+          FillRectBackgroundPattern(h, x, y, x + 8, y + 8);
+      }
       DrawCellLines(h, cell);
       return;
     }
+    COLORREF text = OneShotMode ? RGB(255, 255, 255) : ::GetSysColor(COLOR_WINDOWTEXT), back = ground;
     const bool renaming = owner_->RenameEditor() != nullptr;
-    const bool lit = !renaming && (row == owner_->CurrentRow() || owner_->IsRowMarked(row));
-    ::FillRect(h, &cell, ::GetSysColorBrush(lit ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (mask) {
+      text = kMaskNameColour;
+    } else if (!renaming) {
+      if ((owner_->MarkCount() && owner_->IsRowMarked(row)) || currentLayer) {
+        text = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+        back = ::GetSysColor(COLOR_HIGHLIGHT);
+      } else if (layer->IsBackground()) {
+        text = kBackgroundNameColour;
+      } else if (!OneShotMode) {
+        text = ::GetSysColor(COLOR_BTNTEXT);
+      }
+    }
+    FillRectSolid(h, cell, back);
     if (renaming && row == owner_->RenameRowShown()) FrameRenamedCell(h, cell);
     else DrawCellLines(h, cell);
-    DrawThumbnail(h, cell.left, cell.top, layer->thumbnail, gCurrentPicture ? gCurrentPicture->palette : nullptr);
-    ::SetTextColor(h, ::GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    RECT name{cell.left + kTextLeft, cell.top + 6, cell.right - 2, cell.top + 20};
-    ::DrawTextA(h, layer->record.name, -1, &name, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-    char size[48];
-    std::snprintf(size, sizeof size, "%d x %d%s", (int)layer->record.width, (int)layer->record.height,
-                  layer->IsProtected() ? "  (保護)" : "");
-    RECT second{cell.left + kTextLeft, cell.top + 22, cell.right - 2, cell.top + 36};
-    ::DrawTextA(h, size, -1, &second, DT_SINGLELINE | DT_NOPREFIX);
-  }
-  // A mask row: its name in the masks' colour, centred; the current mask marked beside it
-  // and its eye open while the picture shows the mask.
-  void DrawMaskCell(HDC h, const RECT& cell, int row, int column, const VDefMask& mask) {
-    const bool current = row == owner_->CurrentMaskRow();
-    if (column == 0) {
-      ::FillRect(h, &cell, ::GetSysColorBrush(COLOR_BTNFACE));
-      if (current && gCurrentPicture && (gCurrentPicture->flags & kPictMaskShown)) DrawEye(h, cell);
-      DrawCellLines(h, cell);
+    const Colorpctldef& thumbnail = mask ? mask->Preview() : layer->thumbnail;
+    if (currentMask) {
+      // The current mask's mark beside its thumbnail.
+      const int x = cell.left + kThumbLeft + (kRowHeight - (int)thumbnail.width) / 2;
+      if (HIMAGELIST marks = ToolImageList(kSliderMarks)) ImageList_Draw(marks, 6, h, x - 10, cell.top + 15, ILD_TRANSPARENT);
+    }
+    DrawThumbnail(h, cell.left, cell.top, thumbnail, mask ? GreyPalette() : picture ? picture->palette : nullptr);
+    ::SetTextColor(h, text);
+    ::SetBkMode(h, TRANSPARENT);
+    RECT band{cell.left + kTextLeft, cell.top, cell.right + 10, cell.bottom};
+    if (mask || layer->IsBackground()) {
+      DrawTextEllipsis(h, band, mask ? mask->Name().c_str() : layer->record.name, DT_LEFT);
       return;
     }
-    ::FillRect(h, &cell, ::GetSysColorBrush(COLOR_WINDOW));
-    if (owner_->RenameEditor() && row == owner_->RenameRowShown()) FrameRenamedCell(h, cell);
-    else DrawCellLines(h, cell);
-    if (current) {
-      RECT mark{cell.left + 1, cell.top + 17, cell.left + 7, cell.top + 24};
-      ::FillRect(h, &mark, ::GetSysColorBrush(COLOR_WINDOWTEXT));
-    }
-    DrawThumbnail(h, cell.left, cell.top, mask.Preview(), GreyPalette());
-    ::SetTextColor(h, kMaskNameColour);
-    RECT name{cell.left + kTextLeft, cell.top, cell.right - 2, cell.bottom - 1};
-    ::DrawTextA(h, mask.Name().c_str(), -1, &name, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-  }
-  static void DrawEye(HDC h, const RECT& cell) {
-    const int x = cell.left + (cell.right - cell.left - 16) / 2, y = cell.top;
-    HGDIOBJ oldBrush = ::SelectObject(h, ::GetStockObject(WHITE_BRUSH));
-    ::Ellipse(h, x, y + 15, x + 16, y + 27);
-    ::SelectObject(h, ::GetStockObject(BLACK_BRUSH));
-    ::Ellipse(h, x + 5, y + 17, x + 11, y + 25);
-    ::SelectObject(h, oldBrush);
+    SIZE a{};
+    ::GetTextExtentPoint32A(h, "a", 1, &a);
+    const int gap = (kRowHeight - 2 * (int)a.cy) / 3;
+    band.top = cell.top + gap;
+    band.bottom = band.top + a.cy;
+    DrawTextEllipsis(h, band, layer->record.name, DT_LEFT);
+    band.top = band.bottom + gap;
+    band.bottom = band.top + a.cy;
+    DrawSizeText(h, band, (int)layer->record.width, (int)layer->record.height, DT_LEFT);
   }
   // One-pixel lines in the shadow colour along the cell's bottom row and right column.
   static void DrawCellLines(HDC h, const RECT& cell) {
@@ -442,7 +498,6 @@ DEFINE_RESPONSE_TABLE1(LayerToolWin, ToolWin)
   EV_MESSAGE(WM_SIZE, EvSize),
   EV_MESSAGE(WM_GETMINMAXINFO, EvGetMinMaxInfo),
   EV_MESSAGE(WM_HSCROLL, EvHScroll),
-  EV_MESSAGE(WM_VSCROLL, EvVScroll),
 END_RESPONSE_TABLE;
 
 LayerToolWin::LayerToolWin() : ToolWin("ﾚｲﾔｰ", true, kLayerPaletteSlot, kLayerPaletteSlot) {
@@ -456,6 +511,15 @@ LayerToolWin::LayerToolWin() : ToolWin("ﾚｲﾔｰ", true, kLayerPaletteSlot, 
   Attr.H = std::max(ToolCaptionHeight() + 184, (saved > 0 && saved < 4000) ? (int)saved : 0);
   rows_ = new LayerListBox(this);
   bar_ = new LayerCmdTool(this);
+  // The opacity: the slider, the number (clamped to its range) and its arrows move together.
+  opacitySlider_ = new RHSlider(this, kOpacitySliderId, 0, 0, 10, 17);
+  opacityEdit_ = new RNumEdit(this, kOpacityEditId, 0, 0, 24, 17);
+  opacityEdit_->Attr.Style |= WS_BORDER | ES_RIGHT;
+  opacityEdit_->SetClamp(true);
+  opacityArrows_ = new TUpDown(this, kOpacityArrowsId, 0, 0, 15, 17, opacityEdit_, 0, 100);
+  opacityArrows_->Attr.Style = (opacityArrows_->Attr.Style & ~UDS_ALIGNRIGHT) | UDS_AUTOBUDDY;
+  opacityEdit_->AttachUpDown(opacityArrows_);
+  opacityEdit_->AttachSlider(opacitySlider_);
 }
 
 LayerToolWin::~LayerToolWin() {
@@ -473,14 +537,13 @@ void LayerToolWin::SetupWindow() {
     return h;
   };
   label_ = make("STATIC", "透明", SS_LEFT, kOpacityLabelId);
-  slider_ = make(TRACKBAR_CLASSA, "", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, kOpacitySliderId);
-  edit_ = make("EDIT", "", ES_NUMBER | WS_BORDER | ES_RIGHT, kOpacityEditId);
+  slider_ = opacitySlider_->GetHandle();
+  edit_ = opacityEdit_->GetHandle();
+  arrows_ = opacityArrows_->GetHandle();
+  ::SendMessageA(edit_, WM_SETFONT, (WPARAM)SmallWindowFont(), FALSE);
   ::SendMessageA(edit_, EM_LIMITTEXT, 4, 0);
-  arrows_ = make(UPDOWN_CLASSA, "", UDS_SETBUDDYINT | UDS_ARROWKEYS, kOpacityArrowsId);
-  ::SendMessageA(arrows_, UDM_SETBUDDY, (WPARAM)edit_, 0);
-  ::SendMessageA(arrows_, UDM_SETRANGE32, 0, 100);
-  ::SendMessageA(slider_, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
-  ::SendMessageA(slider_, TBM_SETPAGESIZE, 0, 10);
+  ::SendMessageA(rows_->GetHandle(), WM_SETFONT, (WPARAM)SmallWindowFont(), FALSE);
+  if (!ToolImageList(kCheckMarks) || !ToolImageList(kSliderMarks)) LoadToolImageLists(module);
   percent_ = make("STATIC", "%", SS_LEFT, kPercentLabelId);
   protect_ = make("BUTTON", "透明領域の保護", BS_AUTOCHECKBOX, kProtectBoxId);
   Layout();
@@ -686,11 +749,11 @@ void LayerToolWin::UpdateControls() {
   }
   if (gCurrentPicture && (gCurrentPicture->flags & kPictReadOnly)) enabled = false;
   for (HWND h : {label_, slider_, edit_, arrows_, percent_, protect_}) ::EnableWindow(h, enabled);
-  ::SendMessageA(slider_, TBM_SETPOS, TRUE, value);
-  ::SendMessageA(arrows_, UDM_SETPOS32, 0, value);
-  char text[8];
-  std::snprintf(text, sizeof text, "%d", value);
-  ::SetWindowTextA(edit_, text);
+  opacityEdit_->SetRange(0, 100);
+  opacitySlider_->tickStep = 10;
+  opacitySlider_->snapToTicks = 1;
+  opacitySlider_->SetRange(0, 100, true);
+  opacityEdit_->SetValue(value);
   if (bar_)
     if (auto* g = dynamic_cast<TButtonGadget*>(bar_->GadgetWithId(204)))
       g->SetButtonState(gCurrentPicture && (gCurrentPicture->flags & kPictAlphaEdit) ? TButtonGadget::Down
@@ -698,40 +761,18 @@ void LayerToolWin::UpdateControls() {
   updating_ = false;
 }
 
+// The slider's final position (the thumb let go, or a number typed or stepped into the
+// edit, which moves the slider) goes to the current layer.
 LRESULT LayerToolWin::EvHScroll(WPARAM wp, LPARAM lp) {
-  if ((HWND)lp == slider_ && !updating_) {
-    const int code = LOWORD(wp);
-    if (code == TB_ENDTRACK || code == TB_THUMBPOSITION) {
-      // The slider stops on tens, as the opacity is usually set.
-      int value = (int)::SendMessageA(slider_, TBM_GETPOS, 0, 0);
-      if (code == TB_THUMBPOSITION) value = (value + 5) / 10 * 10;
-      ApplyOpacity(value);
-    }
-    return 0;
-  }
-  return DefaultProcessing();
-}
-
-LRESULT LayerToolWin::EvVScroll(WPARAM wp, LPARAM lp) {
-  if ((HWND)lp == arrows_ && !updating_ && LOWORD(wp) == SB_THUMBPOSITION) {
-    ApplyOpacity((int)::SendMessageA(arrows_, UDM_GETPOS32, 0, 0));
-    return 0;
-  }
-  return DefaultProcessing();
+  TWindow::EvHScroll(LOWORD(wp), HIWORD(wp), (HWND)lp);
+  if ((HWND)lp == slider_ && !updating_ && LOWORD(wp) == SB_THUMBPOSITION) ApplyOpacity(opacityEdit_->GetValue());
+  return 0;
 }
 
 LRESULT LayerToolWin::EvCommand(UINT id, HWND control, UINT notifyCode) {
   if (control && id == kProtectBoxId && notifyCode == BN_CLICKED) {
     // The menu's command does it, so that the check mark and the picture's flag agree.
     if (TWindow* owner = ToolWindowOwner()) owner->PostMessage(WM_COMMAND, 208, 0);
-    return 0;
-  }
-  if (control && id == kOpacityEditId) {
-    if (notifyCode == EN_KILLFOCUS && !updating_) {
-      char text[16] = "";
-      ::GetWindowTextA(edit_, text, sizeof text);
-      ApplyOpacity(std::atoi(text));
-    }
     return 0;
   }
   return ToolWin::EvCommand(id, control, notifyCode);

@@ -21,6 +21,9 @@
 #include "rtx/toolwindows/palettes/ToolWin.h"
 
 class LayerListBox;
+class RHSlider;
+class RNumEdit;
+class TUpDown;
 class TControlBar;
 class VDefLayer;
 class VDefLayerList;
@@ -104,7 +107,6 @@ class LayerToolWin : public ToolWin {
   LRESULT EvSize(WPARAM, LPARAM);
   LRESULT EvGetMinMaxInfo(WPARAM, LPARAM);
   LRESULT EvHScroll(WPARAM, LPARAM);
-  LRESULT EvVScroll(WPARAM, LPARAM);
   LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
 
  protected:
@@ -119,6 +121,9 @@ class LayerToolWin : public ToolWin {
 
   LayerListBox* rows_ = nullptr;
   TControlBar* bar_ = nullptr;
+  RHSlider* opacitySlider_ = nullptr;
+  RNumEdit* opacityEdit_ = nullptr;
+  TUpDown* opacityArrows_ = nullptr;
   HWND label_ = nullptr, slider_ = nullptr, edit_ = nullptr, arrows_ = nullptr, percent_ = nullptr,
        protect_ = nullptr;
   uint64_t shown_ = 0;
@@ -142,6 +147,13 @@ void RedrawLayerPalette();
 // The rename editor's mouse hook (installed for the user-interface thread while an editor
 // is open): a left press on another window keeps the name, a right press drops it.
 LRESULT CALLBACK LayerRenameMouseHook(int code, WPARAM wp, LPARAM lp);
+
+// The list's texts: a name shortened to the width (characters from the front, then "...",
+// when it does not fit), and a layer's size "w x h"; both vertically centred in the
+// rectangle. Nothing for an empty rectangle.
+std::string ShortenedText(HDC dc, const char* text, int width);
+void DrawTextEllipsis(HDC dc, const RECT& rect, const char* text, UINT format);
+void DrawSizeText(HDC dc, const RECT& rect, int width, int height, UINT format);
 
 // Where an aligned layer of the size goes for command 10114-10120, in the box (x0, y0) to
 // (x1, y1) inclusive around every marked layer; other commands leave (x, y).

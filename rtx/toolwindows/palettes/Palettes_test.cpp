@@ -50,6 +50,7 @@
 #include "framework/RDialog.h"
 #include <functional>
 #include "framework/RNumEdit.h"
+#include "rtx/controls/RSlider.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
@@ -561,6 +562,87 @@ TEST(LayerPalette, RowsControlsRenamingAndHidingAsUndoSteps) {
   palette->Destroy();
   delete palette;
   EXPECT_EQ(nullptr, ToolWindowAt(kLayerPaletteSlot));
+  ResetSettingsToFactory();
+}
+
+// A name too wide for its place keeps whole characters from the front and "...".
+TEST(LayerList, NamesTooWideAreShortenedByWholeCharacters) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SIZE two{}, all{};
+  GetTextExtentPoint32A(dc, "あい...", 8, &two);
+  GetTextExtentPoint32A(dc, "あいうえお", 10, &all);
+  struct Case {
+    const char* text;
+    int width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"あいうえお", (int)all.cx, "あいうえお"},
+      {"あいうえお", (int)two.cx, "あい..."},
+      {"あいうえお", (int)two.cx + 1, "あい..."},
+      {"あいうえお", 1, "..."},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.shown, ShortenedText(dc, c.text, c.width)) << c.width;
+  DeleteDC(dc);
+}
+
+// The rows: a 14-pixel column with the markers of the visible layers (covered on the
+// others while only the current layer shows), the background's name in its own colour;
+// the opacity's slider, number and arrows move together and a typed value is clamped.
+TEST(LayerPalette, MarkersNamesAndTheOpacityControls) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  ASSERT_NE(nullptr, p.list);
+  p.list->NewLayer("上");
+  p.list->NewLayer("一番上");
+  LayerToolWin* palette = new LayerToolWin;
+  ASSERT_TRUE(palette->Create());
+  SetWindowPos(palette->GetHandle(), HWND_TOPMOST, 100, 100, 226, 400, SWP_NOACTIVATE);
+  HWND rows = ::GetDlgItem(palette->GetHandle(), kLayerListId);
+  auto count = [&](RECT area, COLORREF colour) {
+    RedrawWindow(rows, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(rows);
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) n += GetPixel(dc, x, y) == colour;
+    ReleaseDC(rows, dc);
+    return n;
+  };
+  const COLORREF black = RGB(0, 0, 0);
+  const RECT eye1{0, 42, 13, 83}, name2{14 + 52, 84, 200, 125};
+  const int marker = count(eye1, black);
+  EXPECT_GT(marker, 4) << "the visible layer's marker";
+  EXPECT_GT(count(name2, RGB(0, 0x80, 0x80)), 10) << "the background's name";
+  EXPECT_EQ(0, count(RECT{14, 0, 15, 125}, black)) << "column 1 begins at 14";
+  p.picture.flags |= kPictCurrentLayerOnly;
+  EXPECT_LT(count(eye1, black), marker) << "covered with the pattern while only the current layer shows";
+  EXPECT_GT(count(RECT{0, 0, 13, 41}, black), 4) << "the current layer's marker stays";
+  p.picture.flags &= ~kPictCurrentLayerOnly;
+  palette->ToggleRowVisible(1);
+  EXPECT_EQ(0, count(eye1, black)) << "hidden";
+  palette->ToggleRowVisible(1);
+
+  HWND slider = ::GetDlgItem(palette->GetHandle(), kOpacitySliderId);
+  char name[32] = "";
+  GetClassNameA(slider, name, sizeof name);
+  EXPECT_STREQ("RHSlider", name);
+  auto* edit = dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(::GetDlgItem(palette->GetHandle(), kOpacityEditId)));
+  ASSERT_NE(nullptr, edit);
+  auto* bar = dynamic_cast<RHSlider*>(TWindow::GetWindowPtr(slider));
+  ASSERT_NE(nullptr, bar);
+  SetWindowTextA(edit->GetHandle(), "150");
+  edit->CommitText(true);
+  EXPECT_EQ(100, palette->LayerOfRow(0)->record.transparency) << "typed 150";
+  EXPECT_EQ(100, bar->GetPosition());
+  SetWindowTextA(edit->GetHandle(), "35");
+  edit->CommitText(true);
+  EXPECT_EQ(35, palette->LayerOfRow(0)->record.transparency) << "typed, not rounded as the slider's drag is";
+  EXPECT_EQ(35, (int)SendMessageA(::GetDlgItem(palette->GetHandle(), kOpacityArrowsId), UDM_GETPOS32, 0, 0));
+  palette->SelectRow(1);
+  EXPECT_EQ(0, bar->GetPosition()) << "the other layer's";
+  palette->Destroy();
+  delete palette;
   ResetSettingsToFactory();
 }
 
