@@ -1,6 +1,7 @@
 #include "rtx/tools/EdBase.h"
 #include "rtx/app/PictureToolHooks.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/toolwindows/palettes/CommandTool.h"
 #include "rtx/colour/ColourDepth.h"
 #include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/core/RtxSettingsFile.h"
@@ -1052,6 +1053,7 @@ void QuorAppl::CmToolMenuCommand(WPARAM id) {
 void QuorAppl::CmMaskViewCommand(WPARAM id) {
   if (!ActiveEditDocument()) return;
   if (VDefView* view = CurrentView()) view->RunToolCommand(static_cast<int32_t>(id));
+  if (id == CM_RTX_MASK_DIRECT_EDIT) SyncCommandToolWithTool();
 }
 
 

@@ -753,12 +753,23 @@ TEST_F(MaskListDialogs, InvertAndClearAreOneUndoStepEach) {
   EXPECT_EQ(0, p.mask[1]);
 }
 
+void PumpPosted() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
 TEST_F(MaskListDialogs, DirectEditMakesAPlaneAndShowsIt) {
   auto* d = dynamic_cast<VDefEditData*>(maker->NewBlank());
   ASSERT_NE(nullptr, d);
   vdatadef& p = *d->Picture();
   ASSERT_FALSE(p.flags & kPictHasMask);
+  // The rectangle selection has no place in the mask's direct editing: the brush takes over.
+  SendMessageA(main, WM_COMMAND, 17, 0);
+  PumpPosted();
+  ASSERT_EQ(17, ToolEvents.toolId);
   SendMessageA(main, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+  PumpPosted();
+  EXPECT_EQ(67, ToolEvents.toolId);
   ASSERT_TRUE(p.mask);
   EXPECT_EQ(1, d->Masks()->Count());
   const uint32_t want = kPictMaskEdit | kPictSelectionActive | kPictMaskShown;

@@ -1074,6 +1074,27 @@ int SerialOf(SubToolBase* panel) {
 }
 SubToolBase* MakeTestPanel(int) { return new TestPanel; }
 
+// Closing the option panel closes the colour palette too, also when no panel was open.
+int gColourPaletteClosed = 0;
+TEST(OptionPanel, ClosingItClosesTheColourPalette) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  SetColourPaletteCloser([] { ++gColourPaletteClosed; });
+  RegisterOptionPanelMaker(67, MakeTestPanel);
+  ToolEvents.toolId = 67;
+  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, TheOptionPanel());
+  CloseToolOptionPanel();
+  EXPECT_EQ(nullptr, TheOptionPanel());
+  EXPECT_EQ(1, gColourPaletteClosed);
+  CloseToolOptionPanel();
+  EXPECT_EQ(2, gColourPaletteClosed);
+  SetColourPaletteCloser(nullptr);
+  RegisterOptionPanelMaker(67, nullptr);
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
 TEST(OptionPanel, FollowsTheToolByKind) {
   ResetSettingsToFactory();
   for (int kind : {65, 67, 68}) RegisterOptionPanelMaker(kind, MakeTestPanel);
@@ -1784,6 +1805,32 @@ TEST(FillPanel, ControlsWriteTheFillSettings) {
 
 // Switching the basis away from hue holds a tolerance of 80 to 64 in the settings too: the
 // next selection runs with what the window shows.
+// The layer move tool waits for a picture that is neither locked nor linked; closing the
+// tool palette takes the same-colour settings with it.
+TEST(ToolPaletteRules, TheLayerMoveButtonAndWhatGoesWithThePalette) {
+  ResetSettingsToFactory();
+  struct Case {
+    uint32_t flags;
+    bool layerMove, brush;
+  };
+  const Case cases[] = {{0, true, true}, {kPictReadOnly, false, false}, {kPictLinked, false, true}};
+  for (const Case& c : cases) {
+    Picture p(24, c.flags);
+    EXPECT_EQ(c.layerMove, ItemEnabled(34)) << std::hex << c.flags;
+    EXPECT_EQ(c.brush, ItemEnabled(67)) << std::hex << c.flags;
+  }
+  Picture p(24, 0);
+  ToolEvents.toolId = 20;
+  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, ToolWindowAt(kDetailWindowSlot));
+  OpenCommandTool();
+  CloseCommandTool();
+  EXPECT_EQ(nullptr, ToolWindowAt(kDetailWindowSlot)) << "the same-colour settings went with the palette";
+  ToolEvents.toolId = 0;
+  CloseToolOptionPanel();
+  ResetSettingsToFactory();
+}
+
 TEST(SameColourSettings, BasisChangeStoresTheToleranceShown) {
   ResetSettingsToFactory();
   Picture p(24, 0);
