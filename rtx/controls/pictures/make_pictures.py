@@ -444,6 +444,11 @@ def shape_variants():
     out[5032] = tilted
     out[5033] = upright
     out[79] = lambda p: p.disc(8, 8, 5, DARK, ring=BLACK)
+    # The variant chooser's items: curve and preset shape, brighten and darken.
+    out[5002] = t_bezier
+    out[5003] = t_fixed
+    out[5048] = t_brighten
+    out[5047] = out[79]
     return out
 
 

@@ -1879,10 +1879,12 @@ TEST(VariantChooser, ChoicesStoreTheSettingAndChooseTheToolAgain) {
     int tool, item, offset;
     uint8_t mask, stored;
     int posted;
+    int pictures[2];
   };
   const Case cases[] = {
-      {18, 1, 82, 0xFF, 1, 19}, {19, 0, 82, 0xFF, 0, 18}, {69, 1, 84, 0x01, 0x01, 87},
-      {87, 0, 84, 0x01, 0, 69}, {78, 1, 33, 0xFF, 1, 78}, {78, 0, 33, 0xFF, 0, 78},
+      {18, 1, 82, 0xFF, 1, 19, {18, 19}},     {19, 0, 82, 0xFF, 0, 18, {18, 19}},
+      {69, 1, 84, 0x01, 0x01, 87, {5002, 5003}}, {87, 0, 84, 0x01, 0, 69, {5002, 5003}},
+      {78, 1, 33, 0xFF, 1, 78, {5048, 5047}},  {78, 0, 33, 0xFF, 0, 78, {5048, 5047}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
@@ -1890,6 +1892,12 @@ TEST(VariantChooser, ChoicesStoreTheSettingAndChooseTheToolAgain) {
     ToolEvents.toolId = c.tool;
     ToolVariants v{};
     ASSERT_TRUE(VariantsOfTool(c.tool, &v));
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(c.pictures[i], v.pictures[i]);
+      HANDLE picture = LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(v.pictures[i]), IMAGE_BITMAP, 0, 0, 0);
+      EXPECT_NE(nullptr, picture) << v.pictures[i];
+      if (picture) DeleteObject(picture);
+    }
     ApplyVariant(v, c.item);
     EXPECT_EQ(c.stored, DrawSettings[c.offset] & c.mask);
     EXPECT_EQ(c.item, CurrentVariant(v));
