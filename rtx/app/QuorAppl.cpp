@@ -7,7 +7,9 @@
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PenDrawOp.h"
+#include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
+#include "rtx/core/base/ViewDrawing.h"
 
 #include "platform/Scoped.h"
 #include "rtx/controls/DocumentDialogs.h"
@@ -915,6 +917,9 @@ void QuorAppl::CmGridSettings() {
 void QuorAppl::CmOptions() {
   const uint8_t surround = ProgramSettings[4] & 0x0C, centred = CenterPictureByte.Get();
   if (RunOptionsSheet(frame_, backups_, recentFiles_) != 1) return;
+  // The pointer options reach the pencil and the brush at once.
+  NotifyPencilSettings();
+  if (ToolEvents.toolId == kBrushToolCommand) SetViewCursor((PointerFlags.Get() & 0x02) ? 0x80 : 0);
   // The colour palette may pick colours itself now, or no longer.
   ApplyColorPaletteLayout();
   // A new surround colour or centring shows at once in every document window.
