@@ -2,6 +2,7 @@
 // one-shot colours.
 #include "framework/FrameworkHost.h"
 #include "framework/RDialog.h"
+#include "framework/OneShotColours.h"
 #include "framework/RDocAppl.h"
 
 const int RDialog::kMaxCodeMadeChildren = 20;

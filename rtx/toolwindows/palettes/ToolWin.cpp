@@ -10,6 +10,7 @@
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
+#include "framework/OneShotColours.h"
 #include "framework/RDialog.h"
 #include "rtx/core/ProgramHelp.h"
 
