@@ -513,14 +513,24 @@ TEST(ToolPalette, EnablingOnPicturesAndTheScrollToolForARefusedTool) {
   ResetSettingsToFactory();
 }
 
+// A layer palette over the background, "上" and "一番上" (current, the top row).
+LayerToolWin* PaletteOverTwoLayers(Picture& p) {
+  if (!p.list) return nullptr;
+  p.list->NewLayer("上");
+  p.list->NewLayer("一番上");
+  auto* palette = new LayerToolWin;
+  if (!palette->Create()) {
+    delete palette;
+    return nullptr;
+  }
+  return palette;
+}
+
 TEST(LayerPalette, RowsControlsRenamingAndHidingAsUndoSteps) {
   ResetSettingsToFactory();
   Picture p(24, 0);
-  ASSERT_NE(nullptr, p.list);
-  p.list->NewLayer("上");
-  p.list->NewLayer("一番上");
-  LayerToolWin* palette = new LayerToolWin;
-  ASSERT_TRUE(palette->Create());
+  LayerToolWin* palette = PaletteOverTwoLayers(p);
+  ASSERT_NE(nullptr, palette);
   ASSERT_EQ(3, palette->RowCount());
   EXPECT_STREQ("一番上", palette->LayerOfRow(0)->record.name);
   EXPECT_TRUE(palette->LayerOfRow(2)->IsBackground());
@@ -593,11 +603,8 @@ TEST(LayerList, NamesTooWideAreShortenedByWholeCharacters) {
 TEST(LayerPalette, MarkersNamesAndTheOpacityControls) {
   ResetSettingsToFactory();
   Picture p(24, 0);
-  ASSERT_NE(nullptr, p.list);
-  p.list->NewLayer("上");
-  p.list->NewLayer("一番上");
-  LayerToolWin* palette = new LayerToolWin;
-  ASSERT_TRUE(palette->Create());
+  LayerToolWin* palette = PaletteOverTwoLayers(p);
+  ASSERT_NE(nullptr, palette);
   SetWindowPos(palette->GetHandle(), HWND_TOPMOST, 100, 100, 226, 400, SWP_NOACTIVATE);
   HWND rows = ::GetDlgItem(palette->GetHandle(), kLayerListId);
   auto count = [&](RECT area, COLORREF colour) {
