@@ -2,6 +2,7 @@
 // one-shot colours.
 #include "framework/FrameworkHost.h"
 #include "framework/RDialog.h"
+#include "framework/OneShotColours.h"
 #include "framework/RDocAppl.h"
 
 const int RDialog::kMaxCodeMadeChildren = 20;
@@ -21,14 +22,15 @@ LRESULT RDialog::EvCancelMessage(WPARAM, LPARAM) {
   return 0;
 }
 
-// In the one-shot mode the dialogs are dark grey with white text; edit fields and lists
-// keep the platform's colours so that what the user types stays readable.
-HBRUSH RDialog::EvCtlColor(HDC dc, HWND, UINT ctlType) {
-  if (!GetFrameworkHost().OneShotMode() || !oneShotBrush_ || ctlType == CTLCOLOR_EDIT ||
-      ctlType == CTLCOLOR_LISTBOX) {
-    return (HBRUSH)DefaultProcessing();
-  }
+HBRUSH OneShotChildColours(HDC dc, UINT ctlType, HBRUSH brush) {
+  if (!brush || ctlType == CTLCOLOR_EDIT || ctlType == CTLCOLOR_LISTBOX) return nullptr;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
-  return oneShotBrush_.Get();
+  return brush;
+}
+
+// In the one-shot mode the dialogs are dark grey with white text.
+HBRUSH RDialog::EvCtlColor(HDC dc, HWND, UINT ctlType) {
+  HBRUSH brush = GetFrameworkHost().OneShotMode() ? OneShotChildColours(dc, ctlType, oneShotBrush_.Get()) : nullptr;
+  return brush ? brush : (HBRUSH)DefaultProcessing();
 }

@@ -1,12 +1,15 @@
 #include "rtx/tools/EdBase.h"
 #include "rtx/app/PictureToolHooks.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/toolwindows/palettes/CommandTool.h"
 #include "rtx/colour/ColourDepth.h"
 #include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PenDrawOp.h"
+#include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
+#include "rtx/core/base/ViewDrawing.h"
 
 #include "platform/Scoped.h"
 #include "rtx/controls/DocumentDialogs.h"
@@ -914,6 +917,9 @@ void QuorAppl::CmGridSettings() {
 void QuorAppl::CmOptions() {
   const uint8_t surround = ProgramSettings[4] & 0x0C, centred = CenterPictureByte.Get();
   if (RunOptionsSheet(frame_, backups_, recentFiles_) != 1) return;
+  // The pointer options reach the pencil and the brush at once.
+  NotifyPencilSettings();
+  if (ToolEvents.toolId == kBrushToolCommand) SetViewCursor((PointerFlags.Get() & 0x02) ? 0x80 : 0);
   // The colour palette may pick colours itself now, or no longer.
   ApplyColorPaletteLayout();
   // A new surround colour or centring shows at once in every document window.
@@ -1052,6 +1058,7 @@ void QuorAppl::CmToolMenuCommand(WPARAM id) {
 void QuorAppl::CmMaskViewCommand(WPARAM id) {
   if (!ActiveEditDocument()) return;
   if (VDefView* view = CurrentView()) view->RunToolCommand(static_cast<int32_t>(id));
+  if (id == CM_RTX_MASK_DIRECT_EDIT) SyncCommandToolWithTool();
 }
 
 

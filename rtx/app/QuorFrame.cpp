@@ -175,6 +175,7 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
   Insert(*status_, Bottom);
   // The colour palette follows the tool from the first tool on.
   SetColourPaletteFollower(&UpdateColorPaletteForTool);
+  SetColourPaletteCloser(&CloseColorPalette);
   // A document window made current: the colour palette shows its picture's colours, and the
   // effect palette, open when the last document window went, comes back.
   SetDocumentActivatedListener([] {

@@ -31,6 +31,8 @@
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/app/RtxMenuTable.h"
+#include "rtx/core/ProgramHelp.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/ShapeEditors.h"
 
 namespace {
@@ -334,6 +336,52 @@ TEST_F(MenuTable, HelpContentsNeedsTheHelpFile) {
   EXPECT_EQ(help, gHelpCalls[1].file);
   EXPECT_EQ((UINT)HELP_CONTEXT, gHelpCalls[1].command);
   EXPECT_EQ(2120u, gHelpCalls[1].data);
+  SetHelpViewer(nullptr, nullptr);
+}
+
+// The palettes' help: F1 and the right button's one item "ヘルプ(&W)" show the topic of the
+// palette's help id.
+UINT_PTR gMenuTimer = 0;
+std::string gMenuItem;
+void CALLBACK ChooseTheMenusItem(HWND, UINT, UINT_PTR, DWORD) {
+  HWND menu = FindWindowA("#32768", nullptr);
+  if (!menu || !IsWindowVisible(menu)) return;
+  KillTimer(nullptr, gMenuTimer);
+  char text[64] = "";
+  GetMenuStringA((HMENU)SendMessageA(menu, MN_GETHMENU, 0, 0), 0, text, sizeof text, MF_BYPOSITION);
+  gMenuItem = text;
+  PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+TEST_F(MenuTable, ThePalettesShowTheirHelp) {
+  LoadProgramHelpName(GetModuleHandleA(nullptr));
+  SetHelpViewer(RecordHelp, (dir.Path() + "\\").c_str());
+  ASSERT_TRUE(suitetest::WriteAll(dir.File("RTX.HLP"), "?", 1));
+  static const HelpTopic none[] = {{0, 0}};
+  static const HelpTopic windows[] = {{5760, 4321}, {0, 0}};
+  SetProgramHelpTables(none, windows, none);
+  ToolWin* palette = ToolWindowAt(kCommandToolSlot);
+  ASSERT_NE(nullptr, palette);
+  ASSERT_NE(nullptr, palette->GetHandle());
+  auto shown = [] { return !gHelpCalls.empty() && gHelpCalls.back().command == HELP_CONTEXT ? gHelpCalls.back().data : 0; };
+  gHelpCalls.clear();
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  SendMessageA(palette->GetHandle(), WM_HELP, 0, (LPARAM)&info);
+  EXPECT_EQ(4321u, shown()) << "F1";
+  gHelpCalls.clear();
+  gMenuItem.clear();
+  RECT r{};
+  GetWindowRect(palette->GetHandle(), &r);
+  gMenuTimer = SetTimer(nullptr, 0, 50, ChooseTheMenusItem);
+  SendMessageA(palette->GetHandle(), WM_CONTEXTMENU, (WPARAM)palette->GetHandle(), MAKELPARAM(r.left + 10, r.top + 30));
+  KillTimer(nullptr, gMenuTimer);
+  EXPECT_EQ("ヘルプ(&W)", gMenuItem);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(4321u, shown()) << "the right button's item";
+  LoadProgramHelpTables(GetModuleHandleA(nullptr));
   SetHelpViewer(nullptr, nullptr);
 }
 

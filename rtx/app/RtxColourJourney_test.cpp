@@ -146,7 +146,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   rtx.WaitIdle();
   const int values[3] = {200, 40, 90};
   for (int i = 0; i < 3; ++i) {
-    HWND edit = GetDlgItem(sliders, 5663 + i);
+    HWND edit = GetDlgItem(GetDlgItem(sliders, 5688), 5663 + i);
     ASSERT_NE(nullptr, edit) << driver::DescribeWindows(chooser);
     SetWindowTextA(edit, std::to_string(values[i]).c_str());
   }

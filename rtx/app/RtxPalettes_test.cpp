@@ -137,7 +137,7 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     ASSERT_NE(nullptr, layers) << driver::DescribeWindows(frame);
     EXPECT_TRUE(Checked(frame, CM_RTX_LAYER_PALETTE));
     HWND bar = driver::FindChild(layers, "RtxLayerCmdTool");
-    HWND rows = driver::FindChild(layers, "RtxLayerRows");
+    HWND rows = driver::FindChild(layers, "LayerListBox");
     ASSERT_NE(nullptr, bar);
     ASSERT_NE(nullptr, rows);
     EXPECT_FALSE(Enabled(frame, CM_RTX_LAYER_DELETE)) << "the background alone";
@@ -213,6 +213,44 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
       driver::MenuKey(alignMenu, VK_ESCAPE);
       ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(alignMenu); }));
       rtx.WaitIdle();
+
+      // A plain click on the top row drops the marks and makes its layer current again.
+      // That layer dragged down shows an inverted frame under the pointer; Escape while the
+      // pointer moves stops the drag and nothing moves.
+      const driver::Shot marked = driver::Shot::OfWindow(rows);
+      driver::ClickInPlace(rows, POINT{120, 21});
+      EXPECT_TRUE(driver::WaitUntil([&] {
+        return DifferentPixels(marked, driver::Shot::OfWindow(rows), RECT{30, 46, rowsRect.right, 84}) > 200;
+      })) << "the second row no longer drawn chosen";
+      rtx.WaitIdle();
+      const driver::Shot unmoved = driver::Shot::OfWindow(rows);
+      POINT top{120, 21};
+      ClientToScreen(rows, &top);
+      auto at = [&](int dy) { return std::to_string(top.x) + " " + std::to_string(top.y + dy); };
+      // Moves made at once come as one: each waits for the one before to be taken.
+      driver::DisplayInput("mousemove --sync " + at(0) + " mousedown 1 sleep 0.3 mousemove --sync " + at(25) +
+                           " sleep 0.3 mousemove --sync " + at(47) + " sleep 0.3 mousemove --sync " + at(49));
+      // The frame's top lines lie a pixel above and at the pointer less half a row (the
+      // shot has the list's 2-pixel edge).
+      const int frameTop = 21 + 49 - 21 - 1 + 2;
+      const RECT frameBand{30, frameTop, rowsRect.right - 2, frameTop + 2};
+      EXPECT_TRUE(driver::WaitUntil([&] {
+        return DifferentPixels(unmoved, driver::Shot::OfWindow(rows), frameBand) > 40;
+      })) << "the drag frame";
+      driver::Shot::OfScreen().Save("rtx-layer-palette-drag");
+      driver::DisplayInput("keydown Escape sleep 0.3 mousemove --sync " + at(53) + " sleep 0.3 keyup Escape mouseup 1");
+      EXPECT_TRUE(driver::WaitUntil([&] {
+        return DifferentPixels(unmoved, driver::Shot::OfWindow(rows), RECT{0, 0, rowsRect.right, rowsRect.bottom}) == 0;
+      })) << "Escape took the frame away and moved nothing";
+      rtx.WaitIdle();
+      // Dragged again to the end: the top layer goes under the other one, which now shows
+      // on the top row, not chosen.
+      driver::Drag(rows, POINT{120, 21}, POINT{120, 63});
+      EXPECT_TRUE(driver::WaitUntil([&] {
+        return DifferentPixels(unmoved, driver::Shot::OfWindow(rows), RECT{30, 2, rowsRect.right, 42}) > 200;
+      })) << "the layers' order changed";
+      rtx.WaitIdle();
+      driver::Shot::OfScreen().Save("rtx-layer-palette-dropped");
     }
 
     // The information window: shown and hidden from the menu.
@@ -719,7 +757,7 @@ TEST(RtxPalettes, WriteModeButtonsChooseTheModeAndItIsKept) {
     HWND layers = rtx.WaitForWindow(kPaletteClass, "ﾚｲﾔｰ");
     if (!layers) driver::Shot::OfScreen().Save("rtx-layer-palette-missing");
     ASSERT_NE(nullptr, layers) << driver::DescribeWindows(open.frame);
-    HWND rows = driver::FindChild(layers, "RtxLayerRows");
+    HWND rows = driver::FindChild(layers, "LayerListBox");
     ASSERT_NE(nullptr, rows);
     auto maskNamePixels = [&] {
       const driver::Shot shot = driver::Shot::OfWindow(rows);

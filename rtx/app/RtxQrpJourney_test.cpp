@@ -173,10 +173,16 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
     driver::ChooseMenu(frame, "VL");
     HWND layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
     ASSERT_NE(nullptr, layers) << driver::DescribeWindows(frame);
-    HWND rows = driver::FindChild(layers, "RtxLayerRows");
+    HWND rows = driver::FindChild(layers, "LayerListBox");
     ASSERT_NE(nullptr, rows);
     rtx.WaitIdle();
     driver::WaitForStillScreen();
+    // The list may have brought the current layer's row to its top: the scroll bar's up
+    // arrow shows the first rows again.
+    RECT rowsClient{};
+    GetClientRect(rows, &rowsClient);
+    driver::Click(rows, POINT{rowsClient.right + 6, 5});
+    rtx.WaitIdle();
     // A click the palette took while it was still being laid out opens nothing: it is
     // given again until the menu shows.
     HWND layerMenu = nullptr;

@@ -160,6 +160,17 @@ TEST_F(Chooser, TheSliderPageStepsAComponentWithItsSamplesAndIsRemembered) {
         HWND panel = GetDlgItem(d, kSliderCPanelId);
         ASSERT_TRUE(panel);
         EXPECT_EQ(SizeOf(panel).cx, 182);
+        // The rows are a block of their own: a click on the second row's label selects
+        // that row, and back.
+        HWND block = GetDlgItem(panel, kSliderBlockId);
+        ASSERT_TRUE(block);
+        char name[32] = "";
+        GetClassNameA(block, name, sizeof name);
+        EXPECT_STREQ("HSVRGBwin", name);
+        Click(block, 5, 30 + 5);
+        EXPECT_EQ(1, gSliderRow);
+        Click(block, 5, 5);
+        EXPECT_EQ(0, gSliderRow);
         // Red, green and blue; the red row; the +10 sample.
         SendMessageA(panel, WM_COMMAND, MAKEWPARAM(kSliderSwitchId, BN_CLICKED), (LPARAM)GetDlgItem(panel, kSliderSwitchId));
         HWND samples = GetDlgItem(panel, kSliderSamplesId);
@@ -194,7 +205,8 @@ TEST_F(Chooser, ValuesTypedIntoTheSliderPagesEditsMakeTheColour) {
         Press(d, IDC_PAGE_SLIDERS);
         HWND panel = GetDlgItem(d, kSliderCPanelId);
         const char* values[3] = {"200", "40", "90"};
-        for (int i = 0; i < 3; ++i) SetWindowTextA(GetDlgItem(panel, kSliderFirstEditId + i), values[i]);
+        HWND block = GetDlgItem(panel, kSliderBlockId);
+        for (int i = 0; i < 3; ++i) SetWindowTextA(GetDlgItem(block, kSliderFirstEditId + i), values[i]);
         Pump(1500);
         Press(d, IDOK);
       },

@@ -10,6 +10,9 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/controls/RControl.h"
+#include "rtx/controls/ToolImages.h"
 
 uint8_t gSliderRgbModel = 0;
 int gSliderRow = 0;
@@ -98,11 +101,117 @@ DEFINE_RESPONSE_TABLE1(Sel5ColorSample, RControl)
   EV_WM_LBUTTONDOWN,
 END_RESPONSE_TABLE;
 
-DEFINE_RESPONSE_TABLE1(SliderCPanel, CCWin)
-  EV_WM_PAINT,
+// ---- HSVRGBwin ----
+
+DEFINE_RESPONSE_TABLE1(HSVRGBwin, RWindow)
   EV_WM_HSCROLL,
   EV_WM_LBUTTONDOWN,
 END_RESPONSE_TABLE;
+
+HSVRGBwin::HSVRGBwin(TWindow* parent, int id, int x, int y, int width, int sizeMode, bool rgb)
+    : RWindow(parent), sizeMode_(sizeMode), rgb_(rgb), pitch_(kGeometry[sizeMode].pitch) {
+  const Geometry& g = kGeometry[sizeMode_];
+  Attr.Id = id;
+  Attr.Style = WS_CHILD | WS_VISIBLE;
+  Attr.X = x, Attr.Y = y, Attr.W = width, Attr.H = g.sliderHeight + 2 * pitch_;
+  SetBkgndColor(TColor(ProgramWindowBackground()));
+  const int u = ::GetSystemMetrics(SM_CXVSCROLL);
+  const bool cmy = !rgb_ && CmyModel();
+  labelWidth_ = g.labelWidth + (cmy ? 6 : 0);
+  const char* const* labels = rgb_ ? kRgbLabels : cmy ? kCmyLabels : kHsvLabels;
+  const int firstRamp = rgb_ ? kRampRed : cmy ? kRampModelFirst : kRampHueCircle;
+  for (int i = 0; i < 3; ++i) {
+    const int top = i * pitch_;
+    labels_[i] = new RStatic(this, -1, labels[i], 0, top + 3, labelWidth_, g.fieldHeight);
+    sliders_[i] = new RColorSlider(firstRamp + i, this, kSliderFirstSliderId + i, labelWidth_ + 2, top,
+                                   width - g.editWidth - u - labelWidth_ - 8, g.sliderHeight);
+    edits_[i] = new RNumEdit(this, kSliderFirstEditId + i, width - g.editWidth - u, top + 2, g.editWidth, g.fieldHeight);
+    upDowns_[i] = new TUpDown(this, kSliderFirstUpDownId + i, width - u, top + 2, u, g.fieldHeight, edits_[i]);
+    // The arrows stand beside the edit, which keeps its whole width.
+    upDowns_[i]->Attr.Style &= ~DWORD(UDS_ALIGNRIGHT);
+    edits_[i]->AttachSlider(sliders_[i]);
+    edits_[i]->AttachUpDown(upDowns_[i]);
+    sliders_[i]->AttachNumEdit(edits_[i]);
+  }
+}
+
+HSVRGBwin::~HSVRGBwin() {
+  for (int i = 0; i < 3; ++i) {
+    edits_[i]->ForgetSlider();
+    sliders_[i]->ForgetNumEdit(edits_[i]);
+  }
+}
+
+void HSVRGBwin::SetupWindow() {
+  RWindow::SetupWindow();
+  for (int i = 0; i < 3; ++i) {
+    sliders_[i]->SetRange(0, !rgb_ && !CmyModel() && i == 0 ? 359 : 255, false);
+    sliders_[i]->snapToTicks = 0;
+  }
+  SetColor(packed_);
+}
+
+void HSVRGBwin::SetColor(COLORREF colour) {
+  packed_ = colour & 0xFFFFFF;
+  int32_t v[3] = {int32_t(GetRValue(packed_)), int32_t(GetGValue(packed_)), int32_t(GetBValue(packed_))};
+  if (!rgb_) {
+    gRgbToColorModel(v);
+    if (!CmyModel()) sliders_[1]->SetHue(v[0]);
+  }
+  for (int i = 0; i < 3; ++i) values_[i] = v[i];
+  if (!HWindow) return;
+  suppress_ = true;
+  for (int i = 0; i < 3; ++i) {
+    sliders_[i]->SetPosition(v[i], true);
+    edits_[i]->SetValue(v[i]);
+  }
+  suppress_ = false;
+}
+
+void HSVRGBwin::ReadValues() {
+  int32_t v[3] = {sliders_[0]->GetPosition(), sliders_[1]->GetPosition(), sliders_[2]->GetPosition()};
+  for (int i = 0; i < 3; ++i) values_[i] = v[i];
+  if (!rgb_) {
+    if (!CmyModel()) sliders_[1]->SetHue(v[0]);
+    gColorModelToRgb(v);
+  }
+  packed_ = RGB(v[0] & 0xFF, v[1] & 0xFF, v[2] & 0xFF);
+}
+
+void HSVRGBwin::Notify(UINT code) {
+  if (Parent) Parent->SendMessage(WM_COMMAND, MAKEWPARAM(Attr.Id, code), (LPARAM)HWindow);
+}
+
+void HSVRGBwin::EvHScroll(UINT code, UINT, HWND) {
+  if (suppress_ || (code != SB_THUMBTRACK && code != SB_THUMBPOSITION)) return;
+  ReadValues();
+  Notify(code == SB_THUMBTRACK ? kBlockDragging : kBlockValueSet);
+}
+
+void HSVRGBwin::EvLButtonDown(UINT, const TPoint& p) {
+  if (p.x >= labelWidth_) return;
+  for (int i = 0; i < 3; ++i)
+    if (p.y > i * pitch_ - 4 && p.y < i * pitch_ + 20) {
+      row_ = i;
+      Notify(kBlockRowClicked);
+      return;
+    }
+}
+
+// ---- SliderCPanel ----
+
+DEFINE_RESPONSE_TABLE1(SliderCPanel, CCWin)
+  EV_WM_PAINT,
+  EV_WM_LBUTTONDOWN,
+END_RESPONSE_TABLE;
+
+namespace {
+
+// The panel keeps 0x00RRGGBB, the block a Windows colour value.
+COLORREF ToWindowsColour(uint32_t value) { return RGB(value >> 16 & 0xFF, value >> 8 & 0xFF, value & 0xFF); }
+uint32_t FromWindowsColour(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
+}  // namespace
 
 SliderCPanel::SliderCPanel(TWindow* parent, int id, int x, int y, int sizeMode)
     : CCWin(parent, id, x, y, kGeometry[sizeMode < 0 || sizeMode > 2 ? 1 : sizeMode].width,
@@ -117,8 +226,9 @@ SliderCPanel::SliderCPanel(TWindow* parent, int id, int x, int y, int sizeMode)
   switch_[1] = new TButton(this, kSliderSwitchHsvId, CmyModel() ? "CMY" : "HSV", 1 + half, g.switchY, half, 20);
   // Two cells of which one stays pressed: push-like radio buttons.
   for (TButton* b : switch_) b->Attr.Style = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_PUSHLIKE;
+  block_ = new HSVRGBwin(this, kSliderBlockId, kBlockX, kBlockY, g.width - 13, sizeMode_, gSliderRgbModel != 0);
+  block_->SetSelectedRow(row_);
   samples_ = new Sel5ColorSample(this, 12, g.samplesY, g.width - 24, g.samplesHeight);
-  BuildRows();
 }
 
 SliderCPanel::~SliderCPanel() { gSliderRow = row_; }
@@ -126,53 +236,7 @@ SliderCPanel::~SliderCPanel() { gSliderRow = row_; }
 void SliderCPanel::SetupWindow() {
   CCWin::SetupWindow();
   ::SendMessageA(switch_[gSliderRgbModel ? 0 : 1]->GetHandle(), BM_SETCHECK, BST_CHECKED, 0);
-  for (int i = 0; i < 3; ++i) {
-    sliders_[i]->SetRange(0, !gSliderRgbModel && !CmyModel() && i == 0 ? 359 : 255, false);
-    sliders_[i]->snapToTicks = 0;
-  }
   ShowColour();
-}
-
-void SliderCPanel::BuildRows() {
-  const Geometry& g = kGeometry[sizeMode_];
-  const int u = ::GetSystemMetrics(SM_CXVSCROLL);
-  const int blockWidth = g.width - 13;
-  const bool cmy = !gSliderRgbModel && CmyModel();
-  const int labelWidth = g.labelWidth + (cmy ? 6 : 0);
-  const char* const* labels = gSliderRgbModel ? kRgbLabels : cmy ? kCmyLabels : kHsvLabels;
-  const int firstRamp = gSliderRgbModel ? kRampRed : cmy ? kRampModelFirst : kRampHueCircle;
-  for (int i = 0; i < 3; ++i) {
-    const int y = kBlockY + i * pitch_;
-    labels_[i] = new TStatic(this, -1, labels[i], kBlockX, y + 3, labelWidth, g.fieldHeight);
-    sliders_[i] = new RColorSlider(firstRamp + i, this, kSliderFirstSliderId + i, kBlockX + labelWidth + 2, y,
-                                   blockWidth - g.editWidth - u - labelWidth - 8, g.sliderHeight);
-    edits_[i] = new RNumEdit(this, kSliderFirstEditId + i, kBlockX + blockWidth - g.editWidth - u, y + 2, g.editWidth,
-                             g.fieldHeight);
-    upDowns_[i] = new TUpDown(this, kSliderFirstUpDownId + i, kBlockX + blockWidth - u, y + 2, u, g.fieldHeight, edits_[i]);
-    // The arrows stand beside the edit, which keeps its whole width.
-    upDowns_[i]->Attr.Style &= ~DWORD(UDS_ALIGNRIGHT);
-    edits_[i]->AttachSlider(sliders_[i]);
-    edits_[i]->AttachUpDown(upDowns_[i]);
-    sliders_[i]->AttachNumEdit(edits_[i]);
-  }
-  if (HWindow) {
-    for (int i = 0; i < 3; ++i) {
-      labels_[i]->Create(), sliders_[i]->Create(), edits_[i]->Create(), upDowns_[i]->Create();
-      sliders_[i]->SetRange(0, !gSliderRgbModel && !CmyModel() && i == 0 ? 359 : 255, false);
-      sliders_[i]->snapToTicks = 0;
-    }
-  }
-}
-
-void SliderCPanel::DropRows() {
-  for (int i = 0; i < 3; ++i) {
-    edits_[i]->ForgetSlider();
-    sliders_[i]->ForgetNumEdit(edits_[i]);
-    delete upDowns_[i];
-    delete edits_[i];
-    delete sliders_[i];
-    delete labels_[i];
-  }
 }
 
 void SliderCPanel::SetColor(uint32_t value) {
@@ -181,49 +245,34 @@ void SliderCPanel::SetColor(uint32_t value) {
 }
 
 void SliderCPanel::ShowColour() {
-  int32_t v[3] = {int32_t(colour_ >> 16 & 0xFF), int32_t(colour_ >> 8 & 0xFF), int32_t(colour_ & 0xFF)};
-  if (!gSliderRgbModel) {
-    gRgbToColorModel(v);
-    if (!CmyModel()) sliders_[1]->SetHue(v[0]);
-  }
-  suppress_ = true;
-  for (int i = 0; i < 3; ++i) {
-    sliders_[i]->SetPosition(v[i], true);
-    edits_[i]->SetValue(v[i]);
-  }
-  suppress_ = false;
+  block_->SetColor(ToWindowsColour(colour_));
+  block_->SetSelectedRow(row_);
   samples_->Compute(colour_, Component());
 }
 
 const ColourSamples& SliderCPanel::Samples() const { return samples_->Samples(); }
 
-void SliderCPanel::ReadColour() {
-  int32_t v[3] = {sliders_[0]->GetPosition(), sliders_[1]->GetPosition(), sliders_[2]->GetPosition()};
-  if (!gSliderRgbModel) {
-    if (!CmyModel()) sliders_[1]->SetHue(v[0]);
-    gColorModelToRgb(v);
-  }
-  colour_ = uint32_t(v[0] & 0xFF) << 16 | uint32_t(v[1] & 0xFF) << 8 | uint32_t(v[2] & 0xFF);
+void SliderCPanel::TakeBlockColour() {
+  colour_ = FromWindowsColour(block_->Color());
   samples_->Compute(colour_, Component());
 }
 
-void SliderCPanel::EvHScroll(UINT code, UINT, HWND) {
-  if (suppress_) return;
-  if (code == SB_THUMBTRACK) {
-    ReadColour();
-  } else if (code == SB_THUMBPOSITION) {
-    ReadColour();
-    ground_ = 0;
-    Notify(kPanelPicked);
-  }
-}
-
 LRESULT SliderCPanel::EvCommand(UINT id, HWND control, UINT code) {
+  if (id == kSliderBlockId && control) {
+    if (code == kBlockDragging) {
+      TakeBlockColour();
+    } else if (code == kBlockValueSet) {
+      TakeBlockColour();
+      ground_ = 0;
+      Notify(kPanelPicked);
+    } else if (code == kBlockRowClicked) {
+      SelectRow(block_->SelectedRow());
+    }
+    return 0;
+  }
   if (id == kSliderSamplesId && code == 0) {
     colour_ = samples_->Centre();
-    suppress_ = true;
     ShowColour();
-    suppress_ = false;
     ground_ = 0;
     Notify(kPanelPicked);
     return 0;
@@ -240,9 +289,18 @@ void SliderCPanel::SwitchModel(bool rgb) {
   gSliderRgbModel = rgb ? 1 : 0;
   ::SendMessageA(switch_[0]->GetHandle(), BM_SETCHECK, rgb ? BST_CHECKED : BST_UNCHECKED, 0);
   ::SendMessageA(switch_[1]->GetHandle(), BM_SETCHECK, rgb ? BST_UNCHECKED : BST_CHECKED, 0);
-  DropRows();
-  BuildRows();
-  if (HWindow) ShowColour();
+  // A new block in the new model, with the old one's colour.
+  const COLORREF colour = block_->Color();
+  block_->Destroy();
+  delete block_;
+  const Geometry& g = kGeometry[sizeMode_];
+  block_ = new HSVRGBwin(this, kSliderBlockId, kBlockX, kBlockY, g.width - 13, sizeMode_, rgb);
+  block_->SetColor(colour);
+  block_->SetSelectedRow(row_);
+  if (HWindow) {
+    block_->Create();
+    ShowColour();
+  }
 }
 
 int SliderCPanel::MarkerRowAt(int x, int y, int pitch) {
@@ -256,27 +314,19 @@ void SliderCPanel::SelectRow(int row) {
   if (row < 0 || row > 2 || row == row_) return;
   row_ = row;
   gSliderRow = row;
+  block_->SetSelectedRow(row);
   const RECT strip{0, 0, 10, kGeometry[sizeMode_].height};
   ::InvalidateRect(HWindow, &strip, true);
   samples_->Compute(colour_, Component());
 }
 
-void SliderCPanel::EvLButtonDown(UINT, const TPoint& p) {
-  int row = MarkerRowAt(p.x, p.y, pitch_);
-  // A click on a row's label selects it too.
-  if (row < 0 && p.x >= kBlockX && p.x < kBlockX + kGeometry[sizeMode_].labelWidth)
-    for (int i = 0; i < 3; ++i)
-      if (p.y - kBlockY > i * pitch_ - 4 && p.y - kBlockY < i * pitch_ + 20) row = i;
-  SelectRow(row);
-}
+void SliderCPanel::EvLButtonDown(UINT, const TPoint& p) { SelectRow(MarkerRowAt(p.x, p.y, pitch_)); }
 
 void SliderCPanel::EvPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(HWindow, &ps);
-  // The marker of the selected row: a small arrow pointing at its label.
-  const int y = kBlockY + row_ * pitch_ + 5;
-  const POINT arrow[3] = {{1, y}, {7, y + 5}, {1, y + 10}};
-  ScopedSelectObject brush(dc, ::GetStockObject(BLACK_BRUSH));
-  ::Polygon(dc, arrow, 3);
+  // The marker of the selected row.
+  if (!ToolImageList(kSliderMarks)) LoadToolImageLists();
+  if (HIMAGELIST marks = ToolImageList(kSliderMarks)) ImageList_Draw(marks, 6, dc, 0, kBlockY + row_ * pitch_, ILD_TRANSPARENT);
   ::EndPaint(HWindow, &ps);
 }

@@ -23,6 +23,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/Cursors.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/controls/FolderChooser.h"
 #include "rtx/core/PluginFolders.h"
 #include "rtx/controls/ToolImages.h"
@@ -240,6 +241,8 @@ class appl_prefs_page : public prefs_page {
     PartsSizeLimit.Set(ClampedNumber(h, IDC_APPL_PARTS_LIMIT, 100, 9999));
     UndoCount.Set((uint16_t)ClampedNumber(h, IDC_APPL_UNDO, 2, 99));
     MaskDisplayColor.Set(maskColour_);
+    // The views show the mask in its colour again.
+    if (gCurrentPicture) gCurrentPicture->flags |= kPictRefreshViews;
     SuppressMessages.Set(Checked(h, IDC_APPL_SUPPRESS) ? 1 : 0);
     ClearClipboardAtExit.Set(Checked(h, IDC_APPL_CLEAR_CLIP) ? 1 : 0);
     const uint32_t panel = PanelFlags.Get();

@@ -12,3 +12,14 @@ RControl::RControl(TWindow* parent, int id, const char* title, int x, int y, int
     : TControl(parent, id, title, x, y, w, h, module) {
   SetBkgndColor(ProgramWindowBackground());
 }
+
+RStatic::RStatic(TWindow* parent, int resourceId, UINT textLimit, TModule* module)
+    : TStatic(parent, resourceId, textLimit, module) {
+  SetBkgndColor(ProgramWindowBackground());
+}
+
+RStatic::RStatic(TWindow* parent, int id, const char* text, int x, int y, int w, int h, UINT textLimit,
+                 TModule* module)
+    : TStatic(parent, id, text, x, y, w, h, textLimit, module) {
+  SetBkgndColor(ProgramWindowBackground());
+}

@@ -24,6 +24,9 @@
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/tools/EdBase.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/ImageDocumentMaker.h"
@@ -849,6 +852,20 @@ void CALLBACK ChooseGreySurround(HWND, UINT, UINT_PTR timer, DWORD) {
   PostMessageA(sheet, WM_COMMAND, IDOK, 0);
 }
 
+// The pencil's own pointer (not the cross) and the pen tip's outline with the brush.
+void CALLBACK ChoosePencilPointerAndPenTip(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND sheet = FindOptionsSheet();
+  if (!sheet) return;
+  KillTimer(nullptr, timer);
+  for (HWND page = FindWindowExA(sheet, nullptr, "#32770", nullptr); page;
+       page = FindWindowExA(sheet, page, "#32770", nullptr)) {
+    if (!GetDlgItem(page, 6051)) continue;
+    CheckRadioButton(page, 6050, 6051, 6051);
+    CheckDlgButton(page, 6061, BST_CHECKED);
+  }
+  PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+}
+
 void CALLBACK ChangeUndoCountAndCancel(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND sheet = FindOptionsSheet();
   if (!sheet) return;
@@ -891,4 +908,28 @@ TEST_F(ImageWindows, OptionsCommandOpensTheSheetAndOkStores) {
   GetUpdateRgn(pane, region, FALSE);
   EXPECT_TRUE(PtInRegion(region, 1, 1) && PtInRegion(region, client.right - 2, client.bottom - 2));
   DeleteObject(region);
+
+  // OK tells the current pencil its pointer at once, gives the brush the pen tip's outline
+  // (pointer mode 0x80) and has the views show the mask colour again.
+  auto viewCursor = [] {
+    const int32_t mode = SetViewCursor(0);
+    SetViewCursor(mode);
+    return mode;
+  };
+  ASSERT_TRUE(PostViewMessage(74, false));
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  ASSERT_EQ(74, ToolEvents.toolId);
+  gCurrentPicture->flags &= ~kPictRefreshViews;
+  SetTimer(nullptr, 0, 50, ChoosePencilPointerAndPenTip);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_OPTIONS, 0);
+  EXPECT_EQ(0x03, PointerFlags.Get() & 0x03);
+  EXPECT_EQ(19, viewCursor()) << "the pencil's own pointer";
+  EXPECT_TRUE(gCurrentPicture->flags & kPictRefreshViews);
+  ASSERT_TRUE(PostViewMessage(67, false));
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  ASSERT_EQ(67, ToolEvents.toolId);
+  SetViewCursor(0);
+  SetTimer(nullptr, 0, 50, ChoosePencilPointerAndPenTip);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_OPTIONS, 0);
+  EXPECT_EQ(0x80, viewCursor()) << "the brush's tip outline";
 }

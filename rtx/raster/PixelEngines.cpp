@@ -427,3 +427,23 @@ int32_t CopyPreviewRect(const Colorpctldef* source, const FilterRect* rect, Colo
   }
   return step;
 }
+
+int32_t UnfocusRect(FilterProgress progress, const Colorpctldef* source, int32_t paletteCount,
+                    const PalletDef* palette, const FilterRect* rect, Colorpctldef* destination, int32_t size,
+                    int32_t fill, int32_t zoom) {
+  // the kernel holds 64 weights: a larger size would read past it
+  size = std::clamp(size, 1, 8);
+  int32_t kernel[64];
+  std::fill(std::begin(kernel), std::end(kernel), 1);
+  return ConvolvePreviewRect(progress, source, paletteCount, palette, rect, destination, kernel, size, size * size, 0,
+                             fill, zoom)
+             ? 1
+             : 0;
+}
+
+int32_t UnfocusPicture(FilterProgress progress, Colorpctldef* picture, int32_t paletteCount, const PalletDef* palette,
+                       const void* backup, int32_t size, int32_t fill) {
+  Colorpctldef source = *picture;
+  source.pixels = (unsigned char*)backup;
+  return UnfocusRect(progress, &source, paletteCount, palette, nullptr, picture, size, fill, 16);
+}

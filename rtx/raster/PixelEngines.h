@@ -82,6 +82,14 @@ bool ConvolvePreviewRect(FilterProgress callback, const Colorpctldef* source, in
                          const PalletDef* palette, const FilterRect* rect, Colorpctldef* preview,
                          const int32_t* kernel, int32_t n, int32_t divisor, int32_t offset, int32_t fill,
                          int32_t zoom);
+// The mean of each size x size window (size held to 1..8, the kernel's room) of rect of the
+// source into destination from its top-left; 1 when done, 0 when stopped.
+int32_t UnfocusRect(FilterProgress progress, const Colorpctldef* source, int32_t paletteCount,
+                    const PalletDef* palette, const FilterRect* rect, Colorpctldef* destination, int32_t size,
+                    int32_t fill, int32_t zoom);
+// The whole picture blurred from backup (the picture's layout) into its own pixels.
+int32_t UnfocusPicture(FilterProgress progress, Colorpctldef* picture, int32_t paletteCount, const PalletDef* palette,
+                       const void* backup, int32_t size, int32_t fill);
 // Copies every step-th pixel of every step-th row of rect into the preview (bits as the
 // preview's: single bits, bytes or three bytes), with the mask when the preview has one;
 // returns the step.

@@ -254,8 +254,8 @@ int32_t QuorAutoSelect::Trace(const OutlineInput& in, std::vector<POINT>* polygo
   plane.width = (uint32_t)w, plane.height = (uint32_t)h;
   plane.rowBytes = w, plane.planeSize = (uint32_t)(w * h);
   plane.pixels = blurred.data();
-  static const int32_t kMean[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1}, kEdge[9] = {1, 1, 1, 1, -8, 1, 1, 1, 1};
-  ConvolveGrey(nullptr, &plane, nullptr, in.grey.data(), kMean, 3, 9, 0);
+  static const int32_t kEdge[9] = {1, 1, 1, 1, -8, 1, 1, 1, 1};
+  UnfocusPicture(nullptr, &plane, 0, nullptr, in.grey.data(), 3, 0);
   plane.pixels = edges.data();
   ConvolveGrey(nullptr, &plane, nullptr, blurred.data(), kEdge, 3, 1, 0);
   map_ = std::make_unique<OutlineEdgeMap>(w, h);

@@ -7,10 +7,26 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/PaintTools.h"
 
+namespace {
+
+// Pointer option bit 0: the pencil's own pointer instead of the cross.
+int32_t PencilPointer() { return (PointerFlags.Get() & 0x01) ? 19 : 30; }
+
+}  // namespace
+
+void DotWrite::ReadPointerOption() {
+  ownCursor_ = PencilPointer();
+  if (!ctrlScrolling_) SetViewCursor(ownCursor_);
+}
+
+void NotifyPencilSettings() {
+  if (auto* pencil = dynamic_cast<DotWrite*>(CurrentTool())) pencil->ReadPointerOption();
+}
+
 DotWrite::DotWrite() {
   penFlags_ = kPenDrawCtrlScrolls | kPenDrawPaintsLayer | kPenDrawGrowsLayer;
   shiftLockEnabled_ = 1;
-  ownCursor_ = 30;
+  ownCursor_ = PencilPointer();
   LeaveKeepUnderWriteMode();
   if (TheToolHost.pushKeyGuidance) {
     TheToolHost.pushKeyGuidance(3, kScrollKeyHint, kAxisKeyHint, nullptr);

@@ -55,6 +55,8 @@ class PenWrite : public PenDrawOp {
 class DotWrite : public PenDrawOp {
  public:
   DotWrite();
+  // The pointer option again: the pencil's own pointer (19) or the cross (30).
+  void ReadPointerOption();
   ~DotWrite() override;
   bool BeginStroke() override;
   void StrokeTo() override;
@@ -100,3 +102,6 @@ EdBase* MakePaintTool(int32_t id);
 // Makes a current brush, eraser or spray take the changed pen settings, and a paint bucket
 // fill with the paint colour again.
 void NotifyToolPenChanged();
+
+// A current pencil takes the pointer option anew (after the options sheet's OK).
+void NotifyPencilSettings();

@@ -444,6 +444,11 @@ def shape_variants():
     out[5032] = tilted
     out[5033] = upright
     out[79] = lambda p: p.disc(8, 8, 5, DARK, ring=BLACK)
+    # The variant chooser's items: curve and preset shape, brighten and darken.
+    out[5002] = t_bezier
+    out[5003] = t_fixed
+    out[5048] = t_brighten
+    out[5047] = out[79]
     return out
 
 
@@ -546,6 +551,34 @@ def pen_size_marks():
     def height(p):
         p.line(8, 1, 8, 15, NAVY); arrow_head(p, 8, 1, 0, -1, NAVY); arrow_head(p, 8, 15, 0, 1, NAVY)
     return {5192: shut, 5193: open_lock, 5195: width, 5196: height}
+
+
+def spray_pictures():
+    """The spray panel's preset cells, on white for drawing with AND: circles (5436-5439) and
+    squares (5440-5443) of the diameters 26, 22, 14 and 8 inside a 25-pixel cell; and the four
+    dot sizes of its dot-size column (5074-5077), rows of dots one to four pixels wide on
+    36 x 15."""
+    out = {}
+    for row in range(2):
+        for column, diameter in enumerate((26, 22, 14, 8)):
+            p = Picture(25, 25, ground=WHITE, unit=1)
+            side = diameter - 2
+            a = (25 - side) // 2
+            if row == 0:
+                p.disc(12.5 - p.ox, 12.5 - p.oy, side / 2 - 0.4, WHITE, ring=BLACK)
+            else:
+                p.frame(a - p.ox, a - p.oy, a + side - p.ox, a + side - p.oy, BLACK)
+            out[5436 + 4 * row + column] = p
+    for size in range(1, 5):
+        p = Picture(36, 15, unit=1)
+        top = (15 - size) // 2
+        for k in range(4):
+            left = 4 + k * 8
+            for y in range(top, top + size):
+                for x in range(left, left + size):
+                    p.dot(x, y, BLACK)
+        out[5073 + size] = p
+    return out
 
 
 def diagonal_arrows(down):
@@ -918,6 +951,8 @@ def main():
     save_drawn(layer_bar(), "layer", 18, 18, unit=18 / 16)
     save_drawn(effect_palette(), "tool", 18, 18, unit=18 / 16)
     save_drawn(pen_size_marks(), "tool", 16, 16, unit=1)
+    for rid, p in spray_pictures().items():
+        p.save("tool%d.bmp" % rid)
     save_drawn(info_icons(), "info", 22, 22)
     for rid, p in small_pictures().items():
         p.save("mark%d.bmp" % rid)

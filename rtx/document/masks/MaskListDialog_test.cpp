@@ -753,12 +753,23 @@ TEST_F(MaskListDialogs, InvertAndClearAreOneUndoStepEach) {
   EXPECT_EQ(0, p.mask[1]);
 }
 
+void PumpPosted() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
 TEST_F(MaskListDialogs, DirectEditMakesAPlaneAndShowsIt) {
   auto* d = dynamic_cast<VDefEditData*>(maker->NewBlank());
   ASSERT_NE(nullptr, d);
   vdatadef& p = *d->Picture();
   ASSERT_FALSE(p.flags & kPictHasMask);
+  // The rectangle selection has no place in the mask's direct editing: the brush takes over.
+  SendMessageA(main, WM_COMMAND, 17, 0);
+  PumpPosted();
+  ASSERT_EQ(17, ToolEvents.toolId);
   SendMessageA(main, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+  PumpPosted();
+  EXPECT_EQ(67, ToolEvents.toolId);
   ASSERT_TRUE(p.mask);
   EXPECT_EQ(1, d->Masks()->Count());
   const uint32_t want = kPictMaskEdit | kPictSelectionActive | kPictMaskShown;
@@ -938,11 +949,11 @@ TEST_F(MaskListDialogs, TheLayerPaletteListsTheMasksFirstAndWorksOnThem) {
   RedrawWindow(rows, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   const Colorpctldef& preview = d->Masks()->At(0)->Preview();
   ASSERT_GT(preview.width, 4u);
-  const int cx = 22 + 9 + (42 - (int)preview.width) / 2 + (int)preview.width / 2;
+  const int cx = 14 + 9 + (42 - (int)preview.width) / 2 + (int)preview.width / 2;
   const int cy = -1 + (42 - (int)preview.height) / 2 + (int)preview.height / 2;
   HDC dc = GetDC(rows);
   EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, cx, cy)) << "the preview's middle";
-  EXPECT_NE(RGB(0, 0, 0), GetPixel(dc, 22 + 3, 2)) << "beside the preview";
+  EXPECT_NE(RGB(0, 0, 0), GetPixel(dc, 14 + 3, 2)) << "beside the preview";
   ReleaseDC(rows, dc);
 
   palette->SelectRow(0);

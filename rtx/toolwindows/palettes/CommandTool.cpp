@@ -13,6 +13,7 @@
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
+#include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PresetShapes.h"
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr int kScrollTool = 10;
+constexpr int kLayerMoveCommand = 34;
+constexpr int kBrushCommand = 67;
 constexpr int kFirstTipString = 6820;
 // The commands whose tips are strings 6820 + index.
 constexpr int kTipCommands[] = {17, 18, 35, 20, 33, 64, 67, 75, 66, 74, 72, 68, 65, 70, 71, 69,
@@ -67,7 +70,13 @@ class SideToolBox : public TToolBox {
 
 bool ItemEnabled(uint32_t commandWord) {
   const vdatadef* p = gCurrentPicture;
+  if ((commandWord & 0xFFFF) == kLayerMoveCommand && !LayerMoveButtonEnabled()) return false;
   return PaletteItemEnabled(commandWord & 0xFFFF0000u, p != nullptr, p ? p->bits : 0, p ? p->flags : 0);
+}
+
+bool LayerMoveButtonEnabled() {
+  const vdatadef* p = gCurrentPicture;
+  return !p || !(p->flags & (kPictReadOnly | kPictLinked));
 }
 
 bool PaletteItemVariant(const PaletteItem& item, int menuMode, bool fullTable, PaletteItem* out) {
@@ -350,6 +359,17 @@ void CloseCommandTool() {
     w->Destroy();
     delete w;
   }
+  // The windows that only the palette's tools open go with it.
+  CloseDetailToolWindow();
+  CloseSameColorPickupSettings();
+}
+
+void SyncCommandToolWithTool() {
+  const PaletteItem* entry = gCommandTool && gCommandTool->GetHandle() ? gCommandTool->EntryOf(ToolEvents.toolId) : nullptr;
+  if (entry && (entry->command & 0x80000000u)) return;
+  // A tool that cannot work here (the mask's direct editing) gives way to the brush.
+  if (gCommandTool) gCommandTool->SelectTool(kBrushCommand);
+  if (TheToolHost.postViewCommand) TheToolHost.postViewCommand(kBrushCommand);
 }
 
 void RefreshCommandTool() {

@@ -74,3 +74,8 @@ bool CommandPaletteHasButton(int command);
 bool PaletteItemVariant(const PaletteItem& item, int menuMode, bool fullTable, PaletteItem* out);
 // Whether the entry's flags allow it on the current picture.
 bool ItemEnabled(uint32_t commandWord);
+// The layer move tool (34) waits for a picture that is neither locked nor linked.
+bool LayerMoveButtonEnabled();
+// After the mask's direct editing was switched: a current tool that the palette does not
+// offer for the mask gives way to the brush.
+void SyncCommandToolWithTool();

@@ -28,12 +28,18 @@
 #include "rtx/core/base/RtxIds.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
+#include "rtx/toolwindows/palettes/RMultiListBox.h"
 #include "rtx/core/ToolWindowState.h"
+#include "platform/Sjis.h"
+#include "rtx/controls/ToolImages.h"
+#include "framework/RNumEdit.h"
+#include "platform/classlib/TCommCtrl.h"
+#include "rtx/controls/RSlider.h"
 
 namespace {
 
 constexpr int kRowHeight = 42;
-constexpr int kEyeWidth = 22;
+constexpr int kEyeWidth = 14;
 constexpr int kPaletteWidth = 226;
 constexpr int kSavedHeightOffset = 697;
 // The names a layer keeps: 255 bytes and the terminator.
@@ -88,6 +94,51 @@ const PalletDef* GreyPalette() {
   }
   return grey;
 }
+
+// The colours of a row's names: the background layer's, a mask's.
+constexpr COLORREF kBackgroundNameColour = RGB(0, 0x80, 0x80);
+
+// The list's ground: dark in the one-shot mode, else the window colour.
+COLORREF ListBackground() { return OneShotMode ? kOneShotBackground : ::GetSysColor(COLOR_WINDOW); }
+
+void FillRectSolid(HDC dc, const RECT& r, COLORREF colour) {
+  const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(colour));
+  ::FillRect(dc, &r, brush.Get());
+}
+
+}  // namespace
+
+std::string ShortenedText(HDC dc, const char* text, int width) {
+  const size_t length = std::strlen(text);
+  SIZE size{};
+  ::GetTextExtentPoint32A(dc, text, (int)length, &size);
+  if (size.cx <= width || length >= 1021) return text;
+  std::string prefix;
+  for (const char* p = text; *p; p = sjis::Next(p)) {
+    const std::string tried = prefix + std::string(p, sjis::Next(p)) + "...";
+    ::GetTextExtentPoint32A(dc, tried.c_str(), (int)tried.size(), &size);
+    if (size.cx > width) break;
+    prefix.append(p, sjis::Next(p));
+  }
+  return prefix + "...";
+}
+
+void DrawTextEllipsis(HDC dc, const RECT& rect, const char* text, UINT format) {
+  if (::IsRectEmpty(&rect)) return;
+  const std::string shown = ShortenedText(dc, text, rect.right - rect.left);
+  RECT r = rect;
+  ::DrawTextA(dc, shown.c_str(), -1, &r, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+void DrawSizeText(HDC dc, const RECT& rect, int width, int height, UINT format) {
+  if (::IsRectEmpty(&rect)) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "%d x %d", width, height);
+  RECT r = rect;
+  ::DrawTextA(dc, text, -1, &r, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+namespace {
 
 LayerToolWin* gLayers = nullptr;
 
@@ -196,90 +247,111 @@ LRESULT CALLBACK LayerRenameMouseHook(int code, WPARAM wp, LPARAM lp) {
   return ::CallNextHookEx(gRenameHook, code, wp, lp);
 }
 
-// The rows: eye, name and size of every layer, top layer first.
-class LayerRows : public TWindow {
+// The rows: eye, name and size of every layer, top layer first, after the stored masks.
+// Column 0 shows or hides, column 1 picks the layer or mask (and renames the current
+// layer); a layer other than the background is dragged onto another row by its column 1.
+class LayerListBox : public RMultiListBox {
  public:
-  explicit LayerRows(LayerToolWin* owner) : TWindow(owner, nullptr), owner_(owner) {
-    Attr.Id = kLayerListId;
-    Attr.Style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPSIBLINGS;
-    Attr.ExStyle = WS_EX_CLIENTEDGE;
-  }
-  const char* GetClassName() override { return "RtxLayerRows"; }
+  explicit LayerListBox(LayerToolWin* owner) : TWindow(owner, nullptr), RMultiListBox(owner, kLayerListId, 2), owner_(owner) {}
+  const char* GetClassName() override { return "LayerListBox"; }
   void GetWindowClass(WNDCLASSA& wc) override {
-    TWindow::GetWindowClass(wc);
+    RMultiListBox::GetWindowClass(wc);
     wc.style |= CS_DBLCLKS;
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
   }
-  void Paint(TDC& dc, bool, TRect&) override {
-    HDC h = dc;
+  int ColumnWidth(int column) override {
     RECT c{};
-    ::GetClientRect(GetHandle(), &c);
-    HGDIOBJ oldFont = ::SelectObject(h, SmallWindowFont());
-    ::SetBkMode(h, TRANSPARENT);
-    const int current = owner_->CurrentRow();
-    for (int row = top_; row < owner_->RowCount(); ++row) {
-      const int y = (row - top_) * kRowHeight;
-      if (y > c.bottom) break;
-      if (VDefMask* mask = owner_->MaskOfRow(row)) {
-        PaintMaskRow(h, c, y, row, *mask);
-        continue;
-      }
-      VDefLayer* layer = owner_->LayerOfRow(row);
-      if (!layer) continue;
-      RECT body{kEyeWidth, y, c.right, y + kRowHeight - 1};
-      const bool renaming = owner_->RenameEditor() != nullptr;
-      const bool lit = !renaming && (row == current || owner_->IsRowMarked(row));
-      ::FillRect(h, &body, ::GetSysColorBrush(lit ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-      if (renaming && row == owner_->RenameRowShown()) FrameRenamedCell(h, body);
-      RECT eye{0, y, kEyeWidth - 1, y + kRowHeight - 1};
-      ::FillRect(h, &eye, ::GetSysColorBrush(COLOR_BTNFACE));
-      if (layer->IsVisible()) {
-        HGDIOBJ oldBrush = ::SelectObject(h, ::GetStockObject(WHITE_BRUSH));
-        ::Ellipse(h, 3, y + 15, 19, y + 27);
-        ::SelectObject(h, ::GetStockObject(BLACK_BRUSH));
-        ::Ellipse(h, 8, y + 17, 14, y + 25);
-        ::SelectObject(h, oldBrush);
-      }
-      RECT line{0, y + kRowHeight - 1, c.right, y + kRowHeight};
-      ::FillRect(h, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
-      DrawThumbnail(h, kEyeWidth, y, layer->thumbnail, gCurrentPicture ? gCurrentPicture->palette : nullptr);
-      ::SetTextColor(h, ::GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-      RECT name{kEyeWidth + kTextLeft, y + 6, c.right - 2, y + 20};
-      ::DrawTextA(h, layer->record.name, -1, &name, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-      char size[48];
-      std::snprintf(size, sizeof size, "%d x %d%s", (int)layer->record.width, (int)layer->record.height,
-                    layer->IsProtected() ? "  (保護)" : "");
-      RECT second{kEyeWidth + kTextLeft, y + 22, c.right - 2, y + 36};
-      ::DrawTextA(h, size, -1, &second, DT_SINGLELINE | DT_NOPREFIX);
-    }
-    ::SelectObject(h, oldFont);
+    if (GetHandle()) ::GetClientRect(GetHandle(), &c);
+    return column == 0 ? kEyeWidth : c.right - kEyeWidth;
   }
-  // A mask row: its name in the masks' colour, centred; the current mask marked beside it
-  // and its eye open while the picture shows the mask.
-  void PaintMaskRow(HDC h, const RECT& c, int y, int row, const VDefMask& mask) {
-    const bool current = row == owner_->CurrentMaskRow();
-    RECT body{kEyeWidth, y, c.right, y + kRowHeight - 1};
-    ::FillRect(h, &body, ::GetSysColorBrush(COLOR_WINDOW));
-    if (owner_->RenameEditor() && row == owner_->RenameRowShown()) FrameRenamedCell(h, body);
-    RECT eye{0, y, kEyeWidth - 1, y + kRowHeight - 1};
-    ::FillRect(h, &eye, ::GetSysColorBrush(COLOR_BTNFACE));
-    if (current && gCurrentPicture && (gCurrentPicture->flags & kPictMaskShown)) {
-      HGDIOBJ oldBrush = ::SelectObject(h, ::GetStockObject(WHITE_BRUSH));
-      ::Ellipse(h, 3, y + 15, 19, y + 27);
-      ::SelectObject(h, ::GetStockObject(BLACK_BRUSH));
-      ::Ellipse(h, 8, y + 17, 14, y + 25);
-      ::SelectObject(h, oldBrush);
+  int RowHeight() override { return kRowHeight; }
+  bool CanPress(int row, int column) override {
+    if (LayerLifted) return false;
+    const vdatadef* picture = gCurrentPicture;
+    if (!picture) return true;
+    VDefLayer* layer = owner_->LayerOfRow(row);
+    if (column != 0 && (picture->flags & kPictAlphaEdit) && layer && layer->IsBackground()) return false;
+    if (picture->flags & (kPictReadOnly | kPictMaskEdit)) return false;
+    if (layer && owner_->RowCount() - owner_->MaskRowCount() == 1) return false;
+    return true;
+  }
+  bool CanDrag(int row, int column) override {
+    VDefLayer* layer = owner_->LayerOfRow(row);
+    return layer && column == 1 && !LayerLifted && !layer->IsBackground() && !owner_->MarkCount();
+  }
+  // The pressed look is the same as the other.
+  void DrawCell(HDC h, const RECT& cell, int row, int column, bool) override {
+    const COLORREF ground = ListBackground();
+    VDefMask* mask = owner_->MaskOfRow(row);
+    VDefLayer* layer = owner_->LayerOfRow(row);
+    if (!mask && !layer) {
+      FillRectSolid(h, cell, ground);
+      return;
     }
-    if (current) {
-      RECT mark{kEyeWidth + 1, y + 17, kEyeWidth + 7, y + 24};
-      ::FillRect(h, &mark, ::GetSysColorBrush(COLOR_WINDOWTEXT));
+    const vdatadef* picture = gCurrentPicture;
+    const bool currentLayer = layer && row == owner_->CurrentRow();
+    const bool currentMask = mask && row == owner_->CurrentMaskRow();
+    if (column == 0) {
+      FillRectSolid(h, cell, ground);
+      const bool marker = layer ? layer->IsVisible() || (LayerLifted && currentLayer)
+                                : currentMask && picture && (picture->flags & kPictMaskShown);
+      if (marker) {
+        const bool alone = layer && layer->IsBackground() && owner_->RowCount() - owner_->MaskRowCount() == 1;
+        const int x = cell.left + (cell.right - cell.left - 8) / 2, y = cell.top + (cell.bottom - cell.top - 8) / 2;
+        if (HIMAGELIST marks = ToolImageList(kCheckMarks)) ImageList_Draw(marks, alone ? 1 : 0, h, x, y, ILD_TRANSPARENT);
+        // Showing only the current layer, the others' markers are covered.
+        if (layer && !currentLayer && picture && (picture->flags & kPictCurrentLayerOnly))
+          FillRectBackgroundPattern(h, x, y, x + 8, y + 8);
+      }
+      DrawCellLines(h, cell);
+      return;
     }
-    DrawThumbnail(h, kEyeWidth, y, mask.Preview(), GreyPalette());
-    RECT line{0, y + kRowHeight - 1, c.right, y + kRowHeight};
-    ::FillRect(h, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
-    ::SetTextColor(h, kMaskNameColour);
-    RECT name{kEyeWidth + kTextLeft, y, c.right - 2, y + kRowHeight - 1};
-    ::DrawTextA(h, mask.Name().c_str(), -1, &name, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    COLORREF text = OneShotMode ? RGB(255, 255, 255) : ::GetSysColor(COLOR_WINDOWTEXT), back = ground;
+    const bool renaming = owner_->RenameEditor() != nullptr;
+    if (mask) {
+      text = kMaskNameColour;
+    } else if (!renaming) {
+      if ((owner_->MarkCount() && owner_->IsRowMarked(row)) || currentLayer) {
+        text = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+        back = ::GetSysColor(COLOR_HIGHLIGHT);
+      } else if (layer->IsBackground()) {
+        text = kBackgroundNameColour;
+      } else if (!OneShotMode) {
+        text = ::GetSysColor(COLOR_BTNTEXT);
+      }
+    }
+    FillRectSolid(h, cell, back);
+    if (renaming && row == owner_->RenameRowShown()) FrameRenamedCell(h, cell);
+    else DrawCellLines(h, cell);
+    const Colorpctldef& thumbnail = mask ? mask->Preview() : layer->thumbnail;
+    if (currentMask) {
+      // The current mask's mark beside its thumbnail.
+      const int x = cell.left + kThumbLeft + (kRowHeight - (int)thumbnail.width) / 2;
+      if (HIMAGELIST marks = ToolImageList(kSliderMarks)) ImageList_Draw(marks, 6, h, x - 10, cell.top + 15, ILD_TRANSPARENT);
+    }
+    DrawThumbnail(h, cell.left, cell.top, thumbnail, mask ? GreyPalette() : picture ? picture->palette : nullptr);
+    ::SetTextColor(h, text);
+    ::SetBkMode(h, TRANSPARENT);
+    RECT band{cell.left + kTextLeft, cell.top, cell.right + 10, cell.bottom};
+    if (mask || layer->IsBackground()) {
+      DrawTextEllipsis(h, band, mask ? mask->Name().c_str() : layer->record.name, DT_LEFT);
+      return;
+    }
+    SIZE a{};
+    ::GetTextExtentPoint32A(h, "a", 1, &a);
+    const int gap = (kRowHeight - 2 * (int)a.cy) / 3;
+    band.top = cell.top + gap;
+    band.bottom = band.top + a.cy;
+    DrawTextEllipsis(h, band, layer->record.name, DT_LEFT);
+    band.top = band.bottom + gap;
+    band.bottom = band.top + a.cy;
+    DrawSizeText(h, band, (int)layer->record.width, (int)layer->record.height, DT_LEFT);
+  }
+  // One-pixel lines in the shadow colour along the cell's bottom row and right column.
+  static void DrawCellLines(HDC h, const RECT& cell) {
+    const RECT bottom{cell.left, cell.bottom - 1, cell.right, cell.bottom};
+    const RECT right{cell.right - 1, cell.top, cell.right, cell.bottom};
+    ::FillRect(h, &bottom, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    ::FillRect(h, &right, ::GetSysColorBrush(COLOR_BTNSHADOW));
   }
   // The cell whose name is being edited: a black frame two pixels wide along its edges.
   static void FrameRenamedCell(HDC h, const RECT& cell) {
@@ -290,60 +362,47 @@ class LayerRows : public TWindow {
                           {cell.right - 2, cell.top, cell.right, cell.bottom}};
     for (const RECT& e : edges) ::FillRect(h, &e, black);
   }
-  int RowAt(int y) const { return y < 0 ? -1 : top_ + y / kRowHeight; }
-  LRESULT EvLButtonDown(WPARAM wp, LPARAM lp) {
-    // A press while the name is edited only keeps the name.
+  int RowAt(POINT p) {
+    int row = -1, column = -1;
+    RECT cell{};
+    HitTest(p, &row, &column, &cell);
+    return row;
+  }
+  // A press while the name is edited only keeps the name. Ctrl marks the pressed layer
+  // (and with the first mark the current one); a press without Ctrl drops the marks.
+  void EvLButtonDown(UINT keys, POINT p) override {
     if (owner_->RenameEditor()) {
       owner_->EndRename();
-      return 0;
+      return;
     }
-    const int x = (short)LOWORD(lp), row = RowAt((short)HIWORD(lp));
-    if (row < 0 || row >= owner_->RowCount()) return 0;
-    if (wp & MK_CONTROL) {
-      if (owner_->MaskOfRow(row)) return 0;
-      owner_->CtrlClickRow(row);
-    } else if (owner_->MarkCount()) {
+    if (!Pressing()) RMultiListBox::EvLButtonDown(keys, p);
+    if (!Pressing()) return;
+    if (keys & MK_CONTROL) {
+      if (!owner_->MaskOfRow(PressedRow())) owner_->CtrlClickRow(PressedRow());
+    } else {
       owner_->ClearMarks();
     }
-    if (x < kEyeWidth) {
+  }
+  // The eye shows or hides; a click on the current layer's name renames it (not the
+  // background's, nor while layers are marked); on another row it picks the row.
+  void OnClick(int row, int column) override {
+    if (owner_->RenameEditor()) {
+      owner_->CancelRename();
+      return;
+    }
+    if (column == 0) {
       owner_->ToggleRowVisible(row);
-      return 0;
+      RedrawCell(row, 0);
+      return;
     }
-    // A click on the current layer's name renames it (not while layers are marked).
-    VDefLayer* layer = owner_->LayerOfRow(row);
-    renameOnRelease_ = layer && !layer->IsBackground() && row == owner_->CurrentRow() && !owner_->MarkCount() &&
-                       !LayerLifted;
+    if (row == owner_->CurrentRow()) {
+      VDefLayer* layer = owner_->LayerOfRow(row);
+      if (layer && !layer->IsBackground() && !owner_->MarkCount()) owner_->BeginRename(row);
+      return;
+    }
     owner_->SelectRow(row);
-    // A layer other than the background can be dragged onto another layer's row.
-    if (layer && !layer->IsBackground() && !owner_->MarkCount()) {
-      dragRow_ = row;
-      dragging_ = false;
-      ::SetCapture(GetHandle());
-    }
-    return 0;
   }
-  LRESULT EvMouseMove(WPARAM, LPARAM lp) {
-    if (dragRow_ < 0) return 0;
-    const int row = RowAt((short)HIWORD(lp));
-    if (row != dragRow_ && !dragging_) {
-      dragging_ = true;
-      ::SetCursor(::LoadCursorA(GetModule() ? (HINSTANCE)*GetModule() : nullptr, MAKEINTRESOURCEA(16)));
-    }
-    return 0;
-  }
-  LRESULT EvLButtonUp(WPARAM, LPARAM lp) {
-    if (dragRow_ < 0) return 0;
-    const int from = dragRow_, to = RowAt((short)HIWORD(lp));
-    const bool dropped = dragging_;
-    dragRow_ = -1;
-    dragging_ = false;
-    if (::GetCapture() == GetHandle()) ::ReleaseCapture();
-    if (dropped && to >= 0 && to < owner_->RowCount()) owner_->MoveLayerRow(from, to);
-    const int x = (short)LOWORD(lp);
-    if (!dropped && to == from && x >= kEyeWidth && renameOnRelease_) owner_->BeginRename(from);
-    renameOnRelease_ = false;
-    return 0;
-  }
+  void OnDrop(int dropRow, int, int pressedRow, int) override { owner_->MoveLayerRow(pressedRow, dropRow); }
   // The right button: the mask commands on a mask row, the layer commands or the
   // alignments on a layer row, run for that row. While a name is edited it only drops it.
   LRESULT EvRButtonDown(WPARAM, LPARAM lp) {
@@ -351,7 +410,7 @@ class LayerRows : public TWindow {
       owner_->CancelRename();
       return 0;
     }
-    const int row = RowAt((short)HIWORD(lp));
+    const int row = RowAt(POINT{(short)LOWORD(lp), (short)HIWORD(lp)});
     if (owner_->LayerOfRow(row)) {
       POINT at{(short)LOWORD(lp), (short)HIWORD(lp)};
       ::ClientToScreen(GetHandle(), &at);
@@ -374,12 +433,13 @@ class LayerRows : public TWindow {
   // double click on a layer's name makes it current and renames it); on a mask's name it
   // renames the mask.
   LRESULT EvLButtonDblClk(WPARAM wp, LPARAM lp) {
-    const int x = (short)LOWORD(lp), row = RowAt((short)HIWORD(lp));
-    if (!owner_->RenameEditor() && owner_->MaskOfRow(row) && x >= kEyeWidth && !(wp & MK_CONTROL)) {
+    const POINT p{(short)LOWORD(lp), (short)HIWORD(lp)};
+    const int row = RowAt(p);
+    if (!owner_->RenameEditor() && owner_->MaskOfRow(row) && p.x >= kEyeWidth && !(wp & MK_CONTROL)) {
       owner_->RunMaskCommand(kMaskRename, row);
       return 0;
     }
-    return EvLButtonDown(wp, lp);
+    return EvLButtonDownMsg(wp, lp);
   }
   // The editor's answers (posted), and the commands of the menus.
   LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override {
@@ -391,7 +451,7 @@ class LayerRows : public TWindow {
       owner_->CancelRename();
       return 0;
     }
-    return TWindow::EvCommand(id, control, notifyCode);
+    return RMultiListBox::EvCommand(id, control, notifyCode);
   }
   void ShowLayerMenu(int row, POINT at) {
     ScopedMenu menu(owner_->MakeLayerMenu(row));
@@ -420,70 +480,24 @@ class LayerRows : public TWindow {
     DrawMenuItemWithIcon(item, alignIcons_[item.itemData].Get(), kAlignTexts[item.itemData]);
     return TRUE;
   }
-  LRESULT EvVScroll(WPARAM wp, LPARAM) {
-    const int page = Page(), count = owner_->RowCount();
-    int top = top_;
-    switch (LOWORD(wp)) {
-      case SB_LINEUP: --top; break;
-      case SB_LINEDOWN: ++top; break;
-      case SB_PAGEUP: top -= page; break;
-      case SB_PAGEDOWN: top += page; break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: top = HIWORD(wp); break;
-    }
-    SetTop(top, count);
-    return 0;
-  }
-  int Page() const {
-    RECT c{};
-    ::GetClientRect(GetHandle(), &c);
-    return LayerListPage(c.bottom - c.top, kRowHeight);
-  }
-  void SetTop(int top, int count) {
-    top = std::max(0, std::min(top, std::max(0, count - Page())));
-    top_ = top;
-    SCROLLINFO si{sizeof si, SIF_ALL | SIF_DISABLENOSCROLL, 0, std::max(0, count - 1), (UINT)Page(), top_, 0};
-    ::SetScrollInfo(GetHandle(), SB_VERT, &si, TRUE);
-    Invalidate(true);
-  }
-  void EnsureVisible(int row) { SetTop(EnsureRowVisibleTop(top_, row, Page(), owner_->RowCount()), owner_->RowCount()); }
-  int Top() const { return top_; }
 
  private:
   LayerToolWin* owner_;
-  int top_ = 0;
-  int dragRow_ = -1;
-  bool dragging_ = false;
-  bool renameOnRelease_ = false;
   ScopedGdiObject<HBITMAP> alignIcons_[7];  // loaded while the layer menu shows
-  DECLARE_RESPONSE_TABLE(LayerRows);
+  DECLARE_RESPONSE_TABLE(LayerListBox);
 };
 
-DEFINE_RESPONSE_TABLE1(LayerRows, TWindow)
-  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
+DEFINE_RESPONSE_TABLE1(LayerListBox, RMultiListBox)
   EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClk),
   EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown),
-  EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove),
-  EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
-  EV_MESSAGE(WM_VSCROLL, EvVScroll),
   EV_MESSAGE(WM_MEASUREITEM, EvMeasureItem),
   EV_MESSAGE(WM_DRAWITEM, EvDrawItem),
 END_RESPONSE_TABLE;
-
-int LayerListPage(int height, int rowHeight) { return rowHeight > 0 ? std::max(1, height / rowHeight) : 1; }
-
-int EnsureRowVisibleTop(int top, int row, int page, int rowCount) {
-  if (row < 0 || row >= rowCount) return top;
-  if (row < top) return row;
-  if (row >= top + page) return row - page + 1;
-  return top;
-}
 
 DEFINE_RESPONSE_TABLE1(LayerToolWin, ToolWin)
   EV_MESSAGE(WM_SIZE, EvSize),
   EV_MESSAGE(WM_GETMINMAXINFO, EvGetMinMaxInfo),
   EV_MESSAGE(WM_HSCROLL, EvHScroll),
-  EV_MESSAGE(WM_VSCROLL, EvVScroll),
 END_RESPONSE_TABLE;
 
 LayerToolWin::LayerToolWin() : ToolWin("ﾚｲﾔｰ", true, kLayerPaletteSlot, kLayerPaletteSlot) {
@@ -495,8 +509,17 @@ LayerToolWin::LayerToolWin() : ToolWin("ﾚｲﾔｰ", true, kLayerPaletteSlot, 
   std::memcpy(&saved, ProgramSettings + kSavedHeightOffset, sizeof saved);
   Attr.W = kPaletteWidth;
   Attr.H = std::max(ToolCaptionHeight() + 184, (saved > 0 && saved < 4000) ? (int)saved : 0);
-  rows_ = new LayerRows(this);
+  rows_ = new LayerListBox(this);
   bar_ = new LayerCmdTool(this);
+  // The opacity: the slider, the number (clamped to its range) and its arrows move together.
+  opacitySlider_ = new RHSlider(this, kOpacitySliderId, 0, 0, 10, 17);
+  opacityEdit_ = new RNumEdit(this, kOpacityEditId, 0, 0, 24, 17);
+  opacityEdit_->Attr.Style |= WS_BORDER | ES_RIGHT;
+  opacityEdit_->SetClamp(true);
+  opacityArrows_ = new TUpDown(this, kOpacityArrowsId, 0, 0, 15, 17, opacityEdit_, 0, 100);
+  opacityArrows_->Attr.Style = (opacityArrows_->Attr.Style & ~UDS_ALIGNRIGHT) | UDS_AUTOBUDDY;
+  opacityEdit_->AttachUpDown(opacityArrows_);
+  opacityEdit_->AttachSlider(opacitySlider_);
 }
 
 LayerToolWin::~LayerToolWin() {
@@ -514,14 +537,13 @@ void LayerToolWin::SetupWindow() {
     return h;
   };
   label_ = make("STATIC", "透明", SS_LEFT, kOpacityLabelId);
-  slider_ = make(TRACKBAR_CLASSA, "", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, kOpacitySliderId);
-  edit_ = make("EDIT", "", ES_NUMBER | WS_BORDER | ES_RIGHT, kOpacityEditId);
+  slider_ = opacitySlider_->GetHandle();
+  edit_ = opacityEdit_->GetHandle();
+  arrows_ = opacityArrows_->GetHandle();
+  ::SendMessageA(edit_, WM_SETFONT, (WPARAM)SmallWindowFont(), FALSE);
   ::SendMessageA(edit_, EM_LIMITTEXT, 4, 0);
-  arrows_ = make(UPDOWN_CLASSA, "", UDS_SETBUDDYINT | UDS_ARROWKEYS, kOpacityArrowsId);
-  ::SendMessageA(arrows_, UDM_SETBUDDY, (WPARAM)edit_, 0);
-  ::SendMessageA(arrows_, UDM_SETRANGE32, 0, 100);
-  ::SendMessageA(slider_, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
-  ::SendMessageA(slider_, TBM_SETPAGESIZE, 0, 10);
+  ::SendMessageA(rows_->GetHandle(), WM_SETFONT, (WPARAM)SmallWindowFont(), FALSE);
+  if (!ToolImageList(kCheckMarks) || !ToolImageList(kSliderMarks)) LoadToolImageLists(module);
   percent_ = make("STATIC", "%", SS_LEFT, kPercentLabelId);
   protect_ = make("BUTTON", "透明領域の保護", BS_AUTOCHECKBOX, kProtectBoxId);
   Layout();
@@ -551,7 +573,7 @@ void LayerToolWin::Layout() {
   place(protect_, 4, 2 * f + b + 17, 114, 14);
   if (rows_ && rows_->GetHandle()) {
     place(rows_->GetHandle(), 0, 2 * f + b + 32, W, std::max(0, H - (2 * f + b + 32)));
-    rows_->SetTop(rows_->Top(), RowCount());
+    rows_->SetRowCount(RowCount(), rows_->TopRow(), true);
   }
 }
 
@@ -727,11 +749,11 @@ void LayerToolWin::UpdateControls() {
   }
   if (gCurrentPicture && (gCurrentPicture->flags & kPictReadOnly)) enabled = false;
   for (HWND h : {label_, slider_, edit_, arrows_, percent_, protect_}) ::EnableWindow(h, enabled);
-  ::SendMessageA(slider_, TBM_SETPOS, TRUE, value);
-  ::SendMessageA(arrows_, UDM_SETPOS32, 0, value);
-  char text[8];
-  std::snprintf(text, sizeof text, "%d", value);
-  ::SetWindowTextA(edit_, text);
+  opacityEdit_->SetRange(0, 100);
+  opacitySlider_->tickStep = 10;
+  opacitySlider_->snapToTicks = 1;
+  opacitySlider_->SetRange(0, 100, true);
+  opacityEdit_->SetValue(value);
   if (bar_)
     if (auto* g = dynamic_cast<TButtonGadget*>(bar_->GadgetWithId(204)))
       g->SetButtonState(gCurrentPicture && (gCurrentPicture->flags & kPictAlphaEdit) ? TButtonGadget::Down
@@ -739,40 +761,18 @@ void LayerToolWin::UpdateControls() {
   updating_ = false;
 }
 
+// The slider's final position (the thumb let go, or a number typed or stepped into the
+// edit, which moves the slider) goes to the current layer.
 LRESULT LayerToolWin::EvHScroll(WPARAM wp, LPARAM lp) {
-  if ((HWND)lp == slider_ && !updating_) {
-    const int code = LOWORD(wp);
-    if (code == TB_ENDTRACK || code == TB_THUMBPOSITION) {
-      // The slider stops on tens, as the opacity is usually set.
-      int value = (int)::SendMessageA(slider_, TBM_GETPOS, 0, 0);
-      if (code == TB_THUMBPOSITION) value = (value + 5) / 10 * 10;
-      ApplyOpacity(value);
-    }
-    return 0;
-  }
-  return DefaultProcessing();
-}
-
-LRESULT LayerToolWin::EvVScroll(WPARAM wp, LPARAM lp) {
-  if ((HWND)lp == arrows_ && !updating_ && LOWORD(wp) == SB_THUMBPOSITION) {
-    ApplyOpacity((int)::SendMessageA(arrows_, UDM_GETPOS32, 0, 0));
-    return 0;
-  }
-  return DefaultProcessing();
+  TWindow::EvHScroll(LOWORD(wp), HIWORD(wp), (HWND)lp);
+  if ((HWND)lp == slider_ && !updating_ && LOWORD(wp) == SB_THUMBPOSITION) ApplyOpacity(opacityEdit_->GetValue());
+  return 0;
 }
 
 LRESULT LayerToolWin::EvCommand(UINT id, HWND control, UINT notifyCode) {
   if (control && id == kProtectBoxId && notifyCode == BN_CLICKED) {
     // The menu's command does it, so that the check mark and the picture's flag agree.
     if (TWindow* owner = ToolWindowOwner()) owner->PostMessage(WM_COMMAND, 208, 0);
-    return 0;
-  }
-  if (control && id == kOpacityEditId) {
-    if (notifyCode == EN_KILLFOCUS && !updating_) {
-      char text[16] = "";
-      ::GetWindowTextA(edit_, text, sizeof text);
-      ApplyOpacity(std::atoi(text));
-    }
     return 0;
   }
   return ToolWin::EvCommand(id, control, notifyCode);
@@ -825,8 +825,8 @@ void LayerToolWin::Refresh() {
     if (!marks_.empty()) ClearMarks();
   }
   if (rows_ && rows_->GetHandle()) {
-    rows_->SetTop(rows_->Top(), RowCount());
-    if (CurrentRow() >= 0) rows_->EnsureVisible(CurrentRow());
+    rows_->SetRowCount(RowCount(), rows_->TopRow(), true);
+    if (CurrentRow() >= 0) rows_->EnsureRowVisible(CurrentRow());
     // A thumbnail rebuilt after a stroke shows at once.
     rows_->Invalidate(false);
   }
@@ -1055,7 +1055,7 @@ void LayerToolWin::BeginRename(int row) {
   RECT c{};
   ::GetClientRect(list, &c);
   const int h = 2 * ::GetSystemMetrics(SM_CYBORDER) + 12;
-  const int cellTop = (row - rows_->Top()) * kRowHeight;
+  const int cellTop = (row - rows_->TopRow()) * kRowHeight;
   const int top = layer ? cellTop + (kRowHeight - 2 * h) / 3 : cellTop + (kRowHeight - h) / 2;
   HINSTANCE module = GetModule() ? (HINSTANCE)*GetModule() : nullptr;
   HWND edit = ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL, kEyeWidth + kTextLeft,

@@ -20,7 +20,10 @@
 
 #include "rtx/toolwindows/palettes/ToolWin.h"
 
-class LayerRows;
+class LayerListBox;
+class RHSlider;
+class RNumEdit;
+class TUpDown;
 class TControlBar;
 class VDefLayer;
 class VDefLayerList;
@@ -99,12 +102,11 @@ class LayerToolWin : public ToolWin {
   // The controls follow the current layer.
   void UpdateControls();
   void Layout();
-  LayerRows* Rows() const { return rows_; }
+  LayerListBox* Rows() const { return rows_; }
 
   LRESULT EvSize(WPARAM, LPARAM);
   LRESULT EvGetMinMaxInfo(WPARAM, LPARAM);
   LRESULT EvHScroll(WPARAM, LPARAM);
-  LRESULT EvVScroll(WPARAM, LPARAM);
   LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
 
  protected:
@@ -117,8 +119,11 @@ class LayerToolWin : public ToolWin {
   uint64_t LayerSet() const;
   void CloseEditor();
 
-  LayerRows* rows_ = nullptr;
+  LayerListBox* rows_ = nullptr;
   TControlBar* bar_ = nullptr;
+  RHSlider* opacitySlider_ = nullptr;
+  RNumEdit* opacityEdit_ = nullptr;
+  TUpDown* opacityArrows_ = nullptr;
   HWND label_ = nullptr, slider_ = nullptr, edit_ = nullptr, arrows_ = nullptr, percent_ = nullptr,
        protect_ = nullptr;
   uint64_t shown_ = 0;
@@ -143,11 +148,15 @@ void RedrawLayerPalette();
 // is open): a left press on another window keeps the name, a right press drops it.
 LRESULT CALLBACK LayerRenameMouseHook(int code, WPARAM wp, LPARAM lp);
 
+// The list's texts: a name shortened to the width (characters from the front, then "...",
+// when it does not fit), and a layer's size "w x h"; both vertically centred in the
+// rectangle. Nothing for an empty rectangle.
+std::string ShortenedText(HDC dc, const char* text, int width);
+void DrawTextEllipsis(HDC dc, const RECT& rect, const char* text, UINT format);
+void DrawSizeText(HDC dc, const RECT& rect, int width, int height, UINT format);
+
 // Where an aligned layer of the size goes for command 10114-10120, in the box (x0, y0) to
 // (x1, y1) inclusive around every marked layer; other commands leave (x, y).
 void AlignedLayerPlace(int command, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height,
                        int32_t* x, int32_t* y);
 
-// The rows of a list of the height: how many show whole, and the top row that shows row.
-int LayerListPage(int height, int rowHeight);
-int EnsureRowVisibleTop(int top, int row, int page, int rowCount);

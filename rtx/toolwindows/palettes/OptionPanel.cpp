@@ -177,6 +177,7 @@ SubToolBase* TheOptionPanel() { return PanelInSlot(); }
 
 namespace {
 void (*gColourPaletteFollower)() = nullptr;
+void (*gColourPaletteCloser)() = nullptr;
 void FollowColourPalette() {
   if (gColourPaletteFollower) gColourPaletteFollower();
 }
@@ -229,7 +230,12 @@ void FollowToolWithPanel() {
 }
 }  // namespace
 
-void CloseToolOptionPanel() { DeletePanel(ToolWindowAt(kOptionPanelSlot)); }
+void SetColourPaletteCloser(void (*closer)()) { gColourPaletteCloser = closer; }
+
+void CloseToolOptionPanel() {
+  DeletePanel(ToolWindowAt(kOptionPanelSlot));
+  if (gColourPaletteCloser) gColourPaletteCloser();
+}
 
 void RecreateToolOptionPanel() {
   ToolWin* window = ToolWindowAt(kOptionPanelSlot);

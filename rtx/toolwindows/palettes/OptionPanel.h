@@ -79,6 +79,8 @@ void OpenToolOptionPanel();
 void UpdateToolOptionPanel();
 // Runs after the option panel followed the current tool: the colour palette follows too.
 void SetColourPaletteFollower(void (*follower)());
+// The option panel closes, and the colour palette with it (whether a panel was open or not).
+void SetColourPaletteCloser(void (*closer)());
 void CloseToolOptionPanel();
 void RecreateToolOptionPanel();
 // Key X: the open panel comes to the pointer.

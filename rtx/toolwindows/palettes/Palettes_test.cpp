@@ -18,6 +18,7 @@
 #include "rtx/toolwindows/palettes/CommandTool.h"
 #include "rtx/toolwindows/palettes/InfoWin.h"
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
+#include "rtx/toolwindows/palettes/RMultiListBox.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/SimpleMenuTool.h"
 #include "rtx/toolwindows/palettes/FillPanel.h"
@@ -32,6 +33,8 @@
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/controls/Selector.h"
 #include "rtx/controls/LatticeList.h"
+#include "rtx/controls/IClistControl.h"
+#include "rtx/raster/PenTips.h"
 #include "platform/classlib/TListBox.h"
 #include "rtx/toolwindows/palettes/SymbolWindow.h"
 #include "rtx/toolwindows/palettes/TextPanel.h"
@@ -47,6 +50,7 @@
 #include "framework/RDialog.h"
 #include <functional>
 #include "framework/RNumEdit.h"
+#include "rtx/controls/RSlider.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
@@ -261,12 +265,160 @@ TEST(KeyHints, ALongHintIsCutOnAWholeCharacterInsideItsPart) {
   EXPECT_EQ(38u, std::strlen(part));
 }
 
-TEST(LayerListScrolling, PageAndRowKeptVisible) {
-  EXPECT_EQ(4, LayerListPage(200, 42));
-  EXPECT_EQ(6, EnsureRowVisibleTop(0, 9, 4, 10));
-  EXPECT_EQ(2, EnsureRowVisibleTop(5, 2, 4, 10));
-  EXPECT_EQ(3, EnsureRowVisibleTop(3, 5, 4, 10));
-  EXPECT_EQ(3, EnsureRowVisibleTop(3, 12, 4, 10)) << "a row that does not exist changes nothing";
+// A list of two columns (14 and 100 pixels) of rows 42 pixels high in a client area 200
+// high, whose row 3 cannot be pressed and whose column 1 can be dragged; it tells what
+// happened, and draws a pressed cell black, any other white.
+class RecordingList : public RMultiListBox {
+ public:
+  explicit RecordingList(TWindow* parent) : TWindow(parent, nullptr), RMultiListBox(parent, 100, 2) {}
+  int ColumnWidth(int column) override { return column == 0 ? 14 : 100; }
+  int RowHeight() override { return 42; }
+  bool CanPress(int row, int) override { return row != 3; }
+  bool CanDrag(int, int column) override { return column == 1; }
+  void DrawCell(HDC dc, const RECT& cell, int, int, bool pressed) override {
+    ::FillRect(dc, &cell, (HBRUSH)::GetStockObject(pressed ? BLACK_BRUSH : WHITE_BRUSH));
+  }
+  void OnClick(int row, int column) override { events.push_back("click " + std::to_string(row) + " " + std::to_string(column)); }
+  void OnDrop(int row, int column, int from, int fromColumn) override {
+    events.push_back("drop " + std::to_string(row) + " " + std::to_string(column) + " from " + std::to_string(from) + " " +
+                     std::to_string(fromColumn));
+  }
+  std::vector<std::string> events;
+};
+
+struct ListHost {
+  TWindow host{nullptr, "list"};
+  RecordingList* list = new RecordingList(&host);
+  ListHost() {
+    host.Attr.Style = WS_POPUP | WS_VISIBLE;
+    host.Attr.X = host.Attr.Y = 0;
+    host.Attr.W = host.Attr.H = 400;
+    EXPECT_TRUE(host.Create());
+    SetWindowPos(host.GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND h = list->GetHandle();
+    RECT window{}, client{};
+    GetWindowRect(h, &window);
+    GetClientRect(h, &client);
+    SetWindowPos(h, nullptr, 0, 0, 160, 200 + (window.bottom - window.top) - client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    list->SetRowCount(10, 0, true);
+    UpdateWindow(h);
+  }
+  ~ListHost() { host.Destroy(); }
+  void Send(UINT msg, int x, int y, WPARAM keys = MK_LBUTTON) { SendMessageA(list->GetHandle(), msg, keys, MAKELPARAM(x, y)); }
+  COLORREF Pixel(int x, int y) {
+    HDC dc = GetDC(list->GetHandle());
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(list->GetHandle(), dc);
+    return c;
+  }
+};
+
+// Ten rows of 42 in 200 pixels: 4 whole rows, the top row 0 to 6; a row out of sight
+// becomes the top row, or the last page shows.
+TEST(MultiListBox, RowsScrollAndARowOutOfSightComesToTheTop) {
+  ListHost l;
+  EXPECT_EQ(4, l.list->Page());
+  for (int i = 0; i < 3; ++i) SendMessageA(l.list->GetHandle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(6, l.list->TopRow());
+  SendMessageA(l.list->GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  EXPECT_EQ(0, l.list->TopRow());
+  struct Case {
+    int row, top;
+  };
+  const Case cases[] = {{9, 6}, {7, 6}, {2, 2}, {5, 2}, {6, 6}, {0, 0}};  // each from the top before
+  for (const Case& c : cases) {
+    l.list->EnsureRowVisible(c.row);
+    EXPECT_EQ(c.top, l.list->TopRow()) << c.row;
+  }
+  // Taller than every row: no scrolling.
+  l.list->SetRowCount(3, 2, true);
+  EXPECT_EQ(0, l.list->TopRow());
+  EXPECT_FALSE(l.list->IsScrollable());
+}
+
+// A press shows the cell pressed while the pointer stays in it; a release inside is a
+// click, one outside nothing; a cell that cannot be pressed takes no press.
+TEST(MultiListBox, PressesClicksDragsAndEscape) {
+  ListHost l;
+  const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  EXPECT_TRUE(l.list->Pressing());
+  EXPECT_EQ(l.list->GetHandle(), GetCapture());
+  EXPECT_EQ(black, l.Pixel(50, 21)) << "pressed";
+  l.Send(WM_MOUSEMOVE, 50, 70);
+  EXPECT_EQ(white, l.Pixel(50, 21)) << "the pointer left it";
+  l.Send(WM_MOUSEMOVE, 60, 30);
+  EXPECT_EQ(black, l.Pixel(50, 21)) << "back in it";
+  l.Send(WM_LBUTTONUP, 60, 30, 0);
+  EXPECT_EQ(white, l.Pixel(50, 21));
+  EXPECT_EQ(nullptr, GetCapture());
+  l.Send(WM_LBUTTONDOWN, 5, 50);
+  l.Send(WM_LBUTTONUP, 5, 130, 0);  // released on another cell of column 0, which cannot drag
+  l.Send(WM_LBUTTONDOWN, 50, 3 * 42 + 10);
+  EXPECT_FALSE(l.list->Pressing()) << "row 3 cannot be pressed";
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ((std::vector<std::string>{"click 0 1"}), l.list->events);
+  l.list->events.clear();
+
+  // A drag: the first move out only shows the cell released, the next draws the inverted
+  // frame (two lines, the outer one a pixel above the pointer's cell-high band).
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  l.Send(WM_MOUSEMOVE, 50, 63);
+  EXPECT_FALSE(l.list->FeedbackDrawn());
+  l.Send(WM_MOUSEMOVE, 50, 105);
+  EXPECT_TRUE(l.list->Dragging());
+  EXPECT_TRUE(l.list->FeedbackDrawn());
+  EXPECT_EQ(black, l.Pixel(50, 105 - 21 - 1)) << "the frame's outer line";
+  EXPECT_EQ(black, l.Pixel(50, 105 - 21)) << "its inner line";
+  EXPECT_EQ(white, l.Pixel(50, 105 - 21 + 1));
+  l.Send(WM_MOUSEMOVE, 50, 3 * 42 + 10);
+  EXPECT_FALSE(l.list->FeedbackDrawn()) << "over a cell that cannot be pressed";
+  EXPECT_EQ(white, l.Pixel(50, 105 - 21 - 1));
+  l.Send(WM_LBUTTONUP, 50, 3 * 42 + 10, 0);
+  EXPECT_TRUE(l.list->events.empty()) << "dropped on nothing";
+  // Dropped on the pressed row's other column: nothing; on row 2: a drop, the frame gone.
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  l.Send(WM_MOUSEMOVE, 50, 63);
+  l.Send(WM_MOUSEMOVE, 5, 21);
+  EXPECT_TRUE(l.list->FeedbackDrawn());
+  l.Send(WM_LBUTTONUP, 5, 21, 0);
+  EXPECT_TRUE(l.list->events.empty());
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  l.Send(WM_MOUSEMOVE, 50, 63);
+  l.Send(WM_MOUSEMOVE, 50, 105);
+  l.Send(WM_LBUTTONUP, 50, 105, 0);
+  EXPECT_EQ((std::vector<std::string>{"drop 2 1 from 0 1"}), l.list->events);
+  EXPECT_FALSE(l.list->FeedbackDrawn());
+  EXPECT_EQ(white, l.Pixel(50, 105 - 21 - 1));
+  l.list->events.clear();
+
+  // Escape held during a drag: the frame goes, the capture is given back, nothing drops.
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  l.Send(WM_MOUSEMOVE, 50, 63);
+  l.Send(WM_MOUSEMOVE, 50, 105);
+  ASSERT_TRUE(l.list->FeedbackDrawn());
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_ESCAPE] = 0x80;
+  SetKeyboardState(keys);
+  l.Send(WM_MOUSEMOVE, 50, 110);
+  keys[VK_ESCAPE] = 0;
+  SetKeyboardState(keys);
+  EXPECT_FALSE(l.list->Pressing());
+  EXPECT_FALSE(l.list->FeedbackDrawn());
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ(white, l.Pixel(50, 105 - 21 - 1));
+  l.Send(WM_LBUTTONUP, 50, 110, 0);
+  // And during a plain press: no click.
+  l.Send(WM_LBUTTONDOWN, 50, 21);
+  keys[VK_ESCAPE] = 0x80;
+  SetKeyboardState(keys);
+  l.Send(WM_MOUSEMOVE, 51, 22);
+  keys[VK_ESCAPE] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(white, l.Pixel(50, 21));
+  l.Send(WM_LBUTTONUP, 51, 22, 0);
+  EXPECT_TRUE(l.list->events.empty());
 }
 
 // ---- the palettes on pictures made here ----
@@ -361,14 +513,24 @@ TEST(ToolPalette, EnablingOnPicturesAndTheScrollToolForARefusedTool) {
   ResetSettingsToFactory();
 }
 
+// A layer palette over the background, "上" and "一番上" (current, the top row).
+LayerToolWin* PaletteOverTwoLayers(Picture& p) {
+  if (!p.list) return nullptr;
+  p.list->NewLayer("上");
+  p.list->NewLayer("一番上");
+  auto* palette = new LayerToolWin;
+  if (!palette->Create()) {
+    delete palette;
+    return nullptr;
+  }
+  return palette;
+}
+
 TEST(LayerPalette, RowsControlsRenamingAndHidingAsUndoSteps) {
   ResetSettingsToFactory();
   Picture p(24, 0);
-  ASSERT_NE(nullptr, p.list);
-  p.list->NewLayer("上");
-  p.list->NewLayer("一番上");
-  LayerToolWin* palette = new LayerToolWin;
-  ASSERT_TRUE(palette->Create());
+  LayerToolWin* palette = PaletteOverTwoLayers(p);
+  ASSERT_NE(nullptr, palette);
   ASSERT_EQ(3, palette->RowCount());
   EXPECT_STREQ("一番上", palette->LayerOfRow(0)->record.name);
   EXPECT_TRUE(palette->LayerOfRow(2)->IsBackground());
@@ -410,6 +572,84 @@ TEST(LayerPalette, RowsControlsRenamingAndHidingAsUndoSteps) {
   palette->Destroy();
   delete palette;
   EXPECT_EQ(nullptr, ToolWindowAt(kLayerPaletteSlot));
+  ResetSettingsToFactory();
+}
+
+// A name too wide for its place keeps whole characters from the front and "...".
+TEST(LayerList, NamesTooWideAreShortenedByWholeCharacters) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SIZE two{}, all{};
+  GetTextExtentPoint32A(dc, "あい...", 8, &two);
+  GetTextExtentPoint32A(dc, "あいうえお", 10, &all);
+  struct Case {
+    const char* text;
+    int width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"あいうえお", (int)all.cx, "あいうえお"},
+      {"あいうえお", (int)two.cx, "あい..."},
+      {"あいうえお", (int)two.cx + 1, "あい..."},
+      {"あいうえお", 1, "..."},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.shown, ShortenedText(dc, c.text, c.width)) << c.width;
+  DeleteDC(dc);
+}
+
+// The rows: a 14-pixel column with the markers of the visible layers (covered on the
+// others while only the current layer shows), the background's name in its own colour;
+// the opacity's slider, number and arrows move together and a typed value is clamped.
+TEST(LayerPalette, MarkersNamesAndTheOpacityControls) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  LayerToolWin* palette = PaletteOverTwoLayers(p);
+  ASSERT_NE(nullptr, palette);
+  SetWindowPos(palette->GetHandle(), HWND_TOPMOST, 100, 100, 226, 400, SWP_NOACTIVATE);
+  HWND rows = ::GetDlgItem(palette->GetHandle(), kLayerListId);
+  auto count = [&](RECT area, COLORREF colour) {
+    RedrawWindow(rows, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(rows);
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) n += GetPixel(dc, x, y) == colour;
+    ReleaseDC(rows, dc);
+    return n;
+  };
+  const COLORREF black = RGB(0, 0, 0);
+  const RECT eye1{0, 42, 13, 83}, name2{14 + 52, 84, 200, 125};
+  const int marker = count(eye1, black);
+  EXPECT_GT(marker, 4) << "the visible layer's marker";
+  EXPECT_GT(count(name2, RGB(0, 0x80, 0x80)), 10) << "the background's name";
+  EXPECT_EQ(0, count(RECT{14, 0, 15, 125}, black)) << "column 1 begins at 14";
+  p.picture.flags |= kPictCurrentLayerOnly;
+  EXPECT_LT(count(eye1, black), marker) << "covered with the pattern while only the current layer shows";
+  EXPECT_GT(count(RECT{0, 0, 13, 41}, black), 4) << "the current layer's marker stays";
+  p.picture.flags &= ~kPictCurrentLayerOnly;
+  palette->ToggleRowVisible(1);
+  EXPECT_EQ(0, count(eye1, black)) << "hidden";
+  palette->ToggleRowVisible(1);
+
+  HWND slider = ::GetDlgItem(palette->GetHandle(), kOpacitySliderId);
+  char name[32] = "";
+  GetClassNameA(slider, name, sizeof name);
+  EXPECT_STREQ("RHSlider", name);
+  auto* edit = dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(::GetDlgItem(palette->GetHandle(), kOpacityEditId)));
+  ASSERT_NE(nullptr, edit);
+  auto* bar = dynamic_cast<RHSlider*>(TWindow::GetWindowPtr(slider));
+  ASSERT_NE(nullptr, bar);
+  SetWindowTextA(edit->GetHandle(), "150");
+  edit->CommitText(true);
+  EXPECT_EQ(100, palette->LayerOfRow(0)->record.transparency) << "typed 150";
+  EXPECT_EQ(100, bar->GetPosition());
+  SetWindowTextA(edit->GetHandle(), "35");
+  edit->CommitText(true);
+  EXPECT_EQ(35, palette->LayerOfRow(0)->record.transparency) << "typed, not rounded as the slider's drag is";
+  EXPECT_EQ(35, (int)SendMessageA(::GetDlgItem(palette->GetHandle(), kOpacityArrowsId), UDM_GETPOS32, 0, 0));
+  palette->SelectRow(1);
+  EXPECT_EQ(0, bar->GetPosition()) << "the other layer's";
+  palette->Destroy();
+  delete palette;
   ResetSettingsToFactory();
 }
 
@@ -840,6 +1080,27 @@ int SerialOf(SubToolBase* panel) {
   return p ? p->serial : 0;
 }
 SubToolBase* MakeTestPanel(int) { return new TestPanel; }
+
+// Closing the option panel closes the colour palette too, also when no panel was open.
+int gColourPaletteClosed = 0;
+TEST(OptionPanel, ClosingItClosesTheColourPalette) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  SetColourPaletteCloser([] { ++gColourPaletteClosed; });
+  RegisterOptionPanelMaker(67, MakeTestPanel);
+  ToolEvents.toolId = 67;
+  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, TheOptionPanel());
+  CloseToolOptionPanel();
+  EXPECT_EQ(nullptr, TheOptionPanel());
+  EXPECT_EQ(1, gColourPaletteClosed);
+  CloseToolOptionPanel();
+  EXPECT_EQ(2, gColourPaletteClosed);
+  SetColourPaletteCloser(nullptr);
+  RegisterOptionPanelMaker(67, nullptr);
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
 
 TEST(OptionPanel, FollowsTheToolByKind) {
   ResetSettingsToFactory();
@@ -1393,6 +1654,98 @@ TEST(VisualSizeControls, DraggingSetsThePenTipAndTheSprayRadius) {
   ResetSettingsToFactory();
 }
 
+// The preset lists answer every click, also one on the cell already chosen, which takes
+// the preset again; the dot sizes answer only a change to an enabled cell.
+TEST(PenPanel, PresetListsAnswerEveryClickTheDotSizesOnlyAChange) {
+  ResetSettingsToFactory();
+  PenPanelTab.Set(0);
+  Picture p(24, 0);
+  FreePenTip();
+  auto* panel = dynamic_cast<PenHeadTool*>(PanelOfTool(67));
+  ASSERT_NE(nullptr, panel);
+  TWindow* page = panel->Page();
+  HWND tips = Control(page, kPenList);
+  char name[32] = "";
+  GetClassNameA(tips, name, sizeof name);
+  EXPECT_STREQ("IClistControl", name);
+  auto clickCell = [](HWND list, int size, int cell) {
+    const LPARAM at = MAKELPARAM(cell % 4 * size + size / 2, cell / 4 * size + size / 2);
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(list, WM_LBUTTONUP, 0, at);
+  };
+  clickCell(tips, 26, 5);  // the square of 17
+  ASSERT_EQ(17u, CurrentPenTip()->width);
+  MakePenTip(true, 40, 30);  // the tip changed elsewhere, the list not told
+  clickCell(tips, 26, 5);
+  EXPECT_EQ(17u, CurrentPenTip()->width) << "the chosen cell clicked again takes its tip again";
+  EXPECT_EQ(17u, CurrentPenTip()->height);
+  // The chosen cell's outline is blue.
+  RedrawWindow(tips, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  {
+    HDC dc = GetDC(tips);
+    EXPECT_EQ(RGB(0, 0, 255), GetPixel(dc, 26 + 1, 26 + 10));
+    EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), GetPixel(dc, 1, 10));
+    ReleaseDC(tips, dc);
+  }
+  CloseToolOptionPanel();
+
+  panel = dynamic_cast<PenHeadTool*>(PanelOfTool(68));
+  ASSERT_NE(nullptr, panel);
+  page = panel->Page();
+  HWND sizes = Control(page, kSprayPresets);
+  clickCell(sizes, 27, 5);  // the square of 22
+  EXPECT_EQ(11, SpraySize.Get());
+  EXPECT_EQ("22", TextOf(page, kSprayDiameterEdit));
+  SpraySize.Set(20);
+  clickCell(sizes, 27, 5);
+  EXPECT_EQ(11, SpraySize.Get()) << "the chosen cell clicked again";
+  RedrawWindow(sizes, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  {
+    HDC dc = GetDC(sizes);
+    // The square of 22 is drawn 20 pixels wide inside the cell at (28, 28).
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 27 + 1 + 1 + 2, 27 + 1 + 1 + 12));
+    ReleaseDC(sizes, dc);
+  }
+
+  HWND dots = Control(page, kSprayDotSizes);
+  GetClassNameA(dots, name, sizeof name);
+  EXPECT_STREQ("ArraySwBar", name);
+  auto* bar = dynamic_cast<ArraySwBar*>(TWindow::GetWindowPtr(dots));
+  ASSERT_NE(nullptr, bar);
+  HWND patterns = Control(page, kSprayPatternList);
+  SendMessageA(patterns, CB_SETCURSEL, 0, 0);  // "ﾄﾞｯﾄ均一": the dot sizes apply
+  SendMessageA(page->GetHandle(), WM_COMMAND, MAKEWPARAM(kSprayPatternList, CBN_SELCHANGE), (LPARAM)patterns);
+  EXPECT_EQ(255u, bar->EnableMask());
+  struct Case {
+    int x, y;
+    int setting;  // the dot size setting afterwards, from 0 before the click
+  };
+  const Case cases[] = {
+      {20, 17 * 2 + 5, 2},   // cell 2
+      {20, 17 * 2 + 5, 0},   // the chosen cell again: nothing
+      {20, 17 * 1 + 16, 0},  // the last row of cell 1 belongs to none
+      {44, 17 * 3 + 5, 0},   // nor the last column
+      {20, 17 * 3 + 5, 3},   // cell 3
+  };
+  for (const Case& c : cases) {
+    DotSizeSetting.Set(0);
+    SendMessageA(dots, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+    EXPECT_EQ(c.setting, DotSizeSetting.Get()) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(3, bar->Selection());
+  SendMessageA(patterns, CB_SETCURSEL, 2, 0);  // "ﾗﾝﾀﾞﾑﾄﾞｯﾄ": none applies
+  SendMessageA(page->GetHandle(), WM_COMMAND, MAKEWPARAM(kSprayPatternList, CBN_SELCHANGE), (LPARAM)patterns);
+  EXPECT_EQ(0u, bar->EnableMask());
+  DotSizeSetting.Set(0);
+  SendMessageA(dots, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+  EXPECT_EQ(0, DotSizeSetting.Get()) << "a disabled cell";
+  EXPECT_EQ(3, bar->Selection());
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+  FreePenTip();
+  ResetSettingsToFactory();
+}
+
 TEST(PenPanel, PressureActsOnDensityOrSize) {
   if (!IsWintabLoaded()) GTEST_SKIP() << "no tablet library";
   ResetSettingsToFactory();
@@ -1459,6 +1812,32 @@ TEST(FillPanel, ControlsWriteTheFillSettings) {
 
 // Switching the basis away from hue holds a tolerance of 80 to 64 in the settings too: the
 // next selection runs with what the window shows.
+// The layer move tool waits for a picture that is neither locked nor linked; closing the
+// tool palette takes the same-colour settings with it.
+TEST(ToolPaletteRules, TheLayerMoveButtonAndWhatGoesWithThePalette) {
+  ResetSettingsToFactory();
+  struct Case {
+    uint32_t flags;
+    bool layerMove, brush;
+  };
+  const Case cases[] = {{0, true, true}, {kPictReadOnly, false, false}, {kPictLinked, false, true}};
+  for (const Case& c : cases) {
+    Picture p(24, c.flags);
+    EXPECT_EQ(c.layerMove, ItemEnabled(34)) << std::hex << c.flags;
+    EXPECT_EQ(c.brush, ItemEnabled(67)) << std::hex << c.flags;
+  }
+  Picture p(24, 0);
+  ToolEvents.toolId = 20;
+  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, ToolWindowAt(kDetailWindowSlot));
+  OpenCommandTool();
+  CloseCommandTool();
+  EXPECT_EQ(nullptr, ToolWindowAt(kDetailWindowSlot)) << "the same-colour settings went with the palette";
+  ToolEvents.toolId = 0;
+  CloseToolOptionPanel();
+  ResetSettingsToFactory();
+}
+
 TEST(SameColourSettings, BasisChangeStoresTheToleranceShown) {
   ResetSettingsToFactory();
   Picture p(24, 0);
@@ -1507,10 +1886,12 @@ TEST(VariantChooser, ChoicesStoreTheSettingAndChooseTheToolAgain) {
     int tool, item, offset;
     uint8_t mask, stored;
     int posted;
+    int pictures[2];
   };
   const Case cases[] = {
-      {18, 1, 82, 0xFF, 1, 19}, {19, 0, 82, 0xFF, 0, 18}, {69, 1, 84, 0x01, 0x01, 87},
-      {87, 0, 84, 0x01, 0, 69}, {78, 1, 33, 0xFF, 1, 78}, {78, 0, 33, 0xFF, 0, 78},
+      {18, 1, 82, 0xFF, 1, 19, {18, 19}},     {19, 0, 82, 0xFF, 0, 18, {18, 19}},
+      {69, 1, 84, 0x01, 0x01, 87, {5002, 5003}}, {87, 0, 84, 0x01, 0, 69, {5002, 5003}},
+      {78, 1, 33, 0xFF, 1, 78, {5048, 5047}},  {78, 0, 33, 0xFF, 0, 78, {5048, 5047}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
@@ -1518,6 +1899,12 @@ TEST(VariantChooser, ChoicesStoreTheSettingAndChooseTheToolAgain) {
     ToolEvents.toolId = c.tool;
     ToolVariants v{};
     ASSERT_TRUE(VariantsOfTool(c.tool, &v));
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(c.pictures[i], v.pictures[i]);
+      HANDLE picture = LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(v.pictures[i]), IMAGE_BITMAP, 0, 0, 0);
+      EXPECT_NE(nullptr, picture) << v.pictures[i];
+      if (picture) DeleteObject(picture);
+    }
     ApplyVariant(v, c.item);
     EXPECT_EQ(c.stored, DrawSettings[c.offset] & c.mask);
     EXPECT_EQ(c.item, CurrentVariant(v));

@@ -14,6 +14,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/files/parts/PartsLibrary.h"
@@ -82,35 +83,8 @@ void EnableControl(TWindow* w, bool on) {
 // The tip source of a preset row: round, square, the custom pen shape.
 uint8_t PresetRowSource(int row) { return row == 0 ? kTipRound : row == 1 ? kTipSquare : kTipFromLibrary; }
 
-// Each cell shows the tip it stands for, built as the current tip is (soft on a soft
-// picture), centred: set dots black, soft coverage as grey (full coverage black).
-void DrawPenPreset(HDC dc, const RECT& cell, int index) {
-  int w = 0, h = 0;
-  if (!PenPresetTipSize(index, &w, &h)) return;
-  Colorpctldef* tip = BuildTipPicture(PresetRowSource(index / 4), true, w, h);
-  if (!tip) return;
-  DrawTipPicture(dc, tip, (cell.left + cell.right - w) / 2, (cell.top + cell.bottom - h) / 2);
-  FreeTipPicture(tip);
-}
-
-void DrawSprayPreset(HDC dc, const RECT& cell, int index) {
-  const int size = kSprayPresetDiameters[index % 4] - 2;
-  const int cx = (cell.left + cell.right) / 2, cy = (cell.top + cell.bottom) / 2;
-  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-  if (index / 4 == 0) ::Ellipse(dc, cx - size / 2, cy - size / 2, cx + (size + 1) / 2, cy + (size + 1) / 2);
-  else ::Rectangle(dc, cx - size / 2, cy - size / 2, cx + (size + 1) / 2, cy + (size + 1) / 2);
-  ::SelectObject(dc, oldBrush);
-}
-
-void DrawDotSize(HDC dc, const RECT& cell, int index) {
-  // Dots of 1 to 4 pixels in a short row.
-  const int size = index + 1;
-  const int cy = (cell.top + cell.bottom) / 2 - size / 2;
-  for (int k = 0; k < 4; ++k) {
-    RECT dot{cell.left + 6 + k * 9, cy, cell.left + 6 + k * 9 + size, cy + size};
-    ::FillRect(dc, &dot, (HBRUSH)::GetStockObject(BLACK_BRUSH));
-  }
-}
+// The pictures of the spray's preset cells and of its dot sizes.
+constexpr int kSprayPresetPictures = 5436, kDotSizePictures = 5074;
 
 // The lock button of one state: its picture on a push button.
 TButton* MakeLockButton(TWindow* page, int id) {
@@ -174,6 +148,75 @@ int SprayPresetCell(bool square, int radius) {
   return -1;
 }
 
+// ---- the preset lists and the dot sizes ----
+
+PenList::PenList(TWindow* parent, int id, int x, int y) : TWindow(parent, nullptr), IClistControl(parent, id, x, y, 107, 81) {
+  SetGrid(4, 3);
+  cellSize_ = 26;
+}
+
+// Each cell shows the tip it stands for, built as the current tip is (soft on a soft
+// picture), centred on white: set dots black, soft coverage as grey.
+void PenList::DrawCell(HDC dc, int x, int y, int index) {
+  const RECT cell{x, y, x + cellSize_, y + cellSize_};
+  ::FillRect(dc, &cell, ::GetSysColorBrush(COLOR_WINDOW));
+  int w = 0, h = 0;
+  if (!PenPresetTipSize(index, &w, &h)) return;
+  Colorpctldef* tip = BuildTipPicture(PresetRowSource(index / 4), true, w, h);
+  if (!tip) return;
+  DrawTipPicture(dc, tip, x + (cellSize_ - w) / 2, y + (cellSize_ - h) / 2);
+  FreeTipPicture(tip);
+}
+
+AirbrushList::AirbrushList(TWindow* parent, int id, int x, int y)
+    : TWindow(parent, nullptr), IClistControl(parent, id, x, y, 111, 57) {
+  SetGrid(4, 2);
+  cellSize_ = 27;
+  for (int i = 0; i < 8; ++i)
+    pictures_[i] = (HBITMAP)::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kSprayPresetPictures + i),
+                                         IMAGE_BITMAP, 0, 0, 0);
+}
+
+AirbrushList::~AirbrushList() {
+  for (HBITMAP picture : pictures_)
+    if (picture) ::DeleteObject(picture);
+}
+
+void AirbrushList::DrawCell(HDC dc, int x, int y, int index) {
+  HBITMAP picture = pictures_[index];
+  if (!picture) return;
+  BITMAP info{};
+  ::GetObjectA(picture, sizeof info, &info);
+  ScopedCreateDC memory(::CreateCompatibleDC(dc));
+  if (!memory) return;
+  ScopedSelectObject chosen(memory.Get(), picture);
+  ::BitBlt(dc, x + 1, y + 1, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, SRCAND);
+}
+
+DotSizeSw::DotSizeSw(TWindow* parent, int id, int x, int y, int w, int h)
+    : TWindow(parent, nullptr), ArraySwBar(parent, id, 4, x, y, w, h) {
+  SetVertical();
+  images_ = ImageList_Create(36, 15, ILC_COLOR24 | ILC_MASK, 4, 0);
+  for (int i = 0; i < 4; ++i) {
+    HBITMAP picture = (HBITMAP)::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kDotSizePictures + i),
+                                            IMAGE_BITMAP, 0, 0, 0);
+    if (!picture) continue;
+    if (images_) ImageList_AddMasked(images_, picture, RGB(192, 192, 192));
+    ::DeleteObject(picture);
+  }
+}
+
+DotSizeSw::~DotSizeSw() {
+  if (images_) ImageList_Destroy(images_);
+}
+
+void DotSizeSw::DrawCell(HDC dc, int x, int y, int size, bool selected, int index) {
+  if (images_) ImageList_Draw(images_, index, dc, x + 1, y + 1, ILD_TRANSPARENT);
+  RECT client{};
+  ::GetClientRect(HWindow, &client);
+  DrawRaisedFrame(dc, 0, y, client.right - 1, y + size - 1, selected);
+}
+
 // ---- "ﾍﾟﾝ": the pen tip's size and shape ----
 
 DEFINE_RESPONSE_TABLE1(PenSizeType, PanelPage)
@@ -186,7 +229,7 @@ PenSizeType::PenSizeType(TWindow* panel) : PanelPage(panel, 5762, 210, 162) {
   height_ = MakeSizeEdit(this, kPenHeightEdit, 93, 41, 5741, 1, 64);
   lock_ = MakeLockButton(this, kPenLockButton);
   unlocked_ = MakeLockButton(this, kPenUnlockedButton);
-  list_ = new PresetGrid(this, kPenList, 8, 71, 4, 3, 26, 26, DrawPenPreset);
+  list_ = new PenList(this, kPenList, 8, 71);
   oneDot_ = new TCheckBox(this, kPenOneDotBox, "1ﾄﾞｯﾄ", 123, 71, 60, 16);
   soft_ = new TCheckBox(this, kPenSoftBox, "ぼかし", 123, 89, 64, 16);
   antiAlias_ = new TCheckBox(this, kPenAntiAliasBox, "ｱﾝﾁｴｲﾘｱｽ", 123, 107, 78, 20);
@@ -208,14 +251,14 @@ void PenSizeType::SetupWindow() {
   UpdateBoxes();
   ShowTipSize();
   ShowPresetRows();
-  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
+  list_->SetSelection(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
   loading_ = false;
   notify = true;
 }
 
 // The third row, the custom shape's tips, only while there is a custom shape.
 void PenSizeType::ShowPresetRows() {
-  list_->SetRows(LibraryTipImage() ? 3 : 2);
+  list_->SetCellCount(LibraryTipImage() ? 12 : 8);
   list_->Invalidate(true);
 }
 
@@ -286,7 +329,7 @@ LRESULT PenSizeType::EvTipMenu(WPARAM, LPARAM) {
 void PenSizeType::TipChanged() {
   RedrawTrackCursor();
   ShowTipSize();
-  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
+  list_->SetSelection(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
   NotifyToolPenChanged();
 }
 
@@ -313,7 +356,7 @@ void PenSizeType::Refresh() {
 void PenSizeType::RefreshForTool() {
   UpdateBoxes();
   ShowTipSize();
-  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
+  list_->SetSelection(PenPresetCell(PenTipSource.Get() & 0x07, CurrentTipWidth(), CurrentTipHeight()));
 }
 
 void PenSizeType::RefreshPenSize() {
@@ -354,7 +397,7 @@ LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
       }
       break;
     case kPenList: {
-      const int cell = list_->Selected();
+      const int cell = list_->Selection();
       int w = 0, h = 0;
       if (cell < 0 || !PenPresetTipSize(cell, &w, &h)) return 0;
       const uint8_t oldSource = PenTipSource.Get();
@@ -419,12 +462,12 @@ LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
 
 AirBrushType::AirBrushType(TWindow* panel) : PanelPage(panel, 5768, 181, 162) {
   preview_ = new VisualAirResize(this, 5434, 10, 7);
-  new TStatic(this, -1, "直径", 73, 4, 40, 14);
+  new RStatic(this, -1, "直径", 73, 4, 40, 14);
   diameter_ = MakeSizeEdit(this, kSprayDiameterEdit, 73, 20, 5740, 8, 100);
-  presets_ = new PresetGrid(this, kSprayPresets, 8, 71, 4, 2, 27, 27, DrawSprayPreset);
+  presets_ = new AirbrushList(this, kSprayPresets, 8, 71);
   pattern_ = new TComboBox(this, kSprayPatternList, 8, 132, 95, 104, CBS_DROPDOWNLIST);
-  new TStatic(this, -1, "点ｻｲｽﾞ", 127, 41, 50, 16);
-  dotSizes_ = new PresetGrid(this, kSprayDotSizes, 127, 59, 1, 4, 45, 16, DrawDotSize);
+  new RStatic(this, -1, "点ｻｲｽﾞ", 127, 41, 50, 20);
+  dotSizes_ = new DotSizeSw(this, kSprayDotSizes, 127, 59, 45, 68);
   soft_ = new TCheckBox(this, kPenSoftBox, "ぼかし", 119, 133, 64, 16);
 }
 
@@ -458,8 +501,8 @@ void AirBrushType::Refresh() {
   const uint16_t word = SprayWord();
   const int entry = (word & 0x200) ? 1 : (word & 0x400) ? 2 : (word & 0x800) ? 3 : (word & 0x1000) ? 4 : 0;
   pattern_->SetSelIndex(entry < pattern_->GetCount() ? entry : 0);
-  dotSizes_->SetEnabledCells((word & 0x300) ? 0xFF : 0);
-  presets_->Select(SprayPresetCell(word & 0x02, SpraySize.Get()));
+  dotSizes_->SetEnableMask((word & 0x300) ? 0xFF : 0);
+  presets_->SetSelection(SprayPresetCell(word & 0x02, SpraySize.Get()));
   TickBox(soft_, (word & 0x8000) != 0);
   EnableSoft();
   preview_->SetRadius(SpraySize.Get());
@@ -476,7 +519,7 @@ void AirBrushType::RefreshPenSize() {
   const bool was = loading_;
   loading_ = true;
   diameter_->SetValue(2 * SpraySize.Get());
-  dotSizes_->Select(std::min<int>(DotSizeSetting.Get(), 3));
+  dotSizes_->SetSelection(std::min<int>(DotSizeSetting.Get(), 3));
   loading_ = was;
   Refresh();
 }
@@ -485,7 +528,7 @@ LRESULT AirBrushType::EvCommand(UINT id, HWND control, UINT notifyCode) {
   if (loading_ || !control) return PanelPage::EvCommand(id, control, notifyCode);
   switch (id) {
     case kSprayPresets: {
-      const int cell = presets_->Selected();
+      const int cell = presets_->Selection();
       if (cell < 0) return 0;
       SetSprayBits(0x02, cell >= 4 ? 0x02 : 0);
       SpraySize.Set((int16_t)(kSprayPresetDiameters[cell % 4] / 2));
@@ -505,7 +548,7 @@ LRESULT AirBrushType::EvCommand(UINT id, HWND control, UINT notifyCode) {
       loading_ = was;
       NotifyToolPenChanged();
       if (preview_->Dragging()) return 0;
-      presets_->Select(SprayPresetCell(SprayWord() & 0x02, SpraySize.Get()));
+      presets_->SetSelection(SprayPresetCell(SprayWord() & 0x02, SpraySize.Get()));
       break;
     }
     case kSprayPatternList: {
@@ -513,13 +556,13 @@ LRESULT AirBrushType::EvCommand(UINT id, HWND control, UINT notifyCode) {
       const int n = pattern_->GetSelIndex();
       if (n < 0) return 0;
       SetSprayBits(0x7F00, (uint16_t)(0x100 << n));
-      dotSizes_->SetEnabledCells((SprayWord() & 0x300) ? 0xFF : 0);
+      dotSizes_->SetEnableMask((SprayWord() & 0x300) ? 0xFF : 0);
       NotifyToolPenChanged();
       EnableSoft();
       break;
     }
     case kSprayDotSizes:
-      DotSizeSetting.Set((uint8_t)std::max(0, dotSizes_->Selected()));
+      DotSizeSetting.Set((uint8_t)std::max(0, dotSizes_->Selection()));
       NotifyToolPenChanged();
       break;
     case kSprayDiameterEdit: {
@@ -529,7 +572,7 @@ LRESULT AirBrushType::EvCommand(UINT id, HWND control, UINT notifyCode) {
       loading_ = true;
       diameter_->SetValue(2 * SpraySize.Get());
       loading_ = was;
-      presets_->Select(SprayPresetCell(SprayWord() & 0x02, SpraySize.Get()));
+      presets_->SetSelection(SprayPresetCell(SprayWord() & 0x02, SpraySize.Get()));
       preview_->SetRadius(SpraySize.Get());
       NotifyToolPenChanged();
       break;

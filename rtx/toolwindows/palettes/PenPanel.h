@@ -11,8 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+
+#include "rtx/controls/IClistControl.h"
 #include "rtx/toolwindows/palettes/PanelControls.h"
 
+class AirbrushList;
+class DotSizeSw;
+class PenList;
 class RHSlider;
 class RNumEdit;
 class VisualAirResize;
@@ -101,7 +107,7 @@ class PenSizeType : public PanelPage {
   RNumEdit* height_;
   TButton* lock_;
   TButton* unlocked_;
-  PresetGrid* list_;
+  PenList* list_;
   TCheckBox* oneDot_;
   TCheckBox* soft_;
   TCheckBox* antiAlias_;
@@ -125,11 +131,49 @@ class AirBrushType : public PanelPage {
   void EnableSoft();
   RNumEdit* diameter_;
   TComboBox* pattern_;
-  PresetGrid* presets_;
-  PresetGrid* dotSizes_;
+  AirbrushList* presets_;
+  DotSizeSw* dotSizes_;
   TCheckBox* soft_;
   VisualAirResize* preview_;
   int listedFull_ = -1;
+};
+
+// The preset tips of "ﾍﾟﾝ": 4 columns of the sizes 25, 17, 9 and 5 by 3 rows, elliptic,
+// square and of the custom pen shape, each drawn as the current tip is built. The third
+// row is in use only while there is a custom shape.
+class PenList : public IClistControl {
+ public:
+  PenList(TWindow* parent, int id, int x, int y);
+
+ protected:
+  void DrawCell(HDC dc, int x, int y, int index) override;
+};
+
+// The spray's preset sizes: circles (row 0) and squares (row 1) of the diameters 26, 22, 14
+// and 8.
+class AirbrushList : public IClistControl {
+ public:
+  AirbrushList(TWindow* parent, int id, int x, int y);
+  ~AirbrushList() override;
+
+ protected:
+  void DrawCell(HDC dc, int x, int y, int index) override;
+
+ private:
+  HBITMAP pictures_[8] = {};
+};
+
+// The spray's dot sizes: four stacked cells of rows of dots one to four pixels wide.
+class DotSizeSw : public ArraySwBar {
+ public:
+  DotSizeSw(TWindow* parent, int id, int x, int y, int w, int h);
+  ~DotSizeSw() override;
+
+ protected:
+  void DrawCell(HDC dc, int x, int y, int size, bool selected, int index) override;
+
+ private:
+  HIMAGELIST images_ = nullptr;
 };
 
 class PitchTransSetTool : public PanelPage {

@@ -10,6 +10,9 @@
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
+#include "framework/OneShotColours.h"
+#include "framework/RDialog.h"
+#include "rtx/core/ProgramHelp.h"
 
 namespace {
 
@@ -51,7 +54,70 @@ DEFINE_RESPONSE_TABLE1(ToolWin, TWindow)
   EV_MESSAGE(WM_SYSCOLORCHANGE, EvSysColourChange),
   EV_MESSAGE(WM_CLOSE, EvCloseMessage),
   EV_MESSAGE(WM_DESTROY, EvDestroyMessage),
+  EV_MESSAGE(WM_CONTEXTMENU, EvContextMenu),
+  EV_MESSAGE(WM_HELP, EvHelp),
+  EV_MESSAGE(WM_SETCURSOR, EvSetCursor),
+  EV_MESSAGE(WM_ACTIVATEAPP, EvActivateApp),
+  EV_MESSAGE(WM_CTLCOLORBTN, EvCtlColor),
+  EV_MESSAGE(WM_CTLCOLORDLG, EvCtlColor),
+  EV_MESSAGE(WM_CTLCOLOREDIT, EvCtlColor),
+  EV_MESSAGE(WM_CTLCOLORLISTBOX, EvCtlColor),
+  EV_MESSAGE(WM_CTLCOLORSCROLLBAR, EvCtlColor),
+  EV_MESSAGE(WM_CTLCOLORSTATIC, EvCtlColor),
 END_RESPONSE_TABLE;
+
+namespace {
+
+// The tool windows' help: sub-menu 16 of the context menus, its one item, and the help
+// table of the windows' help ids.
+constexpr int kHelpMenus = 10100, kHelpMenu = 16;
+constexpr UINT kHelpCommand = 10064;
+constexpr int kWindowHelpTable = 2;
+
+}  // namespace
+
+LRESULT ToolWin::EvContextMenu(WPARAM, LPARAM lp) {
+  if (!helpId_) return DefaultProcessing();
+  POINT at{(short)LOWORD(lp), (short)HIWORD(lp)};
+  if (lp == -1) ::GetCursorPos(&at);  // from the keyboard
+  const ScopedMenu menus(::LoadMenuA(GetModule() ? (HINSTANCE)*GetModule() : nullptr, MAKEINTRESOURCEA(kHelpMenus)));
+  HMENU menu = menus ? ::GetSubMenu(menus.Get(), kHelpMenu) : nullptr;
+  if (menu) ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
+  return 0;
+}
+
+LRESULT ToolWin::EvHelp(WPARAM, LPARAM) {
+  ShowProgramHelp(HWindow, helpId_, kWindowHelpTable);
+  return TRUE;
+}
+
+LRESULT ToolWin::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (!control && id == kHelpCommand) {
+    ShowProgramHelp(HWindow, helpId_, kWindowHelpTable);
+    return 0;
+  }
+  return TWindow::EvCommand(id, control, notifyCode);
+}
+
+LRESULT ToolWin::EvSetCursor(WPARAM, LPARAM) {
+  if (IsWaitCursor()) {
+    ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+    return TRUE;
+  }
+  return DefaultProcessing();
+}
+
+LRESULT ToolWin::EvActivateApp(WPARAM wp, LPARAM) {
+  ::DefWindowProcA(HWindow, WM_NCACTIVATE, wp && RDialog::OpenDialogCount() == 0, 0);
+  return DefaultProcessing();
+}
+
+LRESULT ToolWin::EvCtlColor(WPARAM wp, LPARAM) {
+  // The messages WM_CTLCOLORMSGBOX ... WM_CTLCOLORSTATIC stand in the order of the kinds.
+  const UINT type = CurrentEvent.Msg - WM_CTLCOLORMSGBOX;
+  if (HBRUSH brush = OneShotChildColours((HDC)wp, type, oneShotBrush_.Get())) return (LRESULT)brush;
+  return DefaultProcessing();
+}
 
 int ToolCaptionHeight() { return ::GetSystemMetrics(SM_CYSMCAPTION); }
 
@@ -91,6 +157,7 @@ ToolWin::ToolWin(const char* title, bool systemMenu, int slot, int positionSlot)
     Attr.Y = ToolWindowPositions()[2 * positionSlot + 1];
   }
   SetBkgndColor(TColor(ProgramWindowBackground()));
+  if (OneShotMode) oneShotBrush_.Reset(::CreateSolidBrush(kOneShotBackground));
   showOnCreate_ = (Attr.Style & WS_VISIBLE) != 0;
   if (slot >= 0 && slot < kToolWindowSlots) gSlots[slot] = this;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TWindow.h"
 
 enum ToolWindowSlot {
@@ -84,6 +85,18 @@ class ToolWin : public TWindow {
   LRESULT EvSysColourChange(WPARAM, LPARAM);
   LRESULT EvCloseMessage(WPARAM, LPARAM);
   LRESULT EvDestroyMessage(WPARAM, LPARAM);
+  // With a help id: the right button offers "ヘルプ(&W)" (10064), which shows the window's
+  // help, as F1 does.
+  LRESULT EvContextMenu(WPARAM, LPARAM);
+  LRESULT EvHelp(WPARAM, LPARAM);
+  // The wait cursor, while the program works, also over the palettes.
+  LRESULT EvSetCursor(WPARAM, LPARAM);
+  // The caption looks active while the program is, unless one of its dialogs is open.
+  LRESULT EvActivateApp(WPARAM, LPARAM);
+  // In the one-shot mode the children draw white on dark grey (edit fields and lists
+  // excepted).
+  LRESULT EvCtlColor(WPARAM, LPARAM);
+  LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
 
  protected:
   // Called when the user closes the window by its caption, before it goes.
@@ -103,6 +116,7 @@ class ToolWin : public TWindow {
   bool systemMenu_;
   bool moving_ = false;
   bool showOnCreate_ = true;
+  ScopedGdiObject<HBRUSH> oneShotBrush_;
 
   DECLARE_RESPONSE_TABLE(ToolWin);
 };

@@ -77,8 +77,8 @@ class CommandSelectWin : public TWindow {
 bool VariantsOfTool(int toolId, ToolVariants* out) {
   switch (toolId) {
     case 18: case 19: *out = ToolVariants{82, 0xFF, {18, 19}, {18, 19}}; return true;
-    case 69: case 87: *out = ToolVariants{84, 0x01, {69, 87}, {69, 87}}; return true;
-    case 78: *out = ToolVariants{33, 0xFF, {78, 79}, {78, 78}}; return true;
+    case 69: case 87: *out = ToolVariants{84, 0x01, {5002, 5003}, {69, 87}}; return true;
+    case 78: *out = ToolVariants{33, 0xFF, {5048, 5047}, {78, 78}}; return true;
     default: return false;
   }
 }
