@@ -70,6 +70,11 @@ class LibFolderList {
   void GoUp();
   void ChooseFolder();
   bool GetSelectedPath(std::string* path) const;
+  // The selected entry, or null.
+  const Entry* SelectedEntry() const {
+    const int i = Selected();
+    return i < 0 ? nullptr : &entries_[i];
+  }
   void DrawItem(const DRAWITEMSTRUCT& d, HINSTANCE module) const;
   const std::string& Folder() const { return folder_; }
   const std::vector<Entry>& Entries() const { return entries_; }
