@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "rtx/core/RtxSettings.h"
@@ -200,6 +201,13 @@ void Text3DLockAxis(GlfContext* c, WPARAM keys, int* x, int* y, int32_t* message
     *y = downY;
   else
     *x = downX;
+}
+
+std::string Text3DPoseText(const GlfContext& c) {
+  char text[96];
+  std::snprintf(text, sizeof text, " % .2f, % .2f, % .2f, % 3.f", c.poseAxis[0], c.poseAxis[1], c.poseAxis[2],
+                c.poseAngle);
+  return text;
 }
 
 void Text3DFitPreview(int wp, int hp, int targetWidth, int targetHeight, int* width, int* height) {

@@ -13,6 +13,7 @@
 
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/filters/text3d/Text3D.h"
 #include "rtx/filters/text3d/Text3DAlignList.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr UINT_PTR kTextTimer = 10;
-constexpr const char* kViewClass = "RtxText3DView";
+constexpr const char* kViewClass = "R3DView";
 
 struct Preset {
   const char* text;
@@ -75,6 +76,38 @@ class SheetHost : public TWindow {
   void LetGo() { Unbind(); }
 };
 
+struct Sheet;
+
+// The preview, control 4085: paints through the renderer and turns the pose with a
+// left-button drag (Shift keeps one axis); shows the guide sphere while the pointer is over
+// it, and after a press with Shift and Ctrl the pose in its corner until the sheet closes.
+class R3Dviewctl {
+ public:
+  static constexpr UINT_PTR kHoverTimer = 55;
+  static constexpr UINT kHoverPeriod = 600;
+  static constexpr int32_t kIdleCursor = 22, kDragCursor = 16;
+
+  static void Register();
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp);
+  // The document's fill colour (0xRRGGBB) the pose is written over.
+  void SetBackground(uint32_t colour) {
+    const uint32_t sum = ((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF);
+    background_ = (colour & 0xFFFFFF) | (sum > 128 ? 0x80000000u : 0);
+  }
+  bool PoseShown() const { return showPose_; }
+
+ private:
+  LRESULT Handle(Sheet* sh, HWND w, UINT m, WPARAM wp, LPARAM lp);
+  void Paint(Sheet* sh, HWND w);
+  // The mouse to the renderer (Shift keeps the axis it moved along most); true to redraw.
+  bool SendMouse(Sheet* sh, UINT message, WPARAM keys, LPARAM lp);
+
+  uint32_t background_ = 0;
+  bool dragging_ = false;
+  bool showPose_ = false;
+  bool timerSet_ = false;
+};
+
 struct Sheet {
   Text3D* worker;
   GlfContext* c;
@@ -87,6 +120,7 @@ struct Sheet {
   bool dragRestoreSaved = false;
   bool storeLibraries = false;
   Text3DLibraryChoice* libraries = nullptr;
+  R3Dviewctl preview;
   std::unique_ptr<SheetHost> host;  // owns the alignment list's object
   R3DAlignComboBox* alignment = nullptr;
 };
@@ -102,89 +136,129 @@ void Rebuild(Sheet* sh, bool redraw) {
   if (redraw) Redraw(sh);
 }
 
-// The preview: paints through the renderer, turns the pose with the mouse.
-LRESULT CALLBACK ViewProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK R3Dviewctl::Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   Sheet* sh = reinterpret_cast<Sheet*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+  if (!sh) return DefWindowProcA(w, m, wp, lp);
+  return sh->preview.Handle(sh, w, m, wp, lp);
+}
+
+void R3Dviewctl::Paint(Sheet* sh, HWND w) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(w, &ps);
+  if (sh->ready) {
+    sh->worker->entry.draw(sh->c);
+    if (sh->c->bitmapMode) {
+      BITMAPINFO bi{};
+      bi.bmiHeader = {sizeof(BITMAPINFOHEADER), sh->c->viewWidth, sh->c->viewHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+      SetDIBitsToDevice(dc, 0, 0, sh->c->viewWidth, sh->c->viewHeight, 0, 0, 0, sh->c->viewHeight, sh->c->pictureBits,
+                        &bi, DIB_RGB_COLORS);
+    }
+    if (showPose_) {
+      const std::string pose = Text3DPoseText(*sh->c);
+      HFONT font = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY, DEFAULT_PITCH, "ＭＳ ゴシック");
+      HGDIOBJ old = SelectObject(dc, font);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, (background_ & 0x80000000u) ? RGB(0, 0, 0) : RGB(255, 255, 255));
+      TextOutA(dc, 0, 0, pose.c_str(), static_cast<int>(pose.size()));
+      SelectObject(dc, old);
+      DeleteObject(font);
+    }
+  }
+  EndPaint(w, &ps);
+}
+
+bool R3Dviewctl::SendMouse(Sheet* sh, UINT message, WPARAM keys, LPARAM lp) {
+  int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
+  int32_t code = static_cast<int32_t>(message);
+  Text3DLockAxis(sh->c, keys, &x, &y, &code);
+  sh->c->mouseMessage = static_cast<uint32_t>(code);
+  sh->c->mouseX = x;
+  sh->c->mouseY = y;
+  return sh->worker->entry.event(sh->c) != 0;
+}
+
+LRESULT R3Dviewctl::Handle(Sheet* sh, HWND w, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      if (sh && sh->ready) {
-        if (sh->c->bitmapMode) {
-          sh->worker->entry.draw(sh->c);
-          BITMAPINFO bi{};
-          bi.bmiHeader = {sizeof(BITMAPINFOHEADER), sh->c->viewWidth, sh->c->viewHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-          SetDIBitsToDevice(dc, 0, 0, sh->c->viewWidth, sh->c->viewHeight, 0, 0, 0, sh->c->viewHeight, sh->c->pictureBits,
-                            &bi, DIB_RGB_COLORS);
-        } else {
-          sh->worker->entry.draw(sh->c);
+    case WM_PAINT:
+      Paint(sh, w);
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lp) != HTCLIENT) break;
+      SetCursor(LoadCursorByCode(dragging_ ? kDragCursor : kIdleCursor));
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      if (!sh->ready) return 0;
+      dragging_ = true;
+      if ((wp & MK_SHIFT) && (wp & MK_CONTROL)) showPose_ = true;
+      if (SendMouse(sh, m, wp, lp)) Redraw(sh);
+      SetCapture(w);
+      SetCursor(LoadCursorByCode(kDragCursor));
+      // "戻す" goes back to the pose before this drag.
+      sh->restorePose[0] = static_cast<int16_t>(sh->c->poseAxis[0] * 100);
+      sh->restorePose[1] = static_cast<int16_t>(sh->c->poseAxis[1] * 100);
+      sh->restorePose[2] = static_cast<int16_t>(sh->c->poseAxis[2] * 100);
+      sh->restorePose[3] = static_cast<int16_t>(sh->c->poseAngle);
+      if (showPose_) Redraw(sh);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (!sh->ready) return 0;
+      if (dragging_ && SendMouse(sh, m, wp, lp)) Redraw(sh);
+      // The guide sphere shows at once and goes on the first tick after the pointer left.
+      if (!timerSet_) SetTimer(w, kHoverTimer, kHoverPeriod, nullptr);
+      timerSet_ = true;
+      if (!sh->c->showSphere) {
+        sh->c->showSphere = 1;
+        Redraw(sh);
+      }
+      return 0;
+    case WM_TIMER:
+      if (wp != kHoverTimer) break;
+      if (sh->c->showSphere) {
+        POINT at;
+        GetCursorPos(&at);
+        if (WindowFromPoint(at) != w) {
+          sh->c->showSphere = 0;
+          Redraw(sh);
         }
       }
-      EndPaint(w, &ps);
+      KillTimer(w, kHoverTimer);
+      timerSet_ = false;
       return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
+      if (!dragging_) return 0;
+      dragging_ = false;
+      ReleaseCapture();
+      SetCursor(LoadCursorByCode(kIdleCursor));
+      if (SendMouse(sh, m, wp, lp)) Redraw(sh);
+      SendMessageA(GetParent(w), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), 0), reinterpret_cast<LPARAM>(w));
+      return 0;
+    case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-      if (!sh || !sh->ready) break;
-      if (m == WM_LBUTTONDOWN) {
-        // "戻す" goes back to the pose before this drag.
-        sh->restorePose[0] = static_cast<int16_t>(sh->c->poseAxis[0] * 100);
-        sh->restorePose[1] = static_cast<int16_t>(sh->c->poseAxis[1] * 100);
-        sh->restorePose[2] = static_cast<int16_t>(sh->c->poseAxis[2] * 100);
-        sh->restorePose[3] = static_cast<int16_t>(sh->c->poseAngle);
-      }
-      if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN) SetCapture(w);
-      if (m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP) ReleaseCapture();
-      int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
-      int32_t message = static_cast<int32_t>(m);
-      Text3DLockAxis(sh->c, wp, &x, &y, &message);
-      sh->c->mouseMessage = static_cast<uint32_t>(message);
-      sh->c->mouseX = x;
-      sh->c->mouseY = y;
-      if (m == WM_MOUSEMOVE && !sh->c->showSphere) {
-        sh->c->showSphere = 1;
-        TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, w, 0};
-        TrackMouseEvent(&t);
-        Redraw(sh);
-      }
-      if (sh->worker->entry.event(sh->c)) Redraw(sh);
-      if ((wp & MK_SHIFT) && (wp & MK_CONTROL)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f  %.0f°", sh->c->poseAxis[0], sh->c->poseAxis[1],
-                      sh->c->poseAxis[2], sh->c->poseAngle);
-        SetWindowTextA(sh->dialog, text);
-      } else if (m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP) {
-        SetWindowTextA(sh->dialog, "立体文字");
-      }
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      // The right and middle buttons turn nothing.
       return 0;
-    }
-    case WM_MOUSELEAVE:
-      if (sh && sh->ready) {
-        sh->c->showSphere = 0;
-        Redraw(sh);
-      }
-      return 0;
+    case WM_DESTROY:
+      if (timerSet_) KillTimer(w, kHoverTimer);
+      timerSet_ = false;
+      break;
     default:
       break;
   }
   return DefWindowProcA(w, m, wp, lp);
 }
 
-void RegisterView() {
+void R3Dviewctl::Register() {
   static bool done = false;
   if (done) return;
   WNDCLASSA wc{};
   wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = ViewProc;
+  wc.lpfnWndProc = Proc;
   wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hCursor = LoadCursor(nullptr, IDC_SIZEALL);
+  wc.hCursor = LoadCursorByCode(kIdleCursor);
   wc.lpszClassName = kViewClass;
   done = RegisterClassA(&wc) != 0;
 }
@@ -438,6 +512,7 @@ void Setup(Sheet* sh) {
 
   sh->restorePose[0] = sh->s.poseX, sh->restorePose[1] = sh->s.poseY, sh->restorePose[2] = sh->s.poseZ,
   sh->restorePose[3] = sh->s.poseAngle;
+  sh->preview.SetBackground(sh->worker->fill);
   GlfContext* c = sh->c;
   c->window = sh->view;
   c->viewWidth = client.right;
@@ -732,7 +807,7 @@ void SetText3DPartChooser(Text3DPartChooser chooser) { gPartChooser = chooser; }
 int32_t RunText3DSheet(Text3D* worker, HWND parent) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&icc);
-  RegisterView();
+  R3Dviewctl::Register();
   R3DAlignComboBox::RegisterWindowClass(GetModuleHandleA(nullptr));
   Sheet sheet;
   sheet.worker = worker;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "rtx/filters/text3d/Text3D.h"
 #include "rtx/filters/text3d/Text3DAlignList.h"
@@ -44,5 +45,7 @@ bool Text3DSetFaces(Text3D* worker, Text3DWorkingSettings* s, bool face, bool ed
 void Text3DSetAlignment(Text3D* worker, Text3DWorkingSettings* s, int item);
 // Shift locks a drag to the axis the mouse moved along most since the button went down.
 void Text3DLockAxis(GlfContext* c, WPARAM keys, int* x, int* y, int32_t* message);
+// The pose as the preview writes it in its corner: axis x, y, z and the angle in degrees.
+std::string Text3DPoseText(const GlfContext& c);
 // The preview fitted to the target's aspect inside a template of wp x hp.
 void Text3DFitPreview(int wp, int hp, int targetWidth, int targetHeight, int* width, int* height);

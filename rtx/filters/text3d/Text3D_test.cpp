@@ -274,6 +274,87 @@ TEST(Text3DFilter, SheetOkStoresTheRecordAndCancelNothing) {
   EXPECT_EQ(55, Text3DSize.Get());
 }
 
+// The preview "R3DView", 130 x 130 dialog units for a square picture: a press with Shift
+// and Ctrl writes the pose in its corner (and it stays); a drag with the right button turns
+// nothing.
+TEST(Text3DFilter, ThePreviewShowsThePoseAfterAShiftCtrlPress) {
+  ResetSettingsToFactory();
+  SetText3DText("abcde");
+  GlfContext front{};
+  front.poseAxis[2] = 1.0f;
+  EXPECT_EQ("  0.00,  0.00,  1.00,   0", Text3DPoseText(front));
+  front.poseAxis[0] = -0.5f;
+  front.poseAngle = 123.4f;
+  EXPECT_EQ(" -0.50,  0.00,  1.00,  123", Text3DPoseText(front));
+
+  static std::string viewClass;
+  static int width = 0, templateWidth = 0, cornerAfter = -1;
+  static float poseBefore[4] = {}, poseAfter[4] = {};
+  static Text3D* running = nullptr;
+  static bool done = false;
+  done = false;
+  auto step = [](HWND, UINT, UINT_PTR, DWORD) {
+    if (done) return;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM) -> BOOL {
+          HWND view = GetDlgItem(w, IDC_T3D_PREVIEW);
+          if (!view || !IsWindowVisible(w) || done) return TRUE;
+          done = true;
+          GlfContext* context = running->context;  // made when the sheet runs
+          char cls[32] = {};
+          GetClassNameA(view, cls, sizeof cls);
+          viewClass = cls;
+          RECT units{0, 0, 130, 130}, r{};
+          MapDialogRect(w, &units);
+          templateWidth = units.right;
+          GetWindowRect(view, &r);
+          width = r.right - r.left;
+          // The dots of the corner where the pose is written that differ between two shots.
+          const auto cornerShot = [&] {
+            RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            return driver::Shot::OfWindow(w);
+          };
+          const RECT at = driver::RectInShot(w, view);
+          std::memcpy(poseBefore, context->poseAxis, sizeof(float) * 3);
+          poseBefore[3] = context->poseAngle;
+          // The right button dragged across: nothing turns.
+          SendMessageA(view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+          SendMessageA(view, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(90, 70));
+          SendMessageA(view, WM_RBUTTONUP, 0, MAKELPARAM(90, 70));
+          std::memcpy(poseAfter, context->poseAxis, sizeof(float) * 3);
+          poseAfter[3] = context->poseAngle;
+          const driver::Shot same = cornerShot();
+          SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT | MK_CONTROL, MAKELPARAM(40, 40));
+          SendMessageA(view, WM_LBUTTONUP, MK_SHIFT | MK_CONTROL, MAKELPARAM(40, 40));
+          const driver::Shot posed = cornerShot();
+          posed.Save("text3d-pose");
+          const auto differing = [&](const driver::Shot& a, const driver::Shot& b) {
+            int n = 0;
+            for (int y = at.top; y < at.top + 14 && y < a.Height(); ++y)
+              for (int x = at.left; x < at.left + 120 && x < a.Width(); ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+            return n;
+          };
+          cornerAfter = differing(same, posed);
+          PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+          return TRUE;
+        },
+        0);
+  };
+  Picture target(100, 100);
+  {
+    Text3D worker(&target.p, nullptr, target.p.pixels);
+    running = &worker;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1500, step);
+    EXPECT_EQ(0, worker.RunDialog(nullptr));
+    KillTimer(nullptr, timer);
+  }
+  EXPECT_EQ("R3DView", viewClass);
+  EXPECT_EQ(templateWidth, width);
+  EXPECT_EQ(0, std::memcmp(poseBefore, poseAfter, sizeof poseBefore)) << "the right button turns nothing";
+  EXPECT_LT(30, cornerAfter) << "the pose written in the corner";
+}
+
 TEST(Text3DFilter, DamagedRecordFieldsFallBackToTheirDefaults) {
   ResetSettingsToFactory();
   Text3DSize.Set(500);
