@@ -3,7 +3,6 @@
 // that the preview and the final picture draw the same; on OK the settings are stored.
 #include <windows.h>
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "rtx/filters/text3d/Text3DIds.h"
 #include "rtx/filters/text3d/Text3DPatterns.h"
 #include "rtx/files/parts/PartsLibrary.h"
+#include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/text/FontChooser.h"
 #include "rtx/filters/text3d/Text3DSheet.h"
 #include "rtx/toolwindows/palettes/SymbolWindow.h"
@@ -440,18 +440,14 @@ void ShowLayout(Sheet* sh) {
   sh->ready = true;
 }
 
-void PickColour(Sheet* sh, uint32_t* colour, uint32_t* material, float* target) {
-  static COLORREF custom[16] = {};
-  CHOOSECOLORA cc{};
-  cc.lStructSize = sizeof cc;
-  cc.hwndOwner = sh->dialog;
-  cc.rgbResult = RGB((*colour >> 16) & 0xFF, (*colour >> 8) & 0xFF, *colour & 0xFF);
-  cc.lpCustColors = custom;
-  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-  if (!ChooseColorA(&cc)) return;
-  *colour = (uint32_t(GetRValue(cc.rgbResult)) << 16) | (uint32_t(GetGValue(cc.rgbResult)) << 8) | GetBValue(cc.rgbResult);
+// A swatch's colour from the program's colour chooser "文字の色", opened beside the swatch.
+constexpr int kColourHelpId = 7092;
+void PickColour(Sheet* sh, int swatch, uint32_t* colour, uint32_t* material) {
+  const int64_t chosen =
+      ChooseFilterColour(sh->dialog, *colour & 0xFFFFFF, "文字の色", kColourHelpId, GetDlgItem(sh->dialog, swatch));
+  if (chosen < 0) return;
+  *colour = static_cast<uint32_t>(chosen) & 0xFFFFFF;
   *material |= 1;
-  (void)target;
   Text3DApplyMaterials(sh->worker, sh->s);
   ShowParts(sh);
   Redraw(sh);
@@ -682,7 +678,7 @@ void OnCommand(Sheet* sh, int id, int code) {
       Redraw(sh);
       break;
     case IDC_T3D_COMMON_SWATCH:
-      PickColour(sh, &sh->s.commonColor, &sh->s.commonMaterial, nullptr);
+      PickColour(sh, id, &sh->s.commonColor, &sh->s.commonMaterial);
       break;
     case IDC_T3D_SYMBOLS:
       OpenSheetSymbols(sh);
@@ -699,16 +695,16 @@ void OnCommand(Sheet* sh, int id, int code) {
       break;
     }
     case IDC_T3D_FACE_SWATCH:
-      PickColour(sh, &sh->s.faceColor, &sh->s.faceMaterial, c->faceColor);
+      PickColour(sh, id, &sh->s.faceColor, &sh->s.faceMaterial);
       break;
     case IDC_T3D_EDGE_SWATCH:
-      PickColour(sh, &sh->s.edgeColor, &sh->s.edgeMaterial, c->edgeColor);
+      PickColour(sh, id, &sh->s.edgeColor, &sh->s.edgeMaterial);
       break;
     case IDC_T3D_SIDE_SWATCH:
-      PickColour(sh, &sh->s.sideColor, &sh->s.sideMaterial, c->sideColor);
+      PickColour(sh, id, &sh->s.sideColor, &sh->s.sideMaterial);
       break;
     case IDC_T3D_BACK_SWATCH:
-      PickColour(sh, &sh->s.backColor, &sh->s.backMaterial, c->backColor);
+      PickColour(sh, id, &sh->s.backColor, &sh->s.backMaterial);
       break;
     case IDC_T3D_SPACING:
     case IDC_T3D_BEND:

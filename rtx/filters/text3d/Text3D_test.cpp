@@ -14,6 +14,7 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/text3d/Text3D.h"
 #include "rtx/filters/text3d/Text3DAlignList.h"
 #include "rtx/filters/text3d/Text3DIds.h"
@@ -353,6 +354,45 @@ TEST(Text3DFilter, ThePreviewShowsThePoseAfterAShiftCtrlPress) {
   EXPECT_EQ(templateWidth, width);
   EXPECT_EQ(0, std::memcmp(poseBefore, poseAfter, sizeof poseBefore)) << "the right button turns nothing";
   EXPECT_LT(30, cornerAfter) << "the pose written in the corner";
+}
+
+// A colour swatch opens the program's colour chooser "文字の色" beside itself; the chosen
+// colour becomes the face's colour and OK keeps it.
+TEST(Text3DFilter, ASwatchChoosesItsColourInTheProgramsChooser) {
+  ResetSettingsToFactory();
+  SetText3DText("abcde");
+  static std::string title;
+  static int help = 0, anchorId = 0;
+  SetFilterColourChooser([](HWND, uint32_t, const char* t, int h, HWND anchor) -> int64_t {
+    title = t ? t : "";
+    help = h;
+    anchorId = GetDlgCtrlID(anchor);
+    return 0x123456;
+  });
+  auto press = [](HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM) -> BOOL {
+          if (!GetDlgItem(w, IDC_T3D_PREVIEW) || !IsWindowVisible(w)) return TRUE;
+          PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_T3D_FACE_SWATCH, BN_CLICKED),
+                       (LPARAM)GetDlgItem(w, IDC_T3D_FACE_SWATCH));
+          PostMessageA(w, WM_COMMAND, IDOK, 0);
+          return TRUE;
+        },
+        0);
+  };
+  Picture target(100, 60);
+  {
+    Text3D worker(&target.p, nullptr, target.p.pixels);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1500, press);
+    EXPECT_EQ(1, worker.RunDialog(nullptr));
+    KillTimer(nullptr, timer);
+  }
+  SetFilterColourChooser(nullptr);
+  EXPECT_EQ("文字の色", title);
+  EXPECT_EQ(7092, help);
+  EXPECT_EQ(IDC_T3D_FACE_SWATCH, anchorId);
+  EXPECT_EQ(0x123456u, Text3DFaceColor.Get());
 }
 
 TEST(Text3DFilter, DamagedRecordFieldsFallBackToTheirDefaults) {
