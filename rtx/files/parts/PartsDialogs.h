@@ -49,14 +49,14 @@ const unsigned char* TilePatternLines(int n);
 
 // The folder list of the create dialog and of the chooser's folder page: the folders and
 // parts files of one folder, each with its kind icon and a library's title.
-class LibFolderList {
+class ComLibSelect {
  public:
   struct Entry {
     uint8_t kind;  // 1 folder, 2-8 parts-file type
     std::string name;
     std::string title;
   };
-  LibFolderList(int listId, bool ownOnly, int filter) : listId_(listId), ownOnly_(ownOnly), filter_(filter) {}
+  ComLibSelect(int listId, bool ownOnly, int filter) : listId_(listId), ownOnly_(ownOnly), filter_(filter) {}
   void Attach(HWND dialog) { dialog_ = dialog; }
   // Starts in the folder of path (one up from "QUORBEL.LIB"), else the parts folder, and
   // selects the file of path.

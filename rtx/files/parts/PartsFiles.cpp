@@ -52,7 +52,7 @@ HINSTANCE ModuleOf(TWindow* w) {
 
 // ---- the folder list ----
 
-void LibFolderList::Load(const char* path) {
+void ComLibSelect::Load(const char* path) {
   std::string file;
   if (path && path[0]) {
     SplitDirAndName(path, &folder_, &file);
@@ -71,7 +71,7 @@ void LibFolderList::Load(const char* path) {
   ::SendDlgItemMessageA(dialog_, listId_, LB_SETITEMHEIGHT, 0, 19);
 }
 
-void LibFolderList::Scan() {
+void ComLibSelect::Scan() {
   entries_.clear();
   hasParent_ = false;
   bool retried = false;
@@ -118,7 +118,7 @@ void LibFolderList::Scan() {
   }
 }
 
-void LibFolderList::Refresh() {
+void ComLibSelect::Refresh() {
   HWND list = ::GetDlgItem(dialog_, listId_);
   ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
   Scan();
@@ -131,7 +131,7 @@ void LibFolderList::Refresh() {
   ::EnableWindow(::GetDlgItem(dialog_, IDC_PARTS_UP), hasParent_);
 }
 
-bool LibFolderList::Navigate(const char* name) {
+bool ComLibSelect::Navigate(const char* name) {
   if (std::strcmp(name, "..") == 0) {
     const int cut = LastSeparator(folder_, folder_.size() - (EndsWithSeparator(folder_) ? 1 : 0));
     if (cut >= 2) folder_ = folder_.substr(0, (size_t)cut + 1);
@@ -144,18 +144,18 @@ bool LibFolderList::Navigate(const char* name) {
   return false;
 }
 
-void LibFolderList::EnterFolder(const char* name) {
+void ComLibSelect::EnterFolder(const char* name) {
   Navigate(name);
   Refresh();
   ::InvalidateRect(::GetDlgItem(dialog_, listId_), nullptr, TRUE);
 }
 
-int LibFolderList::Selected() const {
+int ComLibSelect::Selected() const {
   const int i = (int)::SendDlgItemMessageA(dialog_, listId_, LB_GETCURSEL, 0, 0);
   return i >= 0 && i < (int)entries_.size() ? i : -1;
 }
 
-bool LibFolderList::OpenSelection() {
+bool ComLibSelect::OpenSelection() {
   const int i = Selected();
   if (i < 0) return false;
   if (entries_[i].kind != 1) return true;
@@ -164,12 +164,12 @@ bool LibFolderList::OpenSelection() {
   return false;
 }
 
-void LibFolderList::GoUp() {
+void ComLibSelect::GoUp() {
   previous_ = folder_;
   EnterFolder("..");
 }
 
-void LibFolderList::ChooseFolder() {
+void ComLibSelect::ChooseFolder() {
   char path[MAX_PATH] = {};
   std::snprintf(path, sizeof path, "%s", folder_.c_str());
   const size_t n = std::strlen(path);
@@ -181,14 +181,14 @@ void LibFolderList::ChooseFolder() {
   ::InvalidateRect(::GetDlgItem(dialog_, listId_), nullptr, TRUE);
 }
 
-bool LibFolderList::GetSelectedPath(std::string* path) const {
+bool ComLibSelect::GetSelectedPath(std::string* path) const {
   const int i = Selected();
   if (i < 0 || entries_[i].kind < 2) return false;
   *path = rtx::JoinPath(folder_.c_str(), entries_[i].name.c_str());
   return true;
 }
 
-void LibFolderList::DrawItem(const DRAWITEMSTRUCT& d, HINSTANCE module) const {
+void ComLibSelect::DrawItem(const DRAWITEMSTRUCT& d, HINSTANCE module) const {
   if ((int)d.itemID < 0 || d.itemID >= entries_.size()) return;
   const bool selected = (d.itemState & ODS_SELECTED) != 0;
   ::FillRect(d.hDC, &d.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
@@ -254,7 +254,7 @@ class CreateLibrary : public RDialog {
   }
 
  private:
-  LibFolderList list_;
+  ComLibSelect list_;
   std::string start_;
 };
 
@@ -366,7 +366,7 @@ class PFfolder_page : public PartsFilePage {
   // OK on this page: refused while a folder is selected; a selected library is the choice.
   bool CanClose() override {
     if (!Shown()) return true;
-    const LibFolderList::Entry* e = list_.SelectedEntry();
+    const ComLibSelect::Entry* e = list_.SelectedEntry();
     if (e && e->kind == 1) return false;
     std::string chosen;
     if (list_.GetSelectedPath(&chosen)) SetRequestPath(request_, chosen);
@@ -426,7 +426,7 @@ class PFfolder_page : public PartsFilePage {
   // The number of parts and the title of the selected library.
   void ShowInfo() {
     char text[120] = "";
-    const LibFolderList::Entry* e = list_.SelectedEntry();
+    const ComLibSelect::Entry* e = list_.SelectedEntry();
     std::string path;
     if (e && e->kind >= 2 && list_.GetSelectedPath(&path)) {
       char title[80] = "";
@@ -447,7 +447,7 @@ class PFfolder_page : public PartsFilePage {
     }
   }
 
-  LibFolderList list_;
+  ComLibSelect list_;
 };
 
 // The parts libraries registered in the album program, as a tree grouped like the albums.
