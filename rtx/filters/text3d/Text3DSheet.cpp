@@ -20,6 +20,7 @@
 #include "rtx/filters/text3d/Text3DPatterns.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/filters/dialogs/FilterColour.h"
+#include "rtx/filters/dialogs/OneColorBtn.h"
 #include "rtx/text/FontChooser.h"
 #include "rtx/filters/text3d/Text3DSheet.h"
 #include "rtx/toolwindows/palettes/SymbolWindow.h"
@@ -123,6 +124,8 @@ struct Sheet {
   R3Dviewctl preview;
   std::unique_ptr<SheetHost> host;  // owns the alignment list's object
   R3DAlignComboBox* alignment = nullptr;
+  // The colour swatches: common, face, edge, side, back.
+  OneColorBtn* swatches[5] = {};
 };
 
 Sheet* SheetOf(HWND w) { return reinterpret_cast<Sheet*>(GetWindowLongPtrA(w, DWLP_USER)); }
@@ -313,8 +316,22 @@ void OnReplace(Sheet* sh) {
   ShowBackgroundPicture(sh, show);
 }
 
+constexpr int kSwatchIds[5] = {IDC_T3D_COMMON_SWATCH, IDC_T3D_FACE_SWATCH, IDC_T3D_EDGE_SWATCH, IDC_T3D_SIDE_SWATCH,
+                               IDC_T3D_BACK_SWATCH};
+
+// Each swatch shows its part's colour.
+void ShowSwatches(Sheet* sh) {
+  const uint32_t colours[5] = {sh->s.commonColor, sh->s.faceColor, sh->s.edgeColor, sh->s.sideColor, sh->s.backColor};
+  for (int i = 0; i < 5; ++i) {
+    if (!sh->swatches[i]) continue;
+    sh->swatches[i]->Color = colours[i] & 0xFFFFFF;
+    if (HWND b = sh->swatches[i]->GetHandle()) InvalidateRect(b, nullptr, FALSE);
+  }
+}
+
 void ShowParts(Sheet* sh) {
   HWND d = sh->dialog;
+  ShowSwatches(sh);
   const int edgeKind = sh->s.edgeKind > 10 ? sh->s.edgeKind - 10 : sh->s.edgeKind;
   CheckDlgButton(d, IDC_T3D_FACE_ON, sh->s.showFace ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(d, IDC_T3D_EDGE_ON, sh->s.edgeKind <= 10 ? BST_CHECKED : BST_UNCHECKED);
@@ -495,6 +512,10 @@ void Setup(Sheet* sh) {
   sh->host.reset(new SheetHost(d));
   sh->alignment = new R3DAlignComboBox(sh->host.get(), IDC_T3D_ALIGNMENT, 10);
   sh->alignment->Create();
+  for (int i = 0; i < 5; ++i) {
+    sh->swatches[i] = new OneColorBtn(sh->host.get(), kSwatchIds[i]);
+    sh->swatches[i]->Create();
+  }
   sh->host->LetGo();
   sh->alignment->FillAlignments();
   sh->alignment->SetSelIndex(sh->s.alignment);
@@ -761,6 +782,7 @@ INT_PTR CALLBACK SheetProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
       // the controls' windows are gone; their objects go with the sheet's window
       if (sh) {
         sh->alignment = nullptr;
+        for (OneColorBtn*& swatch : sh->swatches) swatch = nullptr;
         sh->host.reset();
       }
       return FALSE;

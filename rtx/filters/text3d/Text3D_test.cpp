@@ -356,8 +356,9 @@ TEST(Text3DFilter, ThePreviewShowsThePoseAfterAShiftCtrlPress) {
   EXPECT_LT(30, cornerAfter) << "the pose written in the corner";
 }
 
-// A colour swatch opens the program's colour chooser "文字の色" beside itself; the chosen
-// colour becomes the face's colour and OK keeps it.
+// A colour swatch shows its part's colour and opens the program's colour chooser "文字の色"
+// beside itself; the chosen colour becomes the face's colour, shows on the swatch, and OK
+// keeps it.
 TEST(Text3DFilter, ASwatchChoosesItsColourInTheProgramsChooser) {
   ResetSettingsToFactory();
   SetText3DText("abcde");
@@ -369,14 +370,30 @@ TEST(Text3DFilter, ASwatchChoosesItsColourInTheProgramsChooser) {
     anchorId = GetDlgCtrlID(anchor);
     return 0x123456;
   });
+  // The face swatch's middle dot on the face page: before the choice, then after it.
+  static COLORREF faces[2] = {};
+  static int phase = 0;
+  phase = 0;
   auto press = [](HWND, UINT, UINT_PTR, DWORD) {
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND w, LPARAM) -> BOOL {
-          if (!GetDlgItem(w, IDC_T3D_PREVIEW) || !IsWindowVisible(w)) return TRUE;
-          PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_T3D_FACE_SWATCH, BN_CLICKED),
-                       (LPARAM)GetDlgItem(w, IDC_T3D_FACE_SWATCH));
-          PostMessageA(w, WM_COMMAND, IDOK, 0);
+          if (!GetDlgItem(w, IDC_T3D_PREVIEW) || !IsWindowVisible(w) || phase > 1) return TRUE;
+          HWND tabs = GetDlgItem(w, IDC_T3D_TABS);
+          SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
+          NMHDR n{tabs, IDC_T3D_TABS, TCN_SELCHANGE};
+          SendMessageA(w, WM_NOTIFY, IDC_T3D_TABS, (LPARAM)&n);
+          RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+          HWND swatch = GetDlgItem(w, IDC_T3D_FACE_SWATCH);
+          const RECT at = driver::RectInShot(w, swatch);
+          const driver::Shot shot = driver::Shot::OfWindow(w);
+          faces[phase] = shot.Pixel((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+          if (phase++ == 0) {
+            PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_T3D_FACE_SWATCH, BN_CLICKED), (LPARAM)swatch);
+          } else {
+            shot.Save("text3d-swatch");
+            PostMessageA(w, WM_COMMAND, IDOK, 0);
+          }
           return TRUE;
         },
         0);
@@ -384,7 +401,7 @@ TEST(Text3DFilter, ASwatchChoosesItsColourInTheProgramsChooser) {
   Picture target(100, 60);
   {
     Text3D worker(&target.p, nullptr, target.p.pixels);
-    const UINT_PTR timer = SetTimer(nullptr, 0, 1500, press);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1000, press);
     EXPECT_EQ(1, worker.RunDialog(nullptr));
     KillTimer(nullptr, timer);
   }
@@ -393,6 +410,8 @@ TEST(Text3DFilter, ASwatchChoosesItsColourInTheProgramsChooser) {
   EXPECT_EQ(7092, help);
   EXPECT_EQ(IDC_T3D_FACE_SWATCH, anchorId);
   EXPECT_EQ(0x123456u, Text3DFaceColor.Get());
+  EXPECT_EQ(RGB(224, 0, 0), faces[0]) << "the swatch shows the face's colour";
+  EXPECT_EQ(RGB(0x12, 0x34, 0x56), faces[1]) << "and the chosen one";
 }
 
 TEST(Text3DFilter, DamagedRecordFieldsFallBackToTheirDefaults) {
