@@ -57,6 +57,9 @@ std::function<void(RDialog&)> gAnswer;
 int gDialogs = 0;
 void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR, DWORD) {
   RDialog* top = RDialog::TopDialog();
+  // A sheet's page is answered through its sheet.
+  if (top && top->GetHandle() && (::GetWindowLongA(top->GetHandle(), GWL_STYLE) & WS_CHILD))
+    top = dynamic_cast<RDialog*>(TWindow::GetWindowPtr(::GetAncestor(top->GetHandle(), GA_ROOT)));
   if (!gAnswer || !top || !top->GetHandle() || !::IsWindowVisible(top->GetHandle())) return;
   ++gDialogs;
   auto answer = std::move(gAnswer);

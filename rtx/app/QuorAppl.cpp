@@ -68,7 +68,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/core/base/BaseTexts.h"
-#include "rtx/text/tools/LineTextTool.h"
+#include "rtx/text/tools/LetterLineGet.h"
 
 QuorAppl* TheApp = nullptr;
 void* RasterWorkBuffer = nullptr;

@@ -25,7 +25,7 @@
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/PolygonEditor.h"
-#include "rtx/text/tools/LineTextTool.h"
+#include "rtx/text/tools/LetterLineGet.h"
 #include "rtx/tools/ShapeEditors.h"
 
 namespace {

@@ -22,7 +22,7 @@ constexpr int kFileNameEdit = 5902;   // 部品ﾌｧｲﾙ作成's file name
 constexpr int kTileNameEdit = 5958;   // ﾀｲﾙ登録's name
 constexpr int kPatternList = 5427;    // ﾀｲﾙの選択's built-in patterns
 constexpr int kTextureGrid = 5928;    // ﾀｲﾙの選択's registered tiles
-constexpr int kFolderList = 5941;     // 部品ﾌｧｲﾙ選択's folders and libraries
+constexpr int kFolderList = 5941;     // 部品ﾌｧｲﾙ選択's folder page: folders and libraries
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -239,10 +239,13 @@ TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   // Registering goes to "飾り", which is not there: the library is chosen from the folder.
   HWND files = rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ選択");
   ASSERT_NE(nullptr, files) << driver::DescribeWindows(frame);
-  HWND fileList = GetDlgItem(files, kFolderList);
+  // The list of the page shown (the hidden history page has a list of the same id).
+  HWND fileList = driver::FindChild(files, "ListBox", kFolderList);
+  ASSERT_NE(nullptr, fileList) << driver::DescribeWindows(files);
   ASSERT_EQ(1, (int)SendMessageA(fileList, LB_GETCOUNT, 0, 0));
   driver::Click(fileList, POINT{40, 6});
   rtx.WaitIdle();
+  driver::Shot::OfWindow(files).Save("rtx-parts-file-chooser");
   driver::ClickButton(files, IDOK);
   HWND reg = rtx.WaitForWindow("#32770", "部品登録");
   ASSERT_NE(nullptr, reg) << driver::DescribeWindows(frame);

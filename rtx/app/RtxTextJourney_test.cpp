@@ -1,11 +1,14 @@
 // Text put into a photo in RTX.EXE as a user does: the line-text tool chosen on the tool
-// palette, a click for the anchor, characters typed, Enter, the text showing in the picture
-// and Undo taking it back; the box-text tool's "文字編集" giving two lines that are saved.
+// palette, a click for the anchor, characters typed, the line dragged by its frame's edge,
+// lengthened by a handle and partly selected and copied with the mouse, Enter, the text
+// showing in the picture and Undo taking it back; the box-text tool's "文字編集" giving two lines that are saved.
 // Screenshots go to the test output.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,33 @@ int Differing(const driver::Shot& a, const driver::Shot& b) {
   return n;
 }
 
+// The smallest rectangle (inclusive) holding the pixels that differ between the shots.
+RECT DifferingArea(const driver::Shot& a, const driver::Shot& b) {
+  RECT r{b.Width(), b.Height(), -1, -1};
+  for (int y = 0; y < a.Height() && y < b.Height(); ++y)
+    for (int x = 0; x < a.Width() && x < b.Width(); ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) {
+        r.left = std::min<LONG>(r.left, x);
+        r.right = std::max<LONG>(r.right, x);
+        r.top = std::min<LONG>(r.top, y);
+        r.bottom = std::max<LONG>(r.bottom, y);
+      }
+  return r;
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+      text.assign(p, strnlen(p, GlobalSize(h)));
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
 }  // namespace
 
 TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
@@ -34,7 +64,6 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
   HWND frame = open.frame, box = open.box, view = open.view;
-  HWND document = GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD);
   RECT c{};
   GetClientRect(view, &c);
   const driver::Shot before = driver::Shot::OfWindow(view);
@@ -55,6 +84,53 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   }, 5000);
   typing.Save("rtx-text-typing");
   EXPECT_LT(100, Differing(before, typing)) << "the text shows while it is typed";
+  // The line's frame with its handles shows around it: what the typing changed in the view.
+  // The view's shot starts at its client area (it has no border).
+  const auto waitForChange = [&](const driver::Shot& from, const char* name) {
+    driver::Shot now = driver::Shot::OfWindow(view);
+    driver::WaitUntil([&] {
+      now = driver::Shot::OfWindow(view);
+      return !now.SameAs(from);
+    }, 5000);
+    now.Save(name);
+    return now;
+  };
+  const RECT typed = DifferingArea(before, typing);
+  // The frame's left edge, dragged right and down: the whole line goes with it.
+  const POINT edge{typed.left + 2, (typed.top + typed.bottom) / 2};
+  driver::Drag(view, edge, POINT{edge.x + 30, edge.y + 20});
+  rtx.WaitIdle();
+  const driver::Shot moved = waitForChange(typing, "rtx-text-moved");
+  const RECT m = DifferingArea(before, moved);
+  EXPECT_NEAR(typed.left + 30, m.left, 3) << "moved by the drag";
+  EXPECT_NEAR(typed.top + 20, m.top, 3);
+  EXPECT_NEAR(typed.right - typed.left, m.right - m.left, 3) << "the same line";
+  // The bottom-right handle, dragged right: the letters spread to fill the longer frame and
+  // the line keeps its height.
+  const POINT handle{m.right - 2, m.bottom - 2};
+  driver::Drag(view, handle, POINT{handle.x + 40, handle.y + 10});
+  rtx.WaitIdle();
+  const driver::Shot resized = waitForChange(moved, "rtx-text-resized");
+  const RECT r = DifferingArea(before, resized);
+  EXPECT_LT(m.right - m.left + 30, r.right - r.left) << "the frame is longer";
+  EXPECT_NEAR(m.left, r.left, 2) << "its left side stays";
+  EXPECT_NEAR(m.top, r.top, 2) << "a line keeps its height";
+  EXPECT_NEAR(m.bottom, r.bottom, 2);
+  // A drag inside from a quarter to three quarters of the line selects the characters
+  // between, shown inverted; Ctrl+C puts them on the clipboard.
+  const int middle = (r.top + r.bottom) / 2;
+  const int width = r.right - r.left;
+  driver::Drag(view, POINT{r.left + width / 4, middle}, POINT{r.left + width * 3 / 4, middle});
+  rtx.WaitIdle();
+  const driver::Shot selected = waitForChange(resized, "rtx-text-selected");
+  EXPECT_LT(Differing(before, resized) + 200, Differing(before, selected)) << "the selection shows inverted";
+  HWND document = GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD);
+  driver::Key(document, 'C', MOD_CONTROL);
+  rtx.WaitIdle();
+  const std::string copied = ClipboardText();
+  EXPECT_FALSE(copied.empty());
+  EXPECT_LT(copied.size(), 8u) << copied;
+  EXPECT_NE(std::string::npos, std::string("Text 123").find(copied)) << copied;
   PostMessageA(view, WM_CHAR, VK_RETURN, 0);
   rtx.WaitIdle();
   const driver::Shot stamped = driver::Shot::OfWindow(view);

@@ -129,6 +129,11 @@ void FillAlbumTree(HWND tree, PhxRecTable& table, const char* root) {
     if (g->item) ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)g->item);
 }
 
+void EnsureAlbumPathVisible(HWND tree, const PhxRecTable& table, const char* path) {
+  if (const PhxAlbumRec* album = table.FindAlbumByPath(path))
+    if (album->item) ::SendMessageA(tree, TVM_ENSUREVISIBLE, 0, (LPARAM)album->item);
+}
+
 bool AlbumTreeDisplayInfo(PhxRecTable& table, NMTVDISPINFOA& info) {
   PhxAlbumRec* album = table.FindAlbumByItem(info.item.hItem);
   if (!album || !(info.item.mask & TVIF_TEXT) || !info.item.pszText) return false;

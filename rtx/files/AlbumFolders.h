@@ -59,6 +59,8 @@ HIMAGELIST AlbumKindIcons(HINSTANCE module);
 
 // Fills a tree view with the table under a root item captioned root, with the kind icons.
 void FillAlbumTree(HWND tree, PhxRecTable& table, const char* root);
+// Scrolls the item of the album with exactly this path into view (nothing when none has it).
+void EnsureAlbumPathVisible(HWND tree, const PhxRecTable& table, const char* path);
 // Answers TVN_GETDISPINFO for album items; true when it was one.
 bool AlbumTreeDisplayInfo(PhxRecTable& table, NMTVDISPINFOA& info);
 

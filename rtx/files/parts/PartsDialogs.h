@@ -49,14 +49,14 @@ const unsigned char* TilePatternLines(int n);
 
 // The folder list of the create dialog and of the chooser's folder page: the folders and
 // parts files of one folder, each with its kind icon and a library's title.
-class LibFolderList {
+class ComLibSelect {
  public:
   struct Entry {
     uint8_t kind;  // 1 folder, 2-8 parts-file type
     std::string name;
     std::string title;
   };
-  LibFolderList(int listId, bool ownOnly, int filter) : listId_(listId), ownOnly_(ownOnly), filter_(filter) {}
+  ComLibSelect(int listId, bool ownOnly, int filter) : listId_(listId), ownOnly_(ownOnly), filter_(filter) {}
   void Attach(HWND dialog) { dialog_ = dialog; }
   // Starts in the folder of path (one up from "QUORBEL.LIB"), else the parts folder, and
   // selects the file of path.
@@ -70,6 +70,11 @@ class LibFolderList {
   void GoUp();
   void ChooseFolder();
   bool GetSelectedPath(std::string* path) const;
+  // The selected entry, or null.
+  const Entry* SelectedEntry() const {
+    const int i = Selected();
+    return i < 0 ? nullptr : &entries_[i];
+  }
   void DrawItem(const DRAWITEMSTRUCT& d, HINSTANCE module) const;
   const std::string& Folder() const { return folder_; }
   const std::vector<Entry>& Entries() const { return entries_; }

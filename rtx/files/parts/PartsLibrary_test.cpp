@@ -24,6 +24,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/controls/FolderChooser.h"
+#include "rtx/files/AlbumFolders.h"
 #include "rtx/files/parts/PartsIds.h"
 
 namespace {
@@ -524,6 +525,47 @@ void SetText(HWND dialog, int id, const char* text) {
   SetDlgItemTextA(dialog, id, text);
 }
 
+// A sheet's page on show (a child dialog), its tabs, and a list row chosen as a click does.
+HWND ShownPage(HWND sheet) {
+  for (HWND c = GetWindow(sheet, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[32] = {};
+    GetClassNameA(c, cls, sizeof cls);
+    if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(c)) return c;
+  }
+  return nullptr;
+}
+HWND PageItem(HWND sheet, int id) { return GetDlgItem(ShownPage(sheet), id); }
+std::string TabText(HWND sheet, int i) {
+  char text[80] = {};
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  SendDlgItemMessageA(sheet, 6041, TCM_GETITEMA, i, (LPARAM)&item);
+  return text;
+}
+int ShownTab(HWND sheet) { return (int)SendDlgItemMessageA(sheet, 6041, TCM_GETCURSEL, 0, 0); }
+void ChooseTab(HWND sheet, int i) {
+  HWND tabs = GetDlgItem(sheet, 6041);
+  SendMessageA(tabs, TCM_SETCURSEL, i, 0);
+  NMHDR n{tabs, 6041, TCN_SELCHANGE};
+  SendMessageA(sheet, WM_NOTIFY, 6041, (LPARAM)&n);
+}
+void SelectRow(HWND page, int id, int row) {
+  SendDlgItemMessageA(page, id, LB_SETCURSEL, row, 0);
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), (LPARAM)GetDlgItem(page, id));
+}
+std::string ItemText(HWND page, int id) {
+  char text[300] = {};
+  GetDlgItemTextA(page, id, text, sizeof text);
+  return text;
+}
+int WidthOf(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return r.right - r.left;
+}
+
 }  // namespace dialogs
 
 // 部品ﾌｧｲﾙ作成 lists the folder of the remembered library, creates the typed name there and
@@ -548,6 +590,157 @@ TEST_F(Parts, CreateDialogMakesTheLibraryInTheListedFolder) {
   EXPECT_TRUE(GetLibraryTitle(kPartsOwn, dir.File("新しい.dlb").c_str(), title));
 }
 
+// "部品ﾌｧｲﾙ選択" is a sheet of three pages named by their captions. On the folder page a
+// library shows its number of parts and title, "新規作成(&S)..." is there for own libraries
+// only, and OK on a folder does nothing. OK returns the choice of the page shown: a history
+// entry chosen there wins over a library still selected on the folder page. The next
+// opening shows the tab of the last OK (a cancel leaves it) at the size the sheet was left
+// at, its pages following the size; the album page lists the album program's libraries
+// under "部品", with their paths when asked.
+TEST_F(Parts, ThePartsFileChooserSheetAndItsPages) {
+  suitetest::TempFolder dir("選ぶ");
+  MakeLibrary(dir.File("a.dlb"), {4, 5, 6});
+  MakeLibrary(dir.File("b.dlb"), {4});
+  ASSERT_TRUE(CreateDirectoryA(dir.File("sub").c_str(), nullptr));
+  LibraryHistory history;
+  {
+    std::unique_ptr<LibraryAccess> b(OpenPartsLibrary(dir.File("b.dlb").c_str(), 0));
+    history.Add(b.get());
+  }
+  LibraryHistory* const previousHistory = PartsSelection().history;
+  PartsSelection().history = &history;
+  const std::string tree = dir.File("PHXTREE.INI");
+  {
+    FILE* f = std::fopen(tree.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    const std::string text = "[グループ]\r\nLastSuffix=1\r\nLengthNo_1=4\r\nGroupNo_1=部品\r\n"
+                             "[部品]\r\nLastSuffix=2\r\nType_1=Parts\r\nName_1=飾り\r\nPath_1=" + dir.File("a.dlb") +
+                             "\r\nType_2=Parts\r\nName_2=遠く\r\nPath_2=D:\\Parts\\a.dlb\r\nDiskName_2=DISK1\r\n";
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+  SetAlbumTreeFileForTests(tree.c_str());
+  AlbumShowPaths() = false;
+
+  static std::vector<std::string> tabs, albumTexts;
+  static std::string info, historyRow, albumRoot;
+  static bool createShown = false;
+  static int shownTab = -1, grownWidth = 0, listWidth = 0, listGrown = 0, reopenedWidth = 0, tabAfterCancel = -1;
+  const std::string start = dir.File("a.dlb");
+  char path[MAX_PATH];
+  std::snprintf(path, sizeof path, "%s", start.c_str());
+  {
+    dialogs::Driver d({
+        {"部品ﾌｧｲﾙ選択",
+         [](HWND w) {
+           tabs = {dialogs::TabText(w, 0), dialogs::TabText(w, 1), dialogs::TabText(w, 2)};
+           shownTab = dialogs::ShownTab(w);
+           HWND page = dialogs::ShownPage(w);
+           info = dialogs::ItemText(page, IDC_PARTS_LIB_INFO);
+           createShown = IsWindowVisible(GetDlgItem(page, IDC_PARTS_NEW_LIBRARY)) != FALSE;
+           dialogs::SelectRow(page, IDC_PARTS_FOLDER_LIST, 2);  // a.dlb, b.dlb, then the folder sub
+           dialogs::Press(w, IDOK);
+         }},
+        {"部品ﾌｧｲﾙ選択",
+         [](HWND w) {  // still open: OK on a folder does nothing
+           dialogs::SelectRow(dialogs::ShownPage(w), IDC_PARTS_FOLDER_LIST, 0);  // a.dlb
+           dialogs::ChooseTab(w, 2);
+           HWND page = dialogs::ShownPage(w);
+           char row[300] = {};
+           SendDlgItemMessageA(page, IDC_PARTS_FOLDER_LIST, LB_GETTEXT, 0, (LPARAM)row);
+           historyRow = row;
+           dialogs::SelectRow(page, IDC_PARTS_FOLDER_LIST, 0);
+           dialogs::Press(w, IDOK);
+         }},
+    });
+    EXPECT_TRUE(ChoosePartsFile(nullptr, 1, path, 0));
+    EXPECT_TRUE(dialogs::gSteps.empty());
+  }
+  EXPECT_EQ(tabs, (std::vector<std::string>{"ﾌｫﾙﾀﾞ内", "ﾃﾞｼﾞｶﾒVelmora 登録部品", "ﾌｧｲﾙ履歴"}));
+  EXPECT_EQ(0, shownTab);
+  EXPECT_EQ("3 題名", info);
+  EXPECT_TRUE(createShown);
+  EXPECT_EQ("b.dlb", historyRow) << "names only at first";
+  EXPECT_EQ(dir.File("b.dlb"), path) << "the history page's choice, shown at OK";
+
+  // Opened again on the history tab; made wider, then cancelled.
+  {
+    dialogs::Driver d({{"部品ﾌｧｲﾙ選択", [](HWND w) {
+                          shownTab = dialogs::ShownTab(w);
+                          HWND list = dialogs::PageItem(w, IDC_PARTS_FOLDER_LIST);
+                          listWidth = dialogs::WidthOf(list);
+                          RECT r{};
+                          GetWindowRect(w, &r);
+                          SetWindowPos(w, nullptr, 0, 0, r.right - r.left + 80, r.bottom - r.top + 40,
+                                       SWP_NOMOVE | SWP_NOZORDER);
+                          grownWidth = dialogs::WidthOf(w);
+                          listGrown = dialogs::WidthOf(list);
+                          dialogs::Press(w, IDCANCEL);
+                        }}});
+    EXPECT_FALSE(ChoosePartsFile(nullptr, 0, path, 0));
+  }
+  EXPECT_EQ(2, shownTab) << "the tab of the last OK";
+  EXPECT_EQ(listWidth + 80, listGrown) << "the page follows the sheet";
+  EXPECT_EQ(dir.File("b.dlb"), path) << "a cancel leaves the path";
+
+  // Again: still the history tab, at the wider size; the album page's tree.
+  {
+    dialogs::Driver d({{"部品ﾌｧｲﾙ選択", [](HWND w) {
+                          tabAfterCancel = dialogs::ShownTab(w);
+                          reopenedWidth = dialogs::WidthOf(w);
+                          dialogs::ChooseTab(w, 1);
+                          HWND page = dialogs::ShownPage(w);
+                          HWND t = GetDlgItem(page, IDC_ALBUM_TREE);
+                          const auto text = [&](HTREEITEM item) {
+                            char buffer[300] = {};
+                            TVITEMA tv{};
+                            tv.mask = TVIF_TEXT;
+                            tv.hItem = item;
+                            tv.pszText = buffer;
+                            tv.cchTextMax = sizeof buffer;
+                            SendMessageA(t, TVM_GETITEMA, 0, (LPARAM)&tv);
+                            return std::string(buffer);
+                          };
+                          HTREEITEM root = (HTREEITEM)SendMessageA(t, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+                          albumRoot = text(root);
+                          HTREEITEM group = (HTREEITEM)SendMessageA(t, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)root);
+                          HTREEITEM first = (HTREEITEM)SendMessageA(t, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)group);
+                          HTREEITEM second = (HTREEITEM)SendMessageA(t, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)first);
+                          albumTexts.push_back(text(second));
+                          CheckDlgButton(page, IDC_ALBUM_SHOW_PATHS, BST_CHECKED);
+                          SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_ALBUM_SHOW_PATHS, BN_CLICKED),
+                                       (LPARAM)GetDlgItem(page, IDC_ALBUM_SHOW_PATHS));
+                          albumTexts.push_back(text(second));
+                          SendMessageA(t, TVM_SELECTITEM, TVGN_CARET, (LPARAM)first);
+                          dialogs::Press(w, IDOK);
+                        }}});
+    EXPECT_TRUE(ChoosePartsFile(nullptr, 0, path, 0));
+  }
+  EXPECT_EQ(2, tabAfterCancel) << "a cancel leaves the tab";
+  EXPECT_EQ(grownWidth, reopenedWidth) << "the size the sheet was left at";
+  EXPECT_EQ("部品", albumRoot);
+  EXPECT_EQ((std::vector<std::string>{"遠く", "(DISK1)D:\\Parts\\a.dlb"}), albumTexts);
+  EXPECT_TRUE(AlbumShowPaths()) << "the box set the flag";
+  EXPECT_EQ(dir.File("a.dlb"), path) << "the album page's choice";
+  // Back to the folder page, which follows the album page's choice, for the tests after.
+  static std::string listed;
+  {
+    dialogs::Driver d({{"部品ﾌｧｲﾙ選択", [](HWND w) {
+                          shownTab = dialogs::ShownTab(w);
+                          dialogs::ChooseTab(w, 0);
+                          listed = dialogs::ItemText(dialogs::ShownPage(w), IDC_PARTS_LIB_INFO);
+                          dialogs::Press(w, IDOK);
+                        }}});
+    EXPECT_TRUE(ChoosePartsFile(nullptr, 0, path, 0));
+  }
+  EXPECT_EQ(1, shownTab);
+  EXPECT_EQ("3 題名", listed) << "a.dlb selected";
+  EXPECT_EQ(dir.File("a.dlb"), path);
+  SetAlbumTreeFileForTests(nullptr);
+  AlbumShowPaths() = false;
+  PartsSelection().history = previousHistory;
+}
+
 // The chooser in register mode: a full library asks 10234 and Yes opens the parts-file
 // chooser; the library chosen there takes the part under the typed name, typed in the
 // input mode last used for names, and the mode the name field was left in is kept.
@@ -561,7 +754,7 @@ TEST_F(Parts, RegisterThroughTheChooserAndItsDialog) {
   Colorpctldef p = Picture(6, 6, 3);
   dialogs::Driver d({
       {"部品ﾌｧｲﾙ選択", [](HWND w) {
-         HWND list = GetDlgItem(w, IDC_PARTS_FOLDER_LIST);
+         HWND list = dialogs::PageItem(w, IDC_PARTS_FOLDER_LIST);
          // Own libraries first, by name: full.dlb, room.dlb.
          SendMessageA(list, LB_SETCURSEL, 1, 0);
          UpdateWindow(w);
@@ -742,8 +935,8 @@ TEST_F(Parts, CopyDialogOpensLongPathsAndStopsAtAFullLibrary) {
          dialogs::Press(w, IDC_COPY_BROWSE2);
        }},
       {"部品ﾌｧｲﾙ選択", [](HWND w) {
-         upDots = PictureDots(GetDlgItem(w, IDC_PARTS_UP));  // the up button shows its arrow
-         SendDlgItemMessageA(w, IDC_PARTS_FOLDER_LIST, LB_SETCURSEL, 0, 0);  // dst.dlb, then src.dlb
+         upDots = PictureDots(dialogs::PageItem(w, IDC_PARTS_UP));  // the up button shows its arrow
+         SendMessageA(dialogs::PageItem(w, IDC_PARTS_FOLDER_LIST), LB_SETCURSEL, 0, 0);  // dst.dlb, then src.dlb
          dialogs::Press(w, IDOK);
        }},
       {"部品間ｺﾋﾟｰ", [](HWND w) {

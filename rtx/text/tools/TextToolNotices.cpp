@@ -1,7 +1,6 @@
 #include "rtx/text/tools/TextToolNotices.h"
 
-#include "rtx/text/tools/BoxTextTool.h"
-#include "rtx/text/tools/LineTextTool.h"
+#include "rtx/text/tools/LetterLineGet.h"
 
 namespace {
 
@@ -10,22 +9,19 @@ TextPanelHooks gHooks;
 }  // namespace
 
 void ToolApplyTextStyle() {
-  if (auto* line = dynamic_cast<LineTextTool*>(CurrentTool())) line->ApplyTextStyle(true);
-  else if (auto* box = dynamic_cast<BoxTextTool*>(CurrentTool())) box->ApplyTextStyle();
+  if (auto* tool = dynamic_cast<LetterBase*>(CurrentTool())) tool->ApplyTextStyle(true);
 }
 
 void ToolApplyTextStyleNoCaret() {
-  if (auto* line = dynamic_cast<LineTextTool*>(CurrentTool())) line->ApplyTextStyle(false);
-  else if (auto* box = dynamic_cast<BoxTextTool*>(CurrentTool())) box->ApplyTextStyle();
+  if (auto* tool = dynamic_cast<LetterBase*>(CurrentTool())) tool->ApplyTextStyle(false);
 }
 
 void ToolTextSettingsChanged() {
-  if (auto* line = dynamic_cast<LineTextTool*>(CurrentTool())) line->TextSettingsChanged();
-  else if (auto* box = dynamic_cast<BoxTextTool*>(CurrentTool())) box->TextSettingsChanged();
+  if (auto* tool = dynamic_cast<LetterBase*>(CurrentTool())) tool->TextSettingsChanged();
 }
 
 int32_t LineToolTextLength() {
-  auto* line = dynamic_cast<LineTextTool*>(CurrentTool());
+  auto* line = dynamic_cast<LetterLineGet*>(CurrentTool());
   return line ? line->TextLength() : 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/StatusWindow.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
@@ -37,9 +38,9 @@
 #include "rtx/files/TextObject.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/text/TextToolCaret.h"
-#include "rtx/text/tools/BoxTextTool.h"
+#include "rtx/text/tools/LetterBoxGet.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
-#include "rtx/text/tools/LineTextTool.h"
+#include "rtx/text/tools/LetterLineGet.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
@@ -143,8 +144,8 @@ class TextTools : public ::testing::Test {
     SendMessageA(view->HWindow, WM_KEYDOWN, key, 0);
     PumpText();
   }
-  LineTextTool* Tool() { return dynamic_cast<LineTextTool*>(CurrentTool()); }
-  BoxTextTool* Box() { return dynamic_cast<BoxTextTool*>(CurrentTool()); }
+  LetterLineGet* Tool() { return dynamic_cast<LetterLineGet*>(CurrentTool()); }
+  LetterBoxGet* Box() { return dynamic_cast<LetterBoxGet*>(CurrentTool()); }
   void Drag(POINT from, POINT to) {
     SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(from.x, from.y));
     SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At((from.x + to.x) / 2, (from.y + to.y) / 2));
@@ -434,6 +435,116 @@ TEST_F(TextTools, TheEditMenuFollowsTheTypedText) {
   setClipboard("xy");
   EXPECT_EQ("0011", menu()) << "input goes on below";
   setClipboard(nullptr);
+}
+
+// A typed line under the mouse. Hovering shows what a press would do (the cursors); a drag
+// on the frame's edge moves the text (with Shift along one axis; dropped where none of it
+// shows it goes back), a drag on a handle lengthens the frame and the letters spread to fill
+// it, and a drag inside selects characters. While a drag runs the cursor is the drag cursor,
+// the information window shows the offset and the status bar what Shift does.
+TEST_F(TextTools, ALineIsMovedResizedAndSelectedWithTheMouse) {
+  TextCharSpacing.Set(0);
+  StatusWindow* status = StatusWindow::Main();
+  ASSERT_NE(nullptr, status);
+  const auto shiftHint = [&] {
+    for (int i = 0; i < status->CountParts(); ++i) {
+      const std::string& text = status->Part(i)->GetText();
+      if (text.compare(0, 6, "SHIFT:") == 0) return text;
+    }
+    return std::string();
+  };
+  const auto cursor = [] {
+    const int32_t now = SetViewCursor(0);
+    SetViewCursor(now);
+    return now;
+  };
+  const auto hover = [&](int32_t x, int32_t y) {
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(x, y));
+    PumpText();
+    return cursor();
+  };
+  Choose(kLineTextTool);
+  Click(20, 50);
+  Type("abcdef");
+  ASSERT_EQ(6, Tool()->TextLength());
+  EdRect f = Tool()->Frame();
+  int32_t midY = (f.top + f.bottom) / 2;
+  struct Hover {
+    int32_t x, y, cursor;
+    const char* where;
+  } hovers[] = {
+      {150, 100, 9, "outside"},
+      {f.left, midY, 5, "the edge"},
+      {(f.left + f.right) / 2, midY, 42, "inside"},
+      {f.right, f.bottom, 62, "a handle"},
+  };
+  for (const Hover& h : hovers) EXPECT_EQ(h.cursor, hover(h.x, h.y)) << h.where;
+
+  // The edge dragged by (10, 5), looked at before the release.
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(f.left, midY));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(f.left + 10, midY + 5));
+  PumpText();
+  EXPECT_EQ(16, cursor());
+  EXPECT_EQ(kInfoPointer | kInfoOffset, CurrentInfoMeasurements().mode);
+  EXPECT_EQ(10, CurrentInfoMeasurements().dx);
+  EXPECT_EQ(5, CurrentInfoMeasurements().dy);
+  EXPECT_EQ("SHIFT:水平垂直", shiftHint());
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(f.left + 10, midY + 5));
+  PumpText();
+  EXPECT_EQ(30, Tool()->Anchor().x);
+  EXPECT_EQ(55, Tool()->Anchor().y);
+  EXPECT_EQ(kInfoPointer, CurrentInfoMeasurements().mode);
+  EXPECT_EQ("SHIFT:", shiftHint());
+  EXPECT_EQ("abcdef", Tool()->Text()) << "a drag types nothing";
+
+  f = Tool()->Frame();
+  midY = (f.top + f.bottom) / 2;
+  HoldShift(true);
+  Drag(POINT{f.left, midY}, POINT{f.left + 20, midY + 3});
+  HoldShift(false);
+  EXPECT_EQ(50, Tool()->Anchor().x) << "with Shift the larger offset only";
+  EXPECT_EQ(55, Tool()->Anchor().y);
+  f = Tool()->Frame();
+  Drag(POINT{f.left, midY}, POINT{f.left - 190, midY});
+  EXPECT_EQ(50, Tool()->Anchor().x) << "dropped outside the picture: back where it was";
+
+  // The bottom-right handle: the right side follows, the left-aligned anchor stays.
+  f = Tool()->Frame();
+  Drag(POINT{f.right, f.bottom}, POINT{f.right + 30, f.bottom + 20});
+  const EdRect longer = Tool()->Frame();
+  EXPECT_GT(TextCharSpacing.Get(), 3) << "the letters spread";
+  // Whole pixels between the letters: the line fits the dragged frame, short by at most
+  // a pixel a gap (five gaps).
+  EXPECT_LE(longer.right, f.right + 30);
+  EXPECT_GE(longer.right, f.right + 30 - 5);
+  EXPECT_EQ(f.top, longer.top) << "a line keeps its height";
+  EXPECT_EQ(50, Tool()->Anchor().x);
+
+  // From the second character to the fifth: "bcd" selected; copy and cut offered.
+  const TextCharCell* c = Tool()->Cells();
+  const int32_t y = (longer.top + longer.bottom) / 2;
+  Drag(POINT{50 + c[1].x + 1, y}, POINT{50 + c[4].x + 1, y});
+  EXPECT_EQ(1, Tool()->SelectionStart());
+  EXPECT_EQ(4, Tool()->SelectionEnd());
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_COPY));
+  EXPECT_EQ(50, Tool()->Anchor().x) << "a drag inside does not move the text";
+  Click(50 + c[2].x + 1, y);
+  EXPECT_EQ(-1, Tool()->SelectionStart()) << "a click inside drops the selection";
+  EXPECT_EQ(2, Tool()->Caret());
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_COPY));
+}
+
+// A text of one character has no length to fit: a drag on its handle moves it.
+TEST_F(TextTools, AOneCharacterTextMovesByItsHandle) {
+  Choose(kLineTextTool);
+  Click(40, 50);
+  Type("W");
+  const EdRect f = Tool()->Frame();
+  const int32_t spacing = TextCharSpacing.Get();
+  Drag(POINT{f.right, f.bottom}, POINT{f.right + 12, f.bottom + 6});
+  EXPECT_EQ(52, Tool()->Anchor().x);
+  EXPECT_EQ(56, Tool()->Anchor().y);
+  EXPECT_EQ(spacing, TextCharSpacing.Get());
 }
 
 // In the simple menus, where no layer palette is at hand, "新規ﾚｲﾔｰ" left on from the full

@@ -22,7 +22,7 @@
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/StampTools.h"
 #include "rtx/tools/TemporaryTools.h"
-#include "rtx/text/tools/LineTextTool.h"
+#include "rtx/text/tools/LetterLineGet.h"
 
 namespace {
 

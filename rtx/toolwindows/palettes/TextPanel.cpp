@@ -22,7 +22,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/text/FontChooser.h"
 #include "rtx/files/TextObject.h"
-#include "rtx/text/tools/LineTextTool.h"
+#include "rtx/text/tools/LetterLineGet.h"
 #include "rtx/text/tools/TextToolNotices.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"

@@ -1,4 +1,4 @@
-#include "rtx/text/tools/LineTextTool.h"
+#include "rtx/text/tools/LetterLineGet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +20,7 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/TextObject.h"
 #include "rtx/text/TextToolCaret.h"
-#include "rtx/text/tools/BoxTextTool.h"
+#include "rtx/text/tools/LetterBoxGet.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/text/tools/TextCommit.h"
 #include "rtx/text/tools/TextToolNotices.h"
@@ -30,7 +30,7 @@ namespace {
 
 constexpr int32_t kCellSlots = 151;
 
-LineTextTool* gTextTool = nullptr;
+LetterLineGet* gTextTool = nullptr;
 
 void ShowCaretOfTool(int show) {
   if (gTextTool) gTextTool->RestInput(show != 0);
@@ -43,7 +43,7 @@ constexpr int32_t kCompositionRightRoom = 40;
 
 }  // namespace
 
-LineTextTool::LineTextTool() : cells_(kCellSlots) {
+LetterLineGet::LetterLineGet() : LetterBase(false), cells_(kCellSlots) {
   ShowGuide(kGuideTextPosition);
   engine_.LoadSpacing();
   engine_.LoadSettings(gCurrentPicture);
@@ -53,16 +53,15 @@ LineTextTool::LineTextTool() : cells_(kCellSlots) {
   SetTextToolCaretHandler(ShowCaretOfTool);
 }
 
-LineTextTool::~LineTextTool() {
+LetterLineGet::~LetterLineGet() {
   Cancel();
-  FreePreview();
   if (gTextTool == this) {
     gTextTool = nullptr;
     SetTextToolCaretHandler(nullptr);
   }
 }
 
-std::string LineTextTool::Text() const {
+std::string LetterLineGet::Text() const {
   std::string s;
   for (int32_t i = 0; i < count_; ++i) {
     s.push_back(char(cells_[i].lead));
@@ -71,26 +70,38 @@ std::string LineTextTool::Text() const {
   return s;
 }
 
-int32_t LineTextTool::SelectionStart() const { return selAnchor_ < 0 ? -1 : std::min(selAnchor_, caret_); }
-int32_t LineTextTool::SelectionEnd() const { return selAnchor_ < 0 ? -1 : std::max(selAnchor_, caret_); }
+int32_t LetterLineGet::SelectionStart() const { return selAnchor_ < 0 ? -1 : std::min(selAnchor_, caret_); }
+int32_t LetterLineGet::SelectionEnd() const { return selAnchor_ < 0 ? -1 : std::max(selAnchor_, caret_); }
 
-EdRect LineTextTool::Frame() const {
+EdRect LetterLineGet::Frame() const {
   return EdRect{anchor_.x + lineBounds_.left, anchor_.x + lineBounds_.right, anchor_.y + lineBounds_.top,
                 anchor_.y + lineBounds_.bottom};
 }
 
-void LineTextTool::FreePreview() {
-  FreeComposedText(&preview_);
-  previewValid_ = false;
-}
-
-void LineTextTool::PublishCopyCut() {
+void LetterLineGet::PublishCopyCut() {
   const bool selected = (flags & kToolInputActive) && count_ > 0 && selAnchor_ >= 0 && SelectionEnd() > SelectionStart();
   SetCopyCutAvailable(selected ? kEditCopyPossible | kEditCutPossible : 0);
 }
 
-void LineTextTool::PlaceCaret() {
+EdRect LetterLineGet::SelectionRect() const {
+  const int32_t first = SelectionStart(), last = SelectionEnd();
+  if (first < 0 || last <= first || last > count_) return EdRect{0, -1, 0, -1};
+  const EdRect f = Frame();
+  const TextCharCell& a = cells_[first];
+  const TextCharCell& b = cells_[last - 1];
+  if (engine_.Vertical()) return EdRect{f.left, f.right, anchor_.y + a.y, anchor_.y + b.y + b.advance - 1};
+  return EdRect{anchor_.x + a.x + a.a, anchor_.x + b.x + b.a + b.advance - 1, f.top, f.bottom};
+}
+
+void LetterLineGet::PlaceCaret() {
   PublishCopyCut();
+  if (SelectionStart() != shownSelStart_ || SelectionEnd() != shownSelEnd_) {
+    // The selection shows inverted over the text.
+    const EdRect was = Frame();
+    shownSelStart_ = SelectionStart();
+    shownSelEnd_ = SelectionEnd();
+    RepaintText(was);
+  }
   if (!gViewWindow || !(flags & kToolInputActive)) return;
   const int32_t scale = gViewScale > 0 ? gViewScale : 16;
   if (engine_.Vertical()) {
@@ -139,7 +150,7 @@ void LineTextTool::PlaceCaret() {
   PlaceComposition(x, top + height);
 }
 
-void LineTextTool::PlaceComposition(int32_t x, int32_t bottom) {
+void LetterLineGet::PlaceComposition(int32_t x, int32_t bottom) {
   if (!gViewWindow) return;
   if (!fep_) {
     fep_.reset(new FepControl(gViewWindow));
@@ -157,13 +168,13 @@ void LineTextTool::PlaceComposition(int32_t x, int32_t bottom) {
   fep_->SetCompositionPos(vx, vy);
 }
 
-void LineTextTool::EndInput() {
+void LetterLineGet::EndInput() {
   if (!fep_) return;
   TextInputMode.Set(uint8_t(fep_->GetInputMode()));
   fep_.reset();
 }
 
-void LineTextTool::RestInput(bool resume) {
+void LetterLineGet::RestInput(bool resume) {
   if (resume) {
     if (fep_) fep_->Resume();
     if (caretMade_ && gViewWindow) ::ShowCaret(gViewWindow);
@@ -173,7 +184,7 @@ void LineTextTool::RestInput(bool resume) {
   }
 }
 
-void LineTextTool::FollowCaretAttributes() {
+void LetterLineGet::FollowCaretAttributes() {
   vdatadef* p = gCurrentPicture;
   if (!p || !(TextOptions.Get() & kTextOptCaretTakesAttributes) || count_ == 0) return;
   const TextCharCell& c = cells_[caret_ > 0 ? caret_ - 1 : 0];
@@ -195,32 +206,28 @@ void LineTextTool::FollowCaretAttributes() {
   std::memcpy(ProgramSettings + slot, face, strnlen(face, kFaceSlotSize - 1));
 }
 
-void LineTextTool::Changed(const EdRect& before) {
+void LetterLineGet::Changed(const EdRect& before) {
+  // The old frame and preview go with the rest.
+  const EdRect old = JoinTextRects(before, TextArea());
   lineBounds_ = engine_.LayOutLine(cells_.data(), count_);
   FreePreview();
   if (count_ > 0) {
     previewValid_ = engine_.ComposeTextImage(cells_.data(), count_, anchor_, &preview_, &previewAt_);
   }
-  if (reEditLayer_) reEditChanged_ = true;
-  EdRect area = count_ > 0 ? JoinTextRects(before, Frame()) : before;
-  if (previewValid_) {
-    const EdRect image{previewAt_.x, previewAt_.x + int32_t(preview_.width) - 1, previewAt_.y,
-                       previewAt_.y + int32_t(preview_.height) - 1};
-    area = JoinTextRects(area, image);
-  }
-  if (TheToolHost.repaintPictRect && area.right >= area.left) TheToolHost.repaintPictRect(&area);
+  MarkTextChanged();
+  RepaintText(old);
   PlaceCaret();
   NotifyTextPresence(count_ > 0 ? 1 : 0);
 }
 
-void LineTextTool::TakeSnapshot() {
+void LetterLineGet::TakeSnapshot() {
   snapshot_.assign(cells_.begin(), cells_.begin() + count_);
   snapshotCount_ = count_;
   snapshotCaret_ = caret_;
   undone_ = false;
 }
 
-void LineTextTool::InsertBytes(const std::string& bytes, bool fromPaste, bool symbol) {
+void LetterLineGet::InsertBytes(const std::string& bytes, bool fromPaste, bool symbol) {
   const EdRect before = count_ ? Frame() : EdRect{anchor_.x, anchor_.x, anchor_.y, anchor_.y};
   TakeSnapshot();
   if (selAnchor_ >= 0) {
@@ -244,7 +251,7 @@ void LineTextTool::InsertBytes(const std::string& bytes, bool fromPaste, bool sy
   Changed(before);
 }
 
-void LineTextTool::DeleteRange(int32_t first, int32_t last) {
+void LetterLineGet::DeleteRange(int32_t first, int32_t last) {
   first = std::clamp(first, 0, count_);
   last = std::clamp(last, first, count_);
   std::move(cells_.begin() + last, cells_.begin() + count_, cells_.begin() + first);
@@ -253,7 +260,7 @@ void LineTextTool::DeleteRange(int32_t first, int32_t last) {
   selAnchor_ = -1;
 }
 
-int32_t LineTextTool::HitTest(int32_t x, int32_t y) const {
+int32_t LetterLineGet::CharIndexAt(int32_t x, int32_t y) const {
   const bool vertical = engine_.Vertical();
   for (int32_t i = 0; i < count_; ++i) {
     const TextCharCell& c = cells_[i];
@@ -264,9 +271,15 @@ int32_t LineTextTool::HitTest(int32_t x, int32_t y) const {
   return count_;
 }
 
-int32_t LineTextTool::OnButton() {
+int32_t LetterLineGet::OnButton() {
   const int32_t code = ToolEvents.eventCode;
   vdatadef* p = gCurrentPicture;
+  if (code == kToolLeftUp) {
+    selecting_ = false;
+    if (EndDrag(count_)) PlaceCaret();
+    PublishCopyCut();
+    return 0;
+  }
   if (!(code & 1) || !p) return 0;
   const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
   if (x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
@@ -285,32 +298,86 @@ int32_t LineTextTool::OnButton() {
     PlaceCaret();
     return 0;
   }
-  const EdRect f = Frame();
-  if (x >= f.left && x <= f.right && y >= f.top && y <= f.bottom) {
-    caret_ = HitTest(x, y);
-    selAnchor_ = -1;
-    FollowCaretAttributes();
-    PlaceCaret();
+  const int32_t hit = HitTest(x, y);
+  if (hit == kTextHitOutside) {
+    Commit();
+    flags &= ~kToolInputActive;
+    EndInput();
+    return 1;
+  }
+  if (hit >= kTextHitHandle) {
+    // The edge, or a handle: the text moves, or its frame is resized.
+    StartDrag(hit, count_);
     return 0;
   }
-  Commit();
-  flags &= ~kToolInputActive;
-  EndInput();
-  return 1;
+  // Inside: the caret goes before the character, and a drag from here selects.
+  caret_ = CharIndexAt(x, y);
+  selAnchor_ = -1;
+  selecting_ = true;
+  selectPress_ = POINT{x, y};
+  selectFrom_ = caret_;
+  FollowCaretAttributes();
+  PlaceCaret();
+  return 0;
 }
 
-void LineTextTool::DrawFeedback(const EdRect*) {
+void LetterLineGet::OnMouseMove() {
+  if (!selecting_) {
+    if (DragOrTrackCursor(count_)) PlaceCaret();
+    return;
+  }
+  if (!(ToolEvents.eventCode & 1) || count_ == 0) {
+    selecting_ = false;
+    return;
+  }
+  // A small move from the press selects nothing yet: half the advance of the character there.
+  const bool vertical = engine_.Vertical();
+  const int32_t along = vertical ? ToolEvents.pictY - selectPress_.y : ToolEvents.pictX - selectPress_.x;
+  if (std::abs(along) < cells_[std::min(selectFrom_, count_ - 1)].advance / 2) return;
+  // The pointer is taken on the line's middle, inside the frame along the writing.
+  const EdRect f = Frame();
+  int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
+  if (vertical) {
+    y = std::clamp(y, f.top + 1, std::max(f.top + 1, f.bottom - 1));
+    x = (f.left + f.right) / 2;
+  } else {
+    x = std::clamp(x, f.left + 1, std::max(f.left + 1, f.right - 1));
+    y = (f.top + f.bottom) / 2;
+  }
+  caret_ = std::min(CharIndexAt(x, y), count_);
+  selAnchor_ = caret_ == selectFrom_ ? -1 : selectFrom_;
+  PlaceCaret();
+}
+
+void LetterLineGet::DrawFeedback(const EdRect*) {
   if (previewValid_ && count_ > 0) DrawImageToView(&preview_, previewAt_.x, previewAt_.y, 0);
+  const EdRect s = SelectionRect();
+  if (s.right >= s.left && !Dragging()) {
+    int32_t x1, y1, x2, y2;
+    PictureToView(s.left, s.top, &x1, &y1);
+    PictureToView(s.right + 1, s.bottom + 1, &x2, &y2);
+    FillViewRect(x1, y1, x2 - 1, y2 - 1, 0, 1);
+  }
+  DrawTextFrame();
 }
 
-int32_t LineTextTool::OnKey() {
+void LetterLineGet::FitToFrame(const EdRect& before, const EdRect& after) {
+  const bool vertical = engine_.Vertical();
+  const int32_t was = vertical ? before.bottom - before.top - 1 : before.right - before.left - 1;
+  const int32_t now = vertical ? after.bottom - after.top - 1 : after.right - after.left - 1;
+  if (now != was) engine_.FitCharSpacing(cells_.data(), count_, now);
+  Changed(Frame());
+}
+
+int32_t LetterLineGet::OnKey() {
   if (ToolEvents.modifiers & kToolSymbolKey) {
     // A character of the symbol window: one byte in the symbol face, whatever its code;
     // nothing before a click has placed the line.
     if ((flags & kToolInputActive) && ToolEvents.key >= 32) InsertBytes(std::string(1, char(ToolEvents.key)), false, true);
     return 0;
   }
-  if (!(flags & kToolInputActive)) return EdBase::OnKey();
+  if (selecting_) return 0;
+  if (!(flags & kToolInputActive) || Dragging()) return EdBase::OnKey();
   const uint8_t key = ToolEvents.key;
   if (ToolEvents.modifiers & kToolKeyEvent) {
     const EdRect before = count_ ? Frame() : EdRect{anchor_.x, anchor_.x, anchor_.y, anchor_.y};
@@ -374,12 +441,7 @@ int32_t LineTextTool::OnKey() {
         count_ = caret_ = 0;
         selAnchor_ = -1;
         Changed(before);
-        if (reEditLayer_) {
-          SetLayerLifted(gCurrentPicture, reEditLayer_, false);
-          LayerLifted = 0;
-          reEditLayer_ = 0;
-          reEditChanged_ = false;
-        }
+        EndReEdit();
         break;
       default:
         break;
@@ -393,7 +455,7 @@ int32_t LineTextTool::OnKey() {
   return 0;
 }
 
-void LineTextTool::OnViewDeactivate() {
+void LetterLineGet::OnViewDeactivate() {
   if (caretMade_) {
     ::DestroyCaret();
     caretMade_ = false;
@@ -401,14 +463,14 @@ void LineTextTool::OnViewDeactivate() {
   EndInput();
 }
 
-bool LineTextTool::WantsContextMenu() { return (flags & kToolInputActive) != 0; }
+bool LetterLineGet::WantsContextMenu() { return (flags & kToolInputActive) != 0; }
 
-int32_t LineTextTool::TextUndoState() const {
+int32_t LetterLineGet::TextUndoState() const {
   if (!(flags & kToolInputActive) || snapshotCount_ < 0) return -1;
   return undone_ ? 16 : 1;
 }
 
-bool LineTextTool::DoTextCommand(int32_t command) {
+bool LetterLineGet::DoTextCommand(int32_t command) {
   if (!(flags & kToolInputActive)) return false;
   const EdRect before = count_ ? Frame() : EdRect{anchor_.x, anchor_.x, anchor_.y, anchor_.y};
   switch (command) {
@@ -460,17 +522,14 @@ bool LineTextTool::DoTextCommand(int32_t command) {
   }
 }
 
-void LineTextTool::Commit() {
+void LetterLineGet::Commit() {
   vdatadef* p = gCurrentPicture;
   if (caretMade_) {
     ::DestroyCaret();
     caretMade_ = false;
   }
-  if (count_ == 0 || !p || !(flags & kToolInputActive) || (reEditLayer_ && !reEditChanged_)) {
-    if (reEditLayer_) {
-      SetLayerLifted(p, reEditLayer_, false);
-      LayerLifted = 0;
-    }
+  if (count_ == 0 || !p || !(flags & kToolInputActive) || ReEditState() == 2) {
+    EndReEdit();
     Reset();
     return;
   }
@@ -485,25 +544,19 @@ void LineTextTool::Commit() {
   request.kind = 0;
   request.toolId = kLineTextTool;
   request.name = Text();
-  request.replaces = reEditLayer_;
-  reEditLayer_ = 0;
   EdRect area{0, -1, 0, -1};
-  const bool committed = CommitTextCells(engine_, request, &area);
-  if (committed) SetLastCommittedText(request.name);
-  if (!committed) {
-    if (request.replaces) {
-      SetLayerLifted(p, request.replaces, false);
-      LayerLifted = 0;
-    }
+  if (!CommitTextLayer(request, &area)) {
+    EndReEdit();
     Reset();
     return;
   }
+  SetLastCommittedText(request.name);
   if (TheToolHost.repaintPictRect && area.right >= area.left) TheToolHost.repaintPictRect(&area);
   Reset();
-  if (TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&frame);
+  RepaintText(frame);
 }
 
-void LineTextTool::ApplyTextStyle(bool showCaret) {
+void LetterLineGet::ApplyTextStyle(bool showCaret) {
   engine_.LoadSettings(gCurrentPicture);
   if ((flags & kToolInputActive) && selAnchor_ >= 0 && SelectionEnd() > SelectionStart()) {
     const EdRect before = Frame();
@@ -528,7 +581,7 @@ void LineTextTool::ApplyTextStyle(bool showCaret) {
   if (!showCaret && caretMade_) ::HideCaret(gViewWindow);
 }
 
-void LineTextTool::TextSettingsChanged() {
+void LetterLineGet::TextSettingsChanged() {
   engine_.LoadSpacing();
   if (!(flags & kToolInputActive)) return;
   const EdRect before = count_ ? Frame() : EdRect{anchor_.x, anchor_.x, anchor_.y, anchor_.y};
@@ -536,47 +589,43 @@ void LineTextTool::TextSettingsChanged() {
   Changed(before);
 }
 
-void LineTextTool::Reset() {
+void LetterLineGet::Reset() {
   count_ = caret_ = 0;
   selAnchor_ = -1;
   snapshotCount_ = -1;
   snapshot_.clear();
   undone_ = false;
   lineBounds_ = EdRect{0, 0, 0, 0};
-  reEditChanged_ = false;
+  selecting_ = false;
   FreePreview();
   PublishCopyCut();
 }
 
-void LineTextTool::Cancel() {
+void LetterLineGet::Cancel() {
   const bool had = count_ > 0;
   const EdRect frame = Frame();
   if (caretMade_) {
     ::DestroyCaret();
     caretMade_ = false;
   }
-  if (reEditLayer_) {
-    SetLayerLifted(gCurrentPicture, reEditLayer_, false);
-    LayerLifted = 0;
-    reEditLayer_ = 0;
-  }
+  EndReEdit();
   Reset();
   flags &= ~kToolInputActive;
   EndInput();
-  if (had && TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&frame);
+  if (had) RepaintText(frame);
 }
 
-void LineTextTool::CancelAll() {
+void LetterLineGet::CancelAll() {
   if (count_ > 0) Commit();
   Cancel();
 }
 
-void LineTextTool::FlushPending() {
+void LetterLineGet::FlushPending() {
   // The text waits while undo, save and the layer commands run; the pixels hold nothing of
   // it yet.
 }
 
-bool LineTextTool::LoadTextObject(const void* text) {
+bool LetterLineGet::LoadTextObject(const void* text) {
   if (!text || !TextObjectIsSound(text, TextObjectSize(text))) return false;
   anchor_ = POINT{TextObjectInt(text, kTextObjOriginX), TextObjectInt(text, kTextObjOriginY)};
   TextLayoutMode.Set(uint8_t(TextObjectInt(text, kTextObjLayoutMode)));
@@ -606,21 +655,13 @@ bool LineTextTool::LoadTextObject(const void* text) {
   caret_ = count_;
   flags |= kToolInputActive;
   Changed(Frame());
-  reEditChanged_ = false;
   return true;
-}
-
-void LineTextTool::MarkReEdit(uint32_t layer) {
-  reEditLayer_ = layer;
-  reEditChanged_ = false;
-  if (SetLayerLifted(gCurrentPicture, layer, true)) LayerLifted = 1;
 }
 
 namespace {
 
 int32_t CurrentTextUndoState() {
-  if (auto* box = dynamic_cast<BoxTextTool*>(CurrentTool())) return box->TextUndoState();
-  auto* tool = dynamic_cast<LineTextTool*>(CurrentTool());
+  auto* tool = dynamic_cast<LetterBase*>(CurrentTool());
   return tool ? tool->TextUndoState() : -1;
 }
 
@@ -641,7 +682,7 @@ void InstallTextTools() {
 EdBase* MakeLineTextTool(int32_t) {
   InstallTextCommands();
   TextOptions.Set(uint8_t(TextOptions.Get() & ~kTextOptBoxText));
-  return new LineTextTool();
+  return new LetterLineGet();
 }
 
 EdBase* MakeBoxTextToolWithCommands(int32_t id) {
@@ -663,7 +704,7 @@ EdBase* MakeLayerTextTool(int32_t) {
   // Box text (kind 1) goes back to the box-text tool, line text to the line-text tool.
   if (TextObjectInt(text, kTextObjKind) == 1) return MakeBoxTextReEdit(text, layer->Id());
   ToolEvents.toolId = kLineTextTool;
-  auto* tool = new LineTextTool();
+  auto* tool = new LetterLineGet();
   tool->toolId = kLineTextTool;
   if (!tool->LoadTextObject(text)) {
     delete tool;
@@ -674,8 +715,8 @@ EdBase* MakeLayerTextTool(int32_t) {
 }
 
 bool RunTextToolCommand(int32_t command) {
-  if (auto* box = dynamic_cast<BoxTextTool*>(CurrentTool())) return box->DoTextCommand(command);
-  auto* tool = dynamic_cast<LineTextTool*>(CurrentTool());
+  if (auto* box = dynamic_cast<LetterBoxGet*>(CurrentTool())) return box->DoTextCommand(command);
+  auto* tool = dynamic_cast<LetterLineGet*>(CurrentTool());
   if (!tool || !tool->DoTextCommand(command)) return false;
   // The alignment may change only while the line is empty.
   NotifyTextPresence(tool->TextLength() > 0 ? 1 : 0);

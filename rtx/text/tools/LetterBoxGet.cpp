@@ -1,4 +1,4 @@
-#include "rtx/text/tools/BoxTextTool.h"
+#include "rtx/text/tools/LetterBoxGet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
-#include "rtx/text/tools/LineTextTool.h"
+#include "rtx/text/tools/LetterLineGet.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/text/tools/TextCommit.h"
 #include "rtx/text/tools/TextToolNotices.h"
@@ -48,7 +48,7 @@ std::string NameOf(const std::string& text) {
 
 }  // namespace
 
-BoxTextTool::BoxTextTool() {
+LetterBoxGet::LetterBoxGet() : LetterBase(true) {
   ShowGuide(kGuideTextPosition);
   engine_.LoadSpacing();
   engine_.LoadSettings(gCurrentPicture);
@@ -56,18 +56,15 @@ BoxTextTool::BoxTextTool() {
   activeShortcutMask = 0x1A;
 }
 
-BoxTextTool::~BoxTextTool() {
-  Cancel();
-  FreeComposedText(&preview_);
-}
+LetterBoxGet::~LetterBoxGet() { Cancel(); }
 
-EdRect BoxTextTool::Frame() const {
+EdRect LetterBoxGet::Frame() const {
   if (bounds_.right < bounds_.left) return EdRect{anchor_.x, anchor_.x - 1, anchor_.y, anchor_.y - 1};
   return EdRect{anchor_.x + bounds_.left, anchor_.x + bounds_.right, anchor_.y + bounds_.top,
                 anchor_.y + bounds_.bottom};
 }
 
-bool BoxTextTool::LayOut(const std::string& text) {
+bool LetterBoxGet::LayOut(const std::string& text) {
   std::vector<TextCharCell> cells;
   std::vector<TextObjectLine> lines;
   int32_t pendingBreaks = 0;
@@ -99,7 +96,7 @@ bool BoxTextTool::LayOut(const std::string& text) {
   return true;
 }
 
-void BoxTextTool::UpdateFrame() {
+void LetterBoxGet::UpdateFrame() {
   EdRect all{0, -1, 0, -1};
   POINT origin = anchor_;
   for (const TextObjectLine& line : lines_) {
@@ -120,22 +117,18 @@ void BoxTextTool::UpdateFrame() {
   bounds_ = all;
 }
 
-void BoxTextTool::Repaint(const EdRect& before) {
-  FreeComposedText(&preview_);
-  previewValid_ = false;
+void LetterBoxGet::Repaint(const EdRect& before) {
+  // Where the old preview was goes with the rest.
+  const EdRect old = JoinTextRects(before, TextArea());
+  FreePreview();
   if (!cells_.empty()) {
     previewValid_ =
         engine_.ComposeTextImage(cells_.data(), int32_t(cells_.size()), anchor_, &preview_, &previewAt_, true);
   }
-  EdRect area = JoinTextRects(before, Frame());
-  if (previewValid_) {
-    area = JoinTextRects(area, EdRect{previewAt_.x, previewAt_.x + int32_t(preview_.width) - 1, previewAt_.y,
-                              previewAt_.y + int32_t(preview_.height) - 1});
-  }
-  if (TheToolHost.repaintPictRect && area.right >= area.left) TheToolHost.repaintPictRect(&area);
+  RepaintText(old);
 }
 
-BoxTextStyle BoxTextTool::CurrentStyle() const {
+BoxTextStyle LetterBoxGet::CurrentStyle() const {
   BoxTextStyle s;
   s.charSpacing = engine_.charSpacing;
   s.lineSpacing = engine_.lineSpacing;
@@ -154,7 +147,7 @@ BoxTextStyle BoxTextTool::CurrentStyle() const {
   return s;
 }
 
-void BoxTextTool::RestoreStyle(const BoxTextStyle& s) {
+void LetterBoxGet::RestoreStyle(const BoxTextStyle& s) {
   if (vdatadef* p = gCurrentPicture) {
     DrawingColours& colours = ColoursOf(*p);
     colours.lineBasic = s.textColour & 0xFFFFFF;
@@ -176,58 +169,33 @@ void BoxTextTool::RestoreStyle(const BoxTextStyle& s) {
   std::memcpy(ProgramSettings + kWesternFaceOffset, s.western, sizeof s.western);
 }
 
-void BoxTextTool::TakeSnapshot() {
+void LetterBoxGet::TakeSnapshot() {
   snapshot_ = text_;
   snapshotStyle_ = CurrentStyle();
   snapshotValid_ = true;
   undone_ = false;
 }
 
-bool BoxTextTool::ReplaceText(const std::string& text) {
+bool LetterBoxGet::ReplaceText(const std::string& text) {
   const EdRect before = Frame();
   TakeSnapshot();
   engine_.LoadSettings(gCurrentPicture);
   engine_.LoadSpacing();
   if (!LayOut(text)) return false;
-  if (reEditLayer_) reEditChanged_ = true;
+  MarkTextChanged();
   Repaint(before);
   return true;
 }
 
-void BoxTextTool::ClearText() {
+void LetterBoxGet::ClearText() {
   text_.clear();
   cells_.clear();
   lines_.clear();
   bounds_ = EdRect{0, -1, 0, -1};
-  FreeComposedText(&preview_);
-  previewValid_ = false;
+  FreePreview();
 }
 
-void BoxTextTool::EndReEdit() {
-  if (!reEditLayer_) return;
-  SetLayerLifted(gCurrentPicture, reEditLayer_, false);
-  LayerLifted = 0;
-  reEditLayer_ = 0;
-  reEditChanged_ = false;
-}
-
-int32_t BoxTextTool::HitTest(int32_t x, int32_t y) const {
-  if (cells_.empty()) return -1;
-  const EdRect f = Frame();
-  const int32_t zoom = gViewScale > 0 ? gViewScale : 16;
-  const int32_t t = std::max(1, 80 / zoom);
-  const bool inside = x > f.left && x < f.right && y > f.top && y < f.bottom;
-  const POINT corners[4] = {{f.left, f.top}, {f.left, f.bottom}, {f.right, f.bottom}, {f.right, f.top}};
-  for (int32_t n = 0; n < 4; ++n)
-    if (std::abs(x - corners[n].x) <= t && std::abs(y - corners[n].y) <= t) return 0x4000 + n;
-  const bool nearFrame = x >= f.left - t && x <= f.right + t && y >= f.top - t && y <= f.bottom + t;
-  const bool onEdge = nearFrame && (x <= f.left + t || x >= f.right - t || y <= f.top + t || y >= f.bottom - t);
-  // A frame too thin to hold an inside is all edge.
-  if (onEdge && !(inside && (f.right - f.left <= 2 * t || f.bottom - f.top <= 2 * t))) return 0x8000;
-  return inside ? 1 : -1;
-}
-
-void BoxTextTool::FitToFrame(const EdRect& before, const EdRect& after) {
+void LetterBoxGet::FitToFrame(const EdRect& before, const EdRect& after) {
   const EdRect old = Frame();
   if (lines_.empty()) return;
   // The longest line (the first of equal ones) fits the new width; the lines share the rest
@@ -248,11 +216,11 @@ void BoxTextTool::FitToFrame(const EdRect& before, const EdRect& after) {
     }
   }
   UpdateFrame();
-  if (reEditLayer_) reEditChanged_ = true;
+  MarkTextChanged();
   Repaint(old);
 }
 
-void BoxTextTool::ApplyTextStyle() {
+void LetterBoxGet::ApplyTextStyle(bool) {
   if (!(flags & kToolInputActive) || text_.empty()) {
     engine_.LoadSettings(gCurrentPicture);
     return;
@@ -262,11 +230,11 @@ void BoxTextTool::ApplyTextStyle() {
   engine_.LoadSettings(gCurrentPicture);
   engine_.LoadSpacing();
   if (!LayOut(text_)) return;
-  if (reEditLayer_) reEditChanged_ = true;
+  MarkTextChanged();
   Repaint(before);
 }
 
-void BoxTextTool::TextSettingsChanged() {
+void LetterBoxGet::TextSettingsChanged() {
   engine_.LoadSpacing();
   if (!(flags & kToolInputActive) || text_.empty()) return;
   const EdRect before = Frame();
@@ -279,11 +247,11 @@ void BoxTextTool::TextSettingsChanged() {
   } else {
     UpdateFrame();
   }
-  if (reEditLayer_) reEditChanged_ = true;
+  MarkTextChanged();
   Repaint(before);
 }
 
-void BoxTextTool::OpenDialog(bool withCurrent) {
+void LetterBoxGet::OpenDialog(bool withCurrent) {
   const std::string initial = withCurrent ? text_ : LastCommittedText();
   std::string result;
   const int answer = RunLetterBlockDlg(DialogOwner(), initial.empty() && !withCurrent ? nullptr : initial.c_str(),
@@ -292,38 +260,13 @@ void BoxTextTool::OpenDialog(bool withCurrent) {
   else if (answer == kLetterBlockUnchanged && !withCurrent && !initial.empty()) ReplaceText(initial);
 }
 
-int32_t BoxTextTool::OnButton() {
+int32_t LetterBoxGet::OnButton() {
   const int32_t code = ToolEvents.eventCode;
   vdatadef* p = gCurrentPicture;
   if (!p) return 0;
   const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
   if (code == kToolLeftUp) {
-    if (moving_ && handle_ >= 0) {
-      moving_ = false;
-      const int32_t h = handle_;
-      handle_ = -1;
-      if (resizeTo_.right >= resizeTo_.left) {
-        const EdRect after = resizeTo_;
-        resizeTo_ = EdRect{0, -1, 0, -1};
-        const bool left = h < 2, top = h == 0 || h == 3;
-        if (left && engine_.mode == kTextLeftAligned) anchor_.x += after.left - savedFrame_.left;
-        if (!left && engine_.mode == kTextRightAligned) anchor_.x += after.right - savedFrame_.right;
-        if (top) anchor_.y += after.top - savedFrame_.top;
-        FitToFrame(savedFrame_, after);
-        RefreshTextSpacingControls();
-      }
-      return 0;
-    }
-    if (moving_) {
-      moving_ = false;
-      const EdRect f = Frame();
-      if (f.right < 0 || f.bottom < 0 || f.left >= p->width || f.top >= p->height) {
-        const EdRect before = f;
-        anchor_ = savedAnchor_;
-        Repaint(before);
-      }
-      return 0;
-    }
+    if (EndDrag(GetTextLength())) return 0;
     if (!(flags & kToolInputActive)) return 0;
     if (cells_.empty()) {
       OpenDialog(false);
@@ -348,87 +291,28 @@ int32_t BoxTextTool::OnButton() {
     anchor_ = POINT{x, y};
     return 0;
   }
-  switch (HitTest(x, y)) {
-    case -1:
+  switch (const int32_t hit = HitTest(x, y)) {
+    case kTextHitOutside:
       Commit();
       flags &= ~kToolInputActive;
       return 1;
-    case 0x8000:
-    case 0x4000:
-    case 0x4001:
-    case 0x4002:
-    case 0x4003: {
-      const int32_t hit = HitTest(x, y);
-      moving_ = true;
-      pressAt_ = POINT{x, y};
-      savedAnchor_ = anchor_;
-      savedFrame_ = Frame();
-      // A handle of a text of two or more characters resizes; else the text moves.
-      handle_ = hit != 0x8000 && cells_.size() >= 2 ? hit - 0x4000 : -1;
-      return 0;
-    }
-    default:
+    case kTextHitInside:
       pressedInside_ = true;
       return 0;
+    default:
+      StartDrag(hit, GetTextLength());
+      return 0;
   }
 }
 
-void BoxTextTool::OnMouseMove() {
-  if (!moving_) return;
-  int32_t dx = ToolEvents.pictX - pressAt_.x, dy = ToolEvents.pictY - pressAt_.y;
-  if (TextShiftHeld()) {
-    if (std::abs(dx) >= std::abs(dy)) dy = 0;
-    else dx = 0;
-  }
-  if (handle_ >= 0) {
-    // The frame's sides at the handle follow the pointer; the anchor goes with the left
-    // (or right, for right-aligned text) and the top side.
-    const EdRect before = Frame();
-    EdRect f = savedFrame_;
-    const bool left = handle_ < 2, top = handle_ == 0 || handle_ == 3;
-    if (left) f.left = std::min(f.left + dx, f.right - 1);
-    else f.right = std::max(f.right + dx, f.left + 1);
-    if (top) f.top = std::min(f.top + dy, f.bottom - 1);
-    else f.bottom = std::max(f.bottom + dy, f.top + 1);
-    resizeTo_ = f;
-    EdRect area = JoinTextRects(JoinTextRects(before, savedFrame_), f);
-    if (TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&area);
-    return;
-  }
-  const POINT to{savedAnchor_.x + dx, savedAnchor_.y + dy};
-  if (to.x == anchor_.x && to.y == anchor_.y) return;
-  const EdRect before = Frame();
-  EdRect area = before;
-  if (previewValid_) {
-    area = JoinTextRects(area, EdRect{previewAt_.x, previewAt_.x + int32_t(preview_.width) - 1, previewAt_.y,
-                              previewAt_.y + int32_t(preview_.height) - 1});
-  }
-  previewAt_.x += to.x - anchor_.x;
-  previewAt_.y += to.y - anchor_.y;
-  anchor_ = to;
-  if (reEditLayer_) reEditChanged_ = true;
-  area = JoinTextRects(area, Frame());
-  if (previewValid_) {
-    area = JoinTextRects(area, EdRect{previewAt_.x, previewAt_.x + int32_t(preview_.width) - 1, previewAt_.y,
-                              previewAt_.y + int32_t(preview_.height) - 1});
-  }
-  if (TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&area);
-}
+void LetterBoxGet::OnMouseMove() { DragOrTrackCursor(GetTextLength()); }
 
-void BoxTextTool::DrawFeedback(const EdRect*) {
+void LetterBoxGet::DrawFeedback(const EdRect*) {
   if (previewValid_ && !cells_.empty()) DrawImageToView(&preview_, previewAt_.x, previewAt_.y, 0);
-  if (!moving_ || cells_.empty()) return;
-  // While a handle or the edge is dragged, the frame where the text goes is outlined with its
-  // four handles, inverted over the picture.
-  const EdRect f = handle_ >= 0 && resizeTo_.right >= resizeTo_.left ? resizeTo_ : Frame();
-  const int32_t corners[4][2] = {{f.left, f.top}, {f.left, f.bottom + 1}, {f.right + 1, f.bottom + 1}, {f.right + 1, f.top}};
-  int32_t v[4][2];
-  for (int i = 0; i < 4; ++i) PictureToView(corners[i][0], corners[i][1], &v[i][0], &v[i][1]);
-  for (int i = 0; i < 4; ++i) DrawXorLine(v[i][0], v[i][1], v[(i + 1) % 4][0], v[(i + 1) % 4][1]);
-  for (const auto& c : v) FillViewRect(c[0] - 2, c[1] - 2, c[0] + 2, c[1] + 2, 0, 1);
+  DrawTextFrame();
 }
 
-int32_t BoxTextTool::OnKey() {
+int32_t LetterBoxGet::OnKey() {
   if (ToolEvents.modifiers & kToolSymbolKey) return 0;  // box text takes no symbols
   if (!(flags & kToolInputActive)) return EdBase::OnKey();
   if (!(ToolEvents.modifiers & kToolKeyEvent)) return 0;  // typing goes to "文字編集"
@@ -446,7 +330,7 @@ int32_t BoxTextTool::OnKey() {
     case VK_ESCAPE:
       ClearText();
       EndReEdit();
-      if (TheToolHost.repaintPictRect && before.right >= before.left) TheToolHost.repaintPictRect(&before);
+      RepaintText(before);
       break;
     default:
       break;
@@ -454,14 +338,14 @@ int32_t BoxTextTool::OnKey() {
   return 0;
 }
 
-bool BoxTextTool::WantsContextMenu() { return false; }
+bool LetterBoxGet::WantsContextMenu() { return false; }
 
-int32_t BoxTextTool::TextUndoState() const {
+int32_t LetterBoxGet::TextUndoState() const {
   if (!(flags & kToolInputActive) || !snapshotValid_) return -1;
   return undone_ ? 16 : 1;
 }
 
-bool BoxTextTool::DoTextCommand(int32_t command) {
+bool LetterBoxGet::DoTextCommand(int32_t command) {
   if (!(flags & kToolInputActive)) return false;
   const EdRect before = Frame();
   switch (command) {
@@ -479,7 +363,7 @@ bool BoxTextTool::DoTextCommand(int32_t command) {
       snapshotStyle_ = nowStyle;
       undone_ = command == CM_RTX_UNDO;
       RefreshTextPanel();
-      if (reEditLayer_) reEditChanged_ = true;
+      MarkTextChanged();
       Repaint(before);
       return true;
     }
@@ -490,7 +374,7 @@ bool BoxTextTool::DoTextCommand(int32_t command) {
       if (command == CM_RTX_CUT) {
         TakeSnapshot();
         ClearText();
-        if (reEditLayer_) reEditChanged_ = true;
+        MarkTextChanged();
         Repaint(before);
       }
       return true;
@@ -506,10 +390,10 @@ bool BoxTextTool::DoTextCommand(int32_t command) {
   }
 }
 
-void BoxTextTool::Commit() {
+void LetterBoxGet::Commit() {
   vdatadef* p = gCurrentPicture;
-  moving_ = pressedInside_ = false;
-  if (cells_.empty() || !p || !(flags & kToolInputActive) || (reEditLayer_ && !reEditChanged_)) {
+  pressedInside_ = false;
+  if (cells_.empty() || !p || !(flags & kToolInputActive) || ReEditState() == 2) {
     EndReEdit();
     ClearText();
     snapshotValid_ = false;
@@ -525,40 +409,34 @@ void BoxTextTool::Commit() {
   request.kind = 1;
   request.toolId = kBoxTextTool;
   request.name = NameOf(text_);
-  request.replaces = reEditLayer_;
   EdRect area{0, -1, 0, -1};
-  const bool done = CommitTextCells(engine_, request, &area);
-  if (done) {
-    reEditLayer_ = 0;
-    reEditChanged_ = false;
-    SetLastCommittedText(text_);
-  }
+  if (CommitTextLayer(request, &area)) SetLastCommittedText(text_);
   EndReEdit();
   ClearText();
   snapshotValid_ = false;
   const EdRect all = JoinTextRects(area, frame);
-  if (TheToolHost.repaintPictRect && all.right >= all.left) TheToolHost.repaintPictRect(&all);
+  RepaintText(all);
 }
 
-void BoxTextTool::Cancel() {
+void LetterBoxGet::Cancel() {
   const EdRect frame = Frame();
   const bool had = !cells_.empty();
   ClearText();
   snapshotValid_ = false;
-  moving_ = pressedInside_ = false;
+  pressedInside_ = false;
   EndReEdit();
   flags &= ~kToolInputActive;
-  if (had && TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&frame);
+  if (had) RepaintText(frame);
 }
 
-void BoxTextTool::CancelAll() {
+void LetterBoxGet::CancelAll() {
   if (!cells_.empty()) Commit();
   Cancel();
 }
 
-void BoxTextTool::FlushPending() {}
+void LetterBoxGet::FlushPending() {}
 
-bool BoxTextTool::LoadTextObject(const void* text) {
+bool LetterBoxGet::LoadTextObject(const void* text) {
   if (!text || !TextObjectIsSound(text, TextObjectSize(text))) return false;
   const auto* b = static_cast<const unsigned char*>(text);
   anchor_ = POINT{TextObjectInt(text, kTextObjOriginX), TextObjectInt(text, kTextObjOriginY)};
@@ -598,20 +476,14 @@ bool BoxTextTool::LoadTextObject(const void* text) {
   return true;
 }
 
-void BoxTextTool::MarkReEdit(uint32_t layer) {
-  reEditLayer_ = layer;
-  reEditChanged_ = false;
-  if (SetLayerLifted(gCurrentPicture, layer, true)) LayerLifted = 1;
-}
-
 EdBase* MakeBoxTextTool(int32_t) {
   TextOptions.Set(uint8_t(TextOptions.Get() | kTextOptBoxText));
-  return new BoxTextTool();
+  return new LetterBoxGet();
 }
 
 EdBase* MakeBoxTextReEdit(const void* text, uint32_t layer) {
   ToolEvents.toolId = kBoxTextTool;
-  auto* tool = new BoxTextTool();
+  auto* tool = new LetterBoxGet();
   tool->toolId = kBoxTextTool;
   if (!tool->LoadTextObject(text)) {
     delete tool;

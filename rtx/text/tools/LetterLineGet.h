@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "rtx/core/base/FepControl.h"
+#include "rtx/text/tools/LetterBase.h"
 #include "rtx/text/tools/TextLayout.h"
-#include "rtx/tools/EdBase.h"
 
 enum : int32_t {
   kLineTextTool = 66,
@@ -22,11 +22,14 @@ enum : int32_t {
 // The most characters a line holds.
 constexpr int32_t kLineTextMaxChars = 149;
 
-class LineTextTool : public EdBase {
+class LetterLineGet : public LetterBase {
  public:
-  LineTextTool();
-  ~LineTextTool() override;
+  LetterLineGet();
+  ~LetterLineGet() override;
   int32_t OnButton() override;
+  // A drag from a press inside the text selects characters; the frame's edge and handles
+  // move and resize the text.
+  void OnMouseMove() override;
   void DrawFeedback(const EdRect* rect) override;
   int32_t OnKey() override;
   void OnViewDeactivate() override;
@@ -38,28 +41,28 @@ class LineTextTool : public EdBase {
 
   // The text commands of the Edit menu while input is active: 1 undo, 16 redo, 2 copy,
   // 3 cut, 4 paste, 31 select all. True when taken.
-  bool DoTextCommand(int32_t command);
+  bool DoTextCommand(int32_t command) override;
   // Whether undo or redo of the typed text is what the Edit menu offers now (-1 none, 1 undo,
   // 16 redo).
-  int32_t TextUndoState() const;
+  int32_t TextUndoState() const override;
   // The panel's notifications: the selected characters take the current settings (the
   // caret shown again when asked); the spacing and layout settings are taken again.
-  void ApplyTextStyle(bool showCaret);
-  void TextSettingsChanged();
+  void ApplyTextStyle(bool showCaret) override;
+  void TextSettingsChanged() override;
+  int32_t GetTextLength() const override { return count_; }
   int32_t TextLength() const { return count_; }
+  EdRect Frame() const override;  // picture coordinates, inclusive
+  // After a handle drag the character spacing fits the line into the frame's new length.
+  void FitToFrame(const EdRect& before, const EdRect& after) override;
   const TextCharCell* Cells() const { return cells_.data(); }
 
   // For tests and the re-edit: the text as bytes, the anchor, the caret and the selection.
   std::string Text() const;
-  POINT Anchor() const { return anchor_; }
   int32_t Caret() const { return caret_; }
   int32_t SelectionStart() const;
   int32_t SelectionEnd() const;
   // Loads a text layer's object for editing; false when it cannot be read.
   bool LoadTextObject(const void* text);
-  // The loaded text belongs to this layer: it is lifted out of the composite while edited
-  // and replaced by the committed text, or put back unchanged.
-  void MarkReEdit(uint32_t layer);
   // While a dialog or the colour palette has the input: the caret and the input method
   // rest (false) and come back (true).
   void RestInput(bool resume);
@@ -69,10 +72,11 @@ class LineTextTool : public EdBase {
   void DeleteRange(int32_t first, int32_t last);
   void TakeSnapshot();
   void Changed(const EdRect& before);
-  EdRect Frame() const;  // picture coordinates, inclusive
-  void FreePreview();
   void Reset();
-  int32_t HitTest(int32_t x, int32_t y) const;
+  // The character index a point of the text falls before (the count past the last).
+  int32_t CharIndexAt(int32_t x, int32_t y) const;
+  // The selected characters' rectangle, picture coordinates (right < left: none).
+  EdRect SelectionRect() const;
   void PlaceCaret();
   // Copy and cut are offered exactly while characters of the line are selected.
   void PublishCopyCut();
@@ -85,26 +89,24 @@ class LineTextTool : public EdBase {
   // character before the caret (the first one at the start), so that typing goes on in them.
   void FollowCaretAttributes();
 
-  LineLetterImage engine_;
   std::vector<TextCharCell> cells_;
   int32_t count_ = 0;
   int32_t caret_ = 0;
   int32_t selAnchor_ = -1;
-  POINT anchor_{0, 0};
   EdRect lineBounds_{0, 0, 0, 0};
   // One-level undo of the typed text.
   std::vector<TextCharCell> snapshot_;
   int32_t snapshotCount_ = -1;  // -1: no snapshot
   int32_t snapshotCaret_ = 0;
   bool undone_ = false;
-  Colorpctldef preview_{};
-  POINT previewAt_{0, 0};
-  bool previewValid_ = false;
   bool caretMade_ = false;
+  // Selecting with the mouse: where the press was and the character it fell before; the
+  // selection the view shows.
+  bool selecting_ = false;
+  POINT selectPress_{0, 0};
+  int32_t selectFrom_ = 0;
+  int32_t shownSelStart_ = -1, shownSelEnd_ = -1;
   std::unique_ptr<FepControl> fep_;
-  // The layer whose text is edited again (0 none), and whether it changed.
-  uint32_t reEditLayer_ = 0;
-  bool reEditChanged_ = false;
 };
 
 // Registers the line-text tool (66), the box-text tool (85) and the text re-edit (84) with the tool factory and the

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "rtx/files/TextObject.h"
+#include "rtx/text/tools/LetterBase.h"
 #include "rtx/text/tools/TextLayout.h"
-#include "rtx/tools/EdBase.h"
 
 // The attributes a box text was laid out with, kept with its undo snapshot so that undo
 // brings back the text's look with its words.
@@ -25,10 +25,10 @@ struct BoxTextStyle {
   char japanese[34] = {}, western[34] = {};
 };
 
-class BoxTextTool : public EdBase {
+class LetterBoxGet : public LetterBase {
  public:
-  BoxTextTool();
-  ~BoxTextTool() override;
+  LetterBoxGet();
+  ~LetterBoxGet() override;
   int32_t OnButton() override;
   void OnMouseMove() override;
   void DrawFeedback(const EdRect* rect) override;
@@ -41,24 +41,23 @@ class BoxTextTool : public EdBase {
 
   // The Edit menu's text commands while input is active: 1 undo, 16 redo, 2 copy, 3 cut,
   // 4 paste (31 has nothing to select here). True when taken.
-  bool DoTextCommand(int32_t command);
+  bool DoTextCommand(int32_t command) override;
   // -1 none, 1 undo, 16 redo (a one-level swap with the snapshot).
-  int32_t TextUndoState() const;
+  int32_t TextUndoState() const override;
   // The panel's notifications: the whole text is laid out again with the current settings;
   // after a spacing or layout change only what changed is taken.
-  void ApplyTextStyle();
-  void TextSettingsChanged();
+  void ApplyTextStyle(bool showCaret = false) override;
+  void TextSettingsChanged() override;
+  int32_t GetTextLength() const override { return int32_t(cells_.size()); }
 
   // The text as given (lines ended by "\r\n"), its lines, cells and frame.
   const std::string& Text() const { return text_; }
   const std::vector<TextObjectLine>& Lines() const { return lines_; }
   const std::vector<TextCharCell>& Cells() const { return cells_; }
-  POINT Anchor() const { return anchor_; }
-  EdRect Frame() const;  // picture coordinates, inclusive
+  EdRect Frame() const override;  // picture coordinates, inclusive
   // Replaces the text (after a snapshot) and lays it out; false when it cannot be held.
   bool ReplaceText(const std::string& text);
   bool LoadTextObject(const void* text);
-  void MarkReEdit(uint32_t layer);
 
  private:
   bool LayOut(const std::string& text);
@@ -66,17 +65,13 @@ class BoxTextTool : public EdBase {
   void Repaint(const EdRect& before);
   void TakeSnapshot();
   void ClearText();
-  void EndReEdit();
   void OpenDialog(bool withCurrent);
-  // -1 outside, 0x4000 + n on corner handle n (top-left, bottom-left, bottom-right,
-  // top-right), 0x8000 on the frame's edge (move), 1 inside.
-  int32_t HitTest(int32_t x, int32_t y) const;
+  // The longest line fits the new width, the lines share the new height.
+  void FitToFrame(const EdRect& before, const EdRect& after) override;
 
-  LineLetterImage engine_;
   std::string text_;
   std::vector<TextCharCell> cells_;
   std::vector<TextObjectLine> lines_;
-  POINT anchor_{0, 0};
   EdRect bounds_{0, -1, 0, -1};  // relative to the anchor
   // One-level undo: the text before the last change.
   bool snapshotValid_ = false;
@@ -86,21 +81,8 @@ class BoxTextTool : public EdBase {
   BoxTextStyle CurrentStyle() const;
   // The style goes back into the settings and the picture's colours.
   void RestoreStyle(const BoxTextStyle& style);
-  Colorpctldef preview_{};
-  POINT previewAt_{0, 0};
-  bool previewValid_ = false;
-  // A press inside the text opens the dialog at the release; a press on the edge moves.
+  // A press inside the text opens the dialog at the release.
   bool pressedInside_ = false;
-  bool moving_ = false;
-  // A handle drag: which handle, and the frame when it started.
-  int32_t handle_ = -1;
-  EdRect savedFrame_{0, -1, 0, -1};
-  EdRect resizeTo_{0, -1, 0, -1};
-  void FitToFrame(const EdRect& before, const EdRect& after);
-  POINT pressAt_{0, 0};
-  POINT savedAnchor_{0, 0};
-  uint32_t reEditLayer_ = 0;
-  bool reEditChanged_ = false;
 };
 
 EdBase* MakeBoxTextTool(int32_t id);
