@@ -1671,6 +1671,14 @@ void PictSel::DrawRubberBand() {
   ::SetROP2(gViewDC, oldRop);
 }
 
+// The selection's offset for the pointer at `at` in a move drag. Shift keeps the move level
+// or upright, along the longer way from the press.
+POINT PictSel::MovedOffset(POINT at) const {
+  int32_t dx = at.x - anchor_.x, dy = at.y - anchor_.y;
+  if (ToolEvents.modifiers & kToolModShift) (std::abs(dx) >= std::abs(dy) ? dy : dx) = 0;
+  return POINT{startDx_ + dx, startDy_ + dy};
+}
+
 int32_t PictSel::OnButton() {
   const int32_t rc = Button();
   FinishReturn();
@@ -1843,8 +1851,8 @@ int32_t PictSel::Button() {
       ShowWholeSelection();
       // The drop point, when the pointer went on from the last move (or the drag came from
       // another view).
-      const int32_t dx = startDx_ + (at.x - anchor_.x), dy = startDy_ + (at.y - anchor_.y);
-      if (SelectionExists() && (dx != gSel.dx || dy != gSel.dy)) MoveSelectionTo(dx, dy, copy_);
+      const POINT to = MovedOffset(at);
+      if (SelectionExists() && (to.x != gSel.dx || to.y != gSel.dy)) MoveSelectionTo(to.x, to.y, copy_);
     }
     // A turn adds to the whole turn of the rotate mode.
     if (drag_ == kTransforming && SelectionTransformMode() == kRotateMode && gSel.stepTaken)
@@ -1964,10 +1972,8 @@ void PictSel::OnMouseMove() {
   }
   if (!(ToolEvents.eventCode & 1) || drag_ == kNoDrag) return;
   if (drag_ == kMoving) {
-    // Shift keeps the move level or upright, along the longer way from the press.
-    int32_t dx = at.x - anchor_.x, dy = at.y - anchor_.y;
-    if (ToolEvents.modifiers & kToolModShift) (std::abs(dx) >= std::abs(dy) ? dy : dx) = 0;
-    MoveSelectionTo(startDx_ + dx, startDy_ + dy, copy_, LimitedDragDisplay() ? &at : nullptr);
+    const POINT to = MovedOffset(at);
+    MoveSelectionTo(to.x, to.y, copy_, LimitedDragDisplay() ? &at : nullptr);
     ShowMoveInfo();
     return;
   }

@@ -300,6 +300,7 @@ class PictSel : public EdBase {
   // 座標情報 of a move or transform drag: the selection's size, and the middle moved to,
   // the scale or the turn.
   void ShowMoveInfo(double percent = 0, int32_t angle = 0);
+  POINT MovedOffset(POINT at) const;
   bool scrolling_ = false, scrollAnchored_ = false;
   int32_t scrollX_ = 0, scrollY_ = 0;  // view point of the last scroll step
   enum Drag { kNoDrag, kOutlining, kMoving, kTransforming };

@@ -1129,7 +1129,7 @@ TEST_F(SelectTools, ToolsShowTheirKeyHints) {
   EXPECT_EQ(6, info.distance) << "moved 6 across; Shift kept it level";
   EXPECT_EQ(15 + 6, info.dx) << "the middle";
   EXPECT_EQ(13, info.dy);
-  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(16, 12));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, MK_SHIFT, At(16, 12));
   PumpMessages();
   EXPECT_EQ(11, CurrentSelection().rect.left) << "level";
   EXPECT_EQ(5, CurrentSelection().rect.top);
