@@ -132,155 +132,6 @@ bool TypeNumber(HWND dialog, int id, int value) {
   return driver::WaitUntil([&] { return ::SendMessageA(upDown, UDM_GETPOS32, 0, 0) == value; });
 }
 
-TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
-  const std::string output = testprinter::TempPath("phxjourney.ps");
-  ::DeleteFileA(output.c_str());
-  testprinter::FilePrinter printer(kPrinter, output);
-  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
-  driver::ProgramFolder program("print");
-  const std::string photos = MakePhotos(program, "写真", 25);
-  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = WaitForAlbum(phx);
-  ASSERT_NE(nullptr, frame);
-  HWND dialog = OpenDialog(phx, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
-  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  driver::Shot::OfWindow(dialog).Save("photo-print-dialog");
-  SetCheck(dialog, 17906, true);
-  ASSERT_TRUE(TypeNumber(dialog, 17907, 2));
-  SetCheck(dialog, 17701, true);
-  phx.WaitIdle();
-  // The 枚数 tab lists the photos as thumbnails, each with its number of prints under it.
-  HWND countPage = PageWith(dialog, 17901);
-  ASSERT_NE(nullptr, countPage);
-  HWND tabs = driver::FindChild(dialog, "SysTabControl32");
-  ASSERT_NE(nullptr, tabs);
-  for (const RECT& r : driver::TabRects(tabs)) {
-    if (::IsWindowVisible(countPage)) break;
-    driver::Click(tabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    driver::WaitUntil([&] { return ::IsWindowVisible(countPage) != FALSE; }, 1500);
-  }
-  ASSERT_TRUE(::IsWindowVisible(countPage)) << driver::Shot::OfWindow(dialog).Save("photo-print-no-count-tab");
-  HWND photoList = ::GetDlgItem(countPage, 17901);
-  EXPECT_EQ("ov:Phx32MultiListBox", driver::ClassOf(photoList));
-  phx.WaitIdle();
-  bool thumbnails = false;
-  const driver::Shot counts = driver::ShotShowing(dialog, photoList, 20, &thumbnails);
-  counts.Save("photo-print-count-tab");
-  EXPECT_TRUE(thumbnails) << "the photos' thumbnails on their cards";
-  char last[16] = {};
-  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
-  EXPECT_STREQ(last, "8") << "2 x 2 index slots and 25 photos on four cells a sheet";
-  driver::Shot::OfWindow(dialog).Save("photo-print-index");
-  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
-  const std::string job = printer.Job();
-  EXPECT_EQ(testprinter::CountOf(job, "%%Page:"), 8);
-  // The host's check of the sheets' pixels takes the job from here.
-  KeepJob(output, "photo.ps");
-  EXPECT_EQ(phx.Close(frame), 0u);
-
-  // The choices return at the next start: dates and index sheets are on again.
-  driver::Program again(program, "PHX.EXE", "/nologo");
-  frame = WaitForAlbum(again);
-  ASSERT_NE(nullptr, frame);
-  dialog = OpenDialog(again, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
-  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17701), 17701), BST_CHECKED);
-  EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17906), 17906), BST_CHECKED);
-
-  // The album's folder goes while the dialog is open: "印刷" asks where it went, and the
-  // answer いいえ leaves nothing printed (no job, no printing box, no failure).
-  const std::string moved = photos + "-moved";
-  ASSERT_TRUE(::MoveFileA(photos.c_str(), moved.c_str())) << ::GetLastError();
-  ::DeleteFileA(output.c_str());
-  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  HWND ask = phxdrive::WaitForBoxSaying(again, "が見つかりません。このフォルダを自分で探しますか？");
-  ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("photo-print-no-question");
-  EXPECT_FALSE(::IsWindow(dialog)) << "the question comes after the dialog";
-  ::PostMessageA(ask, WM_COMMAND, IDNO, 0);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(ask); }, 20000));
-  again.WaitIdle();
-  EXPECT_EQ(nullptr, again.FindWindow("#32770")) << driver::Shot::OfScreen().Save("photo-print-unreachable");
-  EXPECT_EQ(::GetFileAttributesA(output.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing printed";
-  EXPECT_EQ(again.Close(frame), 0u);
-}
-
-// One photo a page: the range of the print page limits the job to the first two photos.
-TEST(PhotoPrintJourney, TheImagePrintoutPrintsOnePhotoAPageOfTheRange) {
-  const std::string output = testprinter::TempPath("phximage.ps");
-  ::DeleteFileA(output.c_str());
-  testprinter::FilePrinter printer(kPrinter, output);
-  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
-  driver::ProgramFolder program("image");
-  const std::string photos = MakePhotos(program, "写真", 5);
-  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = WaitForAlbum(phx);
-  ASSERT_NE(nullptr, frame);
-  HWND dialog = OpenDialog(phx, frame, CM_IMAGE_PRINT, "画像印刷 - 写真");
-  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  char last[16] = {};
-  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
-  EXPECT_STREQ(last, "5");
-  driver::Shot::OfWindow(dialog).Save("image-print-dialog");
-  SetCheck(dialog, 17403, true);
-  ASSERT_TRUE(TypeNumber(dialog, 17414, 2));
-  phx.WaitIdle();
-  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
-  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
-  EXPECT_EQ(phx.Close(frame), 0u);
-}
-
-// The print-service order: the one marked photo, landscape, on the service's printer.
-TEST(PhotoPrintJourney, TheMarkedPhotoGoesToThePrintServiceAsOnePage) {
-  const std::string output = testprinter::TempPath("phxhdi.ps");
-  ::DeleteFileA(output.c_str());
-  testprinter::FilePrinter printer("Halvoware/Home-PD", output, false);
-  if (!printer.Ok()) GTEST_SKIP() << "the service's printer could not be installed";
-  driver::ProgramFolder program("hdi");
-  const std::string photos = MakePhotos(program, "写真", 1);
-  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = WaitForAlbum(phx);
-  ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_MARK_ALL, 0);
-  phx.WaitIdle();
-  HWND dialog = OpenDialog(phx, frame, CM_PRINT_SERVICE, "HALVORAﾌﾟﾘﾝﾄｻｰﾋﾞｽ - p01.jpg");
-  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  HWND date = ::GetDlgItem(dialog, 18403);
-  ::SendMessageA(date, BM_SETCHECK, BST_CHECKED, 0);
-  ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(18403, BN_CLICKED), reinterpret_cast<LPARAM>(date));
-  phx.WaitIdle();
-  driver::Shot::OfWindow(dialog).Save("service-dialog");
-  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
-  const std::string job = printer.Job();
-  EXPECT_EQ(testprinter::CountOf(job, "%%Page:"), 1);
-  EXPECT_NE(job.find("HDi91x129"), std::string::npos) << "the service's paper";
-  EXPECT_NE(job.find("Landscape"), std::string::npos) << "a landscape photo on the paper turned";
-  EXPECT_EQ(phx.Close(frame), 0u);
-}
-
-// Ctrl+P: the album window's photo list as it shows, five thumbnails on one page.
-TEST(PhotoPrintJourney, CtrlPPrintsTheAlbumListAsItShows) {
-  const std::string output = testprinter::TempPath("phxtable.ps");
-  ::DeleteFileA(output.c_str());
-  testprinter::FilePrinter printer(kPrinter, output);
-  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
-  driver::ProgramFolder program("table");
-  const std::string photos = MakePhotos(program, "写真", 5);
-  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = WaitForAlbum(phx);
-  ASSERT_NE(nullptr, frame);
-  driver::Key(frame, 'P', MOD_CONTROL);
-  HWND dialog = phx.WaitForWindow("#32770", "一覧印刷 - 写真");
-  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
-  char last[16] = {};
-  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
-  EXPECT_STREQ(last, "1");
-  driver::Shot::OfWindow(dialog).Save("table-print-dialog");
-  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
-  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
-  EXPECT_EQ(phx.Close(frame), 0u);
-}
-
 // The album window's own libraries of wallpapers and frames in the program folder: one
 // wallpaper of blue and teal bands, 48 x 32 pixels, and one frame of 100 x 80 pixels, a
 // red band around a window, with its corners and window transparent (white beneath, so
@@ -368,6 +219,169 @@ void PrintAlbumList(driver::Program& phx, HWND frame, const testprinter::FilePri
   ASSERT_TRUE(PrintAndWaitForJob(dialog, printer)) << name;
   EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1) << name;
   KeepJob(output, (std::string("table-") + name + ".ps").c_str());
+}
+
+
+// A list box of a page chosen as a click of the user chooses an item.
+void ChooseListItem(HWND dialog, int id, const char* text) {
+  HWND page = PageWith(dialog, id);
+  HWND list = ::GetDlgItem(page, id);
+  ASSERT_GE(::SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)), 0) << text;
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+// A 24-bit BMP file of one colour, with black where the test says.
+void WriteBmp(const std::string& path, int width, int height, COLORREF colour,
+              const std::function<bool(int, int)>& black = nullptr) {
+  ASSERT_TRUE(suitetest::WriteBmp24(path, width, height, [&](int x, int y) {
+    return black && black(x, y) ? RGB(0, 0, 0) : colour;
+  })) << path;
+}
+
+// A second category of templates beside the shipped one: "丸窓", two photos a page seen
+// through an oval mask over a green background picture, with its ready-made sample page.
+void MakeOvalTemplate(const driver::ProgramFolder& program) {
+  const std::string category = program.File("PRINT\\ALBUM\\02_飾り");
+  ::CreateDirectoryA(category.c_str(), nullptr);
+  ::CreateDirectoryA((category + "\\丸窓").c_str(), nullptr);
+  const std::string text =
+      "[Template]\r\nPaper=1,1,15,15,15,20,0,#FFFFFF,C:\\somewhere\\back.bmp\r\n"
+      "Layout0=0,150,250,850,640,0,mask.bmp\r\nLayout1=0,1100,250,850,640,1,mask.bmp\r\n";
+  FILE* f = std::fopen((category + "\\丸窓.ini").c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  ASSERT_NO_FATAL_FAILURE(WriteBmp(category + "\\丸窓\\back.bmp", 40, 40, RGB(0, 160, 0)));
+  // Light where the page shows: all but an oval in the middle.
+  ASSERT_NO_FATAL_FAILURE(WriteBmp(category + "\\丸窓\\mask.bmp", 85, 64, RGB(255, 255, 255), [](int x, int y) {
+    const double dx = (x + 0.5 - 42.5) / 40, dy = (y + 0.5 - 32) / 30;
+    return dx * dx + dy * dy < 1;
+  }));
+  const std::string preview = suitetest::SourcePath("phx\\app\\testdata\\template-preview.jpg");
+  ASSERT_TRUE(::CopyFileA(preview.c_str(), (category + "\\丸窓.JPG").c_str(), FALSE)) << preview;
+}
+
+// The tests stand in the order that shares them out evenly among the journey's entries (a
+// program's tests go to its entries in turn): the twenty-five photos take one entry nearly alone.
+
+TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
+  const std::string output = testprinter::TempPath("phxjourney.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("print");
+  const std::string photos = MakePhotos(program, "写真", 25);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = WaitForAlbum(phx);
+  ASSERT_NE(nullptr, frame);
+  HWND dialog = OpenDialog(phx, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  driver::Shot::OfWindow(dialog).Save("photo-print-dialog");
+  SetCheck(dialog, 17906, true);
+  ASSERT_TRUE(TypeNumber(dialog, 17907, 2));
+  SetCheck(dialog, 17701, true);
+  phx.WaitIdle();
+  // The 枚数 tab lists the photos as thumbnails, each with its number of prints under it.
+  HWND countPage = PageWith(dialog, 17901);
+  ASSERT_NE(nullptr, countPage);
+  HWND tabs = driver::FindChild(dialog, "SysTabControl32");
+  ASSERT_NE(nullptr, tabs);
+  for (const RECT& r : driver::TabRects(tabs)) {
+    if (::IsWindowVisible(countPage)) break;
+    driver::Click(tabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    driver::WaitUntil([&] { return ::IsWindowVisible(countPage) != FALSE; }, 1500);
+  }
+  ASSERT_TRUE(::IsWindowVisible(countPage)) << driver::Shot::OfWindow(dialog).Save("photo-print-no-count-tab");
+  HWND photoList = ::GetDlgItem(countPage, 17901);
+  EXPECT_EQ("ov:Phx32MultiListBox", driver::ClassOf(photoList));
+  phx.WaitIdle();
+  bool thumbnails = false;
+  const driver::Shot counts = driver::ShotShowing(dialog, photoList, 20, &thumbnails);
+  counts.Save("photo-print-count-tab");
+  EXPECT_TRUE(thumbnails) << "the photos' thumbnails on their cards";
+  char last[16] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "8") << "2 x 2 index slots and 25 photos on four cells a sheet";
+  driver::Shot::OfWindow(dialog).Save("photo-print-index");
+  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
+  const std::string job = printer.Job();
+  EXPECT_EQ(testprinter::CountOf(job, "%%Page:"), 8);
+  // The host's check of the sheets' pixels takes the job from here.
+  KeepJob(output, "photo.ps");
+  EXPECT_EQ(phx.Close(frame), 0u);
+
+  // The choices return at the next start: dates and index sheets are on again.
+  driver::Program again(program, "PHX.EXE", "/nologo");
+  frame = WaitForAlbum(again);
+  ASSERT_NE(nullptr, frame);
+  dialog = OpenDialog(again, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17701), 17701), BST_CHECKED);
+  EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17906), 17906), BST_CHECKED);
+
+  // The album's folder goes while the dialog is open: "印刷" asks where it went, and the
+  // answer いいえ leaves nothing printed (no job, no printing box, no failure).
+  const std::string moved = photos + "-moved";
+  ASSERT_TRUE(::MoveFileA(photos.c_str(), moved.c_str())) << ::GetLastError();
+  ::DeleteFileA(output.c_str());
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  HWND ask = phxdrive::WaitForBoxSaying(again, "が見つかりません。このフォルダを自分で探しますか？");
+  ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("photo-print-no-question");
+  EXPECT_FALSE(::IsWindow(dialog)) << "the question comes after the dialog";
+  ::PostMessageA(ask, WM_COMMAND, IDNO, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(ask); }, 20000));
+  again.WaitIdle();
+  EXPECT_EQ(nullptr, again.FindWindow("#32770")) << driver::Shot::OfScreen().Save("photo-print-unreachable");
+  EXPECT_EQ(::GetFileAttributesA(output.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing printed";
+  EXPECT_EQ(again.Close(frame), 0u);
+}
+
+// Another category chosen in the template page: its template's ready-made sample shows in
+// the list, the page count follows its two photos a page, and the pages print the photos
+// through the oval mask over the background picture.
+TEST(PhotoPrintJourney, AnotherCategorysTemplatePrintsMaskedPhotosOverItsPicture) {
+  const std::string output = testprinter::TempPath("phxoval.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("oval");
+  ASSERT_NO_FATAL_FAILURE(MakeOvalTemplate(program));
+  const std::string photos = MakePhotos(program, "写真", 3);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = WaitForAlbum(phx);
+  ASSERT_NE(nullptr, frame);
+  HWND dialog = OpenDialog(phx, frame, CM_ALBUM_PRINT, "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  char last[16] = {}, info[128] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "1") << "the shipped template's four photos a page";
+  HWND page = PageWith(dialog, 18301);
+  ASSERT_NE(nullptr, page);
+  HWND combo = ::GetDlgItem(page, 18301);
+  ASSERT_GE(::SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("飾り")), 0);
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(18301, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  phx.WaitIdle();
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "2") << "two photos a page";
+  ::GetDlgItemTextA(page, 18304, info, sizeof info);
+  EXPECT_STREQ(info, "なし");
+  ::RedrawWindow(::GetDlgItem(page, 18302), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  phx.WaitIdle();
+  const driver::Shot shot = driver::Shot::OfWindow(dialog);
+  shot.Save("album-print-other-category");
+  // The sample is the ready-made picture (magenta), not a drawn page (white and grey).
+  const RECT list = driver::RectInShot(dialog, ::GetDlgItem(page, 18302));
+  int magenta = 0;
+  for (int y = list.top; y < list.bottom; ++y)
+    for (int x = list.left; x < list.right; ++x) {
+      const COLORREF c = shot.Pixel(x, y);
+      if (GetRValue(c) > 180 && GetGValue(c) < 70 && GetBValue(c) > 150) ++magenta;
+    }
+  EXPECT_GT(magenta, 400) << "the template's .JPG sample in the list";
+  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
+  KeepJob(output, "oval.ps");
+  EXPECT_EQ(phx.Close(frame), 0u);
 }
 
 // The album list as the album window shows it, its look set in the window's own dialog:
@@ -462,50 +476,53 @@ TEST(PhotoPrintJourney, TheAlbumListPrintsTheLookSetInTheAlbumWindow) {
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
-
-// The album window's own pop-up menu: a right click on the first photo (which marks it),
-// "印刷(&P)" and each print item by its letter open that item's setup dialog.
-TEST(PhotoPrintJourney, TheAlbumWindowsPopupOpensEachPrintDialog) {
-  testprinter::FilePrinter printer(kPrinter, testprinter::TempPath("phxpopup.ps"));
+// One photo a page: the range of the print page limits the job to the first two photos.
+TEST(PhotoPrintJourney, TheImagePrintoutPrintsOnePhotoAPageOfTheRange) {
+  const std::string output = testprinter::TempPath("phximage.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
   if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
-  driver::ProgramFolder program("popup");
-  const std::string photos = MakePhotos(program, "写真", 3);
+  driver::ProgramFolder program("image");
+  const std::string photos = MakePhotos(program, "写真", 5);
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  HWND pane = phxdrive::FrontPane(frame);
-  ASSERT_NE(nullptr, pane) << driver::DescribeWindows(frame);
-  const struct {
-    char key;
-    const char* caption;
-  } items[] = {{'P', "一覧印刷 - 写真"},
-               {'I', "画像印刷 - 写真"},
-               {'H', "写真印刷 - 写真"},
-               {'S', "写真ｼｰﾙ印刷 - p01.jpg"},
-               {'T', "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真"}};
-  for (const auto& item : items) {
-    driver::Click(pane, POINT{80, 60});
-    phx.WaitIdle();
-    driver::Click(pane, POINT{80, 60}, true);
-    ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) << item.caption;
-    driver::MenuKey(frame, 'P');  // 印刷(&P)
-    phx.WaitIdle();
-    driver::MenuKey(frame, item.key);
-    HWND dialog = phx.WaitForWindow("#32770", item.caption);
-    ASSERT_NE(nullptr, dialog) << item.caption << "\n" << driver::DescribeWindows(frame);
-    phx.WaitIdle();
-    ASSERT_TRUE(CancelDialog(dialog)) << item.caption;
-    phx.WaitIdle();
-  }
+  HWND dialog = OpenDialog(phx, frame, CM_IMAGE_PRINT, "画像印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  char last[16] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "5");
+  driver::Shot::OfWindow(dialog).Save("image-print-dialog");
+  SetCheck(dialog, 17403, true);
+  ASSERT_TRUE(TypeNumber(dialog, 17414, 2));
+  phx.WaitIdle();
+  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
-// A list box of a page chosen as a click of the user chooses an item.
-void ChooseListItem(HWND dialog, int id, const char* text) {
-  HWND page = PageWith(dialog, id);
-  HWND list = ::GetDlgItem(page, id);
-  ASSERT_GE(::SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)), 0) << text;
-  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+// Ctrl+P: the album window's photo list as it shows, five thumbnails on one page.
+TEST(PhotoPrintJourney, CtrlPPrintsTheAlbumListAsItShows) {
+  const std::string output = testprinter::TempPath("phxtable.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("table");
+  const std::string photos = MakePhotos(program, "写真", 5);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = WaitForAlbum(phx);
+  ASSERT_NE(nullptr, frame);
+  driver::Key(frame, 'P', MOD_CONTROL);
+  HWND dialog = phx.WaitForWindow("#32770", "一覧印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  char last[16] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "1");
+  driver::Shot::OfWindow(dialog).Save("table-print-dialog");
+  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
+  EXPECT_EQ(phx.Close(frame), 0u);
 }
 
 // The marked photo on a sheet of oval seals in a gold frame, labels 3 to 5 only: one page.
@@ -564,140 +581,40 @@ TEST(PhotoPrintJourney, ASealSheetPrintsTheMarkedPhotoOnLabelsThreeToFive) {
   EXPECT_EQ(again.Close(frame), 0u);
 }
 
-// Five photos on the shipped four-photo template: two pages, the second with one photo.
-TEST(PhotoPrintJourney, FivePhotosOnAFourPhotoTemplatePrintTwoPages) {
-  const std::string output = testprinter::TempPath("phxalbum.ps");
-  ::DeleteFileA(output.c_str());
-  testprinter::FilePrinter printer(kPrinter, output);
+// The album window's own pop-up menu: a right click on the first photo (which marks it),
+// "印刷(&P)" and each print item by its letter open that item's setup dialog.
+TEST(PhotoPrintJourney, TheAlbumWindowsPopupOpensEachPrintDialog) {
+  testprinter::FilePrinter printer(kPrinter, testprinter::TempPath("phxpopup.ps"));
   if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
-  driver::ProgramFolder program("album");
-  const std::string photos = MakePhotos(program, "写真", 5);
-  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = WaitForAlbum(phx);
-  ASSERT_NE(nullptr, frame);
-  HWND dialog = OpenDialog(phx, frame, CM_ALBUM_PRINT, "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
-  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  char last[16] = {};
-  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
-  EXPECT_STREQ(last, "2");
-  char info[128] = {};
-  ::GetDlgItemTextA(PageWith(dialog, 18304), 18304, info, sizeof info);
-  EXPECT_STREQ(info, "名前, 撮影日");
-  driver::Shot::OfWindow(dialog).Save("album-print-dialog");
-  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
-  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
-  KeepJob(output, "album.ps");
-  EXPECT_EQ(phx.Close(frame), 0u);
-}
-
-// A 24-bit BMP file of one colour, with black where the test says.
-void WriteBmp(const std::string& path, int width, int height, COLORREF colour,
-              const std::function<bool(int, int)>& black = nullptr) {
-  ASSERT_TRUE(suitetest::WriteBmp24(path, width, height, [&](int x, int y) {
-    return black && black(x, y) ? RGB(0, 0, 0) : colour;
-  })) << path;
-}
-
-// A second category of templates beside the shipped one: "丸窓", two photos a page seen
-// through an oval mask over a green background picture, with its ready-made sample page.
-void MakeOvalTemplate(const driver::ProgramFolder& program) {
-  const std::string category = program.File("PRINT\\ALBUM\\02_飾り");
-  ::CreateDirectoryA(category.c_str(), nullptr);
-  ::CreateDirectoryA((category + "\\丸窓").c_str(), nullptr);
-  const std::string text =
-      "[Template]\r\nPaper=1,1,15,15,15,20,0,#FFFFFF,C:\\somewhere\\back.bmp\r\n"
-      "Layout0=0,150,250,850,640,0,mask.bmp\r\nLayout1=0,1100,250,850,640,1,mask.bmp\r\n";
-  FILE* f = std::fopen((category + "\\丸窓.ini").c_str(), "wb");
-  ASSERT_NE(nullptr, f);
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-  ASSERT_NO_FATAL_FAILURE(WriteBmp(category + "\\丸窓\\back.bmp", 40, 40, RGB(0, 160, 0)));
-  // Light where the page shows: all but an oval in the middle.
-  ASSERT_NO_FATAL_FAILURE(WriteBmp(category + "\\丸窓\\mask.bmp", 85, 64, RGB(255, 255, 255), [](int x, int y) {
-    const double dx = (x + 0.5 - 42.5) / 40, dy = (y + 0.5 - 32) / 30;
-    return dx * dx + dy * dy < 1;
-  }));
-  const std::string preview = suitetest::SourcePath("phx\\app\\testdata\\template-preview.jpg");
-  ASSERT_TRUE(::CopyFileA(preview.c_str(), (category + "\\丸窓.JPG").c_str(), FALSE)) << preview;
-}
-
-// Another category chosen in the template page: its template's ready-made sample shows in
-// the list, the page count follows its two photos a page, and the pages print the photos
-// through the oval mask over the background picture.
-TEST(PhotoPrintJourney, AnotherCategorysTemplatePrintsMaskedPhotosOverItsPicture) {
-  const std::string output = testprinter::TempPath("phxoval.ps");
-  ::DeleteFileA(output.c_str());
-  testprinter::FilePrinter printer(kPrinter, output);
-  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
-  driver::ProgramFolder program("oval");
-  ASSERT_NO_FATAL_FAILURE(MakeOvalTemplate(program));
+  driver::ProgramFolder program("popup");
   const std::string photos = MakePhotos(program, "写真", 3);
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  HWND dialog = OpenDialog(phx, frame, CM_ALBUM_PRINT, "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
-  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  char last[16] = {}, info[128] = {};
-  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
-  EXPECT_STREQ(last, "1") << "the shipped template's four photos a page";
-  HWND page = PageWith(dialog, 18301);
-  ASSERT_NE(nullptr, page);
-  HWND combo = ::GetDlgItem(page, 18301);
-  ASSERT_GE(::SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("飾り")), 0);
-  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(18301, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-  phx.WaitIdle();
-  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
-  EXPECT_STREQ(last, "2") << "two photos a page";
-  ::GetDlgItemTextA(page, 18304, info, sizeof info);
-  EXPECT_STREQ(info, "なし");
-  ::RedrawWindow(::GetDlgItem(page, 18302), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  phx.WaitIdle();
-  const driver::Shot shot = driver::Shot::OfWindow(dialog);
-  shot.Save("album-print-other-category");
-  // The sample is the ready-made picture (magenta), not a drawn page (white and grey).
-  const RECT list = driver::RectInShot(dialog, ::GetDlgItem(page, 18302));
-  int magenta = 0;
-  for (int y = list.top; y < list.bottom; ++y)
-    for (int x = list.left; x < list.right; ++x) {
-      const COLORREF c = shot.Pixel(x, y);
-      if (GetRValue(c) > 180 && GetGValue(c) < 70 && GetBValue(c) > 150) ++magenta;
-    }
-  EXPECT_GT(magenta, 400) << "the template's .JPG sample in the list";
-  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
-  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
-  KeepJob(output, "oval.ps");
-  EXPECT_EQ(phx.Close(frame), 0u);
-}
-
-// PRINT Image Matching: with the driver's paper library in the printer's driver folder
-// and the reader in the program folder, the image print's box is enabled, and the page
-// printed carries the reader's picture (turned to the paper) instead of the photo.
-TEST(PhotoPrintJourney, TheMatchingReaderGivesThePictureOfAMatchedPrint) {
-  const std::string output = testprinter::TempPath("phxpim.ps");
-  ::DeleteFileA(output.c_str());
-  testprinter::FilePrinter printer(kPrinter, output);
-  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
-  DriverLibrary library;
-  ASSERT_TRUE(library.Place(kPrinter));
-  driver::ProgramFolder program("pim");
-  ASSERT_TRUE(::CopyFileA((suitetest::ProgramFolder() + "\\phx_pim_standin.dll").c_str(), program.File("PhxPIM.DLL").c_str(),
-                          FALSE));
-  const std::string photos = MakePhotos(program, "写真", 1);
-  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = WaitForAlbum(phx);
-  ASSERT_NE(nullptr, frame);
-  HWND dialog = OpenDialog(phx, frame, CM_IMAGE_PRINT, "画像印刷 - 写真");
-  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  HWND page = PageWith(dialog, 17651);
-  ASSERT_NE(nullptr, page);
-  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 17651)));
-  SetCheck(dialog, 17651, true);
-  phx.WaitIdle();
-  EXPECT_EQ(::IsDlgButtonChecked(page, 17651), BST_CHECKED);
-  driver::Shot::OfWindow(dialog).Save("image-print-matching");
-  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
-  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
-  KeepJob(output, "pim.ps");
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane) << driver::DescribeWindows(frame);
+  const struct {
+    char key;
+    const char* caption;
+  } items[] = {{'P', "一覧印刷 - 写真"},
+               {'I', "画像印刷 - 写真"},
+               {'H', "写真印刷 - 写真"},
+               {'S', "写真ｼｰﾙ印刷 - p01.jpg"},
+               {'T', "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真"}};
+  for (const auto& item : items) {
+    driver::Click(pane, POINT{80, 60});
+    phx.WaitIdle();
+    driver::Click(pane, POINT{80, 60}, true);
+    ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) << item.caption;
+    driver::MenuKey(frame, 'P');  // 印刷(&P)
+    phx.WaitIdle();
+    driver::MenuKey(frame, item.key);
+    HWND dialog = phx.WaitForWindow("#32770", item.caption);
+    ASSERT_NE(nullptr, dialog) << item.caption << "\n" << driver::DescribeWindows(frame);
+    phx.WaitIdle();
+    ASSERT_TRUE(CancelDialog(dialog)) << item.caption;
+    phx.WaitIdle();
+  }
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
@@ -774,6 +691,92 @@ TEST(PhotoPrintJourney, ARollPaperOfThePrinterPrintsThroughItsLibrary) {
   ASSERT_TRUE(CancelDialog(dialog));
   EXPECT_EQ(again.Close(frame), 0u);
   ::SetEnvironmentVariableA("EPSON_STANDIN_REFUSE", nullptr);
+}
+
+// The print-service order: the one marked photo, landscape, on the service's printer.
+TEST(PhotoPrintJourney, TheMarkedPhotoGoesToThePrintServiceAsOnePage) {
+  const std::string output = testprinter::TempPath("phxhdi.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer("Halvoware/Home-PD", output, false);
+  if (!printer.Ok()) GTEST_SKIP() << "the service's printer could not be installed";
+  driver::ProgramFolder program("hdi");
+  const std::string photos = MakePhotos(program, "写真", 1);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = WaitForAlbum(phx);
+  ASSERT_NE(nullptr, frame);
+  ::PostMessageA(frame, WM_COMMAND, CM_MARK_ALL, 0);
+  phx.WaitIdle();
+  HWND dialog = OpenDialog(phx, frame, CM_PRINT_SERVICE, "HALVORAﾌﾟﾘﾝﾄｻｰﾋﾞｽ - p01.jpg");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  HWND date = ::GetDlgItem(dialog, 18403);
+  ::SendMessageA(date, BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(18403, BN_CLICKED), reinterpret_cast<LPARAM>(date));
+  phx.WaitIdle();
+  driver::Shot::OfWindow(dialog).Save("service-dialog");
+  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
+  const std::string job = printer.Job();
+  EXPECT_EQ(testprinter::CountOf(job, "%%Page:"), 1);
+  EXPECT_NE(job.find("HDi91x129"), std::string::npos) << "the service's paper";
+  EXPECT_NE(job.find("Landscape"), std::string::npos) << "a landscape photo on the paper turned";
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
+// Five photos on the shipped four-photo template: two pages, the second with one photo.
+TEST(PhotoPrintJourney, FivePhotosOnAFourPhotoTemplatePrintTwoPages) {
+  const std::string output = testprinter::TempPath("phxalbum.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("album");
+  const std::string photos = MakePhotos(program, "写真", 5);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = WaitForAlbum(phx);
+  ASSERT_NE(nullptr, frame);
+  HWND dialog = OpenDialog(phx, frame, CM_ALBUM_PRINT, "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  char last[16] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "2");
+  char info[128] = {};
+  ::GetDlgItemTextA(PageWith(dialog, 18304), 18304, info, sizeof info);
+  EXPECT_STREQ(info, "名前, 撮影日");
+  driver::Shot::OfWindow(dialog).Save("album-print-dialog");
+  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
+  KeepJob(output, "album.ps");
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
+// PRINT Image Matching: with the driver's paper library in the printer's driver folder
+// and the reader in the program folder, the image print's box is enabled, and the page
+// printed carries the reader's picture (turned to the paper) instead of the photo.
+TEST(PhotoPrintJourney, TheMatchingReaderGivesThePictureOfAMatchedPrint) {
+  const std::string output = testprinter::TempPath("phxpim.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  DriverLibrary library;
+  ASSERT_TRUE(library.Place(kPrinter));
+  driver::ProgramFolder program("pim");
+  ASSERT_TRUE(::CopyFileA((suitetest::ProgramFolder() + "\\phx_pim_standin.dll").c_str(), program.File("PhxPIM.DLL").c_str(),
+                          FALSE));
+  const std::string photos = MakePhotos(program, "写真", 1);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = WaitForAlbum(phx);
+  ASSERT_NE(nullptr, frame);
+  HWND dialog = OpenDialog(phx, frame, CM_IMAGE_PRINT, "画像印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  HWND page = PageWith(dialog, 17651);
+  ASSERT_NE(nullptr, page);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 17651)));
+  SetCheck(dialog, 17651, true);
+  phx.WaitIdle();
+  EXPECT_EQ(::IsDlgButtonChecked(page, 17651), BST_CHECKED);
+  driver::Shot::OfWindow(dialog).Save("image-print-matching");
+  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
+  KeepJob(output, "pim.ps");
+  EXPECT_EQ(phx.Close(frame), 0u);
 }
 
 }  // namespace

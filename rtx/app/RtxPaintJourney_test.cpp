@@ -125,8 +125,15 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
   EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 19; })) << lengths();
   // The pointer over the palette's brush button shows the brush's help, "ブラシを使って自由な
   // 線を描きます｡" (17 characters), until it leaves the palette for the picture.
-  driver::Hover(box, POINT{c.right * 3 / 4, c.bottom * 7 / 26});
-  EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 17; })) << lengths();
+  // A hand coming to rest moves the pointer a few times on the way; so does the test, a dot
+  // at a time, until the help shows (one move could come while the menu's end still held
+  // the input).
+  const POINT button{c.right * 3 / 4, c.bottom * 7 / 26};
+  int step = 0;
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    driver::Hover(box, POINT{button.x + (step++ & 1), button.y});
+    return guidance() == 17;
+  })) << lengths();
   driver::Shot::OfWindow(frame).Save("rtx-status-button-help");
   driver::Hover(view, Part(view, 50, 50));
   EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 19; })) << lengths();
