@@ -1481,14 +1481,30 @@ TEST(ShapePanels, EachChoiceWritesItsSettingAndThePageFollowsTheTool) {
   ResetSettingsToFactory();
 }
 
+// The brush's pen panel on its first tab, with factory settings, over a new 24-bit picture
+// and without a pen tip of an earlier test.
+struct FactoryPenTab {
+  FactoryPenTab() {
+    ResetSettingsToFactory();
+    PenPanelTab.Set(0);
+  }
+};
+struct BrushPenPanel : FactoryPenTab {
+  Picture p{24, 0};
+  PenHeadTool* panel = nullptr;
+  TWindow* page = nullptr;
+  BrushPenPanel() {
+    FreePenTip();
+    panel = dynamic_cast<PenHeadTool*>(PanelOfTool(67));
+    page = panel ? panel->Page() : nullptr;
+  }
+};
+
 TEST(PenPanel, TipSizeLockPresetsAndOneDot) {
-  ResetSettingsToFactory();
-  PenPanelTab.Set(0);
-  Picture p(24, 0);
-  FreePenTip();
-  auto* panel = dynamic_cast<PenHeadTool*>(PanelOfTool(67));
-  ASSERT_NE(nullptr, panel);
-  TWindow* page = panel->Page();
+  BrushPenPanel brush;
+  ASSERT_NE(nullptr, brush.panel);
+  PenHeadTool* panel = brush.panel;
+  TWindow* page = brush.page;
   ASSERT_NE(nullptr, CurrentPenTip());
   // 70 typed with the lock on: 64, the height follows.
   Click(page, kPenLockButton);
@@ -1549,13 +1565,10 @@ TEST(VisualSizeControls, TheDraggedCornerGivesTheSize) {
 // Shift or the lock keeps it square; the right button asks the page for the turns, which
 // swap the sides. The spray's square sets the radius while dragged and the presets after.
 TEST(VisualSizeControls, DraggingSetsThePenTipAndTheSprayRadius) {
-  ResetSettingsToFactory();
-  PenPanelTab.Set(0);
-  Picture p(24, 0);
-  FreePenTip();
-  auto* panel = dynamic_cast<PenHeadTool*>(PanelOfTool(67));
-  ASSERT_NE(nullptr, panel);
-  TWindow* page = panel->Page();
+  BrushPenPanel brush;
+  ASSERT_NE(nullptr, brush.panel);
+  PenHeadTool* panel = brush.panel;
+  TWindow* page = brush.page;
   ASSERT_NE(nullptr, CurrentPenTip());
   HWND square = Control(page, kPenTipPreview);
   ASSERT_NE(nullptr, square);
@@ -1657,13 +1670,10 @@ TEST(VisualSizeControls, DraggingSetsThePenTipAndTheSprayRadius) {
 // The preset lists answer every click, also one on the cell already chosen, which takes
 // the preset again; the dot sizes answer only a change to an enabled cell.
 TEST(PenPanel, PresetListsAnswerEveryClickTheDotSizesOnlyAChange) {
-  ResetSettingsToFactory();
-  PenPanelTab.Set(0);
-  Picture p(24, 0);
-  FreePenTip();
-  auto* panel = dynamic_cast<PenHeadTool*>(PanelOfTool(67));
-  ASSERT_NE(nullptr, panel);
-  TWindow* page = panel->Page();
+  BrushPenPanel brush;
+  ASSERT_NE(nullptr, brush.panel);
+  PenHeadTool* panel = brush.panel;
+  TWindow* page = brush.page;
   HWND tips = Control(page, kPenList);
   char name[32] = "";
   GetClassNameA(tips, name, sizeof name);
