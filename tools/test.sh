@@ -67,7 +67,7 @@ jobs=$(nproc)
 # prefix of its own (CTest's resource "desktop", one entry a lane at a time; see
 # tools/wine-run.sh). They mostly wait for the programs they drive, so a lane costs little
 # processor time; SUITE_DESKTOP_LANES sets their number.
-lanes=${SUITE_DESKTOP_LANES:-$(( jobs >= 6 ? 3 : jobs >= 4 ? 2 : 1 ))}
+lanes=${SUITE_DESKTOP_LANES:-$(( jobs >= 8 ? 4 : jobs >= 6 ? 3 : jobs >= 2 ? 2 : 1 ))}
 # Configuring builds the outside libraries once per machine (or finds them built).
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake >/dev/null
 stage_done dependencies
@@ -118,27 +118,41 @@ if [ $# -gt 0 ]; then
   run_ctest -j "$jobs" "$@"
   stage_done tests "$ctest_longest"
 else
-  # Every test. The tests that need the desktop to themselves run one after another and
-  # mostly wait for the programs they drive: they start as soon as the program folder and
-  # their own test programs are built, and the rest of the build and the 32-bit check go on
-  # beside them at the lowest priority, so that the programs under test keep their pace.
-  # The other tests run on all cores once both are done.
+  # Every test. The tests that need the desktop to themselves mostly wait for the programs
+  # they drive: they start as soon as the program folder and their own test programs are
+  # built, and the rest of the build and the 32-bit check go on beside them at the lowest
+  # priority, so that the programs under test keep their pace. The other tests are in the
+  # same test run: each waits in tools/wine-run.sh until the rest of the build has ended
+  # (SUITE_WAIT_FOR_BUILD), then runs beside the desktop lanes at a lower priority than
+  # theirs (SUITE_BESIDE_DESKTOP). The Wine prefixes are made while the programs build.
+  start_displays
+  : >"$SUITE_WINE_LOG"
+  prefix_pids=
+  for prefix in "$build/wineprefix" $(seq -f "$build/wineprefix-desktop%g" 0 $((lanes - 1))); do
+    nice -n 10 bash tools/wine-run.sh "$prefix" --prefix-only >/dev/null 2>&1 &
+    prefix_pids="$prefix_pids $!"
+  done
   read_cpu_seconds
   cpu_before=$cpu_seconds
   cmake --build "$build" -j "$jobs" --target suite_desktop_tests
   read_cpu_seconds
   build_cpu=$(( cpu_seconds - cpu_before ))
   stage_done build-desktop "(the program folder and the desktop tests' programs, $build_cpu CPU seconds)"
+  # shellcheck disable=SC2086
+  wait $prefix_pids || true
 
   rest_dir=$(mktemp -d)
+  export SUITE_WAIT_FOR_BUILD="$rest_dir/build.status" SUITE_BESIDE_DESKTOP=1
   set -m  # a process group of its own, for the clean-up to stop it whole
   (
     set +e
     renice -n 19 -p "$BASHPID" >/dev/null
     cmake --build "$build" -j "$jobs" >"$rest_dir/build.log" 2>&1
-    echo $? >"$rest_dir/build.status"
+    echo $? >"$rest_dir/build.status.new"
     date +%s >"$rest_dir/build.end"
     times >"$rest_dir/build.cpu"
+    # Written whole, for the tests that wait for it.
+    mv "$rest_dir/build.status.new" "$rest_dir/build.status"
     if [ "${SUITE_SKIP_32:-0}" != 1 ]; then
       (set -e; check32) >"$rest_dir/check32.log" 2>&1
       echo $? >"$rest_dir/check32.status"
@@ -149,15 +163,15 @@ else
   set +m
   rest_start=$(date +%s)
 
-  start_displays
-  : >"$SUITE_WINE_LOG"
-  run_ctest -L desktop -j "$lanes"
-  stage_done tests-desktop "$ctest_longest"
+  # The lanes take a desktop entry each; the other tests get as many places as there are
+  # cores, as they would alone.
+  run_ctest -j $(( jobs + lanes ))
+  stage_done tests "$ctest_longest"
 
   wait "$rest_pid" || true
   build_status=$(cat "$rest_dir/build.status")
   build_cpu=$(( build_cpu + $(children_cpu_seconds "$rest_dir/build.cpu") ))
-  stage_done build-rest "(beside them: the rest of the build ended after $(( $(cat "$rest_dir/build.end") - rest_start )) s, the 64-bit build's CPU seconds $build_cpu)"
+  echo "the rest of the build ended after $(( $(cat "$rest_dir/build.end") - rest_start )) s beside the tests (the 64-bit build's CPU seconds $build_cpu)"
   if [ "$build_status" != 0 ]; then
     cat "$rest_dir/build.log"
     echo "the build failed" >&2
@@ -169,14 +183,9 @@ else
       echo "the 32-bit check failed" >&2
       exit 1
     fi
-    echo "the 32-bit check ended after $(( $(cat "$rest_dir/check32.end") - rest_start )) s beside the desktop tests"
+    echo "the 32-bit check ended after $(( $(cat "$rest_dir/check32.end") - rest_start )) s beside the tests"
   fi
   rest_pid=
-
-  # The desktop tests have run the setups of the fixtures they hold (the printing journey's
-  # sheets): the checks that need them run on what those left.
-  run_ctest -j "$jobs" -LE desktop --fixture-exclude-setup .
-  stage_done tests "$ctest_longest"
 fi
 echo "Wine processes started by the tests: $(grep -vc " retry " "$SUITE_WINE_LOG" || true)" \
   "($(grep -c ' retry ' "$SUITE_WINE_LOG" || true) run again after Wine failed to start them)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine in the build's private prefix.
 # Used as CMake's cross-compiling emulator: wine-run.sh PREFIX PROGRAM [ARGS...]
+# (wine-run.sh PREFIX --prefix-only only makes the prefix.)
 # The prefix is made once (guarded by a lock), the wineserver is kept alive between
 # runs and Wine's own service processes are detached from the caller's pipes, so that
 # CTest does not wait for them after every test.
@@ -114,6 +115,21 @@ report_desktop_failure() {
   done
 }
 
+# In a whole test run the tests outside the desktop lanes are started while the rest of the
+# build still goes on (see tools/test.sh): they wait here until it has ended, as the file
+# SUITE_WAIT_FOR_BUILD says (its status), and run at a lower priority than the lanes'
+# programs, which must keep the pace of a user's input.
+if [ "$in_lane" = 0 ] && [ -n "${SUITE_WAIT_FOR_BUILD:-}" ] && [ "${1:-}" != --prefix-only ]; then
+  until [ -f "$SUITE_WAIT_FOR_BUILD" ]; do sleep 1; done
+  if [ "$(cat "$SUITE_WAIT_FOR_BUILD")" != 0 ]; then
+    echo "wine-run: the build failed; $1 was not started" >&2
+    exit 1
+  fi
+fi
+if [ "$in_lane" = 0 ] && [ -n "${SUITE_BESIDE_DESKTOP:-}" ]; then
+  renice -n 10 -p $$ >/dev/null
+fi
+
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock -o 9
@@ -128,6 +144,11 @@ if [ ! -f "$prefix/.suite-ready" ]; then
   apply_settings
   "$WINESERVER" -w
   touch "$prefix/.suite-ready"
+fi
+# wine-run.sh PREFIX --prefix-only makes the prefix and ends: a test run makes its prefixes
+# while it builds, so that no test's time holds Wine's set-up of a new prefix.
+if [ "${1:-}" = --prefix-only ]; then
+  exit 0
 fi
 # Keep one wineserver and one desktop process for the whole test run. A wineserver whose
 # desktop lives on another display than this run's (an earlier run's, gone or not) makes
