@@ -122,13 +122,6 @@ inline bool CopyThrough(EffectStepContext& c, HRGN clip, HDC picture, int dx = 0
   SelectClipRgn(c.dc, nullptr);
   return done != FALSE;
 }
-// Moves what the target shows in [x0, x1) x [y0, y1) by dx, dy, keeping the result inside that
-// rectangle.
-inline bool ScrollArea(EffectStepContext& c, int x0, int y0, int x1, int y1, int dx, int dy) {
-  if ((dx == 0 && dy == 0) || x1 <= x0 || y1 <= y0) return true;
-  const RECT area = {c.x + x0, c.y + y0, c.x + x1, c.y + y1};
-  return ScrollDC(c.dc, dx, dy, &area, &area, nullptr, nullptr) != FALSE;
-}
 // The first-call flag: true once, clearing it.
 inline bool TakeFirstCall(EffectStepContext& c) {
   const bool first = c.firstCall != 0;
