@@ -307,7 +307,9 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # input, the foreground window, pixels read off the screen): each entry takes one of the
 # run's desktop lanes, CTest's resource "desktop" (a display and a Wine prefix of its own,
 # which tools/test.sh provides and tools/wine-run.sh puts it in), so that such entries run
-# one a lane, beside the other tests. SERIAL is the exception: a program that only shares a
+# one a lane, beside the other tests. The other entries take the resource "cpu", of which a
+# test run has one a core: however many of them CTest starts first (a whole run starts them
+# before the build has ended, see tools/test.sh), the lanes keep places of their own. SERIAL is the exception: a program that only shares a
 # file or a named object with some others names it with LOCK and runs beside the rest. A
 # SERIAL program runs in one shard unless SHARDS says more (a long one is split so that it
 # does not end the run alone); SHARDS also sets the count of any other program. ALONE names
@@ -369,6 +371,8 @@ function(suite_test name)
   if(T_SERIAL)
     set(shards 1)
     list(APPEND props RESOURCE_GROUPS desktop:1 LABELS desktop)
+  else()
+    list(APPEND props RESOURCE_GROUPS cpu:1)
   endif()
   if(T_SERIAL OR T_ALONE)
     set_property(GLOBAL APPEND PROPERTY SUITE_DESKTOP_TEST_TARGETS ${name})

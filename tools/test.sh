@@ -95,14 +95,15 @@ run_ctest() {
     tee -a "$ctest_log" || status=1
   ctest_longest=$(longest "$ctest_log" "$from")
 }
-# The desktop lanes: their displays, and the resource file from which CTest hands them out.
+# The desktop lanes: their displays, and the resource file from which CTest hands them out,
+# with a place a core for the other tests (the resource "cpu").
 start_displays() {
   suite_virtual_display 90 130
   suite_desktop_displays "$lanes" 131 170
   lanes_file="$build/desktop-lanes.json"
   local ids; ids=$(seq 0 $((lanes - 1)) | sed 's/.*/{ "id": "&", "slots": 1 }/' | paste -sd, -)
-  printf '{ "version": { "major": 1, "minor": 0 },\n  "local": [ { "desktop": [ %s ] } ] }\n' \
-    "$ids" >"$lanes_file"
+  printf '{ "version": { "major": 1, "minor": 0 },\n  "local": [ { "desktop": [ %s ],\n    "cpu": [ { "id": "0", "slots": %d } ] } ] }\n' \
+    "$ids" "$jobs" >"$lanes_file"
 }
 
 if [ $# -gt 0 ]; then
