@@ -79,6 +79,16 @@ set(SUITE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${SUITE_WINEPREFIX})
 
 enable_testing()
+# A whole test run (tools/test.sh) starts the desktop lanes while the rest of the build goes
+# on beside them. The other tests start once it has ended, which TestRun.BuildEnded waits for
+# (tools/wait-for-build.sh), and take the resource "cpu", of which the run has one a core:
+# however many of them CTest lines up first, the lanes keep places of their own. Every test
+# that runs a built program outside the lanes takes SUITE_AFTER_BUILD's properties.
+set(SUITE_AFTER_BUILD RESOURCE_GROUPS cpu:1 FIXTURES_REQUIRED suite_build)
+if(SUITE_RUN_TESTS)
+  add_test(NAME TestRun.BuildEnded COMMAND bash ${CMAKE_SOURCE_DIR}/tools/wait-for-build.sh)
+  set_tests_properties(TestRun.BuildEnded PROPERTIES FIXTURES_SETUP suite_build TIMEOUT 7200)
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/StringTableCheck.cmake)
 
 # Run once all targets exist (after the string-table check, which reads the scripts each
@@ -307,9 +317,7 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # input, the foreground window, pixels read off the screen): each entry takes one of the
 # run's desktop lanes, CTest's resource "desktop" (a display and a Wine prefix of its own,
 # which tools/test.sh provides and tools/wine-run.sh puts it in), so that such entries run
-# one a lane, beside the other tests. The other entries take the resource "cpu", of which a
-# test run has one a core: however many of them CTest starts first (a whole run starts them
-# before the build has ended, see tools/test.sh), the lanes keep places of their own. SERIAL is the exception: a program that only shares a
+# one a lane, beside the other tests. The other entries have SUITE_AFTER_BUILD's properties. SERIAL is the exception: a program that only shares a
 # file or a named object with some others names it with LOCK and runs beside the rest. A
 # SERIAL program runs in one shard unless SHARDS says more (a long one is split so that it
 # does not end the run alone); SHARDS also sets the count of any other program. ALONE names
@@ -372,7 +380,7 @@ function(suite_test name)
     set(shards 1)
     list(APPEND props RESOURCE_GROUPS desktop:1 LABELS desktop)
   else()
-    list(APPEND props RESOURCE_GROUPS cpu:1)
+    list(APPEND props ${SUITE_AFTER_BUILD})
   endif()
   if(T_SERIAL OR T_ALONE)
     set_property(GLOBAL APPEND PROPERTY SUITE_DESKTOP_TEST_TARGETS ${name})

@@ -123,9 +123,10 @@ else
   # they drive: they start as soon as the program folder and their own test programs are
   # built, and the rest of the build and the 32-bit check go on beside them at the lowest
   # priority, so that the programs under test keep their pace. The other tests are in the
-  # same test run: each waits in tools/wine-run.sh until the rest of the build has ended
-  # (SUITE_WAIT_FOR_BUILD), then runs beside the desktop lanes at a lower priority than
-  # theirs (SUITE_BESIDE_DESKTOP). The Wine prefixes are made while the programs build.
+  # same test run: they start once the rest of the build has ended (TestRun.BuildEnded waits
+  # for the status file SUITE_WAIT_FOR_BUILD) and run beside the desktop lanes at a lower
+  # priority than theirs (SUITE_BESIDE_DESKTOP, see tools/wine-run.sh). The Wine prefixes
+  # are made while the programs build.
   start_displays
   : >"$SUITE_WINE_LOG"
   prefix_pids=

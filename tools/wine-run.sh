@@ -115,17 +115,9 @@ report_desktop_failure() {
   done
 }
 
-# In a whole test run the tests outside the desktop lanes are started while the rest of the
-# build still goes on (see tools/test.sh): they wait here until it has ended, as the file
-# SUITE_WAIT_FOR_BUILD says (its status), and run at a lower priority than the lanes'
-# programs, which must keep the pace of a user's input.
-if [ "$in_lane" = 0 ] && [ -n "${SUITE_WAIT_FOR_BUILD:-}" ] && [ "${1:-}" != --prefix-only ]; then
-  until [ -f "$SUITE_WAIT_FOR_BUILD" ]; do sleep 1; done
-  if [ "$(cat "$SUITE_WAIT_FOR_BUILD")" != 0 ]; then
-    echo "wine-run: the build failed; $1 was not started" >&2
-    exit 1
-  fi
-fi
+# In a whole test run the tests outside the desktop lanes run beside the lanes (see
+# tools/test.sh), at a lower priority than the lanes' programs, which must keep the pace of a
+# user's input.
 if [ "$in_lane" = 0 ] && [ -n "${SUITE_BESIDE_DESKTOP:-}" ]; then
   renice -n 10 -p $$ >/dev/null
 fi

@@ -17,7 +17,7 @@ target_link_libraries(xtd_write_samples PRIVATE lzwconv_codec bitmapconv_codec x
 set(samples_dir ${CMAKE_BINARY_DIR}/xtd_samples)
 string(REPLACE "/" "\\" samples_dir_win "Z:${samples_dir}")
 add_test(NAME xtd_write_samples COMMAND xtd_write_samples ${samples_dir_win})
-set_tests_properties(xtd_write_samples PROPERTIES FIXTURES_SETUP xtd_samples RESOURCE_GROUPS cpu:1
+set_tests_properties(xtd_write_samples PROPERTIES FIXTURES_SETUP xtd_samples ${SUITE_AFTER_BUILD}
   ENVIRONMENT "SUITE_SOURCE_DIR=Z:${CMAKE_SOURCE_DIR}")
 add_test(NAME xtd_samples_imagemagick
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/samples/check_samples.sh ${samples_dir})
