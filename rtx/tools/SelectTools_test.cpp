@@ -4077,6 +4077,80 @@ TEST_F(LayeredPicture, ASelectionDraggedIntoAnotherPicturesViewFloatsThere) {
   gUnderPointer = nullptr;
 }
 
+// "別ウインドウ編集" (the selection panel's 26): the selection, as it floats now, opens as a
+// picture of its own with the picture's resolution and background colour, under a clip
+// document's title; the picture it came from is as before. A lasso's left-out corner comes
+// as the new picture's mask, shown and in effect; a whole rectangle brings no mask.
+TEST_F(LayeredPicture, TheSelectionOpensInAWindowOfItsOwn) {
+  Open(30, 20, Gradient);
+  VDefEditData* first = document;
+  VDefView* firstView = view;
+  first->Picture()->background = 0x123456;
+  first->Picture()->xDpi = 150;
+  const std::vector<unsigned char> before(first->Picture()->pixels,
+                                          first->Picture()->pixels + first->Picture()->pixelBytes);
+  struct Case {
+    int32_t tool;
+    std::vector<POINT> outline;
+    bool masked;
+  } cases[] = {
+      {kRectSelectTool, {{2, 2}, {20, 14}}, false},
+      {kFreeSelectTool, {{2, 2}, {20, 2}, {2, 14}, {2, 3}}, true},
+  };
+  for (const Case& c : cases) {
+    gUnderPointer = nullptr;  // no click goes to the activation
+    SendMessageA(GetParent(firstView->GetDocWindow()->HWindow), WM_MDIACTIVATE,
+                 (WPARAM)firstView->GetDocWindow()->HWindow, 0);
+    PumpMessages();
+    document = first;
+    view = firstView;
+    gUnderPointer = view->HWindow;
+    ASSERT_EQ(first->Picture(), gCurrentPicture);
+    Choose(c.tool);
+    Drag(c.outline);
+    ASSERT_TRUE(SelectionExists()) << c.masked;
+    EXPECT_EQ(c.masked, SelectionMasked());
+    Drag({{3, 3}, {6, 5}, {8, 7}});  // lifted and moved by (5, 4)
+    ASSERT_TRUE(SelectionLifted());
+    Choose(CM_RTX_EDIT_IN_WINDOW);
+    EXPECT_FALSE(SelectionExists()) << "taken back";
+    EXPECT_EQ(before, std::vector<unsigned char>(first->Picture()->pixels,
+                                                 first->Picture()->pixels + first->Picture()->pixelBytes))
+        << "the picture is as it was";
+    VDefWind* window = GetActiveDocumentWindow();
+    ASSERT_NE(nullptr, window);
+    auto* made = dynamic_cast<VDefEditData*>(window->GetDocument());
+    ASSERT_NE(nullptr, made);
+    ASSERT_NE(first, made);
+    document = made;
+    const vdatadef* p = made->Picture();
+    ASSERT_EQ(19, p->width);
+    ASSERT_EQ(13, p->height);
+    EXPECT_EQ(24u, p->bits);
+    EXPECT_EQ(150, p->xDpi);
+    EXPECT_EQ(0x123456u, p->background);
+    EXPECT_TRUE(p->flags & kPictClipDocument);
+    char title[MAX_PATH] = "";
+    made->GetTitle(title);
+    EXPECT_NE(std::string::npos, std::string(title).find(" (ｸﾘｯﾌﾟ)")) << title;
+    EXPECT_EQ(Gradient(2, 2), Pixel(0, 0));
+    EXPECT_EQ(Gradient(10, 5), Pixel(8, 3));
+    if (c.masked) {
+      ASSERT_TRUE(p->flags & kPictHasMask);
+      EXPECT_EQ(0, p->mask[(size_t)3 * p->maskRowBytes + 1]) << "selected: open to changes";
+      EXPECT_EQ(255, p->mask[(size_t)12 * p->maskRowBytes + 18]) << "left out: protected";
+      EXPECT_TRUE(p->flags & kPictMaskShown);
+      EXPECT_TRUE(p->flags & kPictSelectionActive) << "the mask in effect";
+    } else {
+      EXPECT_FALSE(p->flags & kPictHasMask);
+    }
+    made->Picture()->flags &= ~kPictClipDocument;  // closed without the clipboard question
+    gUnderPointer = nullptr;
+    SendMessageA(window->HWindow, WM_CLOSE, 0, 0);
+    PumpMessages();
+  }
+}
+
 // Between pictures of different kinds the dropped layer takes the target's kind: a red
 // layer comes into a grey picture as its grey level, and that grey layer back into a full
 // colour picture as grey; the transparency comes with it.
