@@ -2952,8 +2952,13 @@ TEST_F(SelectTools, TheLastPolygonComesBackToBeEdited) {
   PumpMessages();
   ASSERT_TRUE(SelectionExists());
   Char(VK_ESCAPE);
+  // A selection made since is let go: the polygon becomes the last figure in its place.
+  Choose(kRectSelectTool);
+  Drag({{40, 20}, {50, 30}});
+  ASSERT_TRUE(SelectionExists());
   ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_EDIT_LAST_POLYGON));
   Menu(CM_RTX_EDIT_LAST_POLYGON);
+  EXPECT_FALSE(SelectionExists()) << "the last figure stored drops the selection";
   auto* tool = dynamic_cast<PolyEditSelect*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   auto points = [&] { return tool->Editor().Points(); };
@@ -3060,10 +3065,15 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
   Choose(kRectSelectTool);
   Drag({{10, 4}, {49, 35}});
   ClearLastShape();
+  const std::vector<unsigned char> before(document->Picture()->pixels,
+                                          document->Picture()->pixels + document->Picture()->pixelBytes);
   Menu(CM_RTX_AUTO_OUTLINE);
   EXPECT_TRUE(gBoxTexts.empty());
   auto* tool = dynamic_cast<PolyEditSelect*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
+  EXPECT_FALSE(SelectionExists()) << "the outline, stored as the last figure, takes the selection's place";
+  EXPECT_EQ(before, std::vector<unsigned char>(document->Picture()->pixels,
+                                               document->Picture()->pixels + document->Picture()->pixelBytes));
   const std::vector<ShapePoint>& q = tool->Editor().Points();
   ASSERT_GE(q.size(), 5u);
   // The outline is the last figure, a polygon of the lines tool without the closing copy,
