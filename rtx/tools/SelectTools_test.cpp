@@ -3534,6 +3534,39 @@ POINT LayerPlace(const VDefLayer* layer) { return POINT{layer->record.x, layer->
 
 }  // namespace
 
+// Edit > "元に戻す" takes back a stroke made on another layer of the document: it is offered
+// while another layer is current, makes the stroke's layer current and puts its pixels
+// back; "やり直し" draws it there again.
+TEST_F(LayeredPicture, AStrokeOnAnotherLayerIsUndoneOnThatLayer) {
+  Open(40, 30, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+  vdatadef* p = document->Picture();
+  VDefLayer* a = AddColourLayer(p, 5, 5, 10, 6, 0xFF0000);
+  VDefLayer* b = AddColourLayer(p, 20, 10, 8, 8, 0x0000FF);
+  ASSERT_TRUE(a && b);
+  VDefLayerList* list = LayerListOf(p);
+  auto onA = [&](int32_t x, int32_t y) {
+    const unsigned char* q = a->picture.pixels + (size_t)(y - a->record.y) * a->picture.rowBytes + 3 * (x - a->record.x);
+    return (uint32_t)q[2] << 16 | q[1] << 8 | q[0];
+  };
+  list->SetCurrent(a);
+  PumpMessages();
+  Choose(kPencilTool);
+  Drag({{6, 7}, {9, 7}, {12, 7}});
+  ASSERT_NE(0xFF0000u, onA(8, 7)) << "the pencil drew on the red layer";
+  list->SetCurrent(b);
+  PumpMessages();
+  ASSERT_EQ(b, list->Current());
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_UNDO)) << "the red layer's step is offered";
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(a, list->Current()) << "its layer is current";
+  EXPECT_EQ(0xFF0000u, onA(8, 7));
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_REDO));
+  list->SetCurrent(b);
+  Menu(CM_RTX_REDO);
+  EXPECT_EQ(a, list->Current());
+  EXPECT_NE(0xFF0000u, onA(8, 7)) << "drawn again";
+}
+
 // The layer move tool (M): a drag moves the current layer as one undo step; a place where
 // the layer would leave the picture is refused; the arrow keys nudge it; the context menu's
 // eleven placements put it at the picture's corners, edges and centre.
