@@ -3532,6 +3532,14 @@ VDefLayer* AddColourLayer(vdatadef* picture, int32_t x, int32_t y, int32_t w, in
 
 POINT LayerPlace(const VDefLayer* layer) { return POINT{layer->record.x, layer->record.y}; }
 
+// Two layers over the picture: a red one of 10 x 6 at (5, 5), a blue one of 8 x 8 at
+// (20, 10), which is current.
+bool AddRedAndBlueLayers(vdatadef* picture, VDefLayer** red, VDefLayer** blue) {
+  *red = AddColourLayer(picture, 5, 5, 10, 6, 0xFF0000);
+  *blue = AddColourLayer(picture, 20, 10, 8, 8, 0x0000FF);
+  return *red && *blue;
+}
+
 }  // namespace
 
 // Edit > "元に戻す" takes back a stroke made on another layer of the document: it is offered
@@ -3540,9 +3548,8 @@ POINT LayerPlace(const VDefLayer* layer) { return POINT{layer->record.x, layer->
 TEST_F(LayeredPicture, AStrokeOnAnotherLayerIsUndoneOnThatLayer) {
   Open(40, 30, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
   vdatadef* p = document->Picture();
-  VDefLayer* a = AddColourLayer(p, 5, 5, 10, 6, 0xFF0000);
-  VDefLayer* b = AddColourLayer(p, 20, 10, 8, 8, 0x0000FF);
-  ASSERT_TRUE(a && b);
+  VDefLayer *a = nullptr, *b = nullptr;
+  ASSERT_TRUE(AddRedAndBlueLayers(p, &a, &b));
   VDefLayerList* list = LayerListOf(p);
   auto onA = [&](int32_t x, int32_t y) {
     const unsigned char* q = a->picture.pixels + (size_t)(y - a->record.y) * a->picture.rowBytes + 3 * (x - a->record.x);
@@ -3573,9 +3580,8 @@ TEST_F(LayeredPicture, AStrokeOnAnotherLayerIsUndoneOnThatLayer) {
 TEST_F(LayeredPicture, TheLayerMoveToolDragsNudgesAndPlacesTheLayer) {
   Open(40, 30, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
   vdatadef* p = document->Picture();
-  VDefLayer* a = AddColourLayer(p, 5, 5, 10, 6, 0xFF0000);
-  VDefLayer* b = AddColourLayer(p, 20, 10, 8, 8, 0x0000FF);
-  ASSERT_TRUE(a && b);
+  VDefLayer *a = nullptr, *b = nullptr;
+  ASSERT_TRUE(AddRedAndBlueLayers(p, &a, &b));
   PumpMessages();
   Choose(kLayerMoveTool);
   auto* tool = dynamic_cast<LayerMove*>(CurrentTool());

@@ -2044,6 +2044,10 @@ TEST(SelectionPanel, ButtonsByMenuModeEnablingAndTheLatchedCommand) {
   for (const Case& c : cases)
     EXPECT_EQ(c.enabled, SelectionEditCommandEnabled(c.command, c.available, c.selection, c.masked, c.bits, c.flags))
         << c.command << " " << c.available << c.selection << c.masked << " " << c.bits << " " << c.flags;
+  LayerLifted = 1;
+  EXPECT_FALSE(SelectionEditCommandEnabled(26, true, true, false, 24, 0)) << "not while a layer is lifted";
+  EXPECT_TRUE(SelectionEditCommandEnabled(6, true, true, false, 24, 0));
+  LayerLifted = 0;
 
   ResetSettingsToFactory();
   Picture p(24, 0);

@@ -50,9 +50,10 @@ bool SelectionEditCommandEnabled(int command, bool available, bool selectionExis
                                  uint32_t bits, uint32_t pictureFlags) {
   if (!available || IndexOf(command) < 0) return false;
   switch (command) {
-    // The selection opens in a window of its own: the picture is only read.
+    // The selection opens in a window of its own: the picture is only read; a lifted
+    // layer (a layer being scaled) stays where it is.
     case kEditInWindow:
-      return true;
+      return !LayerLifted;
     // The background colour is let through once, into a selection that has no mask yet.
     case kDropBackground:
       return !selectionMasked && !(pictureFlags & kPictReadOnly) && bits != 0;
