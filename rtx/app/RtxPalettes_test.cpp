@@ -747,6 +747,24 @@ TEST(RtxPalettes, WriteModeButtonsChooseTheModeAndItIsKept) {
       return DifferentPixels(offered, latched, RECT{0, 0, boxArea.right / 2, boxArea.bottom / 7}) > 0;
     })) << "the scale button stays pressed";
     latched.Save("rtx-selection-panel-scale");
+    // "別ウインドウ編集" opens the selection as a picture of its own, a clip document, which
+    // asks whether its picture goes to the clipboard when it is closed.
+    HWND client = driver::FindChild(open.frame, "MDIClient");
+    HWND photoWindow = GetWindow(client, GW_CHILD);
+    driver::ClickInPlace(editBox, POINT{3 * boxArea.right / 4, 7 * boxArea.bottom / 14});
+    HWND clipWindow = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      clipWindow = GetWindow(client, GW_CHILD);
+      return clipWindow && clipWindow != photoWindow && driver::Text(clipWindow).find(" (ｸﾘｯﾌﾟ)") != std::string::npos;
+    })) << driver::DescribeWindows(open.frame);
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("rtx-selection-window");
+    PostMessageA(clipWindow, WM_CLOSE, 0, 0);
+    HWND clipQuestion = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, clipQuestion) << "the clipboard question";
+    driver::Key(clipQuestion, 'N');
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(clipWindow); }));
+    rtx.WaitIdle();
 
     // The mask stored (Mask › "新規作成") and the layer palette from the View menu: the
     // mask's row comes first, its name in the masks' colour; the right button on it offers

@@ -17,6 +17,7 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/ImagePreview.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/document/SelectionWindow.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/tools/EdBase.h"
@@ -899,6 +900,11 @@ bool VDefView::RunToolCommand(int32_t command) {
   ToolDCScope scope(HWindow);
   if (command == kRestoreSuspendedToolCommand) {
     RestoreSuspendedTool();
+    return true;
+  }
+  // The selection's own window is a document of its own, made here above the tools.
+  if (command == CM_RTX_EDIT_IN_WINDOW) {
+    EditSelectionInWindow();
     return true;
   }
   if (command <= CM_RTX_LAST_EDIT) return ExecuteEditCommand(command);

@@ -744,8 +744,9 @@ TEST_F(ToolRouting, CommandsReachTheirHandlersByRange) {
       {18, 18, false, "gone 172", -2},        // a selection command makes its tool
       {17, 17, false, "gone 18", -2},
       {2, 17, true, "", -2},                  // copy with nothing selected: the tool stays
-      {26, -1, false, "gone 17", -2},         // an edit command without a case: no tool (5 calls up a part)
-      {64, 64, false, "", 26},
+      {26, 17, true, "", -2},                 // the selection's own window: nothing without a selection
+      {8, -1, false, "gone 17", -2},          // an edit command without a case: no tool (5 calls up a part)
+      {64, 64, false, "", 8},
       {34, 34, false, "gone 64", -2},
       {15, 34, true, "mark 34; cancel 34", -2},
       {14, 34, true, "mark 34; cancel all 34", -2},

@@ -279,6 +279,20 @@ void InstallLayerDocumentHooks() {
     if (VDefLayerList* list = LayerListOf(picture))
       if (VDefLayer* layer = list->Current()) layer->UpdateThumbnail();
   });
+  // Undo and redo reach the steps of every layer of the document: the step's layer is
+  // made current first, as the layer palette would make it.
+  SetUndoLayerQuery([](LayerId id) {
+    const VDefLayerList* list = LayerListOf(gCurrentPicture);
+    if (!list) return gCurrentPicture && id == gCurrentPicture->layerId;
+    return list->FindLayer(id) != nullptr;
+  });
+  SetUndoLayerSelector([](LayerId id) {
+    VDefLayerList* list = LayerListOf(gCurrentPicture);
+    VDefLayer* layer = list ? list->FindLayer(id) : nullptr;
+    if (!layer) return false;
+    list->SetCurrent(layer);
+    return true;
+  });
   InstallLayerResizers();
   SetMaskCountQuery([](const vdatadef& picture) -> int32_t {
     const VDefEditData* d = EditDocumentOfPicture(&picture);

@@ -30,6 +30,7 @@ int32_t gCoverageWidth = 0, gCoverageHeight = 0;
 bool gPendingOnLayer = false;
 UndoRepaintHook gRepaint = nullptr;
 UndoLayerQuery gLayerQuery = nullptr;
+UndoLayerSelector gLayerSelector = nullptr;
 UndoLayerExchanger gLayerExchanger = nullptr;
 UndoLayerStateFreer gLayerStateFreer = nullptr;
 UndoLayerStateSizer gLayerStateSizer = nullptr;
@@ -362,6 +363,10 @@ void SwapBackgroundWithBlock(BackUpChainBlock* b) {
 
 // False: a step of a layer's own planes while that layer is not current (nothing changed).
 bool ApplyBlock(BackUpChainBlock* b, bool clearCoverage) {
+  // A step made on another layer is applied there: that layer becomes current first.
+  if (b->layer != gCurrentPicture->layerId && gLayerSelector && gLayerQuery && gLayerQuery(b->layer) &&
+      !gLayerSelector(b->layer))
+    return false;
   if ((b->flags & kUndoLayerPlanes) && b->layer != gCurrentPicture->layerId) return false;
   BeginWaitCursor();
   if (b->flags & kUndoLayerPlanes) {
@@ -420,6 +425,7 @@ unsigned char* AlphaSaveBuffer() { return gAlphaSave; }
 int32_t PendingOperationId() { return gPendingOperation; }
 void SetUndoRepaintHook(UndoRepaintHook hook) { gRepaint = hook; }
 void SetUndoLayerQuery(UndoLayerQuery query) { gLayerQuery = query; }
+void SetUndoLayerSelector(UndoLayerSelector selector) { gLayerSelector = selector; }
 void SetUndoPixelsChangedHook(UndoPixelsChangedHook hook) { gPixelsChanged = hook; }
 void SetUndoLayerHandlers(UndoLayerExchanger exchanger, UndoLayerStateFreer freer, UndoLayerStateSizer sizer) {
   gLayerExchanger = exchanger;

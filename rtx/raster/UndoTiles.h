@@ -176,6 +176,11 @@ void SetUndoPixelsChangedHook(UndoPixelsChangedHook hook);
 // layer only).
 using UndoLayerQuery = bool (*)(LayerId layer);
 void SetUndoLayerQuery(UndoLayerQuery query);
+// Makes a layer of the current picture's document current, so that a step made on it can be
+// taken back or done again there; false when it cannot (null: only the current layer's
+// steps are applied).
+using UndoLayerSelector = bool (*)(LayerId layer);
+void SetUndoLayerSelector(UndoLayerSelector selector);
 // Layer steps keep layers that the layer list exchanges with the live ones on undo and
 // redo (false refuses the step, which then stays where it is), frees with its block and
 // measures.

@@ -617,6 +617,11 @@ bool SelectionExists() {
   return t.kind == gSel.kind && t.layer == gSel.layer;
 }
 bool SelectionLifted() { return SelectionExists() && gSel.lifted; }
+bool SelectionMasked() {
+  if (!SelectionExists()) return false;
+  const std::vector<uint8_t>& m = gSel.region.mask;
+  return std::find_if(m.begin(), m.end(), [](uint8_t v) { return v != 255; }) != m.end();
+}
 const char* SelectionName() { return SelectionExists() ? gSel.name.c_str() : ""; }
 const SelectionRegion& CurrentSelection() { return gSel.region; }
 POINT SelectionOffset() { return POINT{gSel.dx, gSel.dy}; }

@@ -57,6 +57,9 @@ SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& 
 bool SelectionPossible();
 bool SelectionExists();
 bool SelectionLifted();
+// Whether the selection's image carries a mask of its own: part of its rectangle is left
+// out, or its edge is graded. A whole rectangle has none.
+bool SelectionMasked();
 const SelectionRegion& CurrentSelection();
 bool SelectRegion(const SelectionRegion& region, int32_t mode);
 bool SelectAllPicture();

@@ -2952,8 +2952,13 @@ TEST_F(SelectTools, TheLastPolygonComesBackToBeEdited) {
   PumpMessages();
   ASSERT_TRUE(SelectionExists());
   Char(VK_ESCAPE);
+  // A selection made since is let go: the polygon becomes the last figure in its place.
+  Choose(kRectSelectTool);
+  Drag({{40, 20}, {50, 30}});
+  ASSERT_TRUE(SelectionExists());
   ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_EDIT_LAST_POLYGON));
   Menu(CM_RTX_EDIT_LAST_POLYGON);
+  EXPECT_FALSE(SelectionExists()) << "the last figure stored drops the selection";
   auto* tool = dynamic_cast<PolyEditSelect*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
   auto points = [&] { return tool->Editor().Points(); };
@@ -3060,10 +3065,15 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
   Choose(kRectSelectTool);
   Drag({{10, 4}, {49, 35}});
   ClearLastShape();
+  const std::vector<unsigned char> before(document->Picture()->pixels,
+                                          document->Picture()->pixels + document->Picture()->pixelBytes);
   Menu(CM_RTX_AUTO_OUTLINE);
   EXPECT_TRUE(gBoxTexts.empty());
   auto* tool = dynamic_cast<PolyEditSelect*>(CurrentTool());
   ASSERT_NE(nullptr, tool);
+  EXPECT_FALSE(SelectionExists()) << "the outline, stored as the last figure, takes the selection's place";
+  EXPECT_EQ(before, std::vector<unsigned char>(document->Picture()->pixels,
+                                               document->Picture()->pixels + document->Picture()->pixelBytes));
   const std::vector<ShapePoint>& q = tool->Editor().Points();
   ASSERT_GE(q.size(), 5u);
   // The outline is the last figure, a polygon of the lines tool without the closing copy,
@@ -3522,7 +3532,47 @@ VDefLayer* AddColourLayer(vdatadef* picture, int32_t x, int32_t y, int32_t w, in
 
 POINT LayerPlace(const VDefLayer* layer) { return POINT{layer->record.x, layer->record.y}; }
 
+// Two layers over the picture: a red one of 10 x 6 at (5, 5), a blue one of 8 x 8 at
+// (20, 10), which is current.
+bool AddRedAndBlueLayers(vdatadef* picture, VDefLayer** red, VDefLayer** blue) {
+  *red = AddColourLayer(picture, 5, 5, 10, 6, 0xFF0000);
+  *blue = AddColourLayer(picture, 20, 10, 8, 8, 0x0000FF);
+  return *red && *blue;
+}
+
 }  // namespace
+
+// Edit > "元に戻す" takes back a stroke made on another layer of the document: it is offered
+// while another layer is current, makes the stroke's layer current and puts its pixels
+// back; "やり直し" draws it there again.
+TEST_F(LayeredPicture, AStrokeOnAnotherLayerIsUndoneOnThatLayer) {
+  Open(40, 30, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+  vdatadef* p = document->Picture();
+  VDefLayer *a = nullptr, *b = nullptr;
+  ASSERT_TRUE(AddRedAndBlueLayers(p, &a, &b));
+  VDefLayerList* list = LayerListOf(p);
+  auto onA = [&](int32_t x, int32_t y) {
+    const unsigned char* q = a->picture.pixels + (size_t)(y - a->record.y) * a->picture.rowBytes + 3 * (x - a->record.x);
+    return (uint32_t)q[2] << 16 | q[1] << 8 | q[0];
+  };
+  list->SetCurrent(a);
+  PumpMessages();
+  Choose(kPencilTool);
+  Drag({{6, 7}, {9, 7}, {12, 7}});
+  ASSERT_NE(0xFF0000u, onA(8, 7)) << "the pencil drew on the red layer";
+  list->SetCurrent(b);
+  PumpMessages();
+  ASSERT_EQ(b, list->Current());
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_UNDO)) << "the red layer's step is offered";
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(a, list->Current()) << "its layer is current";
+  EXPECT_EQ(0xFF0000u, onA(8, 7));
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_REDO));
+  list->SetCurrent(b);
+  Menu(CM_RTX_REDO);
+  EXPECT_EQ(a, list->Current());
+  EXPECT_NE(0xFF0000u, onA(8, 7)) << "drawn again";
+}
 
 // The layer move tool (M): a drag moves the current layer as one undo step; a place where
 // the layer would leave the picture is refused; the arrow keys nudge it; the context menu's
@@ -3530,9 +3580,8 @@ POINT LayerPlace(const VDefLayer* layer) { return POINT{layer->record.x, layer->
 TEST_F(LayeredPicture, TheLayerMoveToolDragsNudgesAndPlacesTheLayer) {
   Open(40, 30, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
   vdatadef* p = document->Picture();
-  VDefLayer* a = AddColourLayer(p, 5, 5, 10, 6, 0xFF0000);
-  VDefLayer* b = AddColourLayer(p, 20, 10, 8, 8, 0x0000FF);
-  ASSERT_TRUE(a && b);
+  VDefLayer *a = nullptr, *b = nullptr;
+  ASSERT_TRUE(AddRedAndBlueLayers(p, &a, &b));
   PumpMessages();
   Choose(kLayerMoveTool);
   auto* tool = dynamic_cast<LayerMove*>(CurrentTool());
@@ -4075,6 +4124,80 @@ TEST_F(LayeredPicture, ASelectionDraggedIntoAnotherPicturesViewFloatsThere) {
   EXPECT_EQ(0xFF, grey(12, 10)) << "one undo step of the other picture";
   EXPECT_EQ(0xFF, grey(9, 7));
   gUnderPointer = nullptr;
+}
+
+// "別ウインドウ編集" (the selection panel's 26): the selection, as it floats now, opens as a
+// picture of its own with the picture's resolution and background colour, under a clip
+// document's title; the picture it came from is as before. A lasso's left-out corner comes
+// as the new picture's mask, shown and in effect; a whole rectangle brings no mask.
+TEST_F(LayeredPicture, TheSelectionOpensInAWindowOfItsOwn) {
+  Open(30, 20, Gradient);
+  VDefEditData* first = document;
+  VDefView* firstView = view;
+  first->Picture()->background = 0x123456;
+  first->Picture()->xDpi = 150;
+  const std::vector<unsigned char> before(first->Picture()->pixels,
+                                          first->Picture()->pixels + first->Picture()->pixelBytes);
+  struct Case {
+    int32_t tool;
+    std::vector<POINT> outline;
+    bool masked;
+  } cases[] = {
+      {kRectSelectTool, {{2, 2}, {20, 14}}, false},
+      {kFreeSelectTool, {{2, 2}, {20, 2}, {2, 14}, {2, 3}}, true},
+  };
+  for (const Case& c : cases) {
+    gUnderPointer = nullptr;  // no click goes to the activation
+    SendMessageA(GetParent(firstView->GetDocWindow()->HWindow), WM_MDIACTIVATE,
+                 (WPARAM)firstView->GetDocWindow()->HWindow, 0);
+    PumpMessages();
+    document = first;
+    view = firstView;
+    gUnderPointer = view->HWindow;
+    ASSERT_EQ(first->Picture(), gCurrentPicture);
+    Choose(c.tool);
+    Drag(c.outline);
+    ASSERT_TRUE(SelectionExists()) << c.masked;
+    EXPECT_EQ(c.masked, SelectionMasked());
+    Drag({{3, 3}, {6, 5}, {8, 7}});  // lifted and moved by (5, 4)
+    ASSERT_TRUE(SelectionLifted());
+    Choose(CM_RTX_EDIT_IN_WINDOW);
+    EXPECT_FALSE(SelectionExists()) << "taken back";
+    EXPECT_EQ(before, std::vector<unsigned char>(first->Picture()->pixels,
+                                                 first->Picture()->pixels + first->Picture()->pixelBytes))
+        << "the picture is as it was";
+    VDefWind* window = GetActiveDocumentWindow();
+    ASSERT_NE(nullptr, window);
+    auto* made = dynamic_cast<VDefEditData*>(window->GetDocument());
+    ASSERT_NE(nullptr, made);
+    ASSERT_NE(first, made);
+    document = made;
+    const vdatadef* p = made->Picture();
+    ASSERT_EQ(19, p->width);
+    ASSERT_EQ(13, p->height);
+    EXPECT_EQ(24u, p->bits);
+    EXPECT_EQ(150, p->xDpi);
+    EXPECT_EQ(0x123456u, p->background);
+    EXPECT_TRUE(p->flags & kPictClipDocument);
+    char title[MAX_PATH] = "";
+    made->GetTitle(title);
+    EXPECT_NE(std::string::npos, std::string(title).find(" (ｸﾘｯﾌﾟ)")) << title;
+    EXPECT_EQ(Gradient(2, 2), Pixel(0, 0));
+    EXPECT_EQ(Gradient(10, 5), Pixel(8, 3));
+    if (c.masked) {
+      ASSERT_TRUE(p->flags & kPictHasMask);
+      EXPECT_EQ(0, p->mask[(size_t)3 * p->maskRowBytes + 1]) << "selected: open to changes";
+      EXPECT_EQ(255, p->mask[(size_t)12 * p->maskRowBytes + 18]) << "left out: protected";
+      EXPECT_TRUE(p->flags & kPictMaskShown);
+      EXPECT_TRUE(p->flags & kPictSelectionActive) << "the mask in effect";
+    } else {
+      EXPECT_FALSE(p->flags & kPictHasMask);
+    }
+    made->Picture()->flags &= ~kPictClipDocument;  // closed without the clipboard question
+    gUnderPointer = nullptr;
+    SendMessageA(window->HWindow, WM_CLOSE, 0, 0);
+    PumpMessages();
+  }
 }
 
 // Between pictures of different kinds the dropped layer takes the target's kind: a red

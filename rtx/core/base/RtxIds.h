@@ -30,6 +30,8 @@
 #define CM_RTX_NUMERIC_TRANSFORM 9
 // The selection without its pixels of the background colour, or without such margins.
 #define CM_RTX_DROP_BACKGROUND 27
+// The floating selection opened as a picture of its own (the selection panel's button).
+#define CM_RTX_EDIT_IN_WINDOW 26
 // The last figure drawn again (its tool opens it for editing), or without one a copy of the
 // floating selection.
 #define CM_RTX_REPEAT_FIGURE 73

@@ -2015,31 +2015,39 @@ TEST(StampPanels, TurnButtonsScaleAndTransparencyReachTheStamp) {
 TEST(SelectionPanel, ButtonsByMenuModeEnablingAndTheLatchedCommand) {
   struct Case {
     int command;
-    bool available, selection;
+    bool available, selection, masked;
     uint32_t bits, flags;
     bool enabled;
   };
   const Case cases[] = {
-      {6, false, true, 24, 0, false},           // no selection tool holding a selection
-      {6, true, true, 24, 0, true},
-      {6, true, true, 24, kPictReadOnly, false},  // the edit lock
-      {27, true, true, 8, 0, true},
-      {29, true, false, 24, kPictReadOnly, false},
-      {29, true, true, 24, kPictReadOnly, true},  // registering only reads the selection
-      {139, true, true, 8, 0, true},            // widening, also on palette pictures
-      {139, true, true, 24, kPictReadOnly, false},
-      {137, true, true, 24, 0, true},           // partial transparency
-      {137, true, true, 8, kPictGrey, true},
-      {137, true, true, 8, 0, false},           // not on palette pictures
-      {135, true, true, 24, 0, true},           // the shadows: full colour or grey only
-      {136, true, true, 8, kPictGrey, true},
-      {136, true, true, 8, 0, false},
-      {135, true, true, 24, kPictReadOnly, false},
-      {5, true, true, 24, 0, false},            // not the panel's
+      {6, false, true, false, 24, 0, false},           // no selection tool holding a selection
+      {6, true, true, false, 24, 0, true},
+      {6, true, true, false, 24, kPictReadOnly, false},  // the edit lock
+      {27, true, true, false, 8, 0, true},             // a whole rectangle: no mask yet
+      {27, true, true, true, 8, 0, false},             // its image has a mask already
+      {27, true, true, false, 8, kPictReadOnly, false},
+      {26, true, true, true, 24, kPictReadOnly, true},   // a window of its own only reads it
+      {26, false, true, false, 24, 0, false},
+      {29, true, false, false, 24, kPictReadOnly, false},
+      {29, true, true, false, 24, kPictReadOnly, true},  // registering only reads the selection
+      {139, true, true, false, 8, 0, true},            // widening, also on palette pictures
+      {139, true, true, false, 24, kPictReadOnly, false},
+      {137, true, true, false, 24, 0, true},           // partial transparency
+      {137, true, true, false, 8, kPictGrey, true},
+      {137, true, true, false, 8, 0, false},           // not on palette pictures
+      {135, true, true, false, 24, 0, true},           // the shadows: full colour or grey only
+      {136, true, true, false, 8, kPictGrey, true},
+      {136, true, true, false, 8, 0, false},
+      {135, true, true, false, 24, kPictReadOnly, false},
+      {5, true, true, false, 24, 0, false},            // not the panel's
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.enabled, SelectionEditCommandEnabled(c.command, c.available, c.selection, c.bits, c.flags))
-        << c.command << " " << c.available << c.selection << " " << c.bits << " " << c.flags;
+    EXPECT_EQ(c.enabled, SelectionEditCommandEnabled(c.command, c.available, c.selection, c.masked, c.bits, c.flags))
+        << c.command << " " << c.available << c.selection << c.masked << " " << c.bits << " " << c.flags;
+  LayerLifted = 1;
+  EXPECT_FALSE(SelectionEditCommandEnabled(26, true, true, false, 24, 0)) << "not while a layer is lifted";
+  EXPECT_TRUE(SelectionEditCommandEnabled(6, true, true, false, 24, 0));
+  LayerLifted = 0;
 
   ResetSettingsToFactory();
   Picture p(24, 0);

@@ -20,6 +20,7 @@ constexpr int kSelectionEditHelp = 5787;
 constexpr int kSelectionEditPositionSlot = 8;
 constexpr int kRegisterPart = 29;
 constexpr int kEditInWindow = 26;
+constexpr int kDropBackground = 27;
 
 int IndexOf(int command) {
   for (int i = 0; i < 14; ++i)
@@ -45,13 +46,17 @@ SubToolBase* MakeSelectionEditPanel(int) { return new EditITool; }
 
 }  // namespace
 
-bool SelectionEditCommandEnabled(int command, bool available, bool selectionExists, uint32_t bits,
-                                 uint32_t pictureFlags) {
+bool SelectionEditCommandEnabled(int command, bool available, bool selectionExists, bool selectionMasked,
+                                 uint32_t bits, uint32_t pictureFlags) {
   if (!available || IndexOf(command) < 0) return false;
   switch (command) {
-    // The edit window has no operation behind it yet.
+    // The selection opens in a window of its own: the picture is only read; a lifted
+    // layer (a layer being scaled) stays where it is.
     case kEditInWindow:
-      return false;
+      return !LayerLifted;
+    // The background colour is let through once, into a selection that has no mask yet.
+    case kDropBackground:
+      return !selectionMasked && !(pictureFlags & kPictReadOnly) && bits != 0;
     // Partial transparency and the shadows are graded: full colour or grey only.
     case CM_RTX_SHADOW_BESIDE:
     case CM_RTX_SHADOW_AROUND:
@@ -73,8 +78,8 @@ class SelectionEditBox : public TToolBox {
   const char* GetClassName() override { return "RtxSelectionEditBox"; }
   void EvCommandEnable(TCommandEnabler& ce) override {
     const vdatadef* p = gCurrentPicture;
-    ce.Enable(SelectionEditCommandEnabled((int)ce.GetId(), owner_->Available(), SelectionExists(), p ? p->bits : 0,
-                                          p ? p->flags : 0));
+    ce.Enable(SelectionEditCommandEnabled((int)ce.GetId(), owner_->Available(), SelectionExists(), SelectionMasked(),
+                                          p ? p->bits : 0, p ? p->flags : 0));
   }
   LRESULT EvNeedText(NMHDR& nm) override {
     const int index = IndexOf((int)nm.idFrom);

@@ -17,9 +17,9 @@ inline constexpr int kSelectionEditTipFirst = 6850;
 
 // Whether a button of the panel can be pressed: panel available (a selection tool holds a
 // selection) and the command's own rule on the picture (bits, grey, read-only) and the
-// floating selection; commands whose operation the program lacks stay disabled.
-bool SelectionEditCommandEnabled(int command, bool available, bool selectionExists, uint32_t bits,
-                                 uint32_t pictureFlags);
+// floating selection (there, and whether its image carries a mask).
+bool SelectionEditCommandEnabled(int command, bool available, bool selectionExists, bool selectionMasked,
+                                 uint32_t bits, uint32_t pictureFlags);
 
 class EditITool : public SubToolBase {
  public:
