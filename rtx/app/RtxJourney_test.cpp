@@ -461,14 +461,8 @@ TEST(RtxJourney, MenuTableInTheRunningProgram) {
   driver::ChooseMenu(frame, "VO");
   HWND sheet = rtx.WaitForWindow("#32770", "ｵﾌﾟｼｮﾝ");
   ASSERT_NE(nullptr, sheet) << driver::DescribeWindows(frame);
-  HWND tabs = driver::FindChild(sheet, "SysTabControl32");
-  ASSERT_NE(nullptr, tabs) << driver::DescribeWindows(sheet);
-  driver::Click(tabs, POINT{12, 8});
-  HWND addAll = nullptr;
-  for (int step = 0; step < 8 && !(addAll = driver::FindChild(sheet, "Button", 5274)); ++step) {
-    driver::Key(tabs, VK_RIGHT);
-    rtx.WaitIdle();
-  }
+  rtx.WaitIdle();
+  HWND addAll = rtxjourney::ShowTabWith(sheet, 5274);
   ASSERT_NE(nullptr, addAll) << driver::DescribeWindows(sheet);
   driver::Click(addAll, POINT{5, 5});
   rtx.WaitIdle();
