@@ -1,6 +1,6 @@
 // The album program starts the composition program: "パノラマ作成(&A)" on the photos' menu of
 // an album window starts Mosaro.EXE from the program folder with the marked photos, each
-// turned as the album shows it.
+// turned as the album shows it. Then "画像効果(&E)" starts the retouch program on a photo.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -13,6 +13,7 @@
 #include "mosaro/engine/tests/SyntheticScene.h"
 #include "phx/app/PhxUserStart.h"
 #include "platform/testing/BmpFile.h"
+#include "platform/Scoped.h"
 #include "platform/testing/ProgramDriver.h"
 
 namespace {
@@ -114,6 +115,37 @@ TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotosTurnedAsShown)
     driver::Shot::OfScreen().Save("phx-started-mosaro-stays");
     ADD_FAILURE() << driver::DescribeWindows(box);
   }
+  phx.WaitIdle();
+
+  // "画像効果(&E)" > "写真調整(&C)" on the menu of one photo starts the retouch program in its
+  // one-shot run on it: "写真調整" over a frame that fills the screen.
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  driver::Click(pane, POINT{80, 60}, true);
+  phx.WaitIdle();
+  driver::MenuKey(pane, 'E');
+  driver::MenuKey(pane, 'C');
+  HWND retouch = nullptr, adjust = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    retouch = FindWindowA("ov:QuorTry2PP32Class", nullptr);
+    adjust = FindWindowA("#32770", "写真調整");
+    return retouch && adjust && IsWindowVisible(adjust);
+  }, 30000)) << driver::Shot::OfScreen().Save("phx-started-retouch-failed");
+  RECT desktop{}, client{};
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    GetClientRect(retouch, &client);
+    MapWindowPoints(retouch, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return EqualRect(&desktop, &client) != FALSE;
+  })) << client.left << "," << client.top << "," << client.right << "," << client.bottom;
+  driver::Shot::OfScreen().Save("phx-started-retouch-one-shot");
+  DWORD retouchId = 0;
+  GetWindowThreadProcessId(retouch, &retouchId);
+  ScopedHandle process(OpenProcess(SYNCHRONIZE, FALSE, retouchId));
+  driver::Key(adjust, VK_ESCAPE);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(adjust); }));
+  PostMessageA(retouch, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.Get(), 30000)) << driver::Shot::OfScreen().Save("phx-started-retouch-stays");
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 

@@ -167,7 +167,17 @@ TEST(RtxColourFilterJourney, LettersCAAndWRunTheirFiltersOnThePhoto) {
     EXPECT_EQ(0u, run.rtx.Close(run.frame));
   }
 
-  // W: white balance from a click in the middle of the picture to pick from.
+  // W: white balance from a click in the middle of the picture to pick from. The grid and
+  // the rulers were left on (in the settings file): the one-shot run puts them aside,
+  // ヘルプ > メニュー表示 brings them back, and the settings written at the end keep them.
+  constexpr size_t kGrid = 128 + 142, kRulers = 128 + 171;  // bit 0x80 of each, drawing block
+  {
+    std::vector<unsigned char> settings = suitetest::ReadAll(folder.File("DOC\\RTX.PRF"));
+    ASSERT_GT(settings.size(), kRulers);
+    settings[kGrid] |= 0x80;
+    settings[kRulers] |= 0x80;
+    ASSERT_TRUE(suitetest::WriteAll(folder.File("DOC\\RTX.PRF"), settings.data(), settings.size()));
+  }
   rtxjourney::WritePhoto(photo, 64, 48);
   {
     LetterRun run(folder, "-W/", photo, false);
@@ -187,8 +197,13 @@ TEST(RtxColourFilterJourney, LettersCAAndWRunTheirFiltersOnThePhoto) {
       const std::vector<int> px = PixelOf(photo, 32, 24);
       return px[0] != 128 && std::abs(px[0] - px[2]) <= 6 && std::abs(px[1] - px[2]) <= 6;
     })) << PixelOf(photo, 32, 24)[0] << "," << PixelOf(photo, 32, 24)[1] << "," << PixelOf(photo, 32, 24)[2];
+    driver::Shot::OfScreen().Save("rtx-letter-w-grid-and-rulers-back");
     EXPECT_EQ(0u, run.rtx.Close(run.frame));
   }
+  const std::vector<unsigned char> settings = suitetest::ReadAll(folder.File("DOC\\RTX.PRF"));
+  ASSERT_GT(settings.size(), kRulers);
+  EXPECT_EQ(0x80, settings[kGrid] & 0x80) << "the grid stays on";
+  EXPECT_EQ(0x80, settings[kRulers] & 0x80) << "the rulers stay on";
 }
 
 // A pixel (blue, green, red) through YCbCr with the luminance curve inverted as the editor

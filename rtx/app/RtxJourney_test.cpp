@@ -446,7 +446,71 @@ TEST(RtxJourney, MenuTableInTheRunningProgram) {
     rtx.WaitIdle();
     EXPECT_EQ(nullptr, rtx.FindWindow("#32770")) << "the command ran";
     EXPECT_TRUE(IsWindowEnabled(frame));
+    // The key goes up by itself a moment later (the input runs on beside the test); a menu
+    // opened while it is still down would take it as another help request.
+    EXPECT_TRUE(driver::WaitUntil([] { return (GetAsyncKeyState(VK_F1) & 0x8000) == 0; }));
   }
+
+  // "全データ削除" put on the tool bar by the options' tool-bar page ("全追加(&A)", the
+  // seventeenth of the bar's commands): a click asks 10214, Yes clears the photo, and one
+  // undo brings it back. Grey, and deaf to a click, while the picture may not be edited and
+  // while a text tool is chosen.
+  closePicture();
+  openPicture();
+  switchMenu(VK_DOWN);  // the full menu
+  driver::ChooseMenu(frame, "VO");
+  HWND sheet = rtx.WaitForWindow("#32770", "ｵﾌﾟｼｮﾝ");
+  ASSERT_NE(nullptr, sheet) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  HWND addAll = rtxjourney::ShowTabWith(sheet, 5274);
+  ASSERT_NE(nullptr, addAll) << driver::DescribeWindows(sheet);
+  driver::Click(addAll, POINT{5, 5});
+  rtx.WaitIdle();
+  driver::ClickButton(sheet, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }));
+  rtx.WaitIdle();
+  HWND bar = driver::FindChild(frame, "RtxFlatToolBar");
+  ASSERT_NE(nullptr, bar) << driver::DescribeWindows(frame);
+  RECT barRect{};
+  GetClientRect(bar, &barRect);
+  constexpr int kButton = 31;  // large pictures, no separators after "全追加"
+  const POINT deleteAll{16 * kButton + kButton / 2, barRect.bottom / 2};
+  driver::Shot::OfWindow(frame).Save("rtx-delete-all-on-the-bar");
+  HWND view = rtxjourney::ViewOf(GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD));
+  const size_t photoColours = driver::Shot::OfWindow(view).CountColours();
+  ASSERT_GT(photoColours, 20u);
+  auto deaf = [&](const char* state) {
+    driver::Click(bar, deleteAll);
+    rtx.WaitIdle();
+    EXPECT_EQ(nullptr, rtx.FindWindow("#32770", kTitle)) << state;
+    EXPECT_EQ(photoColours, driver::Shot::OfWindow(view).CountColours()) << state;
+  };
+  driver::ChooseMenu(frame, "EX");  // 編集禁止
+  rtx.WaitIdle();
+  deaf("read-only");
+  driver::ChooseMenu(frame, "EX");
+  rtx.WaitIdle();
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  HWND box = tools ? driver::FindChild(tools, "RtxSideToolBox") : nullptr;
+  ASSERT_NE(nullptr, box);
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});  // "１行文字入力"
+  rtx.WaitIdle();
+  deaf("a text tool");
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});  // the rectangle selection
+  rtx.WaitIdle();
+  driver::Click(bar, deleteAll);
+  HWND ask = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("rtx-delete-all-not-asked");
+  EXPECT_EQ("削除します。よろしいですか？", driver::Text(GetDlgItem(ask, 0xFFFF)));
+  driver::Shot::OfScreen().Save("rtx-delete-all-asks");
+  driver::Key(ask, 'Y');
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).CountColours() <= 2; }))
+      << driver::Shot::OfWindow(view).Save("rtx-delete-all-not-cleared");
+  driver::Key(GetParent(GetParent(view)), 'Z', MOD_CONTROL);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).CountColours() == photoColours; }))
+      << driver::Shot::OfWindow(view).Save("rtx-delete-all-not-undone");
   closePicture();
   EXPECT_EQ(0u, rtx.Close(frame));
 }

@@ -45,6 +45,10 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
     EXPECT_EQ("abcde", driver::Text(driver::FindChild(sheet, "Edit", 4096)));
     EXPECT_EQ("20", driver::Text(GetDlgItem(sheet, 4087)));
     EXPECT_EQ("30", driver::Text(GetDlgItem(sheet, 4090)));
+    // The preview shows the letters on the screen: more than the fill colour and its edge.
+    bool previewShown = false;
+    const driver::Shot sheetShot = driver::ShotShowing(sheet, GetDlgItem(sheet, 4085), 8, &previewShown);
+    EXPECT_TRUE(previewShown) << sheetShot.Save("text3d-blank-preview");
     driver::Shot::OfScreen().Save("text3d-sheet");
 
     // The size slider: a click on its track right of the thumb makes the letters larger.

@@ -1,7 +1,9 @@
 // Text put into a photo in RTX.EXE as a user does: the line-text tool chosen on the tool
 // palette, a click for the anchor, characters typed, the line dragged by its frame's edge,
 // lengthened by a handle and partly selected and copied with the mouse, Enter, the text
-// showing in the picture and Undo taking it back; the box-text tool's "文字編集" giving two lines that are saved.
+// showing in the picture and Undo taking it back; then a line made a text layer and taken
+// back into the tool by "文字再編集" after 画像サイズ, a crop, 取り消し and a save and
+// reopening; the box-text tool's "文字編集" giving two lines that are saved.
 // Screenshots go to the test output.
 #include <windows.h>
 
@@ -38,6 +40,23 @@ RECT DifferingArea(const driver::Shot& a, const driver::Shot& b) {
         r.top = std::min<LONG>(r.top, y);
         r.bottom = std::max<LONG>(r.bottom, y);
       }
+  return r;
+}
+
+// The smallest rectangle (inclusive) holding the dark pixels of the shot: a black text with
+// its caret and frame, whatever the picture around it.
+RECT DarkArea(const driver::Shot& shot) {
+  RECT r{shot.Width(), shot.Height(), -1, -1};
+  for (int y = 0; y < shot.Height(); ++y)
+    for (int x = 0; x < shot.Width(); ++x) {
+      const COLORREF c = shot.Pixel(x, y);
+      if (GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64) {
+        r.left = std::min<LONG>(r.left, x);
+        r.right = std::max<LONG>(r.right, x);
+        r.top = std::min<LONG>(r.top, y);
+        r.bottom = std::max<LONG>(r.bottom, y);
+      }
+    }
   return r;
 }
 
@@ -145,6 +164,135 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   undone.Save("rtx-text-undone");
   EXPECT_GT(120, Differing(before, undone)) << "undo";
   EXPECT_LT(300, Differing(stamped, undone)) << "undo";
+
+  // With "新規ﾚｲﾔｰ" on the tool's panel a line becomes a text layer. "文字再編集(&E)" on the
+  // layer palette's menu of its row (after the warning, answered) takes it back into the
+  // tool with its frame, where the picture shows it: after 画像サイズ at half the size, half
+  // as far from the corner; after a crop moved by the crop's corner; after 取り消し where it
+  // was. Saved as the program's own file, closed and opened again, the layer still holds
+  // its text. Esc leaves each re-edit as it was.
+  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  ASSERT_NE(nullptr, panel);
+  HWND newLayer = driver::FindChild(panel, "Button", 5553);
+  ASSERT_NE(nullptr, newLayer) << driver::DescribeWindows(panel);
+  driver::ClickInPlace(newLayer, POINT{5, 7});
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(newLayer, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  driver::Click(view, POINT{40, 60});
+  rtx.WaitIdle();
+  for (char ch : std::string("AB")) PostMessageA(view, WM_CHAR, (WPARAM)(unsigned char)ch, 0);
+  PostMessageA(view, WM_CHAR, VK_RETURN, 0);
+  rtx.WaitIdle();
+  const auto reEdit = [&](HWND v, const char* name) {
+    const driver::Shot shown = driver::Shot::OfWindow(v);
+    HWND layers = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
+    if (!layers || !IsWindowVisible(layers)) {
+      driver::ChooseMenu(frame, "VL");  // the layer palette
+      layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
+      rtx.WaitIdle();
+    }
+    HWND rows = driver::FindChild(layers, "LayerListBox");
+    EXPECT_NE(nullptr, rows);
+    RECT rowsClient{};
+    GetClientRect(rows, &rowsClient);
+    driver::Click(rows, POINT{rowsClient.right + 6, 5});  // the first rows in sight
+    rtx.WaitIdle();
+    HWND layerMenu = nullptr;
+    for (int attempt = 0; attempt < 3 && !layerMenu; ++attempt) {
+      driver::Click(rows, POINT{120, 20}, true);  // the top layer, the text
+      layerMenu = rtx.WaitForWindow("#32768", "", 5000);
+    }
+    EXPECT_NE(nullptr, layerMenu) << "the layer commands";
+    driver::MenuKey(rows, 'E');
+    HWND warning = rtx.WaitForWindow("#32770", kTextTitle);
+    EXPECT_NE(nullptr, warning) << driver::Shot::OfScreen().Save(std::string(name) + "-no-warning");
+    if (warning) rtxjourney::Answer(rtx, warning, VK_RETURN);
+    rtx.WaitIdle();
+    driver::Shot editing = driver::Shot::OfWindow(v);
+    driver::WaitUntil([&] {
+      editing = driver::Shot::OfWindow(v);
+      return !editing.SameAs(shown);
+    }, 5000);
+    editing.Save(name);
+    PostMessageA(v, WM_CHAR, VK_ESCAPE, 0);
+    rtx.WaitIdle();
+    return DarkArea(editing);
+  };
+  const RECT first = reEdit(view, "rtx-text-layer-re-edited");
+  ASSERT_LT(first.left, first.right) << "the line shows";
+  EXPECT_NEAR(40, first.left, 6);
+  // 画像サイズ: 120 x 80
+  driver::ChooseMenu(frame, "IS");
+  HWND size = rtx.WaitForWindow("#32770", "画像の拡大縮小");
+  ASSERT_NE(nullptr, size) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  for (const auto& field : {std::make_pair(5202, "120"), std::make_pair(5203, "80")}) {
+    HWND edit = GetDlgItem(size, field.first);
+    driver::Click(edit, POINT{5, 5});
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    driver::Type(edit, field.second);
+    rtx.WaitIdle();
+  }
+  EXPECT_EQ("120", driver::Text(GetDlgItem(size, 5202)));
+  EXPECT_EQ("80", driver::Text(GetDlgItem(size, 5203)));
+  driver::ClickButton(size, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(size); }));
+  rtx.WaitIdle();
+  const RECT half = reEdit(view, "rtx-text-layer-after-image-size");
+  EXPECT_NEAR(first.left / 2, half.left, 6) << "half as far from the corner";
+  EXPECT_NEAR(first.top / 2, half.top, 8);
+  EXPECT_LT(half.right - half.left, (first.right - first.left) * 3 / 4) << "smaller";
+  // A crop from (10, 10) to (110, 70) with the trimming tool (key T, the view clicked with
+  // the rectangle selection first to take the keys), Enter. The refitted window is moved
+  // clear of the tool box first.
+  SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+  rtx.WaitIdle();
+  driver::Click(view, POINT{100, 70});
+  rtx.WaitIdle();
+  driver::Key(view, 'T');
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{10, 10}, POINT{110, 70});
+  rtx.WaitIdle();
+  driver::Key(view, VK_RETURN);
+  const auto viewWidth = [&] {
+    RECT r{};
+    GetClientRect(view, &r);
+    return r.right;
+  };
+  ASSERT_TRUE(driver::WaitUntil([&] { return viewWidth() == 101; }))
+      << viewWidth() << driver::Shot::OfScreen().Save("rtx-text-layer-not-cropped");
+  rtx.WaitIdle();
+  const RECT cropped = reEdit(view, "rtx-text-layer-after-crop");
+  EXPECT_NEAR(half.left - 10, cropped.left, 4) << "moved with the crop's corner";
+  EXPECT_NEAR(half.top - 10, cropped.top, 4);
+  // 元に戻す with the rectangle selection chosen (with the text tool it would undo its typing).
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+  rtx.WaitIdle();
+  driver::ChooseMenu(frame, "EU");
+  ASSERT_TRUE(driver::WaitUntil([&] { return viewWidth() == 120; })) << viewWidth();
+  rtx.WaitIdle();
+  const RECT undone2 = reEdit(view, "rtx-text-layer-after-undo");
+  EXPECT_NEAR(half.left, undone2.left, 4) << "back where it was before the crop";
+  EXPECT_NEAR(half.top, undone2.top, 4);
+  // Saved, closed, opened again from the recent files.
+  const std::string saved = folder.File("text.qrp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  driver::ChooseMenu(frame, "FC");
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).empty(); }));
+  driver::ChooseMenu(frame, "F1");
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("text.qrp") == 0; }))
+      << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  HWND reopenedView = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    RECT r{};
+    reopenedView = rtxjourney::ViewOf(GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD));
+    return reopenedView && GetClientRect(reopenedView, &r) && r.right == 120;
+  })) << driver::DescribeWindows(frame);
+  const RECT again = reEdit(reopenedView, "rtx-text-layer-reopened");
+  EXPECT_NEAR(half.left, again.left, 4) << "the text layer came with the file";
+  EXPECT_NEAR(half.top, again.top, 4);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');

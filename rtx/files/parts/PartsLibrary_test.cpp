@@ -593,7 +593,8 @@ TEST_F(Parts, CreateDialogMakesTheLibraryInTheListedFolder) {
 // "部品ﾌｧｲﾙ選択" is a sheet of three pages named by their captions. On the folder page a
 // library shows its number of parts and title, "新規作成(&S)..." is there for own libraries
 // only, and OK on a folder does nothing. OK returns the choice of the page shown: a history
-// entry chosen there wins over a library still selected on the folder page. The next
+// entry or an album library chosen there wins over a library still selected on the folder
+// page (which would otherwise replace what the user chose on the page in front). The next
 // opening shows the tab of the last OK (a cancel leaves it) at the size the sheet was left
 // at, its pages following the size; the album page lists the album program's libraries
 // under "部品", with their paths when asked.
@@ -623,7 +624,7 @@ TEST_F(Parts, ThePartsFileChooserSheetAndItsPages) {
   AlbumShowPaths() = false;
 
   static std::vector<std::string> tabs, albumTexts;
-  static std::string info, historyRow, albumRoot;
+  static std::string info, historyRow, albumRoot, folderInfoAtAlbumOk;
   static bool createShown = false;
   static int shownTab = -1, grownWidth = 0, listWidth = 0, listGrown = 0, reopenedWidth = 0, tabAfterCancel = -1;
   const std::string start = dir.File("a.dlb");
@@ -712,6 +713,8 @@ TEST_F(Parts, ThePartsFileChooserSheetAndItsPages) {
                                        (LPARAM)GetDlgItem(page, IDC_ALBUM_SHOW_PATHS));
                           albumTexts.push_back(text(second));
                           SendMessageA(t, TVM_SELECTITEM, TVGN_CARET, (LPARAM)first);
+                          for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                            if (GetDlgItem(c, IDC_PARTS_LIB_INFO)) folderInfoAtAlbumOk = dialogs::ItemText(c, IDC_PARTS_LIB_INFO);
                           dialogs::Press(w, IDOK);
                         }}});
     EXPECT_TRUE(ChoosePartsFile(nullptr, 0, path, 0));
@@ -721,7 +724,8 @@ TEST_F(Parts, ThePartsFileChooserSheetAndItsPages) {
   EXPECT_EQ("部品", albumRoot);
   EXPECT_EQ((std::vector<std::string>{"遠く", "(DISK1)D:\\Parts\\a.dlb"}), albumTexts);
   EXPECT_TRUE(AlbumShowPaths()) << "the box set the flag";
-  EXPECT_EQ(dir.File("a.dlb"), path) << "the album page's choice";
+  EXPECT_EQ("1 題名", folderInfoAtAlbumOk) << "b.dlb still selected on the hidden folder page";
+  EXPECT_EQ(dir.File("a.dlb"), path) << "the album page's choice, shown at OK";
   // Back to the folder page, which follows the album page's choice, for the tests after.
   static std::string listed;
   {

@@ -137,10 +137,14 @@ void FillText3DContext(Text3D* worker) {
   for (int i = 0; i < 3; ++i) c->lightDiffuse[0][i] = 0.4f, c->lightSpecular[0][i] = 0.1f;
   Text3DApplyMaterials(worker, s);
   c->ambient[0] = c->ambient[1] = c->ambient[2] = s.brightness * 0.01f;
-  // The preview is drawn into the picture target and shown from its pixels: palette
-  // screens cannot show the window target, and under Wine an OpenGL child window of a
-  // dialog never reaches the screen. The preview then shows the very pixels the final
-  // picture is made of.
+  // The preview is drawn into the picture target and shown from its pixels, on every
+  // screen, not only on palette screens: under Wine (8, on Xvfb with its virtual desktop)
+  // an OpenGL window target in the sheet never reaches the screen. Tried with the sheet
+  // over a photo: the context is made and made current and every SwapBuffers succeeds,
+  // yet the preview's area stays one flat colour on the X screen and in a capture of the
+  // desktop, at size 20 and at 100; the picture target shows the letters there. The
+  // preview then also shows the very pixels the final picture is made of. The 3-D text
+  // journey looks for the letters in the preview on the screen.
   c->bitmapMode = 1;
   Text3DSetFontFace(worker, s.fontFace);
 }

@@ -108,12 +108,18 @@ TEST(LetterBlockDlg, ToolButtonsFollowTheEditField) {
   EXPECT_TRUE(cutAfter);
 }
 
-// Made larger, the edit follows and the buttons keep to the right edge; the next opening
-// has the same size.
+// Its font is "System" at 16 points. Made larger, the edit follows and the buttons keep to
+// the right edge; the next opening has the same size.
 TEST(LetterBlockDlg, GrowsWithItsWindowAndReopensAtThatSize) {
   std::string text;
   RECT editBefore{}, editAfter{}, doneBefore{}, doneAfter{}, window{};
+  LOGFONTA font{};
+  int pointsHigh = 0;
   RunDialog("", &text, [&](HWND d) {
+    ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(d, WM_GETFONT, 0, 0)), sizeof font, &font);
+    HDC screen = ::GetDC(nullptr);
+    pointsHigh = ::MulDiv(-font.lfHeight, 72, ::GetDeviceCaps(screen, LOGPIXELSY));
+    ::ReleaseDC(nullptr, screen);
     editBefore = ChildRect(d, IDC_LETTER_EDIT);
     doneBefore = ChildRect(d, IDC_LETTER_DONE);
     RECT w;
@@ -124,6 +130,8 @@ TEST(LetterBlockDlg, GrowsWithItsWindowAndReopensAtThatSize) {
     ::GetWindowRect(d, &window);
     Press(d, IDCANCEL);
   });
+  EXPECT_STREQ("System", font.lfFaceName);
+  EXPECT_EQ(16, pointsHigh);
   EXPECT_EQ(editBefore.right - editBefore.left + 60, editAfter.right - editAfter.left);
   EXPECT_EQ(editBefore.bottom - editBefore.top + 40, editAfter.bottom - editAfter.top);
   EXPECT_EQ(doneBefore.left + 60, doneAfter.left);
