@@ -1448,30 +1448,16 @@ Quad DragQuad(int32_t mode, const Quad& start, int32_t corner, double px, double
 void DrawTransformHandles() {
   if (!gViewDC || !SelectionExists() || !gSel.mode) return;
   const Quad q = SelectionQuad();
-  POINT v[5];
   ShapePoint corners[4];
-  for (int i = 0; i < 4; ++i) {
-    corners[i] = ShapePoint{(int16_t)std::lround(q.x[i]), (int16_t)std::lround(q.y[i])};
-    v[i] = POINT{(LONG)(gViewScale * q.x[i] / 16), (LONG)(gViewScale * q.y[i] / 16)};
-  }
-  v[4] = v[0];
-  const int oldRop = ::SetROP2(gViewDC, R2_NOT);
-  ::Polyline(gViewDC, v, 5);
+  for (int i = 0; i < 4; ++i) corners[i] = ShapePoint{(int16_t)std::lround(q.x[i]), (int16_t)std::lround(q.y[i])};
+  DrawOutlinePolygon(PolylineOutline({corners[0], corners[1], corners[2], corners[3]}, true));
   // The rotate mode's ring, dotted, about the middle.
   if (const int32_t ring = SelectionRingRadius()) {
     double cx, cy;
     QuadCentre(q, &cx, &cy);
-    const LONG x = (LONG)std::lround(gViewScale * cx / 16), y = (LONG)std::lround(gViewScale * cy / 16);
-    const LONG r = (LONG)((int64_t)gViewScale * ring / 16);
-    const LOGBRUSH black = {BS_SOLID, RGB(0, 0, 0), 0};
-    const ScopedGdiObject<HPEN> dots(::ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &black, 0, nullptr));
-    const ScopedSelectObject pen(gViewDC, dots.Get());
-    const ScopedSelectObject brush(gViewDC, ::GetStockObject(NULL_BRUSH));
-    const int oldMode = ::SetBkMode(gViewDC, TRANSPARENT);
-    ::Ellipse(gViewDC, x - r, y - r, x + r + 1, y + r + 1);
-    ::SetBkMode(gViewDC, oldMode);
+    DrawOutlinePolygon(ArcOutline((int32_t)std::lround(cx), (int32_t)std::lround(cy), ring, ring, 0, 5760, 0,
+                                  kOutlineDotted));
   }
-  ::SetROP2(gViewDC, oldRop);
   DrawPointHandles(0, 4, corners);
 }
 
@@ -1650,25 +1636,15 @@ PictSel::~PictSel() {
 }
 
 void PictSel::DrawRubberBand() {
-  if (!gViewDC) return;
-  const int64_t z = gViewScale;
-  auto v = [&](LONG c) { return (int)(z * c / 16 + z / 32); };
-  const int oldRop = ::SetROP2(gViewDC, R2_NOT);
-  const ScopedSelectObject brush(gViewDC, ::GetStockObject(NULL_BRUSH));
   if (toolId == kFreeSelectTool || toolId == kPolygonSelectTool) {
-    std::vector<POINT> line = path_;
-    if (toolId == kPolygonSelectTool && !line.empty() && (line.back().x != last_.x || line.back().y != last_.y))
-      line.push_back(last_);
-    if (line.size() >= 2) {
-      ::MoveToEx(gViewDC, v(line[0].x), v(line[0].y), nullptr);
-      for (size_t i = 1; i < line.size(); ++i) ::LineTo(gViewDC, v(line[i].x), v(line[i].y));
-    }
+    std::vector<ShapePoint> line;
+    for (const POINT& p : path_) line.push_back(ShapePoint{(int16_t)p.x, (int16_t)p.y});
+    if (toolId == kPolygonSelectTool && !path_.empty() && (path_.back().x != last_.x || path_.back().y != last_.y))
+      line.push_back(ShapePoint{(int16_t)last_.x, (int16_t)last_.y});
+    if (line.size() >= 2) DrawOutlinePolygon(PolylineOutline(line));
   } else {
-    const LONG l = std::min(anchor_.x, last_.x), r = std::max(anchor_.x, last_.x);
-    const LONG t = std::min(anchor_.y, last_.y), b = std::max(anchor_.y, last_.y);
-    ::Rectangle(gViewDC, v(l), v(t), v(r) + 1, v(b) + 1);
+    DrawOutlinePolygon(RectOutline(anchor_.x, anchor_.y, last_.x, last_.y));
   }
-  ::SetROP2(gViewDC, oldRop);
 }
 
 // The selection's offset for the pointer at `at` in a move drag. Shift keeps the move level
@@ -2003,14 +1979,9 @@ void PictSel::OnMouseMove() {
       pathSteps_ = kLassoStepLimit;
       return;
     }
-    const int64_t z = gViewScale;
-    auto v = [&](LONG c) { return (int)(z * c / 16 + z / 32); };
-    if (gViewDC) {
-      const int oldRop = ::SetROP2(gViewDC, R2_NOT);
-      ::MoveToEx(gViewDC, v(path_.back().x), v(path_.back().y), nullptr);
-      ::LineTo(gViewDC, v(at.x), v(at.y));
-      ::SetROP2(gViewDC, oldRop);
-    }
+    // The new piece of the line: the whole line drawn again erases it with the rest.
+    DrawOutlinePolygon(PolylineOutline({ShapePoint{(int16_t)path_.back().x, (int16_t)path_.back().y},
+                                        ShapePoint{(int16_t)at.x, (int16_t)at.y}}));
     AddLassoPoint(at);
     return;
   }
