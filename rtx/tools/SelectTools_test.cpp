@@ -548,6 +548,52 @@ TEST_F(SelectTools, RubberBandsInvertWholeCellsAt200Percent) {
   }
 }
 
+// A selection's marching outline is inverted on the view: each tick of the view's timer
+// moves its dashes on and four bring them back; after a change of zoom the outline is
+// prepared anew and the ticks leave the view alone until the repaint has drawn it.
+TEST_F(SelectTools, TheMarchingOutlineStepsByExclusiveOrAndIsPreparedAgainForAZoom) {
+  Choose(kRectSelectTool);
+  Drag({{2, 2}, {11, 7}});  // 10 x 6: one image
+  ASSERT_TRUE(TheToolHost.advanceFloatOutline && TheToolHost.floatOutlineActive);
+  ASSERT_TRUE(TheToolHost.floatOutlineActive());
+  DibCanvas canvas(64, 64);
+  ASSERT_TRUE(canvas.Valid());
+  std::fill(canvas.Pixels(), canvas.Pixels() + 64 * 64, 0x404040u);
+  auto shown = [&] {
+    std::string s;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) s += (canvas.Pixels()[y * 64 + x] & 0xFFFFFF) == 0x404040u ? '.' : '#';
+    return s;
+  };
+  const std::string none = shown();
+  HDC oldDc = gViewDC;
+  const int32_t oldScale = gViewScale;
+  gViewDC = canvas.Get();
+  gViewScale = 16;
+  DrawSelectionOutline();
+  const std::string first = shown();
+  EXPECT_EQ('#', first[2 * 64 + 2]) << "the top left corner's dash";
+  EXPECT_EQ('.', first[4 * 64 + 5]) << "inside";
+  TheToolHost.advanceFloatOutline();
+  EXPECT_NE(first, shown());
+  for (int i = 0; i < 3; ++i) TheToolHost.advanceFloatOutline();
+  EXPECT_EQ(first, shown()) << "four steps";
+  gViewScale = 32;
+  TheToolHost.advanceFloatOutline();
+  EXPECT_EQ(first, shown()) << "prepared again for 200 %, not stepped";
+  gViewScale = 16;
+  DrawSelectionOutline();
+  gViewScale = 32;
+  EXPECT_EQ(none, shown());
+  DrawSelectionOutline();
+  EXPECT_EQ('#', shown()[4 * 64 + 4]) << "at 200 %: (2, 2) at (4, 4)";
+  EXPECT_EQ('.', shown()[5 * 64 + 5]) << "the border one dot wide, inside the edge pixels";
+  DrawSelectionOutline();
+  EXPECT_EQ(none, shown());
+  gViewDC = oldDc;
+  gViewScale = oldScale;
+}
+
 // In the rotate mode a dotted ring about the selection's middle (an eighth of its shorter
 // side) marks where a press moves it; drawn again, it is gone. Other modes draw none.
 TEST_F(SelectTools, TheRotateModeDrawsItsRingDotted) {
