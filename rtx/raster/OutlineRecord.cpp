@@ -43,25 +43,7 @@ void DashedPoint(int32_t x, int32_t y) {
 
 // From the first point up to the last one, which the next line (or a closed shape's first
 // point) draws: a shared corner is inverted once.
-void SteppedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  LineEnds ends{x0, x1, y0, y1};
-  LineStepper s{};
-  const bool steep = InitLineStepper(&ends, &s);
-  s.x = ends.x1;
-  s.y = ends.y1;
-  const int32_t steps = std::abs(ends.x2 - ends.x1);
-  for (int32_t i = 0; i < steps; ++i) {
-    if (steep) DashedPoint(s.y, s.x);
-    else DashedPoint(s.x, s.y);
-    if (s.error > 0) {
-      s.y += s.minorStep;
-      s.error += s.minorStepChange;
-    } else {
-      s.error += s.plainChange;
-    }
-    s.x += s.majorStep;
-  }
-}
+void SteppedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { StepLine(x0, y0, x1, y1, false, DashedPoint); }
 
 void ThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   int32_t vx0, vy0, vx1, vy1;
