@@ -6,42 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "rtx/core/base/DibCanvasTestSupport.h"
-#include "rtx/core/base/ViewCoordinates.h"
-#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/core/base/ViewCanvasTestSupport.h"
 
 namespace {
 
-constexpr uint32_t kGround = 0x404040;
-
-// A 64 x 64 view at a zoom, the record drawn on it; the inverted pixels as a picture of
-// '#' and '.' rows (the first rows and columns asked for).
-class OutlineView {
+// A 64 x 64 view at the zoom.
+class OutlineView : public ViewCanvas {
  public:
-  explicit OutlineView(int32_t scale) : canvas_(64, 64), oldScale_(gViewScale) {
-    std::fill(canvas_.Pixels(), canvas_.Pixels() + 64 * 64, kGround);
-    gViewDC = canvas_.Get();
-    gViewScale = scale;
-  }
-  ~OutlineView() {
-    gViewDC = nullptr;
-    gViewScale = oldScale_;
-    SetPixelCellSize();
-  }
-  bool Valid() const { return canvas_.Valid(); }
-  std::string Rows(int columns, int rows) const {
-    std::string s;
-    for (int y = 0; y < rows; ++y) {
-      for (int x = 0; x < columns; ++x) s += (canvas_.Pixels()[y * 64 + x] & 0xFFFFFF) == kGround ? '.' : '#';
-      s += '\n';
-    }
-    return s;
-  }
-  bool Untouched() const { return Rows(64, 64).find('#') == std::string::npos; }
-
- private:
-  DibCanvas canvas_;
-  int32_t oldScale_;
+  explicit OutlineView(int32_t scale) : ViewCanvas(64, 64, scale) {}
+  std::string Rows(int columns, int rows) const { return ViewCanvas::Rows(0, 0, columns, rows); }
+  bool Untouched() const { return Count() == 0; }
 };
 
 }  // namespace
@@ -82,13 +56,13 @@ TEST(OutlineRecord, AListDrawsItsRecordsInOrder) {
   const OutlineRecord ring = ArcOutline(20, 20, 8, 6, 0, 5760, 0);
   DrawOutlinePolygon(line);
   DrawOutlinePolygon(ring);
-  const std::string both = view.Rows(64, 64);
+  const std::string both = view.All();
   DrawOutlinePolygon(line);
   DrawOutlinePolygon(ring);
   ASSERT_TRUE(view.Untouched());
   const OutlineRecord list = ListOutline({line, ring});
   DrawOutlinePolygon(list);
-  EXPECT_EQ(both, view.Rows(64, 64));
+  EXPECT_EQ(both, view.All());
   EXPECT_EQ('#', both[5]);             // on the line
   EXPECT_EQ('#', both[20 * 65 + 28]);  // on the ring
   DrawOutlinePolygon(list);
@@ -101,10 +75,10 @@ TEST(OutlineRecord, ADottedRingInvertsEveryOtherPixelOfItsRim) {
   const OutlineRecord solid = ArcOutline(20, 20, 8, 8, 0, 5760, 0);
   const OutlineRecord dotted = ArcOutline(20, 20, 8, 8, 0, 5760, 0, kOutlineDotted);
   DrawOutlinePolygon(solid);
-  const std::string whole = view.Rows(64, 64);
+  const std::string whole = view.All();
   DrawOutlinePolygon(solid);
   DrawOutlinePolygon(dotted);
-  const std::string dots = view.Rows(64, 64);
+  const std::string dots = view.All();
   const auto count = [](const std::string& s) { return std::count(s.begin(), s.end(), '#'); };
   EXPECT_GT(count(whole), 40);
   EXPECT_NEAR(count(whole) / 2.0, count(dots), 1.0);
@@ -121,7 +95,7 @@ TEST(OutlineRecord, TheRoundedRectangleShapeRecordIsAList) {
   EdRect r{2, 30, 2, 20};
   ASSERT_GT(BuildRoundedRectShape(&r, 8, &record), 0);
   DrawOutlinePolygon(reinterpret_cast<const int16_t*>(&record));
-  const std::string rows = view.Rows(64, 64);
+  const std::string rows = view.All();
   // The straight parts of the four sides, and no corner of the plain rectangle.
   EXPECT_EQ('#', rows[2 * 65 + 16]);
   EXPECT_EQ('#', rows[20 * 65 + 16]);

@@ -6,46 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "rtx/core/base/DibCanvasTestSupport.h"
-#include "rtx/core/base/ViewCoordinates.h"
-#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/core/base/ViewCanvasTestSupport.h"
 
 namespace {
 
-constexpr uint32_t kGround = 0x404040;
-
-// A 128 x 64 view at a zoom; the inverted pixels as rows of '#' and '.'.
-class OutlineView {
+// A 128 x 64 view at the zoom.
+class OutlineView : public ViewCanvas {
  public:
-  explicit OutlineView(int32_t scale) : canvas_(128, 64), oldScale_(gViewScale) {
-    std::fill(canvas_.Pixels(), canvas_.Pixels() + 128 * 64, kGround);
-    gViewDC = canvas_.Get();
-    gViewScale = scale;
-  }
-  ~OutlineView() {
-    gViewDC = nullptr;
-    gViewScale = oldScale_;
-  }
-  bool Valid() const { return canvas_.Valid(); }
-  bool On(int x, int y) const { return (canvas_.Pixels()[y * 128 + x] & 0xFFFFFF) != kGround; }
-  std::string Rows(int x0, int y0, int columns, int rows) const {
-    std::string s;
-    for (int y = y0; y < y0 + rows; ++y) {
-      for (int x = x0; x < x0 + columns; ++x) s += On(x, y) ? '#' : '.';
-      s += '\n';
-    }
-    return s;
-  }
-  int Count() const {
-    int n = 0;
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 128; ++x) n += On(x, y);
-    return n;
-  }
-
- private:
-  DibCanvas canvas_;
-  int32_t oldScale_;
+  explicit OutlineView(int32_t scale) : ViewCanvas(128, 64, scale) {}
 };
 
 }  // namespace
