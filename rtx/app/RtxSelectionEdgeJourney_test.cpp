@@ -31,9 +31,21 @@ void SelectionMenu(driver::Program& rtx, HWND frame, HWND view, POINT at, WORD k
 
 int Channel(uint32_t c, int i) { return (int)(c >> (8 * i) & 255); }
 
-// The dots of a selection's marching outline in a rectangle of the view: its dashes are
-// pure black and white, and the photo's gradation and blended edges are never black.
-size_t OutlineDots(HWND view, RECT area) { return driver::Shot::OfWindow(view).CountPixels(RGB(0, 0, 0), area); }
+// The dots of a selection's marching outline in a rectangle of the view: the dashes are
+// inverted on the view and move on every half second, so the dots that turn over between
+// two looks are the outline's (the picture around them stays as it is).
+size_t OutlineDots(HWND view, RECT area) {
+  const driver::Shot first = driver::Shot::OfWindow(view);
+  size_t changed = 0;
+  driver::WaitUntil([&] {
+    const driver::Shot now = driver::Shot::OfWindow(view);
+    changed = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) changed += now.Pixel(x, y) != first.Pixel(x, y);
+    return changed > 5;
+  }, 2000);
+  return changed;
+}
 
 TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
   driver::ProgramFolder folder("rtxedge");

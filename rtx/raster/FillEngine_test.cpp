@@ -399,7 +399,7 @@ TEST(FillSample, PaintsTheImageAsTheEngineFillsAPictureAndRestoresTheCurrentOne)
     image.width = 23;
     image.height = 9;
     ASSERT_NE(AllocPictureBits(&image), nullptr);
-    EXPECT_TRUE(FillSampleImage(&image, c.shape, 30, 60, c.angle, c.method, g));
+    EXPECT_TRUE(FillImageWithCurrentFill(&image, c.shape, 30, 60, c.angle, c.method, g));
     EXPECT_EQ(gCurrentPicture, &other);
     EXPECT_EQ(other.pixels, nullptr);
     for (int y = 0; y < 9; ++y)
@@ -415,19 +415,29 @@ TEST(FillSample, PaintsTheImageAsTheEngineFillsAPictureAndRestoresTheCurrentOne)
   image.width = 10;
   image.height = 1;
   ASSERT_NE(AllocPictureBits(&image), nullptr);
-  ASSERT_TRUE(FillSampleImage(&image, kFillLinear, 0, 0, 0, 0, g));
+  ASSERT_TRUE(FillImageWithCurrentFill(&image, kFillLinear, 0, 0, 0, 0, g));
   EXPECT_EQ(image.pixels[0], 0);
   EXPECT_EQ(image.pixels[2], 255);
   EXPECT_GT(image.pixels[27], 200);
   EXPECT_LT(image.pixels[29], 55);
-  ASSERT_TRUE(FillSampleImage(&image, kFillLinear, 0, 0, 0, 1, g));
+  ASSERT_TRUE(FillImageWithCurrentFill(&image, kFillLinear, 0, 0, 0, 1, g));
   EXPECT_EQ(image.pixels[0], 255);
   EXPECT_EQ(image.pixels[2], 0);
   // Without stops nothing is painted.
   std::memset(image.pixels, 7, image.planeSize);
-  EXPECT_FALSE(FillSampleImage(&image, kFillLinear, 0, 0, 0, 0, GradationDef{}));
+  EXPECT_FALSE(FillImageWithCurrentFill(&image, kFillLinear, 0, 0, 0, 0, GradationDef{}));
   EXPECT_EQ(image.pixels[0], 7);
   FreePictureBits(&image);
+  // A 1-bit image is left as it was.
+  Colorpctldef mono{};
+  mono.bits = 1;
+  mono.width = 16;
+  mono.height = 2;
+  ASSERT_NE(AllocPictureBits(&mono), nullptr);
+  std::memset(mono.pixels, 0x5A, mono.planeSize);
+  EXPECT_FALSE(FillImageWithCurrentFill(&mono, kFillLinear, 0, 0, 0, 0, g));
+  EXPECT_EQ(mono.pixels[0], 0x5A);
+  FreePictureBits(&mono);
 }
 
 }  // namespace

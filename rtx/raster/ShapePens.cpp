@@ -101,8 +101,8 @@ bool FillPolygon(int32_t count, const ShapePoint* points, int32_t angle) {
   return true;
 }
 
-bool FillSampleImage(Colorpctldef* image, int32_t shape, int32_t startX, int32_t startY, int32_t angle,
-                     int32_t method, const GradationDef& gradation) {
+bool FillImageWithCurrentFill(Colorpctldef* image, int32_t shape, int32_t startX, int32_t startY, int32_t angle,
+                              int32_t method, const GradationDef& gradation) {
   if (!image || !image->pixels || (image->bits != 8 && image->bits != 24) || !image->width || !image->height)
     return false;
   if (shape < kFillLinear || shape > kFillDiamond || (gradation.stopWord & 0xFF) == 0) return false;
@@ -145,7 +145,7 @@ bool DrawFillSample(HDC dc, const RECT& rect, int32_t shape, int32_t startX, int
   image.width = (uint32_t)w;
   image.height = (uint32_t)h;
   if (!AllocPictureBits(&image)) return false;
-  const bool painted = FillSampleImage(&image, shape, startX, startY, angle, method, gradation);
+  const bool painted = FillImageWithCurrentFill(&image, shape, startX, startY, angle, method, gradation);
   if (painted) {
     PalletDef grey[PALLET_ENTRIES];
     for (int i = 0; i < PALLET_ENTRIES; ++i) grey[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};

@@ -36,13 +36,14 @@ void SetCurrentGradation(FullCPCTL* fill, const GradationDef& definition, int32_
 bool FillPolygon(int32_t count, const ShapePoint* points, int32_t angle);
 
 // A preview of a gradation fill: shape 1..6, start point in percent of the area, angle in
-// 1/16 degree, method 0..3 (bit 0 reversed, bit 1 there and back). FillSampleImage paints
-// an 8-bit (grey levels) or 24-bit image whole; DrawFillSample paints the rectangle of dc
-// (right and bottom excluded) in the current picture's depth: 24-bit for full-colour
-// pictures, else grey levels. A gradation without stops paints nothing; false then, or
-// when memory is short.
-bool FillSampleImage(Colorpctldef* image, int32_t shape, int32_t startX, int32_t startY, int32_t angle,
-                     int32_t method, const GradationDef& gradation);
+// 1/16 degree, method 0..3 (bit 0 reversed, bit 1 there and back). FillImageWithCurrentFill
+// paints an 8-bit (grey levels) or 24-bit image whole, the image standing in for the current
+// picture meanwhile (other depths: nothing, false); DrawFillSample paints the rectangle of dc
+// (right and bottom excluded) through it in the current picture's depth: 24-bit for
+// full-colour pictures, else grey levels. A gradation without stops paints nothing; false
+// then, or when memory is short.
+bool FillImageWithCurrentFill(Colorpctldef* image, int32_t shape, int32_t startX, int32_t startY, int32_t angle,
+                              int32_t method, const GradationDef& gradation);
 bool DrawFillSample(HDC dc, const RECT& rect, int32_t shape, int32_t startX, int32_t startY, int32_t angle,
                     int32_t method, const GradationDef& gradation);
 

@@ -125,8 +125,11 @@ int32_t EdBase::OnClickWhileActive() { return 0; }
 int32_t EdBase::OnButtonUp() { return 0; }
 int32_t EdBase::OnRightButton() { return 1; }
 void EdBase::OnMouseMove() {}
-// The outline drawing belongs to the figure tools; without an outline nothing is drawn.
-void EdBase::DrawFeedback(const EdRect*) {}
+void EdBase::DrawFeedback(const EdRect*) {
+  if (feedbackOutline_.empty() || !(flags & kToolFeedbackDrawn)) return;
+  feedbackOutline_[0] = (int16_t)(((uint16_t)feedbackOutline_[0] & 0xFF00) | kOutlineSolid);
+  DrawOutlinePolygon(feedbackOutline_);
+}
 
 void EdBase::HideFeedback() {
   if (!(flags & kToolFeedbackDrawn)) return;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
+#include "rtx/raster/OutlineRecord.h"
 
 class AutoBackupLock;
 struct TransparencySettings;
@@ -139,7 +140,8 @@ class EdBase {
   virtual int32_t OnButtonUp();
   virtual int32_t OnRightButton();
   virtual void OnMouseMove();
-  // Redraws the XOR feedback over the repainted picture rectangle (null: everything).
+  // Redraws the XOR feedback over the repainted picture rectangle (null: everything). By
+  // default the feedback outline, solid, while the feedback is shown.
   virtual void DrawFeedback(const EdRect* rect);
   virtual void HideFeedback();
   virtual void ShowFeedback();
@@ -187,7 +189,8 @@ class EdBase {
   EdBase& operator=(const EdBase&) = delete;
 
   AutoBackupLock* backupLock_ = nullptr;
-  void* outline_ = nullptr;  // the XOR outline DrawFeedback draws; null = none
+  // The outline DrawFeedback draws by inversion (DrawOutlinePolygon); empty: none.
+  OutlineRecord feedbackOutline_;
 };
 
 // A tool made over the current tool for a while (the hand scroll and the zoom rectangle):

@@ -96,19 +96,8 @@ std::vector<ShapePoint> SpPolyGet::Outline() const {
 }
 
 void SpPolyGet::Invert() {
-  if (!gViewDC) return;
-  std::vector<ShapePoint> outline = Outline();
-  if (outline.size() < 2) return;
-  outline.push_back(outline.front());
-  std::vector<POINT> v;
-  for (const ShapePoint& q : outline) {
-    int32_t vx, vy;
-    PictureToView(q.x, q.y, &vx, &vy);
-    v.push_back(POINT{vx + gViewScale / 32, vy + gViewScale / 32});
-  }
-  const int old = ::SetROP2(gViewDC, R2_NOT);
-  ::Polyline(gViewDC, v.data(), (int)v.size());
-  ::SetROP2(gViewDC, old);
+  const std::vector<ShapePoint> outline = Outline();
+  if (outline.size() >= 2) DrawOutlinePolygon(PolylineOutline(outline, true));
 }
 
 int32_t SpPolyGet::OnButton() {

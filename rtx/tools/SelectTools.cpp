@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -26,6 +27,7 @@
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PenDrawOp.h"
 #include "rtx/tools/SelectionEdges.h"
+#include "rtx/tools/SelectionOutline.h"
 #include "rtx/tools/SelectionShadow.h"
 #include "rtx/tools/PolygonEditor.h"
 #include "rtx/tools/AutoOutline.h"
@@ -197,7 +199,9 @@ struct PictHold {
   char writeMode = '7';
   int32_t dx = 0, dy = 0;
   EdRect touched = {0, -1, 0, -1}; // every pixel changed since the lift
-  int32_t phase = 0;
+  // The marching outline, and the selection's shape it was prepared for.
+  std::unique_ptr<SelOutlinectl> outline;
+  SelectionRegion outlineShape;
   bool outlineOn = false;
   // A change of the floating pixels (a filter): whether it lifted the selection, the
   // floating pixels as they were, and the working copy in picture rows.
@@ -290,10 +294,33 @@ void RepaintRegion(const EdRect& r) {
   if (!EmptyRect(r)) RedrawStrokeRect(r);
 }
 
+// The outline was prepared for the selection's shape as it is and the view's zoom.
+bool OutlineCurrent() {
+  const SelectionRegion& now = gSel.region;
+  const SelectionRegion& was = gSel.outlineShape;
+  return gSel.outline && gSel.outline->zoom == gViewScale && now.Width() == was.Width() &&
+         now.Height() == was.Height() && now.mask == was.mask;
+}
+
+// A selection of another shape, or the view at another zoom, has its outline prepared anew;
+// not drawn yet: the repaint that the change brings draws it. A selection wholly selected
+// is outlined as a plain rectangle.
+void RebuildFloatOutline() {
+  if (OutlineCurrent()) return;
+  const SelectionRegion& s = gSel.region;
+  const bool whole = std::all_of(s.mask.begin(), s.mask.end(), [](uint8_t m) { return m != 0; });
+  if (!gSel.outline) gSel.outline = std::make_unique<SelOutlinectl>();
+  gSel.outline->Build(s.rect.left, s.rect.top, (uint32_t)s.Width(), (uint32_t)s.Height(),
+                      whole ? nullptr : s.mask.data(), gViewScale);
+  gSel.outline->shownState = 2;
+  gSel.outlineShape = s;
+}
+
+// The dashes one phase on, while the outline shown is the selection's as it is.
 void OutlineTick() {
-  if (!gSel.picture || !gSel.outlineOn) return;
-  gSel.phase = (gSel.phase + 1) & 7;
-  DrawSelectionOutline();
+  if (!gSel.picture || !gSel.outlineOn || !SelectionExists() || !OutlineCurrent()) return;
+  gSel.outline->SetPosition(gSel.region.rect.left, gSel.region.rect.top);
+  gSel.outline->Advance();
 }
 
 void StartOutline() {
@@ -499,11 +526,6 @@ SelectionRegion TrimmedRegion(const SelectionRegion& in) {
     std::memcpy(out.mask.data() + (size_t)y * out.Width(), in.mask.data() + (size_t)(t + y) * in.Width() + l,
                 (size_t)out.Width());
   return out;
-}
-
-// Draws runs of outline of one boundary as 1-pixel rectangles with the dash brush.
-void DashRect(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  ::PatBlt(dc, x1, y1, std::max(x2 - x1, 1), std::max(y2 - y1, 1), PATCOPY);
 }
 
 }  // namespace
@@ -1453,30 +1475,16 @@ Quad DragQuad(int32_t mode, const Quad& start, int32_t corner, double px, double
 void DrawTransformHandles() {
   if (!gViewDC || !SelectionExists() || !gSel.mode) return;
   const Quad q = SelectionQuad();
-  POINT v[5];
   ShapePoint corners[4];
-  for (int i = 0; i < 4; ++i) {
-    corners[i] = ShapePoint{(int16_t)std::lround(q.x[i]), (int16_t)std::lround(q.y[i])};
-    v[i] = POINT{(LONG)(gViewScale * q.x[i] / 16), (LONG)(gViewScale * q.y[i] / 16)};
-  }
-  v[4] = v[0];
-  const int oldRop = ::SetROP2(gViewDC, R2_NOT);
-  ::Polyline(gViewDC, v, 5);
+  for (int i = 0; i < 4; ++i) corners[i] = ShapePoint{(int16_t)std::lround(q.x[i]), (int16_t)std::lround(q.y[i])};
+  DrawOutlinePolygon(PolylineOutline({corners[0], corners[1], corners[2], corners[3]}, true));
   // The rotate mode's ring, dotted, about the middle.
   if (const int32_t ring = SelectionRingRadius()) {
     double cx, cy;
     QuadCentre(q, &cx, &cy);
-    const LONG x = (LONG)std::lround(gViewScale * cx / 16), y = (LONG)std::lround(gViewScale * cy / 16);
-    const LONG r = (LONG)((int64_t)gViewScale * ring / 16);
-    const LOGBRUSH black = {BS_SOLID, RGB(0, 0, 0), 0};
-    const ScopedGdiObject<HPEN> dots(::ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &black, 0, nullptr));
-    const ScopedSelectObject pen(gViewDC, dots.Get());
-    const ScopedSelectObject brush(gViewDC, ::GetStockObject(NULL_BRUSH));
-    const int oldMode = ::SetBkMode(gViewDC, TRANSPARENT);
-    ::Ellipse(gViewDC, x - r, y - r, x + r + 1, y + r + 1);
-    ::SetBkMode(gViewDC, oldMode);
+    DrawOutlinePolygon(ArcOutline((int32_t)std::lround(cx), (int32_t)std::lround(cy), ring, ring, 0, 5760, 0,
+                                  kOutlineDotted));
   }
-  ::SetROP2(gViewDC, oldRop);
   DrawPointHandles(0, 4, corners);
 }
 
@@ -1497,50 +1505,9 @@ void ForgetSelectionsOf(const vdatadef* picture) {
 
 void DrawSelectionOutline() {
   if (!SelectionExists() || !gViewDC) return;
-  const SelectionRegion& s = gSel.region;
-  static const WORD kDashes[8] = {0x0F, 0x1E, 0x3C, 0x78, 0xF0, 0xE1, 0xC3, 0x87};
-  const ScopedGdiObject<HBITMAP> bits(::CreateBitmap(8, 8, 1, 1, kDashes));
-  const ScopedGdiObject<HBRUSH> brush(::CreatePatternBrush(bits.Get()));
-  HDC dc = gViewDC;
-  POINT oldOrigin;
-  ::SetBrushOrgEx(dc, gSel.phase, 0, &oldOrigin);
-  const ScopedSelectObject selected(dc, brush.Get());
-  const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
-  const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
-  const int64_t z = gViewScale;
-  auto vx = [&](int32_t x) { return (int32_t)(z * x / 16); };
-  const int32_t w = s.Width(), h = s.Height();
-  auto in = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < w && y < h && s.mask[(size_t)y * w + x]; };
-  // Horizontal edges: between row y - 1 and row y, drawn inside the selected pixel.
-  for (int32_t y = 0; y <= h; ++y)
-    for (int32_t x = 0; x < w;) {
-      const bool above = in(x, y - 1), below = in(x, y);
-      if (above == below) {
-        ++x;
-        continue;
-      }
-      int32_t e = x + 1;
-      while (e < w && in(e, y - 1) == above && in(e, y) == below) ++e;
-      const int32_t yy = below ? vx(s.rect.top + y) : vx(s.rect.top + y) - 1;
-      DashRect(dc, vx(s.rect.left + x), yy, vx(s.rect.left + e), yy + 1);
-      x = e;
-    }
-  for (int32_t x = 0; x <= w; ++x)
-    for (int32_t y = 0; y < h;) {
-      const bool left = in(x - 1, y), right = in(x, y);
-      if (left == right) {
-        ++y;
-        continue;
-      }
-      int32_t e = y + 1;
-      while (e < h && in(x - 1, e) == left && in(x, e) == right) ++e;
-      const int32_t xx = right ? vx(s.rect.left + x) : vx(s.rect.left + x) - 1;
-      DashRect(dc, xx, vx(s.rect.top + y), xx + 1, vx(s.rect.top + e));
-      y = e;
-    }
-  ::SetTextColor(dc, oldText);
-  ::SetBkColor(dc, oldBack);
-  ::SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+  RebuildFloatOutline();
+  gSel.outline->SetPosition(gSel.region.rect.left, gSel.region.rect.top);
+  gSel.outline->Draw();
 }
 
 // ---- the tool ----
@@ -1655,25 +1622,15 @@ PictSel::~PictSel() {
 }
 
 void PictSel::DrawRubberBand() {
-  if (!gViewDC) return;
-  const int64_t z = gViewScale;
-  auto v = [&](LONG c) { return (int)(z * c / 16 + z / 32); };
-  const int oldRop = ::SetROP2(gViewDC, R2_NOT);
-  const ScopedSelectObject brush(gViewDC, ::GetStockObject(NULL_BRUSH));
   if (toolId == kFreeSelectTool || toolId == kPolygonSelectTool) {
-    std::vector<POINT> line = path_;
-    if (toolId == kPolygonSelectTool && !line.empty() && (line.back().x != last_.x || line.back().y != last_.y))
-      line.push_back(last_);
-    if (line.size() >= 2) {
-      ::MoveToEx(gViewDC, v(line[0].x), v(line[0].y), nullptr);
-      for (size_t i = 1; i < line.size(); ++i) ::LineTo(gViewDC, v(line[i].x), v(line[i].y));
-    }
+    std::vector<ShapePoint> line;
+    for (const POINT& p : path_) line.push_back(ShapePoint{(int16_t)p.x, (int16_t)p.y});
+    if (toolId == kPolygonSelectTool && !path_.empty() && (path_.back().x != last_.x || path_.back().y != last_.y))
+      line.push_back(ShapePoint{(int16_t)last_.x, (int16_t)last_.y});
+    if (line.size() >= 2) DrawOutlinePolygon(PolylineOutline(line));
   } else {
-    const LONG l = std::min(anchor_.x, last_.x), r = std::max(anchor_.x, last_.x);
-    const LONG t = std::min(anchor_.y, last_.y), b = std::max(anchor_.y, last_.y);
-    ::Rectangle(gViewDC, v(l), v(t), v(r) + 1, v(b) + 1);
+    DrawOutlinePolygon(RectOutline(anchor_.x, anchor_.y, last_.x, last_.y));
   }
-  ::SetROP2(gViewDC, oldRop);
 }
 
 // The selection's offset for the pointer at `at` in a move drag. Shift keeps the move level
@@ -2008,14 +1965,9 @@ void PictSel::OnMouseMove() {
       pathSteps_ = kLassoStepLimit;
       return;
     }
-    const int64_t z = gViewScale;
-    auto v = [&](LONG c) { return (int)(z * c / 16 + z / 32); };
-    if (gViewDC) {
-      const int oldRop = ::SetROP2(gViewDC, R2_NOT);
-      ::MoveToEx(gViewDC, v(path_.back().x), v(path_.back().y), nullptr);
-      ::LineTo(gViewDC, v(at.x), v(at.y));
-      ::SetROP2(gViewDC, oldRop);
-    }
+    // The new piece of the line: the whole line drawn again erases it with the rest.
+    DrawOutlinePolygon(PolylineOutline({ShapePoint{(int16_t)path_.back().x, (int16_t)path_.back().y},
+                                        ShapePoint{(int16_t)at.x, (int16_t)at.y}}));
     AddLassoPoint(at);
     return;
   }

@@ -244,7 +244,8 @@ int32_t SelectionTotalAngle();
 int32_t SelectionRingRadius();
 void DrawTransformHandles();
 
-// Draws the outline on the tools' drawing context.
+// Draws the marching outline on the tools' drawing context by exclusive-or: drawn again, it is
+// gone.
 void DrawSelectionOutline();
 
 // The selection tools: rectangle (17) and freehand (18) outline a region with a drag, the

@@ -58,6 +58,7 @@
 #include "rtx/controls/ControlClasses.h"
 #include "platform/classlib/TListBox.h"
 #include "rtx/tools/ShapeTools.h"
+#include "rtx/tools/TemporaryTools.h"
 #include "rtx/tools/PresetShapes.h"
 #include "rtx/tools/PolygonEditor.h"
 #include "rtx/tools/AutoOutline.h"
@@ -491,6 +492,106 @@ TEST_F(SelectTools, UnderTheLimitedDragDisplayOnlyTheDragWindowShowsTheSelection
   for (const POINT& q : {POINT{15, 10}, POINT{40, 30}, POINT{56, 30}, POINT{7, 34}})
     EXPECT_EQ(Was(q.x - 2, q.y), Pixel(q.x, q.y)) << q.x << "," << q.y;
   EXPECT_EQ(Background(), Pixel(5, 20));
+}
+
+// The rubber bands of the rectangle figure, the rectangle selection and the magnifier are
+// drawn by inversion from their outline records: at 200 % each picture pixel of a side is
+// a whole 2 x 2 cell (the corner where the drag began among them, the pixel inside it
+// not), and drawn again the band is gone.
+TEST_F(SelectTools, RubberBandsInvertWholeCellsAt200Percent) {
+  // The sides' pixels: the magnifier keeps the shape of the view's 60 x 40 picture, (4, 4) -
+  // (16, 12); the others reach (20, 12).
+  const struct {
+    int32_t tool;
+    int cells;
+  } cases[] = {{kRectangleTool, 2 * (17 + 9) - 4}, {kRectSelectTool, 2 * (17 + 9) - 4}, {kRectZoomTool, 2 * (13 + 9) - 4}};
+  for (const auto& c : cases) {
+    const int32_t tool = c.tool;
+    SCOPED_TRACE(tool);
+    Choose(tool);
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(4, 4));
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(20, 12));
+    PumpMessages();
+    ASSERT_NE(nullptr, CurrentTool());
+    DibCanvas canvas(64, 64);
+    ASSERT_TRUE(canvas.Valid());
+    std::fill(canvas.Pixels(), canvas.Pixels() + 64 * 64, 0x404040u);
+    auto inverted = [&](int x, int y) { return (canvas.Pixels()[y * 64 + x] & 0xFFFFFF) != 0x404040u; };
+    HDC oldDc = gViewDC;
+    const int32_t oldScale = gViewScale;
+    gViewDC = canvas.Get();
+    gViewScale = 32;
+    CurrentTool()->DrawFeedback(nullptr);
+    EXPECT_TRUE(inverted(8, 8) && inverted(9, 9)) << "the cell of (4, 4)";
+    EXPECT_FALSE(inverted(10, 10)) << "the cell of (5, 5), inside";
+    int cells = 0;
+    bool whole = true;
+    for (int y = 0; y < 64; y += 2)
+      for (int x = 0; x < 64; x += 2) {
+        const bool on = inverted(x, y);
+        whole = whole && on == inverted(x + 1, y) && on == inverted(x, y + 1) && on == inverted(x + 1, y + 1);
+        cells += on;
+      }
+    EXPECT_TRUE(whole) << "every inverted dot is part of a whole cell";
+    EXPECT_EQ(c.cells, cells);
+    CurrentTool()->DrawFeedback(nullptr);
+    bool back = true;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) back = back && !inverted(x, y);
+    EXPECT_TRUE(back) << "drawn again, the band is gone";
+    gViewDC = oldDc;
+    gViewScale = oldScale;
+    KeyDown(VK_ESCAPE);
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(20, 12));
+    PumpMessages();
+    DestroyCurrentTool();
+  }
+}
+
+// A selection's marching outline is inverted on the view: each tick of the view's timer
+// moves its dashes on and four bring them back; after a change of zoom the outline is
+// prepared anew and the ticks leave the view alone until the repaint has drawn it.
+TEST_F(SelectTools, TheMarchingOutlineStepsByExclusiveOrAndIsPreparedAgainForAZoom) {
+  Choose(kRectSelectTool);
+  Drag({{2, 2}, {11, 7}});  // 10 x 6: one image
+  ASSERT_TRUE(TheToolHost.advanceFloatOutline && TheToolHost.floatOutlineActive);
+  ASSERT_TRUE(TheToolHost.floatOutlineActive());
+  DibCanvas canvas(64, 64);
+  ASSERT_TRUE(canvas.Valid());
+  std::fill(canvas.Pixels(), canvas.Pixels() + 64 * 64, 0x404040u);
+  auto shown = [&] {
+    std::string s;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) s += (canvas.Pixels()[y * 64 + x] & 0xFFFFFF) == 0x404040u ? '.' : '#';
+    return s;
+  };
+  const std::string none = shown();
+  HDC oldDc = gViewDC;
+  const int32_t oldScale = gViewScale;
+  gViewDC = canvas.Get();
+  gViewScale = 16;
+  DrawSelectionOutline();
+  const std::string first = shown();
+  EXPECT_EQ('#', first[2 * 64 + 2]) << "the top left corner's dash";
+  EXPECT_EQ('.', first[4 * 64 + 5]) << "inside";
+  TheToolHost.advanceFloatOutline();
+  EXPECT_NE(first, shown());
+  for (int i = 0; i < 3; ++i) TheToolHost.advanceFloatOutline();
+  EXPECT_EQ(first, shown()) << "four steps";
+  gViewScale = 32;
+  TheToolHost.advanceFloatOutline();
+  EXPECT_EQ(first, shown()) << "prepared again for 200 %, not stepped";
+  gViewScale = 16;
+  DrawSelectionOutline();
+  gViewScale = 32;
+  EXPECT_EQ(none, shown());
+  DrawSelectionOutline();
+  EXPECT_EQ('#', shown()[4 * 64 + 4]) << "at 200 %: (2, 2) at (4, 4)";
+  EXPECT_EQ('.', shown()[5 * 64 + 5]) << "the border one dot wide, inside the edge pixels";
+  DrawSelectionOutline();
+  EXPECT_EQ(none, shown());
+  gViewDC = oldDc;
+  gViewScale = oldScale;
 }
 
 // In the rotate mode a dotted ring about the selection's middle (an eighth of its shorter

@@ -151,6 +151,13 @@ EllipseOutline EllipseFromDrag(int32_t x0, int32_t y0, int32_t x, int32_t y, int
   return e;
 }
 
+// An end at or before the start goes once round, as the rim does.
+OutlineRecord EllipseOutlineRecord(const EllipseOutline& e, uint16_t style) {
+  return ArcOutline(e.centreX, e.centreY, std::min<int32_t>(e.radiusX, kMaxEllipseRadius),
+                    std::min<int32_t>(e.radiusY, kMaxEllipseRadius), e.start, e.end <= e.start ? e.end + 5760 : e.end,
+                    e.rotation, style);
+}
+
 std::vector<ShapePoint> EllipseRim(const EllipseOutline& e, int32_t factor, bool pie, int32_t minSquaredSpacing) {
   int32_t start = e.start, end = e.end;
   if (end <= start) end += 5760;
@@ -673,13 +680,7 @@ POINT ViewOf(int32_t x, int32_t y) {
 }
 
 void InvertPolyline(const std::vector<ShapePoint>& points) {
-  if (points.size() < 2) return;
-  std::vector<POINT> v;
-  v.reserve(points.size());
-  for (const ShapePoint& q : points) v.push_back(ViewOf(q.x, q.y));
-  const int old = ::SetROP2(gViewDC, R2_NOT);
-  ::Polyline(gViewDC, v.data(), (int)v.size());
-  ::SetROP2(gViewDC, old);
+  if (points.size() >= 2) DrawOutlinePolygon(PolylineOutline(points));
 }
 
 void GreenLine(ShapePoint a, ShapePoint b) {
@@ -714,12 +715,10 @@ void PolylineEd::Draw() {
     case kBoxEdit: {
       EdRect r;
       if (RectFromPoints(&r, boxX0_, boxY0_, boxX1_, boxY1_)) {
+        // The shape record is itself an outline record (a list of arcs and lines).
         ShapeRecord record;
         BuildRoundedRectShape(&r, clamp_ ? 0 : RectCorners.Get() * 8, &record);
-        std::vector<ShapePoint> outline((size_t)kShapePointCapacity);
-        const int32_t n = ShapeOutlinePoints(&record, 1, outline.data(), kShapePointCapacity);
-        outline.resize((size_t)std::max(n, 0));
-        InvertPolyline(outline);
+        DrawOutlinePolygon(reinterpret_cast<const int16_t*>(&record));
       } else {
         InvertPolyline({points_[0], points_[4]});
       }
@@ -727,7 +726,7 @@ void PolylineEd::Draw() {
     }
     case kEllipseEdit:
       for (int i = 0; i < 4; ++i) GreenLine(points_[i], points_[i + 1]);
-      if (ellipse_.radiusX != 0 && ellipse_.radiusY != 0) InvertPolyline(EllipseRim(ellipse_, 1, false));
+      DrawOutlinePolygon(EllipseOutlineRecord(ellipse_));
       break;
     case kBezierEdit:
       InvertPolyline(BezierCurvePoints(points_));

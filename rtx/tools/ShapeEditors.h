@@ -10,6 +10,7 @@
 
 #include "rtx/core/base/EdRect.h"
 #include "rtx/raster/Geometry.h"
+#include "rtx/raster/OutlineRecord.h"
 
 // ---- the last figure ----
 
@@ -39,6 +40,9 @@ struct EllipseOutline {
   int16_t rotation;
 };
 static_assert(sizeof(EllipseOutline) == 16, "eight 16-bit words");
+
+// The ellipse (its radii held to the largest) as an arc outline record.
+OutlineRecord EllipseOutlineRecord(const EllipseOutline& e, uint16_t style = kOutlineSolid);
 
 void StoreLastEllipse(int32_t toolId, const EllipseOutline& ellipse);
 // The stored ellipse of the tool; false when the stored figure is not one.

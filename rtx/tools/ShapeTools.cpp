@@ -265,12 +265,6 @@ std::vector<ShapePoint> Vector::BandPoints() const {
     RectangleCorners(x1_, y1_, x2_, y2_, modifiers_, c);
     band = {{ToShort(c[0]), ToShort(c[1])}, {ToShort(c[2]), ToShort(c[1])}, {ToShort(c[2]), ToShort(c[3])},
             {ToShort(c[0]), ToShort(c[3])}, {ToShort(c[0]), ToShort(c[1])}};
-  } else if (shape_ == kEllipseTool && stage_ > 0) {
-    band = EllipseRim(staged_, 1, false);
-  } else if (shape_ == kEllipseTool) {
-    const EllipseOutline e = EllipseFromDrag(x1_, y1_, x2_, y2_, EllipsePortion.Get(), EllipseFromCentre.Get() != 0,
-                                             (modifiers_ & kToolModCtrl) != 0, (modifiers_ & kToolModShift) != 0);
-    band = EllipseRim(e, 1, false);
   } else {
     band = path_;
     band.push_back(ShapePoint{ToShort(x2_), ToShort(y2_)});
@@ -278,20 +272,22 @@ std::vector<ShapePoint> Vector::BandPoints() const {
   return band;
 }
 
+OutlineRecord Vector::BandOutline() const {
+  if (shape_ != kEllipseTool) return PolylineOutline(BandPoints());
+  if (stage_ > 0) return EllipseOutlineRecord(staged_);
+  return EllipseOutlineRecord(EllipseFromDrag(x1_, y1_, x2_, y2_, EllipsePortion.Get(), EllipseFromCentre.Get() != 0,
+                                              (modifiers_ & kToolModCtrl) != 0, (modifiers_ & kToolModShift) != 0));
+}
+
+// The band is kept as the feedback outline, so that hiding it inverts what was shown.
 void Vector::DrawBand() {
-  if (!gViewDC) return;
-  const std::vector<ShapePoint> band = BandPoints();
-  std::vector<POINT> v;
-  for (const ShapePoint& q : band) v.push_back(ViewPoint(q.x, q.y));
-  if (v.size() < 2) return;
-  const int oldRop = ::SetROP2(gViewDC, R2_NOT);
-  ::Polyline(gViewDC, v.data(), (int)v.size());
-  ::SetROP2(gViewDC, oldRop);
+  feedbackOutline_ = BandOutline();
+  DrawOutlinePolygon(feedbackOutline_);
 }
 
 void Vector::HideBand() {
   if (!bandShown_) return;
-  DrawBand();
+  DrawOutlinePolygon(feedbackOutline_);
   bandShown_ = false;
 }
 
@@ -652,7 +648,7 @@ int32_t Vector::QueryToolChange(int32_t) {
 
 void Vector::DrawFeedback(const EdRect*) {
   if (editor_) editor_->Redraw();
-  else if (bandShown_) DrawBand();
+  else if (bandShown_) DrawOutlinePolygon(feedbackOutline_);
 }
 
 void Vector::HideFeedback() {

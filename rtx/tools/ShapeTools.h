@@ -68,6 +68,8 @@ class Vector : public EdBase {
   void DrawBand();
   void HideBand();
   std::vector<ShapePoint> BandPoints() const;
+  // The band as an outline record: an arc for the ellipses, else the band's points.
+  OutlineRecord BandOutline() const;
   void FinishInput();
   void FinishFigure();
   void PushInputHints();

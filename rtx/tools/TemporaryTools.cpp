@@ -142,17 +142,8 @@ int32_t RectZoom::OnButton() {
 void RectZoom::OnBeginInput() {
   shiftAtPress_ = (ToolEvents.modifiers & kToolModShift) != 0;
   rect_ = EdRect{ToolEvents.pictX, ToolEvents.pictX, ToolEvents.pictY, ToolEvents.pictY};
+  feedbackOutline_ = RectOutline(rect_.left, rect_.top, rect_.right, rect_.bottom);
   flags &= ~kToolFeedbackDrawn;
-}
-
-void RectZoom::DrawFrame() {
-  int32_t x1, y1, x2, y2;
-  PictureToView(std::min(rect_.left, rect_.right), std::min(rect_.top, rect_.bottom), &x1, &y1);
-  PictureToView(std::max(rect_.left, rect_.right), std::max(rect_.top, rect_.bottom), &x2, &y2);
-  DrawXorLine(x1, y1, x2, y1);
-  DrawXorLine(x2, y1, x2, y2);
-  DrawXorLine(x2, y2, x1, y2);
-  DrawXorLine(x1, y2, x1, y1);
 }
 
 void RectZoom::DrawFeedback(const EdRect* rect) {
@@ -160,7 +151,7 @@ void RectZoom::DrawFeedback(const EdRect* rect) {
     if (ToolSuspension* held = GetSuspendedTool()) held->tool->DrawFeedback(rect);
     return;
   }
-  if (flags & kToolFeedbackDrawn) DrawFrame();
+  EdBase::DrawFeedback(rect);
 }
 
 void RectZoom::OnMouseMove() {
@@ -180,6 +171,7 @@ void RectZoom::OnMouseMove() {
     rect_.bottom = ToolEvents.pictY;
     rect_.right = rect_.left + (ToolEvents.pictY - rect_.top) * visibleW / visibleH;
   }
+  feedbackOutline_ = RectOutline(rect_.left, rect_.top, rect_.right, rect_.bottom);
   ShowFeedback();
   ShowTrackCursor();
 }

@@ -56,7 +56,6 @@ class RectZoom : public TemporaryTool {
   const EdRect& Frame() const { return rect_; }
 
  private:
-  void DrawFrame();
   EdRect rect_ = {};  // anchor x, end x, anchor y, end y
   bool shiftAtPress_ = false;
 };

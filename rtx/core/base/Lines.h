@@ -29,6 +29,29 @@ static_assert(sizeof(LineStepper) == 28, "seven 32-bit words");
 // endpoints' x and y were exchanged.
 bool InitLineStepper(LineEnds* ends, LineStepper* stepper);
 
+// Calls point(x, y) for each point of the line from (x1, y1) to (x2, y2), the last one
+// only when asked (a line that goes on from there draws it).
+template <class Point>
+void StepLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool withLast, Point point) {
+  LineEnds ends{x1, x2, y1, y2};
+  LineStepper s{};
+  const bool steep = InitLineStepper(&ends, &s);
+  s.x = ends.x1;
+  s.y = ends.y1;
+  const int32_t steps = ends.x2 > ends.x1 ? ends.x2 - ends.x1 : ends.x1 - ends.x2;
+  for (int32_t i = 0; i < steps + (withLast ? 1 : 0); ++i) {
+    if (steep) point(s.y, s.x);
+    else point(s.x, s.y);
+    if (s.error > 0) {
+      s.y += s.minorStep;
+      s.error += s.minorStepChange;
+    } else {
+      s.error += s.plainChange;
+    }
+    s.x += s.majorStep;
+  }
+}
+
 // Inserts the crossing points of the polygon's non-adjacent edges as new vertices, each
 // after the start point of both edges it lies on (at most 50 crossings). The array holds
 // room for n + 2 * 50 points. Returns the new count.

@@ -34,18 +34,8 @@ EdRect RectOf(int32_t x, int32_t y, int32_t w, int32_t h) { return EdRect{x, x +
 
 EdRect PictureRect(const vdatadef* p) { return RectOf(0, 0, p->width, p->height); }
 
-// The frame around picture pixels, drawn by inversion on the view.
-void XorFrame(const EdRect& r) {
-  int32_t x1, y1, x2, y2;
-  PictureToView(r.left, r.top, &x1, &y1);
-  PictureToView(r.right + 1, r.bottom + 1, &x2, &y2);
-  --x2;
-  --y2;
-  DrawXorLine(x1, y1, x2, y1);
-  DrawXorLine(x2, y1, x2, y2);
-  DrawXorLine(x2, y2, x1, y2);
-  DrawXorLine(x1, y2, x1, y1);
-}
+// The frame along the edge pixels of the rectangle, drawn by inversion on the view.
+void XorFrame(const EdRect& r) { DrawOutlinePolygon(RectOutline(r.left, r.top, r.right, r.bottom)); }
 
 bool HasMovableMask(const vdatadef* p) { return p && p->mask && p->maskRowBytes && p->bits != 1; }
 

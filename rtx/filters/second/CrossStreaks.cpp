@@ -74,22 +74,7 @@ struct Streaks {
   // The line from (x0 - dx, y0 - dy) towards (x0 + dx, y0 + dy), the far end left out.
   template <class Point>
   static void Line(int32_t x0, int32_t y0, int32_t dx, int32_t dy, Point point) {
-    LineEnds ends{x0 - dx, x0 + dx, y0 - dy, y0 + dy};
-    LineStepper st{};
-    const bool steep = InitLineStepper(&ends, &st);
-    st.x = ends.x1;
-    st.y = ends.y1;
-    const int32_t steps = std::abs(ends.x2 - ends.x1);
-    for (int32_t i = 0; i < steps; ++i) {
-      point(steep ? st.y : st.x, steep ? st.x : st.y);
-      if (st.error > 0) {
-        st.y += st.minorStep;
-        st.error += st.minorStepChange;
-      } else {
-        st.error += st.plainChange;
-      }
-      st.x += st.majorStep;
-    }
+    StepLine(x0 - dx, y0 - dy, x0 + dx, y0 + dy, false, point);
   }
   // The peak offset and the streak colour (blue, green, red) of a source pixel; false when
   // it is not bright enough.

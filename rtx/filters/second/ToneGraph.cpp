@@ -25,24 +25,7 @@ HCURSOR ProgramCursor(int id, LPCSTR fallback) {
 }  // namespace
 
 void DrawLevelLine(LineEnds line, uint8_t* table) {
-  LineStepper s{};
-  const bool steep = InitLineStepper(&line, &s);
-  s.x = line.x1;
-  s.y = line.y1;
-  const int32_t steps = line.x2 > line.x1 ? line.x2 - line.x1 : line.x1 - line.x2;
-  for (int32_t i = 0; i <= steps; ++i) {
-    if (steep)
-      table[s.y] = (uint8_t)s.x;
-    else
-      table[s.x] = (uint8_t)s.y;
-    if (s.error > 0) {
-      s.y += s.minorStep;
-      s.error += s.minorStepChange;
-    } else {
-      s.error += s.plainChange;
-    }
-    s.x += s.majorStep;
-  }
+  StepLine(line.x1, line.y1, line.x2, line.y2, true, [table](int32_t x, int32_t y) { table[x] = (uint8_t)y; });
 }
 
 void RegisterToneGraphClass(HINSTANCE module) {
