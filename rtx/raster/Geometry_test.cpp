@@ -12,6 +12,7 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/FillEngine.h"
 #include "rtx/raster/PenTips.h"
+#include "rtx/raster/TestPlane.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/raster/ShapePens.h"
 
@@ -564,11 +565,7 @@ TEST(Geometry, OutlinesAreLaidByThePen) {
   for (uint8_t kind : {0x00, 0x01}) {
     SCOPED_TRACE(kind ? "gradation reversed" : "gradation");
     ShapePicture pic(12, 3);
-    GradationDef black2white = {};
-    black2white.stopWord = 2;
-    black2white.colours[1] = 0xFFFFFF;
-    black2white.positions[1] = 100;
-    std::memcpy(pic.p.gradations[0], &black2white, sizeof black2white);
+    raster_test::SetBlackToWhiteLineGradation(&pic.p);
     pic.p.drawColours[25] = kPenGradation;
     GradationRampKind.Set((uint8_t)(0x20 | kind));  // the fills' half does not count
     GradationRampOffset.Set(0);
