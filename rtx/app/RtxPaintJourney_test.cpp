@@ -513,6 +513,8 @@ TEST(RtxPaint, FiguresKeepTheirTipAndOptionSetsAreStored) {
     EXPECT_NE(0xFFFFFFu, at(100, 30)) << "the brush's stroke";
     EXPECT_EQ(0xFFFFFFu, at(100, 32)) << "one pixel wide";
     EXPECT_NE(0xFFFFFFu, at(57, 90)) << "the rectangle's own soft tip reaches 3 pixels out";
+    const auto sum = [&](int x, int y) { return (at(x, y) & 0xFF) + (at(x, y) >> 8 & 0xFF) + (at(x, y) >> 16); };
+    EXPECT_LT(sum(60, 90), sum(53, 90)) << "the outline is laid by the soft tip: lighter toward its edge";
     EXPECT_EQ(0xFFFFFFu, at(40, 90));
     EXPECT_NE(0xFFFFFFu, at(100, 145)) << "the brush again";
     EXPECT_EQ(0xFFFFFFu, at(100, 147)) << "with its own tip";

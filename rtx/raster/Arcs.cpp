@@ -30,13 +30,90 @@ Conic ConicCoefficients(int32_t rx, int32_t ry, int32_t rotation) {
   return q;
 }
 
-// The pixel where the ray from the centre in the direction rotation + angle meets the
-// ellipse.
-LongPoint RimPixel(int32_t rx, int32_t ry, int32_t rotation, int32_t angle) {
-  const double t = angle * kPi / 2880.0, phi = (rotation + angle) * kPi / 2880.0;
-  const double cx = std::cos(t) / rx, sy = std::sin(t) / ry;
-  const double r = 1.0 / std::sqrt(cx * cx + sy * sy);
-  return LongPoint{(int32_t)std::lround(r * std::cos(phi)), (int32_t)std::lround(r * std::sin(phi))};
+// One octant of a pixel walk around the ellipse, set up at offset (x, y): the step of each
+// axis (x steps back in octants 0-3, y in octants 2-5), the main axis (x in octants 1, 2, 5
+// and 6), and the changes of F: d1 for a main step, d2 for a minor one, and how each of the
+// two grows with a step (dd1, dd2 along the axis itself, bx across).
+struct ArcOctant {
+  int32_t sx, sy;
+  bool mainX;
+  double d1, d2, dd1, dd2, bx;
+};
+
+ArcOctant SetupArcOctant(const Conic& f, int32_t octant, int32_t x, int32_t y) {
+  ArcOctant o;
+  o.sx = octant <= 3 ? -1 : 1;
+  o.sy = octant >= 2 && octant <= 5 ? -1 : 1;
+  o.mainX = octant == 1 || octant == 2 || octant == 5 || octant == 6;
+  o.bx = f.b * o.sx * o.sy;
+  const double fx = f.a * (2.0 * x * o.sx + 1) + f.b * y * o.sx;
+  const double fy = f.c * (2.0 * y * o.sy + 1) + f.b * x * o.sy;
+  o.d1 = o.mainX ? fx : fy;
+  o.d2 = o.mainX ? fy : fx;
+  o.dd1 = 2 * (o.mainX ? f.a : f.c);
+  o.dd2 = 2 * (o.mainX ? f.c : f.a);
+  return o;
+}
+
+// The pixel of the rim in the direction rotation + angle, found by walking out from the
+// centre along that ray (a line of whole steps on the axis nearer the ray, a step across
+// whenever the slope has added up to one) until the next step would leave the ellipse; at
+// the rim the last step is chosen by the value of F, so that the pixel lies on the rim, or
+// just inside it.
+LongPoint ArcStartPixel(const Conic& f, bool circle, int32_t rotation, int32_t angle) {
+  const int32_t phi = NormalizeAngle16(rotation + angle);
+  const int32_t octant = (phi / 720 + 6) % 8;
+  const int32_t half = octant / 2;
+  int32_t s = SinFixed(phi), c = CosFixed(phi);
+  if (half < 2) c = -c;
+  if (half == 1 || half == 2) s = -s;
+  ArcOctant o = SetupArcOctant(f, octant, 0, 0);
+  // The slope of the ray across the main axis, in sixteen-thousandths of a step.
+  const int32_t slope = o.mainX ? (c ? (int32_t)((int64_t)s * 16384 / c) : 16384)
+                                : (s ? (int32_t)((int64_t)c * 16384 / s) : 16384);
+  const int32_t mainX = o.mainX ? o.sx : 0, mainY = o.mainX ? 0 : o.sy;
+  const int32_t minorX = o.mainX ? 0 : o.sx, minorY = o.mainX ? o.sy : 0;
+  int32_t x = 0, y = 0;
+  double d = -f.k;
+  int32_t accumulator = -8192;
+  const bool turned = rotation % 1440 != 0 || angle % 1440 != 0;
+  auto mainStep = [&] {
+    o.d1 += o.dd1, o.d2 += o.bx;
+    x += mainX, y += mainY;
+  };
+  auto minorStep = [&] {
+    o.d1 += o.bx, o.d2 += o.dd2;
+    x += minorX, y += minorY;
+  };
+  double dm = 0, dd = 0;
+  for (int32_t i = 0; i < 24000; ++i) {
+    dm = d + o.d1;
+    dd = dm + o.d2 + o.bx;
+    if (circle ? dd > 0 : (dm > 0 || (turned && dd > 0))) break;
+    mainStep();
+    d = dm;
+    accumulator += slope;
+    if (accumulator > 0) {
+      accumulator -= 16384;
+      d += o.d2;
+      minorStep();
+    }
+  }
+  if (circle) {
+    if (dd + dm < 0) {
+      mainStep();
+      minorStep();
+    } else if (dm + d < 0) {
+      mainStep();
+    }
+  } else if (octant % 2 == 0) {
+    // Stopped across the ray in an octant whose main axis runs along it: a step across
+    // that stays inside.
+    if (dd > 0 && turned && o.d2 + d <= 0) minorStep();
+  } else if (!(dm > 0)) {
+    mainStep();
+  }
+  return LongPoint{x, y};
 }
 
 class ArcSink {
@@ -82,8 +159,10 @@ int32_t DrawArc(int32_t rx, int32_t ry, int32_t start, int32_t end, int32_t rota
   const int32_t span = std::min(end - start, kFullTurn);
   const Conic f = ConicCoefficients(rx, ry, rotation);
   if (f.k < 0) return 0;
-  const LongPoint from = RimPixel(rx, ry, rotation, start);
-  const LongPoint to = RimPixel(rx, ry, rotation, start + span);
+  const bool circle = rx == ry;
+  const LongPoint to = ArcStartPixel(f, circle, rotation, start + span);
+  const LongPoint from = ArcStartPixel(f, circle, rotation, start);
+  if ((from.x == 0 && from.y == 0) || (to.x == 0 && to.y == 0)) return 0;
   const bool samePixel = from.x == to.x && from.y == to.y;
   if (samePixel && (rx + ry < 5 || span < 720)) {
     // An ellipse of a few pixels, or a short arc that starts and ends in one pixel.

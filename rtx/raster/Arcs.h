@@ -31,8 +31,9 @@ struct PointCollector {
 
 // Traces the arc of the ellipse with half axes rx, ry (before the rotation) around centre
 // from start to end (an end before the start wraps round once; at most a full turn) as a
-// 4-connected line of pixels, from the start's pixel to the end's. A full turn goes round
-// once and closes on its start pixel. Radii below 1 draw nothing. Answers the number of
+// 4-connected line of pixels, from the start's pixel to the end's (each found by a walk out
+// from the centre along its direction, stopping on the rim or just inside it). A full turn
+// goes round once and closes on its start pixel. Radii below 1 draw nothing. Answers the number of
 // pixels handed on.
 int32_t DrawArc(int32_t rx, int32_t ry, int32_t start, int32_t end, int32_t rotation, LongPoint centre,
                 PointCollector* collector);

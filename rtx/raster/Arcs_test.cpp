@@ -36,6 +36,9 @@ TEST(Arcs, TracesFourConnectedArcsFromStartToEnd) {
       {"ellipse turned a quarter", 40, 10, 0, 5760, 1440, 0, 40, 0, 40},
       {"radii summing past 400", 300, 150, 0, 5760, 600, -1, -1, -1, -1},
       {"half of a wide ellipse", 250, 200, 2880, 5760, 0, -250, 0, 250, 0},
+      // the walk out along the ray at 45 degrees stops before it would leave the ellipse:
+      // (9, 9), where the ray's crossing (9.7, 9.7) would round to (10, 10), outside
+      {"an eighth of a flat ellipse begins inside its rim", 40, 10, 720, 1440, 0, 9, 9, 0, 10},
   };
   const LongPoint centre = {1000, 1000};
   for (const ArcCase& c : cases) {

@@ -48,7 +48,8 @@ enum : uint32_t {
 // ones); returns the entry count (200 or 400, 0 for a definition without stops).
 uint32_t BuildColourRamp(int32_t kind, const GradationDef& definition, unsigned char* ramp,
                          bool eightBit);
-// The ramp the gradation pens draw with.
+// The ramp the gradation pens draw with, of the current picture's form (a byte an entry on
+// 8-bit pictures, else 3); a definition without stops leaves it as it was.
 void BuildGradationRamp(int32_t kind, const GradationDef& definition);
 const unsigned char* GradationRamp();
 uint32_t GradationRampSize();

@@ -587,10 +587,19 @@ void DrawOutlinePoints(int32_t count, const ShapePoint* points, int32_t f) {
     StrokeAntiAliased(&b, count, points);
     return;
   }
-  const vdatadef* p = gCurrentPicture;
-  (void)p;
-  NormalPen pen(gPenTipPicture);
-  pen.StrokePolyline(count, points);
+  // Without a pen-tip picture the outline is one pixel wide.
+  static unsigned char dot[4] = {255};
+  static const Colorpctldef onePixel = [] {
+    Colorpctldef image{};
+    image.bits = 8;
+    image.width = image.height = 1;
+    image.rowBytes = 4;
+    image.pixels = dot;
+    return image;
+  }();
+  NormalPen pen;
+  if (pen.BuildTipFrom(gPenTipPicture && gPenTipPicture->pixels ? gPenTipPicture : &onePixel))
+    pen.StrokePolyline(count, points);
 }
 
 }  // namespace
@@ -805,7 +814,7 @@ bool StrokeAntiAliased(const EdRect* bounds, int32_t count, const ShapePoint* po
   SetCurrentPicture(&work);
   {
     AntiAliasPen pen(&tip);
-    pen.StrokePolyline(count, local.data());
+    pen.StrokeSegments(count, local.data());
   }
   SetCurrentPicture(p);
   gViewScale = oldScale;

@@ -10,6 +10,9 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/raster/FillEngine.h"
+#include "rtx/raster/PenTips.h"
+#include "rtx/raster/TestPlane.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/raster/ShapePens.h"
 
@@ -385,6 +388,7 @@ struct ShapePicture {
     FillOpacity.Set(0x80);
     EdgeSmoothing.Set(0);
     DrawFlags.Set(0);
+    ArcStep.Set(-1);  // outlines are laid by the pen: a dab at every point
     gPenTipPicture = nullptr;
   }
   ~ShapePicture() {
@@ -486,6 +490,94 @@ TEST(Geometry, ArrowLinesStampBothHeadsInOneStep) {
             "....o......./"
             ".....o....../"
             "............/");
+}
+
+// A figure's outline is laid by the pen as one stroke: its opacity holds where the outline
+// crosses itself, a soft tip lays what the brush lays along the same points, a fade runs
+// out along the outline, and the gradation colour runs along it in the strokes' direction
+// of the ramp kind. Each outline undoes as one step.
+TEST(Geometry, OutlinesAreLaidByThePen) {
+  auto rgb = [](const ShapePicture& pic, int x, int y) {
+    const unsigned char* at = pic.pixels.data() + y * pic.p.rowBytes + x * 3;
+    return (uint32_t)(at[2] << 16 | at[1] << 8 | at[0]);
+  };
+  {
+    SCOPED_TRACE("50 %, crossing");
+    ShapePicture pic(11, 11);
+    FillOpacity.Set(50);
+    const ShapePoint cross[4] = {{1, 1}, {9, 9}, {9, 1}, {1, 9}};
+    const std::vector<unsigned char> before = pic.pixels;
+    StrokePolylineWithPen(kStrokeOutline, 4, cross);
+    // blue (0x80 * 128 + 0xFF * 127) / 255, green and red 0x80 * 128 / 255
+    const uint32_t half = 0x4040BF;
+    for (int k = 1; k <= 9; ++k) {
+      EXPECT_EQ(half, rgb(pic, k, k)) << k;  // (5, 5) lies on both diagonals
+      EXPECT_EQ(half, rgb(pic, 10 - k, k)) << k;
+      EXPECT_EQ(half, rgb(pic, 9, k)) << k;
+    }
+    EXPECT_EQ(0x808080u, rgb(pic, 5, 1));
+    Undo();
+    EXPECT_EQ(before, pic.pixels);
+  }
+  // a soft tip is made for a full-colour picture
+  PenTipSource.Set(kTipRound);
+  DrawOptionByte.Set(0x80);
+  const ShapePoint path[4] = {{2, 2}, {14, 9}, {14, 2}, {2, 9}};
+  std::vector<unsigned char> brushed;
+  {
+    ShapePicture pic(17, 12);
+    FillOpacity.Set(60);
+    ASSERT_TRUE(MakePenTip(false, 5, 5));
+    ASSERT_EQ(8, CurrentPenTip()->bits);
+    ASSERT_TRUE(AllocStrokeCoverage());
+    const EdRect whole = {0, 16, 0, 11};
+    SaveAreaForUndo(0, &whole);
+    NormalPen brush;
+    ASSERT_TRUE(brush.BuildTip());
+    brush.SetWriteMode('7');
+    brush.BeginStroke();
+    for (int i = 0; i < 3; ++i) brush.StrokeSegment(EdRect{path[i].x, path[i + 1].x, path[i].y, path[i + 1].y});
+    FreeStrokeCoverage();
+    brushed = pic.pixels;
+  }
+  {
+    SCOPED_TRACE("soft tip");
+    ShapePicture pic(17, 12);
+    FillOpacity.Set(60);
+    gPenTipPicture = CurrentPenTip();
+    StrokePolylineWithPen(kStrokeOutline, 4, path);
+    EXPECT_EQ(brushed, pic.pixels);
+    EXPECT_NE(rgb(pic, 14, 5), rgb(pic, 16, 5)) << "the tip's edge is lighter";
+    EXPECT_NE(0x808080u, rgb(pic, 16, 5));
+  }
+  FreePenTip();
+  const ShapePoint line[2] = {{0, 1}, {11, 1}};
+  {
+    SCOPED_TRACE("fade");
+    ShapePicture pic(12, 3);
+    pic.p.drawColours[25] = kPenFade;
+    PenFadeLength.Set(8);
+    StrokePolylineWithPen(kStrokeOutline, 2, line);
+    EXPECT_EQ(0x0000FFu, rgb(pic, 0, 1)) << "dab 0: the whole colour";
+    EXPECT_EQ(0x60609Fu, rgb(pic, 4, 1)) << "dab 4: 4 * 4 * 255 / 64 = 63";
+    for (int x = 8; x < 12; ++x) EXPECT_EQ(0x808080u, rgb(pic, x, 1)) << x;
+  }
+  for (uint8_t kind : {0x00, 0x01}) {
+    SCOPED_TRACE(kind ? "gradation reversed" : "gradation");
+    ShapePicture pic(12, 3);
+    raster_test::SetBlackToWhiteLineGradation(&pic.p);
+    pic.p.drawColours[25] = kPenGradation;
+    GradationRampKind.Set((uint8_t)(0x20 | kind));  // the fills' half does not count
+    GradationRampOffset.Set(0);
+    StrokePolylineWithPen(kStrokeOutline, 2, line);
+    // 12 dabs over 128 entries of a 200-step ramp: dab 11 takes entry 117, step 182
+    // (182 * 255 / 199 = 233), or reversed step 17 (21)
+    EXPECT_EQ(kind ? 0xFFFFFFu : 0x000000u, rgb(pic, 0, 1));
+    EXPECT_EQ(kind ? 0x151515u : 0xE9E9E9u, rgb(pic, 11, 1));
+    EXPECT_EQ(0x808080u, rgb(pic, 5, 0));
+    EXPECT_EQ(0, DrawFlags.Get() & 0x20) << "the repeat is forced for the outline only";
+  }
+  ResetSettingsToFactory();
 }
 
 TEST(Geometry, AntiAliasedOutlinesResolveTheirCoverage) {

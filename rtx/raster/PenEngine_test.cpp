@@ -19,6 +19,7 @@
 #include "rtx/raster/RetouchPens.h"
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/SprayPens.h"
+#include "rtx/raster/TestPlane.h"
 #include "rtx/raster/UndoTiles.h"
 
 namespace {
@@ -293,11 +294,7 @@ TEST(PenStroke, GradationColoursAlongTheStroke) {
         unsigned char* q = picture.pixels.data() + (size_t)y * picture.p.rowBytes + 3 * x;
         q[0] = 255, q[1] = 0, q[2] = 0;  // blue
       }
-    GradationDef black2white = {};
-    black2white.stopWord = 2;
-    black2white.colours[1] = 0xFFFFFF;
-    black2white.positions[1] = 100;
-    std::memcpy(picture.p.gradations[0], &black2white, sizeof black2white);
+    raster_test::SetBlackToWhiteLineGradation(&picture.p);
     picture.p.drawColours[25] = kPenGradation;
     PenFadeLength.Set(64);
     DrawFlags.Set(repeat ? 0x28 : 0x08);
@@ -400,11 +397,7 @@ TEST(PenStroke, ATipWithoutMemoryLaysNothing) {
 // build the stroke table whatever the pen's switch says.
 TEST(SprayTips, GradationFromTheSprayFlags) {
   Picture picture(16, 16);
-  GradationDef stops = {};
-  stops.stopWord = 2;
-  stops.colours[1] = 0xFFFFFF;
-  stops.positions[1] = 100;
-  std::memcpy(picture.p.gradations[0], &stops, sizeof stops);
+  raster_test::SetBlackToWhiteLineGradation(&picture.p);
   picture.p.drawColours[25] = 0;
   const uint16_t gradation = 0x0001;
   std::memcpy(picture.p.drawColours + 30, &gradation, 2);

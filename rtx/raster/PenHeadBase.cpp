@@ -17,7 +17,6 @@
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/LayerPlanes.h"
-#include "rtx/raster/ToolMasks.h"
 #include "rtx/raster/UndoTiles.h"
 
 TabletPressure gStrokePressure = {0, -1};
@@ -154,10 +153,11 @@ bool MakeWorkingTip(const Colorpctldef* t, bool bytes, unsigned char** out, uint
   return true;
 }
 
-bool PenHeadBase::BuildTip() {
+bool PenHeadBase::BuildTip() { return BuildTipFrom(CurrentPenTip()); }
+
+bool PenHeadBase::BuildTipFrom(const Colorpctldef* t) {
   FreeWorkingImages();
   const vdatadef* p = gCurrentPicture;
-  const Colorpctldef* t = CurrentPenTip();
   if (!p || !t || !t->pixels) return false;
   const bool bytes = PenWorksInBytes(p);
   unsigned char* tip = nullptr;
@@ -208,22 +208,35 @@ constexpr uint8_t kDrawRepeatGradation = 0x20;
 
 const StrokeGradation& StrokeGradationTable() { return gStrokeGradation; }
 
+// The table samples the program's gradation ramp, built from the picture's line gradation in
+// the strokes' direction (the low half of the ramp kind: reversed, there and back).
 void BuildStrokeGradationTable(const vdatadef* p) {
   gStrokeGradation.count = 0;
-  if (!p) return;
+  if (!p || p != gCurrentPicture) return;
   GradationDef definition;
   static_assert(sizeof p->gradations[0] == sizeof definition, "one record");
   std::memcpy(&definition, p->gradations[0], sizeof definition);
-  static unsigned char ramp[512 * 3];
-  const uint32_t made = (definition.stopWord & 0xFF) ? BuildColourRamp(0, definition, ramp, false) : 0;
+  if ((definition.stopWord & 0xFF) == 0) return;
+  BuildGradationRamp(GradationRampKind.Get() & 0x0F, definition);
+  const uint32_t made = GradationRampSize();
   if (made == 0) return;
+  const unsigned char* ramp = GradationRamp();
+  // 8-bit pictures get grey levels (a palette picture never strokes in the gradation colour:
+  // its depth clears that choice); other depths 3-byte colours.
+  const bool levels = p->bits == 8;
+  const bool grey = levels && (p->flags & kPictGrey);
   const uint32_t count = p->bits <= 4 ? 16 : 128;
-  const bool grey = p->bits == 8 && (p->flags & kPictGrey);
   for (uint32_t i = 0; i < count; ++i) {
-    const unsigned char* e = ramp + (size_t)(i * made / count) * 3;  // blue, green, red
-    uint32_t colour = (uint32_t)e[0] | (uint32_t)e[1] << 8 | (uint32_t)e[2] << 16;
-    if (grey) colour = (uint32_t)(e[0] + e[1] + e[2]) / 3;
-    else if (p->bits != 24) colour = (uint32_t)NearestColorIndex(PALLET_ENTRIES, p->palette, e[2], e[1], e[0]);
+    const uint32_t at = i * made / count;
+    uint32_t colour;
+    if (levels) {
+      const unsigned char v = ramp[at];
+      colour = grey ? v : (uint32_t)NearestColorIndex(PALLET_ENTRIES, p->palette, v, v, v);
+    } else {
+      const unsigned char* e = ramp + (size_t)at * 3;  // blue, green, red
+      colour = (uint32_t)e[0] | (uint32_t)e[1] << 8 | (uint32_t)e[2] << 16;
+      if (p->bits != 24) colour = (uint32_t)NearestColorIndex(PALLET_ENTRIES, p->palette, e[2], e[1], e[0]);
+    }
     gStrokeGradation.colours[i] = colour;
   }
   gStrokeGradation.count = count;
@@ -438,7 +451,7 @@ void PenHeadBase::Dab(int32_t x, int32_t y) {
   const int32_t w = (int32_t)d_.tipWidth, h = (int32_t)d_.tipHeight;
   if (!ClipDab(x - w / 2, y - h / 2, w, h, &box)) return;
   if (d_.depth == 8) CompositeBox(box);
-  else PaintBitsBox(box);
+  else if (passMode_ != 1) PaintBitsBox(box);  // bits gather no coverage
   gCurrentPicture->flags |= (gCurrentPicture->flags & kPictMaskEdit) ? 0x60000000u : 0xA0000000u;
 }
 
@@ -544,6 +557,13 @@ void PenHeadBase::CompositeBox(const DabBox& box) {
       const uint32_t m = routines_.maskTest(x, y);
       if (m == 255) continue;
       uint32_t c = cov[x];
+      if (passMode_ == 2) {
+        // The first dab over a covered pixel paints it with all its coverage.
+        if (c == 0) continue;
+        cov[x] = 0;
+        PaintFromCoverage(x, y, m, c);
+        continue;
+      }
       if (c < opacity || gradation) {
         c = std::min(c + t, opacity);
         cov[x] = (unsigned char)c;
@@ -555,7 +575,7 @@ void PenHeadBase::CompositeBox(const DabBox& box) {
 
 const unsigned char* PenHeadBase::PixelBeforeStroke(int32_t x, int32_t y) const {
   const size_t offset = (size_t)y * (uint32_t)targetRowBytes_ + (size_t)x * bytesPerPixel_;
-  const unsigned char* save = LiveSaveBuffer();
+  const unsigned char* save = passMode_ == 2 ? nullptr : LiveSaveBuffer();
   return (save ? save : target_) + offset;
 }
 
@@ -587,7 +607,7 @@ void PenHeadBase::PaintColourFromCoverage(int32_t x, int32_t y, uint32_t m, uint
   const size_t alphaOffset = (size_t)y * p->alphaRowBytes + x;
   unsigned char* alpha = p->alpha + alphaOffset;
   unsigned char* alphaSave = AlphaSaveBuffer();
-  const uint32_t alphaBefore = alphaSave && !lock ? alphaSave[alphaOffset] : *alpha;
+  const uint32_t alphaBefore = alphaSave && !lock && passMode_ != 2 ? alphaSave[alphaOffset] : *alpha;
   if (lock && alphaBefore == 0) return;
   if (flags_ & kPenEraser) {
     if (*alpha != 0) *alpha = (unsigned char)BlendByteValueWeighted(alphaBefore, m, 0, c);
@@ -625,21 +645,33 @@ void PenHeadBase::PaintBitsBox(const DabBox& box) {
   (void)p;
 }
 
-// ---- shape pens ----
+// ---- outlines ----
 
-void PenHeadBase::ShapeSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool first) {
-  const int32_t startX = x1, startY = y1;
-  WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
-    if (first || x != startX || y != startY) Dab(x, y);
-  });
+void PenHeadBase::StrokeSegments(int32_t count, const ShapePoint* points) {
+  for (int32_t i = 0; i + 1 < count; ++i)
+    StrokeSegment(EdRect{points[i].x, points[i + 1].x, points[i].y, points[i + 1].y});
 }
 
 void PenHeadBase::StrokePolyline(int32_t count, const ShapePoint* points) {
-  if (count == 1) Dab(points[0].x, points[0].y);
-  for (int32_t i = 0; i + 1 < count; ++i) ShapeSegment(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, i == 0);
-}
-
-void PenHeadBase::StrokeSegments(int32_t count, const ShapePoint* points) {
-  for (int32_t i = 0; i + 1 < count; i += 2)
-    ShapeSegment(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, true);
+  SetWriteMode((uint8_t)WriteModeKey.Get());
+  BeginStroke();
+  uint32_t length = strokeLength_;
+  if (flags_ & (kPenGradation | kPenFade)) {
+    CountLinePen counter;
+    counter.SetWriteMode(d_.writeMode);
+    counter.BeginStroke();
+    counter.StrokeSegments(count, points);
+    length = counter.DabCount();
+  }
+  const uint8_t drawFlags = DrawFlags.Get();
+  DrawFlags.Set((uint8_t)(drawFlags | kDrawRepeatGradation));
+  passMode_ = 1;
+  StrokeSegments(count, points);
+  passMode_ = 2;
+  BeginStroke();
+  strokeLength_ = length;
+  StrokeSegments(count, points);
+  passMode_ = 0;
+  DrawFlags.Set(drawFlags);
+  FinishStroke();
 }

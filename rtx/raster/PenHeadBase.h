@@ -9,7 +9,8 @@
 // The pixels before the stroke are the undo save buffer's: the tool saves each segment's
 // area for undo before the segment is laid, and that buffer has the edited plane's layout.
 //
-// The shape pens (ShapePens.h) share the class with a borrowed tip and plain dabs.
+// The anti-aliased shape pen (ShapePens.h) shares the class with a borrowed tip and plain
+// dabs.
 #pragma once
 
 #include <cstdint>
@@ -130,6 +131,9 @@ class PenHeadBase {
   // The working tip and pattern from the current tip image; false (no working tip) when
   // memory is short or there is no tip image.
   virtual bool BuildTip();
+  // The same from a tip image of the caller's (a figure's outline takes the pen-tip picture
+  // its area was grown by).
+  bool BuildTipFrom(const Colorpctldef* image);
   // Resets the stroke and reads the settings and the picture's state.
   virtual void BeginStroke();
   // Lays the tip once, centred at (x, y): w / 2 to the left, h / 2 up.
@@ -138,10 +142,14 @@ class PenHeadBase {
   // The dabs of one segment {x1, x2, y1, y2} (EdRect order: left x1, right x2, top y1,
   // bottom y2); consecutive segments share their joining point, laid once.
   void StrokeSegment(const EdRect& line);
-  // Shape pens: a dab at every point of the joined segments (each point once), or of each
-  // pair of points as its own segment.
-  void StrokePolyline(int32_t count, const ShapePoint* points);
+  // The segments from each point to the next (count - 1 of them), laid as one stroke.
   void StrokeSegments(int32_t count, const ShapePoint* points);
+  // A figure's outline as one stroke of the pen, in the write mode of the settings: a first
+  // pass only gathers each pixel's coverage (capped at the stroke opacity), a second paints
+  // every covered pixel once from it, so an outline that crosses itself is not darker
+  // where it does. Fade and the gradation colour run along the whole outline: its dabs are
+  // counted first, and the gradation starts over when it runs out.
+  void StrokePolyline(int32_t count, const ShapePoint* points);
 
   // The spacing (below 1 taken as 1); answers the previous spacing squared.
   int32_t SetSpacing(int32_t spacing);
@@ -183,7 +191,9 @@ class PenHeadBase {
   // The same rule with a colour of the caller's (bytes as the target pixel's).
   void PaintColourFromCoverage(int32_t x, int32_t y, uint32_t m, uint32_t c, const unsigned char* colour);
   // The pixel of the edited plane at (x, y) as it was before the stroke (the undo save
-  // buffer holds it once the area was saved; before that the plane still does).
+  // buffer holds it once the area was saved; before that the plane still does). The paint
+  // pass of an outline paints each pixel once, over the pixel as it is: a figure's fill laid
+  // in the same step lies under its outline.
   const unsigned char* PixelBeforeStroke(int32_t x, int32_t y) const;
   unsigned char* TargetPixelAt(int32_t x, int32_t y) const {
     return target_ + (size_t)y * (uint32_t)targetRowBytes_ + (size_t)x * bytesPerPixel_;
@@ -220,7 +230,6 @@ class PenHeadBase {
   unsigned char eraserPattern_[4] = {};
 
  private:
-  void ShapeSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool first);
   const Colorpctldef* shapeTip_ = nullptr;
   bool shapePen_ = false;
 };

@@ -237,31 +237,6 @@ int32_t FreeSizeCtl::AdvanceDab() {
   return PenHeadBase::AdvanceDab();
 }
 
-NormalPen::NormalPen(const Colorpctldef* tip) : FreeSizeCtl(tip), key_((unsigned char)WriteModeKey.Get()) {}
-
-void NormalPen::Plot(int32_t x, int32_t y) {
-  vdatadef* p = gCurrentPicture;
-  if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return;
-  const uint32_t protection = WriteModeProtection(x, y, key_);
-  if (protection == 255) return;
-  unsigned char* alpha = p->alpha ? p->alpha + (size_t)y * p->alphaRowBytes + x : nullptr;
-  if (alpha && (p->flags & kPictProtectTransparent) && *alpha == 0) return;
-  unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
-  const uint32_t keep = protection, put = 255 - protection;
-  if (p->bits == 24) {
-    uint32_t colour;
-    std::memcpy(&colour, p->drawColours, 4);
-    const unsigned char c[3] = {(unsigned char)colour, (unsigned char)(colour >> 8), (unsigned char)(colour >> 16)};
-    for (int k = 0; k < 3; ++k) row[3 * x + k] = (unsigned char)((row[3 * x + k] * keep + c[k] * put) / 255);
-  } else if (p->bits == 8) {
-    const unsigned char c = p->drawColours[20];
-    row[x] = (p->flags & kPictGrey) ? (unsigned char)((row[x] * keep + c * put) / 255) : c;
-  } else {
-    PutBit(row, x, p->drawColours[20] & 1);
-  }
-  if (alpha && !(p->flags & kPictProtectTransparent)) *alpha = (unsigned char)(*alpha + (255 - *alpha) * put / 255);
-}
-
 void AntiAliasPen::Plot(int32_t x, int32_t y) {
   vdatadef* p = gCurrentPicture;
   if (!p || p->bits != 1 || x < 0 || y < 0 || x >= p->width || y >= p->height) return;

@@ -1,7 +1,6 @@
 // What the drawing tools lend the raster engine's shape drawing: the write-mode protection
-// of a pixel, the polygon filler and the pens that stroke a polyline with the pen tip.
-// Only what shapes and lines need of them: one plain dab of the tip at each point of each
-// segment, the drawing colour stored or blended by the protection.
+// of a pixel, the polygon filler and the pens that stroke a figure's outline: the brush's
+// tip (NormalPen), and the sub-sampled one-bit pen of anti-aliased outlines.
 #pragma once
 
 #include <windows.h>
@@ -60,7 +59,6 @@ bool BrushPatternIsSolid();
 class FreeSizeCtl : public PenHeadBase {
  public:
   FreeSizeCtl() = default;
-  explicit FreeSizeCtl(const Colorpctldef* tip) : PenHeadBase(tip) {}
   ~FreeSizeCtl() override;
 
   bool BuildTip() override;
@@ -89,22 +87,21 @@ class FreeSizeCtl : public PenHeadBase {
   int8_t sizeLatch_ = 0;
 };
 
-// Paints the picture's drawing colour into the current picture, under the write mode's
-// protection; on a layer the painted pixels become opaque unless its transparent area is
-// protected.
-// Without a tip picture it is the brush and eraser tip of the engine: its working tip comes
-// from the current tip image (BuildTip) and its dabs follow the coverage rule, or on pictures
-// neither 24-bit nor grey paint the tip's bits with the basic or ground colour.
+// The brush and eraser tip of the engine, and the pen of figures' outlines: its working tip
+// comes from the current tip image (BuildTip) and its dabs follow the coverage rule, or on
+// pictures neither 24-bit nor grey paint the tip's bits with the basic or ground colour.
 class NormalPen : public FreeSizeCtl {
  public:
   NormalPen() = default;
-  explicit NormalPen(const Colorpctldef* tip);
+};
 
- protected:
-  void Plot(int32_t x, int32_t y) override;
-
- private:
-  int32_t key_ = '7';
+// Counts the dabs a stroke of the settings would lay along a polyline, laying none: an
+// outline's fade and gradation are spread over that count.
+class CountLinePen : public PenHeadBase {
+ public:
+  CountLinePen() = default;
+  bool BuildTip() override { return true; }
+  void Dab(int32_t, int32_t) override {}
 };
 
 // Sets the bits of the current 1-bit picture (the sub-sampled work plane).

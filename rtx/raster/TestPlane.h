@@ -1,12 +1,23 @@
 // A plane of test pixels: width x height at bits a pixel, rows padded to four bytes, all 0.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "rtx/core/base/PlaneRows.h"
+#include "rtx/raster/FillEngine.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace raster_test {
+
+// The picture's line gradation (the colour of strokes) made black to white.
+inline void SetBlackToWhiteLineGradation(vdatadef* p) {
+  GradationDef g = {};
+  g.stopWord = 2;
+  g.colours[1] = 0xFFFFFF;
+  g.positions[1] = 100;
+  std::memcpy(p->gradations[0], &g, sizeof g);
+}
 
 struct Plane {
   Colorpctldef d{};

@@ -4077,6 +4077,52 @@ TEST_F(LayeredPicture, TheCurrentLayerFloatsToBeScaled) {
   EXPECT_EQ(0, LayerLifted);
 }
 
+// Under the limited drag display ("一部分のみ") a dragged layer shows only in the drag window
+// about the pointer; elsewhere the picture shows without it until the drop, which puts all
+// of it down as one undo step.
+TEST_F(LayeredPicture, UnderTheLimitedDragDisplayOnlyTheDragWindowShowsTheLayer) {
+  Open(60, 40, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+  vdatadef* p = document->Picture();
+  VDefLayer* layer = AddColourLayer(p, 5, 5, 40, 30, 0xFF0000);
+  ASSERT_NE(nullptr, layer);
+  // At 800 % the drag window is 19 dots across; the document window shows all the picture.
+  VDefWind* window = GetActiveDocumentWindow();
+  MoveWindow(window->HWindow, 0, 0, 640, 480, TRUE);
+  ASSERT_TRUE(window->GetImagePane()->SetZoom(128));
+  window->GetImagePane()->ScrollTo(0, 0, true);
+  PumpMessages();
+  auto shown = [p](int32_t x, int32_t y) {
+    const unsigned char* q = p->composite + (size_t)y * p->rowBytes + 3 * x;
+    return (uint32_t)q[2] << 16 | q[1] << 8 | q[0];
+  };
+  SelectionMoveMode.Set(4);
+  Choose(kLayerMoveTool);
+  const uint32_t steps = UndoStepsMade();
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(12, 10));
+  PumpMessages();
+  EXPECT_EQ(7, LayerPlace(layer).x);
+  const int32_t oldScale = gViewScale;
+  gViewScale = view->GetZoom();
+  EdRect w;
+  ASSERT_TRUE(DragWindow(EdRect{7, 46, 5, 34}, 12, 10, &w));
+  gViewScale = oldScale;
+  ASSERT_FALSE(PointInRect(40, 30, &w)) << "the window leaves part of the layer out";
+  EXPECT_EQ(0xFF0000u, shown(12, 10)) << "the layer in the window";
+  EXPECT_EQ(0xFF0000u, shown(w.right, w.bottom));
+  EXPECT_EQ(0xFFFFFFu, shown(40, 30)) << "outside it the picture without the layer";
+  EXPECT_EQ(0xFFFFFFu, shown(5, 5));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(12, 10));
+  PumpMessages();
+  for (const POINT& q : {POINT{12, 10}, POINT{40, 30}, POINT{46, 34}}) EXPECT_EQ(0xFF0000u, shown(q.x, q.y)) << q.x << "," << q.y;
+  EXPECT_EQ(0xFFFFFFu, shown(6, 10)) << "the place it left";
+  EXPECT_TRUE(layer->IsVisible());
+  EXPECT_EQ(steps + 1, UndoStepsMade()) << "one undo step";
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(5, LayerPlace(layer).x);
+  EXPECT_EQ(0xFF0000u, shown(5, 5));
+}
+
 // With the background current the pointer picks the topmost layer under it, never the
 // background; Ctrl keeps the topmost layer fixed; a press where no layer lies drags the
 // background's pixels (the background colour fills what they leave); Shift drags the mask

@@ -234,6 +234,11 @@ bool LayerMove::BeginStroke() {
   ToolEvents.anchorX = ToolEvents.pictX;
   ToolEvents.anchorY = ToolEvents.pictY;
   if (layer_) step_ = layer_->list->BeginStep();
+  // Only the drag window shows the dragged layer, when the move settings ask for it (not
+  // while the view shows the current layer alone: that layer is not composed by visibility).
+  limited_ = layer_ && LimitedDragDisplay() && !(p->flags & kPictCurrentLayerOnly);
+  limitedStarted_ = false;
+  shownPart_ = EdRect{0, -1, 0, -1};
   dragging_ = true;
   leftSource_ = dropTarget_ = false;
   shiftLockEnabled_ = 1;
@@ -265,8 +270,18 @@ void LayerMove::StrokeTo() {
   if (next.left == moved_.left && next.top == moved_.top) return;
   const bool hidden = HideTrackCursor();
   if (frameShown_) XorFrame(moved_);
+  if (limited_) {
+    EdRect window = {0, -1, 0, -1};
+    if (!DragWindowClipped(next, ToolEvents.pictX, ToolEvents.pictY, &window)) window = EdRect{0, -1, 0, -1};
+    MoveLayerShownIn(next, window);
+  }
   moved_ = next;
-  if (layer_) {
+  if (limited_) {
+    if (layer_ == layer_->list->Current()) {
+      source_->layerX = next.left;
+      source_->layerY = next.top;
+    }
+  } else if (layer_) {
     layer_->MoveTo(next.left, next.top);
     if (layer_ == layer_->list->Current()) {
       source_->layerX = next.left;
@@ -286,6 +301,11 @@ void LayerMove::EndStroke() {
   if (leftSource_) {
     if (dropTarget_) DropIntoOtherPicture();
   } else if (layer_) {
+    if (limited_ && limitedStarted_) {
+      // The whole layer shows again where it was put down (the drag window lay in it).
+      const LayerRect r = {moved_.left, moved_.top, moved_.right + 1, moved_.bottom + 1};
+      layer_->list->CompositeAndRefresh(&r);
+    }
     if ((dx || dy) && step_) {
       layer_->list->RecordStep(kUndoLayersMoved, static_cast<LayerStackState*>(step_));
       step_ = nullptr;
@@ -301,9 +321,31 @@ void LayerMove::EndStroke() {
   EndDrag();
 }
 
+void LayerMove::MoveLayerShownIn(const EdRect& to, const EdRect& window) {
+  VDefLayerList* list = layer_->list;
+  auto layerRect = [](const EdRect& e) { return LayerRect{e.left, e.top, e.right + 1, e.bottom + 1}; };
+  // Where the layer showed until now: all of it before the first move, then the window.
+  const EdRect was = limitedStarted_ ? shownPart_ : moved_;
+  limitedStarted_ = true;
+  layer_->record.flags &= ~kLayerVisible;
+  layer_->MoveTo(to.left, to.top);
+  if (was.right >= was.left) {
+    const LayerRect left = layerRect(was);
+    list->CompositeAndRefresh(&left);
+  }
+  layer_->record.flags |= kLayerVisible;
+  if (window.right >= window.left) {
+    const LayerRect shown = layerRect(window);
+    list->CompositeAndRefresh(&shown);
+  }
+  shownPart_ = window;
+}
+
 void LayerMove::EndDrag() {
   if (step_ && layer_ && layer_->list) layer_->list->DropStep(static_cast<LayerStackState*>(step_));
   step_ = nullptr;
+  limited_ = limitedStarted_ = false;
+  shownPart_ = EdRect{0, -1, 0, -1};
   dragging_ = false;
   layer_ = nullptr;
   source_ = nullptr;

@@ -3,7 +3,8 @@
 // or centre. Ctrl keeps the topmost layer under the pointer outlined, Shift moves the mask
 // plane instead. A press where no layer lies drags the background layer's content inside
 // the canvas. A drag that ends over another document's window copies the layer there as a
-// new layer. Each move is one undo step.
+// new layer. Each move is one undo step. Under the limited drag display of the move settings
+// a dragged layer shows only in the drag window about the pointer until it is put down.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,9 @@ class LayerMove : public PenDrawOp {
   void ShiftPlane(bool mask, int32_t dx, int32_t dy);
   // The copy of the dragged layer dropped on another document's picture.
   void DropIntoOtherPicture();
+  // Under the limited drag display: the dragged layer goes to `to` and shows only in the
+  // drag window; where it showed before, the picture is composed without it.
+  void MoveLayerShownIn(const EdRect& to, const EdRect& window);
   void EndDrag();
 
   std::vector<Entry> table_;
@@ -86,6 +90,11 @@ class LayerMove : public PenDrawOp {
   int32_t grabX_ = 0, grabY_ = 0;    // pointer minus origin at the press
   EdRect moved_ = {};                // where the dragged image lies now
   bool frameShown_ = false;          // the XOR frame of a background or mask drag
+  // The limited drag display: the layer shows only in the drag window about the pointer,
+  // shownPart_ since the first move of the drag (empty: nowhere).
+  bool limited_ = false;
+  bool limitedStarted_ = false;
+  EdRect shownPart_ = {0, -1, 0, -1};
   bool leftSource_ = false;          // the pointer went to another document's view
   bool dropTarget_ = false;          // that view's picture takes the layer
   bool pushedHints_ = false;
