@@ -47,14 +47,7 @@ bool Enabled(HWND frame, UINT id) {
   return item && item->enabled;
 }
 
-// How much two shots of the same window differ: the pixels that are not equal.
-int DifferentPixels(const driver::Shot& a, const driver::Shot& b, RECT area) {
-  int n = 0;
-  for (int y = area.top; y < area.bottom && y < a.Height() && y < b.Height(); ++y)
-    for (int x = area.left; x < area.right && x < a.Width() && x < b.Width(); ++x)
-      n += a.Pixel(x, y) != b.Pixel(x, y);
-  return n;
-}
+using rtxjourney::DifferentPixels;
 
 // Two clicks at one place make a double-click unless the double-click time lies between
 // them: waits out what is left of it since the first click.
