@@ -464,18 +464,13 @@ TEST(RtxColourFilterJourney, DisplacementFromTheMenuMovesThePhotoSideways) {
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(angle) == "0"; })) << driver::Text(angle);
   rtx.WaitIdle();
   const driver::Shot dialBefore = driver::Shot::OfWindow(dial);
-  driver::Click(angle, POINT{5, 5});
-  SendMessageA(angle, EM_SETSEL, 0, -1);
-  driver::Type(angle, "45");
+  EXPECT_TRUE(rtxjourney::TypeOver(angle, "45")) << driver::Text(angle);
   EXPECT_TRUE(driver::WaitUntil([&] { return DifferentPixels(dialBefore, driver::Shot::OfWindow(dial), d) > 0; }))
       << "the dial turns with the typed angle";
   // The widest range of brightness given streaks: 128 typed.
   HWND range = GetDlgItem(cross, 4397);
   ASSERT_NE(nullptr, range);
-  driver::Click(range, POINT{5, 5});
-  SendMessageA(range, EM_SETSEL, 0, -1);
-  driver::Type(range, "128");
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(range) == "128"; })) << driver::Text(range);
+  ASSERT_TRUE(rtxjourney::TypeOver(range, "128")) << driver::Text(range);
   rtx.WaitIdle();
   driver::Shot::OfWindow(cross).Save("rtx-cross-dial");
   driver::ClickButton(cross, IDOK);

@@ -402,9 +402,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
       ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(pick); }));
       rtx.WaitIdle();
     }
-    driver::Click(name, POINT{5, 5});
-    driver::Type(name, "Dusk");
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(name) == "Dusk"; })) << driver::Text(name);
+    ASSERT_TRUE(rtxjourney::TypeOver(name, "Dusk")) << driver::Text(name);
     driver::ClickButton(maker, 5493);  // "登録(&A)"
     EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == stored + 1; }))
         << SendMessageA(list, LB_GETCOUNT, 0, 0);
@@ -495,10 +493,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     ASSERT_NE(nullptr, chooser) << driver::DescribeWindows(frame);
     HWND name = GetDlgItem(chooser, 5162);
     ASSERT_NE(nullptr, name);
-    driver::Click(name, POINT{5, 5});
-    SendMessageA(name, EM_SETSEL, 0, -1);
-    driver::Type(name, "Greys");
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(name) == "Greys"; })) << driver::Text(name);
+    ASSERT_TRUE(rtxjourney::TypeOver(name, "Greys")) << driver::Text(name);
     rtx.WaitIdle();
     driver::Shot::OfWindow(chooser).Save("rtx-colour-palette-save");
     driver::ClickButton(chooser, 5164);  // "保存(&S)"
@@ -511,10 +506,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     HWND count = GetDlgItem(reduce, 5524);
     ASSERT_NE(nullptr, count);
     EXPECT_LT(8, std::atoi(driver::Text(count).c_str())) << "the colours in use";
-    driver::Click(count, POINT{5, 5});
-    SendMessageA(count, EM_SETSEL, 0, -1);
-    driver::Type(count, "8");
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(count) == "8"; }));
+    ASSERT_TRUE(rtxjourney::TypeOver(count, "8")) << driver::Text(count);
     rtx.WaitIdle();
     driver::Shot::OfWindow(reduce).Save("rtx-colour-palette-reduce");
     driver::ClickButton(reduce, IDOK);
@@ -523,7 +515,9 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
       sure = rtx.FindWindow("#32770", kTitle);
       return sure != nullptr || !IsWindow(reduce);
     }));
-    if (sure) ASSERT_TRUE(rtxjourney::Answer(rtx, sure, VK_RETURN));
+    if (sure) {
+      ASSERT_TRUE(rtxjourney::Answer(rtx, sure, VK_RETURN));
+    }
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reduce); }));
     rtx.WaitIdle();
   }

@@ -581,15 +581,21 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     driver::Shot::OfWindow(fill).Save("rtx-fill-panel");
     // The brush again for the stroke. The curve's panel, which has no pressure tab, went
     // back to "ﾍﾟﾝ": "筆圧" chosen again.
-    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
     HWND pen = nullptr;
-    ASSERT_TRUE(driver::WaitUntil([&] {
-      pen = rtx.FindWindow(kPaletteClass, "設定");
-      return pen && !driver::FindChild(pen, "", 5402) && driver::FindChild(pen, "SysTabControl32") != nullptr;
-    }));
-    rtx.WaitIdle();
-    ASSERT_NE(nullptr, ShowTabWith(pen, 5641)) << "筆圧";
-    rtx.WaitIdle();
+    // The brush chosen from the palette: its panel once it stands (not the fill's, which
+    // has 5402), on the tab that shows the control; the control, or null.
+    auto brushPanelOn = [&](int control) -> HWND {
+      driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+      const bool stands = driver::WaitUntil([&] {
+        pen = rtx.FindWindow(kPaletteClass, "設定");
+        return pen && !driver::FindChild(pen, "", 5402) && driver::FindChild(pen, "SysTabControl32") != nullptr;
+      });
+      rtx.WaitIdle();
+      HWND shown = stands ? ShowTabWith(pen, control) : nullptr;
+      rtx.WaitIdle();
+      return shown;
+    };
+    ASSERT_NE(nullptr, brushPanelOn(5641)) << "筆圧";
 
     // A stroke in black across the light grey picture: at 70 % it leaves 30 % of the grey
     // (about 69) where a stroke without transparency is black.
@@ -610,14 +616,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     // The brush once more: the "ﾍﾟﾝ" square's corner dragged to 10 pixels from its centre
     // makes a tip of 21 x 21, and a stroke with it is that wide. (Later, dragged to 21 x 35
     // and turned right from the square's menu (right button, R), the tip is 35 wide.)
-    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
-    ASSERT_TRUE(driver::WaitUntil([&] {
-      pen = rtx.FindWindow(kPaletteClass, "設定");
-      return pen && driver::FindChild(pen, "SysTabControl32") != nullptr;
-    }));
-    rtx.WaitIdle();
-    ASSERT_NE(nullptr, ShowTabWith(pen, 5738)) << "ﾍﾟﾝ";
-    rtx.WaitIdle();
+    ASSERT_NE(nullptr, brushPanelOn(5738)) << "ﾍﾟﾝ";
     HWND tipSquare = driver::FindChild(pen, "RtxVisualResize", 5636);
     HWND tipWidth = driver::FindChild(pen, "", 5738);
     ASSERT_NE(nullptr, tipSquare) << driver::DescribeWindows(pen);
@@ -690,14 +689,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     EXPECT_EQ(RGB(230, 230, 230), cellColour(pickUp, 8, 12)) << "the picked grey first";
 
     // The brush again, on "ﾍﾟﾝ": its panel is made anew.
-    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
-    ASSERT_TRUE(driver::WaitUntil([&] {
-      pen = rtx.FindWindow(kPaletteClass, "設定");
-      return pen && driver::FindChild(pen, "SysTabControl32") != nullptr;
-    }));
-    rtx.WaitIdle();
-    ASSERT_NE(nullptr, ShowTabWith(pen, 5738)) << "ﾍﾟﾝ";
-    rtx.WaitIdle();
+    ASSERT_NE(nullptr, brushPanelOn(5738)) << "ﾍﾟﾝ";
     tipSquare = driver::FindChild(pen, "RtxVisualResize", 5636);
     tipWidth = driver::FindChild(pen, "", 5738);
     ASSERT_NE(nullptr, tipSquare) << driver::DescribeWindows(pen);
@@ -879,15 +871,8 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
 
     // The brush again, its "筆圧" tab: with the stand-in tablet in the program folder,
     // "筆圧の反映" can be ticked, and then what it acts on can be chosen.
-    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
-    ASSERT_TRUE(driver::WaitUntil([&] {
-      pen = rtx.FindWindow(kPaletteClass, "設定");
-      return pen && driver::FindChild(pen, "SysTabControl32") != nullptr;
-    }));
-    rtx.WaitIdle();
-    HWND pressure = ShowTabWith(pen, 5641);
+    HWND pressure = brushPanelOn(5641);
     ASSERT_NE(nullptr, pressure) << "筆圧, the tab the settings keep";
-    rtx.WaitIdle();
     EXPECT_TRUE(IsWindowEnabled(pressure)) << "a tablet is there";
     HWND density = driver::FindChild(pen, "", 5307);
     ASSERT_NE(nullptr, density);
