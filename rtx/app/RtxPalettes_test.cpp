@@ -625,14 +625,17 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     ASSERT_GT(side, 1);
     // Dragged at the display, so that the palette does not take the activation from the
     // frame (the picture's next click would then only activate it).
-    const auto dragTip = [&](POINT from, POINT to) {
-      ClientToScreen(tipSquare, &from);
-      ClientToScreen(tipSquare, &to);
+    // A drag in a window's client points, through its middle, Shift held when asked.
+    const auto dragAtDisplay = [](HWND window, POINT from, POINT to, bool shift) {
+      ClientToScreen(window, &from);
+      ClientToScreen(window, &to);
       driver::DisplayInput("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
-                           " mousedown 1 mousemove --sync " + std::to_string((from.x + to.x) / 2) + " " +
-                           std::to_string((from.y + to.y) / 2) + " mousemove --sync " + std::to_string(to.x) + " " +
-                           std::to_string(to.y) + " mouseup 1");
+                           (shift ? " keydown shift" : "") + " mousedown 1 mousemove --sync " +
+                           std::to_string((from.x + to.x) / 2) + " " + std::to_string((from.y + to.y) / 2) +
+                           " mousemove --sync " + std::to_string(to.x) + " " + std::to_string(to.y) + " mouseup 1" +
+                           (shift ? " keyup shift" : ""));
     };
+    const auto dragTip = [&](POINT from, POINT to) { dragAtDisplay(tipSquare, from, to, false); };
     if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
     dragTip(POINT{28 + side / 2, 28 + side / 2}, POINT{38, 38});
     ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(tipWidth) == "21"; })) << driver::Text(tipWidth);
@@ -699,15 +702,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     // corner without Shift, it is 21 x 35.
     HWND tipHeight = driver::FindChild(pen, "", 5739);
     ASSERT_NE(nullptr, tipHeight);
-    {
-      POINT from{38, 38}, to{38, 45};
-      ClientToScreen(tipSquare, &from);
-      ClientToScreen(tipSquare, &to);
-      driver::DisplayInput("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
-                           " keydown shift mousedown 1 mousemove --sync " + std::to_string(to.x) + " " +
-                           std::to_string(to.y - 3) + " mousemove --sync " + std::to_string(to.x) + " " +
-                           std::to_string(to.y) + " mouseup 1 keyup shift");
-    }
+    dragAtDisplay(tipSquare, POINT{38, 38}, POINT{38, 45}, true);
     EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(tipWidth) == "35" && driver::Text(tipHeight) == "35"; }))
         << driver::Text(tipWidth) << " x " << driver::Text(tipHeight);
     EXPECT_TRUE(driver::WaitUntil([] { return !(GetAsyncKeyState(VK_SHIFT) & 0x8000); })) << "Shift let go";
@@ -741,15 +736,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     rtx.WaitIdle();
     const int radius = std::atoi(driver::Text(diameter).c_str()) / 2;
     ASSERT_GT(radius, 0) << driver::Text(diameter);
-    {
-      POINT from{28 + radius, 28 + radius}, to{48, 49};
-      ClientToScreen(sprayCircle, &from);
-      ClientToScreen(sprayCircle, &to);
-      driver::DisplayInput("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
-                           " mousedown 1 mousemove --sync " + std::to_string((from.x + to.x) / 2) + " " +
-                           std::to_string((from.y + to.y) / 2) + " mousemove --sync " + std::to_string(to.x) + " " +
-                           std::to_string(to.y) + " mouseup 1");
-    }
+    dragAtDisplay(sprayCircle, POINT{28 + radius, 28 + radius}, POINT{48, 49}, false);
     EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(diameter) == "58"; })) << driver::Text(diameter);
     rtx.WaitIdle();
     driver::Shot::OfWindow(spray).Save("rtx-spray-panel-dragged");
