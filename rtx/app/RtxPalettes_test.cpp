@@ -73,6 +73,16 @@ POINT CellOf(HWND box, int column, int row, int rows) {
   return POINT{c.right * (2 * column + 1) / 4, c.bottom * (2 * row + 1) / (2 * rows)};
 }
 
+// A check box ticked by a click on its box unless it is ticked already; whether it is.
+bool Tick(HWND box) {
+  if (SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+    RECT r{};
+    GetClientRect(box, &r);
+    driver::ClickInPlace(box, POINT{6, r.bottom / 2});
+  }
+  return driver::WaitUntil([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; });
+}
+
 TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
   driver::ProgramFolder folder("rtxpalettes");
   const std::string photo = folder.File("photo.bmp");
@@ -504,12 +514,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     ASSERT_NE(nullptr, value) << driver::DescribeWindows(panel);
     HWND transparent = driver::FindChild(panel, "", 5633);
     ASSERT_NE(nullptr, transparent);
-    if (SendMessageA(transparent, BM_GETCHECK, 0, 0) != BST_CHECKED) {
-      RECT r{};
-      GetClientRect(transparent, &r);
-      driver::ClickInPlace(transparent, POINT{6, r.bottom / 2});
-      ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(transparent, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-    }
+    ASSERT_TRUE(Tick(transparent));
     ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(value) != 0; }));
     HWND slider = driver::FindChild(panel, "", 5732);
     ASSERT_NE(nullptr, slider) << driver::DescribeWindows(panel);
@@ -753,12 +758,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     HWND toBorder = driver::FindChild(fill, "", 5401), borderSample = driver::FindChild(fill, "", 5405);
     ASSERT_NE(nullptr, toBorder);
     ASSERT_NE(nullptr, borderSample);
-    if (SendMessageA(toBorder, BM_GETCHECK, 0, 0) != BST_CHECKED) {
-      RECT r{};
-      GetClientRect(toBorder, &r);
-      driver::ClickInPlace(toBorder, POINT{6, r.bottom / 2});
-      ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(toBorder, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-    }
+    ASSERT_TRUE(Tick(toBorder));
     rtx.WaitIdle();
     driver::ClickInPlace(borderSample, POINT{10, 8});
     HWND border = rtx.WaitForWindow("#32770", "境界色");
@@ -801,11 +801,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     // "倍率" ticked first: its value can be typed then.
     HWND scaleBox = driver::FindChild(stamp, "", 6280);
     ASSERT_NE(nullptr, scaleBox);
-    if (SendMessageA(scaleBox, BM_GETCHECK, 0, 0) != BST_CHECKED) {
-      RECT r{};
-      GetClientRect(scaleBox, &r);
-      driver::ClickInPlace(scaleBox, POINT{6, r.bottom / 2});
-    }
+    ASSERT_TRUE(Tick(scaleBox));
     ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(scale) != 0; }));
     HWND scaleSlider = driver::FindChild(stamp, "", 6281);
     ASSERT_NE(nullptr, scaleSlider);
