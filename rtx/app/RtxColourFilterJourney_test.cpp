@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include <cstdint>
@@ -38,6 +41,8 @@ std::vector<int> PixelOf(const std::string& path, int x, int y) {
   if (x < 0 || y < 0 || x >= w || y >= rows || at + 3 > bytes.size()) return {-1, -1, -1};
   return {bytes[at], bytes[at + 1], bytes[at + 2]};
 }
+
+using rtxjourney::DifferentPixels;
 
 // The dialog a letter opened: at the work area's bottom-right corner, in the dark look.
 void ExpectOneShotPlace(HWND dialog, const char* shot) {
@@ -398,7 +403,9 @@ TEST(RtxColourFilterJourney, AFloatingSelectionIsInvertedAndWetGlassRuns) {
 
 // Effect > 変形 > 置き換え... on a photo whose red grows by column: the fill pattern moves
 // every pixel sideways by the same amount (about 6 pixels at the move factor of 10), rows
-// stay rows; saved and read back.
+// stay rows; saved and read back. Then on the same photo: an effect item's text in the
+// status line, the cross's angle dial and field, the sepia's hue and saturation ramps, and
+// the colour round the picture changed in "ｵﾌﾟｼｮﾝ".
 TEST(RtxColourFilterJourney, DisplacementFromTheMenuMovesThePhotoSideways) {
   driver::ProgramFolder folder("rtxdisplace");
   const std::string photo = folder.File("ramp.bmp");
@@ -432,6 +439,136 @@ TEST(RtxColourFilterJourney, DisplacementFromTheMenuMovesThePhotoSideways) {
   ASSERT_EQ(120u, before[(size_t)80 * 240 + 120] >> 16 & 0xFF);
   const int red = (int)(after[(size_t)80 * 240 + 120] >> 16 & 0xFF);
   EXPECT_NEAR(6, std::abs(red - 120), 1) << red;
+
+  // The status line tells what an item of the effect menu does while it is highlighted:
+  // "版画風(ﾃﾞｨｻﾞ)...", the sixth of "タッチ・モザイク・ノイズ", has 22 characters.
+  HWND status = driver::FindChild(open.frame, "msctls_statusbar32");
+  ASSERT_NE(nullptr, status);
+  const auto statusText = [&] {
+    int longest = 0;
+    const int parts = (int)SendMessageW(status, SB_GETPARTS, 0, 0);
+    for (int i = 0; i < parts || i == 0; ++i)
+      longest = std::max(longest, (int)LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, i, 0)));
+    return longest;
+  };
+  driver::ChooseMenu(open.frame, "TN" + std::string(5, driver::kMenuDown));
+  EXPECT_TRUE(driver::WaitUntil([&] { return statusText() == 22; })) << statusText();
+  driver::Shot::OfScreen().Save("rtx-effect-menu-hint");
+  driver::CloseMenus(open.frame);
+  rtx.WaitIdle();
+
+  // "ｸﾛｽ..." (the fourth of "変形"): its angle dial and the angle's field follow each other:
+  // a click above the dial's centre is 90, one right of it 0, and a typed angle turns the
+  // dial. OK draws the streaks.
+  const driver::Shot unstreaked = driver::Shot::OfWindow(open.view);
+  driver::ChooseMenu(open.frame, "TD" + std::string(3, driver::kMenuDown) + "\n");
+  HWND cross = rtx.WaitForWindow("#32770", "ｸﾛｽ");
+  ASSERT_NE(nullptr, cross) << driver::DescribeWindows(open.frame);
+  rtx.WaitIdle();
+  HWND dial = GetDlgItem(cross, 4400), angle = GetDlgItem(cross, 4401);
+  ASSERT_NE(nullptr, dial);
+  ASSERT_NE(nullptr, angle);
+  RECT d{};
+  GetClientRect(dial, &d);
+  // The dial stands in the top left corner of its control, as wide as the control is high.
+  const int radius = std::min(d.right, d.bottom) / 2, centre = radius - 1;
+  driver::Click(dial, POINT{centre, centre - radius / 2});
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(angle) == "90"; })) << driver::Text(angle);
+  rtx.WaitIdle();
+  driver::Click(dial, POINT{centre + radius / 2, centre});
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(angle) == "0"; })) << driver::Text(angle);
+  rtx.WaitIdle();
+  const driver::Shot dialBefore = driver::Shot::OfWindow(dial);
+  EXPECT_TRUE(rtxjourney::TypeOver(angle, "45")) << driver::Text(angle);
+  EXPECT_TRUE(driver::WaitUntil([&] { return DifferentPixels(dialBefore, driver::Shot::OfWindow(dial), d) > 0; }))
+      << "the dial turns with the typed angle";
+  // The widest range of brightness given streaks: 128 typed.
+  HWND range = GetDlgItem(cross, 4397);
+  ASSERT_NE(nullptr, range);
+  ASSERT_TRUE(rtxjourney::TypeOver(range, "128")) << driver::Text(range);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(cross).Save("rtx-cross-dial");
+  driver::ClickButton(cross, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(cross); })) << driver::DescribeWindows(cross);
+  rtx.WaitIdle();
+  RECT v{};
+  GetClientRect(open.view, &v);
+  EXPECT_TRUE(driver::WaitUntil([&] { return DifferentPixels(unstreaked, driver::Shot::OfWindow(open.view), v) > 100; }))
+      << "the streaks drawn";
+  driver::Shot::OfWindow(open.view).Save("rtx-cross-applied");
+
+  // "色調/ｾﾋﾟｱ調...": the hue's slider is the hue circle and the saturation's the ramp of
+  // the hue chosen; a click far right on the hue turns that ramp, "ｾﾋﾟｱ(&A)" gives it the
+  // sepia hue and saturation again. OK tints the photo.
+  driver::ChooseMenu(open.frame, "TN\n");
+  HWND sepia = rtx.WaitForWindow("#32770", "色調､ｾﾋﾟｱ");
+  ASSERT_NE(nullptr, sepia) << driver::DescribeWindows(open.frame);
+  rtx.WaitIdle();
+  HWND hueRamp = GetDlgItem(sepia, 1061), saturationRamp = GetDlgItem(sepia, 1064);
+  ASSERT_NE(nullptr, hueRamp);
+  ASSERT_NE(nullptr, saturationRamp);
+  EXPECT_EQ("RColorSlider", driver::ClassOf(saturationRamp));
+  RECT ramp{};
+  GetClientRect(saturationRamp, &ramp);
+  const driver::Shot rampBefore = driver::Shot::OfWindow(saturationRamp);
+  const std::string hueBefore = driver::Text(GetDlgItem(sepia, 1062));
+  RECT hueArea{};
+  GetClientRect(hueRamp, &hueArea);
+  driver::Click(hueRamp, POINT{hueArea.right - 4, hueArea.bottom / 2});
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(GetDlgItem(sepia, 1062)) != hueBefore; }))
+      << "the hue follows the click";
+  driver::Shot rampTurned = driver::Shot::OfWindow(saturationRamp);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    rampTurned = driver::Shot::OfWindow(saturationRamp);
+    return DifferentPixels(rampBefore, rampTurned, ramp) > 20;
+  })) << "the saturation's ramp takes the hue";
+  driver::Shot::OfWindow(sepia).Save("rtx-sepia-hue-clicked");
+  driver::ClickButton(sepia, 1067);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(GetDlgItem(sepia, 1062)) == "33"; }))
+      << driver::Text(GetDlgItem(sepia, 1062));
+  EXPECT_EQ("84", driver::Text(GetDlgItem(sepia, 1065)));
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    return DifferentPixels(rampTurned, driver::Shot::OfWindow(saturationRamp), ramp) > 20;
+  })) << "the sepia hue's ramp";
+  driver::Shot::OfWindow(sepia).Save("rtx-sepia-button");
+  driver::ClickButton(sepia, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sepia); })) << driver::DescribeWindows(sepia);
+  rtx.WaitIdle();
+  const std::string tinted = folder.File("sepia.bmp");
+  rtxjourney::SaveAs(rtx, open.frame, tinted);
+  const std::vector<uint32_t> warm = rtxjourney::ReadPhoto(tinted, &w, &h);
+  ASSERT_EQ(240u * 160u, warm.size());
+  // Every pixel takes the sepia hue, also where green was above red.
+  for (const POINT at : {POINT{120, 80}, POINT{20, 150}}) {
+    const uint32_t pixel = warm[(size_t)at.y * 240 + at.x];
+    const int r = (int)(pixel >> 16), g = (int)(pixel >> 8 & 0xFF), b = (int)(pixel & 0xFF);
+    EXPECT_GT(r, g) << at.x << "," << at.y << " " << std::hex << pixel;
+    EXPECT_GT(g, b) << at.x << "," << at.y << " " << std::hex << pixel;
+  }
+
+  // "ｵﾌﾟｼｮﾝ": the colour round the picture set to grey shows at OK, without a new size.
+  POINT beside{-3, -3};
+  ClientToScreen(open.view, &beside);
+  const COLORREF round = driver::Shot::OfScreen().Pixel(beside.x, beside.y);
+  driver::ChooseMenu(open.frame, "VO");
+  HWND options = rtx.WaitForWindow("#32770", "ｵﾌﾟｼｮﾝ");
+  ASSERT_NE(nullptr, options) << driver::DescribeWindows(open.frame);
+  SetWindowPos(options, nullptr, 600, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND grey = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (grey = driver::FindChild(options, "Button", 5208)) != nullptr; }));
+  rtx.WaitIdle();
+  driver::Click(grey, POINT{5, 5});
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(grey, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  driver::ClickButton(options, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(options); }));
+  COLORREF now = round;
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    now = driver::Shot::OfScreen().Pixel(beside.x, beside.y);
+    return now != round && GetRValue(now) == GetGValue(now) && GetGValue(now) == GetBValue(now) && GetRValue(now) > 0;
+  })) << std::hex << round << " " << now;
+  driver::Shot::OfScreen().Save("rtx-options-surround");
+  rtx.WaitIdle();
+
   EXPECT_EQ(0u, rtx.Close(open.frame));
 }
 
@@ -488,6 +625,7 @@ TEST(RtxColourFilterJourney, KaleidoscopeFromTheMenuTilesThePhoto) {
     moved += red != x || green != y;
   }
   EXPECT_GT(moved, 240 * 160 / 2);
+
   EXPECT_EQ(0u, rtx.Close(open.frame));
 }
 

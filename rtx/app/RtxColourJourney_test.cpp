@@ -4,12 +4,17 @@
 // the palette's pattern indicator shows the fill tile and puts it away;
 // the options' colour well opens the same chooser with its hue map; the Tools menu's palette
 // colour dialog takes a colour from the map; the colour depth then changes to grey and
-// back, each time into a new document.
+// back, each time into a new document. A gradation is made and registered; the photo gets a
+// layer with a stroke and a mask, goes to 256 colours (grey palette), its palette is saved
+// under a name and cut to 8 colours, then to 16 colours by "最適ﾊﾟﾚｯﾄ", each saved and read
+// back; a new 256-colour picture takes the saved palette and a new background colour.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +22,7 @@
 
 #include "platform/testing/ProgramDriver.h"
 #include "rtx/app/RtxJourneyPhotos.h"
+#include "rtx/core/base/RtxIds.h"
 
 namespace {
 
@@ -47,6 +53,47 @@ void WriteStripedTileFile(const std::string& path) {
   ASSERT_NE(nullptr, f);
   std::fwrite(file.data(), 1, file.size(), f);
   std::fclose(f);
+}
+
+// The pixels of a 4- or 8-bit BMP file as 0x00RRGGBB through its palette, row 0 at the top,
+// with its bits per pixel and palette; empty when the file is no such BMP.
+struct IndexedPhoto {
+  int bits = 0, width = 0, height = 0;
+  std::vector<uint32_t> palette, pixels;
+  uint32_t At(int x, int y) const { return pixels[(size_t)y * width + x]; }
+};
+IndexedPhoto ReadIndexedPhoto(const std::string& path) {
+  IndexedPhoto photo;
+  const std::vector<unsigned char> file = suitetest::ReadAll(path);
+  if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return photo;
+  int32_t offset, width, height, headerSize;
+  uint32_t used;
+  std::memcpy(&offset, &file[10], 4);
+  std::memcpy(&headerSize, &file[14], 4);
+  std::memcpy(&width, &file[18], 4);
+  std::memcpy(&height, &file[22], 4);
+  std::memcpy(&used, &file[46], 4);
+  const int bits = file[28];
+  if ((bits != 4 && bits != 8) || width <= 0 || height <= 0) return photo;
+  const size_t colours = used ? used : (size_t)1 << bits;
+  const size_t row = (((size_t)width * bits + 31) / 32) * 4;
+  if (file.size() < (size_t)offset + row * height || (size_t)offset < 14 + (size_t)headerSize + 4 * colours) return photo;
+  for (size_t i = 0; i < colours; ++i) {
+    const unsigned char* e = &file[14 + headerSize + 4 * i];
+    photo.palette.push_back(e[0] | e[1] << 8 | e[2] << 16);
+  }
+  photo.pixels.resize((size_t)width * height);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* r = &file[offset + row * (height - 1 - y)];
+    for (int x = 0; x < width; ++x) {
+      const size_t index = bits == 8 ? r[x] : (x & 1) ? (r[x / 2] & 0x0F) : (r[x / 2] >> 4);
+      photo.pixels[(size_t)y * width + x] = index < colours ? photo.palette[index] : 0xFF000000u;
+    }
+  }
+  photo.bits = bits;
+  photo.width = width;
+  photo.height = height;
+  return photo;
 }
 
 bool Dark(COLORREF c) { return GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64; }
@@ -139,21 +186,25 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   gradationShot.Save("rtx-colour-chooser-gradations");
   EXPECT_TRUE(pageShown) << "the gradation page is drawn";
   EXPECT_GT(gradationShot.CountColours(), 8u) << "the chooser's picture, not a black one";
-  driver::ClickButton(chooser, 5715);  // the slider page
-  HWND sliders = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (sliders = GetDlgItem(chooser, 5772)) != nullptr; }));
-  driver::ClickButton(sliders, 5672);  // red, green and blue
-  rtx.WaitIdle();
-  const int values[3] = {200, 40, 90};
-  for (int i = 0; i < 3; ++i) {
-    HWND edit = GetDlgItem(GetDlgItem(sliders, 5688), 5663 + i);
-    ASSERT_NE(nullptr, edit) << driver::DescribeWindows(chooser);
-    SetWindowTextA(edit, std::to_string(values[i]).c_str());
-  }
-  // The edits take a typed value after a pause: the colour then shows in the chooser.
-  auto shown = [&] { return driver::Shot::OfWindow(chooser).CountPixels(RGB(200, 40, 90)); };
-  EXPECT_TRUE(driver::WaitUntil([&] { return shown() > 20; })) << "the chooser shows the colour set";
-  rtx.WaitIdle();
+  // A colour set in red, green and blue on a chooser's slider page.
+  auto setOnSliders = [&](HWND dialog, int red, int green, int blue) {
+    driver::ClickButton(dialog, 5715);  // the slider page
+    HWND sliders = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (sliders = GetDlgItem(dialog, 5772)) != nullptr; }));
+    driver::ClickButton(sliders, 5672);  // red, green and blue
+    rtx.WaitIdle();
+    const int values[3] = {red, green, blue};
+    for (int i = 0; i < 3; ++i) {
+      HWND edit = GetDlgItem(GetDlgItem(sliders, 5688), 5663 + i);
+      ASSERT_NE(nullptr, edit) << driver::DescribeWindows(dialog);
+      SetWindowTextA(edit, std::to_string(values[i]).c_str());
+    }
+    // The edits take a typed value after a pause: the colour then shows in the chooser.
+    auto shown = [&] { return driver::Shot::OfWindow(dialog).CountPixels(RGB(red, green, blue)); };
+    EXPECT_TRUE(driver::WaitUntil([&] { return shown() > 20; })) << "the chooser shows the colour set";
+    rtx.WaitIdle();
+  };
+  setOnSliders(chooser, 200, 40, 90);
   driver::Shot::OfWindow(chooser).Save("rtx-colour-chooser-sliders");
   driver::ClickButton(chooser, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); }));
@@ -320,9 +371,235 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   const uint32_t photoLevel = (299 * (other >> 16) + 587 * (other >> 8 & 0xFF) + 114 * (other & 0xFF) + 5) / 1000;
   EXPECT_EQ(photoLevel * 0x010101u, levels[(size_t)80 * 240 + 60]);
 
-  // Three changed pictures: each close question answered No.
+  // "グラデーション作成": a gradation named and registered joins the list of stored ones.
+  {
+    driver::ChooseMenu(frame, "LG");
+    HWND maker = rtx.WaitForWindow("#32770", "ｸﾞﾗﾃﾞｰｼｮﾝ作成");
+    ASSERT_NE(nullptr, maker) << driver::DescribeWindows(frame);
+    HWND list = GetDlgItem(maker, 5495), name = GetDlgItem(maker, 5496);
+    ASSERT_NE(nullptr, list);
+    ASSERT_NE(nullptr, name);
+    const LRESULT stored = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    // A click on the colour bar's left end and one on its right end each ask for a colour.
+    HWND bar = GetDlgItem(maker, 5492);
+    ASSERT_NE(nullptr, bar) << driver::DescribeWindows(maker);
+    RECT b{};
+    GetClientRect(bar, &b);
+    const struct {
+      int x, red, green, blue;
+    } stops[] = {{3, 250, 200, 0}, {b.right - 3, 40, 0, 160}};
+    for (const auto& stop : stops) {
+      driver::Click(bar, POINT{stop.x, b.bottom - 6});
+      HWND pick = nullptr;
+      ASSERT_TRUE(driver::WaitUntil([&] {
+        pick = rtx.FindWindow("#32770", "変更");
+        if (!pick) pick = rtx.FindWindow("#32770", "追加");
+        return pick != nullptr;
+      })) << driver::DescribeWindows(maker);
+      rtx.WaitIdle();
+      setOnSliders(pick, stop.red, stop.green, stop.blue);
+      driver::ClickButton(pick, IDOK);
+      ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(pick); }));
+      rtx.WaitIdle();
+    }
+    ASSERT_TRUE(rtxjourney::TypeOver(name, "Dusk")) << driver::Text(name);
+    driver::ClickButton(maker, 5493);  // "登録(&A)"
+    EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == stored + 1; }))
+        << SendMessageA(list, LB_GETCOUNT, 0, 0);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(maker).Save("rtx-colour-gradation-maker");
+    driver::ClickButton(maker, IDOK);  // "終了"
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(maker); }));
+    rtx.WaitIdle();
+  }
+
+  // A layer with a black stroke over the grey photo (a new layer, the brush at row 3, right)
+  // and a mask from a rectangle selection ("選択イメージをマスクに追加").
+  RECT toolArea{};
+  GetClientRect(toolBox, &toolArea);
+  auto tool = [&](int column, int row) {
+    driver::ClickInPlace(toolBox, POINT{toolArea.right * (2 * column + 1) / 4, toolArea.bottom * (2 * row + 1) / 26});
+    rtx.WaitIdle();
+  };
+  front = GetWindow(client, GW_CHILD);
+  SetWindowPos(front, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  HWND frontView = ViewOf(front);
+  driver::ChooseMenu(frame, "YN");
+  rtx.WaitIdle();
+  tool(1, 3);
+  driver::Drag(frontView, POINT{20, 80}, POINT{220, 80});
+  rtx.WaitIdle();
+  tool(0, 0);
+  driver::Drag(frontView, POINT{10, 10}, POINT{60, 40});
+  rtx.WaitIdle();
+  driver::ChooseMenu(frame, "MG");
+  rtx.WaitIdle();
+  driver::Key(frontView, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-colour-layered");
+  auto maskKept = [&] {
+    const driver::MenuItem* item = driver::FindMenuItem(driver::ReadMenus(frame), CM_RTX_MASK_DUPLICATE);
+    return item && item->enabled;
+  };
+  ASSERT_TRUE(driver::WaitUntil(maskKept)) << "the photo has a mask";
+
+  // To 256 colours through the grey palette: the new picture shows the layer's stroke over
+  // the photo, and the mask came along.
+  auto convert = [&](int depth, int method, const char* palette, const char* shot) {
+    const int before = documents();
+    driver::ChooseMenu(frame, "IC");
+    HWND dialog = rtx.WaitForWindow("#32770", "画像の色数変更");
+    ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+    driver::ClickButton(dialog, depth);
+    ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, method)) != 0; }))
+        << "method " << method << " offered";
+    driver::ClickButton(dialog, method);
+    if (palette) {
+      HWND combo = GetDlgItem(dialog, 6175);
+      ASSERT_NE(nullptr, combo);
+      const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)palette);
+      ASSERT_GE(at, 0) << palette;
+      SendMessageA(combo, CB_SETCURSEL, (WPARAM)at, 0);
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(6175, CBN_SELCHANGE), (LPARAM)combo);
+    }
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(dialog).Save(shot);
+    driver::ClickButton(dialog, IDOK);
+    HWND notice = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, notice);
+    driver::Key(notice, VK_RETURN);
+    ASSERT_TRUE(driver::WaitUntil([&] { return documents() > before; })) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+  };
+  convert(5209, 6164, "ｸﾞﾚ-ｽｹ-ﾙﾊﾟﾚｯﾄ", "rtx-colour-depth-256");
+  EXPECT_TRUE(driver::WaitUntil(maskKept)) << "the mask in the 256-colour picture";
+  const std::string d256 = folder.File("d256.bmp");
+  rtxjourney::SaveAs(rtx, frame, d256);
+  const IndexedPhoto p256 = ReadIndexedPhoto(d256);
+  ASSERT_EQ(8, p256.bits) << d256;
+  ASSERT_EQ(240, p256.width);
+  EXPECT_EQ(0u, p256.At(120, 80)) << "the layer's black stroke";
+  EXPECT_EQ(level * 0x010101u, p256.At(180, 40)) << "the filled half's grey";
+  const uint32_t lower = at(60, 100);
+  EXPECT_EQ((299 * (lower >> 16) + 587 * (lower >> 8 & 0xFF) + 114 * (lower & 0xFF) + 5) / 1000 * 0x010101u,
+            p256.At(60, 100)) << "the photo's grey";
+
+  // Its palette saved under a name ("ｶﾗｰﾊﾟﾚｯﾄの選択"); then fewer colours: 8 typed into
+  // "ｶﾗｰﾊﾟﾚｯﾄの色数を減らす", confirmed.
+  {
+    driver::ChooseMenu(frame, "LCS");
+    HWND chooser = rtx.WaitForWindow("#32770", "ｶﾗｰﾊﾟﾚｯﾄの選択");
+    ASSERT_NE(nullptr, chooser) << driver::DescribeWindows(frame);
+    HWND name = GetDlgItem(chooser, 5162);
+    ASSERT_NE(nullptr, name);
+    ASSERT_TRUE(rtxjourney::TypeOver(name, "Greys")) << driver::Text(name);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(chooser).Save("rtx-colour-palette-save");
+    driver::ClickButton(chooser, 5164);  // "保存(&S)"
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); })) << "saved";
+    rtx.WaitIdle();
+
+    driver::ChooseMenu(frame, "LCD");
+    HWND reduce = rtx.WaitForWindow("#32770", "ｶﾗｰﾊﾟﾚｯﾄの色数を減らす");
+    ASSERT_NE(nullptr, reduce) << driver::DescribeWindows(frame);
+    HWND count = GetDlgItem(reduce, 5524);
+    ASSERT_NE(nullptr, count);
+    EXPECT_LT(8, std::atoi(driver::Text(count).c_str())) << "the colours in use";
+    ASSERT_TRUE(rtxjourney::TypeOver(count, "8")) << driver::Text(count);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(reduce).Save("rtx-colour-palette-reduce");
+    driver::ClickButton(reduce, IDOK);
+    HWND sure = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      sure = rtx.FindWindow("#32770", kTitle);
+      return sure != nullptr || !IsWindow(reduce);
+    }));
+    if (sure) {
+      ASSERT_TRUE(rtxjourney::Answer(rtx, sure, VK_RETURN));
+    }
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reduce); }));
+    rtx.WaitIdle();
+  }
+  const std::string reduced = folder.File("reduced.bmp");
+  rtxjourney::SaveAs(rtx, frame, reduced);
+  const IndexedPhoto fewer = ReadIndexedPhoto(reduced);
+  ASSERT_EQ(240u * 160u, fewer.pixels.size()) << reduced;
+  std::vector<uint32_t> distinct(fewer.pixels);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_EQ(8u, distinct.size());
+  EXPECT_EQ(0u, fewer.At(120, 80)) << "the stroke's black stays";
+  EXPECT_EQ(level * 0x010101u, fewer.At(180, 40)) << "the largest grey stays";
+
+  // To 16 colours by "最適ﾊﾟﾚｯﾄ": eight greys fit, each as it was; the mask still there.
+  convert(5208, 6170, nullptr, "rtx-colour-depth-16");
+  EXPECT_TRUE(driver::WaitUntil(maskKept)) << "the mask in the 16-colour picture";
+  const std::string d16 = folder.File("d16.bmp");
+  rtxjourney::SaveAs(rtx, frame, d16);
+  const IndexedPhoto p16 = ReadIndexedPhoto(d16);
+  ASSERT_EQ(4, p16.bits) << d16;
+  ASSERT_EQ(240u * 160u, p16.pixels.size());
+  for (int y = 0; y < 160; y += 7)
+    for (int x = 0; x < 240; x += 7) ASSERT_EQ(fewer.At(x, y), p16.At(x, y)) << x << "," << y;
+
+  // "新規作成" offers the saved palette: a 256-colour picture with it, white.
+  {
+    const int before = documents();
+    driver::ChooseMenu(frame, "FN");
+    HWND fresh = rtx.WaitForWindow("#32770", "新規作成");
+    ASSERT_NE(nullptr, fresh) << driver::DescribeWindows(frame);
+    driver::ClickButton(fresh, 5209);  // "256色"
+    HWND palettes = GetDlgItem(fresh, 5214);
+    ASSERT_NE(nullptr, palettes);
+    ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(palettes) != 0; }));
+    const LRESULT at = SendMessageA(palettes, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"Greys");
+    ASSERT_GE(at, 0) << "the saved palette listed";
+    SendMessageA(palettes, CB_SETCURSEL, (WPARAM)at, 0);
+    SendMessageA(fresh, WM_COMMAND, MAKEWPARAM(5214, CBN_SELCHANGE), (LPARAM)palettes);
+    driver::ClickButton(fresh, 5213);  // "白"
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(fresh).Save("rtx-colour-new-with-palette");
+    driver::ClickButton(fresh, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return documents() > before; })) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+  }
+
+  // "画像の背景色": entry 100 of the grid in "背景色選択", the old background colour replaced
+  // by it: the blank picture is that grey all over.
+  {
+    driver::ChooseMenu(frame, "LH");
+    HWND chooser = rtx.WaitForWindow("#32770", "背景色選択");
+    ASSERT_NE(nullptr, chooser) << driver::DescribeWindows(frame);
+    HWND grid = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (grid = GetDlgItem(chooser, 5770)) != nullptr; }))
+        << driver::DescribeWindows(chooser);
+    rtx.WaitIdle();
+    RECT g{};
+    GetClientRect(grid, &g);
+    const int cell = (g.right - 4) / 16;
+    driver::Click(grid, POINT{2 + cell * 4 + cell / 2, 2 + cell * 6 + cell / 2});  // entry 6 x 16 + 4
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(chooser).Save("rtx-colour-background-chooser");
+    driver::ClickButton(chooser, IDOK);
+    HWND confirm = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, confirm) << driver::DescribeWindows(frame);
+    driver::Shot::OfWindow(confirm).Save("rtx-colour-background-confirm");
+    driver::ClickButton(confirm, 5481);  // the old colour replaced
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(confirm); }));
+    rtx.WaitIdle();
+  }
+  const std::string blank = folder.File("blank.bmp");
+  rtxjourney::SaveAs(rtx, frame, blank);
+  const IndexedPhoto made = ReadIndexedPhoto(blank);
+  ASSERT_EQ(8, made.bits) << blank;
+  ASSERT_EQ(256u, made.palette.size());
+  for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(i * 0x010101u, made.palette[i]) << "the saved greys, entry " << i;
+  for (const uint32_t pixel : made.pixels) ASSERT_EQ(100u * 0x010101u, pixel);
+
+  // The changed pictures: each close question answered No.
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  for (int i = 0; i < 3 && rtx.Running(); ++i) {
+  for (int i = 0; i < 8 && rtx.Running(); ++i) {
     driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
     if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
     rtx.WaitIdle();

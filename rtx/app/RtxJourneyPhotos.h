@@ -194,6 +194,24 @@ inline bool WaitWritten(driver::Program& rtx, HWND frame, DWORD ms = 60000) {
   return written;
 }
 
+// A field clicked into, its text selected whole and the text typed over it; whether the
+// field came to show the text.
+inline bool TypeOver(HWND field, const std::string& text) {
+  driver::Click(field, POINT{5, 5});
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  driver::Type(field, text);
+  return driver::WaitUntil([&] { return driver::Text(field) == text; });
+}
+
+// How much two shots of the same window differ: the pixels of the area that are not equal.
+inline int DifferentPixels(const driver::Shot& a, const driver::Shot& b, RECT area) {
+  int n = 0;
+  for (int y = area.top; y < area.bottom && y < a.Height() && y < b.Height(); ++y)
+    for (int x = area.left; x < area.right && x < a.Width() && x < b.Width(); ++x)
+      n += a.Pixel(x, y) != b.Pixel(x, y);
+  return n;
+}
+
 // The journeys' usual photo: blue x * 4, green y * 5, red 200.
 inline void WritePhoto(const std::string& path, int w, int h) {
   WritePhoto(path, w, h, [](int x, int y, unsigned char* p) {

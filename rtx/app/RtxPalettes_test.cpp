@@ -47,14 +47,7 @@ bool Enabled(HWND frame, UINT id) {
   return item && item->enabled;
 }
 
-// How much two shots of the same window differ: the pixels that are not equal.
-int DifferentPixels(const driver::Shot& a, const driver::Shot& b, RECT area) {
-  int n = 0;
-  for (int y = area.top; y < area.bottom && y < a.Height() && y < b.Height(); ++y)
-    for (int x = area.left; x < area.right && x < a.Width() && x < b.Width(); ++x)
-      n += a.Pixel(x, y) != b.Pixel(x, y);
-  return n;
-}
+using rtxjourney::DifferentPixels;
 
 // Two clicks at one place make a double-click unless the double-click time lies between
 // them: waits out what is left of it since the first click.
@@ -78,6 +71,16 @@ POINT CellOf(HWND box, int column, int row, int rows) {
   RECT c{};
   GetClientRect(box, &c);
   return POINT{c.right * (2 * column + 1) / 4, c.bottom * (2 * row + 1) / (2 * rows)};
+}
+
+// A check box ticked by a click on its box unless it is ticked already; whether it is.
+bool Tick(HWND box) {
+  if (SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+    RECT r{};
+    GetClientRect(box, &r);
+    driver::ClickInPlace(box, POINT{6, r.bottom / 2});
+  }
+  return driver::WaitUntil([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; });
 }
 
 TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
@@ -448,10 +451,28 @@ TEST(RtxPalettes, OneShotMenuPaletteEndsIntoTheToolPalette) {
 using rtxjourney::ShowTabWith;
 
 // The brush's panel "設定" set by clicks on its tabs: a transparency of 30 typed on "詳細" lays
-// a black stroke as a grey one, and the pen's opacity of 70 and the last tab are in RTX.PRF
-// after the run.
+// a black stroke as a grey one; the tip dragged on "ﾍﾟﾝ" to 21 x 21 lays a stroke that wide,
+// Shift keeps it square and the square's menu turns it; the spray's circle dragged; the fill
+// up to a border colour taken from "境界色"; the stamp's panel; a shadow asked for in
+// "影付け"; "筆圧" with the stand-in tablet beside the program. The pen's opacity of 70, the
+// last tab, the pressure in force and the stamp's scale are in RTX.PRF after the run.
 TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
   driver::ProgramFolder folder("rtxpanels");
+  // The stand-in pressure tablet beside the program, where it looks for the tablet library
+  // first; Wine takes a library of that name from there only when told to.
+  {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string tests(path);
+    tests.resize(tests.find_last_of('\\') + 1);
+    ASSERT_TRUE(CopyFileA((tests + "wintab\\wintab32.dll").c_str(), folder.File("wintab32.dll").c_str(), FALSE));
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\RTX.EXE\\DllOverrides", 0,
+                                             nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
+    static const char kNativeFirst[] = "native,builtin";
+    RegSetValueExA(key, "wintab32", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNativeFirst), sizeof kNativeFirst);
+    RegCloseKey(key);
+  }
   const std::string photo = folder.File("grey.bmp");
   rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 230; });
   {
@@ -493,12 +514,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     ASSERT_NE(nullptr, value) << driver::DescribeWindows(panel);
     HWND transparent = driver::FindChild(panel, "", 5633);
     ASSERT_NE(nullptr, transparent);
-    if (SendMessageA(transparent, BM_GETCHECK, 0, 0) != BST_CHECKED) {
-      RECT r{};
-      GetClientRect(transparent, &r);
-      driver::ClickInPlace(transparent, POINT{6, r.bottom / 2});
-      ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(transparent, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
-    }
+    ASSERT_TRUE(Tick(transparent));
     ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(value) != 0; }));
     HWND slider = driver::FindChild(panel, "", 5732);
     ASSERT_NE(nullptr, slider) << driver::DescribeWindows(panel);
@@ -570,15 +586,21 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     driver::Shot::OfWindow(fill).Save("rtx-fill-panel");
     // The brush again for the stroke. The curve's panel, which has no pressure tab, went
     // back to "ﾍﾟﾝ": "筆圧" chosen again.
-    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
     HWND pen = nullptr;
-    ASSERT_TRUE(driver::WaitUntil([&] {
-      pen = rtx.FindWindow(kPaletteClass, "設定");
-      return pen && !driver::FindChild(pen, "", 5402) && driver::FindChild(pen, "SysTabControl32") != nullptr;
-    }));
-    rtx.WaitIdle();
-    ASSERT_NE(nullptr, ShowTabWith(pen, 5641)) << "筆圧";
-    rtx.WaitIdle();
+    // The brush chosen from the palette: its panel once it stands (not the fill's, which
+    // has 5402), on the tab that shows the control; the control, or null.
+    auto brushPanelOn = [&](int control) -> HWND {
+      driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+      const bool stands = driver::WaitUntil([&] {
+        pen = rtx.FindWindow(kPaletteClass, "設定");
+        return pen && !driver::FindChild(pen, "", 5402) && driver::FindChild(pen, "SysTabControl32") != nullptr;
+      });
+      rtx.WaitIdle();
+      HWND shown = stands ? ShowTabWith(pen, control) : nullptr;
+      rtx.WaitIdle();
+      return shown;
+    };
+    ASSERT_NE(nullptr, brushPanelOn(5641)) << "筆圧";
 
     // A stroke in black across the light grey picture: at 70 % it leaves 30 % of the grey
     // (about 69) where a stroke without transparency is black.
@@ -595,6 +617,55 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     }
     EXPECT_LT(3 * 40, darkest) << "lighter than black";
     EXPECT_GT(3 * 110, darkest) << "but painted";
+
+    // The brush once more: the "ﾍﾟﾝ" square's corner dragged to 10 pixels from its centre
+    // makes a tip of 21 x 21, and a stroke with it is that wide. (Later, dragged to 21 x 35
+    // and turned right from the square's menu (right button, R), the tip is 35 wide.)
+    ASSERT_NE(nullptr, brushPanelOn(5738)) << "ﾍﾟﾝ";
+    HWND tipSquare = driver::FindChild(pen, "RtxVisualResize", 5636);
+    HWND tipWidth = driver::FindChild(pen, "", 5738);
+    ASSERT_NE(nullptr, tipSquare) << driver::DescribeWindows(pen);
+    ASSERT_NE(nullptr, tipWidth);
+    const int side = std::atoi(driver::Text(tipWidth).c_str());
+    ASSERT_GT(side, 1);
+    // Dragged at the display, so that the palette does not take the activation from the
+    // frame (the picture's next click would then only activate it).
+    // A drag in a window's client points, through its middle, Shift held when asked.
+    const auto dragAtDisplay = [](HWND window, POINT from, POINT to, bool shift) {
+      ClientToScreen(window, &from);
+      ClientToScreen(window, &to);
+      driver::DisplayInput("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                           (shift ? " keydown shift" : "") + " mousedown 1 mousemove --sync " +
+                           std::to_string((from.x + to.x) / 2) + " " + std::to_string((from.y + to.y) / 2) +
+                           " mousemove --sync " + std::to_string(to.x) + " " + std::to_string(to.y) + " mouseup 1" +
+                           (shift ? " keyup shift" : ""));
+    };
+    const auto dragTip = [&](POINT from, POINT to) { dragAtDisplay(tipSquare, from, to, false); };
+    if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+    dragTip(POINT{28 + side / 2, 28 + side / 2}, POINT{38, 38});
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(tipWidth) == "21"; })) << driver::Text(tipWidth);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(pen).Save("rtx-pen-panel-dragged");
+    // A stroke with it, lower down: 21 rows painted across it.
+    const int lowY = v.bottom * 3 / 4;
+    driver::Drag(view, POINT{v.right / 5, lowY}, POINT{v.right * 4 / 5, lowY});
+    rtx.WaitIdle();
+    const driver::Shot wide = driver::Shot::OfWindow(view);
+    wide.Save("rtx-pen-panel-wide-stroke");
+    // The soft tip leaves its outermost rows blank: the rows painted lie within the tip's
+    // 21, 19 of them.
+    int first = -1, last = -1;
+    std::string profile;
+    for (int y = lowY - 20; y <= lowY + 20; ++y) {
+      const COLORREF c = wide.Pixel(v.right / 2, y);
+      profile += std::to_string(GetRValue(c)) + " ";
+      if (c == RGB(230, 230, 230)) continue;
+      if (first < 0) first = y;
+      last = y;
+    }
+    EXPECT_LE(lowY - 10, first) << profile;
+    EXPECT_GE(lowY + 10, last) << profile;
+    EXPECT_LE(19, last - first + 1) << "the stroke is as wide as the tip: " << profile;
 
     // The pick-up tool (row 3, left): its panel shows the picture's last-used colours, the
     // stroke's black first. A pick on the picture hands back to the brush; chosen again, its
@@ -625,40 +696,26 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     driver::Shot::OfWindow(pickUp).Save("rtx-pick-up-panel");
     EXPECT_EQ(RGB(230, 230, 230), cellColour(pickUp, 8, 12)) << "the picked grey first";
 
-    // The brush once more: the "ﾍﾟﾝ" square's corner dragged to 10 pixels from its centre
-    // makes a tip of 21 x 21; dragged to 21 x 35 and turned right from the square's menu
-    // (right button, R), the tip is 35 wide.
-    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
-    ASSERT_TRUE(driver::WaitUntil([&] {
-      pen = rtx.FindWindow(kPaletteClass, "設定");
-      return pen && driver::FindChild(pen, "SysTabControl32") != nullptr;
-    }));
-    rtx.WaitIdle();
-    ASSERT_NE(nullptr, ShowTabWith(pen, 5738)) << "ﾍﾟﾝ";
-    rtx.WaitIdle();
-    HWND tipSquare = driver::FindChild(pen, "RtxVisualResize", 5636);
-    HWND tipWidth = driver::FindChild(pen, "", 5738);
+    // The brush again, on "ﾍﾟﾝ": its panel is made anew.
+    ASSERT_NE(nullptr, brushPanelOn(5738)) << "ﾍﾟﾝ";
+    tipSquare = driver::FindChild(pen, "RtxVisualResize", 5636);
+    tipWidth = driver::FindChild(pen, "", 5738);
     ASSERT_NE(nullptr, tipSquare) << driver::DescribeWindows(pen);
     ASSERT_NE(nullptr, tipWidth);
-    const int side = std::atoi(driver::Text(tipWidth).c_str());
-    ASSERT_GT(side, 1);
-    // Dragged at the display, so that the palette does not take the activation from the
-    // frame (the picture's next click would then only activate it).
-    const auto dragTip = [&](POINT from, POINT to) {
-      ClientToScreen(tipSquare, &from);
-      ClientToScreen(tipSquare, &to);
-      driver::DisplayInput("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
-                           " mousedown 1 mousemove --sync " + std::to_string((from.x + to.x) / 2) + " " +
-                           std::to_string((from.y + to.y) / 2) + " mousemove --sync " + std::to_string(to.x) + " " +
-                           std::to_string(to.y) + " mouseup 1");
-    };
-    if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
-    dragTip(POINT{28 + side / 2, 28 + side / 2}, POINT{38, 38});
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(tipWidth) == "21"; })) << driver::Text(tipWidth);
+    ASSERT_EQ("21", driver::Text(tipWidth));
+    // Dragged down with Shift held, the tip stays square (35 x 35); dragged left from its
+    // corner without Shift, it is 21 x 35.
+    HWND tipHeight = driver::FindChild(pen, "", 5739);
+    ASSERT_NE(nullptr, tipHeight);
+    dragAtDisplay(tipSquare, POINT{38, 38}, POINT{38, 45}, true);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(tipWidth) == "35" && driver::Text(tipHeight) == "35"; }))
+        << driver::Text(tipWidth) << " x " << driver::Text(tipHeight);
+    EXPECT_TRUE(driver::WaitUntil([] { return !(GetAsyncKeyState(VK_SHIFT) & 0x8000); })) << "Shift let go";
     rtx.WaitIdle();
-    driver::Shot::OfWindow(pen).Save("rtx-pen-panel-dragged");
-    dragTip(POINT{38, 38}, POINT{38, 45});
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(driver::FindChild(pen, "", 5739)) == "35"; }));
+    driver::Shot::OfWindow(pen).Save("rtx-pen-panel-square");
+    dragTip(POINT{45, 45}, POINT{38, 45});
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(tipWidth) == "21" && driver::Text(tipHeight) == "35"; }))
+        << driver::Text(tipWidth) << " x " << driver::Text(tipHeight);
     rtx.WaitIdle();
     driver::Click(tipSquare, POINT{28, 28}, true);
     HWND turns = rtx.WaitForWindow("#32768");
@@ -667,8 +724,150 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     driver::MenuKey(turns, 'R');
     EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(tipWidth) == "35"; })) << driver::Text(tipWidth);
     rtx.WaitIdle();
-    ASSERT_NE(nullptr, ShowTabWith(pen, 5641)) << "筆圧, the tab the settings keep";
+
+    // The spray (row 6, right): its "ﾍﾟﾝ" circle dragged out from its lower right to 20 and
+    // 21 pixels from the centre makes a radius of 29, a diameter of 58.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 6, 13));
+    HWND spray = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      spray = rtx.FindWindow(kPaletteClass, "設定");
+      return spray && driver::FindChild(spray, "SysTabControl32") && !driver::FindChild(spray, "", 5636);
+    })) << driver::DescribeWindows(frame);
     rtx.WaitIdle();
+    HWND sprayCircle = ShowTabWith(spray, 5434);
+    ASSERT_NE(nullptr, sprayCircle) << driver::DescribeWindows(spray);
+    HWND diameter = driver::FindChild(spray, "", 5738);
+    ASSERT_NE(nullptr, diameter) << driver::DescribeWindows(spray);
+    rtx.WaitIdle();
+    const int radius = std::atoi(driver::Text(diameter).c_str()) / 2;
+    ASSERT_GT(radius, 0) << driver::Text(diameter);
+    dragAtDisplay(sprayCircle, POINT{28 + radius, 28 + radius}, POINT{48, 49}, false);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(diameter) == "58"; })) << driver::Text(diameter);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(spray).Save("rtx-spray-panel-dragged");
+
+    // The fill (row 6, left) up to a colour: "指定色まで塗る" ticked, its sample opens
+    // "境界色" with the picture's recent colours, the strokes' black taken. A fill on the
+    // grey then covers the strokes too, which are not black; a plain fill would stop at them.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 0, 6, 13));
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      fill = rtx.FindWindow(kPaletteClass, "設定");
+      return fill && driver::FindChild(fill, "", 5402) != nullptr;
+    })) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    HWND toBorder = driver::FindChild(fill, "", 5401), borderSample = driver::FindChild(fill, "", 5405);
+    ASSERT_NE(nullptr, toBorder);
+    ASSERT_NE(nullptr, borderSample);
+    ASSERT_TRUE(Tick(toBorder));
+    rtx.WaitIdle();
+    driver::ClickInPlace(borderSample, POINT{10, 8});
+    HWND border = rtx.WaitForWindow("#32770", "境界色");
+    ASSERT_NE(nullptr, border) << driver::DescribeWindows(frame);
+    HWND recent = GetDlgItem(border, 5501);
+    ASSERT_NE(nullptr, recent) << driver::DescribeWindows(border);
+    rtx.WaitIdle();
+    const driver::Shot recentShot = driver::Shot::OfWindow(recent);
+    driver::Shot::OfWindow(border).Save("rtx-fill-border-colours");
+    POINT blackCell{-1, -1};
+    for (int cell = 0; cell < 20 && blackCell.x < 0; ++cell) {
+      const POINT at{(cell % 5) * 27 + 13, (cell / 5) * 27 + 13};
+      if (recentShot.Pixel(at.x, at.y) == RGB(0, 0, 0)) blackCell = at;
+    }
+    ASSERT_GE(blackCell.x, 0) << "the strokes' black among the recent colours";
+    driver::ClickInPlace(recent, blackCell);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(border); })) << "a pick ends it";
+    rtx.WaitIdle();
+    EXPECT_EQ(RGB(0, 0, 0), driver::Shot::OfWindow(borderSample).Pixel(10, 8)) << "the sample shows the border";
+    driver::Click(view, POINT{v.right / 2, v.bottom / 5});
+    const auto strokeFilled = [&] {
+      const driver::Shot s = driver::Shot::OfWindow(view);
+      return s.Pixel(v.right / 2, v.bottom / 2) == s.Pixel(v.right / 2, v.bottom / 5) &&
+             s.Pixel(v.right / 2, lowY) == s.Pixel(v.right / 2, v.bottom / 5);
+    };
+    EXPECT_TRUE(driver::WaitUntil(strokeFilled)) << "the strokes filled with the background's colour";
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(view).Save("rtx-fill-to-border");
+
+    // The stamp (row 11, left): its panel "ｽﾀﾝﾌﾟ" with the library's parts and the details;
+    // a scale of 50 typed there is in RTX.PRF after the run.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 0, 11, 13));
+    HWND stamp = rtx.WaitForWindow("RtxStampPanel", "ｽﾀﾝﾌﾟ");
+    ASSERT_NE(nullptr, stamp) << driver::DescribeWindows(frame);
+    HWND scale = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (scale = driver::FindChild(stamp, "", 6282)) != nullptr; }))
+        << driver::DescribeWindows(stamp);
+    EXPECT_NE(nullptr, driver::FindChild(stamp, "", 6992)) << "the library's parts";
+    rtx.WaitIdle();
+    // "倍率" ticked first: its value can be typed then.
+    HWND scaleBox = driver::FindChild(stamp, "", 6280);
+    ASSERT_NE(nullptr, scaleBox);
+    ASSERT_TRUE(Tick(scaleBox));
+    ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(scale) != 0; }));
+    HWND scaleSlider = driver::FindChild(stamp, "", 6281);
+    ASSERT_NE(nullptr, scaleSlider);
+    const driver::Shot scaleBefore = driver::Shot::OfWindow(scaleSlider);
+    driver::DoubleClick(scale, POINT{8, 6});
+    driver::Key(scale, VK_END);
+    driver::Key(scale, VK_HOME, MOD_SHIFT);
+    driver::Type(scale, "50");
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(scale) == "50"; })) << driver::Text(scale);
+    // The typed value is taken after the typing pause: the slider beside it moves.
+    RECT scaleArea{};
+    GetClientRect(scaleSlider, &scaleArea);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      return DifferentPixels(scaleBefore, driver::Shot::OfWindow(scaleSlider), scaleArea) > 0;
+    })) << "the slider did not take the typed scale";
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(stamp).Save("rtx-stamp-panel");
+
+    // A shadow: a rectangle selected (row 0, left), "斜めに影を付ける" pressed on the panel
+    // "選択範囲" (fifth row, left) asks in "影付け"; its OK lays the shadow beside the selection.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 0, 0, 13));
+    HWND selection = rtx.WaitForWindow("RtxSelectionPanel");
+    ASSERT_NE(nullptr, selection) << driver::DescribeWindows(frame);
+    HWND editBox = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (editBox = driver::FindChild(selection, "RtxSelectionEditBox")) != nullptr; }));
+    rtx.WaitIdle();
+    const driver::Shot unshadowed = driver::Shot::OfWindow(view);
+    driver::Drag(view, POINT{v.right / 2 - 20, v.bottom / 2 - 20}, POINT{v.right / 2 + 20, v.bottom / 2 + 20});
+    rtx.WaitIdle();
+    RECT boxArea{};
+    GetClientRect(editBox, &boxArea);
+    HWND shadow = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      driver::ClickInPlace(editBox, POINT{boxArea.right / 4, boxArea.bottom * 9 / 14});
+      return (shadow = rtx.WaitForWindow("#32770", "影付け", 2000)) != nullptr;
+    })) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(shadow).Save("rtx-shadow-dialog");
+    driver::ClickButton(shadow, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(shadow); }));
+    // Outside the selection, below and right of it, the picture changes.
+    const RECT shadowBand{v.right / 2 + 21, v.bottom / 2 + 21, v.right / 2 + 25, v.bottom / 2 + 25};
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      return DifferentPixels(unshadowed, driver::Shot::OfWindow(view), shadowBand) > 0;
+    })) << "the shadow beside the selection";
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(view).Save("rtx-shadow-laid");
+    driver::Key(view, VK_RETURN);  // the selection put down
+    rtx.WaitIdle();
+
+    // The brush again, its "筆圧" tab: with the stand-in tablet in the program folder,
+    // "筆圧の反映" can be ticked, and then what it acts on can be chosen.
+    HWND pressure = brushPanelOn(5641);
+    ASSERT_NE(nullptr, pressure) << "筆圧, the tab the settings keep";
+    EXPECT_TRUE(IsWindowEnabled(pressure)) << "a tablet is there";
+    HWND density = driver::FindChild(pen, "", 5307);
+    ASSERT_NE(nullptr, density);
+    EXPECT_FALSE(IsWindowEnabled(density));
+    {
+      RECT r{};
+      GetClientRect(pressure, &r);
+      driver::ClickInPlace(pressure, POINT{6, r.bottom / 2});
+    }
+    EXPECT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(density) != 0; })) << "pressure in force";
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(pen).Save("rtx-pen-panel-tablet");
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
@@ -679,6 +878,8 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
   ASSERT_GT(prf.size(), 375u + 211u);
   EXPECT_EQ(70, prf[128 + 34]) << "the pen's opacity";
   EXPECT_EQ(3, prf[375 + 211]) << "the pen panel's last tab";
+  EXPECT_EQ(0x80, prf[128 + 27] & 0x80) << "the tablet's pressure in force";
+  EXPECT_EQ(50, prf[128 + 143]) << "the stamp's scale";
   EXPECT_EQ(1, prf[128 + 84] & 1) << "the preset shapes chosen for the curve";
 }
 

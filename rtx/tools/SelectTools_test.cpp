@@ -848,6 +848,35 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
   EXPECT_EQ(rim, Pixel(10, 20)) << "the rim";
 }
 
+// "指定色まで塗る": the bucket fills every colour up to the picture's border colour, a grey
+// patch inside too; the black wall and what lies beyond it keep their colours. Off, the
+// bucket keeps to the clicked colour again.
+TEST_F(SelectTools, TheBucketFillsUpToTheBorderColour) {
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, 255, p->pixelBytes);
+  for (int32_t y = 0; y < p->height; ++y) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * 20, 0, 3 * 2);
+  for (int32_t y = 8; y <= 11; ++y) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * 8, 0x80, 3 * 4);
+  const std::vector<unsigned char> before = Pixels();
+  const uint32_t paint = 0x0000FF, border = 0;
+  std::memcpy(p->drawColours + 8, &paint, 4);
+  std::memcpy(p->drawColours + 16, &border, 4);
+  FillOpacity.Set(0x80);
+  FillToolOpacity.Set(0x80);
+  FillToBorder.Set(1);
+  Choose(kPaintBucketTool);
+  Drag({{3, 3}});
+  EXPECT_EQ(0x0000FFu, Pixel(3, 3));
+  EXPECT_EQ(0x0000FFu, Pixel(9, 9)) << "the grey patch is no border";
+  EXPECT_EQ(0u, Pixel(20, 9)) << "the wall";
+  EXPECT_EQ(0xFFFFFFu, Pixel(30, 9)) << "beyond the wall";
+  ExpectUndoRedo(before);
+  Choose(1);
+  FillToBorder.Set(0);
+  Drag({{3, 3}});
+  EXPECT_EQ(0x0000FFu, Pixel(3, 3));
+  EXPECT_EQ(0x808080u, Pixel(9, 9)) << "the clicked colour only";
+}
+
 // The bucket fills with the fill palette's gradation, its ramp running over the area filled;
 // with "すき間ﾁｪｯｸ" a one-pixel gap in a wall holds the fill on the clicked side.
 // "はみ出し" 3: the fill reaches three pixels beyond the area of one colour on every side,

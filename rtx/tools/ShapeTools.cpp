@@ -843,8 +843,10 @@ bool Paint::BeginStroke() {
     vdatadef* f = gCurrentPicture;
     SetRegionLimits(0, 0, f->width - 1, f->height - 1);
     const auto freeBlock = [](unsigned char* b) { FreeBlock(b); };
+    // "指定色まで塗る": every colour up to the picture's border colour, else the clicked one.
+    const uint32_t search = FillToBorder.Get() ? kRegionOtherThanBoundary : kRegionColourRange;
     std::unique_ptr<unsigned char, decltype(freeBlock)> region(
-        BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange), freeBlock);
+        BuildSameColourRegion(x, y, kRegionPictureMode | search), freeBlock);
     const int32_t stride = RegionRowBytes();
     SetRegionLimits(0, 0, -1, -1);
     if (!region.get()) return false;
