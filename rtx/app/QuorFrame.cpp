@@ -35,6 +35,8 @@
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/controls/ToolImages.h"
 #include "rtx/controls/ToolTables.h"
+#include "rtx/toolwindows/palettes/CommandTool.h"
+#include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/tools/PenOptions.h"
@@ -183,6 +185,18 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
     RefreshColorPalette();
     if (!OneShotMode && (PanelFlags.Get() & kUiFilterOpen)) ShowFilterToolWin();
   });
+  // The tool palette and the option panel close with the last document window and come
+  // back with the next.
+  SetToolWindowsFollowers(
+      [] {
+        CloseCommandTool();
+        CloseToolOptionPanel();
+      },
+      [] {
+        if (OneShotMode) return;
+        OpenToolOptionPanel();
+        OpenCommandTool();
+      });
   RegisterPickUpPanel();
 }
 

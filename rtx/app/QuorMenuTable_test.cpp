@@ -32,7 +32,9 @@
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/app/RtxMenuTable.h"
 #include "rtx/core/ProgramHelp.h"
+#include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
+#include "rtx/tools/EdBase.h"
 #include "rtx/tools/ShapeEditors.h"
 
 namespace {
@@ -224,6 +226,29 @@ TEST_F(MenuTable, TheImageMenusSubMenus) {
   SendMessageA(frame, WM_COMMAND, CM_RTX_READ_ONLY, 0);
   EXPECT_FALSE(greyed());
   CloseAll();
+}
+
+// The tool palette and the option panel close with the last picture, and the settings
+// window of the same-colour selection with them; the next picture brings the two back.
+TEST_F(MenuTable, ThePalettesCloseWithTheLastPictureAndComeBackWithTheNext) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  ASSERT_NE(nullptr, ToolWindowAt(kCommandToolSlot));
+  ToolEvents.toolId = 20;
+  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, ToolWindowAt(kOptionPanelSlot));
+  ASSERT_NE(nullptr, ToolWindowAt(kDetailWindowSlot)) << "the same-colour settings";
+  CloseAll();
+  EXPECT_EQ(nullptr, ToolWindowAt(kCommandToolSlot));
+  EXPECT_EQ(nullptr, ToolWindowAt(kOptionPanelSlot));
+  EXPECT_EQ(nullptr, ToolWindowAt(kDetailWindowSlot));
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  EXPECT_NE(nullptr, ToolWindowAt(kCommandToolSlot));
+  EXPECT_NE(nullptr, ToolWindowAt(kOptionPanelSlot));
+  CloseAll();
+  ToolEvents.toolId = 0;
 }
 
 TEST_F(MenuTable, DefaultToolBarButtonsFollowTheSameRule) {
