@@ -35,6 +35,8 @@
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/controls/ToolImages.h"
 #include "rtx/controls/ToolTables.h"
+#include "rtx/toolwindows/palettes/CommandTool.h"
+#include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/tools/PenOptions.h"
@@ -163,6 +165,7 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_TIMER, EvTimerMessage),
   EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
   EV_MESSAGE(WM_MENUSELECT, EvMenuSelectMessage),
+  EV_MESSAGE(WM_INITMENUPOPUP, EvInitMenuPopupMessage),
   EV_MESSAGE(WM_GETMINMAXINFO, EvGetMinMaxInfo),
   EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgndMessage),
 END_RESPONSE_TABLE;
@@ -182,6 +185,18 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
     RefreshColorPalette();
     if (!OneShotMode && (PanelFlags.Get() & kUiFilterOpen)) ShowFilterToolWin();
   });
+  // The tool palette and the option panel close with the last document window and come
+  // back with the next.
+  SetToolWindowsFollowers(
+      [] {
+        CloseCommandTool();
+        CloseToolOptionPanel();
+      },
+      [] {
+        if (OneShotMode) return;
+        OpenToolOptionPanel();
+        OpenCommandTool();
+      });
   RegisterPickUpPanel();
 }
 
@@ -390,6 +405,17 @@ void QuorFrame::ApplyPasteMenuTexts() {
 void QuorFrame::SetStatusGuideId(UINT id) {
   guideId_ = id == 0xFFFF ? 0 : id;
   if (status_) status_->ShowHelpText(guideId_);
+}
+
+LRESULT QuorFrame::EvInitMenuPopupMessage(WPARAM popup, LPARAM index) {
+  auto* menu = reinterpret_cast<HMENU>(popup);
+  EvInitMenuPopup(menu, LOWORD(index), HIWORD(index) != 0);
+  if (HIWORD(index)) return 0;
+  // The mirror sub-menu is offered while a filter can run on the active picture.
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    if (HMENU sub = GetSubMenu(menu, i); sub && GetMenuItemID(sub, 0) == CM_RTX_MIRROR_HORZ)
+      EnableMenuItem(menu, i, MF_BYPOSITION | (CanRunFilter() ? MF_ENABLED : MF_GRAYED));
+  return 0;
 }
 
 LRESULT QuorFrame::EvMenuSelectMessage(WPARAM wp, LPARAM lp) {

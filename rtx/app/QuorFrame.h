@@ -62,6 +62,8 @@ class QuorFrame : public TDecoratedMDIFrame {
   // A menu item's status help while it is highlighted; the guidance again when the menu
   // closes.
   LRESULT EvMenuSelectMessage(WPARAM item, LPARAM menu);
+  // Each pop-up's items by their enablers, and the sub-menus that have a rule of their own.
+  LRESULT EvInitMenuPopupMessage(WPARAM popup, LPARAM index);
   // 1 when the active MDI child is maximised (its system menu then takes position 0).
   int IsActiveChildMaximized();
 

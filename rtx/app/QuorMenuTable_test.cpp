@@ -32,7 +32,9 @@
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/app/RtxMenuTable.h"
 #include "rtx/core/ProgramHelp.h"
+#include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
+#include "rtx/tools/EdBase.h"
 #include "rtx/tools/ShapeEditors.h"
 
 namespace {
@@ -190,6 +192,63 @@ TEST_F(MenuTable, EveryItemInEveryStateMatchesTheTable) {
     if (std::string(row.full).find('0') != std::string::npos || std::string(row.simple).find('0') != std::string::npos)
       EXPECT_STRNE("", row.why);
   }
+}
+
+// The Image menu holds the plug-in filters' sub-menu at place 9; its mirror sub-menu is
+// offered while a filter can run, so not on a picture whose editing is prohibited.
+TEST_F(MenuTable, TheImageMenusSubMenus) {
+  app.SetMenuMode(2);
+  VDefEditData* document = OpenPicture();
+  ASSERT_NE(nullptr, document);
+  Pump();
+  HMENU bar = GetMenu(frame), image = nullptr;
+  for (int i = 0; i < GetMenuItemCount(bar) && !image; ++i) {
+    char text[64] = "";
+    GetMenuStringA(bar, i, text, sizeof text, MF_BYPOSITION);
+    if (std::string(text) == "イメージ(&I)") image = GetSubMenu(bar, i);
+  }
+  ASSERT_NE(nullptr, image);
+  char text[64] = "";
+  GetMenuStringA(image, 9, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ("互換フィルタ(&5)", text);
+  int mirror = -1;
+  for (int i = 0; i < GetMenuItemCount(image); ++i)
+    if (HMENU sub = GetSubMenu(image, i); sub && GetMenuItemID(sub, 0) == CM_RTX_MIRROR_HORZ) mirror = i;
+  ASSERT_GE(mirror, 0);
+  auto greyed = [&] {
+    SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)image, 0);
+    return (GetMenuState(image, mirror, MF_BYPOSITION) & MF_GRAYED) != 0;
+  };
+  EXPECT_FALSE(greyed());
+  SendMessageA(frame, WM_COMMAND, CM_RTX_READ_ONLY, 0);
+  ASSERT_TRUE(document->Picture()->flags & kPictReadOnly);
+  EXPECT_TRUE(greyed());
+  SendMessageA(frame, WM_COMMAND, CM_RTX_READ_ONLY, 0);
+  EXPECT_FALSE(greyed());
+  CloseAll();
+}
+
+// The tool palette and the option panel close with the last picture, and the settings
+// window of the same-colour selection with them; the next picture brings the two back.
+TEST_F(MenuTable, ThePalettesCloseWithTheLastPictureAndComeBackWithTheNext) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  ASSERT_NE(nullptr, ToolWindowAt(kCommandToolSlot));
+  ToolEvents.toolId = 20;
+  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, ToolWindowAt(kOptionPanelSlot));
+  ASSERT_NE(nullptr, ToolWindowAt(kDetailWindowSlot)) << "the same-colour settings";
+  CloseAll();
+  EXPECT_EQ(nullptr, ToolWindowAt(kCommandToolSlot));
+  EXPECT_EQ(nullptr, ToolWindowAt(kOptionPanelSlot));
+  EXPECT_EQ(nullptr, ToolWindowAt(kDetailWindowSlot));
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  EXPECT_NE(nullptr, ToolWindowAt(kCommandToolSlot));
+  EXPECT_NE(nullptr, ToolWindowAt(kOptionPanelSlot));
+  CloseAll();
+  ToolEvents.toolId = 0;
 }
 
 TEST_F(MenuTable, DefaultToolBarButtonsFollowTheSameRule) {

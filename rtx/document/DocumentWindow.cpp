@@ -532,11 +532,29 @@ HWND MainFrameWindow() {
 
 }  // namespace
 
+namespace {
+void (*gCloseToolWindows)() = nullptr;
+void (*gReopenToolWindows)() = nullptr;
+// The palettes closed with the last document window come back with the next one.
+bool gReopenToolWindowsPending = false;
+}  // namespace
+
+void SetToolWindowsFollowers(void (*close)(), void (*reopen)()) {
+  gCloseToolWindows = close;
+  gReopenToolWindows = reopen;
+  gReopenToolWindowsPending = false;
+}
+
 VDefWind::~VDefWind() {
   --gWindowCount;
   if (gActiveWindow == this) gActiveWindow = nullptr;
-  if (gWindowCount == 0)
+  if (gWindowCount == 0) {
     if (HWND main = MainFrameWindow()) ::PostMessageA(main, kGrayTopMenus, 1, 0);
+    if (gCloseToolWindows) {
+      gCloseToolWindows();
+      gReopenToolWindowsPending = true;
+    }
+  }
 }
 
 void VDefWind::SetupWindow() {
@@ -569,6 +587,10 @@ void VDefWind::OnActivated() {
   if (gWindowCount == 1)
     if (HWND main = MainFrameWindow()) ::SendMessageA(main, kGrayTopMenus, 0, 0);
   imagePane_->GetImageView()->Activate();
+  if (gReopenToolWindowsPending && gWindowCount == 1 && gReopenToolWindows) {
+    gReopenToolWindowsPending = false;
+    gReopenToolWindows();
+  }
   if (gDocumentActivated) gDocumentActivated();
 }
 

@@ -348,3 +348,6 @@ void RepaintAllViews();
 // Called after a document window became the active one and its picture the current one
 // (the colour palette follows the picture); null for none.
 void SetDocumentActivatedListener(void (*listener)());
+// close runs when the last document window goes, reopen at the next activation of a
+// document window while it is the only one; null for none.
+void SetToolWindowsFollowers(void (*close)(), void (*reopen)());

@@ -26,6 +26,7 @@
 #include "rtx/document/ImageDocumentMaker.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/LayerWindows.h"
+#include "rtx/files/ClipBoard.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/controls/RtxPrinter.h"
 
@@ -745,6 +746,9 @@ TEST(LayerImageConversion, PicturesOfEveryDepthBecomeLayerPixels) {
   vdatadef grey{};
   grey.bits = 8;
   grey.flags = kPictGrey;
+  grey.colourCount = 256;
+  for (int i = 0; i < 256; ++i) grey.palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+  vdatadef* kept = gCurrentPicture;
   PalletDef palette[256] = {};
   palette[1] = PalletDef{1, 200, 100, 50};
   unsigned char one[4] = {0x80, 0, 0, 0};        // 1-bit: set, clear
@@ -763,7 +767,8 @@ TEST(LayerImageConversion, PicturesOfEveryDepthBecomeLayerPixels) {
       {&colour, 8, CPF_GREY, greyRow, 0x5A5A5A, 0x0A0A0A},
       {&colour, 24, 0, full, 0xC86432, 0x030201},
       {&grey, 1, 0, one, 255, 0},
-      {&grey, 8, 0, eight, (299 * 200 + 587 * 100 + 114 * 50 + 5) / 1000, 0},
+      // A palette picture's colours take the nearest entries of the grey palette.
+      {&grey, 8, 0, eight, (200 + 100 + 50 + 1) / 3, 0},
       {&grey, 8, CPF_GREY, greyRow, 90, 10},
       {&grey, 24, 0, full, (299 * 200 + 587 * 100 + 114 * 50 + 5) / 1000, (299 * 3 + 587 * 2 + 114 * 1 + 5) / 1000},
   };
@@ -773,10 +778,11 @@ TEST(LayerImageConversion, PicturesOfEveryDepthBecomeLayerPixels) {
     source.flags = c.flags;
     source.width = 2;
     source.height = 1;
-    source.rowBytes = 4;
+    source.rowBytes = c.bits == 24 ? 8 : 4;
     source.pixels = c.row;
     Colorpctldef out{};
-    ASSERT_TRUE(ConvertImageForLayer(*c.target, source, palette, &out));
+    SetCurrentPicture(const_cast<vdatadef*>(c.target));
+    ASSERT_TRUE(ConvertPictureForTarget(source, 256, palette, &out));
     const bool toGrey = c.target == &grey;
     EXPECT_EQ(toGrey ? 8 : 24, out.bits);
     EXPECT_EQ(nullptr, out.mask);
@@ -787,6 +793,7 @@ TEST(LayerImageConversion, PicturesOfEveryDepthBecomeLayerPixels) {
     }
     FreeImagePlanes(&out);
   }
+  SetCurrentPicture(kept);
 }
 
 TEST_F(LayerWindowTest, TheLayerWindowOnScreen) {

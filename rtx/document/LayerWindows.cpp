@@ -19,6 +19,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/files/ClipBoard.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/tools/EdBase.h"
 #include "platform/Sjis.h"
@@ -271,42 +272,9 @@ int ChooseWithOpenDialog(char* path, const char* title) {
 // equal '\').
 const char* FileNameOf(const char* path) { return sjis::FileNamePart(path); }
 
-uint8_t Luminance(uint32_t r, uint32_t g, uint32_t b) { return (uint8_t)((299 * r + 587 * g + 114 * b + 5) / 1000); }
-
 }  // namespace
 
 void SetLayerFileChooser(LayerFileChooser chooser) { gChooser = chooser; }
-
-bool ConvertImageForLayer(const vdatadef& picture, const Colorpctldef& source, const PalletDef* palette,
-                          Colorpctldef* image) {
-  const bool grey = (picture.flags & kPictGrey) != 0;
-  const int32_t bits = grey ? 8 : 24;
-  const int32_t w = (int32_t)source.width, h = (int32_t)source.height;
-  if (!MakeLayerImage(image, w, h, bits, grey, false)) return false;
-  const bool sourceGrey = source.bits == 8 && (source.flags & CPF_GREY);
-  for (int32_t y = 0; y < h; ++y) {
-    const unsigned char* in = source.pixels + (size_t)y * (uint32_t)source.rowBytes;
-    unsigned char* out = image->pixels + (size_t)y * (uint32_t)image->rowBytes;
-    for (int32_t x = 0; x < w; ++x) {
-      uint32_t r = 0, g = 0, b = 0;
-      if (source.bits == 24) {
-        b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
-      } else if (source.bits == 8) {
-        const uint8_t v = in[x];
-        if (sourceGrey || !palette) r = g = b = v;
-        else r = palette[v].red, g = palette[v].green, b = palette[v].blue;
-      } else {
-        r = g = b = (in[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-      }
-      if (grey) {
-        out[x] = sourceGrey ? in[x] : Luminance(r, g, b);
-      } else {
-        out[3 * x] = (uint8_t)b, out[3 * x + 1] = (uint8_t)g, out[3 * x + 2] = (uint8_t)r;
-      }
-    }
-  }
-  return true;
-}
 
 void InsertLayerFromFile(VDefEditData* owner) {
   VDefLayerList* list = owner ? LayerListOf(owner->Picture()) : nullptr;
@@ -327,7 +295,9 @@ void InsertLayerFromFile(VDefEditData* owner) {
     if (r.bits != 1 && r.bits != 8 && r.bits != 24) throw TXOwl(kMsgReadFailed);
     Colorpctldef source = r;
     if (file.grey) source.flags |= CPF_GREY;
-    if (!ConvertImageForLayer(p, source, file.palette, &image)) throw TXOwl(kMsgNoMemory);
+    // In the picture's depth (a full-colour file for a full-colour picture comes as it is).
+    if (!ConvertPictureForTarget(source, file.colourCount ? file.colourCount : PALLET_ENTRIES, file.palette, &image))
+      throw TXOwl(kMsgNoMemory);
   }
   LayerStepScope step(list);
   VDefLayer* layer = nullptr;

@@ -93,8 +93,3 @@ void InsertLayerFromFile(VDefEditData* owner);
 // with the full path in path (MAX_PATH bytes), anything else for a cancel.
 using LayerFileChooser = int (*)(char* path, const char* title);
 void SetLayerFileChooser(LayerFileChooser chooser);
-// Makes a picture read from a file fit a layer of the picture: kept for a 24-bit picture,
-// converted for a grey one, and any palette or 1-bit image widened to 24 bits or made
-// grey. image is replaced by planes of its own; false without memory.
-bool ConvertImageForLayer(const vdatadef& picture, const Colorpctldef& source, const PalletDef* palette,
-                          Colorpctldef* image);

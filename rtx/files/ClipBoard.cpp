@@ -4,15 +4,17 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "platform/Scoped.h"
 #include "rtx/files/ClipBlock.h"
+#include "rtx/raster/Compositing.h"
+#include "rtx/raster/ConvertCPCL.h"
 #include "rtxcom3/LibraryAccess.h"
 
 namespace {
@@ -83,106 +85,6 @@ struct PixelSource {
     }
   }
 };
-
-// What a converted picture becomes: the current picture's depth, palette and mask depth.
-struct ConvertTarget {
-  uint32_t bits = 24;
-  bool grey = false;
-  const PalletDef* palette = nullptr;
-  uint32_t count = 256;
-  bool mask8 = true;
-};
-
-bool CurrentTarget(ConvertTarget* t) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p || (p->bits != 1 && p->bits != 8 && p->bits != 24)) return false;
-  t->bits = p->bits;
-  t->grey = p->bits == 8 && (p->flags & kPictGrey);
-  t->palette = p->palette;
-  t->count = p->colourCount ? std::min<uint32_t>(p->colourCount, 256) : 256;
-  t->mask8 = p->bits == 24 || (p->bits == 8 && (p->flags & kPictMask8) && p->mask);
-  return true;
-}
-
-uint32_t MaskValue(const Colorpctldef& m, uint32_t x, uint32_t y) {
-  const unsigned char* row = m.mask + (size_t)y * (uint32_t)m.maskRowBytes;
-  if (m.flags & CPF_MASK8) return row[x];
-  return (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-}
-
-// Colours of the source written in the target's depth; the mask (image convention) of
-// maskOf, when given, follows in the target's mask depth.
-bool ConvertToTarget(const PixelSource& s, const Colorpctldef* maskOf, const ConvertTarget& t, Colorpctldef* out) {
-  *out = Colorpctldef{};
-  out->bits = (uint16_t)t.bits;
-  out->width = s.width;
-  out->height = s.height;
-  const bool mask = maskOf && (maskOf->flags & CPF_MASK) && maskOf->mask;
-  if (mask) out->flags |= CPF_MASK | (t.mask8 ? CPF_MASK8 : 0u);
-  if (!AllocPictureBits(out)) return false;
-  if (t.grey) out->flags |= CPF_GREY;
-  std::unordered_map<uint32_t, uint8_t> nearest;
-  for (uint32_t y = 0; y < s.height; ++y) {
-    const unsigned char* in = s.Row(y);
-    unsigned char* row = out->pixels + (size_t)y * (uint32_t)out->rowBytes;
-    for (uint32_t x = 0; x < s.width; ++x) {
-      const uint32_t c = s.Colour(in, x);
-      const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-      if (t.bits == 24) {
-        row[3 * x] = (uint8_t)b;
-        row[3 * x + 1] = (uint8_t)g;
-        row[3 * x + 2] = (uint8_t)r;
-      } else if (t.bits == 1) {
-        if ((30 * r + 59 * g + 11 * b + 50) / 100 > 127) row[x >> 3] |= (uint8_t)(0x80 >> (x & 7));
-      } else if (t.grey) {
-        row[x] = (uint8_t)((299 * r + 587 * g + 114 * b + 5) / 1000);
-      } else {
-        auto it = nearest.find(c);
-        if (it == nearest.end()) {
-          uint32_t best = 0, bestDistance = 0xFFFFFFFF;
-          for (uint32_t i = 0; i < t.count && t.palette; ++i) {
-            const int dr = t.palette[i].red - (int)r, dg = t.palette[i].green - (int)g, db = t.palette[i].blue - (int)b;
-            const uint32_t d = (uint32_t)(dr * dr + dg * dg + db * db);
-            if (d < bestDistance) bestDistance = d, best = i;
-          }
-          it = nearest.emplace(c, (uint8_t)best).first;
-        }
-        row[x] = it->second;
-      }
-    }
-    if (mask) {
-      unsigned char* m = out->mask + (size_t)y * (uint32_t)out->maskRowBytes;
-      const uint8_t threshold = std::max<uint8_t>(1, MaskThreshold.Get());
-      for (uint32_t x = 0; x < s.width; ++x) {
-        const uint32_t v = MaskValue(*maskOf, x, y);
-        if (t.mask8) m[x] = (uint8_t)v;
-        else if (v >= threshold) m[x >> 3] |= (uint8_t)(0x80 >> (x & 7));
-      }
-    }
-  }
-  return true;
-}
-
-PixelSource SourceOf(const Colorpctldef& p, const PalletDef* palette, uint32_t entries) {
-  PixelSource s;
-  s.bits = p.bits;
-  s.width = p.width;
-  s.height = p.height;
-  s.base = p.pixels;
-  s.stride = (uint32_t)p.rowBytes;
-  if (p.bits == 1) {
-    s.table[0] = 0;
-    s.table[1] = 0xFFFFFF;
-  } else if (p.bits == 8) {
-    for (uint32_t i = 0; i < 256; ++i) {
-      if (palette && i < entries)
-        s.table[i] = (uint32_t)palette[i].red << 16 | (uint32_t)palette[i].green << 8 | palette[i].blue;
-      else if (p.flags & CPF_GREY)
-        s.table[i] = i * 0x010101u;
-    }
-  }
-  return s;
-}
 
 bool IsGreyRamp(const uint32_t* table) {
   for (uint32_t i = 0; i < 256; ++i)
@@ -526,11 +428,119 @@ void FreeClipboardPicture(Colorpctldef* picture) {
   if (picture) FreePictureBits(picture);
 }
 
-bool ConvertPictureForTarget(const Colorpctldef& image, const PalletDef* palette, uint32_t entries, Colorpctldef* out) {
-  ConvertTarget target;
-  if (!image.pixels || !CurrentTarget(&target)) return false;
-  if (image.bits != 1 && image.bits != 8 && image.bits != 24) return false;
-  return ConvertToTarget(SourceOf(image, palette, entries), &image, target, out);
+namespace {
+
+// The planes a conversion allocated, freed unless it completes.
+struct PlanesUnderWay {
+  Colorpctldef* record;
+  ~PlanesUnderWay() {
+    if (record) FreePictureBits(record);
+  }
+};
+
+// Copies the mask rows of source into the mask plane of out, which has 8 bits a pixel or 1:
+// a mask of the other kind is expanded (set bits 255) or packed (any non-zero byte set).
+void ConvertMaskRows(const Colorpctldef& source, Colorpctldef* out) {
+  const bool from8 = (source.flags & CPF_MASK8) != 0, to8 = (out->flags & CPF_MASK8) != 0;
+  const size_t rowCopy = std::min<size_t>((uint32_t)source.maskRowBytes, (uint32_t)out->maskRowBytes);
+  for (uint32_t y = 0; y < source.height; ++y) {
+    const unsigned char* in = source.mask + (size_t)y * (uint32_t)source.maskRowBytes;
+    unsigned char* row = out->mask + (size_t)y * (uint32_t)out->maskRowBytes;
+    if (from8 == to8) std::memcpy(row, in, rowCopy);
+    else if (to8) MonoMaskToByteMask((int32_t)source.width, 1, in, row);
+    else ByteMaskToMonoMask((int32_t)source.width, 1, in, row);
+  }
+}
+
+}  // namespace
+
+bool ConvertPictureForTarget(const Colorpctldef& source, uint32_t count, const PalletDef* palette, Colorpctldef* out) {
+  // Without a picture open the source comes in full colour.
+  static vdatadef fullColour = [] {
+    vdatadef p{};
+    p.bits = 24;
+    return p;
+  }();
+  vdatadef* current = gCurrentPicture ? gCurrentPicture : &fullColour;
+  if (!source.pixels || !out) return false;
+  const uint32_t bits = current->bits;
+  if (bits != 1 && bits != 8 && bits != 24) return false;
+  if (source.bits == 4) {
+    // Sixteen colours (kept so in parts libraries) are read as the bytes of their indices.
+    Colorpctldef wide = source;
+    wide.bits = 8;
+    wide.flags &= ~(uint32_t)CPF_MASK;
+    if (!AllocPictureBits(&wide)) return false;
+    for (uint32_t y = 0; y < source.height; ++y) {
+      const unsigned char* in = source.pixels + (size_t)y * (uint32_t)source.rowBytes;
+      unsigned char* row = wide.pixels + (size_t)y * (uint32_t)wide.rowBytes;
+      for (uint32_t x = 0; x < source.width; ++x) row[x] = (uint8_t)((x & 1) ? in[x >> 1] & 0x0F : in[x >> 1] >> 4);
+    }
+    wide.flags |= source.flags & CPF_MASK;
+    wide.mask = source.mask;
+    wide.maskRowBytes = source.maskRowBytes;
+    const bool done = ConvertPictureForTarget(wide, count, palette, out);
+    wide.mask = nullptr;
+    FreePictureBits(&wide);
+    return done;
+  }
+  if (source.bits != 1 && source.bits != 8 && source.bits != 24) return false;
+  const bool grey = bits == 8 && (current->flags & kPictGrey);
+  const bool sourceGrey = source.bits == 8 && (source.flags & CPF_GREY);
+  // An 8-bit source is read through the palette it was made under; a grey one without a
+  // palette holds its levels.
+  PalletDef through[PALLET_ENTRIES] = {};
+  for (uint32_t i = 0; i < PALLET_ENTRIES; ++i) {
+    through[i] = palette && i < count ? palette[i] : PalletDef{0, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+    through[i].index = (uint8_t)i;
+  }
+  const int throughCount = palette ? (int)std::min<uint32_t>(count, PALLET_ENTRIES) : PALLET_ENTRIES;
+  const int currentCount = bits == 24 || !current->colourCount ? PALLET_ENTRIES
+                                                                 : (int)std::min<uint32_t>(current->colourCount, PALLET_ENTRIES);
+  BeginWaitCursor();
+  struct WaitEnds {
+    ~WaitEnds() { EndWaitCursor(); }
+  } waitEnds;
+
+  Colorpctldef d = source;
+  d.bits = (uint16_t)bits;
+  d.pixels = d.mask = nullptr;
+  d.flags &= ~(CPF_MASK | CPF_MASK8 | CPF_GREY);
+  const bool masked = (source.flags & CPF_MASK) && source.mask;
+  d.maskRowBytes = 0;
+  if (masked) d.flags |= CPF_MASK | (bits == 24 || grey ? CPF_MASK8 : 0u);
+  if (grey) d.flags |= CPF_GREY;
+  if (!AllocPictureBits(&d)) return false;
+  PlanesUnderWay underWay{&d};
+  if (masked) ConvertMaskRows(source, &d);
+
+  bool done = true;
+  if (source.bits == bits) {
+    const size_t rowCopy = std::min<size_t>((uint32_t)source.rowBytes, (uint32_t)d.rowBytes);
+    for (uint32_t y = 0; y < source.height; ++y)
+      std::memcpy(d.pixels + (size_t)y * (uint32_t)d.rowBytes, source.pixels + (size_t)y * (uint32_t)source.rowBytes, rowCopy);
+    if (bits == 8) {
+      ConvertCPCL engine(source, currentCount, current->palette, sourceGrey);
+      done = grey && sourceGrey ? engine.ToGrey(d) : engine.RemapPaletteIndices(d, through);
+    }
+  } else if (bits == 24) {
+    ConvertCPCL engine(source, throughCount, through, sourceGrey);
+    done = engine.RemapToPalette(d);
+  } else if (bits == 8 && source.bits == 24) {
+    ConvertCPCL engine(source, currentCount, current->palette);
+    done = grey ? engine.ToGrey(d) : engine.ToPaletteExactColors(d);
+  } else if (bits == 8) {
+    ConvertCPCL engine(source, currentCount, current->palette);
+    done = engine.RemapToPalette(d);
+  } else {
+    ConvertCPCL engine(source, throughCount, through, sourceGrey);
+    done = engine.ToMonoAutoThreshold(d);
+  }
+  if (!done) return false;
+  d.color1 = 0xFFFFFF;
+  underWay.record = nullptr;
+  *out = d;
+  return true;
 }
 
 int ReadPrivateClipBlock(HGLOBAL block, bool convert, Colorpctldef* picture, char** name, ClipPaletteRecord* palette) {
@@ -543,11 +553,8 @@ int ReadPrivateClipBlock(HGLOBAL block, bool convert, Colorpctldef* picture, cha
   // The block may come from another program: nothing is read before it proves sound.
   if (!ClipBlockIsSound(head, size)) return kClipReadNone;
   if ((uint32_t)head->width > kMaxClipSide || (uint32_t)head->height > kMaxClipSide) return kClipReadTooLarge;
-  ConvertTarget target;
-  if (convert) {
-    if (!CurrentTarget(&target)) return kClipReadNone;
-    if (head->bits == 1) target = ConvertTarget{1, false, nullptr, 2, false};
-  }
+  // A black-and-white block stays so; the others take the current picture's depth.
+  if (head->bits == 1) convert = false;
   Colorpctldef view{};
   view.flags = (uint32_t)head->flags & (CPF_MASK | CPF_MASK8 | CPF_GREY);
   view.bits = (uint16_t)head->bits;
@@ -562,7 +569,7 @@ int ReadPrivateClipBlock(HGLOBAL block, bool convert, Colorpctldef* picture, cha
 
   Colorpctldef out{};
   if (convert) {
-    if (!ConvertToTarget(SourceOf(view, blockPalette, entries), &view, target, &out)) return kClipReadNone;
+    if (!ConvertPictureForTarget(view, entries, blockPalette, &out)) return kClipReadNone;
   } else {
     out.flags = view.flags & (CPF_MASK | CPF_MASK8);
     out.bits = view.bits;
@@ -645,48 +652,55 @@ int ReadClipboardDib(HGLOBAL dib, bool convert, Colorpctldef* picture, ClipPalet
     else if (bits == 16) s.masks[0] = 0x7C00, s.masks[1] = 0x3E0, s.masks[2] = 0x1F;
     else s.masks[0] = 0xFF0000, s.masks[1] = 0xFF00, s.masks[2] = 0xFF;
   }
-  ConvertTarget target;
-  if (convert) {
-    if (!CurrentTarget(&target)) return kClipReadNone;
-    if (bits == 1) target = ConvertTarget{1, false, nullptr, 2, false};
-  }
+  // Black and white stays so, and sixteen colours for a black-and-white picture are
+  // thresholded at once; everything else is read as stored and then converted.
+  const bool mono = bits == 1 || (convert && bits == 4 && gCurrentPicture && gCurrentPicture->bits == 1);
   if (palette) {
     const int32_t defaultX = NewImageResolutionX.Get(), defaultY = NewImageResolutionY.Get();
     palette->xDpi = h.biXPelsPerMeter ? DibDpiFromPelsPerMetre(h.biXPelsPerMeter) : defaultX;
     palette->yDpi = h.biYPelsPerMeter ? DibDpiFromPelsPerMetre(h.biYPelsPerMeter) : defaultY;
   }
   Colorpctldef out{};
-  if (convert) {
-    if (!ConvertToTarget(s, nullptr, target, &out)) return kClipReadNone;
-  } else {
-    out.bits = (uint16_t)(bits == 1 ? 1 : (bits <= 8 ? 8 : 24));
-    out.width = width;
-    out.height = height;
-    if (!AllocPictureBits(&out)) return kClipReadNone;
-    for (uint32_t y = 0; y < height; ++y) {
-      const unsigned char* in = s.Row(y);
-      unsigned char* row = out.pixels + (size_t)y * out.rowBytes;
-      if (bits == 1) {
-        std::memcpy(row, in, (width + 7) / 8);
-      } else if (bits <= 8) {
-        for (uint32_t x = 0; x < width; ++x) row[x] = (uint8_t)s.Index(in, x);
-      } else {
-        for (uint32_t x = 0; x < width; ++x) {
-          const uint32_t c = s.Colour(in, x);
-          row[3 * x] = (uint8_t)c;
-          row[3 * x + 1] = (uint8_t)(c >> 8);
-          row[3 * x + 2] = (uint8_t)(c >> 16);
-        }
+  out.bits = (uint16_t)(mono ? 1 : (bits <= 8 ? 8 : 24));
+  out.width = width;
+  out.height = height;
+  if (!AllocPictureBits(&out)) return kClipReadNone;
+  for (uint32_t y = 0; y < height; ++y) {
+    const unsigned char* in = s.Row(y);
+    unsigned char* row = out.pixels + (size_t)y * out.rowBytes;
+    if (mono && !convert) {
+      std::memcpy(row, in, (width + 7) / 8);
+    } else if (mono) {
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t c = s.Colour(in, x), r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        if ((30 * r + 59 * g + 11 * b + 50) / 100 > 127) row[x >> 3] |= (uint8_t)(0x80 >> (x & 7));
+      }
+    } else if (bits <= 8) {
+      for (uint32_t x = 0; x < width; ++x) row[x] = (uint8_t)s.Index(in, x);
+    } else {
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t c = s.Colour(in, x);
+        row[3 * x] = (uint8_t)c;
+        row[3 * x + 1] = (uint8_t)(c >> 8);
+        row[3 * x + 2] = (uint8_t)(c >> 16);
       }
     }
-    if (bits == 8 && entries >= 256 && IsGreyRamp(s.table)) out.flags |= CPF_GREY;
-    if (palette && bits <= 8 && bits > 1) {
-      palette->entries = tableEntries <= 16 ? 16 : 256;
-      for (uint32_t i = 0; i < 256; ++i) {
-        const uint32_t c = s.table[i];
-        palette->palette[i] = PalletDef{(uint8_t)i, (uint8_t)(c >> 16), (uint8_t)(c >> 8), (uint8_t)c};
-      }
-    }
+  }
+  if (bits == 8 && entries >= 256 && IsGreyRamp(s.table)) out.flags |= CPF_GREY;
+  PalletDef table[PALLET_ENTRIES];
+  for (uint32_t i = 0; i < PALLET_ENTRIES; ++i) {
+    const uint32_t c = s.table[i];
+    table[i] = PalletDef{(uint8_t)i, (uint8_t)(c >> 16), (uint8_t)(c >> 8), (uint8_t)c};
+  }
+  if (convert && !mono) {
+    Colorpctldef converted{};
+    const bool done = ConvertPictureForTarget(out, tableEntries, out.bits == 8 ? table : nullptr, &converted);
+    FreePictureBits(&out);
+    if (!done) return kClipReadNone;
+    out = converted;
+  } else if (palette && bits <= 8 && bits > 1) {
+    palette->entries = tableEntries <= 16 ? 16 : 256;
+    std::memcpy(palette->palette, table, sizeof table);
   }
   out.dispKind = kClipPictureMode;
   *picture = out;
@@ -738,8 +752,6 @@ int ReadEnhMetafile(HENHMETAFILE metafile, bool withMask, bool convert, Colorpct
   if (w < 1 || ht < 1) return kClipReadNone;
   if (w > kMaxClipSide || ht > kMaxClipSide) return kClipReadTooLarge;
   const uint32_t width = (uint32_t)w, height = (uint32_t)ht;
-  ConvertTarget target;
-  if (convert && !CurrentTarget(&target)) return kClipReadNone;
   const uint32_t s = withMask ? 3 : 1;
 
   Colorpctldef rendered{};
@@ -829,7 +841,7 @@ int ReadEnhMetafile(HENHMETAFILE metafile, bool withMask, bool convert, Colorpct
   }
   if (convert) {
     Colorpctldef converted{};
-    const bool done = ConvertToTarget(SourceOf(rendered, nullptr, 0), withMask ? &rendered : nullptr, target, &converted);
+    const bool done = ConvertPictureForTarget(rendered, 0, nullptr, &converted);
     FreePictureBits(&rendered);
     if (!done) return kClipReadNone;
     rendered = converted;

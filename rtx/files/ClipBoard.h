@@ -102,10 +102,18 @@ enum : int {
 int GetPictureFromClipboard(bool convert, Colorpctldef* picture, char** name, ClipPaletteRecord* palette,
                             bool metafileOnly);
 void FreeClipboardPicture(Colorpctldef* picture);
-// A picture of 1, 8 (read through palette, entries long; grey without one when flagged) or
-// 24 bits in the depth and palette of the current picture, its mask with it, in planes of
-// its own (FreeClipboardPicture); false without memory or a current picture.
-bool ConvertPictureForTarget(const Colorpctldef& image, const PalletDef* palette, uint32_t entries, Colorpctldef* out);
+// Every picture that comes into another (pasted, loaded from a parts library, a layer or a
+// selection dragged over) goes through this one conversion. out becomes a copy of the
+// source (1, 4, 8 or 24 bits) in the depth and palette of the current picture under the busy
+// cursor, in planes of its own (FreeClipboardPicture): equal depths are copied, 8 bits then
+// grey to grey or remapped onto the current palette; full colour reads a palette source
+// through its palette; 8 bits take full colour by the nearest entries (grey by luminance)
+// and black and white as its two nearest; black and white takes the others at a threshold
+// from their histogram. An 8-bit source is read through palette (count entries), a grey one
+// without a palette holds its levels. A mask comes along in 8 bits for a full-colour or grey
+// picture, else in 1; the key colour is white. False without memory or
+// a depth of 1, 4, 8 or 24 bits. Without a current picture the source comes in full colour.
+bool ConvertPictureForTarget(const Colorpctldef& source, uint32_t count, const PalletDef* palette, Colorpctldef* out);
 
 // The readers, on blocks handed in (tests call them directly).
 int ReadPrivateClipBlock(HGLOBAL block, bool convert, Colorpctldef* picture, char** name, ClipPaletteRecord* palette);

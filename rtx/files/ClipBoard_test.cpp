@@ -3,6 +3,7 @@
 // readers of every stored form with hostile and oversized input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -249,8 +250,8 @@ TEST(ClipBoard, DelayedRenderingToTheOwnerWindow) {
     EXPECT_EQ(0, std::memcmp(back.pixels + y * back.rowBytes, &p.pixels[y * p.record.rowBytes], 15));
   EXPECT_EQ(0xFF, back.mask[0]);
   FreeClipboardPicture(&back);
-  // Converted for a grey current picture: one luminance byte a pixel and an 8-bit mask
-  // only when the picture's mask has 8 bits.
+  // Converted for a grey current picture: one luminance byte a pixel and an 8-bit mask, as
+  // for every picture brought into a grey one.
   {
     CurrentPicture grey(8, 72, 0);
     ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &back, nullptr, nullptr, false));
@@ -258,7 +259,7 @@ TEST(ClipBoard, DelayedRenderingToTheOwnerWindow) {
     EXPECT_TRUE(back.flags & CPF_GREY);
     const unsigned char* q = p.pixels.data();
     EXPECT_EQ((299 * q[2] + 587 * q[1] + 114 * q[0] + 5) / 1000, back.pixels[0]);
-    EXPECT_EQ((uint32_t)CPF_MASK, back.flags & (CPF_MASK | CPF_MASK8));
+    EXPECT_EQ((uint32_t)(CPF_MASK | CPF_MASK8), back.flags & (CPF_MASK | CPF_MASK8));
     FreeClipboardPicture(&back);
   }
 
@@ -677,4 +678,78 @@ TEST(ClipBoard, PastedPicturesAreCentredInTheView) {
     EXPECT_EQ(c.want.top, r.top);
     EXPECT_EQ(c.want.bottom, r.bottom);
   }
+}
+
+// Every picture that comes into another goes through one conversion to the depth and
+// palette of the current picture; read from a private block, as a paste reads it.
+TEST(ClipBoard, APastedPictureTakesTheDepthAndPaletteOfThePictureItGoesInto) {
+  MaskThreshold.Set(128);
+  vdatadef current{};
+  current.width = current.height = 1;
+  vdatadef* kept = gCurrentPicture;
+  SetCurrentPicture(&current);
+  auto setCurrent = [&](uint32_t bits, bool grey) {
+    current.bits = bits;
+    current.flags = grey ? kPictGrey : 0;
+    current.colourCount = bits == 1 ? 2 : 256;
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t v = bits == 1 ? (uint8_t)(i ? 255 : 0) : (uint8_t)i;
+      current.palette[i] = grey || bits == 1 ? PalletDef{(uint8_t)i, v, v, v} : PalletDef{(uint8_t)i, 0, 0, 0};
+    }
+    if (bits == 8 && !grey) {
+      // The colour picture's palette has one colour twice.
+      current.palette[1] = current.palette[5] = PalletDef{0, 10, 20, 30};
+      current.palette[1].index = 1, current.palette[5].index = 5;
+      current.palette[2] = PalletDef{2, 200, 0, 0};
+      current.palette[3] = PalletDef{3, 0, 0, 200};
+    }
+  };
+  PalletDef blockPalette[PALLET_ENTRIES] = {};
+  for (int i = 0; i < 256; ++i) blockPalette[i] = PalletDef{(uint8_t)i, 0, 0, 0};
+  blockPalette[5] = PalletDef{5, 10, 20, 30};
+  blockPalette[7] = PalletDef{7, 255, 0, 0};
+  PalletDef ramp[PALLET_ENTRIES];
+  for (int i = 0; i < 256; ++i) ramp[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+  struct Case {
+    const char* what;
+    uint16_t bits;
+    Bytes row;          // two pixels
+    bool greyBlock;
+    uint32_t targetBits;
+    bool greyTarget;
+    Bytes want;         // the first bytes of the converted row
+    Bytes wantMask;     // the first bytes of the converted mask row (an 8-bit mask [100, 0])
+  };
+  const Case cases[] = {
+      // Full colour into 256 colours: the nearest entries; the mask packed, any cover set.
+      {"24 into 256 colours", 24, {0, 0, 190, 190, 0, 0}, false, 8, false, {2, 3}, {0x80}},
+      // Dark greys into black and white: the threshold comes from their histogram.
+      {"24 into 2 colours", 24, {40, 40, 40, 80, 80, 80}, false, 1, false, {0x40}, {0x80}},
+      // A palette picture keeps an index whose entry both palettes share.
+      {"256 into 256 colours", 8, {5, 7}, false, 8, false, {5, 2}, {0x80}},
+      // A colour entry goes to the nearest grey entry.
+      {"256 colours into grey", 8, {5, 7}, false, 8, true, {20, 85}, {100, 0}},
+      {"grey into full colour", 8, {9, 200}, true, 24, false, {9, 9, 9, 200, 200, 200}, {100, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setCurrent(c.targetBits, c.greyTarget);
+    TestPicture p(c.bits, 2, 1, 8);
+    std::copy(c.row.begin(), c.row.end(), p.pixels.begin());
+    p.mask[0] = 100, p.mask[1] = 0;
+    if (c.greyBlock) p.record.flags |= CPF_GREY;
+    HGLOBAL block = MakeClipBlock(p.record, 72, 72, c.bits == 8 ? 256 : 0, c.greyBlock ? ramp : blockPalette, 0, nullptr);
+    Colorpctldef out{};
+    ASSERT_EQ(kClipReadDone, ReadPrivateClipBlock(block, true, &out, nullptr, nullptr));
+    EXPECT_EQ(c.targetBits, out.bits);
+    EXPECT_EQ(c.want, Bytes(out.pixels, out.pixels + c.want.size()));
+    EXPECT_EQ(c.greyTarget, (out.flags & CPF_GREY) != 0);
+    ASSERT_NE(nullptr, out.mask);
+    EXPECT_EQ(c.targetBits == 24 || c.greyTarget, (out.flags & CPF_MASK8) != 0);
+    EXPECT_EQ(c.wantMask, Bytes(out.mask, out.mask + c.wantMask.size()));
+    EXPECT_EQ(0xFFFFFFu, out.color1);
+    FreeClipboardPicture(&out);
+    GlobalFree(block);
+  }
+  SetCurrentPicture(kept);
 }

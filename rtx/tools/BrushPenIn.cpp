@@ -26,7 +26,7 @@ void SprayTimerTick() {
 BrushPenIn::BrushPenIn() {
   penFlags_ = kPenDrawUsesTablet | kPenDrawTabletCursorMessages | kPenDrawPaintsLayer | kPenDrawGrowsLayer;
   shiftLockEnabled_ = 1;
-  ownCursor_ = 15;
+  UseOwnCursor(15);
   LeaveKeepUnderWriteMode();
   if (TheToolHost.pushKeyGuidance) {
     TheToolHost.pushKeyGuidance(3, kRepeatKeyHint, kAxisKeyHint, nullptr);

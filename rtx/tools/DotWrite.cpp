@@ -26,7 +26,7 @@ void NotifyPencilSettings() {
 DotWrite::DotWrite() {
   penFlags_ = kPenDrawCtrlScrolls | kPenDrawPaintsLayer | kPenDrawGrowsLayer;
   shiftLockEnabled_ = 1;
-  ownCursor_ = PencilPointer();
+  UseOwnCursor(PencilPointer());
   LeaveKeepUnderWriteMode();
   if (TheToolHost.pushKeyGuidance) {
     TheToolHost.pushKeyGuidance(3, kScrollKeyHint, kAxisKeyHint, nullptr);

@@ -231,6 +231,11 @@ void PenDrawOp::ApplyShiftLock() {
   else ToolEvents.pictY = shiftLockValue_;
 }
 
+void PenDrawOp::UseOwnCursor(int32_t code) {
+  ownCursor_ = code;
+  SetViewCursor(code);
+}
+
 void PenDrawOp::OnModifierKeys(uint32_t bits) {
   if (!(penFlags_ & kPenDrawCtrlScrolls) || (flags & kToolStrokeRunning)) return;
   if ((bits & kToolModCtrl) && !ctrlScrolling_) {

@@ -78,6 +78,9 @@ class PenDrawOp : public EdBase {
   uint32_t PenFlags() const { return penFlags_; }
 
  protected:
+  // The tool's own pointer: the view shows it from now on, and again when Ctrl is let go.
+  void UseOwnCursor(int32_t code);
+
   uint32_t penFlags_ = 0;
   int32_t scrollStartX_ = 0, scrollStartY_ = 0;
   EdRect segment_ = {};  // left: last x, right: new x, top: last y, bottom: new y

@@ -17,7 +17,7 @@
 PenWrite::PenWrite(int32_t mode) : returnId_(ToolReturnId()), mode_(mode) {
   penFlags_ = kPenDrawCtrlScrolls | kPenDrawUsesTablet | kPenDrawTabletCursorMessages | kPenDrawPaintsLayer | kPenDrawGrowsLayer;
   shiftLockEnabled_ = 1;
-  ownCursor_ = mode == kPenWriteEraser ? 31 : 0;
+  UseOwnCursor(mode == kPenWriteEraser ? 31 : 0);
   LeaveKeepUnderWriteMode();
   if (TheToolHost.pushKeyGuidance) {
     TheToolHost.pushKeyGuidance(3, kScrollKeyHint, kAxisKeyHint, nullptr);

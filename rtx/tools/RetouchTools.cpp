@@ -65,7 +65,7 @@ void BeginStrokeAtPointer(EdRect* segment) {
 TouchPen::TouchPen(int32_t mode) : mode_(mode) {
   penFlags_ = kPenDrawCtrlScrolls | kPenDrawUsesTablet | kPenDrawPaintsLayer;
   shiftLockEnabled_ = 1;
-  ownCursor_ = TouchCursor(mode);
+  UseOwnCursor(TouchCursor(mode));
   UseMaskWriteMode();
   if (TheToolHost.pushKeyGuidance) {
     TheToolHost.pushKeyGuidance(3, kScrollKeyHint, kAxisKeyHint, nullptr);

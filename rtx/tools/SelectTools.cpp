@@ -2133,8 +2133,8 @@ void PictSel::OnViewActivate() {
   const PlaneKind kind = TargetPlane(gCurrentPicture).kind;
   Colorpctldef converted = {};
   const bool convert = kind == kPlanePixels || kind == kPlaneLayer;
-  if (convert && !ConvertPictureForTarget(carried_, carriedPalette_.empty() ? nullptr : carriedPalette_.data(),
-                                          (uint32_t)carriedPalette_.size(), &converted)) {
+  if (convert && !ConvertPictureForTarget(carried_, (uint32_t)carriedPalette_.size(),
+                                          carriedPalette_.empty() ? nullptr : carriedPalette_.data(), &converted)) {
     EndInput();
     return;
   }

@@ -2737,6 +2737,37 @@ TEST_F(SelectTools, FiguresStartAtTheLastClickWithCtrlAndShowTheirPointers) {
   Char(VK_ESCAPE);
 }
 
+// The painting tools show their own pointers as soon as they are chosen, not only after a
+// Ctrl scroll has ended.
+TEST_F(SelectTools, PaintingToolsShowTheirPointersAsSoonAsChosen) {
+  const auto cursor = [] {
+    const int32_t c = SetViewCursor(0);
+    SetViewCursor(c);
+    return c;
+  };
+  PointerFlags.Set(0);   // the pencil's cross
+  DarkenChoice.Set(0);   // brighten
+  const struct {
+    int32_t command, pointer;
+  } cases[] = {
+      {68, 15},                  // spray
+      {74, 30},                  // pencil
+      {75, 31},                  // eraser
+      {78, 152},                 // brighten
+      {80, 130},                 // water drop
+      {81, 154},                 // smudge
+      {kPaintBucketTool, 10},
+      {kColourPickerTool, 13},
+      {67, 0},                   // brush
+  };
+  for (const auto& c : cases) {
+    Choose(kRectSelectTool);
+    ASSERT_NE(c.pointer, cursor());
+    Choose(c.command);
+    EXPECT_EQ(c.pointer, cursor()) << c.command;
+  }
+}
+
 // Over the picture the stamp shows its image under the pointer, centred, as it would be
 // pressed, without pressing it; where it leaves, the picture shows again.
 TEST_F(SelectTools, TheStampShowsItsImageUnderThePointer) {

@@ -740,7 +740,7 @@ void Vector::Commit() {
 Paint::Paint() {
   toolId = kPaintBucketTool;
   penFlags_ = kPenDrawCtrlScrolls | kPenDrawPaintsLayer;
-  ownCursor_ = 10;
+  UseOwnCursor(10);
   hints_.Push(1, kScrollKeyHint);
   contextMenuIndex = kPaintBucketMenu;
   if (TheToolHost.setPasteMenuForTile) TheToolHost.setPasteMenuForTile(true);
@@ -902,7 +902,7 @@ bool Paint::BeginStroke() {
 ColorPickup::ColorPickup(int32_t returnId) : returnId_(returnId) {
   toolId = kColourPickerTool;
   penFlags_ = kPenDrawCtrlScrolls;
-  ownCursor_ = 13;
+  UseOwnCursor(13);
   activeShortcutMask = 7;
   flags |= kToolInputActive;
   // Shift keeps the picker for the next pick.

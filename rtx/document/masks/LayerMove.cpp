@@ -17,6 +17,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/document/MaskList.h"
+#include "rtx/files/ClipBoard.h"
 #include "rtx/raster/PlaneContent.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EditState.h"
@@ -431,28 +432,14 @@ void LayerMove::DropIntoOtherPicture() {
   vdatadef* target = gCurrentPicture;
   VDefLayer* layer = layer_;
   if (!layer || !TakesLayers(target) || target == source_) return;
-  Colorpctldef copy{};
-  if (!CopyLayerImage(&copy, &layer->picture)) {
-    ShowMessageId(32761);  // "メモリが確保できません。"
-    return;
-  }
   // A layer of the other kind (full colour into grey, or grey into full colour) takes the
   // target's kind; its transparency comes over as it is.
   const bool targetGrey = (target->flags & kPictGrey) != 0, layerGrey = (layer->picture.flags & CPF_GREY) != 0;
-  if ((uint32_t)layer->picture.bits != target->bits || targetGrey != layerGrey) {
-    Colorpctldef converted{};
-    if (!ConvertImageForLayer(*target, layer->picture, nullptr, &converted)) {
-      FreeImagePlanes(&copy);
-      ShowMessageId(32761);  // "メモリが確保できません。"
-      return;
-    }
-    FreeBlock(copy.pixels);
-    copy.pixels = converted.pixels;
-    copy.bits = converted.bits;
-    copy.rowBytes = converted.rowBytes;
-    copy.planeSize = converted.planeSize;
-    copy.flags = (copy.flags & ~CPF_GREY) | (converted.flags & CPF_GREY);
-    FreeBlock(converted.mask);
+  const bool sameKind = (uint32_t)layer->picture.bits == target->bits && targetGrey == layerGrey;
+  Colorpctldef copy{};
+  if (!(sameKind ? CopyLayerImage(&copy, &layer->picture) : ConvertPictureForTarget(layer->picture, 0, nullptr, &copy))) {
+    ShowMessageId(32761);  // "メモリが確保できません。"
+    return;
   }
   const int32_t w = (int32_t)copy.width, h = (int32_t)copy.height;
   int32_t x = ToolEvents.pictX - grabX_, y = ToolEvents.pictY - grabY_;

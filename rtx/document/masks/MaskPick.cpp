@@ -44,7 +44,7 @@ MaskColorPickup::MaskColorPickup(int32_t id, int32_t returnId, unsigned char* ba
       startFlags_(gCurrentPicture->flags) {
   toolId = id;
   penFlags_ = kPenDrawCtrlScrolls;
-  ownCursor_ = id == CM_RTX_MASK_ADD_COLOUR ? 43 : 44;
+  UseOwnCursor(id == CM_RTX_MASK_ADD_COLOUR ? 43 : 44);
   ShowGuide(id == CM_RTX_MASK_ADD_COLOUR ? kGuideMaskAddColour : kGuideMaskRemoveColour);
   hints_.Push(1, kScrollKeyHint);
   activeShortcutMask = 7;

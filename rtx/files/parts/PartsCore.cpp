@@ -15,6 +15,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/files/ClipBoard.h"
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsIds.h"
 #include "rtx/files/parts/PartsLibrary.h"
@@ -224,67 +225,12 @@ void SetLibraryTarget(LibraryAccess* library) {
     library->SetCnvSize(PartsSizeLimit.Get(), CorvPartPercent.Get());
 }
 
-namespace {
-
-// The part in the current picture's depth and palette (the library hands its records over
-// in their stored depth); the mask plane is kept as it is.
-bool ConvertPartForTarget(const Colorpctldef& part, const PalletDef* palette, Colorpctldef* out) {
-  const vdatadef* target = gCurrentPicture;
-  const int bits = target ? (int)target->bits : 24;
-  if (part.bits == bits && (bits != 8 || !target)) return CopyPicture(out, &part);
-  Colorpctldef c = part;
-  c.bits = (uint16_t)bits;
-  c.flags &= ~(uint32_t)0x100000;
-  if (target && bits == 8) c.flags |= target->flags & 0x100000;
-  c.rowBytes = (int32_t)((((uint32_t)part.width * bits + 31) / 32) * 4);
-  c.planeSize = (uint32_t)c.rowBytes * part.height;
-  c.pixels = static_cast<unsigned char*>(AllocZeroed(c.planeSize));
-  if (!c.pixels) return false;
-  c.mask = nullptr;
-  if (part.mask && part.maskRowBytes) {
-    const uint32_t bytes = (uint32_t)part.maskRowBytes * part.height;
-    c.mask = static_cast<unsigned char*>(AllocZeroed(bytes));
-    if (!c.mask) {
-      FreeBlock(c.pixels);
-      return false;
-    }
-    MemMove(c.mask, part.mask, bytes);
-  }
-  int lastRgb = -1, lastIndex = 0;
-  for (uint32_t y = 0; y < part.height; ++y) {
-    const unsigned char* from = part.pixels + (size_t)y * part.rowBytes;
-    unsigned char* to = c.pixels + (size_t)y * c.rowBytes;
-    for (uint32_t x = 0; x < part.width; ++x) {
-      int r, g, b;
-      if (part.bits == 24) {
-        b = from[3 * x], g = from[3 * x + 1], r = from[3 * x + 2];
-      } else if (part.bits == 8 || part.bits == 4) {
-        const int i = part.bits == 8 ? from[x] : ((from[x / 2] >> ((x & 1) ? 0 : 4)) & 15);
-        r = palette ? palette[i].red : i, g = palette ? palette[i].green : i, b = palette ? palette[i].blue : i;
-      } else {
-        const int v = (from[x / 8] >> (7 - (x & 7))) & 1 ? 255 : 0;
-        r = g = b = v;
-      }
-      if (bits == 24) {
-        to[3 * x] = (unsigned char)b, to[3 * x + 1] = (unsigned char)g, to[3 * x + 2] = (unsigned char)r;
-      } else if (bits == 8) {
-        const int rgb = r << 16 | g << 8 | b;
-        if (rgb != lastRgb) lastIndex = NearestColorIndex(256, target->palette, r, g, b), lastRgb = rgb;
-        to[x] = (unsigned char)lastIndex;
-      } else if (r * 30 + g * 59 + b * 11 >= 12800) {
-        to[x / 8] |= (unsigned char)(0x80 >> (x & 7));
-      }
-    }
-  }
-  *out = c;
-  return true;
-}
-
-}  // namespace
-
 bool LoadLibraryRecordInto(int /*option*/, LibraryAccess* library, Colorpctldef* picture) {
   if (!library || !picture || !library->picture.pixels) return false;
-  if (!ConvertPartForTarget(library->picture, library->palette, picture)) return false;
+  const Colorpctldef& part = library->picture;
+  if (!ConvertPictureForTarget(part, part.bits == 1 ? 0u : (uint32_t)std::max(0, library->paletteEntries),
+                               part.bits == 1 ? nullptr : library->palette, picture))
+    return false;
   uint8_t mode = PasteMode.Get();
   if (mode == 55 && !picture->mask) mode = 50;
   picture->dispKind = mode;

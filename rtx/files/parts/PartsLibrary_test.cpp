@@ -23,6 +23,7 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/controls/FolderChooser.h"
 #include "rtx/files/AlbumFolders.h"
 #include "rtx/files/parts/PartsIds.h"
@@ -288,6 +289,52 @@ TEST_F(Parts, LoadingByIndexAndThePasteMode) {
   ASSERT_EQ(gShown.size(), 1u);
   EXPECT_EQ(gShown[0], "\"" + Folder().File("無い.dlb") + "\"が見つかりません。");
   DeleteFileA(path.c_str());
+}
+
+// A part comes into the picture as a pasted picture does: the 1-bit mask of a full-colour
+// part becomes 8 bits for a full-colour picture, and black and white takes the threshold
+// of the part's own greys.
+TEST_F(Parts, APartLoadedIntoAPictureTakesItsDepthAndItsMaskKind) {
+  vdatadef current{};
+  current.width = current.height = 1;
+  vdatadef* kept = gCurrentPicture;
+  SetCurrentPicture(&current);
+  RefusingLibrary library(0);
+  unsigned char pixels[8] = {40, 40, 40, 80, 80, 80, 0, 0};
+  unsigned char mask[4] = {0x80, 0, 0, 0};
+  Colorpctldef& part = library.picture;
+  part = Colorpctldef{};
+  part.flags = CPF_MASK;
+  part.bits = 24;
+  part.width = 2;
+  part.height = 1;
+  part.rowBytes = 8;
+  part.maskRowBytes = 4;
+  part.planeSize = 8;
+  part.pixels = pixels;
+  part.mask = mask;
+  DrawSettings[11] = 55;
+  const struct {
+    uint32_t bits;
+    std::vector<unsigned char> pixels, mask;
+  } cases[] = {{24, {40, 40, 40, 80, 80, 80}, {255, 0}}, {1, {0x40}, {0x80}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    current.bits = c.bits;
+    current.colourCount = c.bits == 1 ? 2 : 0;
+    current.palette[1] = PalletDef{1, 255, 255, 255};
+    Colorpctldef out{};
+    ASSERT_TRUE(LoadLibraryRecordInto(1, &library, &out));
+    EXPECT_EQ(c.bits, out.bits);
+    EXPECT_EQ(c.pixels, std::vector<unsigned char>(out.pixels, out.pixels + c.pixels.size()));
+    ASSERT_NE(nullptr, out.mask);
+    EXPECT_EQ(c.bits == 24, (out.flags & CPF_MASK8) != 0);
+    EXPECT_EQ(c.mask, std::vector<unsigned char>(out.mask, out.mask + c.mask.size()));
+    EXPECT_EQ(55, out.dispKind);
+    FreePictureBits(&out);
+  }
+  part = Colorpctldef{};
+  SetCurrentPicture(kept);
 }
 
 TEST_F(Parts, WritableLibraries) {

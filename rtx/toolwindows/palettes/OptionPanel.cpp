@@ -25,11 +25,44 @@ void DeletePanel(ToolWin* panel) {
   delete panel;
 }
 
-// Made as soon as the frame exists (at once without one: a panel on its own).
+// The colour palette lay above the option panel when the panel last changed: a new panel
+// goes back below it.
+bool PanelStackingFlag = false;
+
+HWND WindowInSlot(int slot) {
+  ToolWin* window = ToolWindowAt(slot);
+  return window ? window->GetHandle() : nullptr;
+}
+
+// Notes which of the two lies above the other, from the top of the windows' order.
+void RememberPanelStacking() {
+  HWND panel = WindowInSlot(kOptionPanelSlot), palette = WindowInSlot(kColourPaletteSlot);
+  if (!panel || !palette) return;
+  HWND first = nullptr;
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (w != panel && w != palette) continue;
+    if (!first) {
+      first = w;
+      continue;
+    }
+    PanelStackingFlag = first == palette;
+    return;
+  }
+}
+
+void RestorePanelStacking() {
+  HWND panel = WindowInSlot(kOptionPanelSlot), palette = WindowInSlot(kColourPaletteSlot);
+  if (!PanelStackingFlag || !panel || !palette) return;
+  SetWindowPos(panel, palette, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// Made as soon as the frame exists (at once without one: a panel on its own), in the
+// stacking the user left.
 void CreatePanelWindow(SubToolBase* panel) {
   TWindow* owner = ToolWindowOwner();
   if (!panel || (owner && !owner->GetHandle())) return;
   panel->Create();
+  RestorePanelStacking();
 }
 
 }  // namespace
@@ -188,9 +221,7 @@ void OpenToolOptionPanel() {
   if (ToolWindowAt(kOptionPanelSlot)) return;
   CloseDetailToolWindow();
   SubToolBase* panel = CreateToolOptionPanel(ToolPanelKind(ToolEvents.toolId));
-  // The colour palette follows the tool before the panel's window is made: the new panel
-  // comes above it, where the next click on the panel reaches its controls (a click on a
-  // palette that another one overlaps from above only brings it forward).
+  // The colour palette follows the tool before the panel's window is made.
   FollowColourPalette();
   CreatePanelWindow(panel);
   // The frame keeps the keyboard.
@@ -213,6 +244,7 @@ void FollowToolWithPanel() {
     OpenToolOptionPanel();
     return;
   }
+  RememberPanelStacking();
   SubToolBase* panel = dynamic_cast<SubToolBase*>(window);
   if (!panel) {
     FollowColourPalette();
@@ -223,10 +255,11 @@ void FollowToolWithPanel() {
     panel->BindToCurrentTool();
     FollowColourPalette();
     panel->RefreshForTool();
-    return;
+  } else {
+    DeletePanel(panel);
+    OpenToolOptionPanel();
   }
-  DeletePanel(panel);
-  OpenToolOptionPanel();
+  RestorePanelStacking();
 }
 }  // namespace
 

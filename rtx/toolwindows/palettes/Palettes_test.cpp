@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/classlib/TXOwl.h"
+#include "platform/testing/SuiteTest.h"
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/LayerList.h"
+#include "rtxcom3/LibraryAccess.h"
 #include "rtx/document/Layers.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/UndoTiles.h"
@@ -1102,6 +1107,45 @@ TEST(OptionPanel, ClosingItClosesTheColourPalette) {
   ResetSettingsToFactory();
 }
 
+// A new option panel keeps the order the user left: below the colour palette when that lay
+// above the last panel, else on top.
+TEST(OptionPanel, ANewPanelKeepsTheColourPalettesPlaceAboveOrBelowIt) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  for (int kind : {67, 68, 65}) RegisterOptionPanelMaker(kind, MakeTestPanel);
+  ToolWin palette("ｶﾗｰﾊﾟﾚｯﾄ", false, kColourPaletteSlot, kColourPaletteSlot);
+  palette.Attr.W = palette.Attr.H = 60;
+  ASSERT_TRUE(palette.Create());
+  auto above = [](HWND a, HWND b) {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      if (w == a) return true;
+      if (w == b) return false;
+    }
+    return false;
+  };
+  ToolEvents.toolId = 67;
+  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, TheOptionPanel());
+  EXPECT_TRUE(above(TheOptionPanel()->GetHandle(), palette.GetHandle())) << "a panel is made on top";
+  // The user brings the palette forward: the next panel goes below it.
+  SetWindowPos(palette.GetHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  ToolEvents.toolId = 68;
+  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, TheOptionPanel());
+  EXPECT_TRUE(above(palette.GetHandle(), TheOptionPanel()->GetHandle()));
+  // The panel brought forward: the next one stays on top.
+  SetWindowPos(TheOptionPanel()->GetHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  ToolEvents.toolId = 65;
+  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, TheOptionPanel());
+  EXPECT_TRUE(above(TheOptionPanel()->GetHandle(), palette.GetHandle()));
+  CloseToolOptionPanel();
+  palette.Destroy();
+  for (int kind : {67, 68, 65}) RegisterOptionPanelMaker(kind, nullptr);
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
 TEST(OptionPanel, FollowsTheToolByKind) {
   ResetSettingsToFactory();
   for (int kind : {65, 67, 68}) RegisterOptionPanelMaker(kind, MakeTestPanel);
@@ -1775,6 +1819,14 @@ TEST(PenPanel, PressureActsOnDensityOrSize) {
   Click(page, kPressureDensity);
   EXPECT_EQ(0x82, PressureOptions.Get());
   CloseToolOptionPanel();
+  // Brighten and darken act on density always: "lighter" is forced on, "darker" stays.
+  PressureOptions.Set(0x80 | 0x04);
+  panel = dynamic_cast<PenHeadTool*>(PanelOfTool(78));
+  ASSERT_NE(nullptr, panel);
+  ASSERT_NE(nullptr, dynamic_cast<PressPenSetTool*>(panel->Page()));
+  EXPECT_EQ(0x85, PressureOptions.Get());
+  EXPECT_FALSE(IsWindowEnabled(Control(panel->Page(), kPressureSize)));
+  CloseToolOptionPanel();
   ToolEvents.toolId = 0;
   ResetSettingsToFactory();
 }
@@ -2008,6 +2060,50 @@ TEST(StampPanels, TurnButtonsScaleAndTransparencyReachTheStamp) {
   EXPECT_EQ(150, StampRollerInterval.Get() & 0x7FFFFFFF);
   EXPECT_EQ(30, StampInterval.Get() & 0x7FFFFFFF) << "the stamp's own interval stays";
   CloseToolOptionPanel();
+}
+
+// "ﾌｧｲﾙ切替..." given a path that is not there says so and asks again; after the second
+// such path the panel stays without a library. A cancel brings the remembered one back.
+TEST(StampPanels, TwoMissingLibrariesLeaveThePanelWithoutOne) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  suitetest::TempFolder dir("スタンプ");
+  const std::string kept = dir.File("ある.dlb");
+  ASSERT_EQ(1, CreateQuorLibraryFile(kept.c_str(), "題名", 0));
+  {
+    std::unique_ptr<LibraryAccess> library(OpenPartsLibrary(kept.c_str(), 1));
+    ASSERT_TRUE(library);
+    Colorpctldef part{};
+    part.bits = 24;
+    part.width = part.height = 4;
+    ASSERT_TRUE(AllocPictureBits(&part));
+    int n = -1;
+    ASSERT_TRUE(library->AddImage("p", &part, library->palette, &n));
+    FreePictureBits(&part);
+  }
+  WriteIniString("Lib", "stamp", kept.c_str());
+  const TMessageBoxHook before = SetClasslibMessageBoxHook([](HWND, const char*, const char*, UINT) { return IDOK; });
+  auto* panel = dynamic_cast<StampPanel*>(PanelOfTool(76));
+  ASSERT_NE(nullptr, panel);
+  ASSERT_NE(nullptr, panel->Library());
+  static int asked = 0;
+  asked = 0;
+  SetStampLibraryChooser([](char* path) {
+    ++asked;
+    lstrcpyA(path, "C:\\無い\\無い.dlb");
+    return true;
+  });
+  Click(panel, kStampLibrarySwitch);
+  EXPECT_EQ(2, asked) << "asked again after the first";
+  EXPECT_EQ(nullptr, panel->Library());
+  SetStampLibraryChooser([](char*) { return false; });
+  Click(panel, kStampLibrarySwitch);
+  ASSERT_NE(nullptr, panel->Library());
+  EXPECT_STREQ(kept.c_str(), panel->Library()->path);
+  SetStampLibraryChooser(nullptr);
+  SetClasslibMessageBoxHook(before);
+  CloseToolOptionPanel();
+  ResetSettingsToFactory();
 }
 
 // The selection tools' panel: 6 buttons in the simple menus, 14 in the full menu (taller);

@@ -798,7 +798,6 @@ void PressPenSetTool::Refresh() {
     options = (bits & 0x80) != 0;
     if (tool == 78 || tool == 80 || tool == 81 || tool == 82) {
       bits |= 0x01;
-      if (bits & 0x04) bits &= ~0x04;
       PressureOptions.Set(bits);
       densityLock_ = true;
     }

@@ -286,14 +286,22 @@ void StampPanel::OpenLibrary() {
   ShowLibrary(true);
 }
 
+namespace {
+bool ChooseAnyPartsFile(char* path) { return ChoosePartsFile(nullptr, 0, path, 0); }
+StampLibraryChooser gStampLibraryChooser = nullptr;
+}  // namespace
+
+void SetStampLibraryChooser(StampLibraryChooser chooser) { gStampLibraryChooser = chooser; }
+
 void StampPanel::SwitchLibrary() {
   char path[MAX_PATH] = "";
   if (library_) lstrcpynA(path, library_->path, (int)sizeof path);
   CloseLibrary();
   if (grid_) grid_->drawing = false;
   bool chosen = false;
-  for (int failures = 0; failures < 2;) {
-    if (!ChoosePartsFile(nullptr, 0, path, 0)) break;
+  int failures = 0;
+  while (failures < 2) {
+    if (!(gStampLibraryChooser ? gStampLibraryChooser : ChooseAnyPartsFile)(path)) break;
     if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
       ShowMessageId(kMsgLibraryOpenFailed);
       ++failures;
@@ -304,9 +312,11 @@ void StampPanel::SwitchLibrary() {
     chosen = true;
     break;
   }
-  if (!chosen) {
+  if (!chosen && failures < 2) {
     // Cancelled: the remembered library comes back.
     OpenLibrary();
+  } else if (!chosen) {
+    // A second path that is not there: the panel stays without a library.
   } else if (ShowLibrary(true)) {
     WriteIniString("Lib", LibraryKindKey(kPartsKindStamp), library_->path);
     StampFirstVisible.Set(0);

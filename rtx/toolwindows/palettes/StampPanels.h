@@ -98,6 +98,11 @@ class StampPanel : public SubToolBase {
   LibraryAccess* library_ = nullptr;
 };
 
+// How "ﾌｧｲﾙ切替..." asks for the library (tests replace it; null restores the parts-file
+// chooser): true with the path chosen in path (MAX_PATH bytes), false for a cancel.
+using StampLibraryChooser = bool (*)(char* path);
+void SetStampLibraryChooser(StampLibraryChooser chooser);
+
 // Registers the panel for kinds 76 and 83, and lets the library dialogs close it.
 void RegisterStampPanels();
 // Deletes the option panel when it is the stamp tools' panel; whether it did.
