@@ -26,15 +26,7 @@ constexpr int kFolderList = 5941;     // 部品ﾌｧｲﾙ選択's folder page:
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The rectangle selection (the tool box's first button) over a block of the view.
-void SelectBlock(driver::Program& rtx, HWND box, HWND view, POINT from, POINT to) {
-  RECT b{};
-  GetClientRect(box, &b);
-  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
-  rtx.WaitIdle();
-  driver::Drag(view, from, to);
-  rtx.WaitIdle();
-}
+using rtxjourney::SelectBlock;
 
 // A parts library made from File › 部品ファイル作成(&S) under the name typed into its dialog;
 // false when the dialog did not come or did not close. 部品ファイル作成(&S) shares its letter
