@@ -23,6 +23,12 @@ constexpr int kTileNameEdit = 5958;   // ﾀｲﾙ登録's name
 constexpr int kPatternList = 5427;    // ﾀｲﾙの選択's built-in patterns
 constexpr int kTextureGrid = 5928;    // ﾀｲﾙの選択's registered tiles
 constexpr int kFolderList = 5941;     // 部品ﾌｧｲﾙ選択's folder page: folders and libraries
+constexpr int kPartsDelete = 5907, kPartsFile = 5908;  // 削除(&D), ﾌｧｲﾙ(&F)... of the parts dialogs
+constexpr int kCopyList1 = 5993, kCopyList2 = 5994, kCopyCopy = 5995, kCopyAll = 5997, kCopyDelete = 5998,
+              kCopyBrowse2 = 6001;    // 部品間ｺﾋﾟｰ's two lists and buttons
+constexpr int kRollerName = 6271, kRollerSets = 6272, kRollerRegister = 6273, kRollerGrid = 6274,
+              kRollerClear = 6275;    // ｽﾀﾝﾌﾟﾛｰﾗｰ設定's set name, sets, buttons and grid
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -51,6 +57,76 @@ bool CreateLibraryFromTheMenu(driver::Program& rtx, HWND frame, const std::strin
   return true;
 }
 
+// The texts of a list box of the program's, in their order (asked in UTF-16, as texts
+// cross from another process, and given in code page 932).
+std::vector<std::string> ListTexts(HWND list) {
+  std::vector<std::string> texts;
+  const int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    wchar_t wide[256] = {};
+    SendMessageW(list, LB_GETTEXT, i, (LPARAM)wide);
+    char text[512] = {};
+    WideCharToMultiByte(932, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// A click on the list box's row.
+void ClickRow(HWND list, int row) {
+  const int h = (int)SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+  driver::Click(list, POINT{20, h * row + h / 2});
+}
+
+// The name field of a dialog clicked into, its text replaced by the name.
+void TypeName(driver::Program& rtx, HWND field, const std::string& name) {
+  driver::Click(field, POINT{10, 6});
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  driver::Type(field, name);
+  rtx.WaitIdle();
+}
+
+// The program's question answered with the button; false when none came.
+bool AnswerQuestion(driver::Program& rtx, int button) {
+  HWND ask = rtx.WaitForWindow("#32770", kTitle);
+  if (!ask) return false;
+  driver::ClickButton(ask, button);
+  return driver::WaitUntil([&] { return !IsWindow(ask); });
+}
+
+// Edit › 部品登録 of a block of the view under the name, into the library in use.
+void RegisterBlock(driver::Program& rtx, const rtxjourney::OpenPhoto& open, POINT from, POINT to,
+                   const std::string& name) {
+  SelectBlock(rtx, open.box, open.view, from, to);
+  driver::ChooseMenu(open.frame, "EG");
+  HWND reg = rtx.WaitForWindow("#32770", "部品登録");
+  ASSERT_NE(nullptr, reg) << driver::DescribeWindows(open.frame);
+  TypeName(rtx, GetDlgItem(reg, kPartsNameEdit), name);
+  driver::ClickButton(reg, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
+  driver::Key(open.view, VK_ESCAPE);
+  rtx.WaitIdle();
+}
+
+// 部品ﾌｧｲﾙ選択 come up: the library of the folder page's row chosen with OK.
+void ChooseLibraryRow(driver::Program& rtx, int row) {
+  HWND files = rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ選択");
+  ASSERT_NE(nullptr, files);
+  HWND list = driver::FindChild(files, "ListBox", kFolderList);
+  ASSERT_NE(nullptr, list) << driver::DescribeWindows(files);
+  ClickRow(list, row);
+  rtx.WaitIdle();
+  driver::ClickButton(files, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(files); })) << driver::DescribeWindows(files);
+  rtx.WaitIdle();
+}
+
+std::string IniText(const std::string& ini, const char* section, const char* key) {
+  char text[256] = {};
+  GetPrivateProfileStringA(section, key, "", text, sizeof text, ini.c_str());
+  return text;
+}
+
 }  // namespace
 
 // File › 部品ファイル作成 makes "飾り" in the parts folder; Edit › 部品登録 puts a selected block
@@ -71,19 +147,7 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   const std::string library = folder.File("BUHIN\\飾り.DLB");
   EXPECT_TRUE(Exists(library));
 
-  SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{49, 39});
-  driver::ChooseMenu(frame, "EG");
-  HWND reg = rtx.WaitForWindow("#32770", "部品登録");
-  ASSERT_NE(nullptr, reg) << driver::DescribeWindows(frame);
-  HWND name = GetDlgItem(reg, kPartsNameEdit);
-  driver::Click(name, POINT{10, 6});
-  SendMessageA(name, EM_SETSEL, 0, -1);
-  driver::Type(name, "赤い角");
-  rtx.WaitIdle();
-  driver::ClickButton(reg, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
-  driver::Key(open.view, VK_ESCAPE);
-  rtx.WaitIdle();
+  RegisterBlock(rtx, open, POINT{10, 10}, POINT{49, 39}, "赤い角");
 
   driver::ChooseMenu(frame, "EB");
   HWND call = rtx.WaitForWindow("#32770", "部品呼出");
@@ -100,7 +164,7 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   driver::Shot::OfScreen().Save("rtx-parts-called");
   // The part called back keeps its name: registering it again offers that name.
   driver::ChooseMenu(frame, "EG");
-  reg = rtx.WaitForWindow("#32770", "部品登録");
+  HWND reg = rtx.WaitForWindow("#32770", "部品登録");
   ASSERT_NE(nullptr, reg) << driver::DescribeWindows(frame);
   char offered[64] = {};
   // The field lives in the program's process: its text is asked by message.
@@ -145,6 +209,102 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   EXPECT_EQ(0xFF0000u, after[(size_t)bottom * w + dots[1]]) << "the bottom-right dot";
   // Between the dots lies the part, moved from (10, 10) to (2, 2): its blue is its old column.
   EXPECT_NEAR(15, (int)(after[(size_t)7 * w + 7] & 0xFF), 1);
+
+  // Two more parts go into "飾り"; File › 部品ファイル作成 makes "スタンプローラー", the stamp
+  // roller's library, and File › 部品間コピー copies the three parts into it (its 参照 opens
+  // the parts-file chooser, whose folder page lists it first); the first of the copies is
+  // deleted there again.
+  RegisterBlock(rtx, open, POINT{60, 50}, POINT{79, 69}, "青");
+  RegisterBlock(rtx, open, POINT{100, 50}, POINT{119, 69}, "緑");
+  ASSERT_TRUE(CreateLibraryFromTheMenu(rtx, frame, "スタンプローラー", nullptr));
+  driver::ChooseMenu(frame, "FY");
+  HWND copy = rtx.WaitForWindow("#32770", "部品間ｺﾋﾟｰ");
+  ASSERT_NE(nullptr, copy) << driver::DescribeWindows(frame);
+  EXPECT_EQ((std::vector<std::string>{"赤い角", "青", "緑"}), ListTexts(GetDlgItem(copy, kCopyList1)));
+  driver::ClickButton(copy, kCopyBrowse2);
+  ChooseLibraryRow(rtx, 0);
+  HWND copies = GetDlgItem(copy, kCopyList2);
+  EXPECT_EQ(0, (int)SendMessageA(copies, LB_GETCOUNT, 0, 0));
+  driver::ClickButton(copy, kCopyAll);
+  rtx.WaitIdle();
+  driver::ClickButton(copy, kCopyCopy);
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(copies, LB_GETCOUNT, 0, 0) == 3; }))
+      << driver::DescribeWindows(copy);
+  EXPECT_EQ((std::vector<std::string>{"赤い角", "青", "緑"}), ListTexts(copies));
+  ClickRow(copies, 0);
+  rtx.WaitIdle();
+  driver::ClickButton(copy, kCopyDelete);
+  ASSERT_TRUE(AnswerQuestion(rtx, IDYES));
+  rtx.WaitIdle();
+  EXPECT_EQ((std::vector<std::string>{"青", "緑"}), ListTexts(copies));
+  driver::Shot::OfWindow(copy).Save("rtx-parts-copy");
+  driver::ClickButton(copy, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(copy); })) << driver::DescribeWindows(copy);
+  rtx.WaitIdle();
+
+  // File › 部品ファイル管理 renames "緑" of "スタンプローラー" (chosen with ﾌｧｲﾙ(&F)...), the
+  // second part listed, the third record; the sets below show the name on that record.
+  driver::ChooseMenu(frame, "FM");
+  HWND manage = rtx.WaitForWindow("#32770", "部品名変更");
+  ASSERT_NE(nullptr, manage) << driver::DescribeWindows(frame);
+  driver::ClickButton(manage, kPartsFile);
+  ChooseLibraryRow(rtx, 0);
+  HWND names = GetDlgItem(manage, kPartsList);
+  ASSERT_EQ((std::vector<std::string>{"青", "緑"}), ListTexts(names));
+  ClickRow(names, 1);
+  rtx.WaitIdle();
+  TypeName(rtx, GetDlgItem(manage, kPartsNameEdit), "草");
+  ClickRow(names, 0);  // the typed name is kept as the next part is chosen, and OK comes on
+  rtx.WaitIdle();
+  EXPECT_EQ((std::vector<std::string>{"青", "草"}), ListTexts(names));
+  driver::ClickButton(manage, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(manage); })) << driver::DescribeWindows(manage);
+  rtx.WaitIdle();
+
+  // File › スタンプローラー設定 on its library: "花" of both parts in grid order is registered,
+  // then again in the other order, which replaces it after the question; "空" is registered
+  // and deleted; 終了 writes the set left to RTX.INI with the parts' records and names.
+  driver::ChooseMenu(frame, "FB");
+  HWND roller = rtx.WaitForWindow("#32770", "ｽﾀﾝﾌﾟﾛｰﾗｰ設定");
+  ASSERT_NE(nullptr, roller) << driver::DescribeWindows(frame);
+  HWND grid = GetDlgItem(roller, kRollerGrid), sets = GetDlgItem(roller, kRollerSets);
+  // A click in cell n (42-dot cells), at its middle or, that two clicks make no double
+  // click, nearer its corner.
+  auto cell = [&](int n, int at = 21) {
+    driver::Click(grid, POINT{42 * n + at, at});
+    rtx.WaitIdle();
+  };
+  TypeName(rtx, GetDlgItem(roller, kRollerName), "花");
+  cell(0);
+  cell(1);
+  driver::ClickButton(roller, kRollerRegister);
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(sets, LB_GETCOUNT, 0, 0) == 1; })) << driver::DescribeWindows(roller);
+  cell(0);  // off and on again: the second part now comes first
+  cell(0, 8);
+  driver::ClickButton(roller, kRollerRegister);
+  ASSERT_TRUE(AnswerQuestion(rtx, IDYES)) << driver::Shot::OfScreen().Save("rtx-stamp-roller-replace");
+  rtx.WaitIdle();
+  EXPECT_EQ((std::vector<std::string>{"花"}), ListTexts(sets));
+  driver::ClickButton(roller, kRollerClear);
+  TypeName(rtx, GetDlgItem(roller, kRollerName), "空");
+  cell(0);
+  cell(1);
+  driver::ClickButton(roller, kRollerRegister);
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(sets, LB_GETCOUNT, 0, 0) == 2; })) << driver::DescribeWindows(roller);
+  driver::Shot::OfWindow(roller).Save("rtx-stamp-roller-sets");
+  ClickRow(sets, 1);
+  rtx.WaitIdle();
+  driver::ClickButton(roller, kPartsDelete);
+  ASSERT_TRUE(AnswerQuestion(rtx, IDYES));
+  rtx.WaitIdle();
+  EXPECT_EQ((std::vector<std::string>{"花"}), ListTexts(sets));
+  driver::ClickButton(roller, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(roller); })) << driver::DescribeWindows(roller);
+  rtx.WaitIdle();
+  const std::string ini = folder.File("DOC\\RTX.INI");
+  EXPECT_EQ("2,花", IniText(ini, "StampRoller", "Set000"));
+  EXPECT_EQ("2,草,1,青,", IniText(ini, "StampRoller", "Parts000"));
+  EXPECT_EQ("", IniText(ini, "StampRoller", "Set001"));
 
   // Edit › タイルに登録 keeps a block as a tile; the brush's colour palette then opens
   // "ﾀｲﾙの選択" from its tile box: the built-in patterns of the program folder, and on the
@@ -241,11 +401,7 @@ TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   driver::ClickButton(files, IDOK);
   HWND reg = rtx.WaitForWindow("#32770", "部品登録");
   ASSERT_NE(nullptr, reg) << driver::DescribeWindows(frame);
-  HWND name = GetDlgItem(reg, kPartsNameEdit);
-  driver::Click(name, POINT{10, 6});
-  SendMessageA(name, EM_SETSEL, 0, -1);
-  driver::Type(name, "赤緑");
-  rtx.WaitIdle();
+  TypeName(rtx, GetDlgItem(reg, kPartsNameEdit), "赤緑");
   driver::ClickButton(reg, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
   driver::Key(open.view, VK_ESCAPE);
