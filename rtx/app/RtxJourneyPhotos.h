@@ -137,10 +137,16 @@ inline HWND ShowTabWith(HWND panel, int controlId) {
 
 // The save dialog: the full path typed into its name field and confirmed; a format's own
 // options dialog that may follow is confirmed as it stands. Waits for the file.
+inline void SaveInDialog(driver::Program& rtx, HWND dialog, const std::string& typed, const std::string& path);
 inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
   driver::ChooseMenu(frame, "FA");
   HWND dialog = rtx.WaitForWindow("#32770", "名前を付けて保存");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  SaveInDialog(rtx, dialog, path, path);
+}
+// The save dialog that is up: typed (the full path, or a name in the folder the dialog
+// shows) goes into its name field as above; waits for the file at path.
+inline void SaveInDialog(driver::Program& rtx, HWND dialog, const std::string& typed, const std::string& path) {
   HWND name = driver::FindChild(dialog, "Edit", 1152);
   if (!name) name = driver::FindChild(driver::FindChild(dialog, "ComboBox", 1148), "Edit");
   ASSERT_NE(nullptr, name) << driver::DescribeWindows(dialog);
@@ -153,10 +159,10 @@ inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
   rtx.WaitIdle();
   for (int tries = 0; tries < 3; ++tries) {
     SendMessageA(name, EM_SETSEL, 0, -1);
-    driver::Type(name, path);
-    if (driver::WaitUntil([&] { return driver::Text(name) == path; }, 5000)) break;
+    driver::Type(name, typed);
+    if (driver::WaitUntil([&] { return driver::Text(name) == typed; }, 5000)) break;
   }
-  ASSERT_EQ(path, driver::Text(name));
+  ASSERT_EQ(typed, driver::Text(name));
   driver::Key(name, VK_RETURN);
   // Each other box on the way (a format's options) is confirmed; its text is kept for the
   // failure message, as an error box would be confirmed too.

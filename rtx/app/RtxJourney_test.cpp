@@ -71,13 +71,19 @@ bool MenuEnabled(HWND frame, UINT id) {
 // by 30° through the menu and its dialog → a layer added and undone → a block copied →
 // saved as JPEG and BMP → closed, the copy left on the clipboard → started again: the full
 // menu, the recent file list holds the photo, the clipboard opens as a document and takes
-// another program's DIB.
+// another program's DIB, saved into a folder chosen from the album's.
 TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
   driver::ProgramFolder folder("rtxjourney");
   const std::string photo = folder.File("photo.bmp");
   WritePhoto(photo, 64, 48);
   const std::string jpeg = folder.File("turned.jpg"), bmp = folder.File("turned.bmp");
   CopiedPicture copied;
+  // The album program's registered folders: "運動会" in the group "家族".
+  const std::string sports = folder.File("運動会");
+  ASSERT_TRUE(CreateDirectoryA(sports.c_str(), nullptr));
+  const std::string treeFile = "[グループ]\r\nLastSuffix=1\r\nLengthNo_1=4\r\nGroupNo_1=家族\r\n"
+                           "[家族]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=運動会\r\nPath_1=" + sports + "\r\n";
+  ASSERT_TRUE(suitetest::WriteAll(folder.File("DOC\\PHXTREE.INI"), treeFile.data(), treeFile.size()));
   {
     driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
     ASSERT_TRUE(rtx.Started());
@@ -206,8 +212,26 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
   again.WaitIdle();
   driver::Key(clip.view, VK_RETURN);
   again.WaitIdle();
-  const std::string pasted = folder.File("pasted.bmp");
-  rtxjourney::SaveAs(again, frame, pasted);
+  // Saved into a folder of the album's: the save dialog's "Velmora(&V)" shows the folders
+  // PHXTREE.INI registers, a click on "運動会" takes the dialog there, and the name alone is
+  // typed.
+  driver::ChooseMenu(frame, "FA");
+  HWND save = again.WaitForWindow("#32770", "名前を付けて保存");
+  ASSERT_NE(nullptr, save) << driver::DescribeWindows(frame);
+  HWND albumButton = driver::FindChild(save, "Button", 278);
+  ASSERT_NE(nullptr, albumButton) << driver::DescribeWindows(save);
+  ASSERT_TRUE(IsWindowEnabled(albumButton));
+  driver::Click(albumButton, POINT{10, 6});
+  HWND albumFolders = again.WaitForWindow("#32770", "ﾃﾞｼﾞｶﾒVelmora 登録ﾌｫﾙﾀﾞ");
+  ASSERT_NE(nullptr, albumFolders) << driver::DescribeWindows(save);
+  HWND tree = driver::FindChild(albumFolders, "SysTreeView32");
+  ASSERT_NE(nullptr, tree) << driver::DescribeWindows(albumFolders);
+  EXPECT_EQ((std::vector<std::string>{"フォルダ", "  家族", "    運動会"}), driver::TreeViewItems(tree));
+  driver::Shot::OfWindow(albumFolders).Save("rtx-save-album-folders");
+  ASSERT_TRUE(driver::ClickTreeItem(tree, "運動会"));
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(albumFolders); })) << driver::DescribeWindows(albumFolders);
+  const std::string pasted = sports + "\\pasted.bmp";
+  rtxjourney::SaveInDialog(again, save, "pasted.bmp", pasted);
   int w = 0, h = 0;
   const std::vector<uint32_t> saved = rtxjourney::ReadPhoto(pasted, &w, &h);
   ASSERT_EQ(copied.width, w);
