@@ -1,11 +1,13 @@
 // RTX.EXE and its parts libraries as a user meets them: a library made from the File menu,
-// a block of the photo registered into it from the Edit menu, and called back from there;
-// Shift on OK of the chooser lays every part out on the photo; a block kept as a tile is
-// chosen through the colour palette's "ﾀｲﾙの選択".
+// a block of the photo registered into it from the Edit menu, and called back from there
+// into the middle of a zoomed, scrolled view; Shift on OK of the chooser lays every part out
+// on the photo; parts copied between libraries, renamed and made stamp-roller sets from the
+// File menu; a block kept as a tile is chosen through the colour palette's "ﾀｲﾙの選択".
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,6 +151,39 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
 
   RegisterBlock(rtx, open, POINT{10, 10}, POINT{49, 39}, "赤い角");
 
+  // The view zoomed in (View › 拡大表示) and scrolled a page to the right on its scroll bar:
+  // what is called or pasted now lands in the middle of the part of the picture it shows.
+  driver::ChooseMenu(frame, "VI");
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    RECT v{};
+    GetClientRect(open.view, &v);
+    return v.right == 320;
+  })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  HWND paneFrame = GetParent(open.view);
+  auto viewLeft = [&] {
+    RECT v{};
+    GetWindowRect(open.view, &v);
+    return v.left;
+  };
+  const LONG unscrolled = viewLeft();
+  HWND hBar = driver::FindChild(GetParent(paneFrame), "ScrollBar", 100);
+  ASSERT_NE(nullptr, hBar) << driver::DescribeWindows(frame);
+  RECT bar{};
+  GetClientRect(hBar, &bar);
+  driver::Click(hBar, POINT{bar.right - GetSystemMetrics(SM_CXHSCROLL) - 3, bar.bottom / 2});
+  ASSERT_TRUE(driver::WaitUntil([&] { return viewLeft() < unscrolled; })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  // The middle of the part shown, in picture dots (two screen dots each).
+  RECT view{}, shown{};
+  GetWindowRect(open.view, &view);
+  GetClientRect(paneFrame, &shown);
+  MapWindowPoints(paneFrame, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+  IntersectRect(&shown, &shown, &view);
+  const double middleX = ((shown.left + shown.right) / 2.0 - view.left) / 2;
+  const double middleY = ((shown.top + shown.bottom) / 2.0 - view.top) / 2;
+  driver::Shot::OfScreen().Save("rtx-parts-zoomed-scrolled");
+
   driver::ChooseMenu(frame, "EB");
   HWND call = rtx.WaitForWindow("#32770", "部品呼出");
   ASSERT_NE(nullptr, call) << driver::DescribeWindows(frame);
@@ -175,6 +210,20 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
   rtx.WaitIdle();
   driver::Key(open.view, VK_RETURN);
+  rtx.WaitIdle();
+  // Another program's DIB through Edit › 貼り付け, put down in the middle too.
+  ASSERT_TRUE(rtxjourney::PutDibOnClipboard(8, 6, 0xFF00FF));
+  driver::ChooseMenu(frame, "EP");
+  rtx.WaitIdle();
+  driver::Key(open.view, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-parts-pasted-zoomed");
+  driver::ChooseMenu(frame, "VA");  // back to the actual size for the blocks below
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    RECT v{};
+    GetClientRect(open.view, &v);
+    return v.right == 160;
+  })) << driver::DescribeWindows(frame);
   rtx.WaitIdle();
 
   // Shift on OK lays the library's parts out from the picture's top-left corner, each with
@@ -209,6 +258,27 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   EXPECT_EQ(0xFF0000u, after[(size_t)bottom * w + dots[1]]) << "the bottom-right dot";
   // Between the dots lies the part, moved from (10, 10) to (2, 2): its blue is its old column.
   EXPECT_NEAR(15, (int)(after[(size_t)7 * w + 7] & 0xFF), 1);
+  // The part called in the zoomed view (its red and green, its blue not its column's) and
+  // the pasted DIB lie with their middles in the middle of what the view showed.
+  RECT part{w, h, -1, -1}, dib{w, h, -1, -1};
+  auto take = [](RECT& r, int x, int y) {
+    r.left = std::min<LONG>(r.left, x), r.top = std::min<LONG>(r.top, y);
+    r.right = std::max<LONG>(r.right, x), r.bottom = std::max<LONG>(r.bottom, y);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 50; x < w; ++x) {
+      const uint32_t c = after[(size_t)y * w + x];
+      if (c == 0xFF00FFu) take(dib, x, y);
+      else if ((c & 0xFFFF00u) == 0xDC5A00u && (int)(c & 0xFF) != x) take(part, x, y);
+    }
+  EXPECT_EQ(39, part.right - part.left);
+  EXPECT_EQ(29, part.bottom - part.top);
+  EXPECT_EQ(7, dib.right - dib.left);
+  EXPECT_EQ(5, dib.bottom - dib.top);
+  EXPECT_NEAR(middleX, (part.left + part.right + 1) / 2.0, 1.0);
+  EXPECT_NEAR(middleY, (part.top + part.bottom + 1) / 2.0, 1.0);
+  EXPECT_NEAR(middleX, (dib.left + dib.right + 1) / 2.0, 1.0);
+  EXPECT_NEAR(middleY, (dib.top + dib.bottom + 1) / 2.0, 1.0);
 
   // Two more parts go into "飾り"; File › 部品ファイル作成 makes "スタンプローラー", the stamp
   // roller's library, and File › 部品間コピー copies the three parts into it (its 参照 opens
