@@ -25,6 +25,7 @@ constexpr int kTileNameEdit = 5958;   // ﾀｲﾙ登録's name
 constexpr int kPatternList = 5427;    // ﾀｲﾙの選択's built-in patterns
 constexpr int kTextureGrid = 5928;    // ﾀｲﾙの選択's registered tiles
 constexpr int kFolderList = 5941;     // 部品ﾌｧｲﾙ選択's folder page: folders and libraries
+constexpr int kLibraryInfo = 5942;    // its count and title of the library chosen
 constexpr int kPartsDelete = 5907, kPartsFile = 5908;  // 削除(&D), ﾌｧｲﾙ(&F)... of the parts dialogs
 constexpr int kCopyList1 = 5993, kCopyList2 = 5994, kCopyCopy = 5995, kCopyAll = 5997, kCopyDelete = 5998,
               kCopyBrowse2 = 6001;    // 部品間ｺﾋﾟｰ's two lists and buttons
@@ -375,6 +376,32 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   EXPECT_EQ("2,花", IniText(ini, "StampRoller", "Set000"));
   EXPECT_EQ("2,草,1,青,", IniText(ini, "StampRoller", "Parts000"));
   EXPECT_EQ("", IniText(ini, "StampRoller", "Set001"));
+
+  // Edit › 部品呼出 on "飾り"; its ﾌｧｲﾙ(&F)... opens the parts-file chooser, whose folder page
+  // tells the parts of the library clicked; OK there lists that library's parts instead.
+  driver::ChooseMenu(frame, "EB");
+  call = rtx.WaitForWindow("#32770", "部品呼出");
+  ASSERT_NE(nullptr, call) << driver::DescribeWindows(frame);
+  HWND callList = GetDlgItem(call, kPartsList);
+  EXPECT_EQ((std::vector<std::string>{"赤い角", "青", "緑"}), ListTexts(callList));
+  driver::ClickButton(call, kPartsFile);
+  {
+    HWND files = rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ選択");
+    ASSERT_NE(nullptr, files) << driver::DescribeWindows(call);
+    HWND list = driver::FindChild(files, "ListBox", kFolderList);
+    ASSERT_NE(nullptr, list) << driver::DescribeWindows(files);
+    ClickRow(list, 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(driver::FindChild(files, "Static", kLibraryInfo)) == "2 "; }))
+        << driver::DescribeWindows(files);
+    driver::Shot::OfWindow(files).Save("rtx-parts-call-chooser");
+    driver::ClickButton(files, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(files); })) << driver::DescribeWindows(files);
+  }
+  ASSERT_TRUE(driver::WaitUntil([&] { return ListTexts(callList) == std::vector<std::string>{"青", "草"}; }))
+      << driver::DescribeWindows(call);
+  driver::ClickButton(call, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(call); })) << driver::DescribeWindows(call);
+  rtx.WaitIdle();
 
   // Edit › タイルに登録 keeps a block as a tile; the brush's colour palette then opens
   // "ﾀｲﾙの選択" from its tile box: the built-in patterns of the program folder, and on the
