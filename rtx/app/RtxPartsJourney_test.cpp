@@ -89,12 +89,18 @@ void TypeName(driver::Program& rtx, HWND field, const std::string& name) {
   rtx.WaitIdle();
 }
 
+// A dialog closed with its button; whether it went.
+bool Dismiss(driver::Program& rtx, HWND dialog, int button) {
+  driver::ClickButton(dialog, button);
+  const bool gone = driver::WaitUntil([&] { return !IsWindow(dialog); });
+  rtx.WaitIdle();
+  return gone;
+}
+
 // The program's question answered with the button; false when none came.
 bool AnswerQuestion(driver::Program& rtx, int button) {
   HWND ask = rtx.WaitForWindow("#32770", kTitle);
-  if (!ask) return false;
-  driver::ClickButton(ask, button);
-  return driver::WaitUntil([&] { return !IsWindow(ask); });
+  return ask && Dismiss(rtx, ask, button);
 }
 
 // Edit › 部品登録 of a block of the view under the name, into the library in use.
@@ -119,9 +125,7 @@ void ChooseLibraryRow(driver::Program& rtx, int row) {
   ASSERT_NE(nullptr, list) << driver::DescribeWindows(files);
   ClickRow(list, row);
   rtx.WaitIdle();
-  driver::ClickButton(files, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(files); })) << driver::DescribeWindows(files);
-  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, files, IDOK)) << driver::DescribeWindows(files);
 }
 
 std::string IniText(const std::string& ini, const char* section, const char* key) {
@@ -194,9 +198,7 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   driver::Click(list, POINT{20, 6});
   rtx.WaitIdle();
   driver::Shot::OfWindow(call).Save("rtx-parts-call");
-  driver::ClickButton(call, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(call); })) << driver::DescribeWindows(call);
-  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, call, IDOK)) << driver::DescribeWindows(call);
   driver::Shot::OfScreen().Save("rtx-parts-called");
   // The part called back keeps its name: registering it again offers that name.
   driver::ChooseMenu(frame, "EG");
@@ -207,9 +209,7 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   SendMessageA(GetDlgItem(reg, kPartsNameEdit), WM_GETTEXT, sizeof offered, (LPARAM)offered);
   EXPECT_STREQ("赤い角", offered);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(reg, IDOK)));
-  driver::ClickButton(reg, IDCANCEL);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
-  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, reg, IDCANCEL)) << driver::DescribeWindows(reg);
   driver::Key(open.view, VK_RETURN);
   rtx.WaitIdle();
   // Another program's DIB through Edit › 貼り付け, put down in the middle too.
@@ -309,9 +309,7 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   rtx.WaitIdle();
   EXPECT_EQ((std::vector<std::string>{"青", "緑"}), ListTexts(copies));
   driver::Shot::OfWindow(copy).Save("rtx-parts-copy");
-  driver::ClickButton(copy, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(copy); })) << driver::DescribeWindows(copy);
-  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, copy, IDOK)) << driver::DescribeWindows(copy);
 
   // File › 部品ファイル管理 renames "緑" of "スタンプローラー" (chosen with ﾌｧｲﾙ(&F)...), the
   // second part listed, the third record; the sets below show the name on that record.
@@ -328,9 +326,7 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   ClickRow(names, 0);  // the typed name is kept as the next part is chosen, and OK comes on
   rtx.WaitIdle();
   EXPECT_EQ((std::vector<std::string>{"青", "草"}), ListTexts(names));
-  driver::ClickButton(manage, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(manage); })) << driver::DescribeWindows(manage);
-  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, manage, IDOK)) << driver::DescribeWindows(manage);
 
   // File › スタンプローラー設定 on its library: "花" of both parts in grid order is registered,
   // then again in the other order, which replaces it after the question; "空" is registered
@@ -369,9 +365,7 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   ASSERT_TRUE(AnswerQuestion(rtx, IDYES));
   rtx.WaitIdle();
   EXPECT_EQ((std::vector<std::string>{"花"}), ListTexts(sets));
-  driver::ClickButton(roller, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(roller); })) << driver::DescribeWindows(roller);
-  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, roller, IDOK)) << driver::DescribeWindows(roller);
   const std::string ini = folder.File("DOC\\RTX.INI");
   EXPECT_EQ("2,花", IniText(ini, "StampRoller", "Set000"));
   EXPECT_EQ("2,草,1,青,", IniText(ini, "StampRoller", "Parts000"));
@@ -399,9 +393,7 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   }
   ASSERT_TRUE(driver::WaitUntil([&] { return ListTexts(callList) == std::vector<std::string>{"青", "草"}; }))
       << driver::DescribeWindows(call);
-  driver::ClickButton(call, IDCANCEL);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(call); })) << driver::DescribeWindows(call);
-  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, call, IDCANCEL)) << driver::DescribeWindows(call);
 
   // Edit › タイルに登録 keeps a block as a tile; the brush's colour palette then opens
   // "ﾀｲﾙの選択" from its tile box: the built-in patterns of the program folder, and on the
@@ -522,9 +514,7 @@ TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   HWND call = rtx.WaitForWindow("#32770", "部品呼出");
   ASSERT_NE(nullptr, call) << driver::DescribeWindows(frame);
   EXPECT_EQ(1, (int)SendMessageA(GetDlgItem(call, kPartsList), LB_GETCOUNT, 0, 0));
-  driver::ClickButton(call, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(call); })) << driver::DescribeWindows(call);
-  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, call, IDOK)) << driver::DescribeWindows(call);
   const bool shown = driver::WaitUntil([&] { return driver::Shot::OfWindow(palette).CountColours(sample) > plain; });
   driver::Shot::OfWindow(palette).Save("rtx-fill-part-palette");
   ASSERT_TRUE(shown) << "the sample shows the part";
