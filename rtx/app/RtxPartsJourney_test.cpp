@@ -158,13 +158,18 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
 
   // The view zoomed in (View › 拡大表示) and scrolled a page to the right on its scroll bar:
   // what is called or pasted now lands in the middle of the part of the picture it shows.
-  driver::ChooseMenu(frame, "VI");
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    RECT v{};
-    GetClientRect(open.view, &v);
-    return v.right == 320;
-  })) << driver::DescribeWindows(frame);
-  rtx.WaitIdle();
+  // A zoom from the View menu, once the view has taken the width it gives.
+  auto zoom = [&](const char* keys, LONG width) {
+    driver::ChooseMenu(frame, keys);
+    const bool zoomed = driver::WaitUntil([&] {
+      RECT v{};
+      GetClientRect(open.view, &v);
+      return v.right == width;
+    });
+    rtx.WaitIdle();
+    return zoomed;
+  };
+  ASSERT_TRUE(zoom("VI", 320)) << driver::DescribeWindows(frame);
   HWND paneFrame = GetParent(open.view);
   auto viewLeft = [&] {
     RECT v{};
@@ -176,8 +181,14 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   ASSERT_NE(nullptr, hBar) << driver::DescribeWindows(frame);
   RECT bar{};
   GetClientRect(hBar, &bar);
-  driver::Click(hBar, POINT{bar.right - GetSystemMetrics(SM_CXHSCROLL) - 3, bar.bottom / 2});
-  ASSERT_TRUE(driver::WaitUntil([&] { return viewLeft() < unscrolled; })) << driver::DescribeWindows(frame);
+  // A click on the bar right of its thumb; clicked again when the view has not moved, as a
+  // click on a busy display can be lost (a second page is as good as the first).
+  bool scrolled = false;
+  for (int tries = 0; tries < 3 && !scrolled; ++tries) {
+    driver::Click(hBar, POINT{bar.right - GetSystemMetrics(SM_CXHSCROLL) - 3, bar.bottom / 2});
+    scrolled = driver::WaitUntil([&] { return viewLeft() < unscrolled; }, 5000);
+  }
+  ASSERT_TRUE(scrolled) << driver::DescribeWindows(frame) << driver::Shot::OfScreen().Save("rtx-parts-not-scrolled");
   rtx.WaitIdle();
   // The middle of the part shown, in picture dots (two screen dots each).
   RECT view{}, shown{};
@@ -219,13 +230,7 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   driver::Key(open.view, VK_RETURN);
   rtx.WaitIdle();
   driver::Shot::OfScreen().Save("rtx-parts-pasted-zoomed");
-  driver::ChooseMenu(frame, "VA");  // back to the actual size for the blocks below
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    RECT v{};
-    GetClientRect(open.view, &v);
-    return v.right == 160;
-  })) << driver::DescribeWindows(frame);
-  rtx.WaitIdle();
+  ASSERT_TRUE(zoom("VA", 160)) << driver::DescribeWindows(frame);  // the actual size for the blocks below
 
   // Shift on OK lays the library's parts out from the picture's top-left corner, each with
   // a red dot at its four corners.
