@@ -156,7 +156,7 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
 
   RegisterBlock(rtx, open, POINT{10, 10}, POINT{49, 39}, "赤い角");
 
-  // The view zoomed in (View › 拡大表示) and scrolled a page to the right on its scroll bar:
+  // The view zoomed in (View › 拡大表示) and scrolled to the right on its scroll bar:
   // what is called or pasted now lands in the middle of the part of the picture it shows.
   // A zoom from the View menu, once the view has taken the width it gives.
   auto zoom = [&](const char* keys, LONG width) {
@@ -170,31 +170,41 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
     return zoomed;
   };
   ASSERT_TRUE(zoom("VI", 320)) << driver::DescribeWindows(frame);
+  // The document window grows with the zoom while it has room; it is made smaller again,
+  // as a user drags its corner.
+  driver::WaitForStillScreen();
+  HWND document = GetParent(GetParent(GetParent(open.view)));
+  SetWindowPos(document, nullptr, 0, 0, 260, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
   HWND paneFrame = GetParent(open.view);
-  auto viewLeft = [&] {
+  // The view scrolled to its right end on the bar: a click right of the thumb pages once.
+  auto frameRect = [&] {
+    RECT f{};
+    GetClientRect(paneFrame, &f);
+    MapWindowPoints(paneFrame, nullptr, reinterpret_cast<POINT*>(&f), 2);
+    return f;
+  };
+  auto viewRect = [&] {
     RECT v{};
     GetWindowRect(open.view, &v);
-    return v.left;
+    return v;
   };
-  const LONG unscrolled = viewLeft();
+  auto atRightEnd = [&] { return viewRect().right <= frameRect().right; };
   HWND hBar = driver::FindChild(GetParent(paneFrame), "ScrollBar", 100);
   ASSERT_NE(nullptr, hBar) << driver::DescribeWindows(frame);
   RECT bar{};
   GetClientRect(hBar, &bar);
-  // A click on the bar right of its thumb; clicked again when the view has not moved, as a
-  // click on a busy display can be lost (a second page is as good as the first).
-  bool scrolled = false;
-  for (int tries = 0; tries < 3 && !scrolled; ++tries) {
+  for (int pages = 0; pages < 6 && !atRightEnd(); ++pages) {
+    const LONG before = viewRect().left;
     driver::Click(hBar, POINT{bar.right - GetSystemMetrics(SM_CXHSCROLL) - 3, bar.bottom / 2});
-    scrolled = driver::WaitUntil([&] { return viewLeft() < unscrolled; }, 5000);
+    driver::WaitUntil([&] { return viewRect().left != before; }, 5000);
   }
-  ASSERT_TRUE(scrolled) << driver::DescribeWindows(frame) << driver::Shot::OfScreen().Save("rtx-parts-not-scrolled");
+  ASSERT_TRUE(atRightEnd()) << driver::DescribeWindows(frame) << driver::Shot::OfScreen().Save("rtx-parts-not-scrolled");
+  ASSERT_LT(viewRect().left, frameRect().left) << "the view is scrolled";
   rtx.WaitIdle();
   // The middle of the part shown, in picture dots (two screen dots each).
-  RECT view{}, shown{};
-  GetWindowRect(open.view, &view);
-  GetClientRect(paneFrame, &shown);
-  MapWindowPoints(paneFrame, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+  const RECT view = viewRect();
+  RECT shown = frameRect();
   IntersectRect(&shown, &shown, &view);
   const double middleX = ((shown.left + shown.right) / 2.0 - view.left) / 2;
   const double middleY = ((shown.top + shown.bottom) / 2.0 - view.top) / 2;
