@@ -78,12 +78,9 @@ inline HWND ViewOf(HWND document) {
 struct OpenPhoto {
   HWND frame = nullptr, box = nullptr, view = nullptr;
 };
-inline OpenPhoto OpenWithFullMenu(driver::Program& rtx) {
+// The frame's tool box and front document once they show, the document moved as above.
+inline OpenPhoto ShownPhoto(driver::Program& rtx) {
   OpenPhoto open;
-  HWND question = rtx.WaitForWindow("#32770", "Corvinaフォトレタッチ");
-  if (!question) return open;
-  driver::Key(question, VK_DOWN);  // the full menu
-  driver::Key(question, VK_RETURN);
   open.frame = rtx.WaitForWindow("ov:QuorTry2PP32Class");
   HWND client = open.frame ? driver::FindChild(open.frame, "MDIClient") : nullptr;
   HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
@@ -98,6 +95,23 @@ inline OpenPhoto OpenWithFullMenu(driver::Program& rtx) {
   open.box = box;
   open.view = ViewOf(document);
   return open;
+}
+inline OpenPhoto OpenWithFullMenu(driver::Program& rtx) {
+  HWND question = rtx.WaitForWindow("#32770", "Corvinaフォトレタッチ");
+  if (!question) return OpenPhoto{};
+  driver::Key(question, VK_DOWN);  // the full menu
+  driver::Key(question, VK_RETURN);
+  return ShownPhoto(rtx);
+}
+
+// The rectangle selection (the tool box's first button) over a block of the view.
+inline void SelectBlock(driver::Program& rtx, HWND box, HWND view, POINT from, POINT to) {
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+  rtx.WaitIdle();
+  driver::Drag(view, from, to);
+  rtx.WaitIdle();
 }
 
 // The tab of a panel's tab control that shows the control: the tabs clicked one by one from
@@ -123,10 +137,16 @@ inline HWND ShowTabWith(HWND panel, int controlId) {
 
 // The save dialog: the full path typed into its name field and confirmed; a format's own
 // options dialog that may follow is confirmed as it stands. Waits for the file.
+inline void SaveInDialog(driver::Program& rtx, HWND dialog, const std::string& typed, const std::string& path);
 inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
   driver::ChooseMenu(frame, "FA");
   HWND dialog = rtx.WaitForWindow("#32770", "名前を付けて保存");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  SaveInDialog(rtx, dialog, path, path);
+}
+// The save dialog that is up: typed (the full path, or a name in the folder the dialog
+// shows) goes into its name field as above; waits for the file at path.
+inline void SaveInDialog(driver::Program& rtx, HWND dialog, const std::string& typed, const std::string& path) {
   HWND name = driver::FindChild(dialog, "Edit", 1152);
   if (!name) name = driver::FindChild(driver::FindChild(dialog, "ComboBox", 1148), "Edit");
   ASSERT_NE(nullptr, name) << driver::DescribeWindows(dialog);
@@ -139,10 +159,10 @@ inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
   rtx.WaitIdle();
   for (int tries = 0; tries < 3; ++tries) {
     SendMessageA(name, EM_SETSEL, 0, -1);
-    driver::Type(name, path);
-    if (driver::WaitUntil([&] { return driver::Text(name) == path; }, 5000)) break;
+    driver::Type(name, typed);
+    if (driver::WaitUntil([&] { return driver::Text(name) == typed; }, 5000)) break;
   }
-  ASSERT_EQ(path, driver::Text(name));
+  ASSERT_EQ(typed, driver::Text(name));
   driver::Key(name, VK_RETURN);
   // Each other box on the way (a format's options) is confirmed; its text is kept for the
   // failure message, as an error box would be confirmed too.
@@ -210,6 +230,77 @@ inline int DifferentPixels(const driver::Shot& a, const driver::Shot& b, RECT ar
     for (int x = area.left; x < area.right && x < a.Width() && x < b.Width(); ++x)
       n += a.Pixel(x, y) != b.Pixel(x, y);
   return n;
+}
+
+// ---- The clipboard as another program sees it.
+
+// The bytes of the clipboard's block in a format (a registered one by its name); empty
+// when it has none. Asking makes a program that announced the format render it.
+inline std::vector<unsigned char> ClipboardBytes(UINT format) {
+  std::vector<unsigned char> bytes;
+  if (!OpenClipboard(nullptr)) return bytes;
+  if (HANDLE h = GetClipboardData(format))
+    if (const auto* p = static_cast<const unsigned char*>(GlobalLock(h))) {
+      bytes.assign(p, p + GlobalSize(h));
+      GlobalUnlock(h);
+    }
+  CloseClipboard();
+  return bytes;
+}
+inline std::vector<unsigned char> ClipboardBytes(const char* formatName) {
+  return ClipboardBytes(RegisterClipboardFormatA(formatName));
+}
+
+// The pixels of the clipboard's CF_DIB as 0x00RRGGBB, row 0 at the top, when it is an
+// uncompressed 24-bit DIB; empty otherwise.
+inline std::vector<uint32_t> ClipboardDib(int* w, int* h) {
+  const std::vector<unsigned char> dib = ClipboardBytes(CF_DIB);
+  BITMAPINFOHEADER head{};
+  if (dib.size() < sizeof head) return {};
+  std::memcpy(&head, dib.data(), sizeof head);
+  if (head.biBitCount != 24 || head.biCompression != BI_RGB || head.biWidth <= 0 || head.biHeight == 0) return {};
+  const int width = head.biWidth, height = head.biHeight < 0 ? -head.biHeight : head.biHeight;
+  const size_t row = ((size_t)width * 3 + 3) & ~(size_t)3;
+  if (dib.size() < head.biSize + row * height) return {};
+  std::vector<uint32_t> out((size_t)width * height);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* r = &dib[head.biSize + row * (head.biHeight > 0 ? height - 1 - y : y)];
+    for (int x = 0; x < width; ++x) out[(size_t)y * width + x] = r[3 * x] | r[3 * x + 1] << 8 | r[3 * x + 2] << 16;
+  }
+  *w = width;
+  *h = height;
+  return out;
+}
+
+// Puts a w x h 24-bit DIB of one colour (0x00RRGGBB) on the clipboard as this program's,
+// rendered at once; false when the clipboard could not be had.
+inline bool PutDibOnClipboard(int w, int h, uint32_t colour) {
+  const size_t row = ((size_t)w * 3 + 3) & ~(size_t)3;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + row * h);
+  if (!block) return false;
+  auto* p = static_cast<unsigned char*>(GlobalLock(block));
+  BITMAPINFOHEADER head{};
+  head.biSize = sizeof head;
+  head.biWidth = w;
+  head.biHeight = h;
+  head.biPlanes = 1;
+  head.biBitCount = 24;
+  std::memcpy(p, &head, sizeof head);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned char* px = p + sizeof head + row * y + 3 * x;
+      px[0] = colour & 0xFF, px[1] = (colour >> 8) & 0xFF, px[2] = (colour >> 16) & 0xFF;
+    }
+  GlobalUnlock(block);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(block);
+    return false;
+  }
+  EmptyClipboard();
+  const bool put = SetClipboardData(CF_DIB, block) != nullptr;
+  if (!put) GlobalFree(block);
+  CloseClipboard();
+  return put;
 }
 
 // The journeys' usual photo: blue x * 4, green y * 5, red 200.

@@ -38,20 +38,52 @@ SIZE BmpSize(const std::string& path) {
   return SIZE{w, h < 0 ? -h : h};
 }
 
+// A copied picture as another program reads it from the clipboard: the DIB's pixels and
+// the head of the "Native" block (version, flags, mode, width, height, bits).
+struct CopiedPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  std::vector<int32_t> native;
+};
+CopiedPicture ClipboardPicture(const char* when) {
+  SCOPED_TRACE(when);
+  CopiedPicture c;
+  c.pixels = rtxjourney::ClipboardDib(&c.width, &c.height);
+  EXPECT_FALSE(c.pixels.empty()) << "a 24-bit DIB";
+  const std::vector<unsigned char> native = rtxjourney::ClipboardBytes("Native");
+  EXPECT_GE(native.size(), 128u + 3u * c.width * c.height);
+  if (native.size() >= 24) {
+    c.native.resize(6);
+    std::memcpy(c.native.data(), native.data(), 24);
+    EXPECT_EQ(0x20001, c.native[0]);
+    EXPECT_EQ((std::vector<int32_t>{c.width, c.height, 24}), std::vector<int32_t>(c.native.begin() + 3, c.native.end()));
+  }
+  return c;
+}
+
 bool MenuEnabled(HWND frame, UINT id) {
   const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
   const driver::MenuItem* item = driver::FindMenuItem(menus, id);
   return item && item->enabled;
 }
 
-// First start → the full menu → a photo from the command line → rotated by 30° through
-// the menu and its dialog → a layer added and undone → saved as JPEG and BMP → closed →
-// started again: the full menu, and the recent file list holds the photo.
+// First start → the full menu → a photo from the command line → a block copied → rotated
+// by 30° through the menu and its dialog → a layer added and undone → a block copied →
+// saved as JPEG and BMP → closed, the copy left on the clipboard → started again: the full
+// menu, the recent file list holds the photo, the clipboard opens as a document and takes
+// another program's DIB, saved into a folder chosen from the album's.
 TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
   driver::ProgramFolder folder("rtxjourney");
   const std::string photo = folder.File("photo.bmp");
   WritePhoto(photo, 64, 48);
   const std::string jpeg = folder.File("turned.jpg"), bmp = folder.File("turned.bmp");
+  CopiedPicture copied;
+  // The album program's registered folders: "運動会" in the group "家族".
+  const std::string sports = folder.File("運動会");
+  ASSERT_TRUE(CreateDirectoryA(sports.c_str(), nullptr));
+  const std::string treeFile = "[グループ]\r\nLastSuffix=1\r\nLengthNo_1=4\r\nGroupNo_1=家族\r\n"
+                           "[家族]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=運動会\r\nPath_1=" + sports + "\r\n";
+  ASSERT_TRUE(suitetest::WriteAll(folder.File("DOC\\PHXTREE.INI"), treeFile.data(), treeFile.size()));
   {
     driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
     ASSERT_TRUE(rtx.Started());
@@ -69,6 +101,24 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("photo.bmp") == 0; })) << driver::DescribeWindows(frame);
     EXPECT_EQ(0u, driver::Text(frame).find(kTitle));
     EXPECT_EQ(std::string::npos, driver::Text(frame).find("簡易"));
+
+    // Edit › コピー of a block: another program reads it as a DIB and as "Native", which
+    // the program makes when they are asked for.
+    const rtxjourney::OpenPhoto open = rtxjourney::ShownPhoto(rtx);
+    ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(frame);
+    rtxjourney::SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{29, 24});
+    driver::ChooseMenu(frame, "EC");
+    rtx.WaitIdle();
+    const CopiedPicture first = ClipboardPicture("while the program runs");
+    EXPECT_EQ(20, first.width);
+    EXPECT_EQ(15, first.height);
+    // The block of the photo from (10, 10): blue x * 4, green 5 for each row above the last.
+    for (int y = 0; y < first.height && !first.pixels.empty(); ++y)
+      for (int x = 0; x < first.width; ++x)
+        ASSERT_EQ(0xC80000u | (47u - 10 - y) * 5 << 8 | (10u + x) * 4, first.pixels[(size_t)y * first.width + x])
+            << x << ", " << y;
+    driver::Key(open.view, VK_ESCAPE);
+    rtx.WaitIdle();
 
     // Image > rotate by an angle: 30 degrees typed into its dialog.
     ASSERT_TRUE(MenuEnabled(frame, CM_RTX_ROTATE_ANGLE));
@@ -101,9 +151,29 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     rtx.WaitIdle();
     EXPECT_FALSE(MenuEnabled(frame, CM_RTX_LAYER_DELETE)) << "the layer is undone";
 
+    // A block of the turned picture copied again, and asked for by nobody while the
+    // program runs.
+    rtxjourney::SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{29, 24});
+    driver::ChooseMenu(frame, "EC");
+    rtx.WaitIdle();
+    driver::Key(open.view, VK_ESCAPE);
+    rtx.WaitIdle();
+
     rtxjourney::SaveAs(rtx, frame, jpeg);
     rtxjourney::SaveAs(rtx, frame, bmp);
     EXPECT_EQ(0u, rtx.Close(frame));
+  }
+  // The copy outlives the program, which made its DIB and "Native" as it ended.
+  copied = ClipboardPicture("after the program ended");
+  {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> turned = rtxjourney::ReadPhoto(bmp, &w, &h);
+    ASSERT_EQ(20, copied.width);
+    ASSERT_EQ(15, copied.height);
+    ASSERT_FALSE(turned.empty());
+    for (int y = 0; y < copied.height; ++y)
+      for (int x = 0; x < copied.width; ++x)
+        ASSERT_EQ(turned[(size_t)(10 + y) * w + 10 + x], copied.pixels[(size_t)y * copied.width + x]) << x << ", " << y;
   }
   const auto jpegBytes = suitetest::ReadAll(jpeg);
   ASSERT_GT(jpegBytes.size(), 2u);
@@ -127,6 +197,51 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     if (const driver::MenuItem* item = driver::FindMenuItem(menus, id)) recent += item->PathText() + "\n";
   EXPECT_NE(std::string::npos, recent.find("photo.bmp")) << recent;
   EXPECT_NE(nullptr, driver::FindMenuItem(menus, 192)) << "the Layer menu of the full menu";
+
+  // Edit › クリップボードを開く makes the picture the first start left a document of its
+  // own; a DIB another program puts on the clipboard is pasted into it with Edit › 貼り付け,
+  // in the middle of the view, and put down with Enter.
+  const rtxjourney::OpenPhoto blank = rtxjourney::ShownPhoto(again);
+  ASSERT_NE(nullptr, blank.view) << driver::DescribeWindows(frame);
+  const std::string blankCaption = DocumentCaption(frame);
+  driver::ChooseMenu(frame, "EO");
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame) != blankCaption; })) << driver::DescribeWindows(frame);
+  const rtxjourney::OpenPhoto clip = rtxjourney::ShownPhoto(again);
+  ASSERT_TRUE(rtxjourney::PutDibOnClipboard(6, 4, 0xFF00FF));
+  driver::ChooseMenu(frame, "EP");
+  again.WaitIdle();
+  driver::Key(clip.view, VK_RETURN);
+  again.WaitIdle();
+  // Saved into a folder of the album's: the save dialog's "Velmora(&V)" shows the folders
+  // PHXTREE.INI registers, a click on "運動会" takes the dialog there, and the name alone is
+  // typed.
+  driver::ChooseMenu(frame, "FA");
+  HWND save = again.WaitForWindow("#32770", "名前を付けて保存");
+  ASSERT_NE(nullptr, save) << driver::DescribeWindows(frame);
+  HWND albumButton = driver::FindChild(save, "Button", 278);
+  ASSERT_NE(nullptr, albumButton) << driver::DescribeWindows(save);
+  ASSERT_TRUE(IsWindowEnabled(albumButton));
+  driver::Click(albumButton, POINT{10, 6});
+  HWND albumFolders = again.WaitForWindow("#32770", "ﾃﾞｼﾞｶﾒVelmora 登録ﾌｫﾙﾀﾞ");
+  ASSERT_NE(nullptr, albumFolders) << driver::DescribeWindows(save);
+  HWND tree = driver::FindChild(albumFolders, "SysTreeView32");
+  ASSERT_NE(nullptr, tree) << driver::DescribeWindows(albumFolders);
+  EXPECT_EQ((std::vector<std::string>{"フォルダ", "  家族", "    運動会"}), driver::TreeViewItems(tree));
+  driver::Shot::OfWindow(albumFolders).Save("rtx-save-album-folders");
+  ASSERT_TRUE(driver::ClickTreeItem(tree, "運動会"));
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(albumFolders); })) << driver::DescribeWindows(albumFolders);
+  const std::string pasted = sports + "\\pasted.bmp";
+  rtxjourney::SaveInDialog(again, save, "pasted.bmp", pasted);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> saved = rtxjourney::ReadPhoto(pasted, &w, &h);
+  ASSERT_EQ(copied.width, w);
+  ASSERT_EQ(copied.height, h);
+  // The 6 x 4 block lies at (6, 5)-(11, 8), in the middle of 0..19 x 0..14.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool inPaste = x >= 6 && x < 12 && y >= 5 && y < 9;
+      EXPECT_EQ(inPaste ? 0xFF00FFu : copied.pixels[(size_t)y * w + x], saved[(size_t)y * w + x]) << x << ", " << y;
+    }
   EXPECT_EQ(0u, again.Close(frame));
 }
 

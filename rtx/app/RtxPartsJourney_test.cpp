@@ -1,11 +1,13 @@
 // RTX.EXE and its parts libraries as a user meets them: a library made from the File menu,
-// a block of the photo registered into it from the Edit menu, and called back from there;
-// Shift on OK of the chooser lays every part out on the photo; a block kept as a tile is
-// chosen through the colour palette's "ﾀｲﾙの選択".
+// a block of the photo registered into it from the Edit menu, and called back from there
+// into the middle of a zoomed, scrolled view; Shift on OK of the chooser lays every part out
+// on the photo; parts copied between libraries, renamed and made stamp-roller sets from the
+// File menu; a block kept as a tile is chosen through the colour palette's "ﾀｲﾙの選択".
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,18 +25,17 @@ constexpr int kTileNameEdit = 5958;   // ﾀｲﾙ登録's name
 constexpr int kPatternList = 5427;    // ﾀｲﾙの選択's built-in patterns
 constexpr int kTextureGrid = 5928;    // ﾀｲﾙの選択's registered tiles
 constexpr int kFolderList = 5941;     // 部品ﾌｧｲﾙ選択's folder page: folders and libraries
+constexpr int kLibraryInfo = 5942;    // its count and title of the library chosen
+constexpr int kPartsDelete = 5907, kPartsFile = 5908;  // 削除(&D), ﾌｧｲﾙ(&F)... of the parts dialogs
+constexpr int kCopyList1 = 5993, kCopyList2 = 5994, kCopyCopy = 5995, kCopyAll = 5997, kCopyDelete = 5998,
+              kCopyBrowse2 = 6001;    // 部品間ｺﾋﾟｰ's two lists and buttons
+constexpr int kRollerName = 6271, kRollerSets = 6272, kRollerRegister = 6273, kRollerGrid = 6274,
+              kRollerClear = 6275;    // ｽﾀﾝﾌﾟﾛｰﾗｰ設定's set name, sets, buttons and grid
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The rectangle selection (the tool box's first button) over a block of the view.
-void SelectBlock(driver::Program& rtx, HWND box, HWND view, POINT from, POINT to) {
-  RECT b{};
-  GetClientRect(box, &b);
-  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
-  rtx.WaitIdle();
-  driver::Drag(view, from, to);
-  rtx.WaitIdle();
-}
+using rtxjourney::SelectBlock;
 
 // A parts library made from File › 部品ファイル作成(&S) under the name typed into its dialog;
 // false when the dialog did not come or did not close. 部品ファイル作成(&S) shares its letter
@@ -59,6 +60,80 @@ bool CreateLibraryFromTheMenu(driver::Program& rtx, HWND frame, const std::strin
   return true;
 }
 
+// The texts of a list box of the program's, in their order (asked in UTF-16, as texts
+// cross from another process, and given in code page 932).
+std::vector<std::string> ListTexts(HWND list) {
+  std::vector<std::string> texts;
+  const int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    wchar_t wide[256] = {};
+    SendMessageW(list, LB_GETTEXT, i, (LPARAM)wide);
+    char text[512] = {};
+    WideCharToMultiByte(932, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// A click on the list box's row.
+void ClickRow(HWND list, int row) {
+  const int h = (int)SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+  driver::Click(list, POINT{20, h * row + h / 2});
+}
+
+// The name field of a dialog clicked into, its text replaced by the name.
+void TypeName(driver::Program& rtx, HWND field, const std::string& name) {
+  driver::Click(field, POINT{10, 6});
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  driver::Type(field, name);
+  rtx.WaitIdle();
+}
+
+// A dialog closed with its button; whether it went.
+bool Dismiss(driver::Program& rtx, HWND dialog, int button) {
+  driver::ClickButton(dialog, button);
+  const bool gone = driver::WaitUntil([&] { return !IsWindow(dialog); });
+  rtx.WaitIdle();
+  return gone;
+}
+
+// The program's question answered with the button; false when none came.
+bool AnswerQuestion(driver::Program& rtx, int button) {
+  HWND ask = rtx.WaitForWindow("#32770", kTitle);
+  return ask && Dismiss(rtx, ask, button);
+}
+
+// Edit › 部品登録 of a block of the view under the name, into the library in use.
+void RegisterBlock(driver::Program& rtx, const rtxjourney::OpenPhoto& open, POINT from, POINT to,
+                   const std::string& name) {
+  SelectBlock(rtx, open.box, open.view, from, to);
+  driver::ChooseMenu(open.frame, "EG");
+  HWND reg = rtx.WaitForWindow("#32770", "部品登録");
+  ASSERT_NE(nullptr, reg) << driver::DescribeWindows(open.frame);
+  TypeName(rtx, GetDlgItem(reg, kPartsNameEdit), name);
+  driver::ClickButton(reg, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
+  driver::Key(open.view, VK_ESCAPE);
+  rtx.WaitIdle();
+}
+
+// 部品ﾌｧｲﾙ選択 come up: the library of the folder page's row chosen with OK.
+void ChooseLibraryRow(driver::Program& rtx, int row) {
+  HWND files = rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ選択");
+  ASSERT_NE(nullptr, files);
+  HWND list = driver::FindChild(files, "ListBox", kFolderList);
+  ASSERT_NE(nullptr, list) << driver::DescribeWindows(files);
+  ClickRow(list, row);
+  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, files, IDOK)) << driver::DescribeWindows(files);
+}
+
+std::string IniText(const std::string& ini, const char* section, const char* key) {
+  char text[256] = {};
+  GetPrivateProfileStringA(section, key, "", text, sizeof text, ini.c_str());
+  return text;
+}
+
 }  // namespace
 
 // File › 部品ファイル作成 makes "飾り" in the parts folder; Edit › 部品登録 puts a selected block
@@ -79,19 +154,61 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   const std::string library = folder.File("BUHIN\\飾り.DLB");
   EXPECT_TRUE(Exists(library));
 
-  SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{49, 39});
-  driver::ChooseMenu(frame, "EG");
-  HWND reg = rtx.WaitForWindow("#32770", "部品登録");
-  ASSERT_NE(nullptr, reg) << driver::DescribeWindows(frame);
-  HWND name = GetDlgItem(reg, kPartsNameEdit);
-  driver::Click(name, POINT{10, 6});
-  SendMessageA(name, EM_SETSEL, 0, -1);
-  driver::Type(name, "赤い角");
+  RegisterBlock(rtx, open, POINT{10, 10}, POINT{49, 39}, "赤い角");
+
+  // The view zoomed in (View › 拡大表示) and scrolled to the right on its scroll bar:
+  // what is called or pasted now lands in the middle of the part of the picture it shows.
+  // A zoom from the View menu, once the view has taken the width it gives.
+  auto zoom = [&](const char* keys, LONG width) {
+    driver::ChooseMenu(frame, keys);
+    const bool zoomed = driver::WaitUntil([&] {
+      RECT v{};
+      GetClientRect(open.view, &v);
+      return v.right == width;
+    });
+    rtx.WaitIdle();
+    return zoomed;
+  };
+  ASSERT_TRUE(zoom("VI", 320)) << driver::DescribeWindows(frame);
+  // The document window grows with the zoom while it has room; it is made smaller again,
+  // as a user drags its corner.
+  driver::WaitForStillScreen();
+  HWND document = GetParent(GetParent(GetParent(open.view)));
+  SetWindowPos(document, nullptr, 0, 0, 260, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   rtx.WaitIdle();
-  driver::ClickButton(reg, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
-  driver::Key(open.view, VK_ESCAPE);
+  HWND paneFrame = GetParent(open.view);
+  // The view scrolled to its right end on the bar: a click right of the thumb pages once.
+  auto frameRect = [&] {
+    RECT f{};
+    GetClientRect(paneFrame, &f);
+    MapWindowPoints(paneFrame, nullptr, reinterpret_cast<POINT*>(&f), 2);
+    return f;
+  };
+  auto viewRect = [&] {
+    RECT v{};
+    GetWindowRect(open.view, &v);
+    return v;
+  };
+  auto atRightEnd = [&] { return viewRect().right <= frameRect().right; };
+  HWND hBar = driver::FindChild(GetParent(paneFrame), "ScrollBar", 100);
+  ASSERT_NE(nullptr, hBar) << driver::DescribeWindows(frame);
+  RECT bar{};
+  GetClientRect(hBar, &bar);
+  for (int pages = 0; pages < 6 && !atRightEnd(); ++pages) {
+    const LONG before = viewRect().left;
+    driver::Click(hBar, POINT{bar.right - GetSystemMetrics(SM_CXHSCROLL) - 3, bar.bottom / 2});
+    driver::WaitUntil([&] { return viewRect().left != before; }, 5000);
+  }
+  ASSERT_TRUE(atRightEnd()) << driver::DescribeWindows(frame) << driver::Shot::OfScreen().Save("rtx-parts-not-scrolled");
+  ASSERT_LT(viewRect().left, frameRect().left) << "the view is scrolled";
   rtx.WaitIdle();
+  // The middle of the part shown, in picture dots (two screen dots each).
+  const RECT view = viewRect();
+  RECT shown = frameRect();
+  IntersectRect(&shown, &shown, &view);
+  const double middleX = ((shown.left + shown.right) / 2.0 - view.left) / 2;
+  const double middleY = ((shown.top + shown.bottom) / 2.0 - view.top) / 2;
+  driver::Shot::OfScreen().Save("rtx-parts-zoomed-scrolled");
 
   driver::ChooseMenu(frame, "EB");
   HWND call = rtx.WaitForWindow("#32770", "部品呼出");
@@ -102,24 +219,28 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   driver::Click(list, POINT{20, 6});
   rtx.WaitIdle();
   driver::Shot::OfWindow(call).Save("rtx-parts-call");
-  driver::ClickButton(call, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(call); })) << driver::DescribeWindows(call);
-  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, call, IDOK)) << driver::DescribeWindows(call);
   driver::Shot::OfScreen().Save("rtx-parts-called");
   // The part called back keeps its name: registering it again offers that name.
   driver::ChooseMenu(frame, "EG");
-  reg = rtx.WaitForWindow("#32770", "部品登録");
+  HWND reg = rtx.WaitForWindow("#32770", "部品登録");
   ASSERT_NE(nullptr, reg) << driver::DescribeWindows(frame);
   char offered[64] = {};
   // The field lives in the program's process: its text is asked by message.
   SendMessageA(GetDlgItem(reg, kPartsNameEdit), WM_GETTEXT, sizeof offered, (LPARAM)offered);
   EXPECT_STREQ("赤い角", offered);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(reg, IDOK)));
-  driver::ClickButton(reg, IDCANCEL);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
+  ASSERT_TRUE(Dismiss(rtx, reg, IDCANCEL)) << driver::DescribeWindows(reg);
+  driver::Key(open.view, VK_RETURN);
+  rtx.WaitIdle();
+  // Another program's DIB through Edit › 貼り付け, put down in the middle too.
+  ASSERT_TRUE(rtxjourney::PutDibOnClipboard(8, 6, 0xFF00FF));
+  driver::ChooseMenu(frame, "EP");
   rtx.WaitIdle();
   driver::Key(open.view, VK_RETURN);
   rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-parts-pasted-zoomed");
+  ASSERT_TRUE(zoom("VA", 160)) << driver::DescribeWindows(frame);  // the actual size for the blocks below
 
   // Shift on OK lays the library's parts out from the picture's top-left corner, each with
   // a red dot at its four corners.
@@ -153,6 +274,141 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   EXPECT_EQ(0xFF0000u, after[(size_t)bottom * w + dots[1]]) << "the bottom-right dot";
   // Between the dots lies the part, moved from (10, 10) to (2, 2): its blue is its old column.
   EXPECT_NEAR(15, (int)(after[(size_t)7 * w + 7] & 0xFF), 1);
+  // The part called in the zoomed view (its red and green, its blue not its column's) and
+  // the pasted DIB lie with their middles in the middle of what the view showed.
+  RECT part{w, h, -1, -1}, dib{w, h, -1, -1};
+  auto take = [](RECT& r, int x, int y) {
+    r.left = std::min<LONG>(r.left, x), r.top = std::min<LONG>(r.top, y);
+    r.right = std::max<LONG>(r.right, x), r.bottom = std::max<LONG>(r.bottom, y);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 50; x < w; ++x) {
+      const uint32_t c = after[(size_t)y * w + x];
+      if (c == 0xFF00FFu) take(dib, x, y);
+      else if ((c & 0xFFFF00u) == 0xDC5A00u && (int)(c & 0xFF) != x) take(part, x, y);
+    }
+  EXPECT_EQ(39, part.right - part.left);
+  EXPECT_EQ(29, part.bottom - part.top);
+  EXPECT_EQ(7, dib.right - dib.left);
+  EXPECT_EQ(5, dib.bottom - dib.top);
+  EXPECT_NEAR(middleX, (part.left + part.right + 1) / 2.0, 1.0);
+  EXPECT_NEAR(middleY, (part.top + part.bottom + 1) / 2.0, 1.0);
+  EXPECT_NEAR(middleX, (dib.left + dib.right + 1) / 2.0, 1.0);
+  EXPECT_NEAR(middleY, (dib.top + dib.bottom + 1) / 2.0, 1.0);
+
+  // Two more parts go into "飾り"; File › 部品ファイル作成 makes "スタンプローラー", the stamp
+  // roller's library, and File › 部品間コピー copies the three parts into it (its 参照 opens
+  // the parts-file chooser, whose folder page lists it first); the first of the copies is
+  // deleted there again.
+  RegisterBlock(rtx, open, POINT{60, 50}, POINT{79, 69}, "青");
+  RegisterBlock(rtx, open, POINT{100, 50}, POINT{119, 69}, "緑");
+  ASSERT_TRUE(CreateLibraryFromTheMenu(rtx, frame, "スタンプローラー", nullptr));
+  driver::ChooseMenu(frame, "FY");
+  HWND copy = rtx.WaitForWindow("#32770", "部品間ｺﾋﾟｰ");
+  ASSERT_NE(nullptr, copy) << driver::DescribeWindows(frame);
+  EXPECT_EQ((std::vector<std::string>{"赤い角", "青", "緑"}), ListTexts(GetDlgItem(copy, kCopyList1)));
+  driver::ClickButton(copy, kCopyBrowse2);
+  ChooseLibraryRow(rtx, 0);
+  HWND copies = GetDlgItem(copy, kCopyList2);
+  EXPECT_EQ(0, (int)SendMessageA(copies, LB_GETCOUNT, 0, 0));
+  driver::ClickButton(copy, kCopyAll);
+  rtx.WaitIdle();
+  driver::ClickButton(copy, kCopyCopy);
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(copies, LB_GETCOUNT, 0, 0) == 3; }))
+      << driver::DescribeWindows(copy);
+  EXPECT_EQ((std::vector<std::string>{"赤い角", "青", "緑"}), ListTexts(copies));
+  ClickRow(copies, 0);
+  rtx.WaitIdle();
+  driver::ClickButton(copy, kCopyDelete);
+  ASSERT_TRUE(AnswerQuestion(rtx, IDYES));
+  rtx.WaitIdle();
+  EXPECT_EQ((std::vector<std::string>{"青", "緑"}), ListTexts(copies));
+  driver::Shot::OfWindow(copy).Save("rtx-parts-copy");
+  ASSERT_TRUE(Dismiss(rtx, copy, IDOK)) << driver::DescribeWindows(copy);
+
+  // File › 部品ファイル管理 renames "緑" of "スタンプローラー" (chosen with ﾌｧｲﾙ(&F)...), the
+  // second part listed, the third record; the sets below show the name on that record.
+  driver::ChooseMenu(frame, "FM");
+  HWND manage = rtx.WaitForWindow("#32770", "部品名変更");
+  ASSERT_NE(nullptr, manage) << driver::DescribeWindows(frame);
+  driver::ClickButton(manage, kPartsFile);
+  ChooseLibraryRow(rtx, 0);
+  HWND names = GetDlgItem(manage, kPartsList);
+  ASSERT_EQ((std::vector<std::string>{"青", "緑"}), ListTexts(names));
+  ClickRow(names, 1);
+  rtx.WaitIdle();
+  TypeName(rtx, GetDlgItem(manage, kPartsNameEdit), "草");
+  ClickRow(names, 0);  // the typed name is kept as the next part is chosen, and OK comes on
+  rtx.WaitIdle();
+  EXPECT_EQ((std::vector<std::string>{"青", "草"}), ListTexts(names));
+  ASSERT_TRUE(Dismiss(rtx, manage, IDOK)) << driver::DescribeWindows(manage);
+
+  // File › スタンプローラー設定 on its library: "花" of both parts in grid order is registered,
+  // then again in the other order, which replaces it after the question; "空" is registered
+  // and deleted; 終了 writes the set left to RTX.INI with the parts' records and names.
+  driver::ChooseMenu(frame, "FB");
+  HWND roller = rtx.WaitForWindow("#32770", "ｽﾀﾝﾌﾟﾛｰﾗｰ設定");
+  ASSERT_NE(nullptr, roller) << driver::DescribeWindows(frame);
+  HWND grid = GetDlgItem(roller, kRollerGrid), sets = GetDlgItem(roller, kRollerSets);
+  // A click in cell n (42-dot cells), at its middle or, that two clicks make no double
+  // click, nearer its corner.
+  auto cell = [&](int n, int at = 21) {
+    driver::Click(grid, POINT{42 * n + at, at});
+    rtx.WaitIdle();
+  };
+  TypeName(rtx, GetDlgItem(roller, kRollerName), "花");
+  cell(0);
+  cell(1);
+  driver::ClickButton(roller, kRollerRegister);
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(sets, LB_GETCOUNT, 0, 0) == 1; })) << driver::DescribeWindows(roller);
+  cell(0);  // off and on again: the second part now comes first
+  cell(0, 8);
+  driver::ClickButton(roller, kRollerRegister);
+  ASSERT_TRUE(AnswerQuestion(rtx, IDYES)) << driver::Shot::OfScreen().Save("rtx-stamp-roller-replace");
+  rtx.WaitIdle();
+  EXPECT_EQ((std::vector<std::string>{"花"}), ListTexts(sets));
+  driver::ClickButton(roller, kRollerClear);
+  TypeName(rtx, GetDlgItem(roller, kRollerName), "空");
+  cell(0);
+  cell(1);
+  driver::ClickButton(roller, kRollerRegister);
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(sets, LB_GETCOUNT, 0, 0) == 2; })) << driver::DescribeWindows(roller);
+  driver::Shot::OfWindow(roller).Save("rtx-stamp-roller-sets");
+  ClickRow(sets, 1);
+  rtx.WaitIdle();
+  driver::ClickButton(roller, kPartsDelete);
+  ASSERT_TRUE(AnswerQuestion(rtx, IDYES));
+  rtx.WaitIdle();
+  EXPECT_EQ((std::vector<std::string>{"花"}), ListTexts(sets));
+  ASSERT_TRUE(Dismiss(rtx, roller, IDOK)) << driver::DescribeWindows(roller);
+  const std::string ini = folder.File("DOC\\RTX.INI");
+  EXPECT_EQ("2,花", IniText(ini, "StampRoller", "Set000"));
+  EXPECT_EQ("2,草,1,青,", IniText(ini, "StampRoller", "Parts000"));
+  EXPECT_EQ("", IniText(ini, "StampRoller", "Set001"));
+
+  // Edit › 部品呼出 on "飾り"; its ﾌｧｲﾙ(&F)... opens the parts-file chooser, whose folder page
+  // tells the parts of the library clicked; OK there lists that library's parts instead.
+  driver::ChooseMenu(frame, "EB");
+  call = rtx.WaitForWindow("#32770", "部品呼出");
+  ASSERT_NE(nullptr, call) << driver::DescribeWindows(frame);
+  HWND callList = GetDlgItem(call, kPartsList);
+  EXPECT_EQ((std::vector<std::string>{"赤い角", "青", "緑"}), ListTexts(callList));
+  driver::ClickButton(call, kPartsFile);
+  {
+    HWND files = rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ選択");
+    ASSERT_NE(nullptr, files) << driver::DescribeWindows(call);
+    HWND list = driver::FindChild(files, "ListBox", kFolderList);
+    ASSERT_NE(nullptr, list) << driver::DescribeWindows(files);
+    ClickRow(list, 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(driver::FindChild(files, "Static", kLibraryInfo)) == "2 "; }))
+        << driver::DescribeWindows(files);
+    driver::Shot::OfWindow(files).Save("rtx-parts-call-chooser");
+    driver::ClickButton(files, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(files); })) << driver::DescribeWindows(files);
+  }
+  ASSERT_TRUE(driver::WaitUntil([&] { return ListTexts(callList) == std::vector<std::string>{"青", "草"}; }))
+      << driver::DescribeWindows(call);
+  ASSERT_TRUE(Dismiss(rtx, call, IDCANCEL)) << driver::DescribeWindows(call);
 
   // Edit › タイルに登録 keeps a block as a tile; the brush's colour palette then opens
   // "ﾀｲﾙの選択" from its tile box: the built-in patterns of the program folder, and on the
@@ -249,11 +505,7 @@ TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   driver::ClickButton(files, IDOK);
   HWND reg = rtx.WaitForWindow("#32770", "部品登録");
   ASSERT_NE(nullptr, reg) << driver::DescribeWindows(frame);
-  HWND name = GetDlgItem(reg, kPartsNameEdit);
-  driver::Click(name, POINT{10, 6});
-  SendMessageA(name, EM_SETSEL, 0, -1);
-  driver::Type(name, "赤緑");
-  rtx.WaitIdle();
+  TypeName(rtx, GetDlgItem(reg, kPartsNameEdit), "赤緑");
   driver::ClickButton(reg, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
   driver::Key(open.view, VK_ESCAPE);
@@ -277,9 +529,7 @@ TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   HWND call = rtx.WaitForWindow("#32770", "部品呼出");
   ASSERT_NE(nullptr, call) << driver::DescribeWindows(frame);
   EXPECT_EQ(1, (int)SendMessageA(GetDlgItem(call, kPartsList), LB_GETCOUNT, 0, 0));
-  driver::ClickButton(call, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(call); })) << driver::DescribeWindows(call);
-  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, call, IDOK)) << driver::DescribeWindows(call);
   const bool shown = driver::WaitUntil([&] { return driver::Shot::OfWindow(palette).CountColours(sample) > plain; });
   driver::Shot::OfWindow(palette).Save("rtx-fill-part-palette");
   ASSERT_TRUE(shown) << "the sample shows the part";

@@ -1,7 +1,7 @@
 // Scanning into RTX as a user meets it: with the TWAIN manager file in the Windows folder
 // and the stand-in scanner behind Wine's source manager, RTX.EXE started from its program
-// folder scans three pictures from File › TWAIN機器から取り込み: three documents open and the
-// untouched blank one gives way to them.
+// folder chooses the source with File › TWAIN機器の選択 and scans three pictures from File ›
+// TWAIN機器から取り込み: three documents open and the untouched blank one gives way to them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -43,6 +43,29 @@ TEST(RtxScanJourney, ThreeScannedPicturesOpenInPlaceOfTheBlankDocument) {
   HWND frame = open.frame;
   ASSERT_EQ(1u, Documents(frame).size()) << driver::DescribeWindows(frame);
   const HWND blank = Documents(frame)[0];
+
+  // File › TWAIN機器の選択(&W): the acquisition program shows the source manager's choice of
+  // source, which lists the stand-in scanner; RTX's windows wait disabled until it is
+  // confirmed.
+  HWND client = driver::FindChild(frame, "MDIClient");
+  driver::ChooseMenu(frame, "FW");
+  HWND choice = nullptr, sources = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    choice = FindWindowA("#32770", "ソースの選択");
+    sources = choice ? GetDlgItem(choice, 1001) : nullptr;
+    return sources && SendMessageA(sources, LB_GETCOUNT, 0, 0) >= 1;
+  })) << driver::DescribeWindows(frame);
+  wchar_t first[64] = {};
+  SendMessageW(sources, LB_GETTEXT, 0, (LPARAM)first);
+  EXPECT_STREQ(L"Stand-in Scanner", first);
+  EXPECT_FALSE(IsWindowEnabled(client)) << "RTX waits for the choice";
+  driver::Shot::OfWindow(choice).Save("rtx-twain-select");
+  const int row = (int)SendMessageA(sources, LB_GETITEMHEIGHT, 0, 0);
+  driver::Click(sources, POINT{20, row / 2});
+  driver::ClickButton(choice, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(choice) && IsWindowEnabled(client); }))
+      << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
 
   // File › TWAIN機器から取り込み(&T)
   driver::ChooseMenu(frame, "FT");

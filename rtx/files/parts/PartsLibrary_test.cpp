@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <imm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -673,7 +674,8 @@ TEST_F(Parts, ThePartsFileChooserSheetAndItsPages) {
   static std::vector<std::string> tabs, albumTexts;
   static std::string info, historyRow, albumRoot, folderInfoAtAlbumOk;
   static bool createShown = false;
-  static int shownTab = -1, grownWidth = 0, listWidth = 0, listGrown = 0, reopenedWidth = 0, tabAfterCancel = -1;
+  static int shownTab = -1, grownWidth = 0, grownHeight = 0, listWidth = 0, listGrown = 0, reopenedWidth = 0,
+             tabAfterCancel = -1;
   const std::string start = dir.File("a.dlb");
   char path[MAX_PATH];
   std::snprintf(path, sizeof path, "%s", start.c_str());
@@ -722,6 +724,8 @@ TEST_F(Parts, ThePartsFileChooserSheetAndItsPages) {
                           SetWindowPos(w, nullptr, 0, 0, r.right - r.left + 80, r.bottom - r.top + 40,
                                        SWP_NOMOVE | SWP_NOZORDER);
                           grownWidth = dialogs::WidthOf(w);
+                          GetWindowRect(w, &r);
+                          grownHeight = r.bottom - r.top;
                           listGrown = dialogs::WidthOf(list);
                           dialogs::Press(w, IDCANCEL);
                         }}});
@@ -730,6 +734,10 @@ TEST_F(Parts, ThePartsFileChooserSheetAndItsPages) {
   EXPECT_EQ(2, shownTab) << "the tab of the last OK";
   EXPECT_EQ(listWidth + 80, listGrown) << "the page follows the sheet";
   EXPECT_EQ(dir.File("b.dlb"), path) << "a cancel leaves the path";
+  uint16_t stored[2] = {};
+  std::memcpy(stored, ProgramSettings + 717, sizeof stored);
+  EXPECT_EQ(grownWidth, stored[0]) << "the size kept in the settings block, at 717 and 719";
+  EXPECT_EQ(grownHeight, stored[1]);
 
   // Again: still the history tab, at the wider size; the album page's tree.
   {
@@ -920,6 +928,67 @@ TEST_F(Parts, StampRollerManagerRegistersReplacesAndDeletes) {
   WriteIniString("StampRoller", "Set000", nullptr);
   WriteIniString("StampRoller", "Parts000", nullptr);
   WriteIniString("StampRoller", "File000", nullptr);
+}
+
+// スタンプローラー設定's limits and numbers: a part wider than 500 dots is not taken (10249);
+// the 51st part clicked shows 10234 and leaves 50 chosen; a set registered again under its
+// name, after the question, keeps its number in RTX.INI.
+TEST_F(Parts, StampRollerManagerLimitsAndTheNumberOfAReplacedSet) {
+  suitetest::TempFolder dir("限度");
+  std::vector<int> widths(52, 5);
+  widths[0] = 501;
+  MakeLibrary(dir.File("many.dlb"), widths);
+  WriteIniString("Lib", "stamp", dir.File("many.dlb").c_str());
+  static std::vector<std::string> counts;
+  counts.clear();
+  // A click on part n of the grid (five 42-dot cells a row), the grid scrolled first so that
+  // the part's row shows (three rows show; 8 is the last top row).
+  static void (*clickPart)(HWND, int) = [](HWND w, int n) {
+    HWND grid = GetDlgItem(w, IDC_ROLLER_GRID);
+    const int row = n / 5, top = std::min(row, 8);
+    PostMessageA(grid, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, top), 0);
+    const LPARAM at = MAKELPARAM(42 * (n % 5) + 21, 42 * (row - top) + 21);
+    PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(grid, WM_LBUTTONUP, 0, at);
+  };
+  dialogs::Driver d({
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         for (int n = 0; n <= 51; ++n) clickPart(w, n);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         counts.push_back(dialogs::ItemText(w, IDC_ROLLER_COUNT));
+         dialogs::SetText(w, IDC_ROLLER_NAME, "甲");
+         dialogs::Press(w, IDC_ROLLER_REGISTER);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         dialogs::Press(w, IDC_ROLLER_CLEAR);
+         dialogs::SetText(w, IDC_ROLLER_NAME, "乙");
+         clickPart(w, 1);
+         clickPart(w, 2);
+         dialogs::Press(w, IDC_ROLLER_REGISTER);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         dialogs::Press(w, IDC_ROLLER_CLEAR);
+         dialogs::SetText(w, IDC_ROLLER_NAME, "甲");
+         clickPart(w, 3);
+         clickPart(w, 4);
+         dialogs::Press(w, IDC_ROLLER_REGISTER);  // asks 6140: Yes
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         counts.push_back(std::to_string(SendDlgItemMessageA(w, IDC_ROLLER_SETS, LB_GETCOUNT, 0, 0)));
+         dialogs::Press(w, IDOK);
+       }},
+  });
+  ManageStampRollers();
+  EXPECT_TRUE(dialogs::gSteps.empty());
+  EXPECT_EQ((std::vector<std::string>{"選択数：50", "2"}), counts);
+  EXPECT_EQ((std::vector<std::string>{"部品が大きすぎます。500ドット以下のものを選んでください。", "これ以上登録できません。",
+                                      "すでに同じ名前で登録されています。編集した内容に置き換えますか？"}),
+            gShown);
+  EXPECT_EQ("2,甲", Ini("StampRoller", "Set000")) << "the replaced set keeps its number";
+  EXPECT_EQ("3,p5,4,p5,", Ini("StampRoller", "Parts000"));
+  EXPECT_EQ("2,乙", Ini("StampRoller", "Set001"));
+  EXPECT_EQ("", Ini("StampRoller", "Set002"));
 }
 
 // Choosing in the icon view: the chosen part comes back with its name, record number and
