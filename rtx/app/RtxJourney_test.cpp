@@ -226,6 +226,15 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
   ASSERT_NE(nullptr, albumFolders) << driver::DescribeWindows(save);
   HWND tree = driver::FindChild(albumFolders, "SysTreeView32");
   ASSERT_NE(nullptr, tree) << driver::DescribeWindows(albumFolders);
+  {
+    // Opened at the pointer, low in the save dialog, it still lies whole on the screen.
+    RECT shown{}, work{};
+    GetWindowRect(albumFolders, &shown);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_TRUE(shown.left >= work.left && shown.top >= work.top && shown.right <= work.right &&
+                shown.bottom <= work.bottom)
+        << shown.left << "," << shown.top << "-" << shown.right << "," << shown.bottom;
+  }
   EXPECT_EQ((std::vector<std::string>{"フォルダ", "  家族", "    運動会"}), driver::TreeViewItems(tree));
   driver::Shot::OfWindow(albumFolders).Save("rtx-save-album-folders");
   ASSERT_TRUE(driver::ClickTreeItem(tree, "運動会"));

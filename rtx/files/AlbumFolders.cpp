@@ -1,5 +1,6 @@
 #include "rtx/files/AlbumFolders.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Cursors.h"
+#include "rtx/core/base/DcDrawing.h"
 #include "rtxcom3/LibraryAccess.h"
 
 namespace {
@@ -168,9 +170,17 @@ void phxfolderselect::SetupWindow() {
   FillAlbumTree(::GetDlgItem(h, IDC_ALBUM_TREE), *table_, "フォルダ");
   const int w = FolderSelectWidth.Get(), ht = FolderSelectHeight.Get();
   if (w && ht) ::SetWindowPos(h, nullptr, 0, 0, w, ht, SWP_NOMOVE | SWP_NOZORDER);
+  // At the mouse cursor, moved up and left as far as it takes to stay whole on the screen
+  // (opened from low in the save dialog, its lower half with the tree's end would be out of
+  // reach).
   POINT cursor;
   ::GetCursorPos(&cursor);
-  ::SetWindowPos(h, nullptr, cursor.x, cursor.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT r{}, work{};
+  ::GetWindowRect(h, &r);
+  GetWorkArea(&work);
+  const int x = std::max<int>(work.left, std::min<int>(cursor.x, work.right - (r.right - r.left)));
+  const int y = std::max<int>(work.top, std::min<int>(cursor.y, work.bottom - (r.bottom - r.top)));
+  ::SetWindowPos(h, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void phxfolderselect::CleanupWindow() {
