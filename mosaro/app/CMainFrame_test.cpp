@@ -32,6 +32,30 @@ MosaroApp& App() {
   return *app;
 }
 
+// A dialog of this test program with the title: the shards of this program run at the same
+// time on one desktop, and another's dialog of the same title is not this one's.
+HWND OwnDialog(const char* title) {
+  struct Search {
+    const char* title;
+    HWND found;
+  } search{title, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        char cls[16] = {}, text[128] = {};
+        GetClassNameA(w, cls, sizeof cls);
+        GetWindowTextA(w, text, sizeof text);
+        if (pid != GetCurrentProcessId() || std::strcmp(cls, "#32770") != 0 || std::strcmp(text, s->title) != 0)
+          return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 void Pump(int ms) {
   const DWORD start = GetTickCount();
   do {
@@ -923,7 +947,7 @@ TEST_F(MainWindow, RegistrationStopsAtTheStepDialogsButton) {
   addedAtPress = namedAtPress = -1;
   seen.clear();
   const UINT_PTR timer = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) {
-    HWND dialog = FindWindowA("#32770", "画像を登録中です");
+    HWND dialog = OwnDialog("画像を登録中です");
     if (!dialog || addedAtPress >= 0) return;
     char text[256] = {};
     GetDlgItemTextA(dialog, 1026, text, sizeof text);
@@ -946,7 +970,7 @@ TEST_F(MainWindow, RegistrationStopsAtTheStepDialogsButton) {
   // The photos before the one named stay; it and those after it are not added.
   EXPECT_EQ(addedAtPress, namedAtPress);
   EXPECT_EQ(doc.Engine().GetPhotoCount(), namedAtPress);
-  EXPECT_EQ(FindWindowA("#32770", "画像を登録中です"), nullptr);
+  EXPECT_EQ(OwnDialog("画像を登録中です"), nullptr);
 }
 
 // The save dialog: OK and Cancel do nothing until the file is written (the stop button is

@@ -191,7 +191,8 @@ TEST_F(FilterCommands, PluginFromTheImageMenuRunsAsOneUndoStep) {
   SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 4, 0);
   HWND list = GetDlgItem(palette, kFilterPaletteList);
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
-  const DWORD until = GetTickCount() + 10000;
+  // The scan loads nine plug-ins; on a machine busy with the other tests that takes a while.
+  const DWORD until = GetTickCount() + 60000;
   MSG msg;
   while (!FramePluginScanFinished() && GetTickCount() < until)
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
