@@ -67,7 +67,7 @@ jobs=$(nproc)
 # prefix of its own (CTest's resource "desktop", one entry a lane at a time; see
 # tools/wine-run.sh). They mostly wait for the programs they drive, so a lane costs little
 # processor time; SUITE_DESKTOP_LANES sets their number.
-lanes=${SUITE_DESKTOP_LANES:-$(( jobs >= 8 ? 4 : jobs >= 6 ? 3 : jobs >= 2 ? 2 : 1 ))}
+lanes=${SUITE_DESKTOP_LANES:-$(( jobs >= 6 ? 3 : jobs >= 2 ? 2 : 1 ))}
 # Configuring builds the outside libraries once per machine (or finds them built).
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake >/dev/null
 stage_done dependencies
