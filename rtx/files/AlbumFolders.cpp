@@ -1,6 +1,5 @@
 #include "rtx/files/AlbumFolders.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -175,11 +174,10 @@ void phxfolderselect::SetupWindow() {
   // reach).
   POINT cursor;
   ::GetCursorPos(&cursor);
-  RECT r{}, work{};
+  RECT r{};
   ::GetWindowRect(h, &r);
-  GetWorkArea(&work);
-  const int x = std::max<int>(work.left, std::min<int>(cursor.x, work.right - (r.right - r.left)));
-  const int y = std::max<int>(work.top, std::min<int>(cursor.y, work.bottom - (r.bottom - r.top)));
+  int x = cursor.x, y = cursor.y;
+  KeepWholeOnWorkArea(x, y, r.right - r.left, r.bottom - r.top);
   ::SetWindowPos(h, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 

@@ -22,6 +22,3 @@ void ComputeWindowPlacement(int& x, int& y, int width, int height);
 // keeps any window.
 void MoveToolWindowBy(HWND window, int dx, int dy, bool keepInWorkArea);
 
-// A window kept wholly on the system's work area (no 8-pixel allowance): pulled back from
-// the right and bottom edges first, so that a window larger than the area shows its top left.
-void KeepWholeOnWorkArea(int& x, int& y, int width, int height);

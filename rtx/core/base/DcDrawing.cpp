@@ -166,6 +166,15 @@ void GetWorkArea(RECT* area) {
     *area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+void KeepWholeOnWorkArea(int& x, int& y, int width, int height) {
+  RECT area{};
+  GetWorkArea(&area);
+  if (x + width > area.right) x = area.right - width;
+  if (y + height > area.bottom) y = area.bottom - height;
+  if (x < area.left) x = area.left;
+  if (y < area.top) y = area.top;
+}
+
 int ClampTopToScreen(int top, int height) {
   const int screen = GetSystemMetrics(SM_CYSCREEN);
   if (top + height > screen) top = screen - height;

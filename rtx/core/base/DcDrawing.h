@@ -66,6 +66,9 @@ void FillRectBackgroundPattern(HDC dc, int32_t left, int32_t top, int32_t right,
 void FillRectColor(HDC dc, uint32_t value, int32_t left, int32_t top, int32_t right,
                    int32_t bottom);
 void GetWorkArea(RECT* area);
+// A window kept wholly on the work area: pulled back from the right and bottom edges first,
+// so that a window larger than the area shows its top left.
+void KeepWholeOnWorkArea(int& x, int& y, int width, int height);
 // A pop-up's top kept on the screen: its bottom no lower than the screen's, its top not
 // above 0.
 int ClampTopToScreen(int top, int height);

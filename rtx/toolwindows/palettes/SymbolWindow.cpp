@@ -6,6 +6,7 @@
 #include "platform/Scoped.h"
 #include "platform/classlib/TListBox.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/tools/EdBase.h"
