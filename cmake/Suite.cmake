@@ -24,6 +24,13 @@ else()
   set(SUITE_RUN_TESTS ON)
 endif()
 
+# The 32-bit check only compiles and links: nothing of it ever runs, so it is built without
+# optimisation, which takes a third less of the processor than -O2 (its precompiled headers
+# are made with the same flag and still apply).
+if(SUITE_32BIT)
+  add_compile_options(-O0)
+endif()
+
 # Sources are UTF-8; narrow literals are Shift-JIS, as the programs need them.
 add_compile_options(
   "$<$<COMPILE_LANGUAGE:C,CXX>:-finput-charset=UTF-8;-fexec-charset=CP932>"

@@ -48,7 +48,7 @@ cleanup() {
   if [ -n "$rest_pid" ] && kill -0 "$rest_pid" 2>/dev/null; then kill -- -"$rest_pid" 2>/dev/null || true; fi
   [ -n "$rest_dir" ] && rm -rf "$rest_dir"
   local p
-  for p in "$build/wineprefix" "$build"/wineprefix-desktop*; do
+  for p in "$build/wineprefix" "$build"/wineprefix-desktop* "$build"/wineprefix-place*; do
     [ -d "$p" ] || continue
     WINEPREFIX=$p wineserver -k 2>/dev/null || true
     rm -f "$p/.desktop.pid"
@@ -96,14 +96,29 @@ run_ctest() {
   ctest_longest=$(longest "$ctest_log" "$from")
 }
 # The desktop lanes: their displays, and the resource file from which CTest hands them out,
-# with a place a core for the other tests (the resource "cpu").
+# with a place a core for the other tests (the resource "cpu"), each place with a display
+# (and a Wine prefix, see tools/wine-run.sh) of its own.
 start_displays() {
   suite_virtual_display 90 130
   suite_desktop_displays "$lanes" 131 170
+  suite_desktop_displays "$jobs" 171 230 SUITE_PLACE_DISPLAYS
   lanes_file="$build/desktop-lanes.json"
-  local ids; ids=$(seq 0 $((lanes - 1)) | sed 's/.*/{ "id": "&", "slots": 1 }/' | paste -sd, -)
-  printf '{ "version": { "major": 1, "minor": 0 },\n  "local": [ { "desktop": [ %s ],\n    "cpu": [ { "id": "0", "slots": %d } ] } ] }\n' \
-    "$ids" "$jobs" >"$lanes_file"
+  local lane_ids place_ids
+  lane_ids=$(seq 0 $((lanes - 1)) | sed 's/.*/{ "id": "&", "slots": 1 }/' | paste -sd, -)
+  place_ids=$(seq 0 $((jobs - 1)) | sed 's/.*/{ "id": "&", "slots": 1 }/' | paste -sd, -)
+  printf '{ "version": { "major": 1, "minor": 0 },\n  "local": [ { "desktop": [ %s ],\n    "cpu": [ %s ] } ] }\n' \
+    "$lane_ids" "$place_ids" >"$lanes_file"
+}
+# The Wine prefixes of the lanes and the places, made in the background at a low priority:
+# first the one they are copied from.
+make_prefixes() {
+  local made=$build/wineprefix prefixes
+  prefixes="$(seq -f "$made-desktop%g" 0 $((lanes - 1))) $(seq -f "$made-place%g" 0 $((jobs - 1)))"
+  nice -n 10 bash tools/wine-run.sh "$made" --prefix-only >/dev/null 2>&1
+  for prefix in $prefixes; do
+    SUITE_PREFIX_SEED=$made nice -n 10 bash tools/wine-run.sh "$prefix" --prefix-only >/dev/null 2>&1 &
+  done
+  wait
 }
 
 if [ $# -gt 0 ]; then
@@ -115,6 +130,7 @@ if [ $# -gt 0 ]; then
   stage_done build-64 "($(( cpu_seconds - cpu_before )) CPU seconds)"
   if [ "${SUITE_SKIP_32:-0}" != 1 ]; then check32; stage_done check-32; fi
   start_displays
+  make_prefixes
   : >"$SUITE_WINE_LOG"
   run_ctest -j "$jobs" "$@"
   stage_done tests "$ctest_longest"
@@ -129,19 +145,15 @@ else
   # are made while the programs build.
   start_displays
   : >"$SUITE_WINE_LOG"
-  prefix_pids=
-  for prefix in "$build/wineprefix" $(seq -f "$build/wineprefix-desktop%g" 0 $((lanes - 1))); do
-    nice -n 10 bash tools/wine-run.sh "$prefix" --prefix-only >/dev/null 2>&1 &
-    prefix_pids="$prefix_pids $!"
-  done
+  make_prefixes &
+  prefixes_pid=$!
   read_cpu_seconds
   cpu_before=$cpu_seconds
   cmake --build "$build" -j "$jobs" --target suite_desktop_tests
   read_cpu_seconds
   build_cpu=$(( cpu_seconds - cpu_before ))
   stage_done build-desktop "(the program folder and the desktop tests' programs, $build_cpu CPU seconds)"
-  # shellcheck disable=SC2086
-  wait $prefix_pids || true
+  wait "$prefixes_pid" || true
 
   rest_dir=$(mktemp -d)
   export SUITE_WAIT_FOR_BUILD="$rest_dir/build.status" SUITE_BESIDE_DESKTOP=1

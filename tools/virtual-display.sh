@@ -3,11 +3,13 @@
 # exports DISPLAY; Wine cannot make a window without one.
 #   suite_virtual_display FIRST LAST   - sets suite_xvfb_pid (empty when a display was set)
 #   suite_stop_virtual_display         - stops it again (call it from the script's EXIT trap)
-#   suite_desktop_displays COUNT FIRST LAST - starts COUNT more displays there, whether or
-#                                        not one was set, for the test run's desktop lanes,
-#                                        and exports their names, comma-separated, as
-#                                        SUITE_DESKTOP_DISPLAYS; suite_stop_virtual_display
-#                                        stops them too
+#   suite_desktop_displays COUNT FIRST LAST [VARIABLE]
+#                                      - starts COUNT more displays there, whether or
+#                                        not one was set, for the test run's desktop lanes
+#                                        (or its places for the other tests), and exports
+#                                        their names, comma-separated, as VARIABLE
+#                                        (SUITE_DESKTOP_DISPLAYS by default);
+#                                        suite_stop_virtual_display stops them too
 suite_xvfb_pid=
 suite_lane_xvfb_pids=
 # Starts Xvfb on the first free display number from $1 to $2: its number in suite_new_display
@@ -39,7 +41,7 @@ suite_desktop_displays() {
     suite_lane_xvfb_pids="$suite_lane_xvfb_pids $suite_new_xvfb_pid"
     names="$names${names:+,}$suite_new_display"
   done
-  export SUITE_DESKTOP_DISPLAYS=$names
+  export "${4:-SUITE_DESKTOP_DISPLAYS}=$names"
 }
 suite_stop_virtual_display() {
   [ -n "$suite_xvfb_pid" ] && kill "$suite_xvfb_pid" 2>/dev/null

@@ -22,6 +22,9 @@ set -u
 # is made absolute here, from the caller's folder.
 prefix=$(realpath -m -- "$1"); shift
 here=$(cd "$(dirname "$0")" && pwd)
+# The given prefix (or SUITE_PREFIX_SEED's) is the seed of the lanes' and places' prefixes
+# below: they are made as copies of it when it is ready (see make_prefix).
+seed=$(realpath -m -- "${SUITE_PREFIX_SEED:-$prefix}")
 
 # A test that needs a desktop to itself runs in one of the test run's desktop lanes, which
 # CTest hands out (the resource "desktop", see tools/test.sh): lane N is display N of
@@ -36,6 +39,17 @@ if [ -n "${CTEST_RESOURCE_GROUP_0_DESKTOP:-}" ] && [ -n "${SUITE_DESKTOP_DISPLAY
   in_lane=1
 else
   in_lane=0
+  # The other tests of a whole test run run side by side, one in each of CTest's places (the
+  # resource "cpu", one a core): place N is display N of SUITE_PLACE_DISPLAYS and a prefix of
+  # its own, so that they do not all wait on one wineserver and one display. (Eight test
+  # programs on one wineserver took twice the time of the same eight on eight.)
+  if [ -n "${CTEST_RESOURCE_GROUP_0_CPU:-}" ] && [ -n "${SUITE_PLACE_DISPLAYS:-}" ]; then
+    place=${CTEST_RESOURCE_GROUP_0_CPU#id:}
+    place=${place%%,*}
+    IFS=, read -ra place_displays <<<"$SUITE_PLACE_DISPLAYS"
+    export DISPLAY=${place_displays[$place]}
+    prefix="$prefix-place$place"
+  fi
 fi
 
 export WINEPREFIX=$prefix
@@ -91,10 +105,11 @@ desktop_shown() {
   xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep -q '"Default - Wine desktop"'
 }
 
-# The processes running in the prefix, Wine's own ones included (one id a line).
+# The processes running in the prefix (or the one given), Wine's own ones included (one id a
+# line).
 prefix_pids() {
   local environ pid
-  for environ in $(grep -lzx "WINEPREFIX=$prefix" /proc/[0-9]*/environ 2>/dev/null); do
+  for environ in $(grep -lzx "WINEPREFIX=${1:-$prefix}" /proc/[0-9]*/environ 2>/dev/null); do
     pid=${environ#/proc/}
     echo "${pid%/environ}"
   done
@@ -122,21 +137,47 @@ if [ "$in_lane" = 0 ] && [ -n "${SUITE_BESIDE_DESKTOP:-}" ]; then
   renice -n 10 -p $$ >/dev/null
 fi
 
+# A lane's or a place's prefix is a copy of the seed when the seed is ready and at rest (no
+# wineserver of its own running, so that its registry files are whole): a copy takes seconds
+# where Wine's set-up takes half a minute of the processor. The system folders, most of a
+# prefix and only ever read, are hard links into the seed's; everything else (the registry,
+# WIN.INI, the users' folders) is the prefix's own.
+copy_seed() {
+  [ "$seed" != "$prefix" ] && [ -f "$seed/.suite-ready" ] && [ -z "$(prefix_pids "$seed")" ] || return 1
+  mkdir -p "$prefix/drive_c/windows" || return 1
+  local entry name
+  for entry in "$seed"/* "$seed"/.[!.]* "$seed"/drive_c/* "$seed"/drive_c/windows/*; do
+    [ -e "$entry" ] || [ -L "$entry" ] || continue
+    name=${entry#"$seed"/}
+    case $name in
+      drive_c | drive_c/windows | .suite-ready | .desktop.* | wineserver) ;;
+      drive_c/windows/system32 | drive_c/windows/syswow64) cp -al "$entry" "$prefix/$name" || return 1 ;;
+      *) cp -a "$entry" "$prefix/$name" || return 1 ;;
+    esac
+  done
+}
+# Makes the prefix when it is not ready: a copy of the seed, or Wine's own set-up.
+make_prefix() {
+  [ -f "$prefix/.suite-ready" ] && return 0
+  rm -rf "$prefix"
+  if ! copy_seed; then
+    rm -rf "$prefix"
+    counted setup wineboot
+    "$WINE" wineboot -i </dev/null >/dev/null 2>&1
+    "$WINESERVER" -w
+    fonts="$prefix/drive_c/windows/Fonts"
+    mkdir -p "$fonts"
+    for f in /usr/share/wine/fonts/*.ttf; do [ -e "$f" ] && ln -sf "$f" "$fonts/"; done
+    apply_settings
+    "$WINESERVER" -w
+  fi
+  touch "$prefix/.suite-ready"
+}
+
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock -o 9
-if [ ! -f "$prefix/.suite-ready" ]; then
-  rm -rf "$prefix"
-  counted setup wineboot
-  "$WINE" wineboot -i </dev/null >/dev/null 2>&1
-  "$WINESERVER" -w
-  fonts="$prefix/drive_c/windows/Fonts"
-  mkdir -p "$fonts"
-  for f in /usr/share/wine/fonts/*.ttf; do [ -e "$f" ] && ln -sf "$f" "$fonts/"; done
-  apply_settings
-  "$WINESERVER" -w
-  touch "$prefix/.suite-ready"
-fi
+make_prefix
 # wine-run.sh PREFIX --prefix-only makes the prefix and ends: a test run makes its prefixes
 # while it builds, so that no test's time holds Wine's set-up of a new prefix.
 if [ "${1:-}" = --prefix-only ]; then
