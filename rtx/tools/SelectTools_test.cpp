@@ -351,7 +351,8 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
 
 // In the rotate mode the arrows turn the selection about its middle, Ctrl and Shift 50
 // degrees at a time; Ctrl leaves the source where it was. Undo takes back the last turn
-// alone, as it does a turn by a handle.
+// alone, as it does a turn by a handle. A handle dragged with Shift ends the whole turn on
+// a step of the fixed angle.
 TEST_F(SelectTools, ArrowsTurnInTheRotateModeAndUndoTakesOneTurnBack) {
   Choose(17);
   Drag({{10, 10}, {19, 19}});
@@ -382,6 +383,20 @@ TEST_F(SelectTools, ArrowsTurnInTheRotateModeAndUndoTakesOneTurnBack) {
   EXPECT_NEAR(before, angleOf(SelectionQuad()), 0.01) << "the handle's turn taken back";
   Menu(CM_RTX_REDO);
   EXPECT_GT(std::fabs(std::remainder(angleOf(SelectionQuad()) - before, 360)), 5) << "and made again";
+  // Shift held during a handle's drag: the whole turn ends on a multiple of the fixed angle
+  // (15 degrees).
+  ASSERT_EQ(240, FixedRotationAngle.Get());
+  ASSERT_NE(0, SelectionTotalAngle() % 1500) << "a turn between the steps first";
+  const Quad t = SelectionQuad();
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At((int32_t)std::lround(t.x[3]) - 1, (int32_t)std::lround(t.y[3])));
+  HoldKey(VK_SHIFT, true);
+  for (const POINT q : {POINT{36, 20}, POINT{38, 26}})
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, At(q.x, q.y));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, MK_SHIFT, At(38, 26));
+  PumpMessages();
+  HoldKey(VK_SHIFT, false);
+  EXPECT_NE(0, SelectionTotalAngle());
+  EXPECT_EQ(0, SelectionTotalAngle() % 1500) << SelectionTotalAngle();
 }
 
 // With Shift a turn ends where the whole turn of the rotate mode is a multiple of the fixed
