@@ -507,9 +507,11 @@ bool MakeCutBand(const Plane& t, int32_t width, int32_t height, uint32_t bandByt
   for (int32_t r = 0; r < *rows; ++r) {
     unsigned char* row = band->pixels + (size_t)r * band->rowBytes;
     for (int32_t i = 0; i < width; ++i) {
-      if (t.bits == 1) PutBit(row, i, (int32_t)(t.background & 1));
-      else if (t.bits == 24) row[3 * i] = (uint8_t)t.background, row[3 * i + 1] = (uint8_t)(t.background >> 8), row[3 * i + 2] = (uint8_t)(t.background >> 16);
-      else row[i] = (uint8_t)t.background;
+      if (t.bits == 1) {
+        PutBit(row, i, (int32_t)(t.background & 1));
+      } else {
+        for (int32_t c = 0; c < t.Bpp(); ++c) row[t.Bpp() * i + c] = (uint8_t)(t.background >> (8 * c));
+      }
     }
   }
   return true;
@@ -577,7 +579,8 @@ void CopyPlaneArea(const Plane& t, const EdRect& r, const uint8_t* from, uint8_t
   for (int32_t y = r.top; y <= r.bottom; ++y) {
     if (t.bits == 1) {
       const size_t row = t.Offset(r.left, y);
-      for (int32_t x = r.left; x <= r.right; ++x) PutBit(to + row, x - t.rect.left, GetBit(from + row, x - t.rect.left));
+      for (int32_t x = r.left - t.rect.left; x <= r.right - t.rect.left; ++x)
+        PutBit(to + row, x, GetBit(from + row, x));
     } else {
       const size_t at = t.Offset(r.left, y);
       std::memcpy(to + at, from + at, (size_t)(r.right - r.left + 1) * t.Bpp());

@@ -388,7 +388,8 @@ TEST_F(SelectTools, ArrowsTurnInTheRotateModeAndUndoTakesOneTurnBack) {
   ASSERT_EQ(240, FixedRotationAngle.Get());
   ASSERT_NE(0, SelectionTotalAngle() % 1500) << "a turn between the steps first";
   const Quad t = SelectionQuad();
-  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At((int32_t)std::lround(t.x[3]) - 1, (int32_t)std::lround(t.y[3])));
+  const LPARAM handle = At((int32_t)std::lround(t.x[3]) - 1, (int32_t)std::lround(t.y[3]));
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, handle);
   HoldKey(VK_SHIFT, true);
   for (const POINT q : {POINT{36, 20}, POINT{38, 26}})
     SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, At(q.x, q.y));
@@ -4009,7 +4010,8 @@ TEST_F(LayeredPicture, ACutClearsItsPlaceInBandsAndUndoPutsThePictureBack) {
          VDefLayer* layer = AddColourLayer(document->Picture(), 4, 3, 30, 20, 0x3366CC);
          ASSERT_NE(nullptr, layer);
          for (int32_t y = 0; y < 20; ++y)
-           for (int32_t x = 0; x < 30; ++x) layer->picture.mask[(size_t)y * layer->picture.maskRowBytes + x] = (uint8_t)(90 + x * 5);
+           for (int32_t x = 0; x < 30; ++x)
+             layer->picture.mask[(size_t)y * layer->picture.maskRowBytes + x] = (uint8_t)(90 + x * 5);
          PumpMessages();
          ASSERT_NE(document->Picture()->pixels, document->Picture()->layerPixels);
        }},
