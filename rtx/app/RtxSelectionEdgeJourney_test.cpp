@@ -166,6 +166,15 @@ TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
       EXPECT_NEAR((Channel(was, i) * 153 + 255 * 102 + 127) / 255, Channel(got, i), 1) << q.x << "," << q.y;
   }
   EXPECT_EQ(0xFFFFFFu, at(after, 150 + 13, 30)) << "beyond the 4 dots";
+  // The place it left: the background colour inside, graded in by the same 60 % on the edge.
+  const uint32_t background = at(after, 30, 30);
+  for (POINT q : {POINT{17, 30}, POINT{52, 40}, POINT{30, 17}}) {
+    const uint32_t was = at(before, q.x, q.y), got = at(after, q.x, q.y);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR((Channel(background, i) * 153 + Channel(was, i) * 102 + 127) / 255, Channel(got, i), 1)
+          << "left at " << q.x << "," << q.y;
+  }
+  EXPECT_EQ(at(before, 14, 30), at(after, 14, 30)) << "beyond the edge of the place it left";
   // The transparent block: its inside as it was, its rim lighter over the white.
   EXPECT_EQ(at(before, 35, 115), at(after, 185, 115));
   EXPECT_NE(at(before, 20, 115), at(after, 170, 115)) << "the rim is see-through";

@@ -16,10 +16,12 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/core/base/PlaneRows.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/ColourRange.h"
+#include "rtx/raster/Compositing.h"
 #include "rtx/raster/Geometry.h"
 #include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/ShapePens.h"
@@ -179,7 +181,7 @@ struct PictHold {
   // image instead of being drawn into it.
   bool layerFloat = false;
   std::vector<uint8_t> floating;   // the lifted pixels, rows of origin's width
-  std::vector<uint8_t> origin;     // the region where it was lifted (the hole)
+  std::vector<uint8_t> origin;     // the region where it was lifted
   EdRect originRect = {0, -1, 0, -1};
   EdRect baseRect = {0, -1, 0, -1};  // where the floating pixels lie at offset (0, 0)
   // A transform maps the untransformed pixels (kept at the first one) into the quad, which
@@ -189,7 +191,12 @@ struct PictHold {
   Quad quad = {};
   int32_t quadDx = 0, quadDy = 0;
   int32_t mode = 0;
-  bool hole = false;               // the lifted place takes the background colour
+  // The selection was cut out: the place it was lifted from took the background colour in
+  // the plane, and `before` holds the plane so; cutRows are `before`'s rows there (and
+  // cutAlphaRows a layer's transparency) as they were at the lift, from row cutTop.
+  bool cut = false;
+  std::vector<uint8_t> cutRows, cutAlphaRows;
+  int32_t cutTop = 0;
   // The mask carries grades of its own (a soft widening): the lifted place takes the
   // background colour by those grades, where a hard selection leaves it wholly.
   bool softEdge = false;
@@ -362,11 +369,11 @@ void Clear() {
 
 uint32_t BackgroundBytes(const vdatadef* p) { return TargetPlane(p).background; }
 
-// The picture over the area as it must look now: the plane as it was at the lift, the hole
-// in the background colour (transparent on a layer), the floating pixels over both (their
-// mask as weight; a plane that does not blend takes a pixel from half on). On a layer the
-// floating pixels raise the transparency to their weight, and where it was wholly
-// transparent they take their own colour.
+// The picture over the area as it must look now: the plane as the floating pixels lie on it
+// (as it was at the lift, with the place cut out once the selection is cut), the floating
+// pixels over it (their mask as weight; a plane that does not blend takes a pixel from half
+// on). On a layer the floating pixels raise the transparency to their weight, and where it
+// was wholly transparent they take their own colour.
 void Render(const EdRect& area) {
   const Plane t = TargetPlane(gSel.picture);
   if (!t.data || gSel.before.size() != t.Bytes()) return;
@@ -376,9 +383,7 @@ void Render(const EdRect& area) {
   // A layer's planes may reach past the picture's edge; the others end there.
   if ((t.kind != kPlaneLayer && !RectIntersect(&whole, &r)) || !RectIntersect(&t.rect, &r)) return;
   const int32_t bpp = t.Bpp();
-  const int32_t ow = gSel.originRect.right - gSel.originRect.left + 1;
   const int32_t fw = gSel.baseRect.right - gSel.baseRect.left + 1;
-  const uint32_t bg = t.background;
   for (int32_t y = r.top; y <= r.bottom; ++y) {
     if (t.bits == 1) {
       for (int32_t x = r.left; x <= r.right; ++x) t.Put(x, y, t.Get(gSel.before.data(), x, y));
@@ -390,24 +395,7 @@ void Render(const EdRect& area) {
       std::memcpy(t.AlphaAt(t.alpha, r.left, y), t.AlphaAt(gSel.beforeAlpha.data(), r.left, y),
                   (size_t)(r.right - r.left + 1));
     for (int32_t x = r.left; x <= r.right; ++x) {
-      const int32_t hx = x - gSel.originRect.left, hy = y - gSel.originRect.top;
-      const bool inOrigin = !gSel.origin.empty() && hx >= 0 && hy >= 0 && x <= gSel.originRect.right &&
-                            y <= gSel.originRect.bottom;
-      const uint32_t o = inOrigin ? gSel.origin[(size_t)hy * ow + hx] : 0;
       unsigned char* a = alpha ? t.AlphaAt(t.alpha, x, y) : nullptr;
-      if (gSel.hole && o) {
-        const bool graded = gSel.softEdge && o < 255 && t.blends;
-        if (graded && a) {
-          *a = (unsigned char)((*a * (255 - o) + 127) / 255);
-        } else if (graded) {
-          unsigned char* q = t.data + t.Offset(x, y);
-          for (int32_t c = 0; c < bpp; ++c)
-            q[c] = (unsigned char)((((bg >> (8 * c)) & 0xFF) * o + q[c] * (255 - o) + 127) / 255);
-        } else {
-          t.Put(x, y, bg);
-          if (a) *a = 0;
-        }
-      }
       if (!gSel.shown || (gSel.limited && !PointInRect(x, y, &gSel.shownPart))) continue;
       const int32_t fx = x - gSel.dx - gSel.baseRect.left, fy = y - gSel.dy - gSel.baseRect.top;
       if (fx < 0 || fy < 0 || fx >= fw || fy > gSel.baseRect.bottom - gSel.baseRect.top) continue;
@@ -457,7 +445,210 @@ bool KeepPlane(const Plane& t, PictHold* s) {
   return true;
 }
 
-// Lifts the selection: the picture is kept as it is, the selected pixels float.
+// ---- cutting the selection out ----
+
+// The clip of a plane: its rectangle, and for every plane but a layer's the picture.
+EdRect PlaneClip(const Plane& t, const vdatadef* p) {
+  EdRect c = t.rect;
+  if (t.kind != kPlaneLayer) {
+    const EdRect whole = PictureRect(p);
+    if (!RectIntersect(&whole, &c)) return EdRect{0, -1, 0, -1};
+  }
+  return c;
+}
+
+// Rows of a band image: the whole height, or as many rows as bandBytes holds (one at least)
+// when the image is larger.
+int32_t BandRows(uint32_t rowBytes, int32_t height, uint32_t bandBytes) {
+  if ((uint64_t)rowBytes * (uint32_t)height <= bandBytes) return height;
+  return std::max<int32_t>(1, (int32_t)std::min<uint32_t>(bandBytes / std::max<uint32_t>(rowBytes, 1), INT32_MAX));
+}
+
+// A band image put into the plane at (x, y), clipped to clip: where its mask selects a pixel
+// the plane takes the band's value, mixed by the mask's grade on a plane that blends.
+void StampBand(const Plane& t, const Colorpctldef& band, int32_t rows, int32_t x, int32_t y, const EdRect& clip) {
+  const int32_t bpp = t.Bpp();
+  const bool mask8 = (band.flags & CPF_MASK8) != 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    const int32_t py = y + r;
+    if (py < clip.top || py > clip.bottom) continue;
+    const unsigned char* pixels = band.pixels + (size_t)r * band.rowBytes;
+    const unsigned char* mask = band.mask + (size_t)r * band.maskRowBytes;
+    for (int32_t i = 0; i < (int32_t)band.width; ++i) {
+      const int32_t px = x + i;
+      if (px < clip.left || px > clip.right) continue;
+      const uint32_t m = mask8 ? mask[i] : GetBit(mask, i) ? 255 : 0;
+      if (!m) continue;
+      if (t.bits == 1) {
+        t.Put(px, py, (uint32_t)GetBit(pixels, i));
+      } else if (m == 255 || !t.blends) {
+        const unsigned char* v = pixels + (size_t)i * bpp;
+        t.Put(px, py, bpp == 3 ? (uint32_t)(v[0] | v[1] << 8 | v[2] << 16) : v[0]);
+      } else {
+        unsigned char* q = t.data + t.Offset(px, py);
+        const unsigned char* v = pixels + (size_t)i * bpp;
+        for (int32_t c = 0; c < bpp; ++c) q[c] = (unsigned char)((v[c] * m + q[c] * (255 - m) + 127) / 255);
+      }
+    }
+  }
+}
+
+// The band image for a plane: rect's width, band rows of the plane's depth filled with its
+// background value, a mask of grades on a plane that blends, else of bits.
+bool MakeCutBand(const Plane& t, int32_t width, int32_t height, uint32_t bandBytes, Colorpctldef* band, int32_t* rows) {
+  *band = Colorpctldef{};
+  band->flags = CPF_MASK | (t.blends ? CPF_MASK8 : 0u);
+  band->bits = (uint16_t)t.bits;
+  band->width = (uint32_t)width;
+  *rows = BandRows(PlaneRowBytes(width, t.bits), height, bandBytes);
+  band->height = (uint32_t)*rows;
+  band->dispKind = kWriteNormal;
+  if (!AllocPictureBits(band)) return false;
+  for (int32_t r = 0; r < *rows; ++r) {
+    unsigned char* row = band->pixels + (size_t)r * band->rowBytes;
+    for (int32_t i = 0; i < width; ++i) {
+      if (t.bits == 1) {
+        PutBit(row, i, (int32_t)(t.background & 1));
+      } else {
+        for (int32_t c = 0; c < t.Bpp(); ++c) row[t.Bpp() * i + c] = (uint8_t)(t.background >> (8 * c));
+      }
+    }
+  }
+  return true;
+}
+
+// One pass of the clearing: the band takes the mask's rows from the top down, each band
+// stamped at its place.
+void ClearPlaneInBands(const Plane& t, const EdRect& clip, const EdRect& rect, const uint8_t* mask, bool binarise,
+                       Colorpctldef& band, int32_t rows) {
+  const int32_t w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1;
+  const bool mask8 = (band.flags & CPF_MASK8) != 0;
+  for (int32_t first = 0; first < h; first += rows) {
+    const int32_t n = std::min(rows, h - first);
+    for (int32_t r = 0; r < n; ++r) {
+      const uint8_t* from = mask + (size_t)(first + r) * w;
+      unsigned char* to = band.mask + (size_t)r * band.maskRowBytes;
+      for (int32_t i = 0; i < w; ++i) {
+        if (mask8) to[i] = binarise ? (from[i] ? 255 : 0) : from[i];
+        else PutBit(to, i, from[i] ? 1 : 0);
+      }
+    }
+    StampBand(t, band, n, rect.left, rect.top + first, clip);
+  }
+}
+
+// The place under the mask (rows of rect's width) takes the background colour in the plane:
+// mixed by the mask's grades, or wholly wherever it selects when binarise is set; on a
+// layer whose transparency is not protected that is then cleared to nothing the same way.
+// In bands of at most bandBytes of pixel rows. False without memory for the bands (nothing
+// is cleared).
+bool ClearUnderMask(const Plane& t, const vdatadef* p, const EdRect& rect, const uint8_t* mask, bool binarise,
+                    uint32_t bandBytes) {
+  const int32_t w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1;
+  const EdRect clip = PlaneClip(t, p);
+  if (!t.data || w < 1 || h < 1 || !mask) return false;
+  // The transparency as a picture of grey levels whose background is nothing.
+  Plane a;
+  if (t.alpha) {
+    a.kind = kPlaneAlpha;
+    a.data = t.alpha;
+    a.rowBytes = t.alphaRowBytes;
+    a.bits = 8;
+    a.rect = t.rect;
+    a.blends = true;
+    a.background = 0;
+  }
+  Colorpctldef band = {}, alphaBand = {};
+  int32_t rows = 0, alphaRows = 0;
+  if (!MakeCutBand(t, w, h, bandBytes, &band, &rows)) return false;
+  if (a.data && !MakeCutBand(a, w, h, bandBytes, &alphaBand, &alphaRows)) {
+    FreePictureBits(&band);
+    return false;
+  }
+  ClearPlaneInBands(t, clip, rect, mask, binarise, band, rows);
+  if (a.data) ClearPlaneInBands(a, clip, rect, mask, binarise, alphaBand, alphaRows);
+  FreePictureBits(&band);
+  FreePictureBits(&alphaBand);
+  return true;
+}
+
+// Copies a rectangle (within the plane) between two buffers laid out like the plane, and
+// the transparency beside them when both are given.
+void CopyPlaneArea(const Plane& t, const EdRect& r, const uint8_t* from, uint8_t* to, const uint8_t* fromAlpha,
+                   uint8_t* toAlpha) {
+  for (int32_t y = r.top; y <= r.bottom; ++y) {
+    if (t.bits == 1) {
+      const size_t row = t.Offset(r.left, y);
+      for (int32_t x = r.left - t.rect.left; x <= r.right - t.rect.left; ++x)
+        PutBit(to + row, x, GetBit(from + row, x));
+    } else {
+      const size_t at = t.Offset(r.left, y);
+      std::memcpy(to + at, from + at, (size_t)(r.right - r.left + 1) * t.Bpp());
+    }
+    if (fromAlpha && toAlpha) {
+      const size_t at = (size_t)(y - t.rect.top) * t.alphaRowBytes + (r.left - t.rect.left);
+      std::memcpy(toAlpha + at, fromAlpha + at, (size_t)(r.right - r.left + 1));
+    }
+  }
+}
+
+// The first move of a lifted selection without the copy key, a transform, a shadow or a
+// deletion cuts it out of the picture: the place it was lifted from takes the background
+// colour in the plane itself (ClearUnderMask, graded only for a soft edge), and the
+// floating pixels lie over that from then on. A picture that may not be edited keeps its
+// pixels: the selection floats as a copy.
+void CutFloatSourceArea() {
+  if (!gSel.lifted || gSel.cut || gSel.origin.empty()) return;
+  vdatadef* p = gSel.picture;
+  const Plane t = TargetPlane(p);
+  if (!t.data || (p->flags & kPictReadOnly) || gSel.before.size() != t.Bytes()) return;
+  const bool alpha = t.alpha && gSel.beforeAlpha.size() == t.AlphaBytes();
+  EdRect r = gSel.originRect;
+  const EdRect clip = PlaneClip(t, p);
+  if (!RectIntersect(&clip, &r)) return;
+  const size_t first = (size_t)(r.top - t.rect.top), rows = (size_t)(r.bottom - r.top + 1);
+  try {
+    gSel.cutRows.assign(gSel.before.begin() + first * t.rowBytes, gSel.before.begin() + (first + rows) * t.rowBytes);
+    if (alpha)
+      gSel.cutAlphaRows.assign(gSel.beforeAlpha.begin() + first * t.alphaRowBytes,
+                               gSel.beforeAlpha.begin() + (first + rows) * t.alphaRowBytes);
+    else
+      gSel.cutAlphaRows.clear();
+  } catch (const std::bad_alloc&) {
+    gSel.cutRows.clear();
+    gSel.cutAlphaRows.clear();
+    return;
+  }
+  // The plane as it lay at the lift (floating pixels shown over the place come off), cleared
+  // there; the place as cleared is what the floating pixels lie over from now on.
+  CopyPlaneArea(t, r, gSel.before.data(), t.data, alpha ? gSel.beforeAlpha.data() : nullptr, alpha ? t.alpha : nullptr);
+  if (!ClearUnderMask(t, p, gSel.originRect, gSel.origin.data(), !gSel.softEdge, kCutBandBytes)) {
+    gSel.cutRows.clear();
+    gSel.cutAlphaRows.clear();
+    return;
+  }
+  CopyPlaneArea(t, r, t.data, gSel.before.data(), alpha ? t.alpha : nullptr, alpha ? gSel.beforeAlpha.data() : nullptr);
+  gSel.cut = true;
+  gSel.cutTop = (int32_t)first;
+  Grow(&gSel.touched, r);
+  RepaintRegion(r);
+}
+
+// Takes the cut back in the kept plane: drawn again, the place shows what it was.
+void UndoCut() {
+  if (!gSel.cut) return;
+  gSel.cut = false;
+  const Plane t = TargetPlane(gSel.picture);
+  if (gSel.before.size() == t.Bytes() && (size_t)gSel.cutTop * t.rowBytes + gSel.cutRows.size() <= gSel.before.size())
+    std::copy(gSel.cutRows.begin(), gSel.cutRows.end(), gSel.before.begin() + (size_t)gSel.cutTop * t.rowBytes);
+  if (!gSel.cutAlphaRows.empty() && gSel.beforeAlpha.size() == t.AlphaBytes() &&
+      (size_t)gSel.cutTop * t.alphaRowBytes + gSel.cutAlphaRows.size() <= gSel.beforeAlpha.size())
+    std::copy(gSel.cutAlphaRows.begin(), gSel.cutAlphaRows.end(),
+              gSel.beforeAlpha.begin() + (size_t)gSel.cutTop * t.alphaRowBytes);
+  std::vector<uint8_t>().swap(gSel.cutRows);
+  std::vector<uint8_t>().swap(gSel.cutAlphaRows);
+}
+
 // The plane's pixels under the region, bpp bytes each in rows of the region's width (a bit
 // takes a byte), and the region's mask weighed by the layer's transparency: what lies off
 // the plane or is wholly transparent is not selected.
@@ -502,12 +693,13 @@ bool Lift(bool copy) {
   gSel.region.mask = std::move(mask);
   gSel.originRect = s.rect;
   gSel.baseRect = s.rect;
-  gSel.hole = !copy;
+  gSel.cut = false;
   gSel.dx = gSel.dy = 0;
   gSel.writeMode = WriteModeKey.Get();
   gSel.lifted = true;
   gSel.touched = s.rect;
   SetPickedSelection(true);
+  if (!copy) CutFloatSourceArea();
   return true;
 }
 
@@ -786,7 +978,7 @@ bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy, const POINT* around) {
   if (!gSel.lifted && !Lift(copy)) return false;
   if (gSel.cutOnMove) {
     gSel.cutOnMove = false;
-    gSel.hole = !copy;
+    if (!copy) CutFloatSourceArea();
   }
   NoteTransformStep();
   const EdRect old = gSel.region.rect;
@@ -796,7 +988,6 @@ bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy, const POINT* around) {
   OffsetRect(&gSel.region.rect, dx, dy);
   EdRect area = old;
   Grow(&area, gSel.region.rect);
-  if (gSel.hole) Grow(&area, gSel.originRect);
   if (around) {
     // Only the drag window shows the floating pixels: once they have left the rest of the
     // area, what changes is the part the window left and the part it covers now.
@@ -871,7 +1062,7 @@ bool CommitLayerFloat() {
   EdRect placement = r.rect;
   TrimPictureToOpaque(&placement, &image, t.background);
   gSel.shown = false;
-  gSel.hole = false;
+  UndoCut();
   Render(gSel.touched);
   FitLayerAfterLift();
   const bool placed =
@@ -885,6 +1076,10 @@ bool CommitLayerFloat() {
 
 }  // namespace
 
+bool ClearUnderFloatMask(const EdRect& rect, const uint8_t* mask, bool binarise, uint32_t bandBytes) {
+  return ClearUnderMask(TargetPlane(gCurrentPicture), gCurrentPicture, rect, mask, binarise, bandBytes);
+}
+
 bool CommitSelection() {
   if (!gSel.picture) return false;
   ShowWholeSelection();
@@ -894,13 +1089,20 @@ bool CommitSelection() {
   }
   if (gSel.layerFloat) return CommitLayerFloat();
   vdatadef* p = gSel.picture;
+  if (p->flags & kPictReadOnly) {
+    // A picture that may not be edited takes nothing from the selection.
+    RevertSelection();
+    return true;
+  }
   EdRect area = gSel.touched;
   const EdRect whole = PictureRect(p);
   const Plane t = TargetPlane(p);
   if (p == gCurrentPicture && t.data && gSel.before.size() == t.Bytes() &&
       (t.kind == kPlaneLayer || RectIntersect(&whole, &area)) && RectIntersect(&t.rect, &area)) {
-    // The undo engine keeps the area as it was before the lift: the changed rows step aside
-    // while it saves (outside the area they are as they were).
+    // The undo engine keeps the area as it was before the lift: the kept plane takes back
+    // the place cut out, and the changed rows step aside while it saves (outside the area
+    // they are as they were).
+    UndoCut();
     const bool alpha = t.alpha && gSel.beforeAlpha.size() == t.AlphaBytes();
     const size_t first = (size_t)(area.top - t.rect.top), rows = (size_t)(area.bottom - area.top + 1);
     auto exchange = [&] {
@@ -938,7 +1140,7 @@ void RevertSelection() {
     const EdRect whole = PictureRect(gSel.picture);
     if (RectIntersect(&whole, &area)) {
       gSel.shown = false;
-      gSel.hole = false;
+      UndoCut();
       Render(area);
       RepaintRegion(area);
     }
@@ -1142,7 +1344,6 @@ bool FloatPictureAsSelection(const Colorpctldef& clip, const POINT* at) {
       s.region.mask[(size_t)y * w + x] = (clip.flags & kPictMask8) ? m[x] : GetBit(m, x) ? 255 : 0;
     }
   s.lifted = true;
-  s.hole = false;
   s.touched = s.originRect;
   StopOutline();
   gSel = std::move(s);
@@ -1242,7 +1443,7 @@ void EndFloatingChange(bool kept) {
     // where it was, unlifted.
     const EdRect area = gSel.touched;
     gSel.shown = false;
-    gSel.hole = false;
+    UndoCut();
     Render(area);
     RepaintRegion(area);
     gSel.shown = true;
@@ -1325,7 +1526,6 @@ bool TransformSelectionToQuad(const Quad& quad) {
   OffsetRect(&gSel.baseRect, -gSel.dx, -gSel.dy);
   EdRect area = old;
   Grow(&area, bounds);
-  if (gSel.hole) Grow(&area, gSel.originRect);
   Render(area);
   Grow(&gSel.touched, area);
   RepaintRegion(WithHandles(area));
@@ -1390,7 +1590,6 @@ bool ForwardCommandToMoveTool(int32_t code) {
   // The place before the step and the place now change places.
   EdRect area = gSel.region.rect;
   Grow(&area, gSel.saved.region.rect);
-  if (gSel.hole) Grow(&area, gSel.originRect);
   ExchangePlace(gSel.saved);
   Render(area);
   Grow(&gSel.touched, area);
@@ -2392,7 +2591,7 @@ bool ShadowSelection(bool beside) {
   if (!gSel.lifted && !Lift(false)) return false;
   if (gSel.cutOnMove) {
     gSel.cutOnMove = false;
-    gSel.hole = true;
+    CutFloatSourceArea();
   }
   const SelectionRegion& r = gSel.region;
   EdgeImage in;

@@ -105,6 +105,15 @@ bool CommitSelection();
 void RevertSelection();
 // The selected pixels take the background colour (one undo step); the selection goes.
 bool DeleteSelection();
+// Cutting a lifted selection out (its first move without Ctrl, a transform, a shadow, a
+// deletion): the place it was lifted from takes the background colour in the current
+// picture's plane under the selection's mask, given in rows of rect's width: mixed by the
+// mask's grades, or wholly wherever it selects when binarise is set (a selection whose edge
+// is not soft); on a layer whose transparent area is not protected the transparency is then
+// cleared to nothing the same way. The work goes through a band image of at most bandBytes
+// of pixel rows at a time. False without memory for the band (nothing changes).
+constexpr uint32_t kCutBandBytes = 102400;
+bool ClearUnderFloatMask(const EdRect& rect, const uint8_t* mask, bool binarise, uint32_t bandBytes = kCutBandBytes);
 // The selected pixels (with the region as mask) onto the clipboard; then committed.
 bool CopySelection();
 bool CutSelection();

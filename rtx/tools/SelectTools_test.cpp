@@ -71,6 +71,7 @@
 #include "rtx/toolwindows/palettes/WidenDialogIds.h"
 #include "rtx/tools/StampTools.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/core/base/PlaneRows.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/document/masks/MaskCommands.h"
 #include "rtx/document/EditDocument.h"
@@ -350,7 +351,8 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
 
 // In the rotate mode the arrows turn the selection about its middle, Ctrl and Shift 50
 // degrees at a time; Ctrl leaves the source where it was. Undo takes back the last turn
-// alone, as it does a turn by a handle.
+// alone, as it does a turn by a handle. A handle dragged with Shift ends the whole turn on
+// a step of the fixed angle.
 TEST_F(SelectTools, ArrowsTurnInTheRotateModeAndUndoTakesOneTurnBack) {
   Choose(17);
   Drag({{10, 10}, {19, 19}});
@@ -381,6 +383,21 @@ TEST_F(SelectTools, ArrowsTurnInTheRotateModeAndUndoTakesOneTurnBack) {
   EXPECT_NEAR(before, angleOf(SelectionQuad()), 0.01) << "the handle's turn taken back";
   Menu(CM_RTX_REDO);
   EXPECT_GT(std::fabs(std::remainder(angleOf(SelectionQuad()) - before, 360)), 5) << "and made again";
+  // Shift held during a handle's drag: the whole turn ends on a multiple of the fixed angle
+  // (15 degrees).
+  ASSERT_EQ(240, FixedRotationAngle.Get());
+  ASSERT_NE(0, SelectionTotalAngle() % 1500) << "a turn between the steps first";
+  const Quad t = SelectionQuad();
+  const LPARAM handle = At((int32_t)std::lround(t.x[3]) - 1, (int32_t)std::lround(t.y[3]));
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, handle);
+  HoldKey(VK_SHIFT, true);
+  for (const POINT q : {POINT{36, 20}, POINT{38, 26}})
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, At(q.x, q.y));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, MK_SHIFT, At(38, 26));
+  PumpMessages();
+  HoldKey(VK_SHIFT, false);
+  EXPECT_NE(0, SelectionTotalAngle());
+  EXPECT_EQ(0, SelectionTotalAngle() % 1500) << SelectionTotalAngle();
 }
 
 // With Shift a turn ends where the whole turn of the rotate mode is a multiple of the fixed
@@ -3941,6 +3958,186 @@ TEST_F(LayeredPicture, SelectionsMoveOnEveryPlane) {
     rtxtest::SharedApplication::CloseMadeDocuments();
     PumpMessages();
   }
+}
+
+// Cutting a selection out clears its place in the plane through a band image: any band size
+// gives what one band gives, on every plane (a soft mask grades the background in, a hard one
+// puts it in wholly; on a layer the transparency is cleared the same way). Through the tool,
+// a soft-edged selection of more than one band's pixels deleted is that one-band clearing,
+// and one undo step puts the picture back byte for byte, as after a move; Esc does too. A
+// mask with grades that is not a soft edge clears wholly. A picture under "編集禁止" keeps
+// its pixels: the selection floats as a copy and putting it down leaves nothing.
+TEST_F(LayeredPicture, ACutClearsItsPlaceInBandsAndUndoPutsThePictureBack) {
+  constexpr int32_t W = 40, H = 30;
+  auto colour = [](int32_t x, int32_t y) -> uint32_t {
+    return 0x500000u | (uint32_t)((y * 9) & 0xFF) << 8 | (uint32_t)((x * 6 + y) & 0xFF);
+  };
+  const EdRect rect = {-3, W + 2, -2, H - 5};
+  const int32_t mw = rect.right - rect.left + 1, mh = rect.bottom - rect.top + 1;
+  std::vector<uint8_t> mask((size_t)mw * mh);
+  for (int32_t y = 0; y < mh; ++y)
+    for (int32_t x = 0; x < mw; ++x)
+      mask[(size_t)y * mw + x] = (x * 37 + y * 11) % 7 == 0 ? 0 : (uint8_t)((x * 29 + y * 53) % 256);
+  // The plane a selection works on: the picture's pixels, or the current layer's pixels and
+  // transparency.
+  auto planes = [this]() -> std::vector<std::pair<unsigned char*, size_t>> {
+    vdatadef* p = document->Picture();
+    if (p->layerPixels && p->layerPixels != p->pixels)
+      return {{p->layerPixels, (size_t)p->layerRowBytes * p->layerHeight},
+              {p->layerAlpha, (size_t)p->layerAlphaRowBytes * p->layerHeight}};
+    return {{p->pixels, (size_t)p->pixelBytes}};
+  };
+  auto read = [&] {
+    std::vector<unsigned char> v;
+    for (const auto& [data, size] : planes()) v.insert(v.end(), data, data + size);
+    return v;
+  };
+  auto write = [&](const std::vector<unsigned char>& v) {
+    size_t at = 0;
+    for (const auto& [data, size] : planes()) std::memcpy(data, v.data() + at, size), at += size;
+  };
+  struct Plane {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Plane cases[] = {
+      {"full colour", [&] { Open(W, H, colour); }},
+      {"grey levels", [&] { Open(W, H, colour, true); }},
+      {"one bit a pixel", [&] { OpenBits(W, H, [](int32_t x, int32_t y) { return (x * 3 + y) % 5 < 2; }); }},
+      {"a layer with transparency",
+       [&] {
+         Open(W, H, colour);
+         VDefLayer* layer = AddColourLayer(document->Picture(), 4, 3, 30, 20, 0x3366CC);
+         ASSERT_NE(nullptr, layer);
+         for (int32_t y = 0; y < 20; ++y)
+           for (int32_t x = 0; x < 30; ++x)
+             layer->picture.mask[(size_t)y * layer->picture.maskRowBytes + x] = (uint8_t)(90 + x * 5);
+         PumpMessages();
+         ASSERT_NE(document->Picture()->pixels, document->Picture()->layerPixels);
+       }},
+  };
+  for (const Plane& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned char> was = read();
+    for (const bool binarise : {false, true}) {
+      ASSERT_TRUE(ClearUnderFloatMask(rect, mask.data(), binarise, UINT32_MAX));
+      const std::vector<unsigned char> one = read();
+      EXPECT_NE(was, one) << "cleared";
+      for (const uint32_t bytes : {1u, 300u, 1000u, kCutBandBytes}) {
+        write(was);
+        ASSERT_TRUE(ClearUnderFloatMask(rect, mask.data(), binarise, bytes));
+        EXPECT_EQ(one, read()) << "bands of " << bytes << " bytes, binarise " << binarise;
+      }
+      write(was);
+    }
+    rtxtest::SharedApplication::CloseMadeDocuments();
+    PumpMessages();
+  }
+  // The one band itself, on full colour: the background colour mixed in by the mask's grades.
+  Open(W, H, colour);
+  vdatadef* p = document->Picture();
+  ASSERT_TRUE(ClearUnderFloatMask(rect, mask.data(), false, UINT32_MAX));
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      const uint32_t m = y <= rect.bottom ? mask[(size_t)(y - rect.top) * mw + (x - rect.left)] : 0;
+      for (int32_t k = 0; k < 3; ++k) {
+        const uint32_t v = colour(x, y) >> (8 * k) & 0xFF, bg = p->background >> (8 * k) & 0xFF;
+        ASSERT_EQ((bg * m + v * (255 - m) + 127) / 255, Pixel(x, y) >> (8 * k) & 0xFF) << x << "," << y;
+      }
+    }
+  rtxtest::SharedApplication::CloseMadeDocuments();
+  PumpMessages();
+
+  // Through the tool, on a picture whose selection takes several bands.
+  constexpr int32_t BW = 240, BH = 160;
+  Open(BW, BH, colour);
+  p = document->Picture();
+  const std::vector<unsigned char> original = read();
+  Choose(kRectSelectTool);
+  ASSERT_TRUE(SelectRegion(PolygonRegion({{2, 2}, {237, 10}, {200, 157}, {5, 150}}), kRegionNew));
+  ASSERT_TRUE(WidenSelection(2, 60));
+  ASSERT_TRUE(SelectionSoftEdged());
+  const SelectionRegion region = CurrentSelection();
+  ASSERT_GT(PlaneRowBytes(region.Width(), 24) * (uint32_t)region.Height(), kCutBandBytes) << "more than one band";
+  SendMessageA(view->HWindow, WM_KEYDOWN, VK_DELETE, 0);
+  PumpMessages();
+  ASSERT_FALSE(SelectionExists());
+  const std::vector<unsigned char> deleted = read();
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(original, read()) << "one undo step";
+  ASSERT_TRUE(ClearUnderFloatMask(region.rect, region.mask.data(), false, UINT32_MAX));
+  EXPECT_EQ(deleted, read()) << "the cut in bands is the cut in one band";
+  write(original);
+  // Moved and put down, then taken back; moved and taken back with Esc.
+  ASSERT_TRUE(SelectRegion(PolygonRegion({{2, 2}, {237, 10}, {200, 157}, {5, 150}}), kRegionNew));
+  ASSERT_TRUE(WidenSelection(2, 60));
+  Drag({{120, 80}, {150, 100}, {160, 110}});
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(p->background & 0xFFFFFF, Pixel(20, 20)) << "cut out";
+  Enter();
+  ASSERT_FALSE(SelectionExists());
+  EXPECT_NE(original, read());
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(original, read()) << "undo after a move";
+  Drag({{10, 10}, {100, 60}});
+  Drag({{50, 30}, {90, 70}});
+  ASSERT_TRUE(SelectionLifted());
+  SendMessageA(view->HWindow, WM_CHAR, VK_ESCAPE, 0);
+  PumpMessages();
+  EXPECT_EQ(original, read()) << "Esc";
+  // "編集禁止": the selection floats as a copy; put down, nothing is left.
+  p->flags |= kPictReadOnly;
+  Drag({{10, 10}, {19, 19}});
+  Drag({{12, 12}, {42, 12}});
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(colour(10, 10), Pixel(10, 10)) << "the source stays";
+  EXPECT_EQ(colour(10, 10), Pixel(40, 10)) << "the copy floats";
+  Enter();
+  EXPECT_EQ(original, read()) << "nothing put down";
+  p->flags &= ~kPictReadOnly;
+  rtxtest::SharedApplication::CloseMadeDocuments();
+  PumpMessages();
+
+  // On a layer: a soft edge grades the layer's colour to the background colour and its
+  // transparency to nothing; a mask of the same grades that is no soft edge clears wholly.
+  Open(W, H, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+  VDefLayer* layer = AddColourLayer(document->Picture(), 4, 4, 30, 20, 0xFF0000);
+  ASSERT_NE(nullptr, layer);
+  for (int32_t y = 0; y < 20; ++y) std::memset(layer->picture.mask + (size_t)y * layer->picture.maskRowBytes, 200, 30);
+  PumpMessages();
+  auto layerAt = [this](int32_t x, int32_t y) -> uint32_t {
+    const VDefLayer* l = LayerListOf(document->Picture())->Current();
+    const int32_t lx = x - l->record.x, ly = y - l->record.y;
+    if (lx < 0 || ly < 0 || lx >= l->record.width || ly >= l->record.height) return 0;
+    const Colorpctldef& c = l->picture;
+    const unsigned char* q = c.pixels + (size_t)ly * c.rowBytes + 3 * lx;
+    return (uint32_t)c.mask[(size_t)ly * c.maskRowBytes + lx] << 24 | (uint32_t)q[2] << 16 | q[1] << 8 | q[0];
+  };
+  const uint32_t bg = document->Picture()->background & 0xFFFFFF;
+  ASSERT_EQ(0xFFFFFFu, bg);
+  Choose(kRectSelectTool);
+  ASSERT_TRUE(SelectRegion(RectRegion(10, 10, 19, 19), kRegionNew));
+  ASSERT_TRUE(WidenSelection(2, 60));
+  ASSERT_EQ(153, CurrentSelection().mask[(size_t)(15 - 8) * 14 + 0]) << "the edge at (8, 15)";
+  SendMessageA(view->HWindow, WM_KEYDOWN, VK_DELETE, 0);
+  PumpMessages();
+  EXPECT_EQ((uint32_t)(200 * 102 + 127) / 255 << 24 | 0xFF9999u, layerAt(8, 15)) << "graded";
+  EXPECT_EQ(0u, layerAt(12, 15) >> 24) << "inside, nothing";
+  EXPECT_EQ(200u << 24 | 0xFF0000u, layerAt(7, 15)) << "outside";
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(200u << 24 | 0xFF0000u, layerAt(8, 15));
+  SelectionRegion graded = RectRegion(8, 8, 21, 21);
+  for (int32_t y = 0; y < 14; ++y)
+    for (int32_t x = 0; x < 14; ++x)
+      if (x < 2 || y < 2 || x > 11 || y > 11) graded.mask[(size_t)y * 14 + x] = 153;
+  ASSERT_TRUE(SelectRegion(graded, kRegionNew));
+  ASSERT_FALSE(SelectionSoftEdged());
+  SendMessageA(view->HWindow, WM_KEYDOWN, VK_DELETE, 0);
+  PumpMessages();
+  EXPECT_EQ(0u, layerAt(8, 15) >> 24) << "a hard edge";
+  EXPECT_EQ(200u << 24 | 0xFF0000u, layerAt(7, 15));
 }
 
 // The bucket on every plane: in mask editing it fills the mask's area of one level with the
