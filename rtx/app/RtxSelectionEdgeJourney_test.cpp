@@ -225,7 +225,8 @@ namespace {
 // The stamp (key 0) in RTX.EXE: a rectangle selection is pressed along a drag, the first
 // press centred on the pointer, the next ones once the pointer has gone the least distance
 // (20 dots until changed); the selection stays, the picture is saved and read back. Then a
-// selection turned by a handle has the turn taken back alone by Ctrl+Z.
+// selection turned by a handle, and then by a drag inside it, has each turn taken back
+// alone by Ctrl+Z.
 TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   driver::ProgramFolder folder("rtxstamp");
   const std::string photo = folder.File("stamp.bmp");
@@ -276,6 +277,25 @@ TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   driver::Drag(view, POINT{79, 100}, POINT{92, 116});
   rtx.WaitIdle();
   driver::Shot::OfWindow(view).Save("rtx-selection-turned");
+  driver::Key(view, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  // In the rotate mode a drag inside the selection, away from the ring about its middle,
+  // turns it too: from (76, 104) to (78, 112) about (70, 110); Ctrl+Z takes it back alone.
+  const driver::Shot unturned = driver::Shot::OfWindow(view);
+  driver::Drag(view, POINT{76, 104}, POINT{78, 112});
+  rtx.WaitIdle();
+  const driver::Shot turnedInside = driver::Shot::OfWindow(view);
+  turnedInside.Save("rtx-selection-turned-inside");
+  // Inside the block, clear of its outline and of the ring, the photo shows turned.
+  int moved = 0;
+  for (int y = 103; y <= 117; ++y)
+    for (int x = 63; x <= 77; ++x)
+      if (std::abs(x - 70) > 4 || std::abs(y - 110) > 4) moved += turnedInside.Pixel(x, y) != unturned.Pixel(x, y);
+  EXPECT_LT(100, moved) << "the selection turned on the screen";
+  // Turned by about 59 degrees about its middle, its corners reach past the square it was,
+  // above it and left of it, where a move down and right would leave the photo as it was.
+  for (const POINT p : {POINT{58, 108}, POINT{72, 98}})
+    EXPECT_NE(unturned.Pixel(p.x, p.y), turnedInside.Pixel(p.x, p.y)) << "a corner out at " << p.x << "," << p.y;
   driver::Key(view, 'Z', MOD_CONTROL);
   rtx.WaitIdle();
   driver::Drag(view, POINT{70, 110}, POINT{70, 130});
