@@ -593,6 +593,16 @@ TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   EXPECT_EQ(50 * 100, left) << "the closed gap held the fill: left of the wall stays white";
   EXPECT_EQ(0xFF0000u, after[5]) << "the stripes keep their colours";
 
+  // The bucket's right button opens its menu, whose "部品呼出(&C)..." opens the chooser;
+  // given up there, it leaves the bucket in force, which fills next.
+  driver::Click(open.view, POINT{80, 30}, true);
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") != nullptr; }, 5000)) << "the bucket's menu";
+  driver::Shot::OfScreen().Save("rtx-fill-menu");
+  driver::MenuKey(frame, 'C');
+  call = rtx.WaitForWindow("#32770", "部品呼出");
+  ASSERT_NE(nullptr, call) << driver::DescribeWindows(frame);
+  ASSERT_TRUE(Dismiss(rtx, call, IDCANCEL)) << driver::DescribeWindows(call);
+
   // The palette's details (a click on its basic box) and their gradation page make the
   // fill a gradation: a click left of the wall fills that part along the ramp.
   ASSERT_TRUE(driver::WaitUntil([&] {
@@ -637,13 +647,5 @@ TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   }
   for (int x = 111; x < w; ++x) EXPECT_EQ(after[(size_t)50 * w + x], at(x, 50)) << "the part stays: " << x;
 
-  // The bucket's right button opens its menu, whose "部品呼出(&C)..." opens the chooser.
-  driver::Click(open.view, POINT{80, 30}, true);
-  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") != nullptr; }, 5000)) << "the bucket's menu";
-  driver::Shot::OfScreen().Save("rtx-fill-menu");
-  driver::MenuKey(frame, 'C');
-  call = rtx.WaitForWindow("#32770", "部品呼出");
-  ASSERT_NE(nullptr, call) << driver::DescribeWindows(frame);
-  ASSERT_TRUE(Dismiss(rtx, call, IDCANCEL)) << driver::DescribeWindows(call);
   EXPECT_EQ(0u, rtx.Close(frame)) << driver::DescribeWindows(frame);
 }
