@@ -147,7 +147,8 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
 // A photo's left part selected with the rectangle selection (key D) and the mouse, its
 // marching outline on the screen, moved by a drag and put down with Enter; a rectangle drawn
 // (key 7) in the white right part and filled with the bucket (key 4); saved: the file holds
-// the moved block, the background where it was, and the filled rectangle.
+// the moved block, the background where it was, and the filled rectangle. Edit >
+// "図形の複写" repeats the floating block while no figure is drawn, and the rectangle after.
 TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   driver::ProgramFolder folder("rtxselect");
   const std::string photo = folder.File("select.bmp");
@@ -197,8 +198,29 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   // The block shows where it was moved to.
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).Pixel(90, 65) == plain.Pixel(30, 25); }))
       << driver::Shot::OfWindow(view).Save("rtx-select-not-moved");
-  driver::Shot::OfWindow(view).Save("rtx-select-moved");
+  const driver::Shot moved = driver::Shot::OfWindow(view);
+  moved.Save("rtx-select-moved");
+  // Edit > "図形の複写" with no figure drawn yet puts the block down and floats a copy of it
+  // in the middle of the visible picture, here the whole picture; Enter puts the copy down
+  // too, and the view shows both. Undo then takes the copy back alone.
+  driver::ChooseMenu(frame, "EY");
+  rtx.WaitIdle();
   driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  {
+    const int left = 70 + (0 + 239 - 70 - 109) / 2, top = 50 + (0 + 159 - 50 - 79) / 2;
+    int same = 0;
+    const bool shown = driver::WaitUntil([&] {
+      const driver::Shot now = driver::Shot::OfWindow(view);
+      same = 0;
+      for (int y = 1; y < 29; ++y)
+        for (int x = 1; x < 39; ++x) same += now.Pixel(left + x, top + y) == moved.Pixel(70 + x, 50 + y);
+      return same == 38 * 28 && now.Pixel(75, 55) == moved.Pixel(75, 55);
+    });
+    driver::Shot::OfWindow(view).Save("rtx-select-repeated");
+    EXPECT_TRUE(shown) << "the copy at " << left << "," << top << ": " << same << " dots alike";
+  }
+  driver::Key(view, 'Z', MOD_CONTROL);
   rtx.WaitIdle();
 
   // The block (10, 100)-(29, 119) selected; the right button on it opens its menu, whose
@@ -260,6 +282,29 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   EXPECT_EQ(fill, at(after, 155, 55));
   EXPECT_EQ(0xFFFFFFu, at(after, 220, 70));
   EXPECT_EQ(0xFFFFFFu, at(after, 170, 120));
+
+  // Edit > "図形の複写" now opens the last figure, the rectangle, in its editor where it
+  // was drawn; a drag on its top side moves it by (30, 55) and Enter draws it there as the
+  // first was drawn.
+  driver::ChooseMenu(frame, "EY");
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-figure-repeated");
+  driver::Drag(view, POINT{155, 40}, POINT{185, 95});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-figure-repeated-moved");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-figure-repeated-drawn");
+  const std::string twice = folder.File("twice.bmp");
+  rtxjourney::SaveAs(rtx, frame, twice);
+  const std::vector<uint32_t> again = rtxjourney::ReadPhoto(twice, &w, &h);
+  ASSERT_EQ(240u * 160u, again.size());
+  // The rectangle drawn again as it was drawn first, filled, at (170, 95)-(230, 155).
+  for (const POINT p : {POINT{200, 130}, POINT{225, 100}, POINT{215, 150}, POINT{175, 140}})
+    EXPECT_EQ(fill, at(again, p.x, p.y)) << "the repeated rectangle at " << p.x << "," << p.y;
+  for (const POINT p : {POINT{239, 80}, POINT{160, 140}, POINT{220, 70}, POINT{200, 30}})
+    EXPECT_EQ(0xFFFFFFu, at(again, p.x, p.y)) << "beside both: " << p.x << "," << p.y;
+  EXPECT_EQ(fill, at(again, 170, 70)) << "the first one stays";
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -471,17 +473,38 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   EXPECT_EQ(0u, rtx.Close(frame)) << driver::DescribeWindows(frame);
 }
 
+// The gradation file of the document folder with one gradation, "青白": blue at 0 %, white
+// at 100 %. A 128-byte head (the program reads its entries from behind it), then the entry:
+// its length, its name, the stop word with bit 31 (a gradation), ten colours, ten places.
+void WriteGradationFile(const std::string& path) {
+  std::vector<unsigned char> file(128 + 80, 0);
+  std::memcpy(file.data(), "GRAD    ", 8);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
+  file[128] = 80;
+  std::memcpy(&file[130], "青白", std::strlen("青白"));
+  put32(154, 0x80000002u);
+  put32(158, 0x0000FFu);
+  put32(162, 0xFFFFFFu);
+  file[198 + 1] = 100;
+  ASSERT_TRUE(suitetest::WriteAll(path, file.data(), file.size()));
+}
+
 // The fill tool's colour palette: "部品..." opens the chooser on the pattern library
 // ("パターン" in the parts folder), the sample shows the part chosen there, and a click of
-// the fill tool covers the white area with the part repeated.
+// the fill tool covers the white area with the part repeated, up to a wall whose gap of
+// one dot "すき間ﾁｪｯｸ" closes. The palette's gradation page then makes the fill follow a
+// ramp, and the fill's right button opens its menu.
 TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   driver::ProgramFolder folder("rtxfillpart");
   const std::string photo = folder.File("fill.bmp");
-  // Red and green stripes, 10 columns each, on the left; white on the right.
-  rtxjourney::WritePhoto(photo, 160, 100, [](int x, int, unsigned char* p) {
+  // Red and green stripes, 10 columns each, on the left; white on the right, parted by a
+  // black wall down column 110 with a gap of one dot at row 80 (stored bottom up: 19).
+  rtxjourney::WritePhoto(photo, 160, 100, [](int x, int y, unsigned char* p) {
     const bool white = x >= 60, red = (x / 10) % 2 == 0;
     p[0] = white ? 255 : 0, p[1] = white || !red ? 255 : 0, p[2] = white || red ? 255 : 0;
+    if (x == 110 && y != 19) p[0] = p[1] = p[2] = 0;
   });
+  WriteGradationFile(folder.File("DOC\\RTX_GRAD.PTN"));
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
@@ -534,8 +557,22 @@ TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   driver::Shot::OfWindow(palette).Save("rtx-fill-part-palette");
   ASSERT_TRUE(shown) << "the sample shows the part";
 
-  // A click in the white area fills it with the part.
-  driver::Click(open.view, POINT{120, 50});
+  // The fill's panel "設定": "すき間ﾁｪｯｸ" set to "3" closes the wall's gap of one dot
+  // first, so that a click in the white area right of the wall fills that part alone with
+  // the part.
+  HWND settings = rtx.WaitForWindow("RtxToolWin", "設定");
+  ASSERT_NE(nullptr, settings) << driver::DescribeWindows(frame);
+  HWND gap = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (gap = driver::FindChild(settings, "ComboBox", 5402)) != nullptr; }))
+      << driver::DescribeWindows(settings);
+  EXPECT_EQ(0, (int)SendMessageA(gap, CB_GETCURSEL, 0, 0)) << "\"しない\" at first";
+  driver::Click(gap, POINT{10, 8});
+  rtx.WaitIdle();
+  driver::Key(gap, VK_DOWN);
+  driver::Key(gap, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(gap, CB_GETCURSEL, 0, 0) == 1; })) << "\"3\" chosen";
+  rtx.WaitIdle();
+  driver::Click(open.view, POINT{130, 50});
   rtx.WaitIdle();
   driver::Shot::OfScreen().Save("rtx-fill-part-filled");
   const std::string saved = folder.File("filled.bmp");
@@ -543,14 +580,72 @@ TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   int w = 0, h = 0;
   const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
   ASSERT_EQ(160u * 100u, after.size());
-  int red = 0, green = 0, white = 0;
-  for (int x = 60; x < w; ++x) {
+  int red = 0, green = 0, white = 0, left = 0;
+  for (int x = 111; x < w; ++x) {
     const uint32_t c = after[(size_t)50 * w + x];
     red += c == 0xFF0000u, green += c == 0x00FF00u, white += c == 0xFFFFFFu;
   }
+  for (int y = 0; y < h; ++y)
+    for (int x = 60; x < 110; ++x) left += after[(size_t)y * w + x] == 0xFFFFFFu;
   EXPECT_GT(red, 10);
   EXPECT_GT(green, 10);
-  EXPECT_EQ(0, white) << "the white area is covered";
+  EXPECT_EQ(0, white) << "the white area right of the wall is covered";
+  EXPECT_EQ(50 * 100, left) << "the closed gap held the fill: left of the wall stays white";
   EXPECT_EQ(0xFF0000u, after[5]) << "the stripes keep their colours";
+
+  // The bucket's right button opens its menu, whose "部品呼出(&C)..." opens the chooser;
+  // given up there, it leaves the bucket in force, which fills next.
+  driver::Click(open.view, POINT{80, 30}, true);
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") != nullptr; }, 5000)) << "the bucket's menu";
+  driver::Shot::OfScreen().Save("rtx-fill-menu");
+  driver::MenuKey(frame, 'C');
+  call = rtx.WaitForWindow("#32770", "部品呼出");
+  ASSERT_NE(nullptr, call) << driver::DescribeWindows(frame);
+  ASSERT_TRUE(Dismiss(rtx, call, IDCANCEL)) << driver::DescribeWindows(call);
+
+  // The palette's details (a click on its basic box) and their gradation page make the
+  // fill a gradation: a click left of the wall fills that part along the ramp.
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    palette = rtx.FindWindow("RtxColourPalette");
+    return palette && GetDlgItem(palette, 5540) != nullptr;
+  })) << driver::DescribeWindows(palette);
+  driver::ClickInPlace(palette, POINT{15, 92});
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    RECT r{};
+    GetWindowRect(palette, &r);
+    HWND page = GetDlgItem(palette, 5716);
+    return r.right - r.left == 226 && page && IsWindowEnabled(page);
+  })) << driver::DescribeWindows(palette);
+  rtx.WaitIdle();
+  driver::ClickButton(palette, 5716);
+  ASSERT_TRUE(driver::WaitUntil([&] { return GetDlgItem(palette, 5773) != nullptr; })) << driver::DescribeWindows(palette);
+  rtx.WaitIdle();
+  driver::Click(open.view, POINT{80, 30});
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-fill-gradation");
+  const std::string ramp = folder.File("gradation.bmp");
+  rtxjourney::SaveAs(rtx, frame, ramp);
+  const std::vector<uint32_t> graded = rtxjourney::ReadPhoto(ramp, &w, &h);
+  ASSERT_EQ(160u * 100u, graded.size());
+  auto at = [&](int x, int y) { return graded[(size_t)y * w + x]; };
+  // "青白" runs from blue at the area's left edge to white at its right, alike on every row
+  // (the closed gap leaves the area's corner dots out).
+  for (int y = 2; y < 98; y += 19) {
+    SCOPED_TRACE(y);
+    int red = 0;
+    for (int x = 60; x < 110; ++x) {
+      const uint32_t c = at(x, y);
+      ASSERT_EQ(0xFFu, c & 0xFF) << x << ": blue throughout";
+      ASSERT_EQ(c >> 16, c >> 8 & 0xFF) << x << ": red and green together";
+      ASSERT_LE(red, (int)(c >> 16)) << x << ": lighter to the right";
+      red = (int)(c >> 16);
+      EXPECT_EQ(at(x, 50), c) << x;
+    }
+    EXPECT_GE(8u, at(60, y) >> 16) << "blue at the left";
+    EXPECT_LE(240u, at(109, y) >> 16) << "white at the right";
+    EXPECT_NEAR(128, (int)(at(85, y) >> 16), 12) << "half way in the middle";
+  }
+  for (int x = 111; x < w; ++x) EXPECT_EQ(after[(size_t)50 * w + x], at(x, 50)) << "the part stays: " << x;
+
   EXPECT_EQ(0u, rtx.Close(frame)) << driver::DescribeWindows(frame);
 }

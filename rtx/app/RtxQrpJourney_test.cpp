@@ -218,7 +218,8 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
 }
 
 // On a picture of one bit a pixel a rectangle selected and dragged moves its bits; the
-// place it left takes the background colour, and the file saved holds both.
+// place it left takes the background colour, and the file saved holds both. Selections
+// taken into the mask from the Mask menu are saved with it.
 TEST(RtxQrpJourney, ASelectionIsMovedOnAPictureOfOneBitAPixel) {
   driver::ProgramFolder folder("rtxonebit");
   const std::string original = folder.File("bits.qrp");
@@ -260,6 +261,31 @@ TEST(RtxQrpJourney, ASelectionIsMovedOnAPictureOfOneBitAPixel) {
     driver::Key(view, VK_RETURN);
     rtx.WaitIdle();
     driver::Shot::OfWindow(view).Save("rtx-one-bit-selection-moved");
+    // The Mask menu on selections lower down: "選択イメージ以外をマスクに追加" with
+    // (2, 16)-(37, 27) selected masks all but that block; "選択イメージをマスクに追加" with
+    // (5, 18)-(14, 24) selected masks that part again; then (25, 18)-(28, 21) is selected
+    // and dragged by (-15, 2), and "選択イメージをマスクから削除" frees the place where it
+    // floats, (10, 20)-(13, 23); it floats on until Enter puts it down.
+    const auto maskMenu = [&](char item, POINT from, POINT to) {
+      driver::Drag(view, from, to);
+      rtx.WaitIdle();
+      ASSERT_TRUE(driver::WaitUntil([&] {
+        const UINT id = item == 'X' ? CM_RTX_MASK_OUTSIDE_SELECTION
+                        : item == 'G' ? CM_RTX_MASK_ADD_SELECTION
+                                      : CM_RTX_MASK_REMOVE_SELECTION;
+        return MenuEnabled(frame, id);
+      })) << item << " offered with the selection";
+      driver::ChooseMenu(frame, std::string("M") + item);
+      rtx.WaitIdle();
+    };
+    maskMenu('X', POINT{2, 16}, POINT{37, 27});
+    maskMenu('G', POINT{5, 18}, POINT{14, 24});
+    driver::Drag(view, POINT{25, 18}, POINT{28, 21});
+    rtx.WaitIdle();
+    maskMenu('D', POINT{26, 19}, POINT{11, 21});
+    driver::Shot::OfWindow(view).Save("rtx-one-bit-masked");
+    driver::Key(view, VK_RETURN);
+    rtx.WaitIdle();
     rtxjourney::SaveAs(rtx, frame, saved);
     EXPECT_EQ(0u, rtx.Close(frame));
   }
@@ -274,6 +300,28 @@ TEST(RtxQrpJourney, ASelectionIsMovedOnAPictureOfOneBitAPixel) {
       EXPECT_EQ(1, saidBit(x, y)) << "the background colour where it was: " << x << "," << y;
     }
   EXPECT_EQ(bit(3, 3) ? 1 : 0, saidBit(3, 3)) << "beside it";
+  // The mask: on outside the first block and on the part added, off where the moved block
+  // was taken out and elsewhere in the block.
+  ASSERT_TRUE(back.picture.hasMask);
+  const QrpPlane& mask = back.picture.mask;
+  ASSERT_GE(mask.bytes.size(), (size_t)mask.rowBytes * 30);
+  auto masked = [&](int x, int y) {
+    const uint8_t* row = &mask.bytes[(size_t)y * mask.rowBytes];
+    return back.picture.maskBits == 8 ? row[x] != 0 : ((row[x / 8] >> (7 - x % 8)) & 1) != 0;
+  };
+  auto inside = [](int x, int y, int left, int top, int right, int bottom) {
+    return x >= left && x <= right && y >= top && y <= bottom;
+  };
+  std::string wrong;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool expected = !inside(x, y, 2, 16, 37, 27) ||
+                            (inside(x, y, 5, 18, 14, 24) && !inside(x, y, 10, 20, 13, 23));
+      if (masked(x, y) != expected) wrong += " " + std::to_string(x) + "," + std::to_string(y);
+    }
+  EXPECT_EQ("", wrong) << "mask bits " << back.picture.maskBits;
+  for (int y = 18; y <= 21; ++y)
+    for (int x = 25; x <= 28; ++x) EXPECT_EQ(bit(x, y) ? 1 : 0, saidBit(x - 15, y + 2)) << "moved on: " << x << "," << y;
 }
 
 }  // namespace

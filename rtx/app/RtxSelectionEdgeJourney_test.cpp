@@ -234,7 +234,8 @@ namespace {
 // The stamp (key 0) in RTX.EXE: a rectangle selection is pressed along a drag, the first
 // press centred on the pointer, the next ones once the pointer has gone the least distance
 // (20 dots until changed); the selection stays, the picture is saved and read back. Then a
-// selection turned by a handle has the turn taken back alone by Ctrl+Z.
+// selection turned by a handle, and then by a drag inside it, has each turn taken back
+// alone by Ctrl+Z. A selection dragged into a new picture's view is put down there.
 TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   driver::ProgramFolder folder("rtxstamp");
   const std::string photo = folder.File("stamp.bmp");
@@ -287,6 +288,25 @@ TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   driver::Shot::OfWindow(view).Save("rtx-selection-turned");
   driver::Key(view, 'Z', MOD_CONTROL);
   rtx.WaitIdle();
+  // In the rotate mode a drag inside the selection, away from the ring about its middle,
+  // turns it too: from (76, 104) to (78, 112) about (70, 110); Ctrl+Z takes it back alone.
+  const driver::Shot unturned = driver::Shot::OfWindow(view);
+  driver::Drag(view, POINT{76, 104}, POINT{78, 112});
+  rtx.WaitIdle();
+  const driver::Shot turnedInside = driver::Shot::OfWindow(view);
+  turnedInside.Save("rtx-selection-turned-inside");
+  // Inside the block, clear of its outline and of the ring, the photo shows turned.
+  int moved = 0;
+  for (int y = 103; y <= 117; ++y)
+    for (int x = 63; x <= 77; ++x)
+      if (std::abs(x - 70) > 4 || std::abs(y - 110) > 4) moved += turnedInside.Pixel(x, y) != unturned.Pixel(x, y);
+  EXPECT_LT(100, moved) << "the selection turned on the screen";
+  // Turned by about 59 degrees about its middle, its corners reach past the square it was,
+  // above it and left of it, where a move down and right would leave the photo as it was.
+  for (const POINT p : {POINT{58, 108}, POINT{72, 98}})
+    EXPECT_NE(unturned.Pixel(p.x, p.y), turnedInside.Pixel(p.x, p.y)) << "a corner out at " << p.x << "," << p.y;
+  driver::Key(view, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
   driver::Drag(view, POINT{70, 110}, POINT{70, 130});
   rtx.WaitIdle();
   driver::Key(view, VK_RETURN);
@@ -298,6 +318,64 @@ TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   for (int y = 100; y <= 119; ++y)
     for (int x = 60; x <= 79; x += 19) EXPECT_EQ(at(after, x, y), at(back, x, y + 20)) << x << "," << y;
   EXPECT_EQ(0xFFFFFFu, at(back, 60, 100)) << "the background colour where it was lifted";
+
+  // Into a second picture: File > "新規作成" makes a white full-colour one of 120 x 100 and
+  // Window > "並べて表示" puts the two side by side. The photo's block (10, 10)-(29, 29)
+  // selected and dragged by (20, 20) into the new picture's view, released at (40, 50),
+  // floats there; Enter puts it down. Saved, the new picture holds the block at (30, 40),
+  // and the photo is as it was.
+  HWND client = driver::FindChild(frame, "MDIClient");
+  ASSERT_NE(nullptr, client);
+  HWND photoWindow = GetWindow(client, GW_CHILD);
+  driver::ChooseMenu(frame, "FN");
+  HWND fresh = rtx.WaitForWindow("#32770", "新規作成");
+  ASSERT_NE(nullptr, fresh) << driver::DescribeWindows(frame);
+  ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(fresh, 5202), "120"));
+  ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(fresh, 5203), "100"));
+  driver::ClickButton(fresh, 5210);  // "ﾌﾙｶﾗｰ"
+  driver::ClickButton(fresh, 5213);  // "白"
+  rtx.WaitIdle();
+  driver::ClickButton(fresh, IDOK);
+  HWND newWindow = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    newWindow = GetWindow(client, GW_CHILD);
+    return !IsWindow(fresh) && newWindow && newWindow != photoWindow;
+  })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  driver::ChooseMenu(frame, "WT");
+  rtx.WaitIdle();
+  HWND newView = rtxjourney::ViewOf(newWindow);
+  ASSERT_NE(newView, view);
+  // The new picture is the active one: a click on the photo's caption brings it forward. A
+  // click while the windows are still being laid out may miss: it is given again until the
+  // photo's window is in front.
+  driver::WaitForStillScreen();
+  bool front = false;
+  for (int attempt = 0; attempt < 3 && !front; ++attempt) {
+    driver::Click(photoWindow, POINT{60, -GetSystemMetrics(SM_CYCAPTION) / 2});
+    front = driver::WaitUntil([&] { return GetWindow(client, GW_CHILD) == photoWindow; }, 5000);
+  }
+  ASSERT_TRUE(front) << driver::Shot::OfScreen().Save("rtx-tiled-photo-not-in-front");
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{10, 10}, POINT{29, 29});
+  rtx.WaitIdle();
+  POINT drop{40, 50};
+  MapWindowPoints(newView, view, &drop, 1);
+  driver::Drag(view, POINT{20, 20}, drop);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-selection-dragged-across");
+  ASSERT_TRUE(driver::WaitUntil([&] { return GetWindow(client, GW_CHILD) == newWindow; })) << "the new picture in front";
+  driver::Key(newView, VK_RETURN);
+  rtx.WaitIdle();
+  EXPECT_EQ(std::string::npos, driver::Text(photoWindow).find(" *")) << driver::Text(photoWindow);
+  const std::string across = folder.File("across.bmp");
+  rtxjourney::SaveAs(rtx, frame, across);
+  const std::vector<uint32_t> dropped = rtxjourney::ReadPhoto(across, &w, &h);
+  ASSERT_EQ(120u * 100u, dropped.size()) << w << " x " << h;
+  for (int y = 10; y <= 29; y += 19)
+    for (int x = 10; x <= 29; ++x) EXPECT_EQ(at(before, x, y), dropped[(size_t)(y + 30) * 120 + x + 20]) << x << "," << y;
+  EXPECT_EQ(0xFFFFFFu, dropped[(size_t)39 * 120 + 30]) << "white above it";
+  EXPECT_EQ(0xFFFFFFu, dropped[(size_t)40 * 120 + 50]) << "and beside it";
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });

@@ -2399,13 +2399,15 @@ bool StartLayerTransform() {
   return true;
 }
 
-// Command 5: a part of the library becomes a floating selection named after it.
-bool CallPartAsSelection() {
+// Command 5: a part of the library becomes a floating selection named after it. The tool in
+// force gives way only once a part is chosen.
+bool CallPartAsSelection(void (*makeTool)()) {
   if (!PictureUsable()) return false;
   Colorpctldef part = {};
   char* name = nullptr;
   HWND owner = GetActiveWindow();
   if (!SelectLibraryPart(owner, &part, kPartsChoose, &name, nullptr, nullptr, 0)) return false;
+  if (makeTool) makeTool();
   const bool ok = FloatPictureAsSelection(part);
   if (ok && name) gSel.name = name;
   FreePictureBits(&part);
@@ -2690,8 +2692,7 @@ bool RunSelectionCommandOnTool(int32_t command) {
       return true;
     case CM_RTX_SELECT_NONE: CommitSelection(); return true;
     case CM_RTX_PARTS_CALL:
-      ensureTool();
-      CallPartAsSelection();
+      CallPartAsSelection(ensureTool);
       return true;
     case CM_RTX_PARTS_AS_TILE:
       // The fill palette's "部品...": only the paint bucket takes a part as its tile.

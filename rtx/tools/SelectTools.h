@@ -130,9 +130,11 @@ bool SelectionPicture(Colorpctldef* out);
 // Command 73 without a figure to repeat: the selection's image is put down and a copy of it
 // floats in the middle of the visible picture. False without a selection.
 bool RepeatSelectionImage();
-// The parts commands of the selection: 5 calls a part up as a floating selection; 29
-// registers the selection as a part, 10048 as a tile, 10049 as a pen tip.
-bool CallPartAsSelection();
+// The parts commands of the selection: 5 calls a part up as a floating selection, making
+// the selection tool current (makeTool) only once a part is chosen, so that a call-up given
+// up leaves the tool in force; 29 registers the selection as a part, 10048 as a tile, 10049
+// as a pen tip.
+bool CallPartAsSelection(void (*makeTool)());
 // The name the selection came with (a part's, or the clipboard picture's); empty for one
 // made in the picture.
 const char* SelectionName();

@@ -959,6 +959,32 @@ TEST_F(SelectTools, TheBucketsMenusOfferTheTile) {
   app.SetMenuMode(mode);
 }
 
+// Each dialog of this thread that comes up is cancelled, and its caption noted.
+std::vector<std::string> gCancelled;
+void CALLBACK CancelDialogs(HWND, UINT, UINT_PTR, DWORD) {
+  if (HWND dialog = suitetest::ThreadWindow("#32770")) {
+    char caption[128] = "";
+    GetWindowTextA(dialog, caption, sizeof caption);
+    gCancelled.push_back(caption);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+// A part call-up (the bucket's menu, command 5) given up in its dialogs changes nothing:
+// the bucket stays the tool, and nothing is selected.
+TEST_F(SelectTools, ACancelledPartCallUpLeavesTheToolInForce) {
+  Choose(kPaintBucketTool);
+  ASSERT_NE(nullptr, dynamic_cast<Paint*>(CurrentTool()));
+  gCancelled.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, CancelDialogs);
+  Menu(CM_RTX_PARTS_CALL);
+  KillTimer(nullptr, timer);
+  ASSERT_FALSE(gCancelled.empty()) << "a dialog asked for the part";
+  EXPECT_NE(nullptr, dynamic_cast<Paint*>(CurrentTool())) << "the bucket stays, after " << gCancelled[0];
+  EXPECT_EQ(kPaintBucketTool, ToolEvents.toolId);
+  EXPECT_FALSE(SelectionExists());
+}
+
 TEST_F(SelectTools, TheBucketFillsAGradationAndHoldsAtAGap) {
   vdatadef* p = document->Picture();
   std::memset(p->pixels, 255, p->pixelBytes);
