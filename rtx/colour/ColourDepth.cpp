@@ -160,18 +160,38 @@ void LendInvertedMask(const vdatadef& p, std::vector<unsigned char>& mask, Color
   image.flags |= CPF_MASK | ((p.flags & kPictMask8) ? CPF_MASK8 : 0);
 }
 
-// Grey and full-colour pictures hold layers: each layer above the background goes to the
-// new picture in its depth, with its alpha plane, name, flags and text.
-bool CarryLayers(VDefLayerList& from, VDefLayerList& to, int target) {
+// Every layer above the background goes to the new picture in the new depth, with its
+// alpha plane, name, flags, transparency and text: read in the source's colours (its
+// palette, grey levels or RGB) and written as RGB, as grey levels or as the nearest entries
+// of the new palette (count entries of colours). The background layer keeps whether it is
+// shown, the current layer stays current.
+bool CarryLayers(const vdatadef& source, VDefLayerList& from, VDefLayerList& to, int target, const PalletDef* colours,
+                 int count) {
+  const bool greySource = (source.flags & kPictGrey) != 0;
+  PalletDef reading[256];
+  std::memcpy(reading, source.palette, sizeof reading);
+  if (greySource) GreyRamp(reading);
   for (int32_t i = 0; i < from.Count(); ++i) {
     const VDefLayer* layer = from.At(i);
     if (layer->IsBackground()) continue;
+    const uint32_t w = layer->picture.width, h = layer->picture.height;
+    OwnedImage rgb;
+    if (layer->picture.bits != 24) {
+      if (!rgb.Make(w, h, 24)) return false;
+      ConvertCPCL engine(layer->picture, 256, reading, greySource);
+      if (!engine.RemapToPalette(rgb.image)) return false;
+    }
+    const Colorpctldef& full = layer->picture.bits == 24 ? layer->picture : rgb.image;
     OwnedImage converted;
-    if (!converted.Make(layer->picture.width, layer->picture.height, target == kDepthFull ? 24 : 8)) return false;
-    PalletDef ramp[256];
-    GreyRamp(ramp);
-    ConvertCPCL engine(layer->picture, 256, ramp, layer->picture.bits == 8);
-    if (!(target == kDepthFull ? engine.RemapToPalette(converted.image) : engine.ToGrey(converted.image))) return false;
+    if (!converted.Make(w, h, target == kDepthFull ? 24 : 8)) return false;
+    PalletDef into[256];
+    std::memcpy(into, colours, sizeof into);
+    ConvertCPCL engine(full, target == kDepthFull || target == kDepthGrey ? 256 : count, into);
+    const bool done = target == kDepthFull   ? engine.RemapToPalette(converted.image)
+                      : target == kDepthGrey ? engine.ToGrey(converted.image)
+                                             : engine.ToPaletteExactColors(converted.image);
+    if (!done) return false;
+    if (target == kDepthGrey) converted.image.flags |= CPF_GREY;
     if (layer->HasAlpha()) {
       converted.image.flags |= layer->picture.flags & (CPF_MASK | CPF_MASK8);
       converted.image.mask = layer->picture.mask;
@@ -185,6 +205,9 @@ bool CarryLayers(VDefLayerList& from, VDefLayerList& to, int target) {
     made->SetTextObject(TextObjectCopy(layer->GetTextObject()));
     made->UpdateThumbnail();
   }
+  if (from.Background() && to.Background())
+    to.Background()->record.flags = (to.Background()->record.flags & ~kLayerVisible) |
+                                    (from.Background()->record.flags & kLayerVisible);
   if (from.Current() && !from.Current()->IsBackground()) to.SetCurrent(to.At(from.IndexOf(from.Current())));
   to.Composite(nullptr, false);
   return true;
@@ -250,12 +273,12 @@ bool ConvertColorDepth(int target, int method, int palette) {
   source.pixels = p->pixels;
   const bool greySource = (p->flags & kPictGrey) != 0;
   const int bits = target == kDepthMono ? 1 : target == kDepthFull ? 24 : 8;
-  // A full-colour or grey target keeps the layers one by one; a picture of another depth
-  // holds none, so it takes them as they are seen, flattened. A file has no checkerboard:
-  // a hidden background layer counts in the background colour.
+  // The layers go to the new picture one by one, each in the new depth; a black-and-white
+  // picture holds none, so it takes them as they are seen, flattened. A file has no
+  // checkerboard: a hidden background layer counts in the background colour.
   VDefLayerList* layers = LayerListOf(p);
   const bool layered = layers && layers->Count() > 1;
-  const bool keepLayers = layered && (target == kDepthFull || target == kDepthGrey);
+  const bool keepLayers = layered && target != kDepthMono;
   struct Recomposite {
     VDefLayerList* list = nullptr;
     ~Recomposite() {
@@ -339,10 +362,10 @@ bool ConvertColorDepth(int target, int method, int palette) {
   vdatadef* result = made->Picture();
   result->flags |= p->flags & (kPictSelectionActive | kPictMaskShown);
   if (keepLayers) {
-    VDefLayerList* kept = made->Layers();
+    VDefLayerList* kept = made->MakeLayers();
     bool carried = false;
     try {
-      carried = kept && CarryLayers(*layers, *kept, target);
+      carried = kept && CarryLayers(*p, *layers, *kept, target, result->palette, int(targetCount));
     } catch (...) {
     }
     if (!carried) ShowMessageId(10201);
