@@ -195,14 +195,16 @@ TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
       if (c.entries == 0) {
         EXPECT_EQ(76, red) << "red as grey";
       } else {
-        EXPECT_EQ(red, NearestColorIndex(int32_t(c.entries), p.palette, 255, 0, 0)) << "red as its nearest entry";
+        // The web palette holds red; the 16 colours are made from what the picture shows.
         EXPECT_LT(red, c.entries);
+        EXPECT_EQ(255, p.palette[red].red);
+        EXPECT_EQ(0, p.palette[red].green);
+        EXPECT_EQ(0, p.palette[red].blue);
       }
       ASSERT_NE(nullptr, p.composite);
       EXPECT_EQ(red, p.composite[0]) << "the layer is shown";
       EXPECT_EQ(p.pixels[1], p.composite[1]) << "the background where the layer is clear";
     }
-    if (c.target == kDepth256) EXPECT_EQ(255, again->Picture()->palette[again->Picture()->composite[0]].red);
     // Layers of a palette picture are not rearranged; the Layer menu stays greyed.
     if (c.entries) EXPECT_FALSE(LayerCommandAllowed(again->Picture(), CM_RTX_LAYER_NEW));
   }

@@ -160,6 +160,29 @@ void LendInvertedMask(const vdatadef& p, std::vector<unsigned char>& mask, Color
   image.flags |= CPF_MASK | ((p.flags & kPictMask8) ? CPF_MASK8 : 0);
 }
 
+// An image of the source picture (its pixels read through reading, grey levels with
+// greySource, or RGB) in the target depth: RGB, grey levels, or the nearest entries of
+// colours (count entries), with diffuse the error spread.
+bool ConvertInto(const Colorpctldef& image, const PalletDef* reading, bool greySource, int target, const PalletDef* colours,
+                 int count, bool diffuse, OwnedImage& out) {
+  OwnedImage rgb;
+  if (image.bits != 24) {
+    if (!rgb.Make(image.width, image.height, 24)) return false;
+    PalletDef through[256];
+    std::memcpy(through, reading, sizeof through);
+    ConvertCPCL engine(image, 256, through, greySource);
+    if (!engine.RemapToPalette(rgb.image)) return false;
+  }
+  const Colorpctldef& full = image.bits == 24 ? image : rgb.image;
+  if (!out.Make(image.width, image.height, target == kDepthFull ? 24 : 8)) return false;
+  PalletDef into[256];
+  std::memcpy(into, colours, sizeof into);
+  DepthEngine engine(full, target == kDepthFull || target == kDepthGrey ? 256 : count, into);
+  if (target == kDepthFull) return engine.RemapToPalette(out.image);
+  if (target == kDepthGrey) return engine.ToGrey(out.image);
+  return diffuse ? engine.ToPaletteErrorDiffusion(out.image) : engine.ToPaletteExactColors(out.image);
+}
+
 // Every layer above the background goes to the new picture in the new depth, with its
 // alpha plane, name, flags, transparency and text: read in the source's colours (its
 // palette, grey levels or RGB) and written as RGB, as grey levels or as the nearest entries
@@ -174,23 +197,8 @@ bool CarryLayers(const vdatadef& source, VDefLayerList& from, VDefLayerList& to,
   for (int32_t i = 0; i < from.Count(); ++i) {
     const VDefLayer* layer = from.At(i);
     if (layer->IsBackground()) continue;
-    const uint32_t w = layer->picture.width, h = layer->picture.height;
-    OwnedImage rgb;
-    if (layer->picture.bits != 24) {
-      if (!rgb.Make(w, h, 24)) return false;
-      ConvertCPCL engine(layer->picture, 256, reading, greySource);
-      if (!engine.RemapToPalette(rgb.image)) return false;
-    }
-    const Colorpctldef& full = layer->picture.bits == 24 ? layer->picture : rgb.image;
     OwnedImage converted;
-    if (!converted.Make(w, h, target == kDepthFull ? 24 : 8)) return false;
-    PalletDef into[256];
-    std::memcpy(into, colours, sizeof into);
-    ConvertCPCL engine(full, target == kDepthFull || target == kDepthGrey ? 256 : count, into);
-    const bool done = target == kDepthFull   ? engine.RemapToPalette(converted.image)
-                      : target == kDepthGrey ? engine.ToGrey(converted.image)
-                                             : engine.ToPaletteExactColors(converted.image);
-    if (!done) return false;
+    if (!ConvertInto(layer->picture, reading, greySource, target, colours, count, false, converted)) return false;
     if (target == kDepthGrey) converted.image.flags |= CPF_GREY;
     if (layer->HasAlpha()) {
       converted.image.flags |= layer->picture.flags & (CPF_MASK | CPF_MASK8);
@@ -285,7 +293,13 @@ bool ConvertColorDepth(int target, int method, int palette) {
       if (list && !list->IsBackgroundVisible()) list->Composite(nullptr, false);
     }
   } recomposite;
-  if (layered && !keepLayers) {
+  // A palette made for the picture is made from what it shows, so that the layers' colours
+  // have their entries too; the background then takes its nearest entries like the layers.
+  const bool madePalette = (target == kDepth16 && method == kMethodOptimal) ||
+                           (target == kDepth256 && p->bits == 24 &&
+                            (method == kMethodOptimal || method == kMethodOptimalDiffusion));
+  const Colorpctldef backgroundPixels = source;
+  if (layered && (!keepLayers || madePalette)) {
     layers->Composite(nullptr, true);
     recomposite.list = layers;
     if (p->composite) source.pixels = p->composite;
@@ -348,6 +362,14 @@ bool ConvertColorDepth(int target, int method, int palette) {
       else if (method == kMethodDiffusion) done = engine.ToWebPaletteErrorDiffusion(out.image);
       else done = engine.ToWebPaletteDither(out.image, method >= 4 && method <= 7 ? method - 4 : 0);
     }
+  }
+  if (done && keepLayers && madePalette) {
+    PalletDef reading[256];
+    std::memcpy(reading, p->palette, sizeof reading);
+    OwnedImage mapped;
+    done = ConvertInto(backgroundPixels, reading, greySource, target, colours, targetCount,
+                       method == kMethodOptimalDiffusion, mapped);
+    if (done) out = std::move(mapped);
   }
   if (!done) {
     // Nothing is opened for a conversion that failed: the user hears why.
