@@ -125,6 +125,20 @@ bool InMask(const vdatadef& p, int32_t x, int32_t y) {
   return (p.flags & kPictMask8) ? row[x] != 0 : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
 }
 
+// The picture painted, with a new layer whose top left pixel is opaque red (the rest clear).
+VDefLayer* PaintWithARedLayer(Program& program, const char* name) {
+  Paint(program.document->Picture());
+  VDefLayerList* list = program.document->Layers();
+  if (!list) return nullptr;
+  list->SyncBackground();
+  VDefLayer* layer = list->NewLayer(name);
+  if (!layer || !layer->HasAlpha()) return nullptr;
+  layer->picture.pixels[0] = 0, layer->picture.pixels[1] = 0, layer->picture.pixels[2] = 255;
+  layer->picture.mask[0] = 255;
+  list->Composite(nullptr, false);
+  return layer;
+}
+
 // A photo with a layer carrying a text and a mask: every target keeps the layer in its own
 // depth with its name, alpha and text, shown over the background, and the mask; a palette
 // picture's layer holds the new palette's entries, and the program's own file takes the
@@ -133,15 +147,8 @@ TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
   Program program;
   ASSERT_TRUE(program.Open(4, 2));
   vdatadef* source = program.document->Picture();
-  Paint(source);
-  VDefLayerList* list = program.document->Layers();
-  ASSERT_NE(nullptr, list);
-  list->SyncBackground();
-  VDefLayer* text = list->NewLayer("文字");
+  VDefLayer* text = PaintWithARedLayer(program, "文字");
   ASSERT_NE(nullptr, text);
-  ASSERT_TRUE(text->HasAlpha());
-  text->picture.pixels[0] = 0, text->picture.pixels[1] = 0, text->picture.pixels[2] = 255;
-  text->picture.mask[0] = 255;
   TextObjectHead head;
   TextObjectChar letter;
   letter.lead = 'A';
@@ -150,7 +157,6 @@ TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
   const TextObjectLine line{0, 1};
   text->SetTextObject(BuildTextObject(head, &letter, 1, &line, 1));
   ASSERT_NE(nullptr, text->GetTextObject());
-  list->Composite(nullptr, false);
   ASSERT_TRUE(AllocPictMaskPlane(source));
   source->mask[(size_t)source->maskRowBytes + 2] = 255;
   ASSERT_TRUE(InMask(*source, 2, 1));
@@ -217,14 +223,7 @@ TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
 TEST_F(ColourDepthCommands, FewerColoursKeepTheLayersColours) {
   Program program;
   ASSERT_TRUE(program.Open(4, 2));
-  vdatadef* source = program.document->Picture();
-  Paint(source);
-  VDefLayerList* list = program.document->Layers();
-  list->SyncBackground();
-  VDefLayer* top = list->NewLayer("赤");
-  top->picture.pixels[0] = 0, top->picture.pixels[1] = 0, top->picture.pixels[2] = 255;
-  top->picture.mask[0] = 255;
-  list->Composite(nullptr, false);
+  ASSERT_NE(nullptr, PaintWithARedLayer(program, "赤"));
   ASSERT_TRUE(ConvertColorDepth(kDepth256, kMethodNearest, kPaletteWeb));
   vdatadef* p = gCurrentPicture;
   VDefLayerList* kept = LayerListOf(p);
