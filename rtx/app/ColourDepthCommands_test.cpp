@@ -2,6 +2,7 @@
 // document, and a conversion that fails opening nothing and saying why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,14 +14,18 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/MaskList.h"
+#include "rtx/files/TextObject.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/colour/ColourDialogIds.h"
 #include "rtx/colour/PaletteFile.h"
+#include "rtx/colour/PaletteReduction.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/document/ImageDocumentMaker.h"
@@ -120,66 +125,138 @@ bool InMask(const vdatadef& p, int32_t x, int32_t y) {
   return (p.flags & kPictMask8) ? row[x] != 0 : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
 }
 
-// A photo with a layer carrying a text and a mask: a grey target keeps the layer in its
-// own depth with its name, alpha and text; a palette picture, which holds no layers, takes
-// the picture as it is seen; every target keeps the mask.
+// The picture painted, with a new layer whose top left pixel is opaque red (the rest clear).
+VDefLayer* PaintWithARedLayer(Program& program, const char* name) {
+  Paint(program.document->Picture());
+  VDefLayerList* list = program.document->Layers();
+  if (!list) return nullptr;
+  list->SyncBackground();
+  VDefLayer* layer = list->NewLayer(name);
+  if (!layer || !layer->HasAlpha()) return nullptr;
+  layer->picture.pixels[0] = 0, layer->picture.pixels[1] = 0, layer->picture.pixels[2] = 255;
+  layer->picture.mask[0] = 255;
+  list->Composite(nullptr, false);
+  return layer;
+}
+
+// A photo with a layer carrying a text and a mask: every target keeps the layer in its own
+// depth with its name, alpha and text, shown over the background, and the mask; a palette
+// picture's layer holds the new palette's entries, and the program's own file takes the
+// layers and gives them back.
 TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
   Program program;
   ASSERT_TRUE(program.Open(4, 2));
   vdatadef* source = program.document->Picture();
-  Paint(source);
-  VDefLayerList* list = program.document->Layers();
-  ASSERT_NE(nullptr, list);
-  list->SyncBackground();
-  VDefLayer* text = list->NewLayer("文字");
+  VDefLayer* text = PaintWithARedLayer(program, "文字");
   ASSERT_NE(nullptr, text);
-  ASSERT_TRUE(text->HasAlpha());
-  text->picture.pixels[0] = 0, text->picture.pixels[1] = 0, text->picture.pixels[2] = 255;
-  text->picture.mask[0] = 255;
-  auto* object = static_cast<unsigned char*>(AllocZeroed(40));
-  const uint32_t size = 40;
-  std::memcpy(object, &size, 4);
-  text->SetTextObject(object);
-  list->Composite(nullptr, false);
+  TextObjectHead head;
+  TextObjectChar letter;
+  letter.lead = 'A';
+  letter.face = "Arial";
+  letter.size = 12;
+  const TextObjectLine line{0, 1};
+  text->SetTextObject(BuildTextObject(head, &letter, 1, &line, 1));
+  ASSERT_NE(nullptr, text->GetTextObject());
   ASSERT_TRUE(AllocPictMaskPlane(source));
   source->mask[(size_t)source->maskRowBytes + 2] = 255;
   ASSERT_TRUE(InMask(*source, 2, 1));
 
   const struct {
     int target, method;
-  } cases[] = {{kDepthGrey, kMethodNearest}, {kDepth256, kMethodNearest}, {kDepth16, kMethodOptimal}};
+    uint32_t entries;  // palette entries the layer's colour is chosen from; 0 grey
+  } cases[] = {{kDepthGrey, kMethodNearest, 0}, {kDepth256, kMethodNearest, 256}, {kDepth16, kMethodOptimal, 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     gCurrentPicture = source;
     ASSERT_TRUE(ConvertColorDepth(c.target, c.method, kPaletteWeb));
-    VDefData* made = dynamic_cast<VDefData*>(GetActiveDocumentWindow()->GetDocument());
+    auto* made = dynamic_cast<VDefData*>(GetActiveDocumentWindow()->GetDocument());
     ASSERT_NE(made, program.document);
-    const vdatadef& p = *made->Picture();
-    ASSERT_NE(nullptr, p.mask) << "the mask comes along";
-    EXPECT_TRUE(InMask(p, 2, 1));
-    EXPECT_FALSE(InMask(p, 0, 0));
-    EXPECT_FALSE(InMask(p, 3, 1));
-    if (c.target == kDepthGrey) {
-      VDefLayerList* kept = made->Layers();
+    // The converted picture, and the same saved in the program's own file and opened again.
+    const std::string path = dir.File("depth" + std::to_string(c.target) + ".qrp");
+    ASSERT_TRUE(made->SaveFile(path.c_str()));
+    ImageDocumentMaker maker(&program.app);
+    SetDocumentMaker(&maker);
+    auto* again = dynamic_cast<VDefData*>(program.app.OpenDocumentFile(path.c_str(), false, nullptr, nullptr));
+    SetDocumentMaker(nullptr);
+    ASSERT_NE(nullptr, again);
+    for (VDefData* d : {made, again}) {
+      SCOPED_TRACE(d == made ? "converted" : "read back");
+      const vdatadef& p = *d->Picture();
+      ASSERT_NE(nullptr, p.mask) << "the mask comes along";
+      EXPECT_TRUE(InMask(p, 2, 1));
+      EXPECT_FALSE(InMask(p, 0, 0));
+      EXPECT_FALSE(InMask(p, 3, 1));
+      VDefLayerList* kept = LayerListOf(&p);
       ASSERT_NE(nullptr, kept);
       ASSERT_EQ(2, kept->Count());
+      EXPECT_STREQ("背景", kept->At(0)->record.name);
       const VDefLayer* layer = kept->At(1);
       EXPECT_STREQ("文字", layer->record.name);
       EXPECT_EQ(8u, layer->picture.bits);
-      EXPECT_EQ(76, layer->picture.pixels[0]) << "red as grey";
       ASSERT_TRUE(layer->HasAlpha());
       EXPECT_EQ(255, layer->picture.mask[0]);
       EXPECT_EQ(0, layer->picture.mask[1]);
-      EXPECT_EQ(40u, layer->GetTextKind());
-      EXPECT_EQ(76, p.composite[0]) << "the layer is shown";
-    } else {
-      const PalletDef& e = p.palette[p.pixels[0]];
-      EXPECT_EQ(255, e.red) << "the layer is seen in the new picture";
-      EXPECT_EQ(0, e.green);
-      EXPECT_EQ(0, e.blue);
+      EXPECT_EQ("A", TextObjectPlainText(layer->GetTextObject())) << "the text comes along";
+      const uint8_t red = layer->picture.pixels[0];
+      if (c.entries == 0) {
+        EXPECT_EQ(76, red) << "red as grey";
+      } else {
+        // The web palette holds red; the 16 colours are made from what the picture shows.
+        EXPECT_LT(red, c.entries);
+        EXPECT_EQ(255, p.palette[red].red);
+        EXPECT_EQ(0, p.palette[red].green);
+        EXPECT_EQ(0, p.palette[red].blue);
+      }
+      ASSERT_NE(nullptr, p.composite);
+      EXPECT_EQ(red, p.composite[0]) << "the layer is shown";
+      EXPECT_EQ(p.pixels[1], p.composite[1]) << "the background where the layer is clear";
     }
+    // Layers of a palette picture are not rearranged; the Layer menu stays greyed.
+    if (c.entries) EXPECT_FALSE(LayerCommandAllowed(again->Picture(), CM_RTX_LAYER_NEW));
   }
   EXPECT_TRUE(gShown.empty());
+}
+
+// "色数を減らす" on a 256-colour picture with a layer: the layer's colours count and are
+// renumbered with the picture's, so its red stays red; undo takes the layer back first,
+// then the picture and its palette.
+TEST_F(ColourDepthCommands, FewerColoursKeepTheLayersColours) {
+  Program program;
+  ASSERT_TRUE(program.Open(4, 2));
+  ASSERT_NE(nullptr, PaintWithARedLayer(program, "赤"));
+  ASSERT_TRUE(ConvertColorDepth(kDepth256, kMethodNearest, kPaletteWeb));
+  vdatadef* p = gCurrentPicture;
+  VDefLayerList* kept = LayerListOf(p);
+  ASSERT_NE(nullptr, kept);
+  ASSERT_EQ(2, kept->Count());
+  const VDefLayer* layer = kept->At(1);
+  const uint8_t red = layer->picture.pixels[0];
+  std::vector<uint8_t> used(p->pixels, p->pixels + 4);
+  used.insert(used.end(), p->pixels + p->rowBytes, p->pixels + p->rowBytes + 4);
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  ASSERT_EQ(used.end(), std::find(used.begin(), used.end(), red)) << "red only in the layer";
+
+  BeginUndoStep(CM_RTX_PALETTE_REDUCE);
+  SaveAreaForUndo(0, nullptr);
+  {
+    PaletteReducer reducer(*p);
+    reducer.Recount(0);
+    reducer.TakeSnapshot();
+    EXPECT_EQ(int(used.size()) + 1, reducer.UsedSlots()) << "the layer's red counts";
+    reducer.ApplyCount(reducer.UsedSlots(), 0);
+    reducer.Compact();
+  }
+  const uint8_t packed = layer->picture.pixels[0];
+  EXPECT_LT(packed, used.size() + 1) << "packed to the front";
+  EXPECT_EQ(255, p->palette[packed].red);
+  EXPECT_EQ(0, p->palette[packed].green);
+  EXPECT_EQ(packed, p->composite[0]) << "shown";
+  Undo();
+  EXPECT_EQ(red, layer->picture.pixels[0]) << "the layer first";
+  Undo();
+  EXPECT_EQ(255, p->palette[red].red) << "then the palette";
+  EXPECT_EQ(red, p->composite[0]);
 }
 
 // The depth change's own threshold lives apart from the mask threshold of the options.

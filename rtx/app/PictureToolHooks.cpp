@@ -25,7 +25,7 @@ HWND FrameWindow() { return TheApp && TheApp->Frame() ? TheApp->Frame()->HWindow
 bool CropActivePicture(const EdRect* rect) {
   VDefData* document = ActiveImageDocument();
   VDefLayerList* list = document ? document->Layers() : nullptr;
-  if (!list || !rect || rect->right < rect->left || rect->bottom < rect->top) return false;
+  if (!list || !LayerEditableDepth(document->Picture()) || !rect || rect->right < rect->left || rect->bottom < rect->top) return false;
   vdatadef* p = document->Picture();
   if (SizeChangeGoesToNewImage(FrameWindow(), *p)) return list->CropAll(*rect, true);
   const int32_t oldWidth = p->width, oldHeight = p->height;

@@ -24,6 +24,8 @@
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/app/QuorCommands.h"
+#include "rtx/colour/ColourDepth.h"
+#include "rtx/document/LayerList.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
@@ -225,6 +227,47 @@ TEST_F(MenuTable, TheImageMenusSubMenus) {
   EXPECT_TRUE(greyed());
   SendMessageA(frame, WM_COMMAND, CM_RTX_READ_ONLY, 0);
   EXPECT_FALSE(greyed());
+  CloseAll();
+}
+
+// A full-colour picture with a layer taken to 256 colours keeps its layer, listed in the
+// layer palette; beyond what a full-colour picture greys, each item greyed on it says why.
+TEST_F(MenuTable, APalettePictureWithLayersGreysTheLayerCommands) {
+  std::map<UINT, const char*> kPaletteGrey = {
+      {CM_RTX_LAYER_NEW, "layer commands are off on a 256-colour picture"},
+      {CM_RTX_LAYER_DUPLICATE, "layer commands are off on a 256-colour picture"},
+      {CM_RTX_SELECT_VISIBLE, "layer commands are off on a 256-colour picture"},
+      {CM_RTX_LAYER_INSERT_FILE, "layer commands are off on a 256-colour picture"},
+      {CM_RTX_LAYER_COPY, "layer commands are off on a 256-colour picture"},
+      {CM_RTX_CANVAS_SIZE, "turns and canvas changes work on full-colour and grey pictures"},
+      {CM_RTX_ROTATE_LEFT, "turns and canvas changes work on full-colour and grey pictures"},
+      {CM_RTX_ROTATE_RIGHT, "turns and canvas changes work on full-colour and grey pictures"},
+      {CM_RTX_ROTATE_ANGLE, "turns and canvas changes work on full-colour and grey pictures"},
+      {CM_RTX_AUTO_TILT, "turns and canvas changes work on full-colour and grey pictures"},
+      {CM_RTX_STRAIGHTEN, "turns and canvas changes work on full-colour and grey pictures"},
+      {CM_RTX_GRADATION_MAKE, "gradations are made on full-colour and grey pictures"},
+  };
+  for (UINT filter : {10054u, 12011u, 12012u, 12013u, 12014u, 12015u, 12016u, 12017u, 12018u, 12019u, 12024u,
+                      12025u, 12031u, 12033u, 12034u, 12035u, 12036u, 12037u, 12050u, 12051u, 12052u, 12053u,
+                      12063u, 12070u, 12071u, 12072u, 12073u, 12075u, 12080u, 12081u, 12083u, 12085u})
+    kPaletteGrey[filter] = "the filter takes full-colour or grey pictures only";
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  SendMessageA(frame, WM_COMMAND, CM_RTX_LAYER_NEW, 0);
+  ASSERT_TRUE(ConvertColorDepth(kDepth256, kMethodNearest, kPaletteWeb));
+  Pump();
+  const vdatadef* p = gCurrentPicture;
+  ASSERT_EQ(8u, p->bits);
+  ASSERT_NE(nullptr, LayerListOf(p));
+  EXPECT_EQ(2, LayerListOf(p)->Count());
+  const std::map<UINT, bool> items = Items();
+  for (const Row& row : kMenuTable) {
+    if (row.full[1] != '1' || !items.count(row.id)) continue;
+    SCOPED_TRACE(testing::Message() << "item " << row.id);
+    const auto grey = kPaletteGrey.find(row.id);
+    if (grey == kPaletteGrey.end()) EXPECT_TRUE(items.at(row.id)) << "enabled as on a full-colour picture";
+    else EXPECT_FALSE(items.at(row.id)) << grey->second;
+  }
   CloseAll();
 }
 

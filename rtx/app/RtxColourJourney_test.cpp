@@ -7,7 +7,8 @@
 // back, each time into a new document. A gradation is made and registered; the photo gets a
 // layer with a stroke and a mask, goes to 256 colours (grey palette), its palette is saved
 // under a name and cut to 8 colours, then to 16 colours by "最適ﾊﾟﾚｯﾄ", each saved and read
-// back; a new 256-colour picture takes the saved palette and a new background colour.
+// back, the layer kept in the program's own file; a new 256-colour picture takes the saved
+// palette and a new background colour.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,34 @@
 #include "rtx/core/base/RtxIds.h"
 
 namespace {
+
+// The layer names a file of the program's own format holds (none without layers): the
+// directory's "LAYR" chunk, each record of 512 bytes followed by its stored planes and text.
+std::vector<std::string> QrpLayerNames(const std::string& path) {
+  std::vector<std::string> names;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return names;
+  std::vector<unsigned char> b;
+  unsigned char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) b.insert(b.end(), chunk, chunk + n);
+  std::fclose(f);
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    if (at + 4 <= b.size()) std::memcpy(&v, &b[at], 4);
+    return v;
+  };
+  const size_t directory = u32(128 + 8);
+  for (uint32_t i = 0, count = u32(directory); i < count; ++i) {
+    const size_t entry = directory + 4 + 32 * size_t(i);
+    if (entry + 32 > b.size() || std::memcmp(&b[entry], "LAYR", 4) != 0) continue;
+    size_t at = u32(entry + 4) + 8;
+    for (uint32_t l = 0, layers = u32(at - 8); l < layers && at + 512 <= b.size(); ++l) {
+      names.emplace_back(reinterpret_cast<const char*>(&b[at + 4]), strnlen(reinterpret_cast<const char*>(&b[at + 4]), 256));
+      at += 512 + u32(at + 288) + u32(at + 300) + u32(at + 304);
+    }
+  }
+  return names;
+}
 
 constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
@@ -484,6 +513,23 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   const uint32_t lower = at(60, 100);
   EXPECT_EQ((299 * (lower >> 16) + 587 * (lower >> 8 & 0xFF) + 114 * (lower & 0xFF) + 5) / 1000 * 0x010101u,
             p256.At(60, 100)) << "the photo's grey";
+  // The layer came along: listed in the layer palette, kept in the program's own file.
+  HWND layerPalette = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
+  const bool opened = !layerPalette || !IsWindowVisible(layerPalette);
+  if (opened) {
+    driver::ChooseMenu(frame, "VL");
+    layerPalette = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
+    ASSERT_NE(nullptr, layerPalette) << driver::DescribeWindows(frame);
+  }
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-colour-depth-256-layers");
+  if (opened) {
+    driver::ChooseMenu(frame, "VL");
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(layerPalette) || !IsWindowVisible(layerPalette); }));
+  }
+  const std::string q256 = folder.File("d256.qrp");
+  rtxjourney::SaveAs(rtx, frame, q256);
+  EXPECT_EQ((std::vector<std::string>{"背景", "ﾚｲﾔｰ1"}), QrpLayerNames(q256)) << q256;
 
   // Its palette saved under a name ("ｶﾗｰﾊﾟﾚｯﾄの選択"); then fewer colours: 8 typed into
   // "ｶﾗｰﾊﾟﾚｯﾄの色数を減らす", confirmed.
@@ -535,6 +581,9 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   // To 16 colours by "最適ﾊﾟﾚｯﾄ": eight greys fit, each as it was; the mask still there.
   convert(5208, 6170, nullptr, "rtx-colour-depth-16");
   EXPECT_TRUE(driver::WaitUntil(maskKept)) << "the mask in the 16-colour picture";
+  const std::string q16 = folder.File("d16.qrp");
+  rtxjourney::SaveAs(rtx, frame, q16);
+  EXPECT_EQ((std::vector<std::string>{"背景", "ﾚｲﾔｰ1"}), QrpLayerNames(q16)) << q16;
   const std::string d16 = folder.File("d16.bmp");
   rtxjourney::SaveAs(rtx, frame, d16);
   const IndexedPhoto p16 = ReadIndexedPhoto(d16);

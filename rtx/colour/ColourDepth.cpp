@@ -160,18 +160,46 @@ void LendInvertedMask(const vdatadef& p, std::vector<unsigned char>& mask, Color
   image.flags |= CPF_MASK | ((p.flags & kPictMask8) ? CPF_MASK8 : 0);
 }
 
-// Grey and full-colour pictures hold layers: each layer above the background goes to the
-// new picture in its depth, with its alpha plane, name, flags and text.
-bool CarryLayers(VDefLayerList& from, VDefLayerList& to, int target) {
+// An image of the source picture (its pixels read through reading, grey levels with
+// greySource, or RGB) in the target depth: RGB, grey levels, or the nearest entries of
+// colours (count entries), with diffuse the error spread.
+bool ConvertInto(const Colorpctldef& image, const PalletDef* reading, bool greySource, int target, const PalletDef* colours,
+                 int count, bool diffuse, OwnedImage& out) {
+  OwnedImage rgb;
+  if (image.bits != 24) {
+    if (!rgb.Make(image.width, image.height, 24)) return false;
+    PalletDef through[256];
+    std::memcpy(through, reading, sizeof through);
+    ConvertCPCL engine(image, 256, through, greySource);
+    if (!engine.RemapToPalette(rgb.image)) return false;
+  }
+  const Colorpctldef& full = image.bits == 24 ? image : rgb.image;
+  if (!out.Make(image.width, image.height, target == kDepthFull ? 24 : 8)) return false;
+  PalletDef into[256];
+  std::memcpy(into, colours, sizeof into);
+  DepthEngine engine(full, target == kDepthFull || target == kDepthGrey ? 256 : count, into);
+  if (target == kDepthFull) return engine.RemapToPalette(out.image);
+  if (target == kDepthGrey) return engine.ToGrey(out.image);
+  return diffuse ? engine.ToPaletteErrorDiffusion(out.image) : engine.ToPaletteExactColors(out.image);
+}
+
+// Every layer above the background goes to the new picture in the new depth, with its
+// alpha plane, name, flags, transparency and text: read in the source's colours (its
+// palette, grey levels or RGB) and written as RGB, as grey levels or as the nearest entries
+// of the new palette (count entries of colours). The background layer keeps whether it is
+// shown, the current layer stays current.
+bool CarryLayers(const vdatadef& source, VDefLayerList& from, VDefLayerList& to, int target, const PalletDef* colours,
+                 int count) {
+  const bool greySource = (source.flags & kPictGrey) != 0;
+  PalletDef reading[256];
+  std::memcpy(reading, source.palette, sizeof reading);
+  if (greySource) GreyRamp(reading);
   for (int32_t i = 0; i < from.Count(); ++i) {
     const VDefLayer* layer = from.At(i);
     if (layer->IsBackground()) continue;
     OwnedImage converted;
-    if (!converted.Make(layer->picture.width, layer->picture.height, target == kDepthFull ? 24 : 8)) return false;
-    PalletDef ramp[256];
-    GreyRamp(ramp);
-    ConvertCPCL engine(layer->picture, 256, ramp, layer->picture.bits == 8);
-    if (!(target == kDepthFull ? engine.RemapToPalette(converted.image) : engine.ToGrey(converted.image))) return false;
+    if (!ConvertInto(layer->picture, reading, greySource, target, colours, count, false, converted)) return false;
+    if (target == kDepthGrey) converted.image.flags |= CPF_GREY;
     if (layer->HasAlpha()) {
       converted.image.flags |= layer->picture.flags & (CPF_MASK | CPF_MASK8);
       converted.image.mask = layer->picture.mask;
@@ -185,6 +213,9 @@ bool CarryLayers(VDefLayerList& from, VDefLayerList& to, int target) {
     made->SetTextObject(TextObjectCopy(layer->GetTextObject()));
     made->UpdateThumbnail();
   }
+  if (from.Background() && to.Background())
+    to.Background()->record.flags = (to.Background()->record.flags & ~kLayerVisible) |
+                                    (from.Background()->record.flags & kLayerVisible);
   if (from.Current() && !from.Current()->IsBackground()) to.SetCurrent(to.At(from.IndexOf(from.Current())));
   to.Composite(nullptr, false);
   return true;
@@ -250,19 +281,25 @@ bool ConvertColorDepth(int target, int method, int palette) {
   source.pixels = p->pixels;
   const bool greySource = (p->flags & kPictGrey) != 0;
   const int bits = target == kDepthMono ? 1 : target == kDepthFull ? 24 : 8;
-  // A full-colour or grey target keeps the layers one by one; a picture of another depth
-  // holds none, so it takes them as they are seen, flattened. A file has no checkerboard:
-  // a hidden background layer counts in the background colour.
+  // The layers go to the new picture one by one, each in the new depth; a black-and-white
+  // picture holds none, so it takes them as they are seen, flattened. A file has no
+  // checkerboard: a hidden background layer counts in the background colour.
   VDefLayerList* layers = LayerListOf(p);
   const bool layered = layers && layers->Count() > 1;
-  const bool keepLayers = layered && (target == kDepthFull || target == kDepthGrey);
+  const bool keepLayers = layered && target != kDepthMono;
   struct Recomposite {
     VDefLayerList* list = nullptr;
     ~Recomposite() {
       if (list && !list->IsBackgroundVisible()) list->Composite(nullptr, false);
     }
   } recomposite;
-  if (layered && !keepLayers) {
+  // A palette made for the picture is made from what it shows, so that the layers' colours
+  // have their entries too; the background then takes its nearest entries like the layers.
+  const bool madePalette = (target == kDepth16 && method == kMethodOptimal) ||
+                           (target == kDepth256 && p->bits == 24 &&
+                            (method == kMethodOptimal || method == kMethodOptimalDiffusion));
+  const Colorpctldef backgroundPixels = source;
+  if (layered && (!keepLayers || madePalette)) {
     layers->Composite(nullptr, true);
     recomposite.list = layers;
     if (p->composite) source.pixels = p->composite;
@@ -326,6 +363,14 @@ bool ConvertColorDepth(int target, int method, int palette) {
       else done = engine.ToWebPaletteDither(out.image, method >= 4 && method <= 7 ? method - 4 : 0);
     }
   }
+  if (done && keepLayers && madePalette) {
+    PalletDef reading[256];
+    std::memcpy(reading, p->palette, sizeof reading);
+    OwnedImage mapped;
+    done = ConvertInto(backgroundPixels, reading, greySource, target, colours, targetCount,
+                       method == kMethodOptimalDiffusion, mapped);
+    if (done) out = std::move(mapped);
+  }
   if (!done) {
     // Nothing is opened for a conversion that failed: the user hears why.
     ShowMessageId(10201);
@@ -339,10 +384,10 @@ bool ConvertColorDepth(int target, int method, int palette) {
   vdatadef* result = made->Picture();
   result->flags |= p->flags & (kPictSelectionActive | kPictMaskShown);
   if (keepLayers) {
-    VDefLayerList* kept = made->Layers();
+    VDefLayerList* kept = made->MakeLayers();
     bool carried = false;
     try {
-      carried = kept && CarryLayers(*layers, *kept, target);
+      carried = kept && CarryLayers(*p, *layers, *kept, target, result->palette, int(targetCount));
     } catch (...) {
     }
     if (!carried) ShowMessageId(10201);

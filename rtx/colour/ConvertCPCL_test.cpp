@@ -69,6 +69,27 @@ TEST(ConvertCPCL, UniformGreyAutoThresholdIsTheFirstMaximumAndDiffusionHalves) {
   EXPECT_EQ(ConvertCPCL::OtsuThreshold(h, 10), 11);  // the first t that splits the two
 }
 
+// A given palette with the error spread: a mid grey between black and white entries comes
+// out about half of each; the nearest entries alone make it all one.
+TEST(ConvertCPCL, DiffusionToAGivenPaletteMixesItsEntries) {
+  Picture source = Picture::Rgb(32, 32, [](int, int) { return 0x808080u; });
+  PalletDef palette[256] = {};
+  palette[0] = {0, 255, 255, 255};
+  palette[1] = {1, 0, 0, 0};
+  ConvertCPCL engine(source.image, 2, palette);
+  Picture out(32, 32, 8);
+  auto blacks = [&] {
+    int n = 0;
+    for (uint32_t y = 0; y < 32; ++y)
+      for (uint32_t x = 0; x < 32; ++x) n += out.Byte(x, y) == 1;
+    return n;
+  };
+  ASSERT_TRUE(engine.ToPaletteExactColors(out.image));
+  EXPECT_EQ(0, blacks()) << "128 is nearer to white";
+  ASSERT_TRUE(engine.ToPaletteErrorDiffusion(out.image));
+  EXPECT_NEAR(blacks(), 512, 40);
+}
+
 TEST(ConvertCPCL, AdaptiveOnOneRowIsWhiteAndFollowsTheNeighbourhood) {
   Picture row = Picture::Rgb(10, 1, [](int x, int) { return x < 5 ? 0u : 0x404040u; });
   PalletDef palette[256] = {};

@@ -31,7 +31,7 @@ int32_t LastRotationAngle() { return gLastAngle; }
 
 bool RotateCommandAllowed(bool autoTilt) {
   VDefData* document = ActiveImageDocument();
-  if (!document || !document->Layers()) return false;
+  if (!document || !document->Layers() || !LayerEditableDepth(document->Picture())) return false;
   const vdatadef* p = document->Picture();
   if (!p || (p->flags & kRotateRefused)) return false;
   return !autoTilt || p->bits != 1;
@@ -40,7 +40,7 @@ bool RotateCommandAllowed(bool autoTilt) {
 bool RotateImageByAngle(int32_t angle, TWindow* parent) {
   VDefData* document = ActiveImageDocument();
   VDefLayerList* list = document ? document->Layers() : nullptr;
-  if (!list) return false;
+  if (!list || !LayerEditableDepth(document->Picture())) return false;
   vdatadef* p = document->Picture();
   if (p->flags & kRotateNever) return false;
   if (angle != 0) {

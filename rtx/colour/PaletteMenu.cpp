@@ -261,18 +261,20 @@ class PaletteSetDialog : public RDialog {
     PalletDef old[256];
     std::memcpy(old, p->palette, sizeof old);
     file_.ReadPalette(entry, *p);
+    uint8_t table[256];
     if (remap) {
-      uint8_t table[256];
       RemapPixelsToPalette(table, old, *p);
       for (uint32_t i = 0; i < p->pixelBytes; ++i) p->pixels[i] = table[p->pixels[i]];
     }
     if (palettePicture) {
       p->background = (uint32_t)NearestColorIndex((int32_t)PaletteCount(*p), p->palette, background.red,
                                                   background.green, background.blue);
+      // The layers above the background keep their colours too.
+      VDefLayerList* list = remap ? LayerListOf(p) : nullptr;
+      if (list && list->Count() > 1) list->RenumberIndices(table);
       ShowNewPalette(*p);
-      if (remap)
-        if (VDefLayerList* list = LayerListOf(p))
-          if (VDefLayer* layer = list->Current()) layer->UpdateThumbnail();
+      if (list)
+        if (VDefLayer* layer = list->Background()) layer->UpdateThumbnail();
     } else {
       p->flags |= kChangedFlags;
     }

@@ -15,6 +15,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/LayerList.h"
 #include "rtx/raster/UndoTiles.h"
 
 int gReductionSortKey = 0;
@@ -41,6 +42,20 @@ PaletteReducer::PaletteReducer(vdatadef& picture) : picture_(picture) {
   std::memcpy(original_, picture.palette, sizeof original_);
   for (int i = 0; i < 256; ++i) remap_[i] = uint8_t(i);
   savedPixels_.assign(picture.pixels, picture.pixels + picture.pixelBytes);
+  list_ = LayerListOf(&picture);
+  for (int32_t i = 0; list_ && i < list_->Count(); ++i) {
+    VDefLayer* layer = list_->At(i);
+    const Colorpctldef& c = layer->picture;
+    if (layer->IsBackground() || !c.pixels || c.bits != 8) continue;
+    layers_.push_back(SavedLayer{layer, std::vector<uint8_t>(c.pixels, c.pixels + (size_t)c.rowBytes * c.height)});
+  }
+}
+
+void PaletteReducer::ShowThrough(const uint8_t table[256]) {
+  for (size_t i = 0; i < savedPixels_.size(); ++i) picture_.pixels[i] = table[savedPixels_[i]];
+  for (SavedLayer& l : layers_)
+    for (size_t i = 0; i < l.pixels.size(); ++i) l.layer->picture.pixels[i] = table[l.pixels[i]];
+  if (!layers_.empty()) list_->Composite(nullptr, false);
 }
 
 void PaletteReducer::CountPixels() {
@@ -48,6 +63,15 @@ void PaletteReducer::CountPixels() {
   for (int32_t y = 0; y < picture_.height; ++y) {
     const uint8_t* row = picture_.pixels + size_t(y) * picture_.rowBytes;
     for (int32_t x = 0; x < picture_.width; ++x) ++byIndex[row[x]];
+  }
+  // A layer's pixels count where they are not wholly transparent.
+  for (const SavedLayer& l : layers_) {
+    const Colorpctldef& c = l.layer->picture;
+    const bool alpha = c.mask && (c.flags & CPF_MASK8);
+    for (uint32_t y = 0; y < c.height; ++y)
+      for (uint32_t x = 0; x < c.width; ++x)
+        if (!alpha || c.mask[(size_t)y * (uint32_t)c.maskRowBytes + x])
+          ++byIndex[c.pixels[(size_t)y * (uint32_t)c.rowBytes + x]];
   }
   uint32_t first = 0, second = 0;
   for (int slot = 0; slot < 256; ++slot) {
@@ -119,7 +143,7 @@ bool PaletteReducer::RemoveRange(int) {
   for (int c = 0; c < 256; ++c)
     if (removed_[size_t(c)])
       remap_[c] = kept[NearestColorIndex(k, kept, original_[c].red, original_[c].green, original_[c].blue)].index;
-  for (size_t i = 0; i < savedPixels_.size(); ++i) picture_.pixels[i] = remap_[savedPixels_[i]];
+  ShowThrough(remap_);
   CountPixels();
   state_.flags &= uint8_t(~PaletteReductionState::kRangeSelected);
   return true;
@@ -131,7 +155,7 @@ void PaletteReducer::ApplyCount(int n, int key) {
     removed_.reset();
     for (int i = 0; i < 256; ++i) remap_[i] = uint8_t(i);
     state_ = snapshot_;
-    std::memcpy(picture_.pixels, savedPixels_.data(), savedPixels_.size());
+    ShowThrough(remap_);
     SortSlots(key);
   }
   if (n < count_ && n >= 1) {
@@ -160,11 +184,22 @@ void PaletteReducer::Compact() {
       ++j;
     }
   for (int i = j; i < 256; ++i) picture_.palette[i].red = picture_.palette[i].green = picture_.palette[i].blue = 0;
-  for (size_t i = 0; i < savedPixels_.size(); ++i) picture_.pixels[i] = newIndex[remap_[savedPixels_[i]]];
   for (int i = 0; i < 256; ++i) picture_.palette[i].index = uint8_t(i);
+  uint8_t table[256], same[256];
+  for (int i = 0; i < 256; ++i) table[i] = newIndex[remap_[i]], same[i] = uint8_t(i);
+  // The layers go back to their pixels of before and are renumbered as undo steps of their
+  // own, after the picture's.
+  ShowThrough(same);
+  for (size_t i = 0; i < savedPixels_.size(); ++i) picture_.pixels[i] = table[savedPixels_[i]];
+  if (!layers_.empty()) list_->RenumberIndices(table);
 }
 
-void PaletteReducer::RestorePalette() { std::memcpy(picture_.palette, original_, sizeof original_); }
+void PaletteReducer::RestorePalette() {
+  std::memcpy(picture_.palette, original_, sizeof original_);
+  uint8_t same[256];
+  for (int i = 0; i < 256; ++i) same[i] = uint8_t(i);
+  if (!layers_.empty()) ShowThrough(same);
+}
 
 // ---- the histogram ----
 
@@ -384,6 +419,10 @@ class PaletteCompressDialog : public RDialog {
 void RunPaletteCompressCommand(HWND parent) {
   vdatadef* p = gCurrentPicture;
   if (!p || p->bits != 8 || (p->flags & kPictGrey) || !p->pixels) return;
+  // The picture's own pixels are the ones its undo step keeps: its background layer is
+  // the one edited.
+  if (VDefLayerList* list = LayerListOf(p); list && list->Current() != list->Background())
+    list->SetCurrent(list->Background());
   BeginUndoStep(CM_RTX_PALETTE_REDUCE);
   SaveAreaForUndo(0, nullptr);
   PaletteReducer reducer(*p);

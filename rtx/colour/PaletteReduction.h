@@ -1,6 +1,7 @@
 // "色数を減らす" (244): how many pixels use each palette entry, sorted by a key; a range of
 // entries removed (their pixels take the nearest kept colour at once) or only the first N
-// kept; on OK the kept entries move to the front of the palette. One undo step.
+// kept; on OK the kept entries move to the front of the palette. One undo step, and one
+// more for each layer of a layered picture.
 #pragma once
 #include <windows.h>
 
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "rtx/core/base/PictureRecord.h"
+
+class VDefLayer;
+class VDefLayerList;
 
 struct PaletteReductionState {
   uint8_t flags = 0;  // kRangeSelected
@@ -45,7 +49,8 @@ class PaletteReducer {
   void ApplyCount(int n, int key);
   // The kept entries packed to the front in index order, the pixels renumbered.
   void Compact();
-  // Cancel: the palette as it was (the pixels come back with the undo step's revert).
+  // Cancel: the palette and the layers' pixels as they were (the picture's own pixels come
+  // back with the undo step's revert).
   void RestorePalette();
   const PalletDef* OriginalPalette() const { return original_; }
   bool Removed(int index) const { return removed_[size_t(index)]; }
@@ -54,6 +59,8 @@ class PaletteReducer {
 
  private:
   void CountPixels();
+  // The picture's and its layers' pixels as they were, each through the table.
+  void ShowThrough(const uint8_t table[256]);
 
   vdatadef& picture_;
   int count_;
@@ -62,6 +69,14 @@ class PaletteReducer {
   std::bitset<256> removed_;
   uint8_t remap_[256];
   std::vector<uint8_t> savedPixels_;
+  // The layers above the background of a layered palette picture, with their pixels as
+  // they were: their colours count and are renumbered with the picture's.
+  struct SavedLayer {
+    VDefLayer* layer;
+    std::vector<uint8_t> pixels;
+  };
+  VDefLayerList* list_ = nullptr;
+  std::vector<SavedLayer> layers_;
 };
 
 void RunPaletteCompressCommand(HWND parent);

@@ -43,8 +43,12 @@ void VDefData::FreePlanes() {
 }
 
 VDefLayerList* VDefData::Layers() {
-  const bool layered = picture_.bits == 24 || (picture_.bits == 8 && (picture_.flags & kPictGrey));
-  if (!layered || !picture_.pixels) return nullptr;
+  if (layers_ || !LayerEditableDepth(&picture_)) return layers_;
+  return MakeLayers();
+}
+
+VDefLayerList* VDefData::MakeLayers() {
+  if ((picture_.bits != 8 && picture_.bits != 24) || !picture_.pixels) return nullptr;
   if (!layers_) {
     try {
       layers_ = new VDefLayerList(&picture_);

@@ -55,8 +55,13 @@ class VDefData : public RDocData {
   };
   int32_t PrintBusy() const { return printBusy_; }
   const char* FormatName() const { return GetFormatName().c_str(); }
-  // The picture's layers (made on first use; null for 1-bit and palette pictures).
+  // The picture's layers: made on first use for full-colour and grey pictures; a palette
+  // picture has them only after MakeLayers; null for 1-bit pictures.
   VDefLayerList* Layers();
+  // The layers of an 8- or 24-bit picture, made now when there are none: a palette picture
+  // takes its layers from a depth change or its file. Null for 1-bit pictures or without
+  // memory.
+  VDefLayerList* MakeLayers();
   // The plane the views show and the files receive: the composite of the layers when the
   // picture has one, else the pixel plane.
   unsigned char* DisplayBits() { return picture_.composite ? picture_.composite : picture_.pixels; }

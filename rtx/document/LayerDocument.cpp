@@ -245,7 +245,9 @@ void RunCanvasSizeCommand(TWindow* parent) {
 
 bool UndoFaderAllowed() {
   VDefData* document = ActiveImageDocument();
-  if (!document || gCurrentPicture != document->Picture() || !document->Layers()) return false;
+  if (!document || gCurrentPicture != document->Picture() || !document->Layers() ||
+      !LayerEditableDepth(document->Picture()))
+    return false;
   return !(document->Picture()->flags & kPictReadOnly) && CanRestoreLastStepAsImage();
 }
 

@@ -297,7 +297,7 @@ VDefLayer* VDefLayerList::NewLayerFromPicture(int32_t x, int32_t y, Colorpctldef
 
 VDefLayer* VDefLayerList::NewLayerFromClipboard() {
   vdatadef* p = picture_;
-  if (p != gCurrentPicture || !(p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey)))) return nullptr;
+  if (p != gCurrentPicture || !LayerEditableDepth(p)) return nullptr;
   Colorpctldef image{};
   char* name = nullptr;
   const int read = GetPictureFromClipboard(true, &image, &name, nullptr, false);
@@ -751,11 +751,34 @@ bool VDefLayerList::ChangeBackgroundAll(uint32_t colour) {
   return done;
 }
 
+bool VDefLayerList::RenumberIndices(const uint8_t table[256]) {
+  bool done = true;
+  for (VDefLayer* layer : std::vector<VDefLayer*>(layers_)) {
+    if (layer->IsBackground() || !layer->picture.pixels || layer->picture.bits != 8) continue;
+    Colorpctldef before{};
+    if (!CopyLayerImage(&before, &layer->picture)) {
+      done = false;
+      break;
+    }
+    const LayerRecord record = layer->record;
+    unsigned char* pixels = layer->picture.pixels;
+    for (size_t i = 0, n = (size_t)layer->picture.rowBytes * layer->picture.height; i < n; ++i)
+      pixels[i] = table[pixels[i]];
+    if (!RecordLayerPlanes(layer, record, &before)) FreeImagePlanes(&before);
+    layer->changed = 1;
+    layer->UpdateThumbnail();
+  }
+  Composite(nullptr, false);
+  return done;
+}
+
 // ---- the Layer menu ----
 
-namespace {
+bool LayerEditableDepth(const vdatadef* p) {
+  return p && (p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey)));
+}
 
-bool EditableDepth(const vdatadef* p) { return p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey)); }
+namespace {
 
 void ClearShowOnly(VDefLayerList* list, bool recomposite) {
   vdatadef* p = list->Picture();
@@ -771,7 +794,7 @@ bool LayerCommandAllowed(const vdatadef* p, int32_t command) {
   if (!list) return false;
   if ((p->flags & kPictReadOnly) && command != CM_RTX_SELECT_VISIBLE && command != CM_RTX_LAYER_COPY) return false;
   if (p->flags & kPictClipDocument) return false;
-  if (!EditableDepth(p)) return false;
+  if (!LayerEditableDepth(p)) return false;
   if (MenuMode() != 2) return false;
   const VDefLayer* current = list->Current();
   const bool currentIsLayer = current && !current->IsBackground();
@@ -873,7 +896,7 @@ namespace {
 bool ResizeForDialog(vdatadef& picture, int32_t width, int32_t height, int32_t xDpi, int32_t yDpi,
                      bool newImage) {
   VDefLayerList* list = LayerListOf(&picture);
-  if (!list) return false;
+  if (!list || !LayerEditableDepth(&picture)) return false;
   if (width == picture.width && height == picture.height && !newImage) {
     picture.xDpi = xDpi;
     picture.yDpi = yDpi;
@@ -886,12 +909,12 @@ class LayerCanvasChanger : public CanvasChanger {
  public:
   bool Resize(vdatadef& picture, int32_t width, int32_t height, bool newImage) override {
     VDefLayerList* list = LayerListOf(&picture);
-    if (!list) return false;
+    if (!list || !LayerEditableDepth(&picture)) return false;
     return list->ResizeAll(width, height, picture.xDpi, picture.yDpi, false, newImage);
   }
   void MoveContent(vdatadef& picture, EdRect source, EdRect target, bool) override {
     VDefLayerList* list = LayerListOf(&picture);
-    if (!list || !picture.pixels) return;
+    if (!list || !picture.pixels || !LayerEditableDepth(&picture)) return;
     // The background layer's content moves as one pixel step of its own.
     vdatadef* kept = gCurrentPicture;
     SetCurrentPicture(&picture);

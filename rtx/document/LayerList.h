@@ -151,6 +151,10 @@ class VDefLayerList {
   bool RotateAll(int32_t angle100, bool newDocument = false);
   // Every pixel of the old background colour takes the new one.
   bool ChangeBackgroundAll(uint32_t colour);
+  // A palette picture's entries renumbered: every layer above the background takes
+  // table[i] for its index i, each layer as an undo step of its own; the composite follows.
+  // false when memory ran short (the layers not reached keep their indices).
+  bool RenumberIndices(const uint8_t table[256]);
 
  private:
   friend class VDefLayer;
@@ -218,6 +222,10 @@ void FreeLayerState(LayerStackState* state);
 // objects handed to it.
 uint64_t LayerStateBytes(const LayerStackState* state);
 
+// Full-colour and grey pictures: the depths whose layers the Layer menu and the changes of
+// the whole picture (crop, size, canvas, rotation) edit. A palette picture holds the layers
+// a depth change or its file gave it, shown, painted and saved, but not rearranged.
+bool LayerEditableDepth(const vdatadef* picture);
 // Whether a Layer menu command may run on the picture now: full menu, a 24-bit or grey
 // picture, not read-only (for most), and the command's own conditions.
 bool LayerCommandAllowed(const vdatadef* picture, int32_t command);

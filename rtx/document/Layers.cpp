@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/classlib/TXOwl.h"
+#include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/Geometry.h"
@@ -26,6 +27,19 @@ LayerRect ClipPlacement(int32_t x, int32_t y, int32_t w, int32_t h, int32_t tw, 
   *sx = r.left - x;
   *sy = r.top - y;
   return r;
+}
+
+// The palette entries a palette picture uses.
+int32_t EntriesOf(const vdatadef& p) { return p.colourCount && p.colourCount <= 256 ? int32_t(p.colourCount) : 256; }
+
+// A palette picture's pixels are indices: a half-covering pixel takes the entry nearest to
+// the mix of the two entries' colours.
+unsigned char MixIndices(const vdatadef& p, uint32_t below, uint32_t above, uint32_t w) {
+  const PalletDef& a = p.palette[below];
+  const PalletDef& b = p.palette[above];
+  auto mix = [w](uint32_t t, uint32_t s) { return int32_t(((255 - w) * t + w * s) / 255); };
+  return (unsigned char)NearestColorIndex(EntriesOf(p), p.palette, mix(a.red, b.red), mix(a.green, b.green),
+                                          mix(a.blue, b.blue));
 }
 
 void WriteColour(unsigned char* p, uint32_t bits, uint32_t colour) {
@@ -417,6 +431,7 @@ void VDefLayer::CompositeInto(const LayerRect& rect, bool colourFlag) const {
   const int32_t bpp = PixelBytesOf(p->bits);
   if (!bpp) return;
   const size_t span = (size_t)(r.right - r.left) * bpp;
+  const bool indexed = p->bits == 8 && !(p->flags & kPictGrey);
   if (IsBackground()) {
     for (int32_t y = r.top; y < r.bottom; ++y) {
       unsigned char* d = target + (size_t)y * p->rowBytes + (size_t)r.left * bpp;
@@ -425,9 +440,12 @@ void VDefLayer::CompositeInto(const LayerRect& rect, bool colourFlag) const {
       } else if (colourFlag) {
         for (int32_t x = r.left; x < r.right; ++x, d += bpp) WriteColour(d, p->bits, p->background);
       } else {
+        // In a palette picture the squares take the entries nearest to their greys.
+        const int dark = indexed ? NearestColorIndex(EntriesOf(*p), p->palette, 0xC0, 0xC0, 0xC0) : 0xC0;
+        const int light = indexed ? NearestColorIndex(EntriesOf(*p), p->palette, 0xFF, 0xFF, 0xFF) : 0xFF;
         const bool rowFirst = (y % 16) < 8;
         for (int32_t x = r.left; x < r.right; ++x, d += bpp)
-          std::memset(d, ((x % 16) < 8) == rowFirst ? 0xC0 : 0xFF, (size_t)bpp);
+          std::memset(d, ((x % 16) < 8) == rowFirst ? dark : light, (size_t)bpp);
       }
     }
     return;
@@ -444,6 +462,8 @@ void VDefLayer::CompositeInto(const LayerRect& rect, bool colourFlag) const {
       const uint32_t w = table[a ? *a++ : 255];
       if (w == 255) {
         std::memcpy(d, s, (size_t)bpp);
+      } else if (w != 0 && indexed) {
+        *d = MixIndices(*p, *d, *s, w);
       } else if (w != 0) {
         for (int32_t k = 0; k < bpp; ++k) d[k] = (unsigned char)(((255 - w) * d[k] + w * s[k]) / 255);
       }

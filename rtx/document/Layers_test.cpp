@@ -206,6 +206,30 @@ TEST(LayerCompositing, HalfTransparentLayerOverBackgroundAndCheckerboard) {
   EXPECT_EQ(d.Shown(2, 2), 0xC0C0C0u);
 }
 
+// A palette picture's layers hold entries of its palette: a half-covering pixel shows the
+// entry nearest to the mix of both colours, the checkerboard the entries nearest to its greys.
+TEST(LayerCompositing, APalettePicturesLayersShowTheNearestEntries) {
+  Doc d(20, 20, 0, true);
+  d.picture.flags &= ~kPictGrey;
+  d.picture.colourCount = 4;
+  const PalletDef entries[4] = {{0, 0, 0, 0}, {1, 255, 255, 255}, {2, 128, 128, 128}, {3, 0xC0, 0xC0, 0xC0}};
+  std::memcpy(d.picture.palette, entries, sizeof entries);
+  Colorpctldef image{};
+  ASSERT_TRUE(MakeLayerImage(&image, 4, 4, 8, false, true));
+  ClearImage(&image, 1);
+  std::memset(image.mask, 255, (size_t)image.maskRowBytes * 4);
+  VDefLayer* layer = d.list->NewLayerFromPicture(2, 2, &image, false);
+  d.list->Composite(nullptr, false);
+  auto shown = [&](int x, int y) { return d.picture.composite[y * d.picture.rowBytes + x]; };
+  EXPECT_EQ(0, shown(0, 0));
+  EXPECT_EQ(1, shown(2, 2)) << "an opaque pixel shows its own entry";
+  layer->SetTransparency(50);
+  EXPECT_EQ(2, shown(2, 2)) << "white half over black is nearest to grey 128";
+  d.list->Background()->SetVisible(false);
+  EXPECT_EQ(3, shown(0, 0)) << "the dark square";
+  EXPECT_EQ(1, shown(8, 0)) << "the light square";
+}
+
 TEST(LayerCompositing, OnlyTheCurrentLayerShownOverTheCheckerboard) {
   Doc d(16, 16, 0x000000);
   VDefLayer* lower = d.Solid(0, 0, 16, 16, 0x0000FF, 255);

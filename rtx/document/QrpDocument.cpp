@@ -37,8 +37,8 @@ unsigned char* BlockOf(const QrpPlane& plane, uint32_t rowBytes, int32_t rows) {
 void TakeLayers(VDefData& document, QrpContent& c) {
   if (c.layers.size() < 2) return;
   vdatadef* p = document.Picture();
-  VDefLayerList* list = document.Layers();
-  if (!list) return;  // depths without layers show the stored composite
+  VDefLayerList* list = document.MakeLayers();
+  if (!list) return;  // a 1-bit picture shows the stored composite
   std::vector<VDefLayer*> made;
   for (size_t i = 0; i < c.layers.size(); ++i) {
     QrpLayer& l = c.layers[i];

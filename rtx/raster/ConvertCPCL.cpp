@@ -367,6 +367,13 @@ bool ConvertCPCL::ToPaletteExactColors(Colorpctldef& target) {
   return true;
 }
 
+bool ConvertCPCL::ToPaletteErrorDiffusion(Colorpctldef& target) {
+  uint8_t same[256];
+  for (int i = 0; i < 256; ++i) same[i] = uint8_t(i);
+  BeginProgress(int(source_.height));
+  return DiffuseToPalette(target, palette_, count_, same);
+}
+
 bool ConvertCPCL::DiffuseToPalette(Colorpctldef& target, const PalletDef* palette, int count, const uint8_t* map) {
   ErrorRows errors[3] = {ErrorRows(source_.width), ErrorRows(source_.width), ErrorRows(source_.width)};
   for (uint32_t y = 0; y < source_.height; ++y) {

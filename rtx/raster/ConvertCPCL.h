@@ -43,6 +43,8 @@ class ConvertCPCL {
   bool ToWebPaletteDither(Colorpctldef& target, int kind);
   bool ToWebPaletteErrorDiffusion(Colorpctldef& target);
   bool ToPaletteExactColors(Colorpctldef& target);
+  // The nearest entries of the engine's palette with the error spread to the neighbours.
+  bool ToPaletteErrorDiffusion(Colorpctldef& target);
   bool ToOptimalPalette(Colorpctldef& target, bool diffuse);
   // The 16 most used colours (near colours counted together); the target palette becomes
   // those 16 entries followed by 240 black ones. A 24-bit source goes through the optimal

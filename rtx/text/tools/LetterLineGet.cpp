@@ -694,7 +694,9 @@ constexpr UINT kMsgReEditRemakesLayer = 10254;
 
 EdBase* MakeLayerTextTool(int32_t) {
   vdatadef* p = gCurrentPicture;
-  VDefLayerList* list = LayerListOf(p);
+  // A text is set again only where layers are made: a palette picture keeps its text layers
+  // as they were drawn.
+  VDefLayerList* list = LayerEditableDepth(p) ? LayerListOf(p) : nullptr;
   VDefLayer* layer = list ? list->Current() : nullptr;
   const void* text = layer ? layer->GetTextObject() : nullptr;
   if (!text || !TextObjectIsSound(text, TextObjectSize(text))) return nullptr;
