@@ -166,7 +166,7 @@ TEST(GradationFills, EachCallerPaintsThroughTheFillEngine) {
       {"partial, white share", kTransparency, kTransPartial, 70, 10, 10},
       {"partial, fading", kTransparency, kTransPartial, 70, 35, 10},
       {"partial, far edge", kTransparency, kTransPartial, 30, 39, 10},
-      {"partial, width 0 reaches black", kTransparency, kTransPartial, 0, 38, 0},
+      {"partial, width 0: the whole ramp fades", kTransparency, kTransPartial, 0, 38, 0},
       // There and back: both ends opaque, the fade by squares toward the middle.
       {"both ends, left", kTransparency, kTransBothEnds, 20, 1, 5},
       {"both ends, middle", kTransparency, kTransBothEnds, 20, 19, 5},
