@@ -49,6 +49,16 @@ void DrawRamp(HDC dc, const RECT& r, const GradationDef& gradation) {
 
 }  // namespace
 
+void GradList::ListGradations(QuorPalletReadWrite& file, std::vector<GradationDef>& records) {
+  file.FillGradationList(HWindow);
+  const int count = GetCount();
+  records.assign((size_t)(count > 0 ? count : 0), GradationDef{});
+  for (int i = 0; i < count; ++i) {
+    if (!file.ReadGradation((int)GetItemData(i), records[(size_t)i])) records[(size_t)i] = GradationDef{};
+    SetItemData(i, (LPARAM)&records[(size_t)i]);
+  }
+}
+
 void GradList::DrawItem(DRAWITEMSTRUCT& dis) {
   if (dis.itemID == (UINT)-1) return;
   HDC dc = dis.hDC;
@@ -89,13 +99,8 @@ class SelectGradDialog : public RDialog {
 
   void SetupWindow() override {
     RDialog::SetupWindow();
-    file_.FillGradationList(list_->GetHandle());
+    list_->ListGradations(file_, gradations_);
     const int count = list_->GetCount();
-    gradations_.assign((size_t)(count > 0 ? count : 0), GradationDef{});
-    for (int i = 0; i < count; ++i) {
-      if (!file_.ReadGradation((int)list_->GetItemData(i), gradations_[(size_t)i])) gradations_[(size_t)i] = GradationDef{};
-      list_->SetItemData(i, (LPARAM)&gradations_[(size_t)i]);
-    }
     if (gLastChosenGradation >= 0 && gLastChosenGradation < count) list_->SetSelIndex(gLastChosenGradation);
   }
 

@@ -361,13 +361,7 @@ class GradationSetDialog : public RDialog {
     file_.Close();
     if (file_.Open(true) == 0) return;
     list_->ClearList();
-    file_.FillGradationList(list_->GetHandle());
-    const int count = list_->GetCount();
-    gradations_.assign((size_t)(count > 0 ? count : 0), GradationDef{});
-    for (int i = 0; i < count; ++i) {
-      if (!file_.ReadGradation((int)list_->GetItemData(i), gradations_[(size_t)i])) gradations_[(size_t)i] = GradationDef{};
-      list_->SetItemData(i, (LPARAM)&gradations_[(size_t)i]);
-    }
+    list_->ListGradations(file_, gradations_);
   }
 
   void SelectListed() {
