@@ -12,6 +12,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DcDrawing.h"
+#include "rtx/core/base/DcPictures.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/PixelBlend.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -136,13 +137,7 @@ void DrawTiled(HDC dc, const RECT& rect, const Colorpctldef* tile, uint32_t basi
         p[c] = (unsigned char)((b * a + g * (255 - a) + 127) / 255);
       }
     }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  ::SetDIBitsToDevice(dc, rect.left, rect.top, w, h, 0, 0, 0, h, bits.data(), &info, DIB_RGB_COLORS);
+  DrawRgbRows(dc, rect.left, rect.top, w, h, bits.data());
 }
 
 
