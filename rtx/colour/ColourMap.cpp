@@ -7,6 +7,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/ColorModels.h"
+#include "rtx/core/base/DcPictures.h"
 
 namespace {
 
@@ -23,17 +24,6 @@ void PutPixel(uint8_t* row, int x, uint32_t rgb) {
 }
 
 int RowBytes(int width) { return (width * 3 + 3) & ~3; }
-
-void DrawRows(HDC dc, int x, int y, int width, int height, const std::vector<uint8_t>& rows) {
-  if (rows.empty() || width <= 0 || height <= 0) return;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  ::SetDIBitsToDevice(dc, x, y, width, height, 0, 0, 0, height, rows.data(), &bi, DIB_RGB_COLORS);
-}
 
 // A ring with a dot in the middle, 16 x 16, one bit a pixel (rows of two words).
 const WORD kMarkerBits[16] = {0x0000, 0x07C0, 0x1830, 0x2008, 0x2008, 0x4004, 0x4004, 0x4104,
@@ -167,7 +157,7 @@ void WHSVcolormap::EvPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(HWindow, &ps);
   if (gradient_.empty()) gradient_ = BuildMapGradient(mode_, width_, height_, hue_);
-  DrawRows(dc, 0, 0, width_, height_, gradient_);
+  if (!gradient_.empty()) DrawRgbRows(dc, 0, 0, width_, height_, gradient_.data());
   if (!dragging_ && markerBitmap_.Get()) {
     const ScopedCreateDC memory(::CreateCompatibleDC(dc));
     const ScopedSelectObject marker(memory.Get(), markerBitmap_.Get());
@@ -257,7 +247,7 @@ void ValSlider::SetColor(const HsvTriple& hsv) {
 void ValSlider::PaintTrack(HDC dc) {
   RVSlider::PaintTrack(dc);
   if (HWindow && !::IsWindowEnabled(HWindow)) return;
-  DrawRows(dc, 2, 5, gradientWidth_, gradientHeight_, gradient_);
+  if (!gradient_.empty()) DrawRgbRows(dc, 2, 5, gradientWidth_, gradientHeight_, gradient_.data());
 }
 
 // ---- the panel ----

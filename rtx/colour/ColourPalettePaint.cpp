@@ -12,6 +12,9 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DcDrawing.h"
+#include "rtx/core/base/DcPictures.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/core/base/PixelBlend.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsLibrary.h"
@@ -64,46 +67,6 @@ const Colorpctldef* BucketTile() {
   return bucket && bucket->Tile().pixels ? &bucket->Tile() : nullptr;
 }
 
-// The gradation a pair's basic colour stands for in a full-colour picture, w x h dots as
-// 0xRRGGBB from the top row: the fill pair laid out as the gradation options say, the line
-// pair along a stroke from left to right. Empty for a plain basic colour.
-std::vector<uint32_t> GradationBasics(int pair, int w, int h) {
-  std::vector<uint32_t> basics;
-  if (!CurrentIsFullColour() || CurrentPlaneEditing() || !SlotGradationOn(pair) || w <= 0 || h <= 0) return basics;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  const ScopedGdiObject<HBITMAP> dib(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  const ScopedCreateDC dc(::CreateCompatibleDC(nullptr));
-  if (!dib || !bits || !dc) return basics;
-  bool drawn;
-  {
-    const ScopedSelectObject selected(dc.Get(), dib.Get());
-    const RECT all{0, 0, w, h};
-    const uint8_t method = GradationRampKind.Get();
-    if (pair)
-      drawn = DrawFillSample(dc.Get(), all, kFillLinear, GradationStartX.Get(), GradationStartY.Get(), 0, method & 0x0F,
-                             GradationOf(*gCurrentPicture, 0));
-    else
-      drawn = DrawFillSample(dc.Get(), all, FillGradationShape.Get(), GradationStartX.Get(), GradationStartY.Get(),
-                             GradationAngle.Get(), method >> 4, GradationOf(*gCurrentPicture, 1));
-    ::GdiFlush();
-  }
-  if (!drawn) return basics;
-  const int rowBytes = (w * 3 + 3) & ~3;
-  basics.resize((size_t)w * h);
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* row = static_cast<const unsigned char*>(bits) + (size_t)y * rowBytes;
-    for (int x = 0; x < w; ++x)
-      basics[(size_t)y * w + x] = uint32_t(row[x * 3 + 2]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3];
-  }
-  return basics;
-}
-
 }  // namespace
 
 bool CurrentIsFullColour() { return gCurrentPicture && gCurrentPicture->bits == 24; }
@@ -115,6 +78,31 @@ bool SlotGradationOn(int pair) {
   const DrawingColours& c = ColoursOf(*gCurrentPicture);
   if (!pair) return c.fillGradation == 1;
   return ((ToolEvents.toolId == kToolSpray ? c.sprayFlags : c.linePenFlags) & 1) != 0;
+}
+
+std::vector<uint32_t> GradationBasics(int pair, int w, int h) {
+  std::vector<uint32_t> basics;
+  if (!CurrentIsFullColour() || CurrentPlaneEditing() || !SlotGradationOn(pair) || w <= 0 || h <= 0) return basics;
+  Colorpctldef image{};
+  image.bits = 24;
+  image.width = (uint32_t)w;
+  image.height = (uint32_t)h;
+  if (!AllocPictureBits(&image)) return basics;
+  const uint8_t method = GradationRampKind.Get();
+  const bool drawn =
+      pair ? FillImageWithCurrentFill(&image, kFillLinear, GradationStartX.Get(), GradationStartY.Get(), 0,
+                                      method & 0x0F, GradationOf(*gCurrentPicture, 0))
+           : FillImageWithCurrentFill(&image, FillGradationShape.Get(), GradationStartX.Get(), GradationStartY.Get(),
+                                      GradationAngle.Get(), method >> 4, GradationOf(*gCurrentPicture, 1));
+  if (drawn) {
+    basics.resize((size_t)w * h);
+    for (int y = 0; y < h; ++y) {
+      const unsigned char* row = image.pixels + (size_t)y * (uint32_t)image.rowBytes;
+      for (int x = 0; x < w; ++x) basics[(size_t)y * w + x] = ReadRgb(row + 3 * x);
+    }
+  }
+  FreePictureBits(&image);
+  return basics;
 }
 
 SlotColours ColoursOfPair(int pair) {
@@ -149,13 +137,7 @@ void DrawTiled(HDC dc, const RECT& rect, const Colorpctldef* tile, uint32_t basi
         p[c] = (unsigned char)((b * a + g * (255 - a) + 127) / 255);
       }
     }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  ::SetDIBitsToDevice(dc, rect.left, rect.top, w, h, 0, 0, 0, h, bits.data(), &info, DIB_RGB_COLORS);
+  DrawRgbRows(dc, rect.left, rect.top, w, h, bits.data());
 }
 
 

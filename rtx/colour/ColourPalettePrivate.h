@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "rtx/colour/ColourPaletteWindow.h"
 
@@ -23,6 +24,10 @@ struct SlotColours {
   uint32_t basic, ground;
 };
 SlotColours ColoursOfPair(int pair);
+// The gradation a pair's basic colour stands for in a full-colour picture, w x h dots as
+// 0xRRGGBB from the top row: the fill pair laid out as the gradation options say, the line
+// pair along a stroke from left to right. Empty for a plain basic colour.
+std::vector<uint32_t> GradationBasics(int pair, int w, int h);
 
 // The draw mode of the current line or shape tool: 0 outline, 1 outline and fill, 2 fill
 // only; -1 for other tools.

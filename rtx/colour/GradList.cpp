@@ -9,6 +9,8 @@
 #include "rtx/colour/PaletteFile.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/Messages.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/raster/ShapePens.h"
 
 int gLastChosenGradation = -1;
 
@@ -37,30 +39,25 @@ RECT GradList::RampRect(const RECT& item, bool compact, bool names) {
 namespace {
 
 // The gradation laid left to right over the ramp rectangle, as the list's samples show it:
-// stops in order, the settings' rotation left out.
+// stops in order, the settings' rotation of the colour table left out.
 void DrawRamp(HDC dc, const RECT& r, const GradationDef& gradation) {
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width < 1 || height < 1) return;
-  unsigned char ramp[512 * 3];
-  const uint32_t count = BuildColourRamp(0, gradation, ramp, false);
-  std::vector<unsigned char> row((size_t)(3 * width + 3) & ~size_t(3), 0);
-  if (count > 0) {
-    for (int x = 0; x < width; ++x) {
-      const uint32_t i = width > 1 ? (uint32_t)x * (count - 1) / (uint32_t)(width - 1) : 0;
-      std::memcpy(&row[(size_t)(3 * x)], ramp + 3 * i, 3);
-    }
-  }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = 1;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  ::StretchDIBits(dc, r.left, r.top, width, height, 0, 0, width, 1, row.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  const uint8_t rotation = GradationRampOffset.Get();
+  GradationRampOffset.Set(0);
+  DrawFillSample(dc, r, kFillLinear, 0, 0, 0, 0, gradation);
+  GradationRampOffset.Set(rotation);
 }
 
 }  // namespace
+
+void GradList::ListGradations(QuorPalletReadWrite& file, std::vector<GradationDef>& records) {
+  file.FillGradationList(HWindow);
+  const int count = GetCount();
+  records.assign((size_t)(count > 0 ? count : 0), GradationDef{});
+  for (int i = 0; i < count; ++i) {
+    if (!file.ReadGradation((int)GetItemData(i), records[(size_t)i])) records[(size_t)i] = GradationDef{};
+    SetItemData(i, (LPARAM)&records[(size_t)i]);
+  }
+}
 
 void GradList::DrawItem(DRAWITEMSTRUCT& dis) {
   if (dis.itemID == (UINT)-1) return;
@@ -102,13 +99,8 @@ class SelectGradDialog : public RDialog {
 
   void SetupWindow() override {
     RDialog::SetupWindow();
-    file_.FillGradationList(list_->GetHandle());
+    list_->ListGradations(file_, gradations_);
     const int count = list_->GetCount();
-    gradations_.assign((size_t)(count > 0 ? count : 0), GradationDef{});
-    for (int i = 0; i < count; ++i) {
-      if (!file_.ReadGradation((int)list_->GetItemData(i), gradations_[(size_t)i])) gradations_[(size_t)i] = GradationDef{};
-      list_->SetItemData(i, (LPARAM)&gradations_[(size_t)i]);
-    }
     if (gLastChosenGradation >= 0 && gLastChosenGradation < count) list_->SetSelIndex(gLastChosenGradation);
   }
 

@@ -3,10 +3,14 @@
 #pragma once
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/classlib/TListBox.h"
 #include "rtx/raster/FillEngine.h"
 
 #include "rtx/colour/ColourDialogIds.h"
+
+class QuorPalletReadWrite;
 
 // An owner-drawn list box whose items' data point to GradationDef records the owner keeps.
 // Compact lists have items 11 pixels high, the others 16; without names the ramp takes the
@@ -21,6 +25,10 @@ class GradList : public TListBox {
 
   void MeasureItem(MEASUREITEMSTRUCT& mis) override;
   void DrawItem(DRAWITEMSTRUCT& dis) override;
+
+  // Lists the file's gradations by name and points each item at its record, read into
+  // records (an empty record where one cannot be read).
+  void ListGradations(QuorPalletReadWrite& file, std::vector<GradationDef>& records);
 
   // The rectangle the item's ramp takes inside its item rectangle.
   static RECT RampRect(const RECT& item, bool compact, bool names);

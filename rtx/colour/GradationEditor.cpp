@@ -19,6 +19,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/ToolImages.h"
+#include "rtx/raster/ShapePens.h"
 
 bool gStoredGradationsChanged = false;
 
@@ -106,21 +107,8 @@ void GMixingBar::EvPaint() {
   const int rampLeft = margin_ + kRampLeft, rampRight = margin_ + kRampLeft + kRampWidth - 1;
   const int top = kStripBottom + 1, bottom = c.bottom - 2;
   if (g && stops_.Count() > 0) {
-    unsigned char ramp[512 * 3];
-    const uint32_t count = BuildColourRamp((GradationRampKind.Get() >> 4) & 3, *g, ramp, false);
-    std::vector<unsigned char> row((size_t)kRampWidth * 3);
-    for (int x = 0; x < kRampWidth && count > 0; ++x) {
-      const uint32_t i = (uint32_t)x * (count - 1) / (kRampWidth - 1);
-      std::memcpy(&row[(size_t)x * 3], ramp + 3 * i, 3);
-    }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kRampWidth;
-    info.bmiHeader.biHeight = 1;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    ::StretchDIBits(dc, rampLeft, top, kRampWidth, bottom - top, 0, 0, kRampWidth, 1, row.data(), &info,
-                    DIB_RGB_COLORS, SRCCOPY);
+    DrawFillSample(dc, RECT{rampLeft, top, rampLeft + kRampWidth, bottom}, kFillLinear, 0, 0, 0,
+                   GradationRampKind.Get() >> 4, *g);
     // The caps beyond the ramp in the end stops' colours (grey pictures show the grey).
     auto cap = [](uint32_t colour) {
       uint32_t rgb = RgbOf(colour);
@@ -373,13 +361,7 @@ class GradationSetDialog : public RDialog {
     file_.Close();
     if (file_.Open(true) == 0) return;
     list_->ClearList();
-    file_.FillGradationList(list_->GetHandle());
-    const int count = list_->GetCount();
-    gradations_.assign((size_t)(count > 0 ? count : 0), GradationDef{});
-    for (int i = 0; i < count; ++i) {
-      if (!file_.ReadGradation((int)list_->GetItemData(i), gradations_[(size_t)i])) gradations_[(size_t)i] = GradationDef{};
-      list_->SetItemData(i, (LPARAM)&gradations_[(size_t)i]);
-    }
+    list_->ListGradations(file_, gradations_);
   }
 
   void SelectListed() {

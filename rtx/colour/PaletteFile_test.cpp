@@ -508,6 +508,8 @@ TEST_F(PaletteFile, TheListDrawsEachGradationAsARampWithItsName) {
 
   COLORREF left = 0, right = 0, frame = 0, outside = 0;
   GradationDef target{};
+  // The list shows the stops in order whatever rotation of the colour table is set.
+  GradationRampOffset.Set(100);
   Choosing(
       [&](HWND d) {
         HWND list = GetDlgItem(d, IDC_GRADATION_LIST);
@@ -523,8 +525,11 @@ TEST_F(PaletteFile, TheListDrawsEachGradationAsARampWithItsName) {
         PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
       },
       target);
+  EXPECT_EQ(100, GradationRampOffset.Get());
+  GradationRampOffset.Set(0);
   EXPECT_EQ(RGB(255, 0, 0), left);
-  EXPECT_EQ(RGB(0, 0, 255), right);
+  // Column x of the 70 shows ramp entry x * 200 / 70 of the 200: the last one 197.
+  EXPECT_EQ(RGB(255 - 197 * 255 / 199, 0, 197 * 255 / 199), right);
   EXPECT_EQ(RGB(0, 0, 0), frame);
   EXPECT_EQ(GetSysColor(COLOR_WINDOW), outside);
 }

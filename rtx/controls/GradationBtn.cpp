@@ -4,6 +4,7 @@
 
 #include "rtx/core/base/DcPictures.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/raster/ShapePens.h"
 
 GradationBtn::GradationBtn(TWindow* parent, int controlId)
     : TWindow(parent, nullptr, nullptr), RButton(parent, controlId) {}
@@ -49,15 +50,6 @@ void RenderGradationSwatch(GradationBtn* button, const GradationDef& gradation) 
   } else {
     std::memset(s.pixels, 0, s.planeSize);
   }
-  // The gradation laid left to right over the whole swatch, from the shared colour ramp.
-  unsigned char ramp[512 * 3];
-  const uint32_t count = BuildColourRamp(button->Reverse ? 1 : 0, gradation, ramp, grey);
-  if (count == 0) return;
-  const int32_t bytes = grey ? 1 : 3;
-  unsigned char* row = s.pixels;
-  for (uint32_t x = 0; x < s.width; ++x) {
-    const uint32_t i = s.width > 1 ? x * (count - 1) / (s.width - 1) : 0;
-    std::memcpy(row + x * bytes, ramp + i * bytes, (size_t)bytes);
-  }
-  for (uint32_t y = 1; y < s.height; ++y) std::memcpy(s.pixels + (size_t)y * s.rowBytes, row, (size_t)s.rowBytes);
+  // The gradation laid left to right over the whole swatch by the fill engine.
+  FillImageWithCurrentFill(&s, kFillLinear, 50, 50, 0, button->Reverse ? 1 : 0, gradation);
 }

@@ -3,6 +3,7 @@
 #include "platform/Scoped.h"
 #include "rtx/controls/ColourRamp.h"
 #include "rtx/core/base/DcDrawing.h"
+#include "rtx/core/base/DcPictures.h"
 
 namespace {
 constexpr int kInset = 5;  // half the thumb
@@ -34,13 +35,7 @@ void RColorSlider::PaintTrack(HDC dc) {
     ++builds_;
   }
   if (!::IsWindowEnabled(HWindow)) return;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = rampWidth_;
-  bi.bmiHeader.biHeight = -rampHeight_;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  ::SetDIBitsToDevice(dc, kInset, 2, rampWidth_, rampHeight_, 0, 0, 0, rampHeight_, ramp_.data(), &bi, DIB_RGB_COLORS);
+  DrawRgbRows(dc, kInset, 2, rampWidth_, rampHeight_, ramp_.data());
 }
 
 RsampleColor::RsampleColor(TWindow* parent, int resourceId, COLORREF colour)

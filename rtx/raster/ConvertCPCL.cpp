@@ -457,14 +457,14 @@ bool ConvertCPCL::ToOptimalPalette(Colorpctldef& target, bool diffuse) {
 }
 
 void ConvertCPCL::MergeNearColorCounts(const PalletDef* palette, uint32_t counts[256]) {
-  auto near = [&](int i, int j) {
+  auto alike = [&](int i, int j) {
     return ((palette[i].red ^ palette[j].red) & 0xE0) == 0 && ((palette[i].green ^ palette[j].green) & 0xE0) == 0 &&
            ((palette[i].blue ^ palette[j].blue) & 0xE0) == 0;
   };
   for (int i = 0; i < 255; ++i) {
     if (!counts[i]) continue;
     for (int j = i + 1; j < 256; ++j)
-      if (counts[j] && near(i, j)) counts[i] += counts[j], counts[j] = 0;
+      if (counts[j] && alike(i, j)) counts[i] += counts[j], counts[j] = 0;
   }
 }
 

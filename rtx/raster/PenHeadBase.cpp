@@ -455,6 +455,24 @@ void PenHeadBase::Dab(int32_t x, int32_t y) {
   gCurrentPicture->flags |= (gCurrentPicture->flags & kPictMaskEdit) ? 0x60000000u : 0xA0000000u;
 }
 
+namespace {
+
+// A tip value t grows a pixel's stroke coverage toward the opacity (a gradation stroke takes
+// settled pixels too) and gives it in c; false when the pixel is left as it is: its coverage
+// did not grow and settled pixels are skipped.
+inline bool GrowCoverage(unsigned char& coverage, uint32_t t, uint32_t opacity, bool gradation, bool skipSettled,
+                         uint32_t* c) {
+  *c = coverage;
+  if (*c >= opacity && !gradation) return !skipSettled;
+  const uint32_t grown = std::min(*c + t, opacity);
+  if (grown == *c && skipSettled) return false;
+  *c = grown;
+  coverage = (unsigned char)grown;
+  return true;
+}
+
+}  // namespace
+
 // The common dab: a 24-bit picture, no mask, one colour (a solid pattern, or the eraser's):
 // each covered pixel is its value before the stroke mixed with the colour by its coverage,
 // (before * (255 - c) + colour * c) / 255, which is the weighted blend with m = 0; on a layer
@@ -491,16 +509,8 @@ bool PenHeadBase::CompositeBoxPlain(const DabBox& box, unsigned char* coverage, 
     if (!onAlpha) {
       for (int32_t i = 0; i < box.width; ++i, pixel += 3, before += 3) {
         const uint32_t t = tip[i];
-        if (!t) continue;
-        uint32_t c = cov[i];
-        if (c < opacity || gradation) {
-          const uint32_t grown = std::min(c + t, opacity);
-          if (grown == c && skipSettled) continue;
-          c = grown;
-          cov[i] = (unsigned char)c;
-        } else if (skipSettled) {
-          continue;
-        }
+        uint32_t c;
+        if (!t || !GrowCoverage(cov[i], t, opacity, gradation, skipSettled, &c)) continue;
         const uint32_t keep = 255 - c;
         pixel[0] = (unsigned char)((before[0] * keep + colour[0] * c) / 255);
         pixel[1] = (unsigned char)((before[1] * keep + colour[1] * c) / 255);
@@ -513,16 +523,8 @@ bool PenHeadBase::CompositeBoxPlain(const DabBox& box, unsigned char* coverage, 
     const unsigned char* alphaBefore = lock ? alpha : alphaSave + alphaRow;
     for (int32_t i = 0; i < box.width; ++i, pixel += 3, before += 3) {
       const uint32_t t = tip[i];
-      if (!t) continue;
-      uint32_t c = cov[i];
-      if (c < opacity || gradation) {
-        const uint32_t grown = std::min(c + t, opacity);
-        if (grown == c && skipSettled) continue;
-        c = grown;
-        cov[i] = (unsigned char)c;
-      } else if (skipSettled) {
-        continue;
-      }
+      uint32_t c;
+      if (!t || !GrowCoverage(cov[i], t, opacity, gradation, skipSettled, &c)) continue;
       if (c == 0) continue;
       const uint32_t h = alphaBefore[i];
       if (lock && h == 0) continue;

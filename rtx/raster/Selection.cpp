@@ -279,6 +279,19 @@ void MarkSpan(int32_t x1, int32_t y, int32_t x2) {
     else PutBit(row, x - gSpanLeft, 1);
   }
 }
+
+// The floating image's mask from its shape, built over its placement, and when asked the
+// image trimmed to what the mask holds; false (the image freed when the trim fails) when
+// either cannot be done.
+bool FinishShapeMask(FloatImageRecord* f, bool trim) {
+  const EdRect at = f->placement;
+  if (!BuildFloatMask(f, &at, true)) return false;
+  if (trim && !TrimFloatToContent(f, 2)) {
+    FreeFloatImage(f);
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool FloatPolygonArea(FloatImageRecord* f, int32_t count, const ShapePoint* points, bool trim) {
@@ -311,13 +324,7 @@ bool FloatPolygonArea(FloatImageRecord* f, int32_t count, const ShapePoint* poin
   p->width = savedWidth;
   p->height = savedHeight;
   im.dispKind = '7';
-  const EdRect at = f->placement;
-  if (!BuildFloatMask(f, &at, true)) return false;
-  if (trim && !TrimFloatToContent(f, 2)) {
-    FreeFloatImage(f);
-    return false;
-  }
-  return true;
+  return FinishShapeMask(f, trim);
 }
 
 bool SelectSameColourAtPointer(FloatImageRecord* f, int32_t x, int32_t y) {
@@ -688,13 +695,7 @@ bool FloatSelectionForFill(FloatImageRecord* f, bool trim, const ShapeRecord* sh
     FreeFloatImage(f);
     return false;
   }
-  const EdRect at = f->placement;
-  if (!BuildFloatMask(f, &at, true)) return false;
-  if (trim && !TrimFloatToContent(f, 2)) {
-    FreeFloatImage(f);
-    return false;
-  }
-  return true;
+  return FinishShapeMask(f, trim);
 }
 
 void PlotPixelCell(int32_t x, int32_t y) {

@@ -1,12 +1,12 @@
 #include "rtx/raster/Transparency.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "rtx/raster/RasterProgress.h"
+#include "rtx/raster/ShapePens.h"
 
 namespace {
 
@@ -77,35 +77,37 @@ bool EdgeRings(const TransparencySettings& s, const uint8_t* src, uint8_t* dst, 
   return true;
 }
 
-// The gradient methods: an opacity that is full up to a share a of the way from the middle
-// (or from the start side, along the angle) and falls off to transparent at the far edge;
-// then kept inside the source's shape and softened by a 3 x 3 mean.
-void Gradient(const TransparencySettings& s, const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t rowBytes) {
+// The gradient methods: the fill engine lays a white ramp that fades toward black over the
+// target (a line along the angle, there and back, or from the rectangle's or ellipse's rim
+// inward), the width keeping the ramp's white share; then kept inside the source's shape
+// and softened by a 3 x 3 mean.
+bool Gradient(const TransparencySettings& s, const uint8_t* src, uint8_t* dst, int32_t w, int32_t h, int32_t rowBytes) {
   const bool along = s.method == kTransPartial || s.method == kTransBothEnds;
-  const double a = (along ? 100 - std::clamp(s.rampWidth, 0, 100) : std::clamp(s.boxWidth, 1, 100)) / 100.0;
-  const double theta = s.angle / 16.0 * 3.14159265358979323846 / 180.0;
-  const double dx = std::cos(theta), dy = std::sin(theta);
-  const double extent = std::fabs(w * dx) + std::fabs(h * dy);
-  const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+  GradationDef ramp{};
+  ramp.stopWord = 3 | (s.method == kTransBothEnds ? 0x8000u : 0u);
+  ramp.colours[0] = ramp.colours[1] = 0xFFFFFF;
+  ramp.positions[0] = uint8_t(along ? 100 - std::clamp(s.rampWidth, 0, 100) : std::clamp(s.boxWidth, 1, 100));
+  ramp.positions[1] = 100;  // the third stop, black at 0, fades the rest of the ramp
+  const int32_t shape = along ? kFillLinear : s.method == kTransRectangle ? kFillRectangular : kFillElliptical;
+  const int32_t direction = s.method == kTransBothEnds ? 2 : along ? 0 : 1;
   std::vector<uint8_t> t(size_t(rowBytes) * h, 0);
+  Colorpctldef plane{};
+  plane.bits = 8;
+  plane.flags = CPF_GREY;
+  plane.width = uint32_t(w);
+  plane.height = uint32_t(h);
+  plane.rowBytes = rowBytes;
+  plane.planeSize = uint32_t(rowBytes) * uint32_t(h);
+  plane.pixels = t.data();
+  if (!FillImageWithCurrentFill(&plane, shape, 50, 50, s.angle, direction, ramp)) return false;
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
-      double p;
-      switch (s.method) {
-        case kTransPartial: p = ((x - cx) * dx + (y - cy) * dy) / (extent > 0 ? extent : 1) + 0.5; break;
-        case kTransBothEnds: p = std::fabs(2 * (((x - cx) * dx + (y - cy) * dy) / (extent > 0 ? extent : 1))); break;
-        case kTransRectangle: p = std::max(std::fabs(x - cx) / (w / 2.0), std::fabs(y - cy) / (h / 2.0)); break;
-        default: p = std::hypot((x - cx) / (w / 2.0), (y - cy) / (h / 2.0)); break;
-      }
-      p = std::clamp(p, 0.0, 1.0);
-      const double v = p <= a || a >= 1 ? 255.0 : 255.0 * (1 - p) / (1 - a);
-      uint8_t value = uint8_t(std::lround(v));
       const size_t o = size_t(y) * rowBytes + x;
-      if (src[o] == 0) value = 0;
-      else if (value == 0) value = 1;
-      t[o] = value;
+      if (src[o] == 0) t[o] = 0;
+      else if (t[o] == 0) t[o] = 1;
     }
   BoxMeanGrey(t.data(), dst, w, h, rowBytes, 3);
+  return true;
 }
 
 }  // namespace
@@ -169,8 +171,7 @@ bool RunTransparencyMethod(const TransparencySettings& s, const uint8_t* src, ui
     case kTransBothEnds:
     case kTransRectangle:
     case kTransEllipse:
-      Gradient(s, src, dst, w, h, rowBytes);
-      return true;
+      return Gradient(s, src, dst, w, h, rowBytes);
     default:
       return false;
   }

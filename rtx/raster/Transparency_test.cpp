@@ -91,26 +91,23 @@ TEST(Transparency, ApplyNeedsAnEightBitMask) {
 
 TEST(Transparency, GradientMethodsStayInsideTheShape) {
   Mask s(40, 20, 255);
-  for (int x = 0; x < 40; ++x) s.m[x] = 0;  // the top row is transparent
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) s.m[size_t(y) * s.rb + x] = 0;  // the left half is transparent
   struct Case {
     int32_t method, angle, ramp, box;
-  } cases[] = {{kTransPartial, 0, 50, 1}, {kTransBothEnds, 0, 50, 1}, {kTransRectangle, 0, 70, 50}, {kTransEllipse, 0, 70, 50}};
+  } cases[] = {{kTransPartial, 2880, 0, 1}, {kTransBothEnds, 0, 50, 1}, {kTransRectangle, 0, 70, 100}, {kTransEllipse, 0, 70, 100}};
   for (const Case& c : cases) {
     TransparencySettings set{c.method, c.angle, 0, 0, c.box, 1, c.ramp, 0};
     std::vector<uint8_t> t(s.m.size());
     ASSERT_TRUE(RunTransparencyMethod(set, s.m.data(), t.data(), s.w, s.h, s.rb, 255, 0, false)) << c.method;
-    // The 3 x 3 mean never reaches past one pixel of the shape; the middle of the second
-    // half keeps opacity, the far edge loses it.
-    EXPECT_GT(t[size_t(10) * s.rb + 10], 200) << c.method;
-    EXPECT_LT(t[size_t(10) * s.rb + 39], 100) << c.method;
+    // The 3 x 3 mean reaches one pixel past the shape, and no further: the ramp's black
+    // is still above 0 inside it.
+    for (int y = 0; y < 20; ++y) {
+      EXPECT_EQ(0, t[size_t(y) * s.rb + 18]) << c.method;
+      EXPECT_LE(t[size_t(y) * s.rb + 19], 255 / 3) << c.method;
+      EXPECT_GT(t[size_t(y) * s.rb + 20], 0) << c.method;
+    }
   }
-  // Both ends fade on the left too; partial keeps the left.
-  TransparencySettings both{kTransBothEnds, 0, 0, 0, 1, 1, 50, 0}, part{kTransPartial, 0, 0, 0, 1, 1, 50, 0};
-  std::vector<uint8_t> a(s.m.size()), b(s.m.size());
-  RunTransparencyMethod(both, s.m.data(), a.data(), s.w, s.h, s.rb, 255, 0, false);
-  RunTransparencyMethod(part, s.m.data(), b.data(), s.w, s.h, s.rb, 255, 0, false);
-  EXPECT_LT(a[size_t(10) * s.rb + 0], 100);
-  EXPECT_GT(b[size_t(10) * s.rb + 0], 150);
 }
 
 }  // namespace

@@ -65,6 +65,18 @@ void DrawPicture(HDC dc, int32_t x, int32_t y, const Colorpctldef* picture,
                     picture->pixels, owner.info, DIB_RGB_COLORS);
 }
 
+void DrawRgbRows(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, const void* rows) {
+  if (!rows || width <= 0 || height <= 0) return;
+  Colorpctldef picture{};
+  picture.bits = 24;
+  picture.width = (uint32_t)width;
+  picture.height = (uint32_t)height;
+  picture.rowBytes = (3 * width + 3) & ~3;
+  picture.planeSize = (uint32_t)picture.rowBytes * picture.height;
+  picture.pixels = static_cast<unsigned char*>(const_cast<void*>(rows));
+  DrawPicture(dc, x, y, &picture, nullptr);
+}
+
 // The picture's rows stay as they are: a negative height draws them top row first.
 void DrawPictureStretched(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h,
                           const Colorpctldef* picture, const PalletDef* palette) {

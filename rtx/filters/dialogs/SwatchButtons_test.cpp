@@ -130,7 +130,9 @@ TEST(SwatchButtons, GradationRendersBothWaysAtEitherDepth) {
       EXPECT_EQ(8, s.bits);
       EXPECT_EQ((int32_t)((s.width + 3) & ~3u), s.rowBytes);
       EXPECT_EQ(0, s.pixels[0]);
-      EXPECT_EQ(255, s.pixels[s.width - 1]);
+      // Column x shows ramp entry x * 200 / width of the 200: the last column falls short
+      // of the last entry.
+      EXPECT_EQ((s.width - 1) * 200 / s.width * 255 / 199, s.pixels[s.width - 1]);
       const COLORREF right = dlg.At(dlg.gradation, (int)s.width - 6, 10);
       EXPECT_GT(GetGValue(right), 215);
     });

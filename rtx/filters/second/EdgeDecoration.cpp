@@ -16,6 +16,7 @@
 #include "rtx/controls/GradationBtn.h"
 #include "rtx/filters/dialogs/OneColorBtn.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
+#include "rtx/raster/ShapePens.h"
 
 GradationDef EdgeGradation = {2, {0x000000, 0xFFFFFF}, {0, 100}};
 
@@ -56,12 +57,18 @@ int32_t DecorateEdge(const EdgeDecrateter& f, FilterProgress progress, const uin
   // the colour of each ring, the outermost first
   std::vector<uint32_t> strip((size_t)rings, f.colour & (b == 3 ? 0xFFFFFFu : 0xFFu));
   if (f.flags & kEdgeGradation) {
-    unsigned char ramp[512 * 3];
-    const uint32_t count = BuildColourRamp(f.reverse ? 1 : 0, f.gradation, ramp, b == 1);
-    for (int32_t i = 0; count && i < rings; ++i) {
-      const uint32_t at = rings > 1 ? (uint32_t)i * (count - 1) / (uint32_t)(rings - 1) : 0;
-      strip[(size_t)i] = b == 3 ? ReadRgb(ramp + 3 * at) : ramp[at];
-    }
+    // The gradation laid along a row of one pixel a ring by the fill engine.
+    const int32_t rowBytes = (rings * b + 3) & ~3;
+    std::vector<unsigned char> row((size_t)rowBytes);
+    Colorpctldef line{};
+    line.bits = b == 3 ? 24 : 8;
+    line.width = (uint32_t)rings;
+    line.height = 1;
+    line.rowBytes = rowBytes;
+    line.planeSize = (uint32_t)rowBytes;
+    line.pixels = row.data();
+    if (FillImageWithCurrentFill(&line, kFillLinear, 50, 50, 0, f.reverse ? 1 : 0, f.gradation))
+      for (int32_t i = 0; i < rings; ++i) strip[(size_t)i] = b == 3 ? ReadRgb(&row[(size_t)(3 * i)]) : row[(size_t)i];
   }
   const uint32_t density = (uint32_t)f.density;
   ReportFilterProgress(progress, 0, rings);

@@ -25,6 +25,8 @@ TEST(EdgeDecorationFilter, RingsAndTheirDensities) {
       {0, 1, 255, 100},                            // width 1: the outermost ring alone
       {kEdgeInside, 4, 100, 100 + 155 * 63 / 255},  // inside: nothing on the outermost ring
       {kEdgeOutside, 4, 100 + 155 * 191 / 255, 100 + 155 * 127 / 255},
+      // black to white over four rings: ring i takes ramp entry i * 200 / 4 of the 200
+      {kEdgeGradation, 4, 0, 50 * 255 / 199},
   };
   for (const Case& c : cases) {
     Picture p(12, 10, 24);
@@ -34,6 +36,8 @@ TEST(EdgeDecorationFilter, RingsAndTheirDensities) {
     f->ModeFromTarget();
     f->flags = c.flags;
     f->colour = 0xFFFFFF;
+    f->gradation = GradationDef{2, {0x000000, 0xFFFFFF}, {0, 100}};
+    f->reverse = 0;
     f->width = c.width;
     f->density = 255;
     EXPECT_EQ(1, f->Apply(nullptr));
