@@ -533,7 +533,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     driver::ClickButton(dialog, IDOK);
     HWND notice = rtx.WaitForWindow("#32770", kTitle);
     ASSERT_NE(nullptr, notice);
-    driver::Key(notice, VK_RETURN);
+    ASSERT_TRUE(rtxjourney::Answer(rtx, notice, VK_RETURN)) << driver::DescribeWindows(notice);
     if (whileConverting) whileConverting();
     ASSERT_TRUE(driver::WaitUntil([&] { return documents() > before; })) << driver::DescribeWindows(frame);
     rtx.WaitIdle();
@@ -675,7 +675,8 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     EXPECT_TRUE(driver::WaitUntil([&] {
       HWND indicator = ShownProgressIndicator(rtx);
       return indicator && IndicatorShows(indicator, "処理中...", &progress);
-    })) << "the indicator while the depth changes";
+    })) << "the indicator while the depth changes; a message: "
+        << driver::DescribeWindows(rtx.FindWindow("#32770", kTitle));
   });
   progress.Save("rtx-colour-depth-progress");
 
