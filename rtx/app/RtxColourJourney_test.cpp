@@ -8,7 +8,8 @@
 // layer with a stroke and a mask, goes to 256 colours (grey palette), its palette is saved
 // under a name and cut to 8 colours, then to 16 colours by "最適ﾊﾟﾚｯﾄ", each saved and read
 // back, the layer kept in the program's own file; a new 256-colour picture takes the saved
-// palette and a new background colour.
+// palette and a new background colour, and, being large, shows "処理中..." on the progress
+// indicator while it goes to black and white.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,9 +19,11 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/Scoped.h"
 #include "platform/testing/ProgramDriver.h"
 #include "rtx/app/RtxJourneyPhotos.h"
 #include "rtx/core/base/RtxIds.h"
@@ -126,6 +129,67 @@ IndexedPhoto ReadIndexedPhoto(const std::string& path) {
 }
 
 bool Dark(COLORREF c) { return GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64; }
+
+// The program's progress indicator while one shows: its dialog without a caption.
+HWND ShownProgressIndicator(const driver::Program& program) {
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search{program.ProcessId(), nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process != s->process || !IsWindowVisible(w) || driver::ClassOf(w) != "#32770" ||
+            (GetWindowLongA(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION)
+          return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      (LPARAM)&search);
+  return search.found;
+}
+
+// Whether the indicator's text line shows `text` as the program draws it: the dialogs'
+// 15-dot font in the button text colour on the button face, from (12, 12) of its client
+// area. *shot: the indicator as it was looked at.
+bool IndicatorShows(HWND indicator, const char* text, driver::Shot* shot) {
+  constexpr int kLeft = 12, kTop = 12, kWidth = 378, kHeight = 16;
+  RECT window{};
+  POINT client{0, 0};
+  if (!GetWindowRect(indicator, &window) || !ClientToScreen(indicator, &client)) return false;
+  *shot = driver::Shot::OfWindow(indicator);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const ScopedCreateDC dc(CreateCompatibleDC(nullptr));
+  const ScopedGdiObject<HBITMAP> line(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const ScopedGdiObject<HFONT> font(CreateFontA(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                                DEFAULT_PITCH | FF_DONTCARE, "ＭＳ Ｐゴシック"));
+  if (!line || !bits) return false;
+  {
+    const ScopedSelectObject bitmap(dc.Get(), line.Get()), face(dc.Get(), font.Get());
+    RECT r{0, 0, kWidth, kHeight};
+    FillRect(dc.Get(), &r, GetSysColorBrush(COLOR_BTNFACE));
+    SetTextColor(dc.Get(), GetSysColor(COLOR_BTNTEXT));
+    SetBkColor(dc.Get(), GetSysColor(COLOR_BTNFACE));
+    SetBkMode(dc.Get(), OPAQUE);
+    DrawTextA(dc.Get(), text, -1, &r, DT_SINGLELINE);
+    GdiFlush();
+  }
+  const int dx = client.x - window.left + kLeft, dy = client.y - window.top + kTop;
+  int inked = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t p = static_cast<const uint32_t*>(bits)[y * kWidth + x];
+      const COLORREF expected = RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+      if (shot->Pixel(dx + x, dy + y) != expected) return false;
+      inked += expected != GetSysColor(COLOR_BTNFACE);
+    }
+  return inked > 0;
+}
 
 TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   driver::ProgramFolder folder("rtxcolour");
@@ -475,7 +539,8 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
 
   // To 256 colours through the grey palette: the new picture shows the layer's stroke over
   // the photo, and the mask came along.
-  auto convert = [&](int depth, int method, const char* palette, const char* shot) {
+  auto convert = [&](int depth, int method, const char* palette, const char* shot,
+                     const std::function<void()>& whileConverting = nullptr) {
     const int before = documents();
     driver::ChooseMenu(frame, "IC");
     HWND dialog = rtx.WaitForWindow("#32770", "画像の色数変更");
@@ -497,7 +562,8 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     driver::ClickButton(dialog, IDOK);
     HWND notice = rtx.WaitForWindow("#32770", kTitle);
     ASSERT_NE(nullptr, notice);
-    driver::Key(notice, VK_RETURN);
+    ASSERT_TRUE(rtxjourney::Answer(rtx, notice, VK_RETURN)) << driver::DescribeWindows(notice);
+    if (whileConverting) whileConverting();
     ASSERT_TRUE(driver::WaitUntil([&] { return documents() > before; })) << driver::DescribeWindows(frame);
     rtx.WaitIdle();
   };
@@ -607,6 +673,9 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     SendMessageA(palettes, CB_SETCURSEL, (WPARAM)at, 0);
     SendMessageA(fresh, WM_COMMAND, MAKEWPARAM(5214, CBN_SELCHANGE), (LPARAM)palettes);
     driver::ClickButton(fresh, 5213);  // "白"
+    // Large, for the depth change at the end to take the program a while.
+    ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(fresh, 5202), "3200"));
+    ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(fresh, 5203), "2400"));
     rtx.WaitIdle();
     driver::Shot::OfWindow(fresh).Save("rtx-colour-new-with-palette");
     driver::ClickButton(fresh, IDOK);
@@ -644,7 +713,21 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   ASSERT_EQ(8, made.bits) << blank;
   ASSERT_EQ(256u, made.palette.size());
   for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(i * 0x010101u, made.palette[i]) << "the saved greys, entry " << i;
-  for (const uint32_t pixel : made.pixels) ASSERT_EQ(100u * 0x010101u, pixel);
+  ASSERT_EQ(3200u * 2400u, made.pixels.size());
+  EXPECT_EQ(made.pixels.size(), (size_t)std::count(made.pixels.begin(), made.pixels.end(), 100u * 0x010101u))
+      << "that grey all over";
+
+  // The large picture to black and white by "版画": while the program works the progress
+  // indicator says "処理中...".
+  driver::Shot progress;
+  convert(5207, 6161, nullptr, "rtx-colour-depth-mono", [&] {
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      HWND indicator = ShownProgressIndicator(rtx);
+      return indicator && IndicatorShows(indicator, "処理中...", &progress);
+    })) << "the indicator while the depth changes; a message: "
+        << driver::DescribeWindows(rtx.FindWindow("#32770", kTitle));
+  });
+  progress.Save("rtx-colour-depth-progress");
 
   // The changed pictures: each close question answered No.
   PostMessageA(frame, WM_CLOSE, 0, 0);

@@ -62,6 +62,7 @@
 #include "rtx/tools/EdBase.h"
 #include "rtx/core/base/PlaneRows.h"
 #include "rtx/core/base/DcDrawing.h"
+#include "rtx/core/base/Cursors.h"
 
 namespace {
 
@@ -1281,6 +1282,91 @@ TEST(PaletteTable, NestedModalDialogsDisableThePalettesOnce) {
   CloseSimpleMenuTool();
   ToggleInfoWindow();
   EXPECT_EQ(nullptr, ToolWindowAt(kInfoWindowSlot));
+  ResetSettingsToFactory();
+}
+
+// What a palette answers for itself, message by message: the hourglass over it while the
+// program works, its caption with the program's activation (inactive under an own dialog),
+// and, in the one-shot mode, its children white on the dark brush (edit fields and lists
+// excepted).
+TEST(PaletteTable, TheCursorTheCaptionAndTheChildColoursOfAPalette) {
+  ResetSettingsToFactory();
+  const uint8_t wasOneShot = OneShotMode;
+  OneShotMode = 1;
+  ToolWin dark("", false, -1, -1);
+  OneShotMode = 0;
+  ToolWin plain("", false, -1, -1);
+  OneShotMode = wasOneShot;
+  for (ToolWin* w : {&dark, &plain}) {
+    w->Attr.W = 120, w->Attr.H = 60;
+    ASSERT_TRUE(w->Create());
+  }
+  HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 10, dark.GetHandle(), nullptr,
+                               nullptr, nullptr);
+
+  // The cursor: the hourglass while a wait cursor is on, else the window's own arrow.
+  const struct {
+    bool waiting;
+    LPCSTR shown;
+  } cursors[] = {{true, IDC_WAIT}, {false, IDC_ARROW}};
+  for (const auto& c : cursors) {
+    if (c.waiting) BeginWaitCursor();
+    SetCursor(LoadCursorA(nullptr, IDC_CROSS));
+    SendMessageA(plain.GetHandle(), WM_SETCURSOR, (WPARAM)plain.GetHandle(), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(LoadCursorA(nullptr, c.shown), GetCursor()) << c.waiting;
+    if (c.waiting) EndWaitCursor();
+  }
+
+  // The caption with the program's activation: its left end in the caption colour.
+  auto captionColour = [&] {
+    RECT window{};
+    GetWindowRect(plain.GetHandle(), &window);
+    POINT origin{0, 0};
+    ClientToScreen(plain.GetHandle(), &origin);
+    const ScopedGetWindowDC dc(plain.GetHandle());
+    const int frame = origin.x - window.left;
+    return GetPixel(dc.Get(), frame + 1, (origin.y - window.top) - ToolCaptionHeight() / 2);
+  };
+  const struct {
+    BOOL activated;
+    int dialogs;
+    int colour;
+  } activations[] = {{TRUE, 0, COLOR_ACTIVECAPTION}, {FALSE, 0, COLOR_INACTIVECAPTION}, {TRUE, 1, COLOR_INACTIVECAPTION}};
+  for (const auto& a : activations) {
+    std::vector<std::unique_ptr<RDialog>> open;
+    for (int i = 0; i < a.dialogs; ++i) open.emplace_back(new RDialog(nullptr, 1));
+    SendMessageA(plain.GetHandle(), WM_ACTIVATEAPP, a.activated, 0);
+    EXPECT_EQ(GetSysColor(a.colour), captionColour()) << a.activated << " with " << a.dialogs << " dialogs";
+  }
+
+  // The children's colours by kind.
+  const struct {
+    ToolWin* window;
+    UINT message;
+    bool dark;
+  } colours[] = {
+      {&dark, WM_CTLCOLORSTATIC, true},    {&dark, WM_CTLCOLORBTN, true},      {&dark, WM_CTLCOLORDLG, true},
+      {&dark, WM_CTLCOLORSCROLLBAR, true}, {&dark, WM_CTLCOLOREDIT, false},    {&dark, WM_CTLCOLORLISTBOX, false},
+      {&plain, WM_CTLCOLORSTATIC, false},  {&plain, WM_CTLCOLORBTN, false},
+  };
+  HBRUSH darkBrush = nullptr;
+  for (const auto& c : colours) {
+    const ScopedCreateDC dc(CreateCompatibleDC(nullptr));
+    SetTextColor(dc.Get(), RGB(1, 2, 3));
+    SetBkMode(dc.Get(), OPAQUE);
+    const HBRUSH brush = (HBRUSH)SendMessageA(c.window->GetHandle(), c.message, (WPARAM)dc.Get(), (LPARAM)child);
+    LOGBRUSH look{};
+    GetObjectA(brush, sizeof look, &look);
+    const bool white = GetTextColor(dc.Get()) == RGB(255, 255, 255) && GetBkMode(dc.Get()) == TRANSPARENT;
+    EXPECT_EQ(c.dark, white) << std::hex << c.message;
+    EXPECT_EQ(c.dark, brush && look.lbColor == kOneShotBackground) << std::hex << c.message;
+    if (c.dark) {
+      if (!darkBrush) darkBrush = brush;
+      EXPECT_EQ(darkBrush, brush) << "one brush for all its children";
+    }
+  }
+  dark.Destroy();
+  plain.Destroy();
   ResetSettingsToFactory();
 }
 
