@@ -710,6 +710,23 @@ bool SelectAllPicture() {
   return SelectRegion(RectRegion(0, 0, gCurrentPicture->width - 1, gCurrentPicture->height - 1), kRegionNew);
 }
 
+bool SelectAllOutsideMask() {
+  if (!PictureUsable()) return false;
+  const vdatadef* p = gCurrentPicture;
+  SelectionRegion all = RectRegion(0, 0, p->width - 1, p->height - 1);
+  const PlaneKind kind = TargetPlane(p).kind;
+  if (p->mask && p->maskRowBytes && kind != kPlaneMask && kind != kPlaneAlpha) {
+    const bool bytes = (p->flags & kPictMask8) != 0;
+    for (int32_t y = 0; y < p->height; ++y) {
+      const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+      uint8_t* to = all.mask.data() + (size_t)y * p->width;
+      for (int32_t x = 0; x < p->width; ++x) to[x] = (uint8_t)(255 - (bytes ? row[x] : GetBit(row, x) ? 255 : 0));
+    }
+    all = TrimmedRegion(all);
+  }
+  return SelectRegion(all, kRegionNew);
+}
+
 bool InvertSelection() {
   if (!SelectionExists()) return false;
   if (gSel.lifted && !CommitSelection()) return false;
@@ -1049,6 +1066,25 @@ bool RepeatSelectionImage() {
   const int32_t dx = (visible.left + visible.right - at.left - at.right) / 2;
   const int32_t dy = (visible.top + visible.bottom - at.top - at.bottom) / 2;
   return MoveSelectionTo(dx, dy, false);
+}
+
+bool EndStampCallUp() {
+  auto* stamp = dynamic_cast<PictStamp*>(CurrentTool());
+  // The roller's parts are a set of their own: it has no call-up to end.
+  if (!stamp || dynamic_cast<PictStampRoller*>(stamp) || !stamp->Stamp().pixels) return false;
+  Colorpctldef image = {};
+  if (!CopyPicture(&image, &stamp->Stamp())) return false;
+  if (stamp->QueryToolChange(CM_RTX_END_STAMP_CALL) == 0) {
+    FreePictureBits(&image);
+    return false;
+  }
+  DestroyCurrentTool();
+  ToolEvents.toolId = kRectSelectTool + std::min<int32_t>(ToolEvents.selectionMode, 3);
+  SetCurrentTool(MakeSelectTool(ToolEvents.toolId));
+  ClearLastShape();
+  const bool floated = FloatPictureAsSelection(image);
+  FreePictureBits(&image);
+  return floated;
 }
 
 bool SelectionPicture(Colorpctldef* out) {
@@ -2467,7 +2503,12 @@ bool RunSelectionCommandOnTool(int32_t command) {
     }
   };
   switch (command) {
-    case CM_RTX_COPY: CopySelection(); return true;
+    case CM_RTX_COPY:
+    case CM_RTX_COPY_KEPT:
+      SetClipboardKeepFlag(command == CM_RTX_COPY_KEPT);
+      CopySelection();
+      return true;
+    case CM_RTX_END_STAMP_CALL: EndStampCallUp(); return true;
     case CM_RTX_CUT: CutSelection(); return true;
     case CM_RTX_PASTE:
     case CM_RTX_PASTE_PICTURE:
@@ -2485,6 +2526,9 @@ bool RunSelectionCommandOnTool(int32_t command) {
       PasteAsSelection(command == CM_RTX_PASTE_PICTURE);
       return true;
     case CM_RTX_SELECT_ALL_MASKED:
+      ensureTool();
+      SelectAllOutsideMask();
+      return true;
     case CM_RTX_SELECT_ALL:
       ensureTool();
       SelectAllPicture();

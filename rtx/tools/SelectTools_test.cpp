@@ -730,6 +730,81 @@ TEST_F(SelectTools, DeleteCopyAndPaste) {
   FreeClipboardPicture(&clip);
 }
 
+// Commands that reach the frame from the tool windows and other programs: 30 selects all
+// but what the mask protects, 28 copies with the clipboard kept for other programs after
+// the end (2 clears that); and the stamp's context menu "呼出終了(X)" (25) floats its image
+// as the selection in the middle of the view.
+TEST_F(SelectTools, SelectAllButTheMaskCopyKeptAndTheStampsCallUpEnded) {
+  vdatadef* p = document->Picture();
+  const int32_t w = p->width;
+  std::vector<unsigned char> mask((size_t)w * p->height, 0);
+  for (int32_t y = 0; y < p->height; ++y) std::memset(mask.data() + (size_t)y * w, 255, 20);
+  mask[(size_t)5 * w + 30] = 55;
+  const uint32_t flags = p->flags, maskRowBytes = p->maskRowBytes;
+  unsigned char* const ownMask = p->mask;
+  p->mask = mask.data();
+  p->maskRowBytes = (uint32_t)w;
+  p->flags |= kPictHasMask | kPictMask8;
+  Choose(kRectSelectTool);
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_SELECT_ALL_MASKED));
+  Menu(CM_RTX_SELECT_ALL_MASKED);
+  ASSERT_TRUE(SelectionExists());
+  EdRect r = CurrentSelection().rect;
+  EXPECT_EQ(20, r.left) << "the protected columns are left out";
+  EXPECT_EQ(w - 1, r.right);
+  EXPECT_EQ(0, r.top);
+  EXPECT_EQ(p->height - 1, r.bottom);
+  EXPECT_EQ(200, CurrentSelection().mask[(size_t)5 * CurrentSelection().Width() + 10]) << "by the inverse of 55";
+  EXPECT_EQ(255, CurrentSelection().mask[0]);
+  Menu(CM_RTX_SELECT_ALL);
+  EXPECT_EQ(0, CurrentSelection().rect.left) << "31 takes everything";
+  Menu(CM_RTX_SELECT_NONE);
+  p->mask = ownMask;
+  p->maskRowBytes = maskRowBytes;
+  p->flags = flags;
+
+  Drag({{40, 20}, {43, 22}});
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_COPY_KEPT));
+  Menu(CM_RTX_COPY_KEPT);
+  EXPECT_TRUE(ClipboardKeepFlag());
+  EXPECT_FALSE(SelectionExists()) << "the copy commits";
+  Colorpctldef clip = {};
+  ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, nullptr, nullptr, false));
+  EXPECT_EQ(4u, clip.width);
+  EXPECT_EQ(3u, clip.height);
+  FreeClipboardPicture(&clip);
+  Drag({{40, 20}, {43, 22}});
+  Menu(CM_RTX_COPY);
+  EXPECT_FALSE(ClipboardKeepFlag());
+
+  Drag({{10, 10}, {19, 19}});
+  Choose(kStampTool);
+  ASSERT_TRUE(CurrentTool()->WantsContextMenu());
+  MenuIconSlots icons;
+  HMENU menu = LoadToolContextMenu(GetModuleHandleA(nullptr), CurrentTool()->GetContextMenuIndex(), icons);
+  ASSERT_NE(nullptr, menu);
+  char text[40] = {};
+  GetMenuStringA(menu, CM_RTX_END_STAMP_CALL, text, sizeof text, MF_BYCOMMAND);
+  DestroyMenu(menu);
+  EXPECT_STREQ("呼出終了(X)", text);
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_END_STAMP_CALL));
+  Menu(CM_RTX_END_STAMP_CALL);
+  EXPECT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
+  EXPECT_EQ(kRectSelectTool, ToolEvents.toolId);
+  ASSERT_TRUE(SelectionLifted());
+  r = CurrentSelection().rect;
+  const EdRect middle = CenterPictureInView(10, 10, EdRect{0, w - 1, 0, p->height - 1});
+  EXPECT_EQ(middle.left, r.left);
+  EXPECT_EQ(middle.top, r.top);
+  EXPECT_EQ(9, r.right - r.left);
+  EXPECT_EQ(Was(10, 10), Pixel(r.left, r.top));
+  EXPECT_EQ(Was(19, 19), Pixel(r.right, r.bottom));
+  EXPECT_EQ(Was(10, 10), Pixel(10, 10)) << "the selection it was taken from stays in the picture";
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_END_STAMP_CALL)) << "no stamp";
+  Choose(kStampRollerTool);
+  EXPECT_FALSE(CurrentTool()->WantsContextMenu()) << "the roller has no call-up to end";
+}
+
 // Edit > ピクチャー貼り付け (39): only a drawing on the clipboard offers it; the drawing floats
 // as the selection, drawn with its mask.
 TEST_F(SelectTools, APictureOnTheClipboardPastesAsADrawing) {

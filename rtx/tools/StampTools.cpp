@@ -20,6 +20,7 @@
 #include "rtx/raster/Resample.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/SelectTools.h"
+#include "rtx/tools/ToolContextMenu.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ int32_t RollerDistanceSquared(int32_t intervalSetting, int32_t lastW, int32_t la
 
 PictStamp::PictStamp(const Colorpctldef& source) : source_(source) {
   toolId = kStampTool;
+  contextMenuIndex = kStampMenu;
   ownCursor_ = kIdleCursor;
   idleShortcutMask = 47;
   activeShortcutMask = 47;

@@ -64,6 +64,9 @@ class PictStamp : public PenDrawOp {
   void OnMouseLeave() override;
   void OnViewDeactivate() override;
   bool IsInputActive() override { return true; }
+  // The right button offers "呼出終了(X)", which floats the stamp's image as the selection
+  // (the roller has no such menu).
+  bool WantsContextMenu() override { return toolId == kStampTool; }
 
   // kind -1 applies the scale and transparency settings again, 0-3 turn the stamp (the
   // kStampTurn... kinds); asked during a stroke, it waits for the stroke's end.
