@@ -801,8 +801,8 @@ TEST_F(SelectTools, SelectAllButTheMaskCopyKeptAndTheStampsCallUpEnded) {
   EXPECT_EQ(Was(19, 19), Pixel(r.right, r.bottom));
   EXPECT_EQ(Was(10, 10), Pixel(10, 10)) << "the selection it was taken from stays in the picture";
   EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_END_STAMP_CALL)) << "no stamp";
-  Choose(kStampRollerTool);
-  EXPECT_FALSE(CurrentTool()->WantsContextMenu()) << "the roller has no call-up to end";
+  PictStampRoller roller;
+  EXPECT_FALSE(roller.WantsContextMenu()) << "the roller has no call-up to end";
 }
 
 // Edit > ピクチャー貼り付け (39): only a drawing on the clipboard offers it; the drawing floats
@@ -3161,6 +3161,29 @@ int32_t VertexAt(const std::vector<ShapePoint>& points, int32_t x, int32_t y) {
   return -1;
 }
 }  // namespace
+
+// A figure stored as the last one lets the selection go, wherever it comes from: one still
+// in the picture is forgotten, a lifted one is put down where it floats as one undo step.
+TEST_F(SelectTools, StoringTheLastFigureLetsTheSelectionGo) {
+  const ShapePoint line[2] = {{2, 2}, {8, 8}};
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  ASSERT_TRUE(SelectionExists());
+  StoreLastShape(kLineTool, 2, line);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_TRUE(LastShapeExists());
+  EXPECT_EQ(original, Pixels());
+
+  Drag({{10, 10}, {19, 19}});
+  Drag({{15, 15}, {35, 20}});
+  ASSERT_TRUE(SelectionLifted());
+  const std::vector<unsigned char> moved = Pixels();
+  StoreLastShape(kLineTool, 2, line);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(moved, Pixels()) << "put down where it floated";
+  EXPECT_EQ(Was(10, 10), Pixel(30, 15));
+  ExpectUndoRedo(original);
+}
 
 // After a polygon selection, 41 brings the polygon back with handles: a vertex dragged, a
 // vertex added on a side and removed with Ctrl, the first vertex moving with its closing
