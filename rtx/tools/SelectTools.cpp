@@ -701,8 +701,11 @@ bool ReselectSameColour() {
 }
 
 void RedoSameColourSelection() {
-  if (dynamic_cast<PictSel*>(CurrentTool()) && CurrentTool()->toolId == kSameColourSelectTool)
-    ReselectSameColour();
+  if (CurrentTool() && CurrentTool()->toolId == kSameColourSelectTool) ReselectSameColour();
+}
+
+void RunSelectionToolAction() {
+  if (dynamic_cast<PictSel*>(CurrentTool())) RedoSameColourSelection();
 }
 
 bool SelectAllPicture() {
@@ -1049,11 +1052,35 @@ bool CopySelection() {
   return CommitSelection();
 }
 
+namespace {
+
+// The tool in force before command 37, which the selection tool scaling the layer hands back.
+int32_t gLayerReturnId = 0;
+
+// A new floating image is coming: a selection tool in force stays to hold it; any other tool
+// is asked and, unless it keeps the command, deleted, and the selection tool of selectionId
+// is the tool to come (made by the deferred command 11 once the view shows the image).
+bool MakeWayForFloat(int32_t command, int32_t selectionId) {
+  if (dynamic_cast<PictSel*>(CurrentTool())) return true;
+  if (EdBase* tool = CurrentTool()) {
+    if (tool->QueryToolChange(command) == 0) return false;
+    DestroyCurrentTool();
+  }
+  ToolEvents.toolId = selectionId;
+  ToolEvents.selectionMode = (uint8_t)(selectionId - kRectSelectTool);
+  return true;
+}
+
+int32_t CurrentSelectionCommand() { return kRectSelectTool + std::min<int32_t>(ToolEvents.selectionMode, 3); }
+
+}  // namespace
+
 bool RepeatSelectionImage() {
   Colorpctldef picture = {};
   if (!SelectionExists() || !SelectionPicture(&picture)) return false;
-  const bool floated = FloatPictureAsSelection(picture);
+  const bool floated = MakeWayForFloat(CM_RTX_REPEAT_FIGURE, CurrentSelectionCommand()) && FloatPictureAsSelection(picture);
   FreePictureBits(&picture);
+  PostDeferredToolCommand(kDeferredMoveTool);
   if (!floated) return false;
   // The copy comes up in the middle of the visible part of the picture.
   const vdatadef* p = gCurrentPicture;
@@ -1074,16 +1101,14 @@ bool EndStampCallUp() {
   if (!stamp || dynamic_cast<PictStampRoller*>(stamp) || !stamp->Stamp().pixels) return false;
   Colorpctldef image = {};
   if (!CopyPicture(&image, &stamp->Stamp())) return false;
-  if (stamp->QueryToolChange(CM_RTX_END_STAMP_CALL) == 0) {
+  if (!MakeWayForFloat(CM_RTX_END_STAMP_CALL, CurrentSelectionCommand())) {
     FreePictureBits(&image);
     return false;
   }
-  DestroyCurrentTool();
-  ToolEvents.toolId = kRectSelectTool + std::min<int32_t>(ToolEvents.selectionMode, 3);
-  SetCurrentTool(MakeSelectTool(ToolEvents.toolId));
   ClearLastShape();
   const bool floated = FloatPictureAsSelection(image);
   FreePictureBits(&image);
+  PostDeferredToolCommand(kDeferredMoveTool);
   return floated;
 }
 
@@ -2199,6 +2224,24 @@ int32_t PictSel::GetContextMenuIndex() { return MenuMode() == 2 ? 2 : 3; }
 
 EdBase* MakeSelectTool(int32_t id) { return new PictSel(id); }
 
+
+void StartMoveToolOverFloat(bool layerScaling) {
+  auto* tool = dynamic_cast<PictSel*>(CurrentTool());
+  if (!tool) {
+    DestroyCurrentTool();
+    const int32_t id = ToolEvents.toolId;
+    ToolEvents.toolId = id >= kRectSelectTool && id <= kSameColourSelectTool ? id : CurrentSelectionCommand();
+    tool = new PictSel(ToolEvents.toolId);
+    SetCurrentTool(tool);
+  }
+  if (layerScaling && SelectionExists() && gSel.layerFloat) {
+    SetSelectionTransformMode(kScaleMode);
+    tool->ReturnTo(gLayerReturnId);
+    LayerLifted = 1;
+  }
+  tool->FollowMoveHints();
+}
+
 bool StartLayerTransform() {
   vdatadef* p = gCurrentPicture;
   const Plane t = TargetPlane(p);
@@ -2209,9 +2252,7 @@ bool StartLayerTransform() {
     DestroyCurrentTool();
   }
   if (gSel.picture) CommitSelection();
-  ToolEvents.toolId = kRectSelectTool + std::min<int32_t>(ToolEvents.selectionMode, 3);
-  auto* tool = new PictSel(ToolEvents.toolId);
-  SetCurrentTool(tool);
+  ToolEvents.toolId = CurrentSelectionCommand();
   PictHold s;
   s.picture = p;
   s.region.rect = t.rect;
@@ -2230,9 +2271,10 @@ bool StartLayerTransform() {
   LayerLifted = 1;
   StartOutline();
   PublishEditState();
-  SetSelectionTransformMode(kScaleMode);
+  // The selection tool takes the layer into scaling once the view shows it lifted.
   const bool selecting = previous >= kRectSelectTool && previous <= kSameColourSelectTool;
-  tool->ReturnTo(selecting ? 0 : previous);
+  gLayerReturnId = selecting ? 0 : previous;
+  PostDeferredToolCommand(kDeferredLayerScaling);
   return true;
 }
 
@@ -2243,10 +2285,11 @@ bool CallPartAsSelection() {
   char* name = nullptr;
   HWND owner = GetActiveWindow();
   if (!SelectLibraryPart(owner, &part, kPartsChoose, &name, nullptr, nullptr, 0)) return false;
-  const bool ok = FloatPictureAsSelection(part);
+  const bool ok = MakeWayForFloat(CM_RTX_PARTS_CALL, kRectSelectTool) && FloatPictureAsSelection(part);
   if (ok && name) gSel.name = name;
   FreePictureBits(&part);
   FreeBlock(name);
+  PostDeferredToolCommand(kDeferredMoveTool);
   return ok;
 }
 
@@ -2522,8 +2565,9 @@ bool RunSelectionCommandOnTool(int32_t command) {
           FreeClipboardPicture(&clip);
         return true;
       }
-      ensureTool();
+      if (!MakeWayForFloat(command, kRectSelectTool)) return true;
       PasteAsSelection(command == CM_RTX_PASTE_PICTURE);
+      PostDeferredToolCommand(kDeferredMoveTool);
       return true;
     case CM_RTX_SELECT_ALL_MASKED:
       ensureTool();
@@ -2535,12 +2579,7 @@ bool RunSelectionCommandOnTool(int32_t command) {
       return true;
     case CM_RTX_SELECT_NONE: CommitSelection(); return true;
     case CM_RTX_PARTS_CALL:
-      ensureTool();
       CallPartAsSelection();
-      return true;
-    case CM_RTX_PARTS_AS_TILE:
-      // The fill palette's "部品...": only the paint bucket takes a part as its tile.
-      if (auto* bucket = dynamic_cast<Paint*>(CurrentTool())) bucket->CallPartAsTile();
       return true;
     case CM_RTX_PARTS_REGISTER:
     case CM_RTX_TILE_FROM_FLOAT:

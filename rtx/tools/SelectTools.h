@@ -79,9 +79,11 @@ void LeaveOutBackground(SelectionRegion* region);
 // A same-colour selection made anew and not lifted is selected again from its point with
 // the settings as they are now; true when it ran.
 bool ReselectSameColour();
-// "再選択" and a settings change with automatic selection: the same-colour selection tool
-// selects again.
+// The same-colour selection tool in force selects again.
 void RedoSameColourSelection();
+// "再選択" and a settings change with automatic selection: the selection tool in force runs
+// its pending action, the same-colour selection again.
+void RunSelectionToolAction();
 // Everything not selected becomes the selection (a lifted one is committed first).
 bool InvertSelection();
 // The selection moves to an offset from where it was lifted; the first move lifts it,
@@ -349,6 +351,10 @@ EdBase* MakeSelectTool(int32_t id);
 // image as one undo step, and the tool used before comes back (not a selection tool, which
 // stays). False when the layer cannot float.
 bool StartLayerTransform();
+// The deferred commands 11 and 38: the selection tool over the floating image (a selection
+// tool in force stays), for 38 scaling the floating layer and handing back the tool used
+// before command 37.
+void StartMoveToolOverFloat(bool layerScaling);
 // Runs the edit commands of the selection: 2 copy, 28 copy kept on the clipboard after the
 // program ends, 3 cut, 4 paste, 25 the stamp's image floated, 30 select all but the mask,
 // 31 select all, 32 select none, 141 invert; false for other commands.

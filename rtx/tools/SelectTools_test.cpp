@@ -805,6 +805,32 @@ TEST_F(SelectTools, SelectAllButTheMaskCopyKeptAndTheStampsCallUpEnded) {
   EXPECT_FALSE(roller.WantsContextMenu()) << "the roller has no call-up to end";
 }
 
+// A pasted picture floats at once, but the selection tool that holds it comes only after the
+// view has painted it: the paste posts the deferred command 11 as 0x402, which waits while
+// the view has an update region and runs when the paint is done.
+TEST_F(SelectTools, ThePastedPicturesToolComesAfterTheViewHasPaintedIt) {
+  Choose(kRectSelectTool);
+  Drag({{40, 20}, {43, 22}});
+  Menu(CM_RTX_COPY);
+  Choose(kBrushTool);
+  ASSERT_EQ(kBrushTool, CurrentTool()->toolId);
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_PASTE, 0);
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(nullptr, CurrentTool()) << "the brush went; no tool until the view has painted";
+  ASSERT_TRUE(GetUpdateRect(view->HWindow, nullptr, FALSE));
+  MSG msg;
+  while (PeekMessageA(&msg, view->HWindow, WM_USER + 1, WM_USER + 2, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(nullptr, CurrentTool()) << "the deferred command waits for the paint";
+  UpdateWindow(view->HWindow);
+  PumpMessages();
+  ASSERT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
+  EXPECT_EQ(kRectSelectTool, ToolEvents.toolId);
+  ASSERT_TRUE(SelectionLifted());
+  const EdRect r = CurrentSelection().rect;
+  Drag({{r.left, r.top}, {r.left + 5, r.top}});
+  EXPECT_EQ(Was(40, 20), Pixel(r.left + 5, r.top)) << "the selection tool moves it";
+}
+
 // Edit > ピクチャー貼り付け (39): only a drawing on the clipboard offers it; the drawing floats
 // as the selection, drawn with its mask.
 TEST_F(SelectTools, APictureOnTheClipboardPastesAsADrawing) {
@@ -4186,8 +4212,12 @@ TEST_F(LayeredPicture, TheCurrentLayerFloatsToBeScaled) {
   };
   Choose(kBrushTool);
   ASSERT_EQ(kBrushTool, ToolEvents.toolId);
-  Choose(CM_RTX_LAYER_TRANSFORM);
+  // The layer floats at once; the selection tool takes it into scaling (the deferred 38)
+  // once the view has painted it.
+  view->RunToolCommand(CM_RTX_LAYER_TRANSFORM);
   ASSERT_TRUE(SelectionLifted()) << "the layer floats";
+  EXPECT_EQ(nullptr, CurrentTool());
+  PumpMessages();
   EXPECT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   EXPECT_EQ(kScaleMode, SelectionTransformMode()) << "with the handles to scale it";
   EXPECT_EQ(1, LayerLifted);
@@ -4701,7 +4731,8 @@ TEST_F(LayeredPicture, TheStampRollerPressesItsPartsInTurn) {
 }
 
 // The stamp's panel shows the stamp library's parts: a click on one makes it the stamp of
-// the stamp tool, and the panel opened again shows the same part chosen.
+// the stamp tool once the view has run what is pending, and the panel opened again shows
+// the same part chosen.
 TEST_F(LayeredPicture, TheStampPanelsGridChoosesTheStamp) {
   Open(30, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
   const std::string path = dir.File("STAMPS.DLB");
@@ -4728,6 +4759,7 @@ TEST_F(LayeredPicture, TheStampPanelsGridChoosesTheStamp) {
   // The second cell (38 pixels wide).
   SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(38 + 19, 19));
   SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(38 + 19, 19));
+  EXPECT_EQ(0xFF, stamp->Stamp().pixels[2]) << "the chosen part waits for the view (deferred 12)";
   PumpMessages();
   EXPECT_EQ(1, CurrentStampPosition.Get());
   ASSERT_EQ(stamp, CurrentTool());
