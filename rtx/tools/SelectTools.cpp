@@ -1078,9 +1078,10 @@ int32_t CurrentSelectionCommand() { return kRectSelectTool + std::min<int32_t>(T
 bool RepeatSelectionImage() {
   Colorpctldef picture = {};
   if (!SelectionExists() || !SelectionPicture(&picture)) return false;
-  const bool floated = MakeWayForFloat(CM_RTX_REPEAT_FIGURE, CurrentSelectionCommand()) && FloatPictureAsSelection(picture);
+  const bool madeWay = MakeWayForFloat(CM_RTX_REPEAT_FIGURE, CurrentSelectionCommand());
+  const bool floated = madeWay && FloatPictureAsSelection(picture);
   FreePictureBits(&picture);
-  PostDeferredToolCommand(kDeferredMoveTool);
+  if (madeWay) PostDeferredToolCommand(kDeferredMoveTool);
   if (!floated) return false;
   // The copy comes up in the middle of the visible part of the picture.
   const vdatadef* p = gCurrentPicture;
@@ -2285,11 +2286,12 @@ bool CallPartAsSelection() {
   char* name = nullptr;
   HWND owner = GetActiveWindow();
   if (!SelectLibraryPart(owner, &part, kPartsChoose, &name, nullptr, nullptr, 0)) return false;
-  const bool ok = MakeWayForFloat(CM_RTX_PARTS_CALL, kRectSelectTool) && FloatPictureAsSelection(part);
+  const bool madeWay = MakeWayForFloat(CM_RTX_PARTS_CALL, kRectSelectTool);
+  const bool ok = madeWay && FloatPictureAsSelection(part);
   if (ok && name) gSel.name = name;
   FreePictureBits(&part);
   FreeBlock(name);
-  PostDeferredToolCommand(kDeferredMoveTool);
+  if (madeWay) PostDeferredToolCommand(kDeferredMoveTool);
   return ok;
 }
 
