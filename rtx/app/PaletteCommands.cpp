@@ -113,7 +113,7 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
     if (auto* frame = dynamic_cast<QuorFrame*>(::TheApp ? ::TheApp->Frame() : nullptr)) frame->SetPasteMenuForTile(on);
   };
   TheToolHost.setSameColourReselectable = SetSameColorPickupMode;
-  SetSameColourReselectAction(RedoSameColourSelection);
+  SetSameColourReselectAction(RunSelectionToolAction);
   TheToolHost.numericTransformDialog = [](int32_t* width, int32_t* height, int32_t* angle) {
     const vdatadef* p = gCurrentPicture;
     if (!p) return 0;

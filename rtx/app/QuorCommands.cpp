@@ -146,8 +146,13 @@ bool IsQuorCommandEnabled(UINT id) {
       return picture && CurrentTool() && CurrentTool()->GetContextMenuIndex() == kPlacementMenu &&
              CurrentTool()->WantsContextMenu();
     case CM_RTX_READ_ONLY: return picture != nullptr;
+    // The stamp's context menu: its image floats as the selection.
+    case CM_RTX_END_STAMP_CALL:
+      return picture && picture == gCurrentPicture && SelectionPossible() && CurrentTool() &&
+             CurrentTool()->GetContextMenuIndex() == kStampMenu && CurrentTool()->WantsContextMenu();
     // The selection commands: on a picture of 8 or 24 bits edited in its own pixels.
     case CM_RTX_COPY:
+    case CM_RTX_COPY_KEPT:
     case CM_RTX_CUT:
     case CM_RTX_SELECT_NONE:
     case CM_RTX_SELECT_REST:
@@ -182,6 +187,10 @@ bool IsQuorCommandEnabled(UINT id) {
              !(picture->bits == 8 && !(picture->flags & kPictGrey));
     case CM_RTX_SELECT_ALL:
       return picture && picture == gCurrentPicture && SelectionPossible();
+    // Not the typed text's: the whole picture outside its mask.
+    case CM_RTX_SELECT_ALL_MASKED:
+      return picture && picture == gCurrentPicture && SelectionPossible() && !TextToolIsCurrent() &&
+             !(picture->flags & kSpecialState) && !LayerLifted;
     case CM_RTX_OPTIONS: return picture && !(picture->flags & kSpecialState);
     // The view commands work on the active document window.
     case CM_RTX_NEW_WINDOW:

@@ -495,7 +495,12 @@ LRESULT QuorFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
     return 0;
   }
   if (!hWndCtl && IsFilterCommandId((int32_t)id)) {
-    if (TheClient && GetActiveDocumentWindow() && CurrentView()) PostMessage(kRunFilterCommand, id, 0);
+    // The effect menu's filters wait in the current view until it has painted; the image
+    // menu's filter items run from the frame's own message.
+    if (TheClient && GetActiveDocumentWindow() && CurrentView()) {
+      if (id >= kCmRepeatFilter && id <= kCmLastFilter) PostViewMessage((int32_t)id, true);
+      else PostMessage(kRunFilterCommand, id, 0);
+    }
     return 0;
   }
   return TDecoratedMDIFrame::EvCommand(id, hWndCtl, notifyCode);

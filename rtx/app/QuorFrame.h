@@ -35,9 +35,10 @@ class QuorFrame : public TDecoratedMDIFrame {
 
   const char* GetClassName() override;
   void SetupWindow() override;
-  // The filter commands (12009 .. 13009 and the image menu's filter items) run on the
-  // current view's picture once the frame has handled what is pending (posted to itself,
-  // kRunFilterCommand); their enabling is the filter driver's.
+  // The filter commands run on the current view's picture: 12009 .. 13009 posted to the view,
+  // which runs them once it has painted; the image menu's filter items once the frame has
+  // handled what is pending (posted to itself, kRunFilterCommand). Their enabling is the
+  // filter driver's.
   enum { kRunFilterCommand = WM_USER + 11 };
   LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
   LRESULT EvRunFilterCommand(WPARAM id, LPARAM);

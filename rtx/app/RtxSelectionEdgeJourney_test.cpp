@@ -233,9 +233,10 @@ namespace {
 
 // The stamp (key 0) in RTX.EXE: a rectangle selection is pressed along a drag, the first
 // press centred on the pointer, the next ones once the pointer has gone the least distance
-// (20 dots until changed); the selection stays, the picture is saved and read back. Then a
-// selection turned by a handle, and then by a drag inside it, has each turn taken back
-// alone by Ctrl+Z. A selection dragged into a new picture's view is put down there.
+// (20 dots until changed); the selection stays, the picture is saved and read back; the
+// stamp's menu floats its image as the selection. Then a selection turned by a handle, and
+// then by a drag inside it, has each turn taken back alone by Ctrl+Z. A selection dragged
+// into a new picture's view is put down there.
 TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   driver::ProgramFolder folder("rtxstamp");
   const std::string photo = folder.File("stamp.bmp");
@@ -273,6 +274,18 @@ TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   EXPECT_EQ(at(before, 20, 20), at(after, 140, 70));
   EXPECT_EQ(0xFFFFFFu, at(after, 150, 69)) << "nothing above the presses";
   EXPECT_EQ(0xFFFFFFu, at(after, 230, 150));
+
+  // The stamp's menu (right button) has one item, "呼出終了(X)": the stamp's image floats in
+  // the middle of the view as the selection, and Enter puts it there.
+  driver::Click(view, POINT{200, 140}, true);
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") != nullptr; }, 5000)) << "the stamp's menu";
+  driver::MenuKey(frame, VK_DOWN);
+  driver::MenuKey(frame, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") == nullptr; }, 5000));
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-stamp-call-up-ended");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
 
   // A turn by a handle taken back alone: (60, 100)-(79, 119) selected, its menu's "回転(&R)",
   // its top-right corner dragged round; Ctrl+Z takes the turn back and the selection still
@@ -318,6 +331,10 @@ TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   for (int y = 100; y <= 119; ++y)
     for (int x = 60; x <= 79; x += 19) EXPECT_EQ(at(after, x, y), at(back, x, y + 20)) << x << "," << y;
   EXPECT_EQ(0xFFFFFFu, at(back, 60, 100)) << "the background colour where it was lifted";
+  // The stamp's image put down in the middle of the 240 x 160 view.
+  EXPECT_EQ(at(before, 20, 20), at(back, 109, 69));
+  EXPECT_EQ(at(before, 39, 39), at(back, 128, 88));
+  EXPECT_EQ(at(before, 108, 69), at(back, 108, 69));
 
   // Into a second picture: File > "新規作成" makes a white full-colour one of 120 x 100 and
   // Window > "並べて表示" puts the two side by side. The photo's block (10, 10)-(29, 29)

@@ -246,6 +246,7 @@ void InstallViewsInToolHost() {
   TheToolHost.drawImageToView = [](const Colorpctldef* image, int32_t x, int32_t y) { DrawImageToView(image, x, y, 0); };
   // Until the program installs its own, a view command goes straight to the current view.
   if (!TheToolHost.postViewCommand) TheToolHost.postViewCommand = [](int32_t c) { PostViewMessage(c, false); };
+  TheToolHost.postViewMessage = PostViewMessage;
 }
 
 }  // namespace
@@ -921,14 +922,20 @@ void VDefView::RunOnPicture(bool (*run)(int32_t command), int32_t command) {
   run(command);
 }
 
+// The deferred tool commands run here; this program's view commands share the message (the
+// tool windows and keys post them to the view) and run as the menus' do.
 LRESULT VDefView::EvRunCommand(WPARAM wp, LPARAM) {
+  {
+    ToolDCScope scope(HWindow);
+    if (RunDeferredToolCommand(static_cast<int32_t>(wp))) return 0;
+  }
   RunToolCommand(static_cast<int32_t>(wp));
   return 0;
 }
 
-LRESULT VDefView::EvRunCommandAfterPaint(WPARAM wp, LPARAM) {
+LRESULT VDefView::EvRunCommandAfterPaint(WPARAM wp, LPARAM lp) {
   if (::GetUpdateRect(HWindow, nullptr, FALSE)) deferredCommand_ = static_cast<int32_t>(wp);
-  else RunToolCommand(static_cast<int32_t>(wp));
+  else EvRunCommand(wp, lp);
   return 0;
 }
 

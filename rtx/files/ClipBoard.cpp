@@ -271,6 +271,7 @@ bool SetClipboardText(const std::string& text) {
 }
 
 void SetClipboardKeepFlag(bool keep) { gKeepFlag = keep; }
+bool ClipboardKeepFlag() { return gKeepFlag; }
 
 // ---- builders ----
 

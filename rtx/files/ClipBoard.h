@@ -69,6 +69,7 @@ bool SetClipboardText(const std::string& text);
 // The flag that asks for every delayed clipboard form to be rendered when the program
 // ends: set by the copy for launching editors, cleared by the plain copy.
 void SetClipboardKeepFlag(bool keep);
+bool ClipboardKeepFlag();
 
 // The builders of the standard forms.
 HGLOBAL DuplicateGlobalMemory(HGLOBAL block);

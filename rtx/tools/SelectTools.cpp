@@ -893,13 +893,33 @@ bool ReselectSameColour() {
 }
 
 void RedoSameColourSelection() {
-  if (dynamic_cast<PictSel*>(CurrentTool()) && CurrentTool()->toolId == kSameColourSelectTool)
-    ReselectSameColour();
+  if (CurrentTool() && CurrentTool()->toolId == kSameColourSelectTool) ReselectSameColour();
+}
+
+void RunSelectionToolAction() {
+  if (dynamic_cast<PictSel*>(CurrentTool())) RedoSameColourSelection();
 }
 
 bool SelectAllPicture() {
   if (!PictureUsable()) return false;
   return SelectRegion(RectRegion(0, 0, gCurrentPicture->width - 1, gCurrentPicture->height - 1), kRegionNew);
+}
+
+bool SelectAllOutsideMask() {
+  if (!PictureUsable()) return false;
+  const vdatadef* p = gCurrentPicture;
+  SelectionRegion all = RectRegion(0, 0, p->width - 1, p->height - 1);
+  const PlaneKind kind = TargetPlane(p).kind;
+  if (p->mask && p->maskRowBytes && kind != kPlaneMask && kind != kPlaneAlpha) {
+    const bool bytes = (p->flags & kPictMask8) != 0;
+    for (int32_t y = 0; y < p->height; ++y) {
+      const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+      uint8_t* to = all.mask.data() + (size_t)y * p->width;
+      for (int32_t x = 0; x < p->width; ++x) to[x] = (uint8_t)(255 - (bytes ? row[x] : GetBit(row, x) ? 255 : 0));
+    }
+    all = TrimmedRegion(all);
+  }
+  return SelectRegion(all, kRegionNew);
 }
 
 bool InvertSelection() {
@@ -1234,11 +1254,36 @@ bool CopySelection() {
   return CommitSelection();
 }
 
+namespace {
+
+// The tool in force before command 37, which the selection tool scaling the layer hands back.
+int32_t gLayerReturnId = 0;
+
+// A new floating image is coming: a selection tool in force stays to hold it; any other tool
+// is asked and, unless it keeps the command, deleted, and the selection tool of selectionId
+// is the tool to come (made by the deferred command 11 once the view shows the image).
+bool MakeWayForFloat(int32_t command, int32_t selectionId) {
+  if (dynamic_cast<PictSel*>(CurrentTool())) return true;
+  if (EdBase* tool = CurrentTool()) {
+    if (tool->QueryToolChange(command) == 0) return false;
+    DestroyCurrentTool();
+  }
+  ToolEvents.toolId = selectionId;
+  ToolEvents.selectionMode = (uint8_t)(selectionId - kRectSelectTool);
+  return true;
+}
+
+int32_t CurrentSelectionCommand() { return kRectSelectTool + std::min<int32_t>(ToolEvents.selectionMode, 3); }
+
+}  // namespace
+
 bool RepeatSelectionImage() {
   Colorpctldef picture = {};
   if (!SelectionExists() || !SelectionPicture(&picture)) return false;
-  const bool floated = FloatPictureAsSelection(picture);
+  const bool madeWay = MakeWayForFloat(CM_RTX_REPEAT_FIGURE, CurrentSelectionCommand());
+  const bool floated = madeWay && FloatPictureAsSelection(picture);
   FreePictureBits(&picture);
+  if (madeWay) PostDeferredToolCommand(kDeferredMoveTool);
   if (!floated) return false;
   // The copy comes up in the middle of the visible part of the picture.
   const vdatadef* p = gCurrentPicture;
@@ -1251,6 +1296,23 @@ bool RepeatSelectionImage() {
   const int32_t dx = (visible.left + visible.right - at.left - at.right) / 2;
   const int32_t dy = (visible.top + visible.bottom - at.top - at.bottom) / 2;
   return MoveSelectionTo(dx, dy, false);
+}
+
+bool EndStampCallUp() {
+  auto* stamp = dynamic_cast<PictStamp*>(CurrentTool());
+  // The roller's parts are a set of their own: it has no call-up to end.
+  if (!stamp || dynamic_cast<PictStampRoller*>(stamp) || !stamp->Stamp().pixels) return false;
+  Colorpctldef image = {};
+  if (!CopyPicture(&image, &stamp->Stamp())) return false;
+  if (!MakeWayForFloat(CM_RTX_END_STAMP_CALL, CurrentSelectionCommand())) {
+    FreePictureBits(&image);
+    return false;
+  }
+  ClearLastShape();
+  const bool floated = FloatPictureAsSelection(image);
+  FreePictureBits(&image);
+  PostDeferredToolCommand(kDeferredMoveTool);
+  return floated;
 }
 
 bool SelectionPicture(Colorpctldef* out) {
@@ -2362,6 +2424,24 @@ int32_t PictSel::GetContextMenuIndex() { return MenuMode() == 2 ? 2 : 3; }
 
 EdBase* MakeSelectTool(int32_t id) { return new PictSel(id); }
 
+
+void StartMoveToolOverFloat(bool layerScaling) {
+  auto* tool = dynamic_cast<PictSel*>(CurrentTool());
+  if (!tool) {
+    DestroyCurrentTool();
+    const int32_t id = ToolEvents.toolId;
+    ToolEvents.toolId = id >= kRectSelectTool && id <= kSameColourSelectTool ? id : CurrentSelectionCommand();
+    tool = new PictSel(ToolEvents.toolId);
+    SetCurrentTool(tool);
+  }
+  if (layerScaling && SelectionExists() && gSel.layerFloat) {
+    SetSelectionTransformMode(kScaleMode);
+    tool->ReturnTo(gLayerReturnId);
+    LayerLifted = 1;
+  }
+  tool->FollowMoveHints();
+}
+
 bool StartLayerTransform() {
   vdatadef* p = gCurrentPicture;
   const Plane t = TargetPlane(p);
@@ -2372,9 +2452,7 @@ bool StartLayerTransform() {
     DestroyCurrentTool();
   }
   if (gSel.picture) CommitSelection();
-  ToolEvents.toolId = kRectSelectTool + std::min<int32_t>(ToolEvents.selectionMode, 3);
-  auto* tool = new PictSel(ToolEvents.toolId);
-  SetCurrentTool(tool);
+  ToolEvents.toolId = CurrentSelectionCommand();
   PictHold s;
   s.picture = p;
   s.region.rect = t.rect;
@@ -2393,25 +2471,27 @@ bool StartLayerTransform() {
   LayerLifted = 1;
   StartOutline();
   PublishEditState();
-  SetSelectionTransformMode(kScaleMode);
+  // The selection tool takes the layer into scaling once the view shows it lifted.
   const bool selecting = previous >= kRectSelectTool && previous <= kSameColourSelectTool;
-  tool->ReturnTo(selecting ? 0 : previous);
+  gLayerReturnId = selecting ? 0 : previous;
+  PostDeferredToolCommand(kDeferredLayerScaling);
   return true;
 }
 
 // Command 5: a part of the library becomes a floating selection named after it. The tool in
 // force gives way only once a part is chosen.
-bool CallPartAsSelection(void (*makeTool)()) {
+bool CallPartAsSelection() {
   if (!PictureUsable()) return false;
   Colorpctldef part = {};
   char* name = nullptr;
   HWND owner = GetActiveWindow();
   if (!SelectLibraryPart(owner, &part, kPartsChoose, &name, nullptr, nullptr, 0)) return false;
-  if (makeTool) makeTool();
-  const bool ok = FloatPictureAsSelection(part);
+  const bool madeWay = MakeWayForFloat(CM_RTX_PARTS_CALL, kRectSelectTool);
+  const bool ok = madeWay && FloatPictureAsSelection(part);
   if (ok && name) gSel.name = name;
   FreePictureBits(&part);
   FreeBlock(name);
+  if (madeWay) PostDeferredToolCommand(kDeferredMoveTool);
   return ok;
 }
 
@@ -2668,7 +2748,12 @@ bool RunSelectionCommandOnTool(int32_t command) {
     }
   };
   switch (command) {
-    case CM_RTX_COPY: CopySelection(); return true;
+    case CM_RTX_COPY:
+    case CM_RTX_COPY_KEPT:
+      SetClipboardKeepFlag(command == CM_RTX_COPY_KEPT);
+      CopySelection();
+      return true;
+    case CM_RTX_END_STAMP_CALL: EndStampCallUp(); return true;
     case CM_RTX_CUT: CutSelection(); return true;
     case CM_RTX_PASTE:
     case CM_RTX_PASTE_PICTURE:
@@ -2682,21 +2767,21 @@ bool RunSelectionCommandOnTool(int32_t command) {
           FreeClipboardPicture(&clip);
         return true;
       }
-      ensureTool();
+      if (!MakeWayForFloat(command, kRectSelectTool)) return true;
       PasteAsSelection(command == CM_RTX_PASTE_PICTURE);
+      PostDeferredToolCommand(kDeferredMoveTool);
       return true;
     case CM_RTX_SELECT_ALL_MASKED:
+      ensureTool();
+      SelectAllOutsideMask();
+      return true;
     case CM_RTX_SELECT_ALL:
       ensureTool();
       SelectAllPicture();
       return true;
     case CM_RTX_SELECT_NONE: CommitSelection(); return true;
     case CM_RTX_PARTS_CALL:
-      CallPartAsSelection(ensureTool);
-      return true;
-    case CM_RTX_PARTS_AS_TILE:
-      // The fill palette's "部品...": only the paint bucket takes a part as its tile.
-      if (auto* bucket = dynamic_cast<Paint*>(CurrentTool())) bucket->CallPartAsTile();
+      CallPartAsSelection();
       return true;
     case CM_RTX_PARTS_REGISTER:
     case CM_RTX_TILE_FROM_FLOAT:

@@ -63,6 +63,10 @@ bool SelectionMasked();
 const SelectionRegion& CurrentSelection();
 bool SelectRegion(const SelectionRegion& region, int32_t mode);
 bool SelectAllPicture();
+// Everything selected but what the picture's mask protects: each pixel selected by the
+// inverse of its mask value (a set bit of a 1-bit mask leaves it out). Without a mask plane,
+// or while a plane of its own is edited, everything.
+bool SelectAllOutsideMask();
 // The same-colour region at (x, y) selected in a mode; made anew it keeps the point, and the
 // same-colour settings learn whether "再選択" has a selection to run again.
 bool SelectSameColourAt(int32_t x, int32_t y, int32_t mode);
@@ -75,9 +79,11 @@ void LeaveOutBackground(SelectionRegion* region);
 // A same-colour selection made anew and not lifted is selected again from its point with
 // the settings as they are now; true when it ran.
 bool ReselectSameColour();
-// "再選択" and a settings change with automatic selection: the same-colour selection tool
-// selects again.
+// The same-colour selection tool in force selects again.
 void RedoSameColourSelection();
+// "再選択" and a settings change with automatic selection: the selection tool in force runs
+// its pending action, the same-colour selection again.
+void RunSelectionToolAction();
 // Everything not selected becomes the selection (a lifted one is committed first).
 bool InvertSelection();
 // The selection moves to an offset from where it was lifted; the first move lifts it,
@@ -130,11 +136,15 @@ bool SelectionPicture(Colorpctldef* out);
 // Command 73 without a figure to repeat: the selection's image is put down and a copy of it
 // floats in the middle of the visible picture. False without a selection.
 bool RepeatSelectionImage();
-// The parts commands of the selection: 5 calls a part up as a floating selection, making
-// the selection tool current (makeTool) only once a part is chosen, so that a call-up given
-// up leaves the tool in force; 29 registers the selection as a part, 10048 as a tile, 10049
-// as a pen tip.
-bool CallPartAsSelection(void (*makeTool)());
+// Command 25, the stamp's "呼出終了(X)": the stamp's image as it is pressed (scaled, turned
+// and made transparent) stops being pressed and floats in the middle of the visible
+// picture as the selection of the selection tool of the current kind. False when the
+// current tool is not the stamp or the image cannot float.
+bool EndStampCallUp();
+// The parts commands of the selection: 5 calls a part up as a floating selection, the tool
+// in force making way only once a part is chosen, so that a call-up given up leaves it in
+// force; 29 registers the selection as a part, 10048 as a tile, 10049 as a pen tip.
+bool CallPartAsSelection();
 // The name the selection came with (a part's, or the clipboard picture's); empty for one
 // made in the picture.
 const char* SelectionName();
@@ -351,8 +361,13 @@ EdBase* MakeSelectTool(int32_t id);
 // image as one undo step, and the tool used before comes back (not a selection tool, which
 // stays). False when the layer cannot float.
 bool StartLayerTransform();
-// Runs the edit commands of the selection: 2 copy, 3 cut, 4 paste, 30/31 select all, 32
-// select none, 141 invert; false for other commands.
+// The deferred commands 11 and 38: the selection tool over the floating image (a selection
+// tool in force stays), for 38 scaling the floating layer and handing back the tool used
+// before command 37.
+void StartMoveToolOverFloat(bool layerScaling);
+// Runs the edit commands of the selection: 2 copy, 28 copy kept on the clipboard after the
+// program ends, 3 cut, 4 paste, 25 the stamp's image floated, 30 select all but the mask,
+// 31 select all, 32 select none, 141 invert; false for other commands.
 bool RunSelectionCommand(int32_t command);
 // A lifted selection takes the write mode's character ('8' only on background pixels, '9'
 // only on the others) and is drawn again with it.

@@ -747,6 +747,107 @@ TEST_F(SelectTools, DeleteCopyAndPaste) {
   FreeClipboardPicture(&clip);
 }
 
+// Commands that reach the frame from the tool windows and other programs: 30 selects all
+// but what the mask protects, 28 copies with the clipboard kept for other programs after
+// the end (2 clears that); and the stamp's context menu "呼出終了(X)" (25) floats its image
+// as the selection in the middle of the view.
+TEST_F(SelectTools, SelectAllButTheMaskCopyKeptAndTheStampsCallUpEnded) {
+  vdatadef* p = document->Picture();
+  const int32_t w = p->width;
+  std::vector<unsigned char> mask((size_t)w * p->height, 0);
+  for (int32_t y = 0; y < p->height; ++y) std::memset(mask.data() + (size_t)y * w, 255, 20);
+  mask[(size_t)5 * w + 30] = 55;
+  const uint32_t flags = p->flags, maskRowBytes = p->maskRowBytes;
+  unsigned char* const ownMask = p->mask;
+  p->mask = mask.data();
+  p->maskRowBytes = (uint32_t)w;
+  p->flags |= kPictHasMask | kPictMask8;
+  Choose(kRectSelectTool);
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_SELECT_ALL_MASKED));
+  Menu(CM_RTX_SELECT_ALL_MASKED);
+  ASSERT_TRUE(SelectionExists());
+  EdRect r = CurrentSelection().rect;
+  EXPECT_EQ(20, r.left) << "the protected columns are left out";
+  EXPECT_EQ(w - 1, r.right);
+  EXPECT_EQ(0, r.top);
+  EXPECT_EQ(p->height - 1, r.bottom);
+  EXPECT_EQ(200, CurrentSelection().mask[(size_t)5 * CurrentSelection().Width() + 10]) << "by the inverse of 55";
+  EXPECT_EQ(255, CurrentSelection().mask[0]);
+  Menu(CM_RTX_SELECT_ALL);
+  EXPECT_EQ(0, CurrentSelection().rect.left) << "31 takes everything";
+  Menu(CM_RTX_SELECT_NONE);
+  p->mask = ownMask;
+  p->maskRowBytes = maskRowBytes;
+  p->flags = flags;
+
+  Drag({{40, 20}, {43, 22}});
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_COPY_KEPT));
+  Menu(CM_RTX_COPY_KEPT);
+  EXPECT_TRUE(ClipboardKeepFlag());
+  EXPECT_FALSE(SelectionExists()) << "the copy commits";
+  Colorpctldef clip = {};
+  ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, nullptr, nullptr, false));
+  EXPECT_EQ(4u, clip.width);
+  EXPECT_EQ(3u, clip.height);
+  FreeClipboardPicture(&clip);
+  Drag({{40, 20}, {43, 22}});
+  Menu(CM_RTX_COPY);
+  EXPECT_FALSE(ClipboardKeepFlag());
+
+  Drag({{10, 10}, {19, 19}});
+  Choose(kStampTool);
+  ASSERT_TRUE(CurrentTool()->WantsContextMenu());
+  MenuIconSlots icons;
+  HMENU menu = LoadToolContextMenu(GetModuleHandleA(nullptr), CurrentTool()->GetContextMenuIndex(), icons);
+  ASSERT_NE(nullptr, menu);
+  char text[40] = {};
+  GetMenuStringA(menu, CM_RTX_END_STAMP_CALL, text, sizeof text, MF_BYCOMMAND);
+  DestroyMenu(menu);
+  EXPECT_STREQ("呼出終了(X)", text);
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_END_STAMP_CALL));
+  Menu(CM_RTX_END_STAMP_CALL);
+  EXPECT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
+  EXPECT_EQ(kRectSelectTool, ToolEvents.toolId);
+  ASSERT_TRUE(SelectionLifted());
+  r = CurrentSelection().rect;
+  const EdRect middle = CenterPictureInView(10, 10, EdRect{0, w - 1, 0, p->height - 1});
+  EXPECT_EQ(middle.left, r.left);
+  EXPECT_EQ(middle.top, r.top);
+  EXPECT_EQ(9, r.right - r.left);
+  EXPECT_EQ(Was(10, 10), Pixel(r.left, r.top));
+  EXPECT_EQ(Was(19, 19), Pixel(r.right, r.bottom));
+  EXPECT_EQ(Was(10, 10), Pixel(10, 10)) << "the selection it was taken from stays in the picture";
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_END_STAMP_CALL)) << "no stamp";
+  PictStampRoller roller;
+  EXPECT_FALSE(roller.WantsContextMenu()) << "the roller has no call-up to end";
+}
+
+// A pasted picture floats at once, but the selection tool that holds it comes only after the
+// view has painted it: the paste posts the deferred command 11 as 0x402, which waits while
+// the view has an update region and runs when the paint is done.
+TEST_F(SelectTools, ThePastedPicturesToolComesAfterTheViewHasPaintedIt) {
+  Choose(kRectSelectTool);
+  Drag({{40, 20}, {43, 22}});
+  Menu(CM_RTX_COPY);
+  Choose(kBrushTool);
+  ASSERT_EQ(kBrushTool, CurrentTool()->toolId);
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_PASTE, 0);
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(nullptr, CurrentTool()) << "the brush went; no tool until the view has painted";
+  ASSERT_TRUE(GetUpdateRect(view->HWindow, nullptr, FALSE));
+  MSG msg;
+  while (PeekMessageA(&msg, view->HWindow, WM_USER + 1, WM_USER + 2, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(nullptr, CurrentTool()) << "the deferred command waits for the paint";
+  UpdateWindow(view->HWindow);
+  PumpMessages();
+  ASSERT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
+  EXPECT_EQ(kRectSelectTool, ToolEvents.toolId);
+  ASSERT_TRUE(SelectionLifted());
+  const EdRect r = CurrentSelection().rect;
+  Drag({{r.left, r.top}, {r.left + 5, r.top}});
+  EXPECT_EQ(Was(40, 20), Pixel(r.left + 5, r.top)) << "the selection tool moves it";
+}
+
 // Edit > ピクチャー貼り付け (39): only a drawing on the clipboard offers it; the drawing floats
 // as the selection, drawn with its mask.
 TEST_F(SelectTools, APictureOnTheClipboardPastesAsADrawing) {
@@ -3130,6 +3231,29 @@ int32_t VertexAt(const std::vector<ShapePoint>& points, int32_t x, int32_t y) {
 }
 }  // namespace
 
+// A figure stored as the last one lets the selection go, wherever it comes from: one still
+// in the picture is forgotten, a lifted one is put down where it floats as one undo step.
+TEST_F(SelectTools, StoringTheLastFigureLetsTheSelectionGo) {
+  const ShapePoint line[2] = {{2, 2}, {8, 8}};
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  ASSERT_TRUE(SelectionExists());
+  StoreLastShape(kLineTool, 2, line);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_TRUE(LastShapeExists());
+  EXPECT_EQ(original, Pixels());
+
+  Drag({{10, 10}, {19, 19}});
+  Drag({{15, 15}, {35, 20}});
+  ASSERT_TRUE(SelectionLifted());
+  const std::vector<unsigned char> moved = Pixels();
+  StoreLastShape(kLineTool, 2, line);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(moved, Pixels()) << "put down where it floated";
+  EXPECT_EQ(Was(10, 10), Pixel(30, 15));
+  ExpectUndoRedo(original);
+}
+
 // After a polygon selection, 41 brings the polygon back with handles: a vertex dragged, a
 // vertex added on a side and removed with Ctrl, the first vertex moving with its closing
 // copy; a press away asks "選択を確定します。" (No keeps editing, Yes selects the inside).
@@ -4311,8 +4435,12 @@ TEST_F(LayeredPicture, TheCurrentLayerFloatsToBeScaled) {
   };
   Choose(kBrushTool);
   ASSERT_EQ(kBrushTool, ToolEvents.toolId);
-  Choose(CM_RTX_LAYER_TRANSFORM);
+  // The layer floats at once; the selection tool takes it into scaling (the deferred 38)
+  // once the view has painted it.
+  view->RunToolCommand(CM_RTX_LAYER_TRANSFORM);
   ASSERT_TRUE(SelectionLifted()) << "the layer floats";
+  EXPECT_EQ(nullptr, CurrentTool());
+  PumpMessages();
   EXPECT_NE(nullptr, dynamic_cast<PictSel*>(CurrentTool()));
   EXPECT_EQ(kScaleMode, SelectionTransformMode()) << "with the handles to scale it";
   EXPECT_EQ(1, LayerLifted);
@@ -4826,7 +4954,8 @@ TEST_F(LayeredPicture, TheStampRollerPressesItsPartsInTurn) {
 }
 
 // The stamp's panel shows the stamp library's parts: a click on one makes it the stamp of
-// the stamp tool, and the panel opened again shows the same part chosen.
+// the stamp tool once the view has run what is pending, and the panel opened again shows
+// the same part chosen.
 TEST_F(LayeredPicture, TheStampPanelsGridChoosesTheStamp) {
   Open(30, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
   const std::string path = dir.File("STAMPS.DLB");
@@ -4853,6 +4982,7 @@ TEST_F(LayeredPicture, TheStampPanelsGridChoosesTheStamp) {
   // The second cell (38 pixels wide).
   SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(38 + 19, 19));
   SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(38 + 19, 19));
+  EXPECT_EQ(0xFF, stamp->Stamp().pixels[2]) << "the chosen part waits for the view (deferred 12)";
   PumpMessages();
   EXPECT_EQ(1, CurrentStampPosition.Get());
   ASSERT_EQ(stamp, CurrentTool());

@@ -16,6 +16,7 @@
 #include "rtx/raster/Arcs.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
+#include "rtx/tools/SelectTools.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ void SetRepeatAvailable(bool on) {
 
 void StoreLastShape(int32_t toolId, int32_t count, const ShapePoint* points) {
   ClearLastShape();
+  // The new figure takes the selection's place: a lifted selection already stands in the
+  // picture here, so it is put down as it floats rather than thrown away.
+  CommitSelection();
   if (count <= 0 || !points) return;
   gLastShape.exists = true;
   gLastShape.toolId = toolId;

@@ -14,7 +14,8 @@
 
 // ---- the last figure ----
 
-// Replaces the stored figure; command 73 becomes available.
+// Replaces the stored figure and lets the selection go (a lifted one is put down where it
+// floats, as one undo step); command 73 becomes available.
 void StoreLastShape(int32_t toolId, int32_t count, const ShapePoint* points);
 void ClearLastShape();
 bool LastShapeExists();

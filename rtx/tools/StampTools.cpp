@@ -20,6 +20,7 @@
 #include "rtx/raster/Resample.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/SelectTools.h"
+#include "rtx/tools/ToolContextMenu.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ int32_t RollerDistanceSquared(int32_t intervalSetting, int32_t lastW, int32_t la
 
 PictStamp::PictStamp(const Colorpctldef& source) : source_(source) {
   toolId = kStampTool;
+  contextMenuIndex = kStampMenu;
   ownCursor_ = kIdleCursor;
   idleShortcutMask = 47;
   activeShortcutMask = 47;
@@ -334,14 +336,46 @@ void PictStamp::ApplyStampTransform(int32_t kind) {
   if (shown) ShowFrame(true);
 }
 
-bool PictStamp::UseChosenStampPart() {
-  const vdatadef* p = gCurrentPicture;
-  if (stroking_ || !p) return false;
+namespace {
+
+// The stamp library's part chosen last, waiting for the view to take it (deferred 12).
+Colorpctldef gPendingStamp = {};
+
+// The chosen part of the stamp library in the picture's depth; false (out untouched) when it
+// cannot be loaded so.
+bool LoadChosenPartFor(const vdatadef* p, Colorpctldef* out) {
   Colorpctldef part{};
-  if (!LoadCurrentStamp(&part) || !part.pixels || part.bits != p->bits) {
+  if (!p || !LoadCurrentStamp(&part) || !part.pixels || part.bits != p->bits) {
     FreePictureBits(&part);
     return false;
   }
+  *out = part;
+  return true;
+}
+
+}  // namespace
+
+bool PrepareFloatFromSource() {
+  Colorpctldef part{};
+  if (!LoadChosenPartFor(gCurrentPicture, &part)) return false;
+  FreePictureBits(&gPendingStamp);
+  gPendingStamp = part;
+  if (PostDeferredToolCommand(kDeferredStampImage)) return true;
+  FreePictureBits(&gPendingStamp);
+  gPendingStamp = Colorpctldef{};
+  return false;
+}
+
+void TakePendingStampImage() {
+  Colorpctldef image = gPendingStamp;
+  gPendingStamp = Colorpctldef{};
+  if (!image.pixels) return;
+  auto* stamp = dynamic_cast<PictStamp*>(CurrentTool());
+  if (!stamp || stamp->toolId != kStampTool || !stamp->UseImage(image)) FreePictureBits(&image);
+}
+
+bool PictStamp::UseImage(const Colorpctldef& part) {
+  if (stroking_ || !part.pixels) return false;
   const bool shown = frameShown_;
   ShowFrame(false);
   FreePictureBits(&stamp_);

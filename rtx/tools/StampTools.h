@@ -64,15 +64,18 @@ class PictStamp : public PenDrawOp {
   void OnMouseLeave() override;
   void OnViewDeactivate() override;
   bool IsInputActive() override { return true; }
+  // The right button offers "呼出終了(X)", which floats the stamp's image as the selection
+  // (the roller has no such menu).
+  bool WantsContextMenu() override { return toolId == kStampTool; }
 
   // kind -1 applies the scale and transparency settings again, 0-3 turn the stamp (the
   // kStampTurn... kinds); asked during a stroke, it waits for the stroke's end.
   void ApplyStampTransform(int32_t kind);
   // Rebuilds the stamp from its source after the transparency changed.
   void ResetStamp() { ApplyStampTransform(-1); }
-  // The stamp library's chosen part (the settings' stamp position) becomes the stamp; false
-  // (the stamp stays) when it cannot be loaded for the picture or a stroke runs.
-  bool UseChosenStampPart();
+  // An image of the picture's depth becomes the stamp, which takes over its planes; false
+  // (the stamp stays, the image is the caller's) while a stroke runs.
+  bool UseImage(const Colorpctldef& part);
 
   // The prepared stamp (the tests look at it).
   const Colorpctldef& Stamp() const { return stamp_; }
@@ -141,3 +144,10 @@ class PictStampRoller : public PictStamp {
 EdBase* MakeStampTool(int32_t id);
 // Makes the stamp roller over the current picture.
 EdBase* MakeStampRollerTool(int32_t id);
+
+// The stamp panel's choice: the stamp library's chosen part (the settings' stamp position) is
+// loaded for the picture and waits until the view has painted, when the stamp in force
+// takes it (TakePendingStampImage, the deferred command 12). False (nothing waits) when it
+// cannot be loaded in the picture's depth.
+bool PrepareFloatFromSource();
+void TakePendingStampImage();

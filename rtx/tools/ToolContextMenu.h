@@ -14,6 +14,8 @@ enum : int {
   // The floating selection's transforms, in the full menu and in the simple menus.
   kSelectionMenuFull = 2,
   kSelectionMenuSimple = 3,
+  // The stamp's "呼出終了(X)".
+  kStampMenu = 6,
   // The layer move tool's placements (10110-10120, drawn with icons).
   kPlacementMenu = 12,
 };

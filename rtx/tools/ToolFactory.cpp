@@ -42,6 +42,8 @@ std::map<int32_t, ToolMaker>& Makers() {
 }
 
 int32_t gReturnId = 0;
+void (*gDeferredFilter)(int32_t) = nullptr;
+constexpr int32_t kFirstFilterCommand = 12009, kLastFilterCommand = 13009;
 void (*gWriteModeHandler)(int32_t) = nullptr;
 void (*gMaskHandler)(int32_t) = nullptr;
 
@@ -200,6 +202,34 @@ bool ExecuteEditCommand(int32_t command) {
   if (selectTool) ToolEvents.selectionMode = static_cast<uint8_t>(command - kRectSelectTool);
   if (selectTool || command == CM_RTX_LAYER_MOVE || command == kTrimmingTool) SetCurrentTool(MakeTool(command));
   return true;
+}
+
+void SetDeferredFilterRunner(void (*run)(int32_t)) { gDeferredFilter = run; }
+
+bool PostDeferredToolCommand(int32_t command) {
+  return TheToolHost.postViewMessage && TheToolHost.postViewMessage(command, true);
+}
+
+bool RunDeferredToolCommand(int32_t command) {
+  if (command >= kFirstFilterCommand && command <= kLastFilterCommand) {
+    if (gDeferredFilter) gDeferredFilter(command);
+    return true;
+  }
+  switch (command) {
+    case kDeferredMoveTool:
+    case kDeferredLayerScaling:
+      StartMoveToolOverFloat(command == kDeferredLayerScaling);
+      return true;
+    case kDeferredStampImage:
+      TakePendingStampImage();
+      return true;
+    case kDeferredBucketTile:
+      // The fill palette's "部品...": only the paint bucket takes a part as its tile.
+      if (auto* bucket = dynamic_cast<Paint*>(CurrentTool())) bucket->CallPartAsTile();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void RunWriteModeCommand(int32_t command) {

@@ -12,6 +12,10 @@
 #define CM_RTX_COPY 2
 #define CM_RTX_CUT 3
 #define CM_RTX_PASTE 4
+// The copy whose pictures stay on the clipboard for other programs after RTX ends.
+#define CM_RTX_COPY_KEPT 28
+// The stamp's context menu "呼出終了(X)": its image floats as the selection instead.
+#define CM_RTX_END_STAMP_CALL 25
 // A drawing (enhanced metafile) from the clipboard, drawn with soft edges and a mask.
 #define CM_RTX_PASTE_PICTURE 39
 // The selection buttons: everything, nothing, everything not selected.

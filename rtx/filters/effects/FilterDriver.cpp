@@ -474,6 +474,8 @@ bool RunFilterCommand(int32_t command) {
 }
 
 void InstallFilterCommands() {
+  // The effect menu's filters run from the view once it has painted (the frame posts them).
+  SetDeferredFilterRunner([](int32_t command) { OnFilterCommand(command, false); });
   if (!gSelected) gSelected = [](int32_t index) {
       if (FilterToolWin* palette = TheFilterToolWin()) palette->SelectEntry(index);
     };

@@ -337,7 +337,7 @@ void StampPanel::ChoosePart() {
   CurrentStampPosition.Set(chosen);
   StampSelected.Set((uint8_t)std::min(chosen, kNoStampChosen));
   PictStamp* tool = CurrentStampTool();
-  if (tool && tool->toolId == kStampTool && !tool->UseChosenStampPart()) CurrentStampPosition.Set(before);
+  if (tool && tool->toolId == kStampTool && !PrepareFloatFromSource()) CurrentStampPosition.Set(before);
   ::InvalidateRect(GetHandle(), nullptr, FALSE);
 }
 
