@@ -770,6 +770,25 @@ TEST(Text3DFilter, TheAlignmentListShowsPicturesAndNamesAndAClickLaysTheTextOut)
   EXPECT_EQ(90, Text3DBend.Get());
 }
 
+// The alignment names byte for byte in code page 932 (the first padded with eleven blanks);
+// nothing outside the list.
+TEST(Text3DSheetRules, TheAlignmentNamesAreTheirBytes) {
+  const char* const names[kText3DAlignItems] = {
+      "\x92\xBC\x90\xFC\x81\x46\x92\xCA\x8F\xED           ",          // 直線：通常
+      "\x92\xBC\x90\xFC\x81\x46\x89\x45\x89\xBA\x82\xAA\x82\xE8",      // 直線：右下がり
+      "\x92\xBC\x90\xFC\x81\x46\x8F\x63\x8F\x91\x82\xAB",              // 直線：縦書き
+      "\x92\xBC\x90\xFC\x81\x46\x91\x4F\x81\xA8\x8C\xE3 60\x81\x8B",   // 直線：前→後 60°
+      "\x92\xBC\x90\xFC\x81\x46\x89\x45\x81\xA8\x8D\xB6",              // 直線：右→左
+      "\x8B\xC8\x90\xFC\x81\x46\x8F\xE3\x82\xC9\x93\xCA",              // 曲線：上に凸
+      "\x8B\xC8\x90\xFC\x81\x46\x89\x9C\x82\xC9\x93\xCA",              // 曲線：奥に凸
+      "\x8B\xC8\x90\xFC\x81\x46\x91\x4F\x81\xA8\x8C\xE3 \x93\xCA",     // 曲線：前→後 凸
+      "\x8B\xC8\x90\xFC\x81\x46\x8E\x9E\x8C\x76",                      // 曲線：時計
+      "\x8B\xC8\x90\xFC\x81\x46\x83\x8A\x83\x93\x83\x4F"};             // 曲線：リング
+  for (int i = 0; i < kText3DAlignItems; ++i) EXPECT_STREQ(names[i], Text3DAlignName(i)) << i;
+  EXPECT_STREQ("", Text3DAlignName(kText3DAlignItems));
+  EXPECT_STREQ("", Text3DAlignName(-1));
+}
+
 // The list's operations reach the combo box's messages, for a list made by position too.
 TEST(Text3DSheetRules, TheAlignmentComboAnswersTheListOperations) {
   R3DAlignComboBox::RegisterWindowClass(GetModuleHandleA(nullptr));

@@ -2,7 +2,7 @@
 """Draws the 3-D text sheet's alignment pictures (60 x 20, ids 7120..7129) and the edge page's
 edge kinds (32 x 30, ids 4113..4115: round, flat, hollow) as 24-bit BMP files.
 
-Run from this folder: python3 make_pictures.py. Each picture shows little black letter boxes
+Run from this folder: python3 make_pictures.py. Each picture shows little black letters "A"
 laid out the way the alignment lays out the text, on the light grey (0xC0C0C0) ground the
 list treats as transparent; letters further back are drawn smaller.
 """
@@ -15,17 +15,20 @@ from pictures import BLACK, RED, Picture  # noqa: E402
 
 
 def letter(p, cx, cy, size):
-    """A letter box of size x size pixels centred on (cx, cy): a frame with a bar across."""
+    """A letter "A" of size x size pixels centred on (cx, cy): two legs meeting at the top and a
+    bar across. (A closed box with a bar would read as the box a font shows for a character it
+    lacks.)"""
     x0, y0 = math.floor(cx - size / 2 + 0.5), math.floor(cy - size / 2 + 0.5)
-    x1, y1 = x0 + size - 1, y0 + size - 1
-    for x in range(x0, x1 + 1):
-        p.dot(x, y0, BLACK)
-        p.dot(x, y1, BLACK)
-    for y in range(y0, y1 + 1):
-        p.dot(x0, y, BLACK)
-        p.dot(x1, y, BLACK)
-    for x in range(x0, x1 + 1):
-        p.dot(x, (y0 + y1) // 2, BLACK)
+    half = (size - 1) / 2
+    last = max(size - 1, 1)
+    for i in range(size):
+        reach = half * i / last
+        p.dot(int(math.floor(x0 + half - reach + 0.5)), y0 + i, BLACK)
+        p.dot(int(math.floor(x0 + half + reach + 0.5)), y0 + i, BLACK)
+    bar = y0 + (size * 2) // 3
+    reach = half * (bar - y0) / last
+    for x in range(int(math.floor(x0 + half - reach + 0.5)), int(math.floor(x0 + half + reach + 0.5)) + 1):
+        p.dot(x, bar, BLACK)
 
 
 def arrow_left(p, x, y):
