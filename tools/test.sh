@@ -115,10 +115,14 @@ make_prefixes() {
   local made=$build/wineprefix prefixes
   prefixes="$(seq -f "$made-desktop%g" 0 $((lanes - 1))) $(seq -f "$made-place%g" 0 $((jobs - 1)))"
   nice -n 10 bash tools/wine-run.sh "$made" --prefix-only >/dev/null 2>&1
+  local pids=
   for prefix in $prefixes; do
     SUITE_PREFIX_SEED=$made nice -n 10 bash tools/wine-run.sh "$prefix" --prefix-only >/dev/null 2>&1 &
+    pids="$pids $!"
   done
-  wait
+  # Only these: the shell's other children include the displays.
+  # shellcheck disable=SC2086
+  wait $pids
 }
 
 if [ $# -gt 0 ]; then
