@@ -134,7 +134,7 @@ if [ $# -gt 0 ]; then
   stage_done build-64 "($(( cpu_seconds - cpu_before )) CPU seconds)"
   if [ "${SUITE_SKIP_32:-0}" != 1 ]; then check32; stage_done check-32; fi
   start_displays
-  make_prefixes
+  make_prefixes || true
   : >"$SUITE_WINE_LOG"
   run_ctest -j "$jobs" "$@"
   stage_done tests "$ctest_longest"
