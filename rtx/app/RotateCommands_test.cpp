@@ -1,16 +1,20 @@
-// The image rotation commands driven through RTX's frame as the menu and tool bar send them:
-// quarter turns, the asked angle, the automatic tilt, their enabling, and undo and redo of
-// each rotation restoring the picture byte for byte.
+// The image rotation and size commands driven through RTX's frame as the menu and tool bar
+// send them: quarter turns, the asked angle, the automatic tilt, the image size dialog on
+// palette pictures, their enabling, and undo and redo of each restoring the picture byte for
+// byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/colour/ImageRotation.h"
@@ -19,6 +23,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
 
@@ -117,15 +122,18 @@ struct Program {
   VDefData* document = nullptr;
   VDefLayerList* list = nullptr;
   vdatadef* Picture() const { return document->Picture(); }
-  bool Open(int32_t w, int32_t h) {
+  // A blank full-colour picture, or one taken from an image with its colour count and palette.
+  bool Open(int32_t w, int32_t h, const Colorpctldef* image = nullptr, uint32_t colours = 0,
+            const PalletDef* palette = nullptr) {
     app.InitInstance();
     frame = app.GetMainWindow()->HWindow;
     document = new VDefData(&app);
     if (!document->MakeBlank(w, h)) return false;
+    if (image) LoadPictureFromImage(document, *image, 72, 72, colours, palette);
     VDefWind* window = new VDefWind(document, 800, 600);
     if (!window->Create()) return false;
     list = document->Layers();
-    return list && GetActiveDocumentWindow() == window;
+    return (list || image) && GetActiveDocumentWindow() == window;
   }
   void Command(UINT id) { SendMessageA(frame, WM_COMMAND, id, 0); }
 };
@@ -284,3 +292,151 @@ TEST_F(RotateCommands, AutoTiltStraightensALeaningHorizon) {
 }
 
 }  // namespace
+
+// ---- the image size dialog on palette pictures ----
+
+namespace {
+
+const char* gSizeCaption = "画像の拡大縮小";
+int gSizeFields[2] = {5202, 5203};
+const char* gSizeTyped[2] = {nullptr, nullptr};
+bool gSizeAnswered = false;
+std::vector<std::string> gSizeBoxes;
+
+BOOL CALLBACK CloseMessageBox(HWND w, LPARAM) {
+  char cls[16] = "", caption[64] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, caption, sizeof caption);
+  if (std::string(cls) != "#32770" || !IsWindowVisible(w) || std::string(caption) == gSizeCaption) return TRUE;
+  char text[256] = "";
+  GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
+  gSizeBoxes.push_back(text);
+  PostMessageA(w, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+// The image size or canvas size dialog: the new width and height typed, then OK; any
+// message box the change shows is noted and closed.
+void CALLBACK AnswerSizeDialog(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), CloseMessageBox, 0);
+  HWND dialog = suitetest::ThreadWindow("#32770", gSizeCaption);
+  if (!dialog || gSizeAnswered) return;
+  gSizeAnswered = true;
+  SetDlgItemTextA(dialog, gSizeFields[0], gSizeTyped[0]);
+  SetDlgItemTextA(dialog, gSizeFields[1], gSizeTyped[1]);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+// Runs a size command whose dialog is answered with the size; true when the dialog came
+// and no message box.
+bool RunSizeCommand(HWND frame, UINT command, const char* caption, int widthField, const char* width,
+                    const char* height) {
+  gSizeCaption = caption;
+  gSizeFields[0] = widthField, gSizeFields[1] = widthField + 1;
+  gSizeTyped[0] = width, gSizeTyped[1] = height;
+  gSizeAnswered = false;
+  gSizeBoxes.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, AnswerSizeDialog);
+  SendMessageA(frame, WM_COMMAND, command, 0);
+  KillTimer(nullptr, timer);
+  for (const std::string& box : gSizeBoxes) ADD_FAILURE() << box;
+  return gSizeAnswered && gSizeBoxes.empty();
+}
+
+// The pixel bytes of a picture's rows (8 bits).
+std::vector<uint8_t> IndexBytes(const Colorpctldef& c) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t y = 0; y < c.height; ++y)
+    bytes.insert(bytes.end(), c.pixels + (size_t)y * c.rowBytes, c.pixels + (size_t)y * c.rowBytes + c.width);
+  return bytes;
+}
+
+}  // namespace
+
+// 画像の拡大縮小 and 画像のサイズ変更 on a picture of 16 or 256 colours, with and without a
+// layer: every layer doubles by the nearest pixel, so each pixel keeps an entry of the
+// unchanged palette; the canvas grows in the background's entry; one undo takes each back.
+TEST_F(RotateCommands, PalettePicturesTakeANewSizeAndCanvas) {
+  struct Case {
+    const char* name;
+    uint32_t colours;
+    bool layer;
+  } cases[] = {{"16 colours", 16, false}, {"16 colours, a layer", 16, true},
+               {"256 colours", 256, false}, {"256 colours, a layer", 256, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A 4 x 2 picture of the entries 1..8 (or 1..8 modulo the count) on a palette of its own.
+    PalletDef palette[256] = {};
+    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)(255 - i), (uint8_t)(i * 7), 0};
+    Colorpctldef image{};
+    ASSERT_TRUE(MakeLayerImage(&image, 4, 2, 8, false, false));
+    for (uint32_t y = 0; y < 2; ++y)
+      for (uint32_t x = 0; x < 4; ++x) image.pixels[y * image.rowBytes + x] = (uint8_t)((y * 4 + x + 1) % c.colours);
+    Program program;
+    const bool opened = program.Open(8, 8, &image, c.colours, palette);
+    FreeImagePlanes(&image);
+    ASSERT_TRUE(opened);
+    vdatadef* p = program.Picture();
+    ASSERT_EQ(8u, p->bits);
+    ASSERT_EQ(c.colours, p->colourCount);
+    if (c.layer) {
+      program.document->MakeCurrent();
+      VDefLayerList* list = program.document->MakeLayers();
+      ASSERT_NE(nullptr, list);
+      Colorpctldef part{};
+      ASSERT_TRUE(MakeLayerImage(&part, 2, 1, 8, false, true));
+      part.pixels[0] = 3, part.pixels[1] = 5;
+      std::memset(part.mask, 255, (size_t)part.maskRowBytes);
+      ASSERT_NE(nullptr, AddNewLayer(p, 1, 1, &part, "L", nullptr));
+    }
+    const std::vector<uint8_t> before(p->pixels, p->pixels + p->pixelBytes);
+    const std::vector<PalletDef> entries(p->palette, p->palette + 256);
+    EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_IMAGE_SIZE));
+
+    EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5202, "8", "4"));
+    p = program.Picture();
+    ASSERT_EQ(8, p->width);
+    ASSERT_EQ(4, p->height);
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 8; ++x)
+        EXPECT_EQ((y / 2 * 4 + x / 2 + 1) % c.colours, p->pixels[(size_t)y * p->rowBytes + x]) << x << "," << y;
+    EXPECT_TRUE(std::equal(entries.begin(), entries.end(), p->palette, [](const PalletDef& a, const PalletDef& b) {
+      return std::memcmp(&a, &b, sizeof a) == 0;
+    })) << "the palette stays";
+    VDefLayerList* list = LayerListOf(p);
+    ASSERT_NE(nullptr, list);
+    if (c.layer) {
+      ASSERT_EQ(2, list->Count());
+      const VDefLayer* top = list->At(1);
+      EXPECT_EQ(2, top->record.x);
+      EXPECT_EQ(2, top->record.y);
+      EXPECT_EQ((std::vector<uint8_t>{3, 3, 5, 5, 3, 3, 5, 5}), IndexBytes(top->picture));
+    }
+
+    program.Command(CM_RTX_UNDO);
+    p = program.Picture();
+    EXPECT_EQ(4, p->width);
+    EXPECT_EQ(2, p->height);
+    EXPECT_EQ(before, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
+    if (c.layer) EXPECT_EQ((std::vector<uint8_t>{3, 5}), IndexBytes(LayerListOf(p)->At(1)->picture));
+
+    // 画像のサイズ変更 to 6 x 3: the pixels stay at the top left, the new canvas shows the
+    // background's entry, the layer stays where it was.
+    EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_CANVAS_SIZE));
+    EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_CANVAS_SIZE, "画像のサイズ変更", 5241, "6", "3"));
+    p = program.Picture();
+    ASSERT_EQ(6, p->width);
+    ASSERT_EQ(3, p->height);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 6; ++x)
+        EXPECT_EQ(x < 4 && y < 2 ? before[(size_t)y * 4 + x] : (p->background & 0xFF),
+                  p->pixels[(size_t)y * p->rowBytes + x]) << x << "," << y;
+    if (c.layer) EXPECT_EQ((std::vector<uint8_t>{3, 5}), IndexBytes(LayerListOf(p)->At(1)->picture));
+    program.Command(CM_RTX_UNDO);
+    p = program.Picture();
+    EXPECT_EQ(4, p->width);
+    EXPECT_EQ(2, p->height);
+    EXPECT_EQ(before, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
+    ASSERT_TRUE(TheClient->CanClose());
+  }
+}

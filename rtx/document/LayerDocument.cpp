@@ -227,15 +227,30 @@ void RunUndoCommand(bool redo) {
   RunUndoOrRedo(redo);
 }
 
+// The size changes work on the layers of any picture of 8 or 24 bits: a palette picture
+// that has none yet takes its background layer now.
+VDefLayerList* MakeCurrentForSizeChange(VDefData* document) {
+  if (!document) return nullptr;
+  document->MakeCurrent();
+  return document->MakeLayers();
+}
+
 void RunImageSizeCommand(TWindow* parent) {
   VDefData* document = ActiveImageDocument();
-  if (!MakeCurrent(document)) return;
+  if (!MakeCurrentForSizeChange(document)) return;
   RunImageSizeDialog(*document->Picture(), parent);
+}
+
+bool CanvasSizeCommandAllowed() {
+  VDefData* document = ActiveImageDocument();
+  const vdatadef* p = document ? document->Picture() : nullptr;
+  return p && p->pixels && (p->bits == 8 || p->bits == 24) &&
+         !(p->flags & (kPictLinked | kPictReadOnly | kPictMaskEdit | kPictAlphaEdit));
 }
 
 void RunCanvasSizeCommand(TWindow* parent) {
   VDefData* document = ActiveImageDocument();
-  VDefLayerList* list = MakeCurrent(document);
+  VDefLayerList* list = MakeCurrentForSizeChange(document);
   if (!list) return;
   vdatadef* p = document->Picture();
   // The content may be placed while the background layer is current on a writable picture.
