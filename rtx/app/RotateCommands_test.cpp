@@ -26,6 +26,7 @@
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/tools/EdBase.h"
 
 namespace {
 
@@ -351,12 +352,24 @@ std::vector<uint8_t> IndexBytes(const Colorpctldef& c) {
   return bytes;
 }
 
+// The pixel plane of a picture as a record.
+Colorpctldef PlaneOf(const vdatadef* p) {
+  Colorpctldef c{};
+  c.bits = (uint16_t)p->bits;
+  c.width = (uint32_t)p->width;
+  c.height = (uint32_t)p->height;
+  c.rowBytes = (int32_t)p->rowBytes;
+  c.pixels = p->pixels;
+  return c;
+}
+
 }  // namespace
 
-// 画像の拡大縮小 and 画像のサイズ変更 on a picture of 16 or 256 colours, with and without a
-// layer: every layer doubles by the nearest pixel, so each pixel keeps an entry of the
-// unchanged palette; the canvas grows in the background's entry; one undo takes each back.
-TEST_F(RotateCommands, PalettePicturesTakeANewSizeAndCanvas) {
+// 画像の拡大縮小, 画像のサイズ変更 and the trimming tool's crop on a picture of 16 or 256
+// colours, with and without a layer: every layer doubles by the nearest pixel, so each pixel
+// keeps an entry of the unchanged palette; the canvas grows in the background's entry; the
+// crop keeps the middle; one undo takes each back.
+TEST_F(RotateCommands, PalettePicturesTakeANewSizeCanvasAndCrop) {
   struct Case {
     const char* name;
     uint32_t colours;
@@ -436,6 +449,22 @@ TEST_F(RotateCommands, PalettePicturesTakeANewSizeAndCanvas) {
     p = program.Picture();
     EXPECT_EQ(4, p->width);
     EXPECT_EQ(2, p->height);
+    EXPECT_EQ(before, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
+
+    // The trimming tool's crop from (1, 0) to (2, 1): the middle columns, the layer moved by
+    // the crop's corner.
+    const EdRect crop{1, 2, 0, 1};
+    ASSERT_NE(nullptr, TheToolHost.cropPicture);
+    EXPECT_TRUE(TheToolHost.cropPicture(&crop));
+    p = program.Picture();
+    ASSERT_EQ(2, p->width);
+    ASSERT_EQ(2, p->height);
+    EXPECT_EQ((std::vector<uint8_t>{before[1], before[2], before[5], before[6]}),
+              IndexBytes(PlaneOf(p)));
+    if (c.layer) EXPECT_EQ(0, LayerListOf(p)->At(1)->record.x);
+    program.Command(CM_RTX_UNDO);
+    p = program.Picture();
+    EXPECT_EQ(4, p->width);
     EXPECT_EQ(before, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
     ASSERT_TRUE(TheClient->CanClose());
   }
