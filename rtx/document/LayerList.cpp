@@ -656,7 +656,8 @@ bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32
       target.mask = nullptr;
       ResampleImage(&pixels, &target, ScaleFlags(s, picture_, nw, nh), (int32_t)picture_->colourCount, picture_->palette);
       if (s.mask && out->mask && (s.flags & CPF_MASK8)) {
-        // The alpha or mask plane scales as a grey picture.
+        // The alpha or mask plane scales as a grey picture; a palette picture's layers keep
+        // the nearest dot's, as their pixels do.
         Colorpctldef a{};
         a.bits = 8;
         a.flags = CPF_GREY;
@@ -671,7 +672,8 @@ bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32
         b.height = out->height;
         b.rowBytes = out->maskRowBytes;
         b.pixels = out->mask;
-        ResampleImage(&a, &b, 0, 256, nullptr);
+        const bool palette = picture_->bits != 24 && !(picture_->flags & kPictGrey);
+        ResampleImage(&a, &b, palette ? kSampleNearest : 0, 256, nullptr);
       }
       *x = (int32_t)((int64_t)layer->record.x * width / w0);
       *y = (int32_t)((int64_t)layer->record.y * height / h0);
