@@ -402,17 +402,27 @@ TEST_F(RotateCommands, PalettePicturesTakeANewSizeCanvasAndCrop) {
       std::memset(part.mask, 255, (size_t)part.maskRowBytes);
       ASSERT_NE(nullptr, AddNewLayer(p, 1, 1, &part, "L", nullptr));
     }
-    const std::vector<uint8_t> before(p->pixels, p->pixels + p->pixelBytes);
+    const std::vector<uint8_t> before = IndexBytes(PlaneOf(p));
     const std::vector<PalletDef> entries(p->palette, p->palette + 256);
+    // The whole again after undo, its layer too.
+    const auto undoneToWhole = [&] {
+      program.Command(CM_RTX_UNDO);
+      const vdatadef* q = program.Picture();
+      EXPECT_EQ(4, q->width);
+      EXPECT_EQ(2, q->height);
+      EXPECT_EQ(before, IndexBytes(PlaneOf(q)));
+      if (c.layer) EXPECT_EQ((std::vector<uint8_t>{3, 5}), IndexBytes(LayerListOf(q)->At(1)->picture));
+    };
     EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_IMAGE_SIZE));
 
     EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5202, "8", "4"));
     p = program.Picture();
     ASSERT_EQ(8, p->width);
     ASSERT_EQ(4, p->height);
+    std::vector<uint8_t> doubled, grown;
     for (int32_t y = 0; y < 4; ++y)
-      for (int32_t x = 0; x < 8; ++x)
-        EXPECT_EQ((y / 2 * 4 + x / 2 + 1) % c.colours, p->pixels[(size_t)y * p->rowBytes + x]) << x << "," << y;
+      for (int32_t x = 0; x < 8; ++x) doubled.push_back(before[(size_t)(y / 2 * 4 + x / 2)]);
+    EXPECT_EQ(doubled, IndexBytes(PlaneOf(p)));
     EXPECT_TRUE(std::equal(entries.begin(), entries.end(), p->palette, [](const PalletDef& a, const PalletDef& b) {
       return std::memcmp(&a, &b, sizeof a) == 0;
     })) << "the palette stays";
@@ -425,13 +435,7 @@ TEST_F(RotateCommands, PalettePicturesTakeANewSizeCanvasAndCrop) {
       EXPECT_EQ(2, top->record.y);
       EXPECT_EQ((std::vector<uint8_t>{3, 3, 5, 5, 3, 3, 5, 5}), IndexBytes(top->picture));
     }
-
-    program.Command(CM_RTX_UNDO);
-    p = program.Picture();
-    EXPECT_EQ(4, p->width);
-    EXPECT_EQ(2, p->height);
-    EXPECT_EQ(before, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
-    if (c.layer) EXPECT_EQ((std::vector<uint8_t>{3, 5}), IndexBytes(LayerListOf(p)->At(1)->picture));
+    undoneToWhole();
 
     // 画像のサイズ変更 to 6 x 3: the pixels stay at the top left, the new canvas shows the
     // background's entry, the layer stays where it was.
@@ -442,14 +446,10 @@ TEST_F(RotateCommands, PalettePicturesTakeANewSizeCanvasAndCrop) {
     ASSERT_EQ(3, p->height);
     for (int32_t y = 0; y < 3; ++y)
       for (int32_t x = 0; x < 6; ++x)
-        EXPECT_EQ(x < 4 && y < 2 ? before[(size_t)y * 4 + x] : (p->background & 0xFF),
-                  p->pixels[(size_t)y * p->rowBytes + x]) << x << "," << y;
+        grown.push_back(x < 4 && y < 2 ? before[(size_t)(y * 4 + x)] : (uint8_t)p->background);
+    EXPECT_EQ(grown, IndexBytes(PlaneOf(p)));
     if (c.layer) EXPECT_EQ((std::vector<uint8_t>{3, 5}), IndexBytes(LayerListOf(p)->At(1)->picture));
-    program.Command(CM_RTX_UNDO);
-    p = program.Picture();
-    EXPECT_EQ(4, p->width);
-    EXPECT_EQ(2, p->height);
-    EXPECT_EQ(before, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
+    undoneToWhole();
 
     // The trimming tool's crop from (1, 0) to (2, 1): the middle columns, the layer moved by
     // the crop's corner.
@@ -462,10 +462,7 @@ TEST_F(RotateCommands, PalettePicturesTakeANewSizeCanvasAndCrop) {
     EXPECT_EQ((std::vector<uint8_t>{before[1], before[2], before[5], before[6]}),
               IndexBytes(PlaneOf(p)));
     if (c.layer) EXPECT_EQ(0, LayerListOf(p)->At(1)->record.x);
-    program.Command(CM_RTX_UNDO);
-    p = program.Picture();
-    EXPECT_EQ(4, p->width);
-    EXPECT_EQ(before, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
+    undoneToWhole();
     ASSERT_TRUE(TheClient->CanClose());
   }
 }
