@@ -466,3 +466,51 @@ TEST_F(RotateCommands, PalettePicturesTakeANewSizeCanvasAndCrop) {
     ASSERT_TRUE(TheClient->CanClose());
   }
 }
+
+// 画像の拡大縮小 and 画像のサイズ変更 on a 1-bit picture (whose correction list is greyed): every
+// dot doubles, the canvas grows in white, one undo takes each back.
+TEST_F(RotateCommands, OneBitPicturesTakeANewSizeAndCanvas) {
+  Colorpctldef image{};
+  ASSERT_TRUE(MakeLayerImage(&image, 8, 2, 1, false, false));
+  image.pixels[0] = 0xB2;
+  image.pixels[image.rowBytes] = 0x4D;
+  Program program;
+  const bool opened = program.Open(8, 8, &image, 2, nullptr);
+  FreeImagePlanes(&image);
+  ASSERT_TRUE(opened);
+  vdatadef* p = program.Picture();
+  ASSERT_EQ(1u, p->bits);
+  EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5202, "16", "4"));
+  p = program.Picture();
+  ASSERT_EQ(16, p->width);
+  ASSERT_EQ(4, p->height);
+  for (int32_t y = 0; y < 4; ++y) {
+    const uint8_t source = y < 2 ? 0xB2 : 0x4D;
+    for (int32_t x = 0; x < 16; ++x)
+      EXPECT_EQ((source >> (7 - x / 2)) & 1, (p->pixels[(size_t)y * p->rowBytes + x / 8] >> (7 - x % 8)) & 1)
+          << x << "," << y;
+  }
+  const auto undoneToWhole = [&] {
+    program.Command(CM_RTX_UNDO);
+    const vdatadef* q = program.Picture();
+    EXPECT_EQ(8, q->width);
+    EXPECT_EQ(2, q->height);
+    EXPECT_EQ(0xB2, q->pixels[0]);
+    EXPECT_EQ(0x4D, q->pixels[q->rowBytes]);
+  };
+  undoneToWhole();
+
+  // 画像のサイズ変更 to 12 x 3: the dots stay at the top left, the new canvas is white.
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_CANVAS_SIZE));
+  EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_CANVAS_SIZE, "画像のサイズ変更", 5241, "12", "3"));
+  p = program.Picture();
+  ASSERT_EQ(12, p->width);
+  ASSERT_EQ(3, p->height);
+  EXPECT_EQ(0xB2, p->pixels[0]);
+  EXPECT_EQ(0xF0, p->pixels[1] & 0xF0);
+  EXPECT_EQ(0x4D, p->pixels[p->rowBytes]);
+  EXPECT_EQ(0xFF, p->pixels[2 * p->rowBytes]);
+  EXPECT_EQ(0xF0, p->pixels[2 * p->rowBytes + 1] & 0xF0);
+  undoneToWhole();
+  ASSERT_TRUE(TheClient->CanClose());
+}

@@ -227,12 +227,12 @@ void RunUndoCommand(bool redo) {
   RunUndoOrRedo(redo);
 }
 
-// The size changes work on the layers of any picture of 8 or 24 bits: a palette picture
-// that has none yet takes its background layer now.
+// The size changes work on the layers of any picture: one that has none yet (a palette or
+// 1-bit picture) takes its background layer now.
 VDefLayerList* MakeCurrentForSizeChange(VDefData* document) {
   if (!document) return nullptr;
   document->MakeCurrent();
-  return document->MakeLayers();
+  return document->LayersForWholeChange();
 }
 
 void RunImageSizeCommand(TWindow* parent) {
@@ -244,8 +244,7 @@ void RunImageSizeCommand(TWindow* parent) {
 bool CanvasSizeCommandAllowed() {
   VDefData* document = ActiveImageDocument();
   const vdatadef* p = document ? document->Picture() : nullptr;
-  return p && p->pixels && (p->bits == 8 || p->bits == 24) &&
-         !(p->flags & (kPictLinked | kPictReadOnly | kPictMaskEdit | kPictAlphaEdit));
+  return p && p->pixels && !(p->flags & (kPictLinked | kPictReadOnly | kPictMaskEdit | kPictAlphaEdit));
 }
 
 void RunCanvasSizeCommand(TWindow* parent) {
