@@ -655,25 +655,24 @@ bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32
       target.flags &= ~(CPF_MASK | CPF_MASK8);
       target.mask = nullptr;
       ResampleImage(&pixels, &target, ScaleFlags(s, picture_, nw, nh), (int32_t)picture_->colourCount, picture_->palette);
-      if (s.mask && out->mask && (s.flags & CPF_MASK8)) {
-        // The alpha or mask plane scales as a grey picture; a palette picture's layers keep
-        // the nearest dot's, as their pixels do.
+      if (s.mask && out->mask) {
+        // The alpha or mask plane scales as a grey or 1-bit picture; a palette or 1-bit
+        // picture's layers keep the nearest dot's, as their pixels do.
+        const bool eight = (s.flags & CPF_MASK8) != 0;
+        const bool palette = picture_->bits != 24 && !(picture_->flags & kPictGrey);
         Colorpctldef a{};
-        a.bits = 8;
-        a.flags = CPF_GREY;
+        a.bits = eight ? 8 : 1;
+        a.flags = eight ? CPF_GREY : 0;
         a.width = s.width;
         a.height = s.height;
         a.rowBytes = s.maskRowBytes;
         a.pixels = s.mask;
-        Colorpctldef b{};
-        b.bits = 8;
-        b.flags = CPF_GREY;
+        Colorpctldef b = a;
         b.width = out->width;
         b.height = out->height;
         b.rowBytes = out->maskRowBytes;
         b.pixels = out->mask;
-        const bool palette = picture_->bits != 24 && !(picture_->flags & kPictGrey);
-        ResampleImage(&a, &b, palette ? kSampleNearest : 0, 256, nullptr);
+        ResampleImage(&a, &b, palette ? kSampleNearest : 0, eight ? 256 : 2, nullptr);
       }
       *x = (int32_t)((int64_t)layer->record.x * width / w0);
       *y = (int32_t)((int64_t)layer->record.y * height / h0);
