@@ -352,6 +352,15 @@ std::vector<uint8_t> IndexBytes(const Colorpctldef& c) {
   return bytes;
 }
 
+// 画像のサイズ変更 through its dialog, offered: the picture when it has the size asked, else null.
+const vdatadef* ChangeCanvas(Program& program, int32_t width, int32_t height) {
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_CANVAS_SIZE));
+  const std::string w = std::to_string(width), h = std::to_string(height);
+  EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_CANVAS_SIZE, "画像のサイズ変更", 5241, w.c_str(), h.c_str()));
+  const vdatadef* p = program.Picture();
+  return p->width == width && p->height == height ? p : nullptr;
+}
+
 // The pixel plane of a picture as a record.
 Colorpctldef PlaneOf(const vdatadef* p) {
   Colorpctldef c{};
@@ -439,16 +448,13 @@ TEST_F(RotateCommands, PalettePicturesTakeANewSizeCanvasAndCrop) {
 
     // 画像のサイズ変更 to 6 x 3: the pixels stay at the top left, the new canvas shows the
     // background's entry, the layer stays where it was.
-    EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_CANVAS_SIZE));
-    EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_CANVAS_SIZE, "画像のサイズ変更", 5241, "6", "3"));
-    p = program.Picture();
-    ASSERT_EQ(6, p->width);
-    ASSERT_EQ(3, p->height);
+    const vdatadef* canvas = ChangeCanvas(program, 6, 3);
+    ASSERT_NE(nullptr, canvas);
     for (int32_t y = 0; y < 3; ++y)
       for (int32_t x = 0; x < 6; ++x)
-        grown.push_back(x < 4 && y < 2 ? before[(size_t)(y * 4 + x)] : (uint8_t)p->background);
-    EXPECT_EQ(grown, IndexBytes(PlaneOf(p)));
-    if (c.layer) EXPECT_EQ((std::vector<uint8_t>{3, 5}), IndexBytes(LayerListOf(p)->At(1)->picture));
+        grown.push_back(x < 4 && y < 2 ? before[(size_t)(y * 4 + x)] : (uint8_t)canvas->background);
+    EXPECT_EQ(grown, IndexBytes(PlaneOf(canvas)));
+    if (c.layer) EXPECT_EQ((std::vector<uint8_t>{3, 5}), IndexBytes(LayerListOf(canvas)->At(1)->picture));
     undoneToWhole();
 
     // The trimming tool's crop from (1, 0) to (2, 1): the middle columns, the layer moved by
@@ -501,16 +507,13 @@ TEST_F(RotateCommands, OneBitPicturesTakeANewSizeAndCanvas) {
   undoneToWhole();
 
   // 画像のサイズ変更 to 12 x 3: the dots stay at the top left, the new canvas is white.
-  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_CANVAS_SIZE));
-  EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_CANVAS_SIZE, "画像のサイズ変更", 5241, "12", "3"));
-  p = program.Picture();
-  ASSERT_EQ(12, p->width);
-  ASSERT_EQ(3, p->height);
-  EXPECT_EQ(0xB2, p->pixels[0]);
-  EXPECT_EQ(0xF0, p->pixels[1] & 0xF0);
-  EXPECT_EQ(0x4D, p->pixels[p->rowBytes]);
-  EXPECT_EQ(0xFF, p->pixels[2 * p->rowBytes]);
-  EXPECT_EQ(0xF0, p->pixels[2 * p->rowBytes + 1] & 0xF0);
+  const vdatadef* canvas = ChangeCanvas(program, 12, 3);
+  ASSERT_NE(nullptr, canvas);
+  EXPECT_EQ(0xB2, canvas->pixels[0]);
+  EXPECT_EQ(0xF0, canvas->pixels[1] & 0xF0);
+  EXPECT_EQ(0x4D, canvas->pixels[canvas->rowBytes]);
+  EXPECT_EQ(0xFF, canvas->pixels[2 * canvas->rowBytes]);
+  EXPECT_EQ(0xF0, canvas->pixels[2 * canvas->rowBytes + 1] & 0xF0);
   undoneToWhole();
   ASSERT_TRUE(TheClient->CanClose());
 }

@@ -596,27 +596,15 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   // the first back dot for dot (a file saved then is the whole); the second keeps the palette
   // and shows no colour the whole did not.
   const auto halve = [&] {
-    driver::ChooseMenu(frame, "IS");
-    HWND size = rtx.WaitForWindow("#32770", "画像の拡大縮小");
-    ASSERT_NE(nullptr, size) << driver::DescribeWindows(frame);
-    rtx.WaitIdle();
-    ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(size, 5202), "120"));
-    ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(size, 5203), "80"));
-    rtx.WaitIdle();
-    driver::Shot::OfWindow(size).Save("rtx-colour-depth-16-image-size");
-    driver::ClickButton(size, IDOK);
-    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(size); })) << driver::DescribeWindows(frame);
-    rtx.WaitIdle();
+    return rtxjourney::ScaleImageThroughDialog(rtx, frame, "120", "80", "rtx-colour-depth-16-image-size", [](HWND) {});
   };
-  halve();
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(halve()) << driver::DescribeWindows(frame);
   driver::Key(frame, 'Z', MOD_CONTROL);
   rtx.WaitIdle();
   const std::string w16 = folder.File("w16.bmp");
   rtxjourney::SaveAs(rtx, frame, w16);
   EXPECT_EQ(p16.pixels, ReadIndexedPhoto(w16).pixels) << "Ctrl+Z";
-  halve();
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(halve()) << driver::DescribeWindows(frame);
   driver::Shot::OfScreen().Save("rtx-colour-depth-16-halved");
   const std::string h16 = folder.File("h16.bmp");
   rtxjourney::SaveAs(rtx, frame, h16);

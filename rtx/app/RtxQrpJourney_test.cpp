@@ -289,18 +289,9 @@ TEST(RtxQrpJourney, ASelectionIsMovedOnAPictureOfOneBitAPixel) {
     rtx.WaitIdle();
     rtxjourney::SaveAs(rtx, frame, saved);
     // 画像の拡大縮小 to 80 x 60, its correction list greyed: every dot and mask dot doubles.
-    driver::ChooseMenu(frame, "IS");
-    HWND size = rtx.WaitForWindow("#32770", "画像の拡大縮小");
-    ASSERT_NE(nullptr, size) << driver::DescribeWindows(frame);
-    rtx.WaitIdle();
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(size, 5232))) << "no correction for dots";
-    ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(size, 5202), "80"));
-    ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(size, 5203), "60"));
-    rtx.WaitIdle();
-    driver::Shot::OfWindow(size).Save("rtx-one-bit-image-size");
-    driver::ClickButton(size, IDOK);
-    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(size); })) << driver::DescribeWindows(frame);
-    rtx.WaitIdle();
+    ASSERT_TRUE(rtxjourney::ScaleImageThroughDialog(rtx, frame, "80", "60", "rtx-one-bit-image-size", [](HWND size) {
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(size, 5232))) << "no correction for dots";
+    })) << driver::DescribeWindows(frame);
     driver::Shot::OfScreen().Save("rtx-one-bit-doubled");
     rtxjourney::SaveAs(rtx, frame, doubled);
     EXPECT_EQ(0u, rtx.Close(frame));
