@@ -25,6 +25,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/tools/EdBase.h"
 
@@ -331,7 +332,7 @@ void CALLBACK AnswerSizeDialog(HWND, UINT, UINT_PTR, DWORD) {
 // Runs a size command whose dialog is answered with the size; true when the dialog came
 // and no message box.
 bool RunSizeCommand(HWND frame, UINT command, const char* caption, int widthField, const char* width,
-                    const char* height) {
+                    const char* height, size_t boxes = 0) {
   gSizeCaption = caption;
   gSizeFields[0] = widthField, gSizeFields[1] = widthField + 1;
   gSizeTyped[0] = width, gSizeTyped[1] = height;
@@ -340,8 +341,9 @@ bool RunSizeCommand(HWND frame, UINT command, const char* caption, int widthFiel
   const UINT_PTR timer = SetTimer(nullptr, 0, 30, AnswerSizeDialog);
   SendMessageA(frame, WM_COMMAND, command, 0);
   KillTimer(nullptr, timer);
-  for (const std::string& box : gSizeBoxes) ADD_FAILURE() << box;
-  return gSizeAnswered && gSizeBoxes.empty();
+  if (gSizeBoxes.size() != boxes)
+    for (const std::string& box : gSizeBoxes) ADD_FAILURE() << box;
+  return gSizeAnswered && gSizeBoxes.size() == boxes;
 }
 
 // The pixel bytes of a picture's rows (8 bits).
@@ -474,7 +476,8 @@ TEST_F(RotateCommands, PalettePicturesTakeANewSizeCanvasAndCrop) {
 }
 
 // 画像の拡大縮小 and 画像のサイズ変更 on a 1-bit picture (whose correction list is greyed): every
-// dot doubles, the canvas grows in white, one undo takes each back.
+// dot doubles, the canvas grows in white, one undo takes each back; a read-only one scales
+// into a new picture.
 TEST_F(RotateCommands, OneBitPicturesTakeANewSizeAndCanvas) {
   Colorpctldef image{};
   ASSERT_TRUE(MakeLayerImage(&image, 8, 2, 1, false, false));
@@ -515,5 +518,17 @@ TEST_F(RotateCommands, OneBitPicturesTakeANewSizeAndCanvas) {
   EXPECT_EQ(0xFF, canvas->pixels[2 * canvas->rowBytes]);
   EXPECT_EQ(0xF0, canvas->pixels[2 * canvas->rowBytes + 1] & 0xF0);
   undoneToWhole();
+
+  // A picture that may not change says so and scales into a new picture; it stays as it was.
+  program.Picture()->flags |= kPictReadOnly;
+  EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5202, "16", "4", 1));
+  EXPECT_EQ(8, program.Picture()->width);
+  VDefData* made = ActiveImageDocument();
+  ASSERT_NE(nullptr, made);
+  ASSERT_NE(program.document, made);
+  EXPECT_EQ(1u, made->Picture()->bits);
+  EXPECT_EQ(16, made->Picture()->width);
+  EXPECT_EQ(0xCF, made->Picture()->pixels[0]) << "1011 doubled";
+  program.Picture()->flags &= ~kPictReadOnly;
   ASSERT_TRUE(TheClient->CanClose());
 }

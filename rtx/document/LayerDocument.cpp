@@ -99,7 +99,7 @@ bool OpenLayersAsNewDocument(VDefLayerList* source, std::vector<NewLayerPicture>
     p.flags |= old.flags & (kPictSelectionActive | kPictMaskShown);
     std::memcpy(p.palette, old.palette, sizeof p.palette);
     std::memcpy(p.drawColours, old.drawColours, sizeof p.drawColours);
-    VDefLayerList* list = document->Layers();
+    VDefLayerList* list = document->LayersForWholeChange();
     if (!list) throw TXOwl(kMsgNoMemory);
     list->Background()->record.flags = layers[0].record.flags;
     for (size_t i = 1; i < layers.size(); ++i) {
