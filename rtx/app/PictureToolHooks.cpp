@@ -20,12 +20,14 @@ constexpr unsigned kMsgNoMemory = 32761;  // "メモリが確保できません�
 
 HWND FrameWindow() { return TheApp && TheApp->Frame() ? TheApp->Frame()->HWindow : nullptr; }
 
-// Every layer cropped as one undo step; a picture whose masks would not follow goes to a
-// new picture after saying so, and the picture stays.
+// Every layer cropped as one undo step (a palette picture without layers takes its
+// background layer first); a picture whose masks would not follow goes to a new picture
+// after saying so, and the picture stays.
 bool CropActivePicture(const EdRect* rect) {
   VDefData* document = ActiveImageDocument();
-  VDefLayerList* list = document ? document->Layers() : nullptr;
-  if (!list || !LayerEditableDepth(document->Picture()) || !rect || rect->right < rect->left || rect->bottom < rect->top) return false;
+  if (!rect || rect->right < rect->left || rect->bottom < rect->top) return false;
+  VDefLayerList* list = document ? document->MakeLayers() : nullptr;
+  if (!list) return false;
   vdatadef* p = document->Picture();
   if (SizeChangeGoesToNewImage(FrameWindow(), *p)) return list->CropAll(*rect, true);
   const int32_t oldWidth = p->width, oldHeight = p->height;

@@ -131,8 +131,8 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_ROTATE_LEFT:
     case CM_RTX_ROTATE_RIGHT:
     case CM_RTX_ROTATE_ANGLE:
-    case CM_RTX_CANVAS_SIZE:
       return RotateCommandAllowed(false);
+    case CM_RTX_CANVAS_SIZE: return CanvasSizeCommandAllowed();
     case CM_RTX_AUTO_TILT: return RotateCommandAllowed(true);
     // The line drawn for straightening turns a picture that may change, edited in itself.
     case CM_RTX_STRAIGHTEN:

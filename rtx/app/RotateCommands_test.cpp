@@ -1,16 +1,20 @@
-// The image rotation commands driven through RTX's frame as the menu and tool bar send them:
-// quarter turns, the asked angle, the automatic tilt, their enabling, and undo and redo of
-// each rotation restoring the picture byte for byte.
+// The image rotation and size commands driven through RTX's frame as the menu and tool bar
+// send them: quarter turns, the asked angle, the automatic tilt, the image size dialog on
+// palette pictures, their enabling, and undo and redo of each restoring the picture byte for
+// byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/colour/ImageRotation.h"
@@ -19,8 +23,11 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/tools/EdBase.h"
 
 namespace {
 
@@ -117,15 +124,18 @@ struct Program {
   VDefData* document = nullptr;
   VDefLayerList* list = nullptr;
   vdatadef* Picture() const { return document->Picture(); }
-  bool Open(int32_t w, int32_t h) {
+  // A blank full-colour picture, or one taken from an image with its colour count and palette.
+  bool Open(int32_t w, int32_t h, const Colorpctldef* image = nullptr, uint32_t colours = 0,
+            const PalletDef* palette = nullptr) {
     app.InitInstance();
     frame = app.GetMainWindow()->HWindow;
     document = new VDefData(&app);
     if (!document->MakeBlank(w, h)) return false;
+    if (image) LoadPictureFromImage(document, *image, 72, 72, colours, palette);
     VDefWind* window = new VDefWind(document, 800, 600);
     if (!window->Create()) return false;
     list = document->Layers();
-    return list && GetActiveDocumentWindow() == window;
+    return (list || image) && GetActiveDocumentWindow() == window;
   }
   void Command(UINT id) { SendMessageA(frame, WM_COMMAND, id, 0); }
 };
@@ -284,3 +294,241 @@ TEST_F(RotateCommands, AutoTiltStraightensALeaningHorizon) {
 }
 
 }  // namespace
+
+// ---- the image size dialog on palette pictures ----
+
+namespace {
+
+const char* gSizeCaption = "画像の拡大縮小";
+int gSizeFields[2] = {5202, 5203};
+const char* gSizeTyped[2] = {nullptr, nullptr};
+bool gSizeAnswered = false;
+std::vector<std::string> gSizeBoxes;
+
+BOOL CALLBACK CloseMessageBox(HWND w, LPARAM) {
+  char cls[16] = "", caption[64] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, caption, sizeof caption);
+  if (std::string(cls) != "#32770" || !IsWindowVisible(w) || std::string(caption) == gSizeCaption) return TRUE;
+  char text[256] = "";
+  GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
+  gSizeBoxes.push_back(text);
+  PostMessageA(w, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+// The image size or canvas size dialog: the new width and height typed, then OK; any
+// message box the change shows is noted and closed.
+void CALLBACK AnswerSizeDialog(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), CloseMessageBox, 0);
+  HWND dialog = suitetest::ThreadWindow("#32770", gSizeCaption);
+  if (!dialog || gSizeAnswered) return;
+  gSizeAnswered = true;
+  SetDlgItemTextA(dialog, gSizeFields[0], gSizeTyped[0]);
+  SetDlgItemTextA(dialog, gSizeFields[1], gSizeTyped[1]);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+// Runs a size command whose dialog is answered with the size; true when the dialog came
+// and no message box.
+bool RunSizeCommand(HWND frame, UINT command, const char* caption, int widthField, const char* width,
+                    const char* height, size_t boxes = 0) {
+  gSizeCaption = caption;
+  gSizeFields[0] = widthField, gSizeFields[1] = widthField + 1;
+  gSizeTyped[0] = width, gSizeTyped[1] = height;
+  gSizeAnswered = false;
+  gSizeBoxes.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, AnswerSizeDialog);
+  SendMessageA(frame, WM_COMMAND, command, 0);
+  KillTimer(nullptr, timer);
+  if (gSizeBoxes.size() != boxes)
+    for (const std::string& box : gSizeBoxes) ADD_FAILURE() << box;
+  return gSizeAnswered && gSizeBoxes.size() == boxes;
+}
+
+// The pixel bytes of a picture's rows (8 bits).
+std::vector<uint8_t> IndexBytes(const Colorpctldef& c) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t y = 0; y < c.height; ++y)
+    bytes.insert(bytes.end(), c.pixels + (size_t)y * c.rowBytes, c.pixels + (size_t)y * c.rowBytes + c.width);
+  return bytes;
+}
+
+// 画像のサイズ変更 through its dialog, offered: the picture when it has the size asked, else null.
+const vdatadef* ChangeCanvas(Program& program, int32_t width, int32_t height) {
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_CANVAS_SIZE));
+  const std::string w = std::to_string(width), h = std::to_string(height);
+  EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_CANVAS_SIZE, "画像のサイズ変更", 5241, w.c_str(), h.c_str()));
+  const vdatadef* p = program.Picture();
+  return p->width == width && p->height == height ? p : nullptr;
+}
+
+// The pixel plane of a picture as a record.
+Colorpctldef PlaneOf(const vdatadef* p) {
+  Colorpctldef c{};
+  c.bits = (uint16_t)p->bits;
+  c.width = (uint32_t)p->width;
+  c.height = (uint32_t)p->height;
+  c.rowBytes = (int32_t)p->rowBytes;
+  c.pixels = p->pixels;
+  return c;
+}
+
+}  // namespace
+
+// 画像の拡大縮小, 画像のサイズ変更 and the trimming tool's crop on a picture of 16 or 256
+// colours, with and without a layer: every layer doubles by the nearest pixel, so each pixel
+// keeps an entry of the unchanged palette; the canvas grows in the background's entry; the
+// crop keeps the middle; one undo takes each back.
+TEST_F(RotateCommands, PalettePicturesTakeANewSizeCanvasAndCrop) {
+  struct Case {
+    const char* name;
+    uint32_t colours;
+    bool layer;
+  } cases[] = {{"16 colours", 16, false}, {"16 colours, a layer", 16, true},
+               {"256 colours", 256, false}, {"256 colours, a layer", 256, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A 4 x 2 picture of the entries 1..8 (or 1..8 modulo the count) on a palette of its own.
+    PalletDef palette[256] = {};
+    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)(255 - i), (uint8_t)(i * 7), 0};
+    Colorpctldef image{};
+    ASSERT_TRUE(MakeLayerImage(&image, 4, 2, 8, false, false));
+    for (uint32_t y = 0; y < 2; ++y)
+      for (uint32_t x = 0; x < 4; ++x) image.pixels[y * image.rowBytes + x] = (uint8_t)((y * 4 + x + 1) % c.colours);
+    Program program;
+    const bool opened = program.Open(8, 8, &image, c.colours, palette);
+    FreeImagePlanes(&image);
+    ASSERT_TRUE(opened);
+    vdatadef* p = program.Picture();
+    ASSERT_EQ(8u, p->bits);
+    ASSERT_EQ(c.colours, p->colourCount);
+    if (c.layer) {
+      program.document->MakeCurrent();
+      VDefLayerList* list = program.document->MakeLayers();
+      ASSERT_NE(nullptr, list);
+      Colorpctldef part{};
+      ASSERT_TRUE(MakeLayerImage(&part, 2, 1, 8, false, true));
+      part.pixels[0] = 3, part.pixels[1] = 5;
+      std::memset(part.mask, 255, (size_t)part.maskRowBytes);
+      ASSERT_NE(nullptr, AddNewLayer(p, 1, 1, &part, "L", nullptr));
+    }
+    const std::vector<uint8_t> before = IndexBytes(PlaneOf(p));
+    const std::vector<PalletDef> entries(p->palette, p->palette + 256);
+    // The whole again after undo, its layer too.
+    const auto undoneToWhole = [&] {
+      program.Command(CM_RTX_UNDO);
+      const vdatadef* q = program.Picture();
+      EXPECT_EQ(4, q->width);
+      EXPECT_EQ(2, q->height);
+      EXPECT_EQ(before, IndexBytes(PlaneOf(q)));
+      if (c.layer) EXPECT_EQ((std::vector<uint8_t>{3, 5}), IndexBytes(LayerListOf(q)->At(1)->picture));
+    };
+    EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_IMAGE_SIZE));
+
+    EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5202, "8", "4"));
+    p = program.Picture();
+    ASSERT_EQ(8, p->width);
+    ASSERT_EQ(4, p->height);
+    std::vector<uint8_t> doubled, grown;
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 8; ++x) doubled.push_back(before[(size_t)(y / 2 * 4 + x / 2)]);
+    EXPECT_EQ(doubled, IndexBytes(PlaneOf(p)));
+    EXPECT_TRUE(std::equal(entries.begin(), entries.end(), p->palette, [](const PalletDef& a, const PalletDef& b) {
+      return std::memcmp(&a, &b, sizeof a) == 0;
+    })) << "the palette stays";
+    VDefLayerList* list = LayerListOf(p);
+    ASSERT_NE(nullptr, list);
+    if (c.layer) {
+      ASSERT_EQ(2, list->Count());
+      const VDefLayer* top = list->At(1);
+      EXPECT_EQ(2, top->record.x);
+      EXPECT_EQ(2, top->record.y);
+      EXPECT_EQ((std::vector<uint8_t>{3, 3, 5, 5, 3, 3, 5, 5}), IndexBytes(top->picture));
+    }
+    undoneToWhole();
+
+    // 画像のサイズ変更 to 6 x 3: the pixels stay at the top left, the new canvas shows the
+    // background's entry, the layer stays where it was.
+    const vdatadef* canvas = ChangeCanvas(program, 6, 3);
+    ASSERT_NE(nullptr, canvas);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 6; ++x)
+        grown.push_back(x < 4 && y < 2 ? before[(size_t)(y * 4 + x)] : (uint8_t)canvas->background);
+    EXPECT_EQ(grown, IndexBytes(PlaneOf(canvas)));
+    if (c.layer) EXPECT_EQ((std::vector<uint8_t>{3, 5}), IndexBytes(LayerListOf(canvas)->At(1)->picture));
+    undoneToWhole();
+
+    // The trimming tool's crop from (1, 0) to (2, 1): the middle columns, the layer moved by
+    // the crop's corner.
+    const EdRect crop{1, 2, 0, 1};
+    ASSERT_NE(nullptr, TheToolHost.cropPicture);
+    EXPECT_TRUE(TheToolHost.cropPicture(&crop));
+    p = program.Picture();
+    ASSERT_EQ(2, p->width);
+    ASSERT_EQ(2, p->height);
+    EXPECT_EQ((std::vector<uint8_t>{before[1], before[2], before[5], before[6]}),
+              IndexBytes(PlaneOf(p)));
+    if (c.layer) EXPECT_EQ(0, LayerListOf(p)->At(1)->record.x);
+    undoneToWhole();
+    ASSERT_TRUE(TheClient->CanClose());
+  }
+}
+
+// 画像の拡大縮小 and 画像のサイズ変更 on a 1-bit picture (whose correction list is greyed): every
+// dot doubles, the canvas grows in white, one undo takes each back; a read-only one scales
+// into a new picture.
+TEST_F(RotateCommands, OneBitPicturesTakeANewSizeAndCanvas) {
+  Colorpctldef image{};
+  ASSERT_TRUE(MakeLayerImage(&image, 8, 2, 1, false, false));
+  image.pixels[0] = 0xB2;
+  image.pixels[image.rowBytes] = 0x4D;
+  Program program;
+  const bool opened = program.Open(8, 8, &image, 2, nullptr);
+  FreeImagePlanes(&image);
+  ASSERT_TRUE(opened);
+  vdatadef* p = program.Picture();
+  ASSERT_EQ(1u, p->bits);
+  EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5202, "16", "4"));
+  p = program.Picture();
+  ASSERT_EQ(16, p->width);
+  ASSERT_EQ(4, p->height);
+  for (int32_t y = 0; y < 4; ++y) {
+    const uint8_t source = y < 2 ? 0xB2 : 0x4D;
+    for (int32_t x = 0; x < 16; ++x)
+      EXPECT_EQ((source >> (7 - x / 2)) & 1, (p->pixels[(size_t)y * p->rowBytes + x / 8] >> (7 - x % 8)) & 1)
+          << x << "," << y;
+  }
+  const auto undoneToWhole = [&] {
+    program.Command(CM_RTX_UNDO);
+    const vdatadef* q = program.Picture();
+    EXPECT_EQ(8, q->width);
+    EXPECT_EQ(2, q->height);
+    EXPECT_EQ(0xB2, q->pixels[0]);
+    EXPECT_EQ(0x4D, q->pixels[q->rowBytes]);
+  };
+  undoneToWhole();
+
+  // 画像のサイズ変更 to 12 x 3: the dots stay at the top left, the new canvas is white.
+  const vdatadef* canvas = ChangeCanvas(program, 12, 3);
+  ASSERT_NE(nullptr, canvas);
+  EXPECT_EQ(0xB2, canvas->pixels[0]);
+  EXPECT_EQ(0xF0, canvas->pixels[1] & 0xF0);
+  EXPECT_EQ(0x4D, canvas->pixels[canvas->rowBytes]);
+  EXPECT_EQ(0xFF, canvas->pixels[2 * canvas->rowBytes]);
+  EXPECT_EQ(0xF0, canvas->pixels[2 * canvas->rowBytes + 1] & 0xF0);
+  undoneToWhole();
+
+  // A picture that may not change says so and scales into a new picture; it stays as it was.
+  program.Picture()->flags |= kPictReadOnly;
+  EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5202, "16", "4", 1));
+  EXPECT_EQ(8, program.Picture()->width);
+  VDefData* made = ActiveImageDocument();
+  ASSERT_NE(nullptr, made);
+  ASSERT_NE(program.document, made);
+  EXPECT_EQ(1u, made->Picture()->bits);
+  EXPECT_EQ(16, made->Picture()->width);
+  EXPECT_EQ(0xCF, made->Picture()->pixels[0]) << "1011 doubled";
+  program.Picture()->flags &= ~kPictReadOnly;
+  ASSERT_TRUE(TheClient->CanClose());
+}

@@ -658,6 +658,34 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   for (int y = 0; y < 160; y += 7)
     for (int x = 0; x < 240; x += 7) ASSERT_EQ(fewer.At(x, y), p16.At(x, y)) << x << "," << y;
 
+  // 画像の拡大縮小 to 120 x 80 on the 16-colour picture with its layer, twice: Ctrl+Z takes
+  // the first back dot for dot (a file saved then is the whole); the second keeps the palette
+  // and shows no colour the whole did not.
+  const auto halve = [&] {
+    return rtxjourney::ScaleImageThroughDialog(rtx, frame, "120", "80", "rtx-colour-depth-16-image-size", [](HWND) {});
+  };
+  ASSERT_TRUE(halve()) << driver::DescribeWindows(frame);
+  driver::Key(frame, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  const std::string w16 = folder.File("w16.bmp");
+  rtxjourney::SaveAs(rtx, frame, w16);
+  EXPECT_EQ(p16.pixels, ReadIndexedPhoto(w16).pixels) << "Ctrl+Z";
+  ASSERT_TRUE(halve()) << driver::DescribeWindows(frame);
+  driver::Shot::OfScreen().Save("rtx-colour-depth-16-halved");
+  const std::string h16 = folder.File("h16.bmp");
+  rtxjourney::SaveAs(rtx, frame, h16);
+  const IndexedPhoto halved = ReadIndexedPhoto(h16);
+  ASSERT_EQ(4, halved.bits) << h16;
+  ASSERT_EQ(120, halved.width);
+  ASSERT_EQ(80, halved.height);
+  EXPECT_EQ(p16.palette, halved.palette);
+  std::vector<uint32_t> shown(p16.pixels), kept(halved.pixels);
+  std::sort(shown.begin(), shown.end());
+  std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  for (uint32_t colour : kept)
+    EXPECT_TRUE(std::binary_search(shown.begin(), shown.end(), colour)) << std::hex << colour;
+
   // "新規作成" offers the saved palette: a 256-colour picture with it, white.
   {
     const int before = documents();

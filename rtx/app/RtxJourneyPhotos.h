@@ -223,6 +223,25 @@ inline bool TypeOver(HWND field, const std::string& text) {
   return driver::WaitUntil([&] { return driver::Text(field) == text; });
 }
 
+// イメージ > 画像の拡大縮小 with the new size in dots typed and OK: the dialog shot under the
+// name, then whether it closed. check, when given, looks at the open dialog first.
+template <class Check>
+bool ScaleImageThroughDialog(driver::Program& rtx, HWND frame, const char* width, const char* height,
+                             const std::string& shot, Check check) {
+  driver::ChooseMenu(frame, "IS");
+  HWND size = rtx.WaitForWindow("#32770", "画像の拡大縮小");
+  if (!size) return false;
+  rtx.WaitIdle();
+  check(size);
+  if (!TypeOver(GetDlgItem(size, 5202), width) || !TypeOver(GetDlgItem(size, 5203), height)) return false;
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(size).Save(shot);
+  driver::ClickButton(size, IDOK);
+  const bool closed = driver::WaitUntil([&] { return !IsWindow(size); });
+  rtx.WaitIdle();
+  return closed;
+}
+
 // How much two shots of the same window differ: the pixels of the area that are not equal.
 inline int DifferentPixels(const driver::Shot& a, const driver::Shot& b, RECT area) {
   int n = 0;

@@ -224,6 +224,7 @@ TEST(RtxQrpJourney, ASelectionIsMovedOnAPictureOfOneBitAPixel) {
   driver::ProgramFolder folder("rtxonebit");
   const std::string original = folder.File("bits.qrp");
   const std::string saved = folder.File("moved.qrp");
+  const std::string doubled = folder.File("doubled.qrp");
   QrpContent c;
   std::strcpy(c.title, "白黒");
   QrpPicture& p = c.picture;
@@ -287,11 +288,35 @@ TEST(RtxQrpJourney, ASelectionIsMovedOnAPictureOfOneBitAPixel) {
     driver::Key(view, VK_RETURN);
     rtx.WaitIdle();
     rtxjourney::SaveAs(rtx, frame, saved);
+    // 画像の拡大縮小 to 80 x 60, its correction list greyed: every dot and mask dot doubles.
+    ASSERT_TRUE(rtxjourney::ScaleImageThroughDialog(rtx, frame, "80", "60", "rtx-one-bit-image-size", [](HWND size) {
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(size, 5232))) << "no correction for dots";
+    })) << driver::DescribeWindows(frame);
+    driver::Shot::OfScreen().Save("rtx-one-bit-doubled");
+    rtxjourney::SaveAs(rtx, frame, doubled);
     EXPECT_EQ(0u, rtx.Close(frame));
   }
-  QrpContent back;
+  QrpContent back, twice;
   ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), back, nullptr));
   ASSERT_EQ(1u, back.picture.bits);
+  ASSERT_EQ(kQrpOk, ReadQrpFile(doubled.c_str(), twice, nullptr));
+  ASSERT_EQ(1u, twice.picture.bits);
+  ASSERT_EQ(80, twice.picture.width);
+  ASSERT_EQ(60, twice.picture.height);
+  ASSERT_EQ(back.picture.hasMask, twice.picture.hasMask);
+  ASSERT_EQ(back.picture.maskBits, twice.picture.maskBits);
+  const auto dot = [](const QrpPlane& q, int bits, int x, int y) {
+    const uint8_t* row = &q.bytes[(size_t)y * q.rowBytes];
+    return bits == 8 ? row[x] : (row[x / 8] >> (7 - x % 8)) & 1;
+  };
+  std::string unlike;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (dot(twice.picture.pixels, 1, x, y) != dot(back.picture.pixels, 1, x / 2, y / 2) ||
+          (back.picture.hasMask && dot(twice.picture.mask, back.picture.maskBits, x, y) !=
+                                       dot(back.picture.mask, back.picture.maskBits, x / 2, y / 2)))
+        unlike += " " + std::to_string(x) + "," + std::to_string(y);
+  EXPECT_EQ("", unlike) << "doubled dots";
   const QrpPlane& plane = back.picture.pixels;
   auto saidBit = [&](int x, int y) { return (plane.bytes[(size_t)y * plane.rowBytes + x / 8] >> (7 - x % 8)) & 1; };
   for (int y = 4; y <= 9; ++y)

@@ -48,7 +48,12 @@ VDefLayerList* VDefData::Layers() {
 }
 
 VDefLayerList* VDefData::MakeLayers() {
-  if ((picture_.bits != 8 && picture_.bits != 24) || !picture_.pixels) return nullptr;
+  if (picture_.bits != 8 && picture_.bits != 24) return nullptr;
+  return LayersForWholeChange();
+}
+
+VDefLayerList* VDefData::LayersForWholeChange() {
+  if (!picture_.pixels) return nullptr;
   if (!layers_) {
     try {
       layers_ = new VDefLayerList(&picture_);

@@ -62,6 +62,9 @@ class VDefData : public RDocData {
   // takes its layers from a depth change or its file. Null for 1-bit pictures or without
   // memory.
   VDefLayerList* MakeLayers();
+  // The layers a change of the whole picture's size or canvas works on, made now when there
+  // are none: a 1-bit picture too takes its background layer, alone. Null without memory.
+  VDefLayerList* LayersForWholeChange();
   // The plane the views show and the files receive: the composite of the layers when the
   // picture has one, else the pixel plane.
   unsigned char* DisplayBits() { return picture_.composite ? picture_.composite : picture_.pixels; }

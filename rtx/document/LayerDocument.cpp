@@ -99,7 +99,7 @@ bool OpenLayersAsNewDocument(VDefLayerList* source, std::vector<NewLayerPicture>
     p.flags |= old.flags & (kPictSelectionActive | kPictMaskShown);
     std::memcpy(p.palette, old.palette, sizeof p.palette);
     std::memcpy(p.drawColours, old.drawColours, sizeof p.drawColours);
-    VDefLayerList* list = document->Layers();
+    VDefLayerList* list = document->LayersForWholeChange();
     if (!list) throw TXOwl(kMsgNoMemory);
     list->Background()->record.flags = layers[0].record.flags;
     for (size_t i = 1; i < layers.size(); ++i) {
@@ -227,15 +227,29 @@ void RunUndoCommand(bool redo) {
   RunUndoOrRedo(redo);
 }
 
+// The size changes work on the layers of any picture: one that has none yet (a palette or
+// 1-bit picture) takes its background layer now.
+VDefLayerList* MakeCurrentForSizeChange(VDefData* document) {
+  if (!document) return nullptr;
+  document->MakeCurrent();
+  return document->LayersForWholeChange();
+}
+
 void RunImageSizeCommand(TWindow* parent) {
   VDefData* document = ActiveImageDocument();
-  if (!MakeCurrent(document)) return;
+  if (!MakeCurrentForSizeChange(document)) return;
   RunImageSizeDialog(*document->Picture(), parent);
+}
+
+bool CanvasSizeCommandAllowed() {
+  VDefData* document = ActiveImageDocument();
+  const vdatadef* p = document ? document->Picture() : nullptr;
+  return p && p->pixels && !(p->flags & (kPictLinked | kPictReadOnly | kPictMaskEdit | kPictAlphaEdit));
 }
 
 void RunCanvasSizeCommand(TWindow* parent) {
   VDefData* document = ActiveImageDocument();
-  VDefLayerList* list = MakeCurrent(document);
+  VDefLayerList* list = MakeCurrentForSizeChange(document);
   if (!list) return;
   vdatadef* p = document->Picture();
   // The content may be placed while the background layer is current on a writable picture.

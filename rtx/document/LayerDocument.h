@@ -28,6 +28,8 @@ bool UndoCommandAllowed(bool redo);
 // The image size and canvas size dialogs on the active document.
 void RunImageSizeCommand(TWindow* parent);
 void RunCanvasSizeCommand(TWindow* parent);
+// Whether the canvas size dialog may run on the active document: a picture that may change.
+bool CanvasSizeCommandAllowed();
 // The undo fader on the last pixel step of the active picture (24-bit and grey only).
 bool UndoFaderAllowed();
 void RunUndoFaderCommand(TWindow* parent);

@@ -12,6 +12,7 @@
 #include "rtx/raster/PlaneContent.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/RtxIds.h"
@@ -78,6 +79,15 @@ bool NewLike(Colorpctldef* out, const Colorpctldef& like, int32_t width, int32_t
 }
 
 constexpr int32_t kMaxSide = 9999;
+
+// How a layer picture of a palette picture scales to nw x nh: by the colour correction the
+// image size dialog remembers (none and fast: the nearest pixel, so that every pixel keeps
+// an entry of the palette). Full-colour and grey pictures keep their own smooth scaling.
+int32_t ScaleFlags(const Colorpctldef& s, const vdatadef* p, int32_t nw, int32_t nh) {
+  if (p->bits == 24 || (p->flags & kPictGrey)) return 0;
+  const int32_t method = ChooseScaleMethod(ProgramSettings[219], false, (int32_t)s.width, (int32_t)s.height, nw, nh);
+  return method & ~kResampleProgress;
+}
 
 }  // namespace
 
@@ -644,24 +654,25 @@ bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32
       Colorpctldef target = *out;
       target.flags &= ~(CPF_MASK | CPF_MASK8);
       target.mask = nullptr;
-      ResampleImage(&pixels, &target, 0, (int32_t)picture_->colourCount, picture_->palette);
-      if (s.mask && out->mask && (s.flags & CPF_MASK8)) {
-        // The alpha or mask plane scales as a grey picture.
+      ResampleImage(&pixels, &target, ScaleFlags(s, picture_, nw, nh), (int32_t)picture_->colourCount, picture_->palette);
+      if (s.mask && out->mask) {
+        // The alpha or mask plane scales as a grey or 1-bit picture; a palette or 1-bit
+        // picture's layers keep the nearest dot's, as their pixels do.
+        const bool eight = (s.flags & CPF_MASK8) != 0;
+        const bool palette = picture_->bits != 24 && !(picture_->flags & kPictGrey);
         Colorpctldef a{};
-        a.bits = 8;
-        a.flags = CPF_GREY;
+        a.bits = eight ? 8 : 1;
+        a.flags = eight ? CPF_GREY : 0;
         a.width = s.width;
         a.height = s.height;
         a.rowBytes = s.maskRowBytes;
         a.pixels = s.mask;
-        Colorpctldef b{};
-        b.bits = 8;
-        b.flags = CPF_GREY;
+        Colorpctldef b = a;
         b.width = out->width;
         b.height = out->height;
         b.rowBytes = out->maskRowBytes;
         b.pixels = out->mask;
-        ResampleImage(&a, &b, 0, 256, nullptr);
+        ResampleImage(&a, &b, palette ? kSampleNearest : 0, eight ? 256 : 2, nullptr);
       }
       *x = (int32_t)((int64_t)layer->record.x * width / w0);
       *y = (int32_t)((int64_t)layer->record.y * height / h0);
@@ -895,8 +906,9 @@ namespace {
 
 bool ResizeForDialog(vdatadef& picture, int32_t width, int32_t height, int32_t xDpi, int32_t yDpi,
                      bool newImage) {
+  // A picture of 8 or 24 bits has its list by now (the command made it).
   VDefLayerList* list = LayerListOf(&picture);
-  if (!list || !LayerEditableDepth(&picture)) return false;
+  if (!list) return false;
   if (width == picture.width && height == picture.height && !newImage) {
     picture.xDpi = xDpi;
     picture.yDpi = yDpi;
@@ -909,17 +921,20 @@ class LayerCanvasChanger : public CanvasChanger {
  public:
   bool Resize(vdatadef& picture, int32_t width, int32_t height, bool newImage) override {
     VDefLayerList* list = LayerListOf(&picture);
-    if (!list || !LayerEditableDepth(&picture)) return false;
+    if (!list) return false;
     return list->ResizeAll(width, height, picture.xDpi, picture.yDpi, false, newImage);
   }
-  void MoveContent(vdatadef& picture, EdRect source, EdRect target, bool) override {
+  void MoveContent(vdatadef& picture, EdRect source, EdRect target, bool ownStep) override {
     VDefLayerList* list = LayerListOf(&picture);
-    if (!list || !picture.pixels || !LayerEditableDepth(&picture)) return;
-    // The background layer's content moves as one pixel step of its own.
+    if (!list || !picture.pixels) return;
+    // The background layer's content moves as one pixel step of its own, or within the step
+    // of the new canvas that went just before (which holds the planes as they were).
     vdatadef* kept = gCurrentPicture;
     SetCurrentPicture(&picture);
-    BeginUndoStep(11001);
-    SaveAreaForUndo(0, nullptr);
+    if (ownStep) {
+      BeginUndoStep(11001);
+      SaveAreaForUndo(0, nullptr);
+    }
     Colorpctldef plane{};
     plane.bits = (uint16_t)picture.bits;
     plane.width = (uint32_t)picture.width;
@@ -929,7 +944,7 @@ class LayerCanvasChanger : public CanvasChanger {
     plane.pixels = picture.pixels;
     std::vector<uint8_t> work(kBlockMoveWorkBytes);
     MovePictureBlock(plane, picture.background, target, source, work.data(), (uint32_t)work.size());
-    PushPixelUndoStep();
+    if (ownStep) PushPixelUndoStep();
     SetCurrentPicture(kept);
     list->CompositeAndRefresh(nullptr);
   }

@@ -222,9 +222,9 @@ void FreeLayerState(LayerStackState* state);
 // objects handed to it.
 uint64_t LayerStateBytes(const LayerStackState* state);
 
-// Full-colour and grey pictures: the depths whose layers the Layer menu and the changes of
-// the whole picture (crop, size, canvas, rotation) edit. A palette picture holds the layers
-// a depth change or its file gave it, shown, painted and saved, but not rearranged.
+// Full-colour and grey pictures: the depths whose layers the Layer menu, the crop and the
+// rotation edit. A palette picture holds the layers a depth change or its file gave it,
+// shown, painted, saved, scaled and given another canvas, but not rearranged.
 bool LayerEditableDepth(const vdatadef* picture);
 // Whether a Layer menu command may run on the picture now: full menu, a 24-bit or grey
 // picture, not read-only (for most), and the command's own conditions.
