@@ -12,7 +12,10 @@ namespace {
 
 // Pictures that are another document's plane in a window of their own, or that may not
 // change, take no trimming.
-bool PictureTakesFigure(const vdatadef* p) { return p && p->pixels && !(p->flags & (kPictReadOnly | kPictLinked)); }
+// A picture of one bit a pixel has no layers to crop: the tool takes no input there.
+bool PictureTakesFigure(const vdatadef* p) {
+  return p && p->pixels && p->bits != 1 && !(p->flags & (kPictReadOnly | kPictLinked));
+}
 
 }  // namespace
 

@@ -2392,6 +2392,22 @@ TEST_F(LayeredPicture, TrimmingCropsToTheRectangle) {
   EXPECT_EQ(Gradient(40, 30), Pixel(0, 0));
 }
 
+// A picture of one bit a pixel cannot be cropped: the trimming tool takes no rectangle there,
+// so Enter has nothing to crop.
+TEST_F(LayeredPicture, TrimmingTakesNoInputOnAPictureOfOneBit) {
+  OpenBits(60, 40, [](int32_t x, int32_t y) { return (x + y) % 3 == 0; });
+  NoEditAfterDrawing.Set(1);
+  Choose(kTrimmingTool);
+  ASSERT_NE(nullptr, dynamic_cast<Trimming*>(CurrentTool()));
+  Drag({{5, 5}, {15, 10}, {24, 14}});
+  auto* tool = dynamic_cast<Vector*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  EXPECT_EQ(nullptr, tool->Editor()) << "no rectangle on a picture it cannot crop";
+  Enter();
+  EXPECT_EQ(60, document->Picture()->width);
+  EXPECT_EQ(40, document->Picture()->height);
+}
+
 // Straightening (86): a line along a slope, Enter, and the picture turns onto a larger
 // canvas; the tool in force before comes back. A level line turns nothing.
 TEST_F(LayeredPicture, StraighteningTurnsThePicture) {
