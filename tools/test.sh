@@ -103,11 +103,10 @@ start_displays() {
   suite_desktop_displays "$lanes" 131 170
   suite_desktop_displays "$jobs" 171 230 SUITE_PLACE_DISPLAYS
   lanes_file="$build/desktop-lanes.json"
-  local lane_ids place_ids
-  lane_ids=$(seq 0 $((lanes - 1)) | sed 's/.*/{ "id": "&", "slots": 1 }/' | paste -sd, -)
-  place_ids=$(seq 0 $((jobs - 1)) | sed 's/.*/{ "id": "&", "slots": 1 }/' | paste -sd, -)
+  # COUNT resources of one slot each, ids 0 to COUNT - 1.
+  slots() { seq 0 $(($1 - 1)) | sed 's/.*/{ "id": "&", "slots": 1 }/' | paste -sd, -; }
   printf '{ "version": { "major": 1, "minor": 0 },\n  "local": [ { "desktop": [ %s ],\n    "cpu": [ %s ] } ] }\n' \
-    "$lane_ids" "$place_ids" >"$lanes_file"
+    "$(slots "$lanes")" "$(slots "$jobs")" >"$lanes_file"
 }
 # The Wine prefixes of the lanes and the places, made in the background at a low priority:
 # first the one they are copied from.

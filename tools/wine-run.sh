@@ -26,30 +26,30 @@ here=$(cd "$(dirname "$0")" && pwd)
 # below: they are made as copies of it when it is ready (see make_prefix).
 seed=$(realpath -m -- "${SUITE_PREFIX_SEED:-$prefix}")
 
+# Takes the resource CTest handed out (RESOURCE is "id:N,slots:1"): display N of the
+# comma-separated DISPLAYS and the prefix beside the given one with NAME and N added.
+take_resource() {
+  local id=${1#id:} displays
+  id=${id%%,*}
+  IFS=, read -ra displays <<<"$2"
+  export DISPLAY=${displays[$id]}
+  prefix="$prefix-$3$id"
+}
+
 # A test that needs a desktop to itself runs in one of the test run's desktop lanes, which
 # CTest hands out (the resource "desktop", see tools/test.sh): lane N is display N of
 # SUITE_DESKTOP_DISPLAYS and a Wine prefix of its own beside the given one, so that the
 # lanes' programs share no window, pointer, focus, clipboard, registry or Windows folder.
+# The other tests of a whole test run run side by side, one in each of CTest's places (the
+# resource "cpu", one a core): place N is display N of SUITE_PLACE_DISPLAYS and a prefix of
+# its own, so that they do not all wait on one wineserver and one display. (Eight test
+# programs on one wineserver took twice the time of the same eight on eight.)
+in_lane=0
 if [ -n "${CTEST_RESOURCE_GROUP_0_DESKTOP:-}" ] && [ -n "${SUITE_DESKTOP_DISPLAYS:-}" ]; then
-  lane=${CTEST_RESOURCE_GROUP_0_DESKTOP#id:}
-  lane=${lane%%,*}
-  IFS=, read -ra lane_displays <<<"$SUITE_DESKTOP_DISPLAYS"
-  export DISPLAY=${lane_displays[$lane]}
-  prefix="$prefix-desktop$lane"
+  take_resource "$CTEST_RESOURCE_GROUP_0_DESKTOP" "$SUITE_DESKTOP_DISPLAYS" desktop
   in_lane=1
-else
-  in_lane=0
-  # The other tests of a whole test run run side by side, one in each of CTest's places (the
-  # resource "cpu", one a core): place N is display N of SUITE_PLACE_DISPLAYS and a prefix of
-  # its own, so that they do not all wait on one wineserver and one display. (Eight test
-  # programs on one wineserver took twice the time of the same eight on eight.)
-  if [ -n "${CTEST_RESOURCE_GROUP_0_CPU:-}" ] && [ -n "${SUITE_PLACE_DISPLAYS:-}" ]; then
-    place=${CTEST_RESOURCE_GROUP_0_CPU#id:}
-    place=${place%%,*}
-    IFS=, read -ra place_displays <<<"$SUITE_PLACE_DISPLAYS"
-    export DISPLAY=${place_displays[$place]}
-    prefix="$prefix-place$place"
-  fi
+elif [ -n "${CTEST_RESOURCE_GROUP_0_CPU:-}" ] && [ -n "${SUITE_PLACE_DISPLAYS:-}" ]; then
+  take_resource "$CTEST_RESOURCE_GROUP_0_CPU" "$SUITE_PLACE_DISPLAYS" place
 fi
 
 export WINEPREFIX=$prefix

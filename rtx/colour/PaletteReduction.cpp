@@ -37,6 +37,21 @@ int ReductionSortKey(const PalletDef& e, uint32_t count, int key) {
   }
 }
 
+namespace {
+
+// Every index to itself: the layers shown with the pixels they had.
+const uint8_t* IdentityTable() {
+  static const struct Table {
+    uint8_t at[256];
+    Table() {
+      for (int i = 0; i < 256; ++i) at[i] = uint8_t(i);
+    }
+  } table;
+  return table.at;
+}
+
+}  // namespace
+
 PaletteReducer::PaletteReducer(vdatadef& picture) : picture_(picture) {
   count_ = std::clamp<int>(int(picture.colourCount), 1, 256);
   std::memcpy(original_, picture.palette, sizeof original_);
@@ -185,20 +200,18 @@ void PaletteReducer::Compact() {
     }
   for (int i = j; i < 256; ++i) picture_.palette[i].red = picture_.palette[i].green = picture_.palette[i].blue = 0;
   for (int i = 0; i < 256; ++i) picture_.palette[i].index = uint8_t(i);
-  uint8_t table[256], same[256];
-  for (int i = 0; i < 256; ++i) table[i] = newIndex[remap_[i]], same[i] = uint8_t(i);
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = newIndex[remap_[i]];
   // The layers go back to their pixels of before and are renumbered as undo steps of their
   // own, after the picture's.
-  ShowThrough(same);
+  ShowThrough(IdentityTable());
   for (size_t i = 0; i < savedPixels_.size(); ++i) picture_.pixels[i] = table[savedPixels_[i]];
   if (!layers_.empty()) list_->RenumberIndices(table);
 }
 
 void PaletteReducer::RestorePalette() {
   std::memcpy(picture_.palette, original_, sizeof original_);
-  uint8_t same[256];
-  for (int i = 0; i < 256; ++i) same[i] = uint8_t(i);
-  if (!layers_.empty()) ShowThrough(same);
+  if (!layers_.empty()) ShowThrough(IdentityTable());
 }
 
 // ---- the histogram ----

@@ -84,7 +84,7 @@ constexpr int32_t kMaxSide = 9999;
 // image size dialog remembers (none and fast: the nearest pixel, so that every pixel keeps
 // an entry of the palette). Full-colour and grey pictures keep their own smooth scaling.
 int32_t ScaleFlags(const Colorpctldef& s, const vdatadef* p, int32_t nw, int32_t nh) {
-  if (p->bits == 24 || (p->flags & kPictGrey)) return 0;
+  if (LayerEditableDepth(p)) return 0;
   const int32_t method = ChooseScaleMethod(ProgramSettings[219], false, (int32_t)s.width, (int32_t)s.height, nw, nh);
   return method & ~kResampleProgress;
 }
@@ -659,7 +659,7 @@ bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32
         // The alpha or mask plane scales as a grey or 1-bit picture; a palette or 1-bit
         // picture's layers keep the nearest dot's, as their pixels do.
         const bool eight = (s.flags & CPF_MASK8) != 0;
-        const bool palette = picture_->bits != 24 && !(picture_->flags & kPictGrey);
+        const bool palette = !LayerEditableDepth(picture_);
         Colorpctldef a{};
         a.bits = eight ? 8 : 1;
         a.flags = eight ? CPF_GREY : 0;
