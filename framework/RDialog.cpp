@@ -113,6 +113,11 @@ void RDialog::SetupWindow() {
   ::SetWindowPos(GetHandle(), nullptr, 0, 0, width, height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
+  PlaceByRule();
+  AfterSetup();
+}
+
+void RDialog::PlaceByRule() {
   const unsigned p = GetPlacement();
   if (p & kPlaceStored) {
     MoveTo(Attr.X, Attr.Y);
@@ -123,7 +128,6 @@ void RDialog::SetupWindow() {
   } else if (p & kPlaceCorner) {
     MoveTo(0x4000000, 0);
   }
-  AfterSetup();
 }
 
 void RDialog::SetPlacement(int x, int y) {

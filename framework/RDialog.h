@@ -38,6 +38,9 @@ class RDialog : public TDialog {
   void SetPlacementByte(unsigned placement) { flags_ = (placement & 0xFF) << 24; }
   void SetPlacement(int x, int y);
   void MoveTo(int x, int y);
+  // Places the dialog by its placement byte at its present size; a dialog that grows after
+  // its set-up calls it again, so that it stays whole on the screen.
+  void PlaceByRule();
   void FitComboLists();
   bool EnableItem(int id, bool enable);
   TResId GetResourceId() const { return resId_; }

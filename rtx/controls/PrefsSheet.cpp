@@ -102,7 +102,9 @@ void base_prefs_sheet::SetupWindow() {
     }
   }
   grow(sheet, dx, dy);
-  // Placement at the cursor is the dialog base's default and happens on showing.
+  // The dialog base placed the sheet at its template's size: placed again at the size of
+  // its largest page, it stays whole on the screen.
+  PlaceByRule();
 }
 
 LRESULT base_prefs_sheet::EvTabChange(NMHDR&) {

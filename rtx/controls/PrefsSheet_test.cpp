@@ -19,6 +19,7 @@
 #include <vector>
 #include "rtx/core/RtxSettings.h"
 #include "rtx/controls/ToolTables.h"
+#include "framework/FrameworkHost.h"
 
 namespace {
 
@@ -280,6 +281,40 @@ TEST_F(PrefsSheet, NormalMoveKeepsTheMoveSize) {
   EXPECT_EQ(IDOK, sheet.Execute());
   EXPECT_EQ(0, SelectionMoveMode.Get());
   EXPECT_EQ(450, SelectionMoveSize.Get());
+}
+
+// A host that places a dialog at the pointer as the program does when the pointer is low on
+// the screen: pushed up until its bottom edge meets the work area's.
+struct LowPointerHost : FrameworkHost {
+  void PlaceWindow(int& x, int& y, int width, int height) override {
+    RECT area{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    if (x == 0x20000000) {
+      x = area.left + 20;
+      y = area.bottom - height;
+    }
+    (void)width;
+  }
+};
+
+// The sheet grows to its largest page after the dialog base placed it: placed at the template's
+// size, a sheet opened low on the screen had its buttons below the screen's edge.
+TEST_F(PrefsSheet, OpenedLowOnTheScreenItStaysWhole) {
+  LowPointerHost host;
+  SetFrameworkHost(&host);
+  RECT area{};
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  RECT placed{}, ok{};
+  DrivenSheet sheet([&](DrivenSheet& s) {
+    ::GetWindowRect(s.GetHandle(), &placed);
+    ::GetWindowRect(::GetDlgItem(s.GetHandle(), IDOK), &ok);
+    ::PostMessageA(s.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, sheet.Execute());
+  SetFrameworkHost(nullptr);
+  EXPECT_LE(placed.bottom, area.bottom);
+  EXPECT_LE(ok.bottom, area.bottom) << "OK at " << ok.left << "," << ok.top;
+  EXPECT_GE(placed.top, area.top);
 }
 
 // A recent list that is never written back to the program's INI file.
