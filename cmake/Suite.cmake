@@ -87,15 +87,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${SUITE_
 
 enable_testing()
 # A whole test run (tools/test.sh) starts the desktop lanes while the rest of the build goes
-# on beside them. The other tests start once it has ended, which TestRun.BuildEnded waits for
-# (tools/wait-for-build.sh), and take the resource "cpu", of which the run has one a core:
-# however many of them CTest lines up first, the lanes keep places of their own. Every test
-# that runs a built program outside the lanes takes SUITE_AFTER_BUILD's properties.
-set(SUITE_AFTER_BUILD RESOURCE_GROUPS cpu:1 FIXTURES_REQUIRED suite_build)
-if(SUITE_RUN_TESTS)
-  add_test(NAME TestRun.BuildEnded COMMAND bash ${CMAKE_SOURCE_DIR}/tools/wait-for-build.sh)
-  set_tests_properties(TestRun.BuildEnded PROPERTIES FIXTURES_SETUP suite_build TIMEOUT 7200)
-endif()
+# on beside them, and the other tests in a second test run once it has ended. Those take the
+# resource "cpu", of which that run has one a core, each a display and Wine prefix of its own
+# (tools/wine-run.sh). Every test that runs a built program outside the lanes takes
+# SUITE_AFTER_BUILD's properties.
+set(SUITE_AFTER_BUILD RESOURCE_GROUPS cpu:1)
 include(${CMAKE_CURRENT_LIST_DIR}/StringTableCheck.cmake)
 
 # Run once all targets exist (after the string-table check, which reads the scripts each

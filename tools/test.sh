@@ -41,11 +41,15 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
 . tools/virtual-display.sh
 rest_pid=
+desktop_pid=
 rest_dir=
 cleanup() {
   # A run cut short stops the build that went on beside the tests: it runs as a process
   # group of its own, which the interrupt key does not reach.
-  if [ -n "$rest_pid" ] && kill -0 "$rest_pid" 2>/dev/null; then kill -- -"$rest_pid" 2>/dev/null || true; fi
+  local pid
+  for pid in $rest_pid $desktop_pid; do
+    kill -0 "$pid" 2>/dev/null && { kill -- -"$pid" 2>/dev/null || true; }
+  done
   [ -n "$rest_dir" ] && rm -rf "$rest_dir"
   local p
   for p in "$build/wineprefix" "$build"/wineprefix-desktop* "$build"/wineprefix-place*; do
@@ -67,7 +71,7 @@ jobs=$(nproc)
 # prefix of its own (CTest's resource "desktop", one entry a lane at a time; see
 # tools/wine-run.sh). They mostly wait for the programs they drive, so a lane costs little
 # processor time; SUITE_DESKTOP_LANES sets their number.
-lanes=${SUITE_DESKTOP_LANES:-$(( jobs >= 6 ? 3 : jobs >= 2 ? 2 : 1 ))}
+lanes=${SUITE_DESKTOP_LANES:-$(( jobs >= 8 ? 4 : jobs >= 6 ? 3 : jobs >= 2 ? 2 : 1 ))}
 # Configuring builds the outside libraries once per machine (or finds them built).
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake >/dev/null
 stage_done dependencies
@@ -140,12 +144,11 @@ if [ $# -gt 0 ]; then
 else
   # Every test. The tests that need the desktop to themselves mostly wait for the programs
   # they drive: they start as soon as the program folder and their own test programs are
-  # built, and the rest of the build and the 32-bit check go on beside them at the lowest
-  # priority, so that the programs under test keep their pace. The other tests are in the
-  # same test run: they start once the rest of the build has ended (TestRun.BuildEnded waits
-  # for the status file SUITE_WAIT_FOR_BUILD) and run beside the desktop lanes at a lower
-  # priority than theirs (SUITE_BESIDE_DESKTOP, see tools/wine-run.sh). The Wine prefixes
-  # are made while the programs build.
+  # built, in a test run of their own, and the rest of the build and the 32-bit check go on
+  # beside them at the lowest priority, so that the programs under test keep their pace. The
+  # other tests run in a second test run beside the first, started when the rest of the build
+  # has ended, at a lower priority than the lanes' programs (SUITE_BESIDE_DESKTOP, see
+  # tools/wine-run.sh). The Wine prefixes are made while the programs build.
   start_displays
   : >"$SUITE_WINE_LOG"
   make_prefixes &
@@ -159,17 +162,15 @@ else
   wait "$prefixes_pid" || true
 
   rest_dir=$(mktemp -d)
-  export SUITE_WAIT_FOR_BUILD="$rest_dir/build.status" SUITE_BESIDE_DESKTOP=1
-  set -m  # a process group of its own, for the clean-up to stop it whole
+  export SUITE_BESIDE_DESKTOP=1
+  set -m  # process groups of their own, for the clean-up to stop them whole
   (
     set +e
     renice -n 19 -p "$BASHPID" >/dev/null
     cmake --build "$build" -j "$jobs" >"$rest_dir/build.log" 2>&1
-    echo $? >"$rest_dir/build.status.new"
+    echo $? >"$rest_dir/build.status"
     date +%s >"$rest_dir/build.end"
     times >"$rest_dir/build.cpu"
-    # Written whole, for the tests that wait for it.
-    mv "$rest_dir/build.status.new" "$rest_dir/build.status"
     if [ "${SUITE_SKIP_32:-0}" != 1 ]; then
       (set -e; check32) >"$rest_dir/check32.log" 2>&1
       echo $? >"$rest_dir/check32.status"
@@ -177,23 +178,44 @@ else
     fi
   ) &
   rest_pid=$!
+  # The desktop lanes' run; its output is shown once it has ended.
+  (
+    set +e
+    ctest --test-dir "$build" --output-on-failure --resource-spec-file "$lanes_file" \
+      -L desktop -j "$lanes" >"$rest_dir/desktop.log" 2>&1
+    echo $? >"$rest_dir/desktop.status"
+    date +%s >"$rest_dir/desktop.end"
+  ) &
+  desktop_pid=$!
   set +m
   rest_start=$(date +%s)
 
-  # The lanes take a desktop entry each; the other tests get as many places as there are
-  # cores, as they would alone.
-  run_ctest -j $(( jobs + lanes ))
-  stage_done tests "$ctest_longest"
-
-  wait "$rest_pid" || true
+  # The other tests, once their programs are built: as many places as there are cores, as
+  # they would have alone.
+  until [ -f "$rest_dir/build.cpu" ]; do sleep 1; done
   build_status=$(cat "$rest_dir/build.status")
   build_cpu=$(( build_cpu + $(children_cpu_seconds "$rest_dir/build.cpu") ))
-  echo "the rest of the build ended after $(( $(cat "$rest_dir/build.end") - rest_start )) s beside the tests (the 64-bit build's CPU seconds $build_cpu)"
+  echo "the rest of the build ended after $(( $(cat "$rest_dir/build.end") - rest_start )) s beside the desktop tests (the 64-bit build's CPU seconds $build_cpu)"
   if [ "$build_status" != 0 ]; then
     cat "$rest_dir/build.log"
     echo "the build failed" >&2
-    exit 1
+    status=1
+  else
+    run_ctest -LE desktop -j "$jobs"
+    others_longest=$ctest_longest
+    echo "the other tests ended after $(( $(date +%s) - rest_start )) s $others_longest"
   fi
+
+  wait "$desktop_pid" || true
+  desktop_pid=
+  echo "the desktop tests ended after $(( $(cat "$rest_dir/desktop.end") - rest_start )) s; their run:"
+  from=$(($(wc -l <"$ctest_log") + 1))
+  tee -a "$ctest_log" <"$rest_dir/desktop.log"
+  [ "$(cat "$rest_dir/desktop.status")" = 0 ] || status=1
+  desktop_longest=$(longest "$ctest_log" "$from")
+  stage_done tests "(desktop $desktop_longest; others ${others_longest:-not run})"
+
+  wait "$rest_pid" || true
   if [ "${SUITE_SKIP_32:-0}" != 1 ]; then
     if [ "$(cat "$rest_dir/check32.status" 2>/dev/null)" != 0 ]; then
       cat "$rest_dir/check32.log"
