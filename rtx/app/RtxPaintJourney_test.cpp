@@ -137,6 +137,30 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
   driver::Shot::OfWindow(frame).Save("rtx-status-button-help");
   driver::Hover(view, Part(view, 50, 50));
   EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 19; })) << lengths();
+  // The key hints beside the guidance: while a new rectangle is dragged, Shift makes it
+  // square ("SHIFT:正方形", 9 characters, the Ctrl part "CTRL :" alone); once the block is
+  // selected, Ctrl copies it, Shift adds to it ("SHIFT:範囲追加" 10, "CTRL :ｺﾋﾟｰ" 10) and a
+  // part of its own tells that Space takes from it ("ｽﾍﾟｰｽ:範囲削除" 10).
+  const auto hints = [&] {
+    std::string all;
+    for (int i = 2; i < 5; ++i) all += std::to_string(LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, i, 0))) + " ";
+    return all;
+  };
+  if (driver::DisplayInputAvailable()) {
+    POINT from = Part(view, 20, 20), to = Part(view, 60, 70);
+    ClientToScreen(view, &from);
+    ClientToScreen(view, &to);
+    driver::DisplayInput("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                         " mousedown 1 mousemove --sync " + std::to_string((from.x + to.x) / 2) + " " +
+                         std::to_string((from.y + to.y) / 2) + " mousemove --sync " + std::to_string(to.x) + " " +
+                         std::to_string(to.y));
+    EXPECT_TRUE(driver::WaitUntil([&] { return hints() == "9 6 0 "; })) << lengths() << "| " << hints();
+    driver::Shot::OfWindow(frame).Save("rtx-status-drag-hints");
+    driver::DisplayInput("mouseup 1");
+    rtx.WaitIdle();
+    EXPECT_TRUE(driver::WaitUntil([&] { return hints() == "10 10 10 "; })) << lengths() << "| " << hints();
+    driver::Shot::OfWindow(frame).Save("rtx-status-key-hints");
+  }
   // The picture is changed: its close question answered No.
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
