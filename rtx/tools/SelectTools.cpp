@@ -2358,6 +2358,8 @@ void PictSel::Cancel() {
   EndInput();
   RevertSelection();
   FinishReturn();
+  // The keys no longer act on a selection that went.
+  FollowMoveHints();
 }
 
 void PictSel::OnViewDeactivate() {

@@ -4700,6 +4700,60 @@ TEST_F(LayeredPicture, ASelectionDraggedIntoAnotherPicturesViewFloatsThere) {
   gUnderPointer = nullptr;
 }
 
+// The Mask menu takes the selection into the mask: a block not yet moved serves and goes,
+// and the status bar's key hints go back to what the keys do before a selection; a moved
+// block floats on with its hints.
+TEST_F(LayeredPicture, TheMaskMenuTakesTheSelectionAndTheKeyHintsFollow) {
+  StatusWindow* status = StatusWindow::Main();
+  ASSERT_NE(nullptr, status);
+  const auto hints = [&] {
+    for (int i = 0; i < status->CountParts(); ++i) {
+      const std::string& text = status->Part(i)->GetText();
+      if (text.compare(0, 6, "SHIFT:") != 0) continue;
+      std::string all = text + "|" + (status->Part(i + 1) ? status->Part(i + 1)->GetText() : std::string("?"));
+      if (StatusGadget* third = status->Part(i + 2)) all += "|" + third->GetText();
+      return all;
+    }
+    return std::string("no parts");
+  };
+  const std::string selected = "SHIFT:範囲追加|CTRL :ｺﾋﾟｰ|ｽﾍﾟｰｽ:範囲削除", chosen = "SHIFT:|CTRL :同始点";
+  Open(30, 20, Gradient);
+  const auto masked = [&](int32_t x, int32_t y) {
+    const vdatadef* p = document->Picture();
+    const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+    return (p->flags & kPictMask8) ? row[x] != 0 : GetBit(row, x) != 0;
+  };
+  Choose(kRectSelectTool);
+  EXPECT_EQ(chosen, hints());
+  struct Case {
+    UINT command;
+    POINT from, to;
+    bool moved;
+    POINT in, out;  // a point the command masks or frees, and one it leaves as it was
+    bool maskedIn, maskedOut;
+  } cases[] = {
+      {CM_RTX_MASK_ADD_SELECTION, {2, 2}, {9, 7}, false, {5, 5}, {12, 5}, true, false},
+      {CM_RTX_MASK_REMOVE_SELECTION, {4, 4}, {6, 6}, false, {5, 5}, {8, 7}, false, true},
+      {CM_RTX_MASK_OUTSIDE_SELECTION, {0, 0}, {14, 9}, false, {20, 15}, {12, 5}, true, false},
+      {CM_RTX_MASK_REMOVE_SELECTION, {16, 12}, {19, 15}, true, {21, 15}, {17, 12}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Drag({c.from, c.to});
+    ASSERT_TRUE(SelectionExists());
+    if (c.moved) Drag({{c.from.x + 1, c.from.y + 1}, {c.from.x + 3, c.from.y + 1}});
+    EXPECT_EQ(selected, hints());
+    Menu(c.command);
+    ASSERT_NE(nullptr, document->Picture()->mask);
+    EXPECT_EQ(c.maskedIn, masked(c.in.x, c.in.y));
+    EXPECT_EQ(c.maskedOut, masked(c.out.x, c.out.y));
+    EXPECT_EQ(c.moved, SelectionExists());
+    EXPECT_EQ(c.moved ? selected : chosen, hints());
+  }
+  Enter();
+  EXPECT_EQ(chosen, hints());
+}
+
 // "別ウインドウ編集" (the selection panel's 26): the selection, as it floats now, opens as a
 // picture of its own with the picture's resolution and background colour, under a clip
 // document's title; the picture it came from is as before. A lasso's left-out corner comes
