@@ -1466,11 +1466,23 @@ TEST_F(SelectTools, ReselectTakesTheNewToleranceFromTheSameSeed) {
   PumpMessages();
   EXPECT_EQ(200, SelectedCount());
   EXPECT_EQ(29, CurrentSelection().rect.right);
-  ColourSelectFlags.Set(ColourSelectFlags.Get() | 4);  // "自動選択"
+  // A range typed and "再選択" clicked before the field has let the range go (it waits a
+  // little after the last key): the selection takes the range typed.
+  HWND inside = GetDlgItem(window->GetHandle(), kSameColourInside);
+  SendMessageA(inside, BM_CLICK, 0, 0);
+  SendMessageA(inside, BM_CLICK, 0, 0);
+  ASSERT_TRUE(IsWindowEnabled(reselect)) << "a setting changed";
   SetWindowTextA(edit, "0");
+  SendMessageA(reselect, BM_CLICK, 0, 0);
+  PumpMessages();
+  EXPECT_EQ(100, SelectedCount()) << "the range typed";
+  EXPECT_EQ(0, ColourRangeWidth.Get());
+  EXPECT_FALSE(IsWindowEnabled(reselect));
+  ColourSelectFlags.Set(ColourSelectFlags.Get() | 4);  // "自動選択"
+  SetWindowTextA(edit, "10");
   dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(edit))->CommitText(true);
   PumpMessages();
-  EXPECT_EQ(100, SelectedCount()) << "at once";
+  EXPECT_EQ(200, SelectedCount()) << "at once";
   CloseSameColorPickupSettings();
 }
 
