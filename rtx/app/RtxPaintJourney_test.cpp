@@ -147,13 +147,7 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
     return all;
   };
   if (driver::DisplayInputAvailable()) {
-    POINT from = Part(view, 20, 20), to = Part(view, 60, 70);
-    ClientToScreen(view, &from);
-    ClientToScreen(view, &to);
-    driver::DisplayInput("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
-                         " mousedown 1 mousemove --sync " + std::to_string((from.x + to.x) / 2) + " " +
-                         std::to_string((from.y + to.y) / 2) + " mousemove --sync " + std::to_string(to.x) + " " +
-                         std::to_string(to.y));
+    rtxjourney::HoldDrag(view, Part(view, 20, 20), Part(view, 60, 70));
     EXPECT_TRUE(driver::WaitUntil([&] { return hints() == "9 6 0 "; })) << lengths() << "| " << hints();
     driver::Shot::OfWindow(frame).Save("rtx-status-drag-hints");
     driver::DisplayInput("mouseup 1");

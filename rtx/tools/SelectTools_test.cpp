@@ -93,6 +93,21 @@ void PumpMessages() {
   }
 }
 
+// The status bar's key hints: the shift and ctrl parts, and the third when one is shown,
+// joined by "|".
+std::string KeyHints() {
+  StatusWindow* status = StatusWindow::Main();
+  if (!status) return "no status bar";
+  for (int i = 0; i < status->CountParts(); ++i) {
+    const std::string& text = status->Part(i)->GetText();
+    if (text.compare(0, 6, "SHIFT:") != 0) continue;
+    std::string all = text + "|" + (status->Part(i + 1) ? status->Part(i + 1)->GetText() : std::string("?"));
+    if (StatusGadget* third = status->Part(i + 2)) all += "|" + third->GetText();
+    return all;
+  }
+  return "no parts";
+}
+
 // Holds or lets go of a key in this thread's key state, as the tools read it.
 void HoldKey(int key, bool down) {
   BYTE state[256];
@@ -1316,19 +1331,8 @@ TEST_F(SelectTools, ToolsShowTheirGuidance) {
 // do: while it is chosen, while its input runs, and in its editor after the input; the
 // texts go with the input and with the tool.
 TEST_F(SelectTools, ToolsShowTheirKeyHints) {
-  StatusWindow* status = StatusWindow::Main();
-  ASSERT_NE(nullptr, status);
-  // The shift and ctrl parts, and the third when one is shown, joined by "|".
-  const auto hints = [&] {
-    for (int i = 0; i < status->CountParts(); ++i) {
-      const std::string& text = status->Part(i)->GetText();
-      if (text.compare(0, 6, "SHIFT:") != 0) continue;
-      std::string all = text + "|" + (status->Part(i + 1) ? status->Part(i + 1)->GetText() : std::string("?"));
-      if (StatusGadget* third = status->Part(i + 2)) all += "|" + third->GetText();
-      return all;
-    }
-    return std::string("no parts");
-  };
+  ASSERT_NE(nullptr, StatusWindow::Main());
+  const auto hints = KeyHints;
   const std::string none = "SHIFT:|CTRL :";
   NoEditAfterDrawing.Set(0);
   LineKind.Set(0);
@@ -4716,18 +4720,8 @@ TEST_F(LayeredPicture, ASelectionDraggedIntoAnotherPicturesViewFloatsThere) {
 // and the status bar's key hints go back to what the keys do before a selection; a moved
 // block floats on with its hints.
 TEST_F(LayeredPicture, TheMaskMenuTakesTheSelectionAndTheKeyHintsFollow) {
-  StatusWindow* status = StatusWindow::Main();
-  ASSERT_NE(nullptr, status);
-  const auto hints = [&] {
-    for (int i = 0; i < status->CountParts(); ++i) {
-      const std::string& text = status->Part(i)->GetText();
-      if (text.compare(0, 6, "SHIFT:") != 0) continue;
-      std::string all = text + "|" + (status->Part(i + 1) ? status->Part(i + 1)->GetText() : std::string("?"));
-      if (StatusGadget* third = status->Part(i + 2)) all += "|" + third->GetText();
-      return all;
-    }
-    return std::string("no parts");
-  };
+  ASSERT_NE(nullptr, StatusWindow::Main());
+  const auto hints = KeyHints;
   const std::string selected = "SHIFT:範囲追加|CTRL :ｺﾋﾟｰ|ｽﾍﾟｰｽ:範囲削除", chosen = "SHIFT:|CTRL :同始点";
   Open(30, 20, Gradient);
   const auto masked = [&](int32_t x, int32_t y) {
