@@ -114,6 +114,17 @@ inline void SelectBlock(driver::Program& rtx, HWND box, HWND view, POINT from, P
   rtx.WaitIdle();
 }
 
+// A drag at the display that is not let go: the left button pressed at `from` in the window
+// and the pointer moved half way and on to `to`; the caller looks at what the drag shows and
+// ends it with DisplayInput("mouseup 1").
+inline void HoldDrag(HWND window, POINT from, POINT to) {
+  ClientToScreen(window, &from);
+  ClientToScreen(window, &to);
+  const auto at = [](POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+  driver::DisplayInput("mousemove --sync " + at(from) + " mousedown 1 mousemove --sync " +
+                       at(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}) + " mousemove --sync " + at(to));
+}
+
 // The tab of a panel's tab control that shows the control: the tabs clicked one by one from
 // the left until it appears; null when none does. After each click the tab control must
 // have the clicked tab current and the panel's thread must have answered a message, so

@@ -137,6 +137,24 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
   driver::Shot::OfWindow(frame).Save("rtx-status-button-help");
   driver::Hover(view, Part(view, 50, 50));
   EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 19; })) << lengths();
+  // The key hints beside the guidance: while a new rectangle is dragged, Shift makes it
+  // square ("SHIFT:正方形", 9 characters, the Ctrl part "CTRL :" alone); once the block is
+  // selected, Ctrl copies it, Shift adds to it ("SHIFT:範囲追加" 10, "CTRL :ｺﾋﾟｰ" 10) and a
+  // part of its own tells that Space takes from it ("ｽﾍﾟｰｽ:範囲削除" 10).
+  const auto hints = [&] {
+    std::string all;
+    for (int i = 2; i < 5; ++i) all += std::to_string(LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, i, 0))) + " ";
+    return all;
+  };
+  if (driver::DisplayInputAvailable()) {
+    rtxjourney::HoldDrag(view, Part(view, 20, 20), Part(view, 60, 70));
+    EXPECT_TRUE(driver::WaitUntil([&] { return hints() == "9 6 0 "; })) << lengths() << "| " << hints();
+    driver::Shot::OfWindow(frame).Save("rtx-status-drag-hints");
+    driver::DisplayInput("mouseup 1");
+    rtx.WaitIdle();
+    EXPECT_TRUE(driver::WaitUntil([&] { return hints() == "10 10 10 "; })) << lengths() << "| " << hints();
+    driver::Shot::OfWindow(frame).Save("rtx-status-key-hints");
+  }
   // The picture is changed: its close question answered No.
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
@@ -149,6 +167,7 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
 // (key 7) in the white right part and filled with the bucket (key 4); saved: the file holds
 // the moved block, the background where it was, and the filled rectangle. Edit >
 // "図形の複写" repeats the floating block while no figure is drawn, and the rectangle after.
+// The same-colour selection's "再選択" takes a wider range from the same dot.
 TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   driver::ProgramFolder folder("rtxselect");
   const std::string photo = folder.File("select.bmp");
@@ -305,6 +324,69 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   for (const POINT p : {POINT{239, 80}, POINT{160, 140}, POINT{220, 70}, POINT{200, 30}})
     EXPECT_EQ(0xFFFFFFu, at(again, p.x, p.y)) << "beside both: " << p.x << "," << p.y;
   EXPECT_EQ(fill, at(again, 170, 70)) << "the first one stays";
+
+  // The same-colour selection (the palette's second row, right) with its settings window:
+  // "近い色" and a range of 0 select the one dot of the clicked colour in the photo's
+  // gradation at (90, 130); the range raised to 5 offers "再選択", which selects again from
+  // the same dot the colours within the range (a blue step is 2, a green one 1), and Delete
+  // cuts them. The settings window does not take the activation: its list and its field
+  // take the keys at the display.
+  if (driver::DisplayInputAvailable()) {
+    driver::ClickInPlace(box, POINT{b.right * 3 / 4, b.bottom * 3 / 26});
+    HWND settings = rtx.WaitForWindow("RtxToolWin", "同色選択 感度設定");
+    ASSERT_NE(nullptr, settings) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    HWND basis = GetDlgItem(settings, 5292), range = GetDlgItem(settings, 5290), reselect = GetDlgItem(settings, 5297);
+    ASSERT_TRUE(basis && range && reselect);
+    driver::ClickInPlace(basis, POINT{10, 8});
+    ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(basis, CB_GETDROPPEDSTATE, 0, 0) != 0; })) << "the list open";
+    driver::DisplayInput("key End sleep 0.2 key Return");
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      return SendMessageA(basis, CB_GETCURSEL, 0, 0) == 3 && SendMessageA(basis, CB_GETDROPPEDSTATE, 0, 0) == 0;
+    })) << "近い色";
+    rtx.WaitIdle();
+    // A typed range counts once the field has let it go to the slider, whose thumb then
+    // moves (the field waits a little after the last key).
+    HWND slider = GetDlgItem(settings, 5291);
+    ASSERT_NE(nullptr, slider);
+    const auto typeRange = [&](const char* text) {
+      const driver::Shot thumb = driver::Shot::OfWindow(slider);
+      POINT at{5, 5};
+      ClientToScreen(range, &at);
+      driver::DisplayInput("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+      const DWORD thread = GetWindowThreadProcessId(range, nullptr);
+      EXPECT_TRUE(driver::WaitUntil([&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(thread, &info) && info.hwndFocus == range;
+      })) << "the field has the keys";
+      SendMessageA(range, EM_SETSEL, 0, -1);  // typed over
+      driver::DisplayInput(std::string("type ") + text);
+      EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(range) == text; })) << driver::Text(range);
+      EXPECT_TRUE(driver::WaitUntil([&] { return DifferentPixels(thumb, driver::Shot::OfWindow(slider)) > 0; }))
+          << "the slider took " << text;
+      rtx.WaitIdle();
+    };
+    typeRange("0");
+    driver::Click(view, POINT{90, 130});
+    rtx.WaitIdle();
+    typeRange("5");
+    ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(reselect) != 0; })) << "the range changed";
+    driver::Shot::OfScreen().Save("rtx-same-colour-reselect");
+    driver::ClickInPlace(reselect, POINT{10, 8});
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindowEnabled(reselect); })) << "selected again";
+    rtx.WaitIdle();
+    driver::Key(view, VK_DELETE);
+    rtx.WaitIdle();
+    const std::string reselected = folder.File("reselected.bmp");
+    rtxjourney::SaveAs(rtx, frame, reselected);
+    const std::vector<uint32_t> cut = rtxjourney::ReadPhoto(reselected, &w, &h);
+    ASSERT_EQ(240u * 160u, cut.size());
+    for (const POINT p : {POINT{90, 130}, POINT{92, 130}, POINT{88, 130}, POINT{90, 133}, POINT{90, 127}, POINT{91, 132}})
+      EXPECT_EQ(hole, at(cut, p.x, p.y)) << "cut at " << p.x << "," << p.y;
+    for (const POINT p : {POINT{96, 130}, POINT{84, 130}, POINT{90, 141}, POINT{90, 119}})
+      EXPECT_EQ(at(before, p.x, p.y), at(cut, p.x, p.y)) << "beyond the range at " << p.x << "," << p.y;
+  }
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });

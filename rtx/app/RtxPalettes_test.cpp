@@ -275,13 +275,7 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
       const int idle = WindowRect(info).bottom - WindowRect(info).top;
       RECT c{};
       GetClientRect(view, &c);
-      POINT from{c.right / 4, c.bottom / 4}, to{c.right * 3 / 4, c.bottom * 3 / 4};
-      ClientToScreen(view, &from);
-      ClientToScreen(view, &to);
-      driver::DisplayInput("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y) +
-                           " mousedown 1 mousemove --sync " + std::to_string((from.x + to.x) / 2) + " " +
-                           std::to_string((from.y + to.y) / 2) + " mousemove --sync " + std::to_string(to.x) + " " +
-                           std::to_string(to.y));
+      rtxjourney::HoldDrag(view, POINT{c.right / 4, c.bottom / 4}, POINT{c.right * 3 / 4, c.bottom * 3 / 4});
       EXPECT_TRUE(driver::WaitUntil([&] { return WindowRect(info).bottom - WindowRect(info).top == idle + 4 * 22; }))
           << idle << " " << WindowRect(info).bottom - WindowRect(info).top;
       rtx.WaitIdle();

@@ -138,6 +138,7 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
   driver::ProgramFolder folder("rtxlayermove");
   const std::string original = folder.File("layers.qrp");
   const std::string saved = folder.File("moved.qrp");
+  const std::string selectionMoved = folder.File("selection.qrp");
   ASSERT_EQ(kQrpOk, WriteQrpFile(original.c_str(), ThreeLayers(), nullptr));
   {
     driver::Program rtx(folder, "RTX.EXE", "\"" + original + "\"");
@@ -167,6 +168,7 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
     driver::Shot::OfWindow(view).Save("rtx-layer-selection-moved");
     driver::Key(view, VK_RETURN);
     rtx.WaitIdle();
+    rtxjourney::SaveAs(rtx, frame, selectionMoved);
     // The layer palette (View menu), the current layer's row (the second) and its menu's
     // "拡大/回転/変形(&R)": the layer floats with handles; its top-left corner (7, 14)
     // dragged to (5, 12) against the bottom-right one (40, 28), then Enter.
@@ -215,6 +217,34 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
   EXPECT_EQ(16, layer.height);
   EXPECT_EQ(10, back.layers[2].x) << "the hidden layer stays";
   EXPECT_EQ(10, back.layers[2].y);
+
+  // Before the scaling: the layer grown to (7, 14)-(39, 27) holds the block's pixels and
+  // their transparency where it was dropped, (7, 23)-(14, 27), and the place the block
+  // left, (22, 15)-(29, 19), is see-through.
+  QrpContent between;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(selectionMoved.c_str(), between, nullptr));
+  ASSERT_EQ(between.layers.size(), 3u);
+  const QrpLayer& grown = between.layers[1];
+  ASSERT_EQ(7, grown.x);
+  ASSERT_EQ(14, grown.y);
+  ASSERT_EQ(33, grown.width);
+  ASSERT_EQ(14, grown.height);
+  ASSERT_FALSE(grown.alpha.bytes.empty());
+  const QrpLayer& first = ThreeLayers().layers[1];
+  std::string unlike;
+  for (int ly = 1; ly <= 5; ++ly)
+    for (int lx = 2; lx <= 9; ++lx) {
+      // Layer point (lx, ly) at (20, 14) before: picture (20 + lx, 14 + ly), moved by (-15, 8).
+      const int gx = 20 + lx - 15 - grown.x, gy = 14 + ly + 8 - grown.y;
+      if (grown.alpha.bytes[size_t(gy) * grown.alpha.rowBytes + gx] != first.alpha.bytes[size_t(ly) * first.alpha.rowBytes + lx] ||
+          std::memcmp(&grown.pixels.bytes[size_t(gy) * grown.pixels.rowBytes + 3 * gx],
+                      &first.pixels.bytes[size_t(ly) * first.pixels.rowBytes + 3 * lx], 3) != 0)
+        unlike += " " + std::to_string(lx) + "," + std::to_string(ly);
+      const int ox = 20 + lx - grown.x, oy = 14 + ly - grown.y;
+      if (grown.alpha.bytes[size_t(oy) * grown.alpha.rowBytes + ox] != 0)
+        unlike += " left " + std::to_string(lx) + "," + std::to_string(ly);
+    }
+  EXPECT_EQ("", unlike) << "the block and its transparency moved";
 }
 
 // On a picture of one bit a pixel a rectangle selected and dragged moves its bits; the

@@ -320,6 +320,29 @@ TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
     EXPECT_NE(unturned.Pixel(p.x, p.y), turnedInside.Pixel(p.x, p.y)) << "a corner out at " << p.x << "," << p.y;
   driver::Key(view, 'Z', MOD_CONTROL);
   rtx.WaitIdle();
+  // Still in the rotate mode, Ctrl+Shift+Down turns the selection by 50 degrees about its
+  // middle; Ctrl+Z takes that turn back alone and the selection shows as before it.
+  const auto unlike = [&](const driver::Shot& shot) {
+    int n = 0;
+    for (int y = 103; y <= 117; ++y)
+      for (int x = 63; x <= 77; ++x)
+        if (std::abs(x - 70) > 4 || std::abs(y - 110) > 4) n += shot.Pixel(x, y) != unturned.Pixel(x, y);
+    return n;
+  };
+  EXPECT_TRUE(driver::WaitUntil([&] { return unlike(driver::Shot::OfWindow(view)) == 0; }))
+      << "the drag's turn taken back: " << unlike(driver::Shot::OfWindow(view));
+  driver::Key(view, VK_DOWN, MOD_CONTROL | MOD_SHIFT);
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return unlike(driver::Shot::OfWindow(view)) > 100; }))
+      << "turned by the keys: " << unlike(driver::Shot::OfWindow(view));
+  const driver::Shot keyTurned = driver::Shot::OfWindow(view);
+  keyTurned.Save("rtx-selection-turned-by-keys");
+  for (const POINT p : {POINT{58, 108}, POINT{72, 98}})
+    EXPECT_NE(unturned.Pixel(p.x, p.y), keyTurned.Pixel(p.x, p.y)) << "a corner out at " << p.x << "," << p.y;
+  driver::Key(view, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return unlike(driver::Shot::OfWindow(view)) == 0; }))
+      << "the keys' turn taken back: " << unlike(driver::Shot::OfWindow(view));
   driver::Drag(view, POINT{70, 110}, POINT{70, 130});
   rtx.WaitIdle();
   driver::Key(view, VK_RETURN);

@@ -341,6 +341,13 @@ TEST(PickUpPanel, MaskModeKeepsTheRangeItShowsAndOffersAPickAgain) {
 
   PickUpPanelMarkPicked();
   EXPECT_TRUE(IsWindowEnabled(reselect));
+  // "再選択" clicked while a typed range still waits in the field (it waits a little after
+  // the last key): the pick repeats with the range typed.
+  SetWindowTextA(edit, "30");
+  SendMessageA(reselect, BM_CLICK, 0, 0);
+  EXPECT_EQ(0x3000 | 30, MaskColourPick.Get()) << "the range typed, at the click";
+  EXPECT_FALSE(IsWindowEnabled(reselect));
+  PickUpPanelMarkPicked();
   // A palette picture: the range does not apply; a new picture has no pick to repeat.
   picture.bits = 8;
   panel->OnToolChanged();

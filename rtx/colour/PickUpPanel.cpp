@@ -184,7 +184,9 @@ LRESULT PickUpTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
       return 0;
     }
     case kMaskPickReselect:
-      // The running pick repeats its last colour with the settings now shown.
+      // The running pick repeats its last colour with the settings now shown, a range still
+      // waiting in the field included.
+      if (edit_) edit_->CommitPending();
       if (auto* pick = dynamic_cast<MaskColorPickup*>(CurrentTool())) pick->RefreshPick();
       ::EnableWindow(control, FALSE);
       return 0;

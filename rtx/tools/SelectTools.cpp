@@ -1645,18 +1645,34 @@ int32_t MoveToolHasSteps() {
   return (gSel.status & 1 ? 1 : 0) | (gSel.status & 4 ? 2 : 0);
 }
 
-bool ForwardCommandToMoveTool(int32_t code) {
-  const int32_t steps = MoveToolHasSteps();
-  if (code == 0) return steps != 0;
-  if (!(steps & (code == 2 ? 2 : 1))) return false;
-  // The place before the step and the place now change places.
+namespace {
+
+// The place before the last step and the place now change places: the step taken back,
+// and it can be done again.
+void TakeBackTransform() {
   EdRect area = gSel.region.rect;
   Grow(&area, gSel.saved.region.rect);
   ExchangePlace(gSel.saved);
   Render(area);
   Grow(&gSel.touched, area);
   RepaintRegion(gSel.mode ? WithHandles(area) : area);
-  gSel.status = code == 2 ? 1 : 4;
+  gSel.status = 4;
+}
+
+// The step taken back is done again, and can be taken back again.
+void RedoTransform() {
+  TakeBackTransform();
+  gSel.status = 1;
+}
+
+}  // namespace
+
+bool ForwardCommandToMoveTool(int32_t code) {
+  const int32_t steps = MoveToolHasSteps();
+  if (code == 0) return steps != 0;
+  if ((code != 1 && code != 2) || !(steps & code)) return false;
+  if (code == 2) RedoTransform();
+  else TakeBackTransform();
   return true;
 }
 
@@ -2358,6 +2374,8 @@ void PictSel::Cancel() {
   EndInput();
   RevertSelection();
   FinishReturn();
+  // The keys no longer act on a selection that went.
+  FollowMoveHints();
 }
 
 void PictSel::OnViewDeactivate() {

@@ -93,6 +93,21 @@ void PumpMessages() {
   }
 }
 
+// The status bar's key hints: the shift and ctrl parts, and the third when one is shown,
+// joined by "|".
+std::string KeyHints() {
+  StatusWindow* status = StatusWindow::Main();
+  if (!status) return "no status bar";
+  for (int i = 0; i < status->CountParts(); ++i) {
+    const std::string& text = status->Part(i)->GetText();
+    if (text.compare(0, 6, "SHIFT:") != 0) continue;
+    std::string all = text + "|" + (status->Part(i + 1) ? status->Part(i + 1)->GetText() : std::string("?"));
+    if (StatusGadget* third = status->Part(i + 2)) all += "|" + third->GetText();
+    return all;
+  }
+  return "no parts";
+}
+
 // Holds or lets go of a key in this thread's key state, as the tools read it.
 void HoldKey(int key, bool down) {
   BYTE state[256];
@@ -1316,19 +1331,8 @@ TEST_F(SelectTools, ToolsShowTheirGuidance) {
 // do: while it is chosen, while its input runs, and in its editor after the input; the
 // texts go with the input and with the tool.
 TEST_F(SelectTools, ToolsShowTheirKeyHints) {
-  StatusWindow* status = StatusWindow::Main();
-  ASSERT_NE(nullptr, status);
-  // The shift and ctrl parts, and the third when one is shown, joined by "|".
-  const auto hints = [&] {
-    for (int i = 0; i < status->CountParts(); ++i) {
-      const std::string& text = status->Part(i)->GetText();
-      if (text.compare(0, 6, "SHIFT:") != 0) continue;
-      std::string all = text + "|" + (status->Part(i + 1) ? status->Part(i + 1)->GetText() : std::string("?"));
-      if (StatusGadget* third = status->Part(i + 2)) all += "|" + third->GetText();
-      return all;
-    }
-    return std::string("no parts");
-  };
+  ASSERT_NE(nullptr, StatusWindow::Main());
+  const auto hints = KeyHints;
   const std::string none = "SHIFT:|CTRL :";
   NoEditAfterDrawing.Set(0);
   LineKind.Set(0);
@@ -1466,11 +1470,23 @@ TEST_F(SelectTools, ReselectTakesTheNewToleranceFromTheSameSeed) {
   PumpMessages();
   EXPECT_EQ(200, SelectedCount());
   EXPECT_EQ(29, CurrentSelection().rect.right);
-  ColourSelectFlags.Set(ColourSelectFlags.Get() | 4);  // "自動選択"
+  // A range typed and "再選択" clicked before the field has let the range go (it waits a
+  // little after the last key): the selection takes the range typed.
+  HWND inside = GetDlgItem(window->GetHandle(), kSameColourInside);
+  SendMessageA(inside, BM_CLICK, 0, 0);
+  SendMessageA(inside, BM_CLICK, 0, 0);
+  ASSERT_TRUE(IsWindowEnabled(reselect)) << "a setting changed";
   SetWindowTextA(edit, "0");
+  SendMessageA(reselect, BM_CLICK, 0, 0);
+  PumpMessages();
+  EXPECT_EQ(100, SelectedCount()) << "the range typed";
+  EXPECT_EQ(0, ColourRangeWidth.Get());
+  EXPECT_FALSE(IsWindowEnabled(reselect));
+  ColourSelectFlags.Set(ColourSelectFlags.Get() | 4);  // "自動選択"
+  SetWindowTextA(edit, "10");
   dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(edit))->CommitText(true);
   PumpMessages();
-  EXPECT_EQ(100, SelectedCount()) << "at once";
+  EXPECT_EQ(200, SelectedCount()) << "at once";
   CloseSameColorPickupSettings();
 }
 
@@ -4698,6 +4714,50 @@ TEST_F(LayeredPicture, ASelectionDraggedIntoAnotherPicturesViewFloatsThere) {
   EXPECT_EQ(0xFF, grey(12, 10)) << "one undo step of the other picture";
   EXPECT_EQ(0xFF, grey(9, 7));
   gUnderPointer = nullptr;
+}
+
+// The Mask menu takes the selection into the mask: a block not yet moved serves and goes,
+// and the status bar's key hints go back to what the keys do before a selection; a moved
+// block floats on with its hints.
+TEST_F(LayeredPicture, TheMaskMenuTakesTheSelectionAndTheKeyHintsFollow) {
+  ASSERT_NE(nullptr, StatusWindow::Main());
+  const auto hints = KeyHints;
+  const std::string selected = "SHIFT:範囲追加|CTRL :ｺﾋﾟｰ|ｽﾍﾟｰｽ:範囲削除", chosen = "SHIFT:|CTRL :同始点";
+  Open(30, 20, Gradient);
+  const auto masked = [&](int32_t x, int32_t y) {
+    const vdatadef* p = document->Picture();
+    const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+    return (p->flags & kPictMask8) ? row[x] != 0 : GetBit(row, x) != 0;
+  };
+  Choose(kRectSelectTool);
+  EXPECT_EQ(chosen, hints());
+  struct Case {
+    UINT command;
+    POINT from, to;
+    bool moved;
+    POINT in, out;  // a point the command masks or frees, and one it leaves as it was
+    bool maskedIn, maskedOut;
+  } cases[] = {
+      {CM_RTX_MASK_ADD_SELECTION, {2, 2}, {9, 7}, false, {5, 5}, {12, 5}, true, false},
+      {CM_RTX_MASK_REMOVE_SELECTION, {4, 4}, {6, 6}, false, {5, 5}, {8, 7}, false, true},
+      {CM_RTX_MASK_OUTSIDE_SELECTION, {0, 0}, {14, 9}, false, {20, 15}, {12, 5}, true, false},
+      {CM_RTX_MASK_REMOVE_SELECTION, {16, 12}, {19, 15}, true, {21, 15}, {17, 12}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Drag({c.from, c.to});
+    ASSERT_TRUE(SelectionExists());
+    if (c.moved) Drag({{c.from.x + 1, c.from.y + 1}, {c.from.x + 3, c.from.y + 1}});
+    EXPECT_EQ(selected, hints());
+    Menu(c.command);
+    ASSERT_NE(nullptr, document->Picture()->mask);
+    EXPECT_EQ(c.maskedIn, masked(c.in.x, c.in.y));
+    EXPECT_EQ(c.maskedOut, masked(c.out.x, c.out.y));
+    EXPECT_EQ(c.moved, SelectionExists());
+    EXPECT_EQ(c.moved ? selected : chosen, hints());
+  }
+  Enter();
+  EXPECT_EQ(chosen, hints());
 }
 
 // "別ウインドウ編集" (the selection panel's 26): the selection, as it floats now, opens as a

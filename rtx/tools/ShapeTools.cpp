@@ -71,7 +71,7 @@ bool CloseRegionGaps(unsigned char* region, int32_t stride, int32_t w, int32_t h
 
 // "はみ出し": the bucket's region grows by r pixels on every side (a square neighbourhood:
 // square corners) within the picture (w x h, rows of stride bytes); the bounds grow with it.
-void GrowRegion(unsigned char* region, int32_t stride, int32_t w, int32_t h, int32_t r, EdRect* bounds) {
+void PaintGrowRegion(unsigned char* region, int32_t stride, int32_t w, int32_t h, int32_t r, EdRect* bounds) {
   if (r <= 0) return;
   const EdRect grown{std::max(bounds->left - r, 0), std::min(bounds->right + r, w - 1), std::max(bounds->top - r, 0),
                      std::min(bounds->bottom + r, h - 1)};
@@ -126,12 +126,6 @@ void RectangleCorners(int32_t x0, int32_t y0, int32_t x, int32_t y, uint32_t mod
     y0 = 2 * y0 - y;
   }
   out[0] = x0, out[1] = y0, out[2] = x, out[3] = y;
-}
-
-POINT ViewPoint(int32_t x, int32_t y) {
-  int32_t vx, vy;
-  PictureToView(x, y, &vx, &vy);
-  return POINT{vx + gViewScale / 32, vy + gViewScale / 32};
 }
 
 // While the picture shows its mask or its transparency plane (they are edited), the
@@ -856,7 +850,7 @@ bool Paint::BeginStroke() {
     const int32_t gap = FillGapCheck.Get() <= 4 ? FillGapCheck.Get() : 0;
     if (gap > 0 && !CloseRegionGaps(region.get(), stride, f->width, f->height, x, y, gap, &bounds)) return false;
     if (EdgeSmoothing.Get() & 0x08)
-      GrowRegion(region.get(), stride, f->width, f->height, EdgeSmoothing.Get() & 0x07, &bounds);
+      PaintGrowRegion(region.get(), stride, f->width, f->height, EdgeSmoothing.Get() & 0x07, &bounds);
     // The region trimmed to its bounds: a gradation runs over the area filled.
     std::vector<unsigned char> trimmed;
     const Colorpctldef mask = TrimRegion(region.get(), stride, bounds, &trimmed);

@@ -101,6 +101,8 @@ void SameColorPickupToolSet::SetReselectable(bool on) {
 }
 
 void SameColorPickupToolSet::SelectAgain() {
+  // A range still waiting in the field counts: it is what the user sees.
+  if (edit_ && !loading_) edit_->CommitPending();
   pending_ = false;
   if (gReselect) gReselect();
   UpdateButton();
