@@ -345,27 +345,62 @@ void CALLBACK PickFirstRecent(HWND, UINT, UINT_PTR timer, DWORD) {
   ::SendMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   ::SendMessageA(panel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
 }
+void CALLBACK CancelBorder(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND d = suitetest::ThreadWindow("#32770", "境界色");
+  if (!d) return;
+  ::KillTimer(nullptr, timer);
+  ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+}
 
+// The fill's border sample opens "境界色" with the picture's recent colours: the first one
+// picked becomes the border colour, on a palette picture as the index of its nearest entry;
+// Cancel keeps the border as it was.
 TEST_F(ColourDepthCommands, TheFillBorderComesFromTheRecentColours) {
   Program program;
   ASSERT_TRUE(program.Open(4, 2));
   Paint(program.document->Picture());
-  AddLastUsedColor(0x123456);
   RegisterToolOptionPanels();
   ToolEvents.toolId = 72;
-  UpdateToolOptionPanel();
-  auto* panel = dynamic_cast<PaintTool*>(TheOptionPanel());
-  ASSERT_NE(nullptr, panel);
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PickFirstRecent);
-  HWND page = panel->Page()->GetHandle();
-  HWND well = ::GetDlgItem(page, kFillBorderSample);
-  ASSERT_NE(nullptr, well);
-  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(kFillBorderSample, BN_CLICKED), (LPARAM)well);
-  ::KillTimer(nullptr, timer);
-  uint32_t border = 0;
-  std::memcpy(&border, gCurrentPicture->drawColours + 16, 4);
-  EXPECT_EQ(0x123456u, border);
-  CloseToolOptionPanel();
+  const auto border = [] {
+    uint32_t rgb = 0;
+    std::memcpy(&rgb, gCurrentPicture->drawColours + 16, 4);
+    return rgb;
+  };
+  const auto clickSample = [](TIMERPROC answer) {
+    UpdateToolOptionPanel();
+    auto* panel = dynamic_cast<PaintTool*>(TheOptionPanel());
+    ASSERT_NE(nullptr, panel);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, answer);
+    HWND page = panel->Page()->GetHandle();
+    HWND well = ::GetDlgItem(page, kFillBorderSample);
+    ASSERT_NE(nullptr, well);
+    ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(kFillBorderSample, BN_CLICKED), (LPARAM)well);
+    ::KillTimer(nullptr, timer);
+  };
+  // On a palette picture the recent colours are palette entries.
+  for (const bool palette : {false, true}) {
+    SCOPED_TRACE(palette ? "256 colours" : "full colour");
+    uint32_t recent = 0x123456, expected = 0x123456;
+    if (palette) {
+      ASSERT_TRUE(ConvertColorDepth(kDepth256, kMethodNearest, kPaletteWeb));
+      ASSERT_EQ(8u, gCurrentPicture->bits);
+      recent = (uint32_t)NearestColorIndex(256, gCurrentPicture->palette, 255, 0, 0);
+      const PalletDef& e = gCurrentPicture->palette[recent];
+      expected = (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue;
+      ASSERT_EQ(0xFF0000u, expected) << "the web palette holds red";
+    }
+    AddLastUsedColor(recent);
+    clickSample(PickFirstRecent);
+    EXPECT_EQ(expected, border());
+    if (palette) EXPECT_EQ(recent, gCurrentPicture->drawColours[24]) << "the entry is the border index";
+    const uint32_t chosen = border();
+    const uint8_t chosenIndex = gCurrentPicture->drawColours[24];
+    AddLastUsedColor(palette ? 0 : 0x00FF00);
+    clickSample(CancelBorder);
+    EXPECT_EQ(chosen, border()) << "Cancel keeps the border";
+    EXPECT_EQ(chosenIndex, gCurrentPicture->drawColours[24]);
+    CloseToolOptionPanel();
+  }
   ToolEvents.toolId = 0;
 }
 
