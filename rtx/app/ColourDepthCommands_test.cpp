@@ -334,6 +334,22 @@ TEST_F(ColourDepthCommands, ANewPictureTakesTheSavedPaletteChosen) {
   EXPECT_EQ(7, p.palette[3].green);
   EXPECT_EQ(p.background, p.pixels[0]) << "filled with the background's entry";
   EXPECT_EQ(p.background, p.pixels[(size_t)9 * p.rowBytes + 19]);
+
+  // A full-colour file opened gets the remembered palette for its colour palette's cells.
+  auto* full = new VDefData(&program.app);
+  ASSERT_TRUE(full->MakeBlank(4, 2));
+  ASSERT_EQ(24u, full->Picture()->bits);
+  const std::string path = dir.File("full.qrp");
+  ASSERT_TRUE(full->SaveFile(path.c_str()));
+  std::memset(RememberedPaletteName(), 0, 24);
+  std::strcpy(RememberedPaletteName(), "写真用");
+  SetDocumentMaker(&maker);
+  auto* opened = dynamic_cast<VDefData*>(program.app.OpenDocumentFile(path.c_str(), false, nullptr, nullptr));
+  SetDocumentMaker(nullptr);
+  ASSERT_NE(nullptr, opened);
+  ASSERT_EQ(24u, opened->Picture()->bits);
+  EXPECT_EQ(255 - 3, opened->Picture()->palette[3].red);
+  EXPECT_EQ(7, opened->Picture()->palette[3].green);
 }
 
 // The fill panel's border sample offers the picture's recent colours under "境界色".
