@@ -217,6 +217,38 @@ TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
   EXPECT_TRUE(gShown.empty());
 }
 
+// A picture of one bit a dot holds no layers here: taken to black and white, a layered
+// photo becomes what it shows, its white layer over the dark photo white, and keeps its mask.
+TEST_F(ColourDepthCommands, BlackAndWhiteTakesTheLayersAsTheyAreSeen) {
+  Program program;
+  ASSERT_TRUE(program.Open(4, 2));
+  vdatadef* source = program.document->Picture();
+  VDefLayer* layer = PaintWithARedLayer(program, "白");
+  ASSERT_NE(nullptr, layer);
+  std::memset(layer->picture.pixels, 255, 3);
+  LayerListOf(source)->Composite(nullptr, false);
+  ASSERT_TRUE(AllocPictMaskPlane(source));
+  source->mask[(size_t)source->maskRowBytes + 2] = 255;
+  DepthThreshold.Set(128);
+  gCurrentPicture = source;
+  ASSERT_TRUE(ConvertColorDepth(kDepthMono, kMethodThreshold, kPaletteWeb));
+  auto* made = dynamic_cast<VDefData*>(GetActiveDocumentWindow()->GetDocument());
+  ASSERT_NE(made, program.document);
+  const vdatadef& p = *made->Picture();
+  ASSERT_EQ(1u, p.bits);
+  const VDefLayerList* kept = LayerListOf(&p);
+  EXPECT_TRUE(!kept || kept->Count() == 1) << "no layer above the background";
+  const auto shade = [&](int x) {
+    const int index = (p.pixels[x / 8] >> (7 - x % 8)) & 1;
+    return p.palette[index].red;
+  };
+  EXPECT_EQ(255, shade(0)) << "the white layer";
+  EXPECT_EQ(0, shade(1)) << "the dark photo beside it";
+  ASSERT_NE(nullptr, p.mask) << "the mask comes along";
+  EXPECT_TRUE(InMask(p, 2, 1));
+  EXPECT_FALSE(InMask(p, 0, 0));
+}
+
 // "色数を減らす" on a 256-colour picture with a layer: the layer's colours count and are
 // renumbered with the picture's, so its red stays red; undo takes the layer back first,
 // then the picture and its palette.
