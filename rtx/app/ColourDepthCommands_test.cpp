@@ -139,6 +139,15 @@ VDefLayer* PaintWithARedLayer(Program& program, const char* name) {
   return layer;
 }
 
+// The same with a mask that holds the dot at (2, 1).
+VDefLayer* PaintWithARedLayerAndAMask(Program& program, const char* name) {
+  VDefLayer* layer = PaintWithARedLayer(program, name);
+  vdatadef* p = program.document->Picture();
+  if (!layer || !AllocPictMaskPlane(p)) return nullptr;
+  p->mask[(size_t)p->maskRowBytes + 2] = 255;
+  return layer;
+}
+
 // A photo with a layer carrying a text and a mask: every target keeps the layer in its own
 // depth with its name, alpha and text, shown over the background, and the mask; a palette
 // picture's layer holds the new palette's entries, and the program's own file takes the
@@ -147,7 +156,7 @@ TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
   Program program;
   ASSERT_TRUE(program.Open(4, 2));
   vdatadef* source = program.document->Picture();
-  VDefLayer* text = PaintWithARedLayer(program, "文字");
+  VDefLayer* text = PaintWithARedLayerAndAMask(program, "文字");
   ASSERT_NE(nullptr, text);
   TextObjectHead head;
   TextObjectChar letter;
@@ -157,8 +166,6 @@ TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
   const TextObjectLine line{0, 1};
   text->SetTextObject(BuildTextObject(head, &letter, 1, &line, 1));
   ASSERT_NE(nullptr, text->GetTextObject());
-  ASSERT_TRUE(AllocPictMaskPlane(source));
-  source->mask[(size_t)source->maskRowBytes + 2] = 255;
   ASSERT_TRUE(InMask(*source, 2, 1));
 
   const struct {
@@ -223,12 +230,10 @@ TEST_F(ColourDepthCommands, BlackAndWhiteTakesTheLayersAsTheyAreSeen) {
   Program program;
   ASSERT_TRUE(program.Open(4, 2));
   vdatadef* source = program.document->Picture();
-  VDefLayer* layer = PaintWithARedLayer(program, "白");
+  VDefLayer* layer = PaintWithARedLayerAndAMask(program, "白");
   ASSERT_NE(nullptr, layer);
   std::memset(layer->picture.pixels, 255, 3);
   LayerListOf(source)->Composite(nullptr, false);
-  ASSERT_TRUE(AllocPictMaskPlane(source));
-  source->mask[(size_t)source->maskRowBytes + 2] = 255;
   DepthThreshold.Set(128);
   gCurrentPicture = source;
   ASSERT_TRUE(ConvertColorDepth(kDepthMono, kMethodThreshold, kPaletteWeb));
