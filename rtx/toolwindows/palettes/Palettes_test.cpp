@@ -1852,6 +1852,22 @@ TEST(VisualSizeControls, TheSquaresCursorsHandlesAndNotices) {
     }
   EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc.Get(), 28, 28 - 26)) << "the frame";
   EXPECT_EQ(GetSysColor(COLOR_WINDOW), GetPixel(dc.Get(), 28, 28 - 27)) << "outside the frame";
+
+  // The bracket that joins the width and height rows: grey while the lock is off, black
+  // while it is on.
+  const int bracket = GetSystemMetrics(SM_CXVSCROLL) + 118 + 4;
+  const auto bracketColour = [&] {
+    RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const ScopedGetDC pageDc(page);
+    return GetPixel(pageDc.Get(), bracket, 37);
+  };
+  ASSERT_EQ(0, PenSizeLock.Get());
+  EXPECT_EQ(RGB(170, 170, 170), bracketColour()) << "unlocked";
+  Click(brush.page, kPenLockButton);
+  ASSERT_EQ(1, PenSizeLock.Get());
+  EXPECT_EQ(RGB(0, 0, 0), bracketColour()) << "locked";
+  Click(brush.page, kPenUnlockedButton);
+  EXPECT_EQ(0, PenSizeLock.Get());
   CloseToolOptionPanel();
   ToolEvents.toolId = 0;
   FreePenTip();
