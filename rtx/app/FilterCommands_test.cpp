@@ -34,6 +34,7 @@
 #include "rtx/filters/effects/FilterToolWin.h"
 #include "framework/StatusWindow.h"
 #include "platform/classlib/TGadgetWindow.h"
+#include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/app/FramePluginScan.h"
 #include "rtx/filters/plugins/testing/ScanTestPlugins.h"
@@ -543,6 +544,27 @@ TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {
   EXPECT_EQ(faderRect.right, client.right);
   EXPECT_GT(groupsRect.right - groupsRect.left, 5 * 18) << "five pictures";
   EXPECT_LT(groupsRect.right, faderRect.left);
+  // Each button's tip names it.
+  const struct {
+    HWND box;
+    UINT command;
+    const char* tip;
+  } tips[] = {{groups, 1190, "色"},
+              {groups, 1191, "ぼかし・シャープ"},
+              {groups, 1192, "タッチ・モザイク・ノイズ"},
+              {groups, 1193, "変形"},
+              {groups, 1194, "互換フィルタ"},
+              {fader, CM_RTX_UNDO_FADER, "取り消しフェーダー"}};
+  for (const auto& t : tips) {
+    auto* box = dynamic_cast<RFlatICToolBox*>(TWindow::GetWindowPtr(t.box));
+    ASSERT_NE(box, nullptr);
+    NMTTDISPINFOA tip{};
+    tip.hdr.idFrom = t.command;
+    tip.hdr.code = TTN_NEEDTEXTA;
+    box->EvNeedText(tip.hdr);
+    ASSERT_NE(tip.lpszText, nullptr) << t.command;
+    EXPECT_STREQ(t.tip, tip.lpszText) << t.command;
+  }
   // The pointer over a group button shows its hint in the status line, and the guidance it
   // covered comes back when the pointer leaves.
   app.IdleAction(0);
