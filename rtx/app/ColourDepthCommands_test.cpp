@@ -302,6 +302,15 @@ void CALLBACK TypeThreshold(HWND, UINT, UINT_PTR timer, DWORD) {
   if (!d) return;
   ::KillTimer(nullptr, timer);
   EXPECT_EQ(99u, ::GetDlgItemInt(d, IDC_DEPTH_THRESHOLD, nullptr, false)) << "shows its own setting";
+  // The palette list names the three built-in palettes.
+  std::vector<std::string> names;
+  HWND list = ::GetDlgItem(d, IDC_DEPTH_PALETTE);
+  for (int i = 0; i < (int)::SendMessageA(list, CB_GETCOUNT, 0, 0); ++i) {
+    char text[32] = {};
+    ::SendMessageA(list, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+    names.push_back(text);
+  }
+  EXPECT_EQ((std::vector<std::string>{"基本ﾊﾟﾚｯﾄ", "ｸﾞﾚ-ｽｹ-ﾙﾊﾟﾚｯﾄ", "表示用ﾊﾟﾚｯﾄ(Webｶﾗｰ)"}), names);
   ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_DEPTH_FIRST + kDepthMono, BN_CLICKED), 0);
   ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_METHOD_FIRST + kMethodThreshold, BN_CLICKED), 0);
   ::SetDlgItemTextA(d, IDC_DEPTH_THRESHOLD, "200");
