@@ -171,7 +171,7 @@ void RDialog::ShowHelp(int key, int command, HWND owner) {
 void RDialog::CmHelpButton() {
   TWindow* main = MainWindowOf();
   HWND owner = main && main->GetHandle() ? main->GetHandle() : GetHandle();
-  ShowHelp((int)resId_.GetInt(), 2, owner);
+  ShowHelp(helpId_ ? helpId_ : (int)resId_.GetInt(), 2, owner);
 }
 
 void RDialog::EvHelp(HELPINFO& info) { ShowHelp(info.iCtrlId, 3, GetHandle()); }

@@ -44,6 +44,8 @@ class RDialog : public TDialog {
   void FitComboLists();
   bool EnableItem(int id, bool enable);
   TResId GetResourceId() const { return resId_; }
+  // The key the help button shows; without one, the dialog's resource id.
+  void SetHelpId(int id) { helpId_ = id; }
 
   // The open-dialog stack: the dialog opened last, and how many are open.
   static RDialog* TopDialog();
@@ -71,6 +73,7 @@ class RDialog : public TDialog {
   unsigned flags_;
   ScopedGdiObject<HBRUSH> oneShotBrush_;
   int helpShown_ = 0;
+  int helpId_ = 0;
   TResId resId_;
 
   DECLARE_RESPONSE_TABLE(RDialog);

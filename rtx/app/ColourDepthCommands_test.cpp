@@ -139,6 +139,15 @@ VDefLayer* PaintWithARedLayer(Program& program, const char* name) {
   return layer;
 }
 
+// The same with a mask that holds the dot at (2, 1).
+VDefLayer* PaintWithARedLayerAndAMask(Program& program, const char* name) {
+  VDefLayer* layer = PaintWithARedLayer(program, name);
+  vdatadef* p = program.document->Picture();
+  if (!layer || !AllocPictMaskPlane(p)) return nullptr;
+  p->mask[(size_t)p->maskRowBytes + 2] = 255;
+  return layer;
+}
+
 // A photo with a layer carrying a text and a mask: every target keeps the layer in its own
 // depth with its name, alpha and text, shown over the background, and the mask; a palette
 // picture's layer holds the new palette's entries, and the program's own file takes the
@@ -147,7 +156,7 @@ TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
   Program program;
   ASSERT_TRUE(program.Open(4, 2));
   vdatadef* source = program.document->Picture();
-  VDefLayer* text = PaintWithARedLayer(program, "文字");
+  VDefLayer* text = PaintWithARedLayerAndAMask(program, "文字");
   ASSERT_NE(nullptr, text);
   TextObjectHead head;
   TextObjectChar letter;
@@ -157,8 +166,6 @@ TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
   const TextObjectLine line{0, 1};
   text->SetTextObject(BuildTextObject(head, &letter, 1, &line, 1));
   ASSERT_NE(nullptr, text->GetTextObject());
-  ASSERT_TRUE(AllocPictMaskPlane(source));
-  source->mask[(size_t)source->maskRowBytes + 2] = 255;
   ASSERT_TRUE(InMask(*source, 2, 1));
 
   const struct {
@@ -217,6 +224,36 @@ TEST_F(ColourDepthCommands, TheLayersAndTheMaskComeAlong) {
   EXPECT_TRUE(gShown.empty());
 }
 
+// A picture of one bit a dot holds no layers here: taken to black and white, a layered
+// photo becomes what it shows, its white layer over the dark photo white, and keeps its mask.
+TEST_F(ColourDepthCommands, BlackAndWhiteTakesTheLayersAsTheyAreSeen) {
+  Program program;
+  ASSERT_TRUE(program.Open(4, 2));
+  vdatadef* source = program.document->Picture();
+  VDefLayer* layer = PaintWithARedLayerAndAMask(program, "白");
+  ASSERT_NE(nullptr, layer);
+  std::memset(layer->picture.pixels, 255, 3);
+  LayerListOf(source)->Composite(nullptr, false);
+  DepthThreshold.Set(128);
+  gCurrentPicture = source;
+  ASSERT_TRUE(ConvertColorDepth(kDepthMono, kMethodThreshold, kPaletteWeb));
+  auto* made = dynamic_cast<VDefData*>(GetActiveDocumentWindow()->GetDocument());
+  ASSERT_NE(made, program.document);
+  const vdatadef& p = *made->Picture();
+  ASSERT_EQ(1u, p.bits);
+  const VDefLayerList* kept = LayerListOf(&p);
+  EXPECT_TRUE(!kept || kept->Count() == 1) << "no layer above the background";
+  const auto shade = [&](int x) {
+    const int index = (p.pixels[x / 8] >> (7 - x % 8)) & 1;
+    return p.palette[index].red;
+  };
+  EXPECT_EQ(255, shade(0)) << "the white layer";
+  EXPECT_EQ(0, shade(1)) << "the dark photo beside it";
+  ASSERT_NE(nullptr, p.mask) << "the mask comes along";
+  EXPECT_TRUE(InMask(p, 2, 1));
+  EXPECT_FALSE(InMask(p, 0, 0));
+}
+
 // "色数を減らす" on a 256-colour picture with a layer: the layer's colours count and are
 // renumbered with the picture's, so its red stays red; undo takes the layer back first,
 // then the picture and its palette.
@@ -265,6 +302,15 @@ void CALLBACK TypeThreshold(HWND, UINT, UINT_PTR timer, DWORD) {
   if (!d) return;
   ::KillTimer(nullptr, timer);
   EXPECT_EQ(99u, ::GetDlgItemInt(d, IDC_DEPTH_THRESHOLD, nullptr, false)) << "shows its own setting";
+  // The palette list names the three built-in palettes.
+  std::vector<std::string> names;
+  HWND list = ::GetDlgItem(d, IDC_DEPTH_PALETTE);
+  for (int i = 0; i < (int)::SendMessageA(list, CB_GETCOUNT, 0, 0); ++i) {
+    char text[32] = {};
+    ::SendMessageA(list, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+    names.push_back(text);
+  }
+  EXPECT_EQ((std::vector<std::string>{"基本ﾊﾟﾚｯﾄ", "ｸﾞﾚ-ｽｹ-ﾙﾊﾟﾚｯﾄ", "表示用ﾊﾟﾚｯﾄ(Webｶﾗｰ)"}), names);
   ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_DEPTH_FIRST + kDepthMono, BN_CLICKED), 0);
   ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_METHOD_FIRST + kMethodThreshold, BN_CLICKED), 0);
   ::SetDlgItemTextA(d, IDC_DEPTH_THRESHOLD, "200");
@@ -334,6 +380,22 @@ TEST_F(ColourDepthCommands, ANewPictureTakesTheSavedPaletteChosen) {
   EXPECT_EQ(7, p.palette[3].green);
   EXPECT_EQ(p.background, p.pixels[0]) << "filled with the background's entry";
   EXPECT_EQ(p.background, p.pixels[(size_t)9 * p.rowBytes + 19]);
+
+  // A full-colour file opened gets the remembered palette for its colour palette's cells.
+  auto* full = new VDefData(&program.app);
+  ASSERT_TRUE(full->MakeBlank(4, 2));
+  ASSERT_EQ(24u, full->Picture()->bits);
+  const std::string path = dir.File("full.qrp");
+  ASSERT_TRUE(full->SaveFile(path.c_str()));
+  std::memset(RememberedPaletteName(), 0, 24);
+  std::strcpy(RememberedPaletteName(), "写真用");
+  SetDocumentMaker(&maker);
+  auto* opened = dynamic_cast<VDefData*>(program.app.OpenDocumentFile(path.c_str(), false, nullptr, nullptr));
+  SetDocumentMaker(nullptr);
+  ASSERT_NE(nullptr, opened);
+  ASSERT_EQ(24u, opened->Picture()->bits);
+  EXPECT_EQ(255 - 3, opened->Picture()->palette[3].red);
+  EXPECT_EQ(7, opened->Picture()->palette[3].green);
 }
 
 // The fill panel's border sample offers the picture's recent colours under "境界色".
@@ -345,27 +407,62 @@ void CALLBACK PickFirstRecent(HWND, UINT, UINT_PTR timer, DWORD) {
   ::SendMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   ::SendMessageA(panel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
 }
+void CALLBACK CancelBorder(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND d = suitetest::ThreadWindow("#32770", "境界色");
+  if (!d) return;
+  ::KillTimer(nullptr, timer);
+  ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+}
 
+// The fill's border sample opens "境界色" with the picture's recent colours: the first one
+// picked becomes the border colour, on a palette picture as the index of its nearest entry;
+// Cancel keeps the border as it was.
 TEST_F(ColourDepthCommands, TheFillBorderComesFromTheRecentColours) {
   Program program;
   ASSERT_TRUE(program.Open(4, 2));
   Paint(program.document->Picture());
-  AddLastUsedColor(0x123456);
   RegisterToolOptionPanels();
   ToolEvents.toolId = 72;
-  UpdateToolOptionPanel();
-  auto* panel = dynamic_cast<PaintTool*>(TheOptionPanel());
-  ASSERT_NE(nullptr, panel);
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PickFirstRecent);
-  HWND page = panel->Page()->GetHandle();
-  HWND well = ::GetDlgItem(page, kFillBorderSample);
-  ASSERT_NE(nullptr, well);
-  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(kFillBorderSample, BN_CLICKED), (LPARAM)well);
-  ::KillTimer(nullptr, timer);
-  uint32_t border = 0;
-  std::memcpy(&border, gCurrentPicture->drawColours + 16, 4);
-  EXPECT_EQ(0x123456u, border);
-  CloseToolOptionPanel();
+  const auto border = [] {
+    uint32_t rgb = 0;
+    std::memcpy(&rgb, gCurrentPicture->drawColours + 16, 4);
+    return rgb;
+  };
+  const auto clickSample = [](TIMERPROC answer) {
+    UpdateToolOptionPanel();
+    auto* panel = dynamic_cast<PaintTool*>(TheOptionPanel());
+    ASSERT_NE(nullptr, panel);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, answer);
+    HWND page = panel->Page()->GetHandle();
+    HWND well = ::GetDlgItem(page, kFillBorderSample);
+    ASSERT_NE(nullptr, well);
+    ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(kFillBorderSample, BN_CLICKED), (LPARAM)well);
+    ::KillTimer(nullptr, timer);
+  };
+  // On a palette picture the recent colours are palette entries.
+  for (const bool palette : {false, true}) {
+    SCOPED_TRACE(palette ? "256 colours" : "full colour");
+    uint32_t recent = 0x123456, expected = 0x123456;
+    if (palette) {
+      ASSERT_TRUE(ConvertColorDepth(kDepth256, kMethodNearest, kPaletteWeb));
+      ASSERT_EQ(8u, gCurrentPicture->bits);
+      recent = (uint32_t)NearestColorIndex(256, gCurrentPicture->palette, 255, 0, 0);
+      const PalletDef& e = gCurrentPicture->palette[recent];
+      expected = (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue;
+      ASSERT_EQ(0xFF0000u, expected) << "the web palette holds red";
+    }
+    AddLastUsedColor(recent);
+    clickSample(PickFirstRecent);
+    EXPECT_EQ(expected, border());
+    if (palette) EXPECT_EQ(recent, gCurrentPicture->drawColours[24]) << "the entry is the border index";
+    const uint32_t chosen = border();
+    const uint8_t chosenIndex = gCurrentPicture->drawColours[24];
+    AddLastUsedColor(palette ? 0 : 0x00FF00);
+    clickSample(CancelBorder);
+    EXPECT_EQ(chosen, border()) << "Cancel keeps the border";
+    EXPECT_EQ(chosenIndex, gCurrentPicture->drawColours[24]);
+    CloseToolOptionPanel();
+  }
   ToolEvents.toolId = 0;
 }
 

@@ -532,6 +532,34 @@ TEST_F(ColourFilterCommands, ToneCurveFromThePaletteAndVariationsWithRepeat) {
 
 // The woodcut, the edge decoration and the single colour from their menu commands, and the
 // ripples from Ctrl+F after a first run: each changes the picture as one undo step.
+// Over the tone curve's graph the trace method ("ﾄﾚｰｽ") shows the program's pen cursor
+// (resource 19); the point methods show the arrow. Cancel changes nothing.
+TEST_F(ColourFilterCommands, TheToneCurvesTraceMethodShowsThePenCursor) {
+  VDefData* document = Open(16, 8);
+  ASSERT_NE(document, nullptr);
+  FillPattern(document->Picture());
+  const std::vector<uint8_t> start = Bytes(document->Picture());
+  LastToneTables = nullptr;
+  static std::vector<std::pair<int, HCURSOR>> shown;
+  shown.clear();
+  Command((UINT)FilterCommandOfIndex(FilterIndexOfMenuItem(kFilterToneCurve, -1)), [](RDialog& d) {
+    HWND graph = ::GetDlgItem(d.GetHandle(), 3241);
+    for (const int method : {3265, 3266, 3267}) {
+      ::SendDlgItemMessageA(d.GetHandle(), method, BM_CLICK, 0, 0);
+      ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+      ::SendMessageA(graph, WM_SETCURSOR, (WPARAM)graph, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      shown.emplace_back(method, ::GetCursor());
+    }
+    Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(1, gDialogs);
+  const HCURSOR pen = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(19));
+  ASSERT_NE(nullptr, pen);
+  const HCURSOR arrow = ::LoadCursorA(nullptr, IDC_ARROW);
+  EXPECT_EQ((std::vector<std::pair<int, HCURSOR>>{{3265, pen}, {3266, arrow}, {3267, arrow}}), shown);
+  EXPECT_EQ(start, Bytes(document->Picture()));
+}
+
 TEST_F(ColourFilterCommands, WoodcutEdgeSingleColourAndRipplesAsUndoSteps) {
   VDefData* document = Open(32, 24);
   ASSERT_NE(document, nullptr);

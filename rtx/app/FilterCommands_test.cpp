@@ -27,11 +27,14 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/tools/SelectTools.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/effects/FilterToolWin.h"
 #include "framework/StatusWindow.h"
 #include "platform/classlib/TGadgetWindow.h"
+#include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/app/FramePluginScan.h"
 #include "rtx/filters/plugins/testing/ScanTestPlugins.h"
@@ -541,6 +544,27 @@ TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {
   EXPECT_EQ(faderRect.right, client.right);
   EXPECT_GT(groupsRect.right - groupsRect.left, 5 * 18) << "five pictures";
   EXPECT_LT(groupsRect.right, faderRect.left);
+  // Each button's tip names it.
+  const struct {
+    HWND box;
+    UINT command;
+    const char* tip;
+  } tips[] = {{groups, 1190, "色"},
+              {groups, 1191, "ぼかし・シャープ"},
+              {groups, 1192, "タッチ・モザイク・ノイズ"},
+              {groups, 1193, "変形"},
+              {groups, 1194, "互換フィルタ"},
+              {fader, CM_RTX_UNDO_FADER, "取り消しフェーダー"}};
+  for (const auto& t : tips) {
+    auto* box = dynamic_cast<RFlatICToolBox*>(TWindow::GetWindowPtr(t.box));
+    ASSERT_NE(box, nullptr);
+    NMTTDISPINFOA tip{};
+    tip.hdr.idFrom = t.command;
+    tip.hdr.code = TTN_NEEDTEXTA;
+    box->EvNeedText(tip.hdr);
+    ASSERT_NE(tip.lpszText, nullptr) << t.command;
+    EXPECT_STREQ(t.tip, tip.lpszText) << t.command;
+  }
   // The pointer over a group button shows its hint in the status line, and the guidance it
   // covered comes back when the pointer leaves.
   app.IdleAction(0);
@@ -640,6 +664,53 @@ TEST_F(FilterCommands, TheEffectPaletteComesBackWithTheNextDocumentWindow) {
   EXPECT_EQ(r.top, 190);
   Command(CM_RTX_EFFECT_PALETTE);
   EXPECT_EQ(TheFilterToolWin(), nullptr);
+}
+
+// The undo fader (and the effect palette's fader button, which follows it) is offered for a
+// filter step only while the picture's own pixels are edited: not while the mask or the
+// transparency is edited directly, not on a picture under 編集禁止, not while a text tool
+// is in force; back as soon as the state ends.
+TEST_F(FilterCommands, TheFaderWaitsForThePicturesOwnPixelsAndAPaintingTool) {
+  VDefData* document = Open(16, 16);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  EXPECT_FALSE(Enabled(CM_RTX_UNDO_FADER)) << "no step yet";
+  Command(kInvert);
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "a filter step to fade";
+  const struct {
+    const char* state;
+    uint32_t flags;
+  } states[] = {{"the mask edited directly", kPictMaskEdit},
+                {"the transparency edited directly", kPictAlphaEdit},
+                {"edit prohibited", kPictReadOnly}};
+  for (const auto& s : states) {
+    p->flags |= s.flags;
+    EXPECT_FALSE(Enabled(CM_RTX_UNDO_FADER)) << s.state;
+    p->flags &= ~s.flags;
+    EXPECT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "after " << s.state;
+  }
+  for (const UINT textTool : {66u, 85u}) {
+    ASSERT_TRUE(PostViewMessage((int32_t)textTool, false));
+    Pump();
+    ASSERT_EQ((int32_t)textTool, ToolEvents.toolId);
+    EXPECT_FALSE(Enabled(CM_RTX_UNDO_FADER)) << "text tool " << textTool;
+    ASSERT_TRUE(PostViewMessage(67, false));
+    Pump();
+    ASSERT_EQ(67, ToolEvents.toolId);
+    EXPECT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "the brush after text tool " << textTool;
+  }
+  // A filtered floating selection keeps the step as its own: the fader waits until it is
+  // put down, and then fades that step of the picture.
+  ASSERT_TRUE(PostViewMessage(kRectSelectTool, false));
+  Pump();
+  ASSERT_TRUE(SelectRegion(RectRegion(2, 2, 9, 9), kRegionNew));
+  Command(kInvert);
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_FALSE(Enabled(CM_RTX_UNDO_FADER)) << "the floating selection's own step";
+  ASSERT_TRUE(CommitSelection());
+  Pump();
+  EXPECT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "put down";
 }
 
 TEST_F(FilterCommands, EachPictureKindEnablesTheFiltersThatSupportIt) {

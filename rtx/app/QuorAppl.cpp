@@ -1107,7 +1107,9 @@ void QuorAppl::CmToolsPaletteCommand(WPARAM id) {
   PaletteCommand((UINT)id, frame_ ? frame_->HWindow : nullptr);
 }
 void QuorAppl::CmCanvasSize() { RunCanvasSizeCommand(frame_); }
-void QuorAppl::CmUndoFader() { RunUndoFaderCommand(frame_); }
+void QuorAppl::CmUndoFader() {
+  if (IsFaderAvailable()) RunUndoFaderCommand(frame_);
+}
 
 // Image rotation: left and right quarter turns, the asked angle and the automatic tilt.
 void QuorAppl::CmRotate(WPARAM id) {

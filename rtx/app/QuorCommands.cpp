@@ -53,6 +53,19 @@ bool TextToolIsCurrent() {
   return tool && (tool->toolId == kLineTextTool || tool->toolId == kBoxTextTool);
 }
 
+}  // namespace
+
+bool IsFaderAvailable() {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || (p->flags & kSpecialState) || TextToolIsCurrent()) return false;
+  // A floating selection's moves and filters are its own steps, which the fader does not
+  // take back; the picture's step under it is not the one the user would be fading.
+  if (CurrentToolUndoSteps()) return false;
+  return UndoFaderAllowed();
+}
+
+namespace {
+
 // With a text tool the clipboard commands work on the typed text: copy and cut while the
 // tool says characters are selected, paste while input is active and text is on the
 // clipboard, select all while the line is being edited.
@@ -119,7 +132,7 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_CLOSE: return GetActiveDocumentWindow() != nullptr;
     case CM_RTX_UNDO: return UndoCommandAllowed(false);
     case CM_RTX_REDO: return UndoCommandAllowed(true);
-    case CM_RTX_UNDO_FADER: return UndoFaderAllowed();
+    case CM_RTX_UNDO_FADER: return IsFaderAvailable();
     case CM_RTX_CLEAR_UNDO: return picture && GetUndoRedoState() != 0;
     // The whole picture or layer back to the background: not while text is typed, nor on a
     // picture edited in a plane of its own, read-only or with its layer lifted.

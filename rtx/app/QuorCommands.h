@@ -11,6 +11,10 @@ class TWindow;
 bool IsQuorCommandEnabled(UINT id);
 // The check mark of a toggle: 1 checked, 0 unchecked, -1 for a command without one.
 int QuorCommandCheck(UINT id);
+// The undo fader (10055) and the effect palette's fader button: the picture's last pixel
+// step can be faded, the picture's own pixels are edited (not its mask or transparency
+// plane) and neither a text tool nor a floating selection's own steps are in force.
+bool IsFaderAvailable();
 
 // Program-wide commands: edit prohibition (10027), the cross-hair cursor (10032), clearing
 // the undo chain (10042, after asking), repainting the current view (6142) and taking the

@@ -37,6 +37,7 @@
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeEditors.h"
 
 namespace {
@@ -289,6 +290,37 @@ TEST_F(MenuTable, ThePalettesCloseWithTheLastPictureAndComeBackWithTheNext) {
   Pump();
   EXPECT_NE(nullptr, ToolWindowAt(kCommandToolSlot));
   EXPECT_NE(nullptr, ToolWindowAt(kOptionPanelSlot));
+  CloseAll();
+  ToolEvents.toolId = 0;
+}
+
+// マスク > 直接編集(&E) keeps a tool that paints the mask (the pencil) and hands every other
+// one (a selection tool) over to the brush, on the tool palette too; ended, the tool stays.
+TEST_F(MenuTable, DirectMaskEditingKeepsAPaintingToolAndGivesTheOthersTheBrush) {
+  app.SetMenuMode(2);
+  VDefEditData* document = OpenPicture();
+  ASSERT_NE(nullptr, document);
+  Pump();
+  ASSERT_NE(nullptr, ToolWindowAt(kCommandToolSlot));
+  vdatadef* p = document->Picture();
+  const struct {
+    int32_t tool, during;
+  } cases[] = {{kRectSelectTool, 67}, {74, 74}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    ASSERT_TRUE(PostViewMessage(c.tool, false));
+    Pump();
+    ASSERT_EQ(c.tool, ToolEvents.toolId);
+    ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_MASK_DIRECT_EDIT));
+    SendMessageA(frame, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+    Pump();
+    ASSERT_TRUE(p->flags & kPictMaskEdit);
+    EXPECT_EQ(c.during, ToolEvents.toolId);
+    SendMessageA(frame, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+    Pump();
+    EXPECT_FALSE(p->flags & kPictMaskEdit);
+    EXPECT_EQ(c.during, ToolEvents.toolId) << "ended";
+  }
   CloseAll();
   ToolEvents.toolId = 0;
 }

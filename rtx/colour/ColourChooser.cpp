@@ -41,7 +41,8 @@ bool PageBuilt(int page) {
 class Select1ColorDlg : public RDialog {
  public:
   Select1ColorDlg(TWindow* parent, ColorRequest& request, const char* title, int helpId)
-      : RDialog(parent, IDD_SELECT_1_COLOR), request_(request), title_(title ? title : ""), helpId_(helpId) {
+      : RDialog(parent, IDD_SELECT_1_COLOR), request_(request), title_(title ? title : "") {
+    if (helpId) SetHelpId(helpId);
     page_ = request.page;
     if (!PageAllowedForPicture(page_) || !PageBuilt(page_)) page_ = IDC_PAGE_PALETTE;
     if (page_ == IDC_PAGE_GRADATION && !(request.colour & kRequestBasicColour)) page_ = IDC_PAGE_PALETTE;
@@ -261,7 +262,6 @@ class Select1ColorDlg : public RDialog {
 
   ColorRequest& request_;
   std::string title_;
-  int helpId_;
   int page_;
   int pageOrder_[5] = {};
   int pageCount_ = 0;

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "framework/FrameworkHost.h"
 #include "framework/RDialog.h"
 #include "rtx/colour/CCWin.h"
 #include "rtx/colour/ColourDialogIds.h"
@@ -20,6 +21,7 @@
 #include "rtx/core/base/Angles.h"
 #include <cstring>
 #include <string>
+#include <vector>
 #include "rtx/colour/ColourSlots.h"
 #include "rtx/colour/SliderCPanel.h"
 #include "rtx/controls/ControlClasses.h"
@@ -261,6 +263,44 @@ TEST_F(Chooser, CancellingTheBoxesChooserPutsBackTheGradationsAndTheMethod) {
   EXPECT_EQ(request.colour, 0x11EE08u);
   EXPECT_EQ(request.index, 17);
   EXPECT_EQ(ColourPalettePage.Get(), 0);
+}
+
+// The help button shows the help id the chooser was given (the colour palette's boxes give
+// 7092), else the dialog's own; the caption is the one asked for.
+struct HelpRecorder : FrameworkHost {
+  std::vector<std::pair<int, int>> shown;  // key, command
+  int ShowHelp(HWND, int key, int command) override {
+    shown.emplace_back(key, command);
+    return 1;
+  }
+};
+
+TEST_F(Chooser, TheHelpButtonShowsTheHelpIdGiven) {
+  FrameworkHost& before = GetFrameworkHost();
+  HelpRecorder help;
+  SetFrameworkHost(&help);
+  const struct {
+    const char* title;
+    int helpId, shown;
+  } cases[] = {{"基本色選択", 7092, 7092}, {"背景色選択", 7092, 7092}, {nullptr, 0, IDD_SELECT_1_COLOR}};
+  for (const auto& c : cases) {
+    help.shown.clear();
+    std::string caption;
+    const int chosen = Driving(
+        [&](HWND d) {
+          char text[64] = "";
+          GetWindowTextA(d, text, sizeof text);
+          caption = text;
+          Press(d, 9);
+          Press(d, IDCANCEL);
+        },
+        [&] { return PickColorDialog(nullptr, 0x123456, c.title, c.helpId, nullptr); });
+    EXPECT_EQ(-1, chosen);
+    if (c.title) EXPECT_EQ(c.title, caption);
+    // (the help shown is closed again with the dialog: key 0, command 0)
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{c.shown, 2}, {0, 0}}), help.shown) << c.helpId;
+  }
+  SetFrameworkHost(&before);
 }
 
 TEST_F(Chooser, TheLastUsedDialogEndsAtTheFirstPickWithEitherButton) {

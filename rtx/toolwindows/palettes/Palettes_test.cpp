@@ -1797,6 +1797,83 @@ TEST(VisualSizeControls, DraggingSetsThePenTipAndTheSprayRadius) {
   ResetSettingsToFactory();
 }
 
+// What the page hears from the pen's square: 0x300 for every change while dragging, 0 when
+// the button comes up.
+std::vector<UINT> gSquareNotices;
+WNDPROC gPageProc = nullptr;
+LRESULT CALLBACK RecordSquareNotices(HWND h, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_COMMAND && LOWORD(wp) == kPenTipPreview) gSquareNotices.push_back(HIWORD(wp));
+  return CallWindowProcA(gPageProc, h, message, wp, lp);
+}
+
+// The pen's square as the user sees it: at rest the pointer is the diagonal-resize cursor
+// 47 in the lower-left and upper-right quarters and 46 elsewhere; a tip of 52 dots or more
+// shows as a square of half-side 25 whose 3 x 3 corner handles carry centre dots; a drag
+// tells the page 0x300 at each move and 0 at the release.
+TEST(VisualSizeControls, TheSquaresCursorsHandlesAndNotices) {
+  BrushPenPanel brush;
+  ASSERT_NE(nullptr, brush.panel);
+  HWND page = brush.page->GetHandle();
+  HWND square = Control(brush.page, kPenTipPreview);
+  ASSERT_NE(nullptr, square);
+  const HINSTANCE module = GetModuleHandleA(nullptr);
+  const struct {
+    int x, y, cursor;
+  } rests[] = {{10, 50, 47}, {50, 10, 47}, {10, 10, 46}, {50, 50, 46}};
+  for (const auto& c : rests) {
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    SendMessageA(square, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
+    EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(c.cursor)), GetCursor()) << c.x << "," << c.y;
+  }
+
+  gSquareNotices.clear();
+  gPageProc = (WNDPROC)SetWindowLongPtrA(page, GWLP_WNDPROC, (LONG_PTR)RecordSquareNotices);
+  const int corner = 28 + (int)CurrentPenTip()->width / 2;
+  SendMessageA(square, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(corner, corner));
+  SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(38, 38));
+  SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(28 + 30, 28 + 30));
+  SendMessageA(square, WM_LBUTTONUP, 0, MAKELPARAM(28 + 30, 28 + 30));
+  SetWindowLongPtrA(page, GWLP_WNDPROC, (LONG_PTR)gPageProc);
+  EXPECT_EQ((std::vector<UINT>{0x300, 0x300, 0}), gSquareNotices);
+  ASSERT_EQ(61u, CurrentPenTip()->width);
+
+  // The frame one dot outside the square of half-side 25 (at 28 +- 26), and the handles:
+  // 3 x 3 at each corner, their centres white.
+  RedrawWindow(square, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const ScopedGetDC dc(square);
+  for (const int cx : {28 - 26, 28 + 26})
+    for (const int cy : {28 - 26, 28 + 26}) {
+      EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc.Get(), cx, cy)) << cx << "," << cy;
+      for (const POINT& d : {POINT{-1, -1}, POINT{1, -1}, POINT{-1, 1}, POINT{1, 1}}) {
+        const COLORREF c = GetPixel(dc.Get(), cx + d.x, cy + d.y);
+        EXPECT_NE(RGB(255, 255, 255), c) << cx + d.x << "," << cy + d.y;
+        EXPECT_NE(GetPixel(dc.Get(), 28, 28 - 26), c) << "the handle's colour is not the frame's";
+      }
+    }
+  EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc.Get(), 28, 28 - 26)) << "the frame";
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), GetPixel(dc.Get(), 28, 28 - 27)) << "outside the frame";
+
+  // The bracket that joins the width and height rows: grey while the lock is off, black
+  // while it is on.
+  const int bracket = GetSystemMetrics(SM_CXVSCROLL) + 118 + 4;
+  const auto bracketColour = [&] {
+    RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const ScopedGetDC pageDc(page);
+    return GetPixel(pageDc.Get(), bracket, 37);
+  };
+  ASSERT_EQ(0, PenSizeLock.Get());
+  EXPECT_EQ(RGB(170, 170, 170), bracketColour()) << "unlocked";
+  Click(brush.page, kPenLockButton);
+  ASSERT_EQ(1, PenSizeLock.Get());
+  EXPECT_EQ(RGB(0, 0, 0), bracketColour()) << "locked";
+  Click(brush.page, kPenUnlockedButton);
+  EXPECT_EQ(0, PenSizeLock.Get());
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+  FreePenTip();
+  ResetSettingsToFactory();
+}
+
 // The preset lists answer every click, also one on the cell already chosen, which takes
 // the preset again; the dot sizes answer only a change to an enabled cell.
 TEST(PenPanel, PresetListsAnswerEveryClickTheDotSizesOnlyAChange) {
