@@ -442,16 +442,11 @@ void RaiseAboveFrame(HWND frame, HWND leaving) {
   const int n = ToolWindowsTopDown(frame, leaving, order, &under);
   if (!under) return;
   // Each, from the highest down, just above the frame: their order among themselves stays,
-  // and a dialog or pop-up over the frame stays over them. Under Wine the display keeps a
-  // stacking of its own, which a new window order alone does not always reach (a palette
-  // so raised stayed hidden behind the frame on the screen after a new picture opened):
-  // each palette is shown anew at its place, which puts it there on the screen too.
+  // and a dialog or pop-up over the frame stays over them.
   for (int i = 0; i < n; ++i) {
     HWND above = ::GetWindow(frame, GW_HWNDPREV);
-    if (above == order[i]) above = ::GetWindow(order[i], GW_HWNDPREV);
-    ::ShowWindow(order[i], SW_HIDE);
-    ::SetWindowPos(order[i], above ? above : HWND_TOP, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (above == order[i]) continue;
+    ::SetWindowPos(order[i], above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 
