@@ -1263,7 +1263,9 @@ TEST_F(SelectTools, TheLassoFitsSnuglyAndStopsAtItsLimit) {
   SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(30, 39));
   SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(30, 39));
   PumpMessages();
-  if (SelectionExists()) EXPECT_EQ(0, CurrentSelection().rect.bottom);
+  if (SelectionExists()) {
+    EXPECT_EQ(0, CurrentSelection().rect.bottom);
+  }
 }
 
 // "図形の複写" on the Edit menu: without a figure drawn it puts the selection down and floats
@@ -1573,7 +1575,9 @@ TEST_F(SelectTools, FiguresWaitInTheirEditorUntilAccepted) {
       SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(50, 35));
       PumpMessages();
     }
-    if (auto* still = dynamic_cast<Vector*>(CurrentTool())) EXPECT_EQ(nullptr, still->Editor());
+    if (auto* still = dynamic_cast<Vector*>(CurrentTool())) {
+      EXPECT_EQ(nullptr, still->Editor());
+    }
     if (!c.drawn) {
       EXPECT_EQ(before, Pixels());
       continue;
@@ -2186,10 +2190,6 @@ TEST(EraserOnALayer, NothingIsClearedThatCouldNotBeTakenBack) {
   gUnderPointer = view->HWindow;
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   gBoxAnswer = IDYES;
-  auto pixels = [&] {
-    const vdatadef* p = document->Picture();
-    return std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes);
-  };
   auto choose = [&](int32_t command) {
     PostViewMessage(command, false);
     PumpMessages();
@@ -3552,7 +3552,9 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
     const int32_t next = b + 1 < anchorsBefore.size() ? anchorsBefore[b + 1] : n;
     for (int32_t i = 0; i < n; ++i) {
       const bool inside = a == 0 ? (i > previous || i < next) : (i > previous && i < next);
-      if (!inside) EXPECT_GE(VertexAt(editor.Points(), before[(size_t)i].x, before[(size_t)i].y), 0) << i << " " << dump();
+      if (!inside) {
+        EXPECT_GE(VertexAt(editor.Points(), before[(size_t)i].x, before[(size_t)i].y), 0) << i << " " << dump();
+      }
     }
     EXPECT_LT(VertexAt(editor.Points(), va.x + 8, va.y + 1), 0) << "not where it was let go";
   }
