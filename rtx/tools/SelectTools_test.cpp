@@ -2508,6 +2508,24 @@ TEST_F(LayeredPicture, MaskPicksArePutBackOrKeptAsOneStep) {
   EXPECT_EQ(kRectSelectTool, CurrentTool()->toolId) << "the previous tool comes back";
   Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 1, 1);
   EXPECT_EQ(picked, masked()) << "no pick ran";
+
+  // While the picture shows its transparency plane, a pick takes the plane's level under the
+  // pointer, as the colour picker does: level 255 at the red (1, 1) is the value of the blue.
+  std::vector<unsigned char> alpha((size_t)p->width * p->height, 0);
+  alpha[(size_t)1 * p->width + 1] = 0xFF;
+  const uint32_t flags = p->flags, alphaRowBytes = p->alphaRowBytes;
+  unsigned char* const ownAlpha = p->alpha;
+  p->alpha = alpha.data();
+  p->alphaRowBytes = (uint32_t)p->width;
+  p->flags |= kPictAlphaEdit;
+  Choose(CM_RTX_MASK_ADD_COLOUR);
+  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 1, 1);
+  EXPECT_EQ(std::string(31, '#') + ".", masked()) << "the blue joins the red";
+  Press(WM_RBUTTONDOWN, WM_RBUTTONUP, 5, 1);
+  EXPECT_EQ(picked, masked());
+  p->alpha = ownAlpha;
+  p->alphaRowBytes = alphaRowBytes;
+  p->flags = flags;
 }
 
 // The preset shapes' points: a triangle, a missing comma ends the list, a count larger than
