@@ -328,9 +328,16 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   EXPECT_EQ(original, Pixels()) << "reverted";
 
   // Undo while it floats takes back its last move, and it floats where it was before that
-  // move; Redo makes the move again. With no move left to take back, Undo puts it down and
-  // takes that step back. 14 (the end of the tool's work, as a closing window sends it)
-  // puts it down.
+  // move; Redo makes the move again. While it has a step of its own to take back or to make
+  // again, that step alone decides: 元に戻す is greyed once the last move is taken back, and
+  // やり直し while it can be taken back; put down, the document's step is undone. 14 (the end
+  // of the tool's work, as a closing window sends it) puts it down. The document has a step
+  // of its own to undo first: another selection moved and put down.
+  Drag({{40, 30}, {44, 34}});
+  Drag({{41, 31}, {42, 31}});
+  Char(VK_RETURN);
+  const std::vector<unsigned char> moved = Pixels();
+  ASSERT_NE(original, moved);
   Drag({{10, 10}, {19, 14}});
   Drag({{12, 12}, {13, 12}});
   Drag({{13, 12}, {16, 12}});
@@ -342,11 +349,21 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   Choose(16);
   EXPECT_EQ(4, SelectionOffset().x) << "and made again";
   EXPECT_EQ(Was(10, 10), Pixel(14, 10));
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_UNDO));
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_REDO)) << "the move made again is the step to take back";
   Choose(1);
   EXPECT_EQ(1, SelectionOffset().x);
-  Choose(1);
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_UNDO)) << "only a step to make again";
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_REDO));
+  ASSERT_TRUE(SelectionLifted()) << "still floating";
+  Char(VK_RETURN);
   EXPECT_FALSE(SelectionExists());
-  EXPECT_EQ(original, Pixels()) << "undone";
+  EXPECT_EQ(Was(10, 10), Pixel(11, 10)) << "put down where it floated";
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_UNDO)) << "the document's step";
+  Choose(1);
+  EXPECT_EQ(moved, Pixels()) << "undone";
+  Choose(1);
+  ASSERT_EQ(original, Pixels());
   Drag({{10, 10}, {19, 14}});
   Drag({{12, 12}, {13, 12}});
   Choose(14);
