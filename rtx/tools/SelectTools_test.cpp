@@ -116,6 +116,33 @@ void HoldKey(int key, bool down) {
   SetKeyboardState(state);
 }
 
+// A plane of the test's own, one byte a pixel, shown as the picture's mask (8-bit) or
+// transparency plane edited as a picture, while the holder lives.
+class ShownPlane {
+ public:
+  ShownPlane(vdatadef* p, bool mask)
+      : p_(p), mask_(mask), flags_(p->flags), kept_(mask ? p->mask : p->alpha),
+        keptRowBytes_(mask ? p->maskRowBytes : p->alphaRowBytes), plane_((size_t)p->width * p->height, 0) {
+    (mask ? p->mask : p->alpha) = plane_.data();
+    (mask ? p->maskRowBytes : p->alphaRowBytes) = (uint32_t)p->width;
+    p->flags |= mask ? kPictMaskEdit | kPictMask8 : kPictAlphaEdit;
+  }
+  ~ShownPlane() {
+    (mask_ ? p_->mask : p_->alpha) = kept_;
+    (mask_ ? p_->maskRowBytes : p_->alphaRowBytes) = keptRowBytes_;
+    p_->flags = flags_;
+  }
+  unsigned char& At(int32_t x, int32_t y) { return plane_[(size_t)y * p_->width + x]; }
+
+ private:
+  vdatadef* p_;
+  bool mask_;
+  uint32_t flags_;
+  unsigned char* kept_;
+  uint32_t keptRowBytes_;
+  std::vector<unsigned char> plane_;
+};
+
 class SelectTools : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { rtxtest::SharedApplication::Start("selecttools", &kViewPlatform); }
@@ -1539,21 +1566,13 @@ TEST_F(SelectTools, ThePickerTakesAColourAndReturns) {
 
   // While the mask plane is shown and edited, the picker takes its level: the level the tools
   // then draw into the mask; the colours stay.
-  std::vector<unsigned char> mask((size_t)p->width * p->height, 0);
-  mask[(size_t)7 * p->width + 12] = 77;
-  const uint32_t flags = p->flags, maskRowBytes = p->maskRowBytes;
-  unsigned char* const ownMask = p->mask;
-  p->mask = mask.data();
-  p->maskRowBytes = (uint32_t)p->width;
-  p->flags |= kPictMaskEdit | kPictMask8;
+  ShownPlane mask(p, true);
+  mask.At(12, 7) = 77;
   uint8_t colours[24];
   std::memcpy(colours, p->drawColours, sizeof colours);
   Drag({{12, 7}}, MK_SHIFT);
   EXPECT_EQ(77, PlaneBasicLevel.Get());
   EXPECT_EQ(0, std::memcmp(colours, p->drawColours, sizeof colours));
-  p->mask = ownMask;
-  p->maskRowBytes = maskRowBytes;
-  p->flags = flags;
 }
 
 }  // namespace
@@ -2528,21 +2547,15 @@ TEST_F(LayeredPicture, MaskPicksArePutBackOrKeptAsOneStep) {
 
   // While the picture shows its transparency plane, a pick takes the plane's level under the
   // pointer, as the colour picker does: level 255 at the red (1, 1) is the value of the blue.
-  std::vector<unsigned char> alpha((size_t)p->width * p->height, 0);
-  alpha[(size_t)1 * p->width + 1] = 0xFF;
-  const uint32_t flags = p->flags, alphaRowBytes = p->alphaRowBytes;
-  unsigned char* const ownAlpha = p->alpha;
-  p->alpha = alpha.data();
-  p->alphaRowBytes = (uint32_t)p->width;
-  p->flags |= kPictAlphaEdit;
-  Choose(CM_RTX_MASK_ADD_COLOUR);
-  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 1, 1);
-  EXPECT_EQ(std::string(31, '#') + ".", masked()) << "the blue joins the red";
-  Press(WM_RBUTTONDOWN, WM_RBUTTONUP, 5, 1);
+  {
+    ShownPlane alpha(p, false);
+    alpha.At(1, 1) = 0xFF;
+    Choose(CM_RTX_MASK_ADD_COLOUR);
+    Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 1, 1);
+    EXPECT_EQ(std::string(31, '#') + ".", masked()) << "the blue joins the red";
+    Press(WM_RBUTTONDOWN, WM_RBUTTONUP, 5, 1);
+  }
   EXPECT_EQ(picked, masked());
-  p->alpha = ownAlpha;
-  p->alphaRowBytes = alphaRowBytes;
-  p->flags = flags;
 }
 
 // The preset shapes' points: a triangle, a missing comma ends the list, a count larger than
