@@ -303,7 +303,8 @@ TEST_F(ColourFilterCommands, AutomaticBrightnessAndWhiteBalance) {
 // The floating selection is the filters' target: the inversion changes the selected pixels
 // only and they float on until the selection is put down, one undo step with the lift;
 // Esc after a filter gives everything back; a cancelled wet glass leaves a selection that
-// was not lifted as it was. Wet glass on the whole picture is one undo step.
+// was not lifted as it was; a filter takes the handles off a selection. Wet glass on the
+// whole picture is one undo step.
 TEST_F(ColourFilterCommands, FloatingSelectionAndWetGlass) {
   VDefData* document = Open(24, 10);
   ASSERT_NE(document, nullptr);
@@ -341,6 +342,23 @@ TEST_F(ColourFilterCommands, FloatingSelectionAndWetGlass) {
   // Esc after a filter: the picture as it was, no step
   ASSERT_TRUE(selectBox());
   Command(invert);
+  EXPECT_EQ(Bytes(p), inverted());
+  RevertSelection();
+  EXPECT_EQ(Bytes(p), start);
+
+  // A filter on a selection with the scale handles: the handles give way to moving, and Undo
+  // while it floats takes the filter back alone; Redo makes it again.
+  ASSERT_TRUE(selectBox());
+  ASSERT_TRUE(PostViewMessage(kScaleMode, false));
+  Settle();
+  ASSERT_EQ(kScaleMode, SelectionTransformMode());
+  Command(invert);
+  EXPECT_EQ(Bytes(p), inverted());
+  EXPECT_EQ(0, SelectionTransformMode()) << "moving";
+  Command(CM_RTX_UNDO);
+  EXPECT_TRUE(SelectionLifted());
+  EXPECT_EQ(Bytes(p), start) << "the filter taken back";
+  Command(CM_RTX_REDO);
   EXPECT_EQ(Bytes(p), inverted());
   RevertSelection();
   EXPECT_EQ(Bytes(p), start);

@@ -35,8 +35,8 @@ const Row kMenuTable[] = {
     {CM_RTX_PAGE_SETUP, "011", "---", "no picture to set the page for"},
     {CM_RTX_EXIT, "111", "111", ""},
     // Edit
-    {CM_RTX_UNDO, "000", "000", "nothing done yet to undo"},
-    {CM_RTX_REDO, "000", "---", "nothing undone to redo"},
+    {CM_RTX_UNDO, "000", "000", "nothing done yet to undo; while a floating selection has a step of its own, only that step counts: greyed when it can only be made again"},
+    {CM_RTX_REDO, "000", "---", "nothing undone to redo; while a floating selection has a step of its own, only that step counts: greyed when it can only be taken back"},
     {CM_RTX_UNDO_FADER, "000", "---", "no painted step to fade"},
     {CM_RTX_CUT, "000", "---", "nothing is selected with the selection tools (a stored mask is no selection)"},
     {CM_RTX_COPY, "000", "000", "nothing is selected with the selection tools (a stored mask is no selection)"},

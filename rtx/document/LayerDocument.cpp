@@ -214,9 +214,10 @@ bool UndoCommandAllowed(bool redo) {
     const int32_t text = TheTextCommands.undoState();
     if (text >= 0) return redo ? text == CM_RTX_REDO : text == CM_RTX_UNDO;
   }
-  // The current tool's own step first (a floating selection's last move), then the
-  // document's.
-  const int32_t state = CurrentToolUndoSteps() | GetUndoRedoState();
+  // A floating selection with steps of its own (its last move or change, or that step taken
+  // back) answers alone: the document's steps wait until it is put down.
+  const int32_t own = CurrentToolUndoSteps();
+  const int32_t state = own ? own : GetUndoRedoState();
   return redo ? (state & 2) != 0 : (state & 1) != 0;
 }
 

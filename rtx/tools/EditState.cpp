@@ -2,6 +2,7 @@
 
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/PictureRecord.h"
 
 uint32_t EditStateFlags = 0;
@@ -21,6 +22,14 @@ void SetPickedSelection(bool on) {
 
 void RefreshPictureCommands() {
   if (gCurrentPicture) SetCopyCutAvailable(0);
+}
+
+uint8_t FindPaletteIndex(uint32_t rgb) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p) return 0;
+  const int32_t count = p->colourCount > 0 && p->colourCount <= 256 ? (int32_t)p->colourCount : 256;
+  return (uint8_t)NearestColorIndex(count, p->palette, (int32_t)(rgb >> 16 & 0xFF), (int32_t)(rgb >> 8 & 0xFF),
+                                    (int32_t)(rgb & 0xFF));
 }
 
 uint32_t WriteModeAvailability = 0x0F00;

@@ -19,6 +19,9 @@ void SetEditStateFlags(uint32_t flags);
 uint32_t SetCopyCutAvailable(uint32_t mask);
 // A drawing tool made over a picture leaves nothing to copy or cut.
 void RefreshPictureCommands();
+// The current picture's palette entry of the colour (0xRRGGBB): the first that has exactly
+// that colour, else the nearest. 0 without a current picture.
+uint8_t FindPaletteIndex(uint32_t rgb);
 void SetPickedSelection(bool on);
 
 // The write modes 130-133 (drawing through the mask, only on other colours, only on the

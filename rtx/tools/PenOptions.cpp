@@ -12,6 +12,7 @@
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/files/parts/PartsLibrary.h"
+#include "rtx/tools/EditState.h"
 #include "rtx/tools/PaintTools.h"
 
 namespace {
@@ -89,12 +90,8 @@ bool ApplyColourAndPattern(const uint8_t* r) {
     const uint32_t basic = (uint32_t)Get32(r, 16) & 0xFFFFFF, ground = (uint32_t)Get32(r, 20) & 0xFFFFFF;
     std::memcpy(p->drawColours, &basic, 4);
     std::memcpy(p->drawColours + 4, &ground, 4);
-    auto nearest = [&](uint32_t c) {
-      return (uint8_t)NearestColorIndex(PALLET_ENTRIES, p->palette, (int32_t)(c >> 16 & 0xFF), (int32_t)(c >> 8 & 0xFF),
-                                        (int32_t)(c & 0xFF));
-    };
-    p->drawColours[20] = nearest(basic);
-    p->drawColours[21] = nearest(ground);
+    p->drawColours[20] = FindPaletteIndex(basic);
+    p->drawColours[21] = FindPaletteIndex(ground);
     if (p->bits == 24) DrawingColour.Set(basic);
     applied = true;
   }

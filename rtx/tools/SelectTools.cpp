@@ -1665,11 +1665,32 @@ void RedoTransform() {
   gSel.status = 1;
 }
 
+// The floating pixels are accepted as they lie now (a filter changed them): they are what
+// the next transform maps, and the handles give way to moving. A step to take back or to do
+// again stays one: its place, too, keeps the pixels it shows as its own.
+void AcceptTransform() {
+  if (!gSel.lifted) return;
+  const EdRect was = gSel.mode ? WithHandles(gSel.region.rect) : gSel.region.rect;
+  gSel.mode = 0;
+  gSel.ringRadius = 0;
+  gSel.transformed = false;
+  gSel.source = FloatPixels{};
+  gSel.saved.transformed = false;
+  gSel.saved.source = FloatPixels{};
+  RepaintRegion(was);
+  if (auto* tool = dynamic_cast<PictSel*>(CurrentTool())) tool->FollowMoveHints();
+}
+
 }  // namespace
 
 bool ForwardCommandToMoveTool(int32_t code) {
   const int32_t steps = MoveToolHasSteps();
   if (code == 0) return steps != 0;
+  if (code == 3) {
+    if (!SelectionLifted() || !dynamic_cast<PictSel*>(CurrentTool())) return false;
+    AcceptTransform();
+    return true;
+  }
   if ((code != 1 && code != 2) || !(steps & code)) return false;
   if (code == 2) RedoTransform();
   else TakeBackTransform();

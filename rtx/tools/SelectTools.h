@@ -205,7 +205,9 @@ bool RunNumericTransform();
 // transform (a drag, an arrow key, the numeric dialog) or filter of its pixels is taken
 // back, and taken back it is done again. MoveToolHasSteps: bit 1 a step to take back, bit 2
 // one to do again. ForwardCommandToMoveTool: 0 asks (true with either), 1 takes back, 2
-// does again; false when there was nothing to do.
+// does again, 3 accepts the floating pixels as they lie (after a filter): they become what
+// the next transform maps and the handles give way to moving; false when there was nothing
+// to do.
 int32_t MoveToolHasSteps();
 bool ForwardCommandToMoveTool(int32_t code);
 // 27: the selected pixels of the background colour leave the selection; 140: the margins

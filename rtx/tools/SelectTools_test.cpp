@@ -116,6 +116,33 @@ void HoldKey(int key, bool down) {
   SetKeyboardState(state);
 }
 
+// A plane of the test's own, one byte a pixel, shown as the picture's mask (8-bit) or
+// transparency plane edited as a picture, while the holder lives.
+class ShownPlane {
+ public:
+  ShownPlane(vdatadef* p, bool mask)
+      : p_(p), mask_(mask), flags_(p->flags), kept_(mask ? p->mask : p->alpha),
+        keptRowBytes_(mask ? p->maskRowBytes : p->alphaRowBytes), plane_((size_t)p->width * p->height, 0) {
+    (mask ? p->mask : p->alpha) = plane_.data();
+    (mask ? p->maskRowBytes : p->alphaRowBytes) = (uint32_t)p->width;
+    p->flags |= mask ? kPictMaskEdit | kPictMask8 : kPictAlphaEdit;
+  }
+  ~ShownPlane() {
+    (mask_ ? p_->mask : p_->alpha) = kept_;
+    (mask_ ? p_->maskRowBytes : p_->alphaRowBytes) = keptRowBytes_;
+    p_->flags = flags_;
+  }
+  unsigned char& At(int32_t x, int32_t y) { return plane_[(size_t)y * p_->width + x]; }
+
+ private:
+  vdatadef* p_;
+  bool mask_;
+  uint32_t flags_;
+  unsigned char* kept_;
+  uint32_t keptRowBytes_;
+  std::vector<unsigned char> plane_;
+};
+
 class SelectTools : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { rtxtest::SharedApplication::Start("selecttools", &kViewPlatform); }
@@ -328,9 +355,16 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   EXPECT_EQ(original, Pixels()) << "reverted";
 
   // Undo while it floats takes back its last move, and it floats where it was before that
-  // move; Redo makes the move again. With no move left to take back, Undo puts it down and
-  // takes that step back. 14 (the end of the tool's work, as a closing window sends it)
-  // puts it down.
+  // move; Redo makes the move again. While it has a step of its own to take back or to make
+  // again, that step alone decides: 元に戻す is greyed once the last move is taken back, and
+  // やり直し while it can be taken back; put down, the document's step is undone. 14 (the end
+  // of the tool's work, as a closing window sends it) puts it down. The document has a step
+  // of its own to undo first: another selection moved and put down.
+  Drag({{40, 30}, {44, 34}});
+  Drag({{41, 31}, {42, 31}});
+  Char(VK_RETURN);
+  const std::vector<unsigned char> moved = Pixels();
+  ASSERT_NE(original, moved);
   Drag({{10, 10}, {19, 14}});
   Drag({{12, 12}, {13, 12}});
   Drag({{13, 12}, {16, 12}});
@@ -342,11 +376,21 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   Choose(16);
   EXPECT_EQ(4, SelectionOffset().x) << "and made again";
   EXPECT_EQ(Was(10, 10), Pixel(14, 10));
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_UNDO));
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_REDO)) << "the move made again is the step to take back";
   Choose(1);
   EXPECT_EQ(1, SelectionOffset().x);
-  Choose(1);
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_UNDO)) << "only a step to make again";
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_REDO));
+  ASSERT_TRUE(SelectionLifted()) << "still floating";
+  Char(VK_RETURN);
   EXPECT_FALSE(SelectionExists());
-  EXPECT_EQ(original, Pixels()) << "undone";
+  EXPECT_EQ(Was(10, 10), Pixel(11, 10)) << "put down where it floated";
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_UNDO)) << "the document's step";
+  Choose(1);
+  EXPECT_EQ(moved, Pixels()) << "undone";
+  Choose(1);
+  ASSERT_EQ(original, Pixels());
   Drag({{10, 10}, {19, 14}});
   Drag({{12, 12}, {13, 12}});
   Choose(14);
@@ -1263,7 +1307,9 @@ TEST_F(SelectTools, TheLassoFitsSnuglyAndStopsAtItsLimit) {
   SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(30, 39));
   SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(30, 39));
   PumpMessages();
-  if (SelectionExists()) EXPECT_EQ(0, CurrentSelection().rect.bottom);
+  if (SelectionExists()) {
+    EXPECT_EQ(0, CurrentSelection().rect.bottom);
+  }
 }
 
 // "図形の複写" on the Edit menu: without a figure drawn it puts the selection down and floats
@@ -1520,21 +1566,13 @@ TEST_F(SelectTools, ThePickerTakesAColourAndReturns) {
 
   // While the mask plane is shown and edited, the picker takes its level: the level the tools
   // then draw into the mask; the colours stay.
-  std::vector<unsigned char> mask((size_t)p->width * p->height, 0);
-  mask[(size_t)7 * p->width + 12] = 77;
-  const uint32_t flags = p->flags, maskRowBytes = p->maskRowBytes;
-  unsigned char* const ownMask = p->mask;
-  p->mask = mask.data();
-  p->maskRowBytes = (uint32_t)p->width;
-  p->flags |= kPictMaskEdit | kPictMask8;
+  ShownPlane mask(p, true);
+  mask.At(12, 7) = 77;
   uint8_t colours[24];
   std::memcpy(colours, p->drawColours, sizeof colours);
   Drag({{12, 7}}, MK_SHIFT);
   EXPECT_EQ(77, PlaneBasicLevel.Get());
   EXPECT_EQ(0, std::memcmp(colours, p->drawColours, sizeof colours));
-  p->mask = ownMask;
-  p->maskRowBytes = maskRowBytes;
-  p->flags = flags;
 }
 
 }  // namespace
@@ -1573,7 +1611,9 @@ TEST_F(SelectTools, FiguresWaitInTheirEditorUntilAccepted) {
       SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(50, 35));
       PumpMessages();
     }
-    if (auto* still = dynamic_cast<Vector*>(CurrentTool())) EXPECT_EQ(nullptr, still->Editor());
+    if (auto* still = dynamic_cast<Vector*>(CurrentTool())) {
+      EXPECT_EQ(nullptr, still->Editor());
+    }
     if (!c.drawn) {
       EXPECT_EQ(before, Pixels());
       continue;
@@ -2186,10 +2226,6 @@ TEST(EraserOnALayer, NothingIsClearedThatCouldNotBeTakenBack) {
   gUnderPointer = view->HWindow;
   const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
   gBoxAnswer = IDYES;
-  auto pixels = [&] {
-    const vdatadef* p = document->Picture();
-    return std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes);
-  };
   auto choose = [&](int32_t command) {
     PostViewMessage(command, false);
     PumpMessages();
@@ -2508,6 +2544,18 @@ TEST_F(LayeredPicture, MaskPicksArePutBackOrKeptAsOneStep) {
   EXPECT_EQ(kRectSelectTool, CurrentTool()->toolId) << "the previous tool comes back";
   Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 1, 1);
   EXPECT_EQ(picked, masked()) << "no pick ran";
+
+  // While the picture shows its transparency plane, a pick takes the plane's level under the
+  // pointer, as the colour picker does: level 255 at the red (1, 1) is the value of the blue.
+  {
+    ShownPlane alpha(p, false);
+    alpha.At(1, 1) = 0xFF;
+    Choose(CM_RTX_MASK_ADD_COLOUR);
+    Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 1, 1);
+    EXPECT_EQ(std::string(31, '#') + ".", masked()) << "the blue joins the red";
+    Press(WM_RBUTTONDOWN, WM_RBUTTONUP, 5, 1);
+  }
+  EXPECT_EQ(picked, masked());
 }
 
 // The preset shapes' points: a triangle, a missing comma ends the list, a count larger than
@@ -3552,7 +3600,9 @@ TEST_F(SelectTools, TheOutlinesAnchorsAreDraggedAndTracedAgain) {
     const int32_t next = b + 1 < anchorsBefore.size() ? anchorsBefore[b + 1] : n;
     for (int32_t i = 0; i < n; ++i) {
       const bool inside = a == 0 ? (i > previous || i < next) : (i > previous && i < next);
-      if (!inside) EXPECT_GE(VertexAt(editor.Points(), before[(size_t)i].x, before[(size_t)i].y), 0) << i << " " << dump();
+      if (!inside) {
+        EXPECT_GE(VertexAt(editor.Points(), before[(size_t)i].x, before[(size_t)i].y), 0) << i << " " << dump();
+      }
     }
     EXPECT_LT(VertexAt(editor.Points(), va.x + 8, va.y + 1), 0) << "not where it was let go";
   }

@@ -24,6 +24,7 @@
 #include "rtx/raster/PlaneContent.h"
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/tools/EditState.h"
 #include "rtx/tools/PaintTools.h"
 
 namespace {
@@ -128,28 +129,9 @@ void RectangleCorners(int32_t x0, int32_t y0, int32_t x, int32_t y, uint32_t mod
   out[0] = x0, out[1] = y0, out[2] = x, out[3] = y;
 }
 
-// While the picture shows its mask or its transparency plane (they are edited), the
-// plane's level at a pixel (0-255); false otherwise.
-bool PlaneLevelAt(const vdatadef& p, int32_t x, int32_t y, int32_t* level) {
-  if ((p.flags & kPictMaskEdit) && p.mask && p.maskRowBytes) {
-    const unsigned char* row = p.mask + (size_t)y * p.maskRowBytes;
-    *level = (p.flags & kPictMask8) ? row[x] : ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255;
-    return true;
-  }
-  if ((p.flags & kPictAlphaEdit) && p.alpha && p.alphaRowBytes) {
-    *level = p.alpha[(size_t)y * p.alphaRowBytes + x];
-    return true;
-  }
-  return false;
-}
-
-// The colour of a picture's pixel as 0xRRGGBB (an index or a bit through the palette).
-uint32_t ColourUnderPointer(const vdatadef& p, int32_t x, int32_t y) {
-  const unsigned char* q = p.pixels + (size_t)y * p.rowBytes;
-  if (p.bits == 24) return (uint32_t)q[3 * x + 2] << 16 | q[3 * x + 1] << 8 | q[3 * x];
-  const uint8_t index = p.bits == 8 ? q[x] : (q[x >> 3] >> (7 - (x & 7))) & 1;
-  const PalletDef& e = p.palette[index];
-  return (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue;
+// The picture shows its mask or its transparency plane (it is edited as a picture).
+bool ShowsPlane(const vdatadef& p) {
+  return ((p.flags & kPictMaskEdit) && p.mask && p.maskRowBytes) || ((p.flags & kPictAlphaEdit) && p.alpha && p.alphaRowBytes);
 }
 
 // Anti-aliased figures are drawn with their points multiplied by the factor.
@@ -893,6 +875,21 @@ bool Paint::BeginStroke() {
   return true;
 }
 
+uint32_t PickValue(int32_t x, int32_t y) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
+  if ((p->flags & kPictMaskEdit) && p->mask && p->maskRowBytes) {
+    const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+    return (p->flags & kPictMask8) ? row[x] : ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255u;
+  }
+  if ((p->flags & kPictAlphaEdit) && p->alpha && p->alphaRowBytes) return p->alpha[(size_t)y * p->alphaRowBytes + x];
+  if (!p->pixels) return 0;
+  const unsigned char* q = p->pixels + (size_t)y * p->rowBytes;
+  if (p->bits == 24) return (uint32_t)q[3 * x + 2] << 16 | (uint32_t)q[3 * x + 1] << 8 | q[3 * x];
+  if (p->bits == 8) return q[x];
+  return (q[x >> 3] >> (7 - (x & 7))) & 1u;
+}
+
 ColorPickup::ColorPickup(int32_t returnId) : returnId_(returnId) {
   toolId = kColourPickerTool;
   penFlags_ = kPenDrawCtrlScrolls;
@@ -912,9 +909,12 @@ void ColorPickup::OnMouseMove() {
   const vdatadef* p = gCurrentPicture;
   const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
   if (!p || !p->pixels || x < 0 || y < 0 || x >= p->width || y >= p->height) return;
-  int32_t level = -1;
-  CurrentInfoMeasurements().distance =
-      PlaneLevelAt(*p, x, y, &level) ? level * 0x010101 : (int32_t)ColourUnderPointer(*p, x, y);
+  // Planes show as grey, palette indices as their colours.
+  const uint32_t v = PickValue(x, y);
+  const PalletDef& e = p->palette[v & 0xFF];
+  CurrentInfoMeasurements().distance = (int32_t)(ShowsPlane(*p) ? v * 0x010101u
+                                                 : p->bits == 24 ? v
+                                                 : (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue);
   InvalidateInfoValues();
 }
 
@@ -925,34 +925,23 @@ bool ColorPickup::BeginStroke() {
   if (!(ToolEvents.eventCode & 1) || !p || !p->pixels || x < 0 || y < 0 || x >= p->width || y >= p->height)
     return false;
   stay_ = (ToolEvents.modifiers & kToolModShift) != 0;
-  const unsigned char* q = p->pixels + (size_t)y * p->rowBytes;
-  uint32_t picked = 0;
-  int32_t level = -1;
-  if (PlaneLevelAt(*p, x, y, &level)) {
+  uint32_t picked = PickValue(x, y);
+  if (ShowsPlane(*p)) {
     // A shown mask or transparency plane gives its level: the level the tools draw there.
-    PlaneBasicLevel.Set((uint8_t)level);
-    picked = (uint32_t)level * 0x010101u;
+    PlaneBasicLevel.Set((uint8_t)picked);
+    picked *= 0x010101u;
   } else if (p->bits == 24) {
-    const uint32_t v = q[3 * x] | q[3 * x + 1] << 8 | q[3 * x + 2] << 16;
-    std::memcpy(p->drawColours + 0, &v, 4);
-    std::memcpy(p->drawColours + 8, &v, 4);
-    // The palette's index fields take the entry of that colour, or the nearest.
-    const int32_t count = p->colourCount > 0 && p->colourCount <= 256 ? (int32_t)p->colourCount : 256;
-    p->drawColours[20] = p->drawColours[22] =
-        (uint8_t)NearestColorIndex(count, p->palette, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    picked = v;
+    std::memcpy(p->drawColours + 0, &picked, 4);
+    std::memcpy(p->drawColours + 8, &picked, 4);
+    p->drawColours[20] = p->drawColours[22] = FindPaletteIndex(picked);
   } else if (p->bits == 8) {
-    const uint8_t index = q[x];
-    const PalletDef& e = p->palette[index];
+    const PalletDef& e = p->palette[picked & 0xFF];
     const uint32_t v = (uint32_t)e.blue | (uint32_t)e.green << 8 | (uint32_t)e.red << 16;
     std::memcpy(p->drawColours + 0, &v, 4);
     std::memcpy(p->drawColours + 8, &v, 4);
-    p->drawColours[20] = p->drawColours[22] = index;
-    picked = index;
+    p->drawColours[20] = p->drawColours[22] = (uint8_t)picked;
   } else {
-    const uint8_t bit = (q[x >> 3] >> (7 - (x & 7))) & 1;
-    p->drawColours[20] = p->drawColours[22] = bit;
-    picked = bit;
+    p->drawColours[20] = p->drawColours[22] = (uint8_t)picked;
   }
   if (TheToolHost.addLastUsedColour) TheToolHost.addLastUsedColour(picked);
   picked_ = true;

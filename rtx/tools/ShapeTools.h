@@ -137,6 +137,12 @@ class Paint : public PenDrawOp {
   KeyHintPushes hints_;
 };
 
+// The value under the pointer at (x, y) of the current picture, which the picks take: the
+// level of the mask plane while the picture shows it (a set bit of a 1-bit mask is 255), of
+// the transparency plane likewise, else the pixel (0xRRGGBB on 24 bits, the palette index or
+// the bit). 0 outside the picture.
+uint32_t PickValue(int32_t x, int32_t y);
+
 // A press inside the picture takes its colour as the drawing and the paint colour (a
 // palette picture: the index); the release goes back to the tool in force before, unless
 // Shift was held at the press.

@@ -15,20 +15,13 @@
 #include "rtx/document/MaskList.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/document/masks/MaskCommands.h"
+#include "rtx/tools/ShapeTools.h"
 
 namespace {
 
 constexpr UINT kPickNoMemory = 32761;  // "メモリが確保できません。"
 void* (*gPickBackupAllocate)(uint32_t) = nullptr;
 void (*gPickListener)() = nullptr;
-
-// The value a pick matches: 0xRRGGBB on 24 bits, else the index or level.
-int64_t MaskPickValue(const vdatadef& p, int32_t x, int32_t y) {
-  const unsigned char* row = p.pixels + (size_t)y * p.rowBytes;
-  if (p.bits == 24) return (int64_t)(row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x]);
-  if (p.bits == 8) return row[x];
-  return GetBit(row, x);
-}
 
 void ReturnFromPick(int32_t id) {
   if (id && TheToolHost.postViewCommand) TheToolHost.postViewCommand(id);
@@ -66,7 +59,7 @@ bool MaskColorPickup::BeginStroke() {
   }
   const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
   if (!(ToolEvents.eventCode & 1) || x < 0 || y < 0 || x >= p->width || y >= p->height) return false;
-  picked_ = MaskPickValue(*p, x, y);
+  picked_ = PickValue(x, y);
   std::memcpy(backup_ + planeBytes_, p->mask, planeBytes_);
   MaskFromColour(toolId, (uint32_t)picked_, MaskColourPick.Get());
   // The picked colour joins the picture's last-used colours, which the panel shows.

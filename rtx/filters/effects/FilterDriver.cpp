@@ -236,8 +236,10 @@ void Restore(FilterTarget& t) {
 void Commit(FilterTarget& t, int32_t result) {
   if (t.floating) {
     // The filtered pixels float on (mask and all) until the selection is put down, which
-    // saves the area below for undo; Esc still gives the picture back as it was.
+    // saves the area below for undo; Esc still gives the picture back as it was. The move
+    // tool takes them as they are: Undo while it floats takes the filter back.
     EndFloatingChange(true);
+    ForwardCommandToMoveTool(3);
     return;
   }
   vdatadef* p = t.document;
