@@ -182,6 +182,7 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
   // A document window made current: the colour palette shows its picture's colours, and the
   // effect palette, open when the last document window went, comes back.
   SetDocumentActivatedListener([] {
+    ShowToolWindowsAnewAboveFrame();
     RefreshColorPalette();
     if (!OneShotMode && (PanelFlags.Get() & kUiFilterOpen)) ShowFilterToolWin();
   });

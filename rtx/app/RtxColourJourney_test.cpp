@@ -686,8 +686,22 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   for (uint32_t colour : kept)
     EXPECT_TRUE(std::binary_search(shown.begin(), shown.end(), colour)) << std::hex << colour;
 
-  // "新規作成" offers the saved palette: a 256-colour picture with it, white.
+  // "新規作成" offers the saved palette: a 256-colour picture with it, white. The selection
+  // tool's panel stays on the screen over the frame when the new picture opens: its caption
+  // rows show as before.
   {
+    HWND panel = rtx.FindWindow("RtxSelectionPanel", "選択範囲");
+    ASSERT_NE(nullptr, panel) << driver::DescribeWindows(frame);
+    const driver::Shot shown = driver::Shot::OfWindow(panel);
+    const auto captionShows = [&] {
+      const driver::Shot now = driver::Shot::OfWindow(panel);
+      if (now.Width() != shown.Width() || now.Height() < 16) return false;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < now.Width(); ++x)
+          if (now.Pixel(x, y) != shown.Pixel(x, y)) return false;
+      return true;
+    };
+    ASSERT_TRUE(captionShows());
     const int before = documents();
     driver::ChooseMenu(frame, "FN");
     HWND fresh = rtx.WaitForWindow("#32770", "新規作成");
@@ -709,6 +723,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     driver::ClickButton(fresh, IDOK);
     ASSERT_TRUE(driver::WaitUntil([&] { return documents() > before; })) << driver::DescribeWindows(frame);
     rtx.WaitIdle();
+    EXPECT_TRUE(driver::WaitUntil(captionShows)) << driver::Shot::OfScreen().Save("rtx-colour-new-palettes-hidden");
   }
 
   // "画像の背景色": entry 100 of the grid in "背景色選択", the old background colour replaced

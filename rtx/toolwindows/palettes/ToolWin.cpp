@@ -436,15 +436,33 @@ int ToolWindowsTopDown(HWND frame, HWND leaving, HWND* out, bool* underFrame) {
   return n;
 }
 
+// Set when a document window was made current: the next raise shows the palettes anew.
+bool gShowAnewPending = false;
+
 void RaiseAboveFrame(HWND frame, HWND leaving) {
   HWND order[kToolWindowSlots];
   bool under = false;
   const int n = ToolWindowsTopDown(frame, leaving, order, &under);
   if (!under) return;
+  // Under Wine the display keeps a stacking of its own, which a new window order alone does
+  // not always reach: when a new picture's window had opened (新規作成, a colour-depth
+  // change), the palettes so raised stayed hidden behind the frame on the screen. After a
+  // document window was made current each is shown anew at its place once, which puts it
+  // there on the screen too; not on every raise, as a palette hidden for a moment closes a
+  // list it has dropped.
+  const bool showAnew = gShowAnewPending;
+  gShowAnewPending = false;
   // Each, from the highest down, just above the frame: their order among themselves stays,
   // and a dialog or pop-up over the frame stays over them.
   for (int i = 0; i < n; ++i) {
     HWND above = ::GetWindow(frame, GW_HWNDPREV);
+    if (showAnew) {
+      if (above == order[i]) above = ::GetWindow(order[i], GW_HWNDPREV);
+      ::ShowWindow(order[i], SW_HIDE);
+      ::SetWindowPos(order[i], above ? above : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      continue;
+    }
     if (above == order[i]) continue;
     ::SetWindowPos(order[i], above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
@@ -458,6 +476,8 @@ void ActivateFrameUnderToolWindows(HWND leaving) {
   if (::GetActiveWindow() != frame) ::SetActiveWindow(frame);
   RaiseAboveFrame(frame, leaving);
 }
+
+void ShowToolWindowsAnewAboveFrame() { gShowAnewPending = true; }
 
 void RaiseToolWindowsAboveFrame() {
   HWND frame = FrameHandle();
