@@ -17,6 +17,7 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/controls/ControlClasses.h"
+#include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/FrameworkSettings.h"
@@ -670,7 +671,7 @@ TEST_F(FilterCommands, TheEffectPaletteComesBackWithTheNextDocumentWindow) {
 // filter step only while the picture's own pixels are edited: not while the mask or the
 // transparency is edited directly, not on a picture under 編集禁止, not while a text tool
 // is in force; back as soon as the state ends.
-TEST_F(FilterCommands, TheFaderWaitsForThePicturesOwnPixelsAndAPaintingTool) {
+TEST_F(FilterCommands, TheFaderWaitsForAChangeOfPixelsAndAPaintingTool) {
   VDefData* document = Open(16, 16);
   ASSERT_NE(document, nullptr);
   vdatadef* p = document->Picture();
@@ -700,14 +701,27 @@ TEST_F(FilterCommands, TheFaderWaitsForThePicturesOwnPixelsAndAPaintingTool) {
     ASSERT_EQ(67, ToolEvents.toolId);
     EXPECT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "the brush after text tool " << textTool;
   }
-  // A filtered floating selection keeps the step as its own: the fader waits until it is
-  // put down, and then fades that step of the picture.
+  // A filtered floating selection keeps the step as its own, and the fader fades that one;
+  // taken back it is nothing to fade, and neither is a move, which changes no pixels. Put
+  // down, the picture's step is faded again.
   ASSERT_TRUE(PostViewMessage(kRectSelectTool, false));
   Pump();
   ASSERT_TRUE(SelectRegion(RectRegion(2, 2, 9, 9), kRegionNew));
   Command(kInvert);
   ASSERT_TRUE(SelectionLifted());
-  EXPECT_FALSE(Enabled(CM_RTX_UNDO_FADER)) << "the floating selection's own step";
+  EXPECT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "the floating selection's filter";
+  Command(CM_RTX_UNDO);
+  EXPECT_FALSE(Enabled(CM_RTX_UNDO_FADER)) << "the filter taken back";
+  Command(CM_RTX_REDO);
+  EXPECT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "and done again";
+  p->flags |= kPictReadOnly;
+  EXPECT_FALSE(Enabled(CM_RTX_UNDO_FADER)) << "edit prohibited, floating";
+  p->flags &= ~kPictReadOnly;
+  VDefView* view = GetActiveDocumentWindow()->GetImagePane()->GetImageView();
+  SendMessageA(view->HWindow, WM_KEYDOWN, VK_RIGHT, 0);
+  Pump();
+  ASSERT_EQ(1, SelectionOffset().x);
+  EXPECT_FALSE(Enabled(CM_RTX_UNDO_FADER)) << "a move: the same pixels elsewhere";
   ASSERT_TRUE(CommitSelection());
   Pump();
   EXPECT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "put down";
@@ -773,6 +787,85 @@ void FillGrey(uint8_t* plane, int width, int height, int rowBytes) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       for (int c = 0; c < 3; ++c) plane[y * rowBytes + x * 3 + c] = (uint8_t)(x * 7 + y * 13);
+}
+
+// The fader on a floating selection that was moved and filtered: at 50 % every selected
+// pixel lies halfway between the filter's result and what it had before; everything
+// outside stays; undo takes the fade back and leaves the filter, Cancel changes nothing,
+// and put down the whole is one step of the picture.
+TEST_F(FilterCommands, TheFaderFadesTheFilterOfAFloatingSelectionInsideIt) {
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  VDefData* document = Open(24, 16);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  // The picture's layer list, as the menus' enablers make it at the program's first idle.
+  ASSERT_NE(nullptr, document->Layers());
+  ASSERT_TRUE(PostViewMessage(kRectSelectTool, false));
+  Pump();
+  ASSERT_TRUE(SelectRegion(RectRegion(2, 2, 9, 9), kRegionNew));
+  VDefView* view = GetActiveDocumentWindow()->GetImagePane()->GetImageView();
+  for (int i = 0; i < 3; ++i) SendMessageA(view->HWindow, WM_KEYDOWN, VK_RIGHT, 0);
+  Pump();
+  ASSERT_TRUE(SelectionLifted());
+  ASSERT_EQ(3, SelectionOffset().x);
+  const std::vector<uint8_t> moved = Bytes(p);
+  Command(kInvert);
+  const std::vector<uint8_t> filtered = Bytes(p);
+  ASSERT_NE(filtered, moved);
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO_FADER));
+  // The fader run from the menu, its amount typed; with the preview the picture shows the
+  // fade while the dialog is open.
+  std::vector<uint8_t> previewed;
+  const auto fade = [&](const char* amount, bool ok, bool preview) {
+    gDialogSteps = [&, amount, ok, preview](HWND d) {
+      char title[64] = "";
+      GetWindowTextA(d, title, sizeof title);
+      EXPECT_STREQ("取り消しﾌｪｰﾀﾞｰ", title);
+      HWND field = GetDlgItem(d, IDC_FADE_AMOUNT);
+      SetWindowTextA(field, amount);
+      SendMessageA(field, WM_TIMER, 10, 0);  // the field's pause, over
+      if (preview) {
+        SendMessageA(GetDlgItem(d, IDC_FADE_PREVIEW_CHECK), BM_CLICK, 0, 0);
+        previewed = Bytes(p);
+      }
+      PostMessageA(d, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
+    Command(CM_RTX_UNDO_FADER);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(gDialogSteps) << "the fader's dialog came up";
+  };
+  fade("50", true, false);
+  const std::vector<uint8_t> faded = Bytes(p);
+  const auto inside = [](int x, int y) { return x >= 5 && x <= 12 && y >= 2 && y <= 9; };
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const size_t i = (size_t)(y * 24 + x) * 3 + c;
+        if (inside(x, y))
+          ASSERT_NEAR((moved[i] + filtered[i]) / 2.0, faded[i], 1.0) << x << "," << y << " halfway";
+        else
+          ASSERT_EQ(filtered[i], faded[i]) << x << "," << y << " outside";
+      }
+  EXPECT_TRUE(SelectionLifted()) << "the selection floats on";
+  // Cancel after a preview of 100 %: the preview showed the selection as before the fade
+  // (the filter's result there), and nothing changes.
+  fade("100", false, true);
+  EXPECT_EQ(filtered, previewed) << "the preview at 100 %";
+  EXPECT_EQ(faded, Bytes(p)) << "cancelled";
+  // The fade is the selection's last change: undo gives the filter back, redo the fade.
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(filtered, Bytes(p)) << "the fade taken back";
+  Command(CM_RTX_REDO);
+  EXPECT_EQ(faded, Bytes(p)) << "and made again";
+  // Put down: the move, the filter and the fade are one step of the picture.
+  ASSERT_TRUE(CommitSelection());
+  Pump();
+  EXPECT_EQ(faded, Bytes(p));
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(start, Bytes(p)) << "one step back to the start";
 }
 
 TEST_F(FilterCommands, ToneFiltersRunFromTheirCommandsThroughTheirDialogsAsOneStep) {

@@ -58,9 +58,6 @@ bool TextToolIsCurrent() {
 bool IsFaderAvailable() {
   const vdatadef* p = gCurrentPicture;
   if (!p || (p->flags & kSpecialState) || TextToolIsCurrent()) return false;
-  // A floating selection's moves and filters are its own steps, which the fader does not
-  // take back; the picture's step under it is not the one the user would be fading.
-  if (CurrentToolUndoSteps()) return false;
   return UndoFaderAllowed();
 }
 

@@ -34,7 +34,8 @@ DEFINE_RESPONSE_TABLE1(UndoFaderDlg, RDialog)
 END_RESPONSE_TABLE;
 
 UndoFaderDlg::UndoFaderDlg(TWindow* parent, UndoFadeSettings& settings, const Colorpctldef& target,
-                           const uint8_t* after, const uint8_t* before, const PalletDef* palette)
+                           const uint8_t* after, const uint8_t* before, const PalletDef* palette,
+                           std::function<void()> shown)
     : RDialog(parent, IDD_RTX_UNDO_FADER),
       caller_(settings),
       settings_{gFadeAmount, 0, 0, 1, 0},
@@ -42,6 +43,7 @@ UndoFaderDlg::UndoFaderDlg(TWindow* parent, UndoFadeSettings& settings, const Co
       after_(after),
       before_(before),
       palette_(palette),
+      shownHook_(std::move(shown)),
       amountSlider_(new RHSlider(this, IDC_FADE_AMOUNT_SLIDER)),
       amountField_(new RNumEdit(this, IDC_FADE_AMOUNT)),
       referenceSlider_(new RHSlider(this, IDC_FADE_REFERENCE_SLIDER)),
@@ -140,7 +142,8 @@ void UndoFaderDlg::ShowInPicture(bool show) {
   ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
   std::memcpy(target_.pixels, after_, PlaneBytes(target_));
   if (show) FadeImage(settings_, target_, after_, before_);
-  if (HWND owner = ::GetParent(HWindow)) ::InvalidateRect(owner, nullptr, FALSE);
+  if (shownHook_) shownHook_();
+  else if (HWND owner = ::GetParent(HWindow)) ::InvalidateRect(owner, nullptr, FALSE);
   ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
 }
 
@@ -213,8 +216,8 @@ void UndoFaderDlg::CmCancel() {
 }
 
 bool RunUndoFadeDialog(const Colorpctldef& target, const uint8_t* after, const uint8_t* before, const PalletDef* palette,
-                       TWindow* parent) {
+                       TWindow* parent, std::function<void()> shown) {
   UndoFadeSettings settings{};
-  UndoFaderDlg dialog(parent, settings, target, after, before, palette);
+  UndoFaderDlg dialog(parent, settings, target, after, before, palette, std::move(shown));
   return dialog.Execute() == IDOK;
 }

@@ -1,9 +1,12 @@
 // The undo fader's dialog: the amount, the optional brightness range and a preview, and
 // the result shown in the picture itself on request. The caller gives the picture that
 // receives the fade (with its selection as 8-bit weights) and the images after and before
-// the last change, and records the undo step.
+// the last change, and records the undo step. The caller may also give what shows the target
+// again after the dialog wrote it (a floating selection is drawn into the picture); without
+// it the owner's window is repainted.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/RDialog.h"
@@ -16,7 +19,7 @@ class TransSampleCtl;
 class UndoFaderDlg : public RDialog {
  public:
   UndoFaderDlg(TWindow* parent, UndoFadeSettings& settings, const Colorpctldef& target, const uint8_t* after,
-               const uint8_t* before, const PalletDef* palette);
+               const uint8_t* before, const PalletDef* palette, std::function<void()> shown = nullptr);
   void SetupWindow() override;
   void CmOk() override;
   void CmCancel() override;
@@ -41,6 +44,7 @@ class UndoFaderDlg : public RDialog {
   const uint8_t* after_;
   const uint8_t* before_;
   const PalletDef* palette_;
+  std::function<void()> shownHook_;
   RHSlider* amountSlider_;
   RNumEdit* amountField_;
   RHSlider* referenceSlider_;
@@ -58,4 +62,4 @@ class UndoFaderDlg : public RDialog {
 int32_t RememberedFadeAmount();
 // Runs the dialog; on OK the target holds the fade, on Cancel exactly the after-image.
 bool RunUndoFadeDialog(const Colorpctldef& target, const uint8_t* after, const uint8_t* before,
-                       const PalletDef* palette, TWindow* parent = nullptr);
+                       const PalletDef* palette, TWindow* parent = nullptr, std::function<void()> shown = nullptr);

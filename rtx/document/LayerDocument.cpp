@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/classlib/TXOwl.h"
 #include "rtx/controls/CanvasDialog.h"
@@ -21,6 +23,7 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/TextObject.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/SelectTools.h"
 
 namespace {
 
@@ -263,13 +266,63 @@ bool UndoFaderAllowed() {
   if (!document || gCurrentPicture != document->Picture() || !document->Layers() ||
       !LayerEditableDepth(document->Picture()))
     return false;
-  return !(document->Picture()->flags & kPictReadOnly) && CanRestoreLastStepAsImage();
+  if (document->Picture()->flags & kPictReadOnly) return false;
+  // While the selection tool holds a floating selection with steps of its own, its last
+  // change is the one to fade, when it can be taken back and changed the pixels.
+  if (const int32_t steps = CurrentToolUndoSteps()) return (steps & 1) && CanUndoFade();
+  return CanRestoreLastStepAsImage();
 }
+
+namespace {
+
+// The floating selection's last change faded: the fade works in the selection's working
+// copy, between its pixels now and those kept from before the change, weighed by its mask
+// (what lies outside stays); the picture shows the copy while the dialog previews it. Taken,
+// the fade becomes the selection's last change, which undo takes back to the unfaded
+// pixels; cancelled, the selection is as it was.
+void FadeFloatingSelection(const vdatadef& picture, TWindow* parent) {
+  FloatingPixelsView view;
+  if (!BeginFloatingChange(&view)) return;
+  bool kept = false;
+  try {
+    const size_t bytes = size_t(view.rowBytes) * size_t(view.height);
+    std::vector<uint8_t> after(view.pixels, view.pixels + bytes), before(bytes, 0);
+    std::vector<uint8_t> weights(size_t(view.maskRowBytes) * size_t(view.height));
+    if (KeptEarlierPixels(before.data(), view.rowBytes)) {
+      // The selection's mask says 255 where it is selected; the fade's weights are the
+      // other way round (255 untouched).
+      for (size_t i = 0; i < weights.size(); ++i) weights[i] = uint8_t(255 - view.mask[i]);
+      Colorpctldef target{};
+      target.flags = kPictHasMask | kPictMask8 | (picture.flags & kPictGrey);
+      target.bits = uint16_t(view.bpp * 8);
+      target.width = uint32_t(view.width);
+      target.height = uint32_t(view.height);
+      target.rowBytes = view.rowBytes;
+      target.maskRowBytes = view.maskRowBytes;
+      target.planeSize = uint32_t(bytes);
+      target.pixels = view.pixels;
+      target.mask = weights.data();
+      kept = RunUndoFadeDialog(target, after.data(), before.data(), picture.palette, parent, ShowFloatingChange);
+    }
+  } catch (const std::bad_alloc&) {
+    kept = false;
+  } catch (...) {
+    EndFloatingChange(false);
+    throw;
+  }
+  EndFloatingChange(kept);
+}
+
+}  // namespace
 
 void RunUndoFaderCommand(TWindow* parent) {
   VDefData* document = ActiveImageDocument();
   VDefLayerList* list = MakeCurrent(document);
   if (!list || (document->Picture()->flags & kPictReadOnly)) return;
+  if (CurrentToolUndoSteps()) {
+    if (CanUndoFade()) FadeFloatingSelection(*document->Picture(), parent);
+    return;
+  }
   BeginUndoStep(10055);
   Colorpctldef before{}, live{};
   if (GetImageBeforeLastStep(&before, &live) != 2) {

@@ -1527,6 +1527,33 @@ void EndFloatingChange(bool kept) {
   EndChange();
 }
 
+namespace {
+
+// The floating pixels kept from before the selection's last change, when they have the
+// floating pixels' size.
+const std::vector<uint8_t>* KeptEarlier() {
+  if (!SelectionLifted() || !dynamic_cast<PictSel*>(CurrentTool()) || !PictureUsable()) return nullptr;
+  const FloatPlace& was = gSel.saved;
+  const int32_t w = was.baseRect.right - was.baseRect.left + 1, h = was.baseRect.bottom - was.baseRect.top + 1;
+  if (w != FloatWidth() || h != FloatHeight() || was.floating.size() != gSel.floating.size()) return nullptr;
+  return &was.floating;
+}
+
+}  // namespace
+
+bool CanUndoFade() {
+  const std::vector<uint8_t>* was = KeptEarlier();
+  return was && !was->empty() && *was != gSel.floating;
+}
+
+bool KeptEarlierPixels(uint8_t* rows, int32_t rowBytes) {
+  const std::vector<uint8_t>* was = KeptEarlier();
+  if (!was || was->empty()) return false;
+  const size_t width = (size_t)FloatWidth() * BytesPerPixel(gSel.picture);
+  CopyRows(rows, (size_t)rowBytes, was->data(), width, width, FloatHeight());
+  return true;
+}
+
 // ---- transforms ----
 
 int32_t SelectionTransformMode() { return SelectionExists() ? gSel.mode : 0; }

@@ -154,10 +154,11 @@ void ForgetSelection();
 // The picture is going away: its selection and its last polygon go with it. A picture made
 // later may be given the same memory and must not find them as its own.
 void ForgetSelectionsOf(const vdatadef* picture);
-// The floating pixels as a filter changes them: a working copy in picture rows (pixel rows
-// of rowBytes, mask rows of maskRowBytes, both multiples of 4; mask 0 out, 255 in) over
-// rect. A selection not yet lifted is lifted as a copy, so the picture looks the same.
-// False without a selection or memory.
+// The floating pixels as a filter or the undo fader changes them: a working copy in picture
+// rows (pixel rows of rowBytes, mask rows of maskRowBytes, both multiples of 4; mask 0 out,
+// 255 in) over rect. A selection not yet lifted is lifted as a copy, so the picture looks the
+// same. False without a selection or memory. While the copy is open the selection is being
+// changed: it ends with EndFloatingChange.
 struct FloatingPixelsView {
   uint8_t* pixels = nullptr;
   uint8_t* mask = nullptr;
@@ -172,6 +173,12 @@ void ShowFloatingChange();
 // transform maps; not kept, the floating pixels go back to what they were and a selection
 // that BeginFloatingChange lifted lies down again as it was.
 void EndFloatingChange(bool kept);
+// The undo fader on the floating selection the selection tool holds: its last change can be
+// faded while its pixels differ from those kept from before that change and have their
+// size. KeptEarlierPixels copies those kept pixels into rows of rowBytes (the working copy's
+// layout); false when there are none to fade against.
+bool CanUndoFade();
+bool KeptEarlierPixels(uint8_t* rows, int32_t rowBytes);
 // The transforms of the selection: commands 6 (scale), 7 (rotate), 22 (slide), 23
 // (trapezoid) and 24 (free corners) put handles on its corners, whose drags map the
 // selected pixels into the new shape (lifting the selection first); 0 takes the handles

@@ -1,7 +1,5 @@
 #include "rtx/toolwindows/palettes/FillPanel.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -21,28 +19,6 @@ uint32_t BorderWord(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
   return v;
-}
-
-// The system's colour dialog, started from the border colour.
-int64_t SystemColourChooser(HWND owner, const char*) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p) return -1;
-  static COLORREF custom[16];
-  CHOOSECOLORA cc{};
-  cc.lStructSize = sizeof cc;
-  cc.hwndOwner = owner;
-  cc.lpCustColors = custom;
-  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-  if (p->bits == 24) {
-    cc.rgbResult = SwapRedBlue(BorderWord(p->drawColours + 16) & 0xFFFFFF);
-  } else {
-    const PalletDef& e = p->palette[p->drawColours[24]];
-    cc.rgbResult = RGB(e.red, e.green, e.blue);
-  }
-  if (!::ChooseColorA(&cc)) return -1;
-  if (p->bits == 24) return SwapRedBlue(cc.rgbResult);
-  return NearestColorIndex(p->bits == 1 ? 2 : 256, p->palette, GetRValue(cc.rgbResult), GetGValue(cc.rgbResult),
-                           GetBValue(cc.rgbResult));
 }
 
 // The border colour as the sample shows it.
@@ -185,8 +161,8 @@ void PaintOptTool::OnSlider(int id) {
 
 void PaintOptTool::ChooseBorderColour() {
   vdatadef* p = gCurrentPicture;
-  if (!p) return;
-  const int64_t chosen = (gChooser ? gChooser : SystemColourChooser)(HWindow, "境界色");
+  if (!p || !gChooser) return;
+  const int64_t chosen = gChooser(HWindow, "境界色");
   if (chosen < 0) return;
   if (p->bits == 24) {
     const uint32_t rgb = (uint32_t)chosen & 0xFFFFFF;

@@ -20,8 +20,8 @@ enum : int {
 };
 
 // Chooses the border colour: a colour in the picture's convention (0x00RRGGBB on a 24-bit
-// picture, a palette index otherwise), or -1 when cancelled. Installed by the program (the
-// last-used colours dialog); without one the system's colour dialog serves.
+// picture, a palette index otherwise), or -1 when cancelled. The program installs the
+// last-used colours dialog; without a chooser the sample opens nothing.
 using BorderColourChooser = int64_t (*)(HWND owner, const char* title);
 void SetBorderColourChooser(BorderColourChooser chooser);
 

@@ -2035,6 +2035,68 @@ TEST(FillPanel, ControlsWriteTheFillSettings) {
   ResetSettingsToFactory();
 }
 
+// The border sample asks the chooser the program installs, titled "境界色": its colour
+// becomes the border colour, its Cancel keeps the colour. With no chooser installed the
+// sample opens no dialog at all.
+const char* gChooserTitle = nullptr;
+int64_t gChooserAnswer = -1;
+int gDialogsSeen = 0;
+void CALLBACK CancelAnyDialog(HWND, UINT, UINT_PTR, DWORD) {
+  if (HWND d = suitetest::ThreadWindow("#32770")) {
+    ++gDialogsSeen;
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+TEST(FillPanel, TheBorderSampleAsksTheInstalledChooser) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  const uint32_t white = 0xFFFFFF;
+  std::memcpy(p.picture.drawColours + 16, &white, 4);
+  FillToBorder.Set(1);
+  auto* panel = dynamic_cast<PaintTool*>(PanelOfTool(72));
+  ASSERT_NE(nullptr, panel);
+  HWND page = panel->Page()->GetHandle();
+  const auto clickSample = [&] {
+    gDialogsSeen = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CancelAnyDialog);
+    HWND sample = Control(panel->Page(), kFillBorderSample);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(kFillBorderSample, BN_CLICKED), (LPARAM)sample);
+    // a dialog would have come and gone by now
+    for (int i = 0; i < 6; ++i) {
+      MSG msg;
+      Sleep(20);
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    KillTimer(nullptr, timer);
+    uint32_t border = 0;
+    std::memcpy(&border, p.picture.drawColours + 16, 4);
+    return border;
+  };
+  SetBorderColourChooser(nullptr);
+  EXPECT_EQ(white, clickSample()) << "no chooser: the colour stays";
+  EXPECT_EQ(0, gDialogsSeen) << "and no dialog came up";
+  SetBorderColourChooser([](HWND, const char* title) {
+    gChooserTitle = title;
+    return gChooserAnswer;
+  });
+  const struct {
+    int64_t answer;
+    uint32_t border;
+  } cases[] = {{0x123456, 0x123456}, {-1, 0x123456}, {0x00FF00, 0x00FF00}};
+  for (const auto& c : cases) {
+    gChooserTitle = nullptr;
+    gChooserAnswer = c.answer;
+    EXPECT_EQ(c.border, clickSample()) << c.answer;
+    EXPECT_STREQ("境界色", gChooserTitle);
+    EXPECT_EQ(0, gDialogsSeen);
+  }
+  SetBorderColourChooser(nullptr);
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
 // Switching the basis away from hue holds a tolerance of 80 to 64 in the settings too: the
 // next selection runs with what the window shows.
 // The layer move tool waits for a picture that is neither locked nor linked; closing the
