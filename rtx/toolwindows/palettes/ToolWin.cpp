@@ -443,15 +443,15 @@ void RaiseAboveFrame(HWND frame, HWND leaving) {
   HWND order[kToolWindowSlots];
   bool under = false;
   const int n = ToolWindowsTopDown(frame, leaving, order, &under);
-  if (!under) return;
   // Under Wine the display keeps a stacking of its own, which a new window order alone does
   // not always reach: when a new picture's window had opened (新規作成, a colour-depth
-  // change), the palettes so raised stayed hidden behind the frame on the screen. After a
-  // document window was made current each is shown anew at its place once, which puts it
-  // there on the screen too; not on every raise, as a palette hidden for a moment closes a
-  // list it has dropped.
+  // change), the palettes so raised stayed hidden behind the frame on the screen. At the
+  // first raise after a document window was made current each is shown anew at its place,
+  // which puts it there on the screen too; not at later ones, as a palette hidden for a
+  // moment closes a list it has dropped and drops a click.
   const bool showAnew = gShowAnewPending;
   gShowAnewPending = false;
+  if (!under) return;
   // Each, from the highest down, just above the frame: their order among themselves stays,
   // and a dialog or pop-up over the frame stays over them.
   for (int i = 0; i < n; ++i) {
