@@ -311,6 +311,8 @@ void FadeFloatingSelection(const vdatadef& picture, TWindow* parent) {
     throw;
   }
   EndFloatingChange(kept);
+  // As after a filter, the move tool takes the faded pixels as they lie.
+  if (kept) ForwardCommandToMoveTool(3);
 }
 
 }  // namespace
