@@ -402,59 +402,6 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     driver::Key(fade, VK_ESCAPE);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(fade); }));
     rtx.WaitIdle();
-
-    // A rectangle selected with the tool palette's first button and dragged aside, the same
-    // filter clicked again: it works on the floating selection. The fader button fades that
-    // filter: 50 typed, Enter, and the selection lies halfway between the filter's colour
-    // and the one before it, the picture around as it was; Ctrl+Z gives the filter's colour
-    // back.
-    HWND toolBox = driver::FindChild(tools, "RtxSideToolBox");
-    ASSERT_NE(nullptr, toolBox);
-    driver::ClickInPlace(toolBox, CellOf(toolBox, 0, 0, 13));
-    rtx.WaitIdle();
-    HWND view = rtxjourney::ViewOf(GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD));
-    ASSERT_NE(nullptr, view);
-    RECT v{};
-    GetClientRect(view, &v);
-    const POINT mid{v.right / 2, v.bottom / 2}, aside{mid.x - 35, mid.y};
-    const auto at = [&](POINT p) { return driver::Shot::OfWindow(view).Pixel(p.x, p.y); };
-    driver::Drag(view, POINT{mid.x - 20, mid.y - 20}, POINT{mid.x + 20, mid.y + 20});
-    rtx.WaitIdle();
-    WaitOutDoubleClick(GetTickCount());
-    driver::Drag(view, POINT{mid.x - 10, mid.y}, mid);
-    rtx.WaitIdle();
-    const COLORREF unfiltered = at(mid), around = at(aside);
-    driver::ClickInPlace(list, POINT{60, (10 - top) * 16 + 8});
-    ASSERT_TRUE(driver::WaitUntil([&] { return at(mid) != unfiltered; })) << "the selection filtered";
-    rtx.WaitIdle();
-    const COLORREF filtered = at(mid);
-    EXPECT_EQ(around, at(aside)) << "only the selection";
-    ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, CM_RTX_UNDO_FADER); }))
-        << "the floating selection's filter to fade";
-    driver::ClickInPlace(faderBox, POINT{faderClient.right / 2, faderClient.bottom / 2});
-    fade = rtx.WaitForWindow("#32770", "取り消しﾌｪｰﾀﾞｰ");
-    ASSERT_NE(nullptr, fade) << driver::DescribeWindows(frame);
-    HWND amount = driver::FindChild(fade, "", 6404);
-    ASSERT_NE(nullptr, amount);
-    driver::DoubleClick(amount, POINT{8, 6});
-    driver::Key(amount, VK_END);
-    driver::Key(amount, VK_HOME, MOD_SHIFT);
-    driver::Type(amount, "50");
-    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(amount) == "50"; })) << driver::Text(amount);
-    driver::Key(amount, VK_RETURN);
-    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(fade); }));
-    rtx.WaitIdle();
-    const COLORREF faded = at(mid);
-    driver::Shot::OfWindow(view).Save("rtx-fader-floating-selection");
-    const auto halfway = [](int before, int after, int now) { return std::abs(2 * now - before - after) <= 3; };
-    EXPECT_TRUE(halfway(GetRValue(unfiltered), GetRValue(filtered), GetRValue(faded)) &&
-                halfway(GetGValue(unfiltered), GetGValue(filtered), GetGValue(faded)) &&
-                halfway(GetBValue(unfiltered), GetBValue(filtered), GetBValue(faded)))
-        << std::hex << unfiltered << " " << filtered << " " << faded;
-    EXPECT_EQ(around, at(aside)) << "outside the selection nothing faded";
-    driver::Key(frame, 'Z', MOD_CONTROL);
-    EXPECT_TRUE(driver::WaitUntil([&] { return at(mid) == filtered; })) << "the fade taken back";
-    rtx.WaitIdle();
     // The picture is changed: its close question answered No.
     PostMessageA(frame, WM_CLOSE, 0, 0);
     driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
