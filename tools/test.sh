@@ -93,10 +93,13 @@ longest() {
   tail -n +"$2" "$1" | awk '/Test +#[0-9]+: / { for (i = 1; i < NF; i++) if ($(i + 1) == "sec") { t = $i + 0; if (t > best) { best = t; name = $4 } } }
     END { if (name != "") printf "(longest: %s, %.0f s)", name, best }'
 }
+# CTest over the build, with the run's desktop lanes and places (see start_displays).
+suite_ctest() {
+  ctest --test-dir "$build" --output-on-failure --resource-spec-file "$lanes_file" "$@"
+}
 run_ctest() {
   local from; from=$(($(wc -l <"$ctest_log") + 1))
-  ctest --test-dir "$build" --output-on-failure --resource-spec-file "$lanes_file" "$@" |
-    tee -a "$ctest_log" || status=1
+  suite_ctest "$@" | tee -a "$ctest_log" || status=1
   ctest_longest=$(longest "$ctest_log" "$from")
 }
 # The desktop lanes: their displays, and the resource file from which CTest hands them out,
@@ -181,8 +184,7 @@ else
   # The desktop lanes' run; its output is shown once it has ended.
   (
     set +e
-    ctest --test-dir "$build" --output-on-failure --resource-spec-file "$lanes_file" \
-      -L desktop -j "$lanes" >"$rest_dir/desktop.log" 2>&1
+    suite_ctest -L desktop -j "$lanes" >"$rest_dir/desktop.log" 2>&1
     echo $? >"$rest_dir/desktop.status"
     date +%s >"$rest_dir/desktop.end"
   ) &

@@ -129,10 +129,10 @@ void RectangleCorners(int32_t x0, int32_t y0, int32_t x, int32_t y, uint32_t mod
   out[0] = x0, out[1] = y0, out[2] = x, out[3] = y;
 }
 
-// The picture shows its mask or its transparency plane (it is edited as a picture).
-bool ShowsPlane(const vdatadef& p) {
-  return ((p.flags & kPictMaskEdit) && p.mask && p.maskRowBytes) || ((p.flags & kPictAlphaEdit) && p.alpha && p.alphaRowBytes);
-}
+// The picture shows its mask, or its transparency plane (it is edited as a picture).
+bool ShowsMask(const vdatadef& p) { return (p.flags & kPictMaskEdit) && p.mask && p.maskRowBytes; }
+bool ShowsAlpha(const vdatadef& p) { return (p.flags & kPictAlphaEdit) && p.alpha && p.alphaRowBytes; }
+bool ShowsPlane(const vdatadef& p) { return ShowsMask(p) || ShowsAlpha(p); }
 
 // Anti-aliased figures are drawn with their points multiplied by the factor.
 std::vector<ShapePoint> Scaled(std::vector<ShapePoint> points, int32_t factor) {
@@ -878,11 +878,11 @@ bool Paint::BeginStroke() {
 uint32_t PickValue(int32_t x, int32_t y) {
   const vdatadef* p = gCurrentPicture;
   if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
-  if ((p->flags & kPictMaskEdit) && p->mask && p->maskRowBytes) {
+  if (ShowsMask(*p)) {
     const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
     return (p->flags & kPictMask8) ? row[x] : ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255u;
   }
-  if ((p->flags & kPictAlphaEdit) && p->alpha && p->alphaRowBytes) return p->alpha[(size_t)y * p->alphaRowBytes + x];
+  if (ShowsAlpha(*p)) return p->alpha[(size_t)y * p->alphaRowBytes + x];
   if (!p->pixels) return 0;
   const unsigned char* q = p->pixels + (size_t)y * p->rowBytes;
   if (p->bits == 24) return (uint32_t)q[3 * x + 2] << 16 | (uint32_t)q[3 * x + 1] << 8 | q[3 * x];

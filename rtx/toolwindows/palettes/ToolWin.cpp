@@ -456,15 +456,16 @@ void RaiseAboveFrame(HWND frame, HWND leaving) {
   // and a dialog or pop-up over the frame stays over them.
   for (int i = 0; i < n; ++i) {
     HWND above = ::GetWindow(frame, GW_HWNDPREV);
-    if (showAnew) {
-      if (above == order[i]) above = ::GetWindow(order[i], GW_HWNDPREV);
-      ::ShowWindow(order[i], SW_HIDE);
-      ::SetWindowPos(order[i], above ? above : HWND_TOP, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-      continue;
+    if (above == order[i]) {
+      if (!showAnew) continue;
+      above = ::GetWindow(order[i], GW_HWNDPREV);
     }
-    if (above == order[i]) continue;
-    ::SetWindowPos(order[i], above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    UINT how = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    if (showAnew) {
+      ::ShowWindow(order[i], SW_HIDE);
+      how |= SWP_SHOWWINDOW;
+    }
+    ::SetWindowPos(order[i], above ? above : HWND_TOP, 0, 0, 0, 0, how);
   }
 }
 

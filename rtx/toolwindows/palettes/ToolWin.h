@@ -152,6 +152,6 @@ void StoreToolWindowStates();
 void ActivateFrameUnderToolWindows(HWND leaving = nullptr);
 // Puts every open palette above the frame, keeping their order, when one lies under it.
 void RaiseToolWindowsAboveFrame();
-// A document window was made current: the next time the palettes are raised above the frame
-// they are also shown anew, so that the screen follows the window order.
+// A document window was made current: at the next raise above the frame the palettes are
+// also shown anew, so that the screen follows the window order.
 void ShowToolWindowsAnewAboveFrame();
