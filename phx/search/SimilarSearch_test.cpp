@@ -313,13 +313,21 @@ TEST_F(SimilarSearchTest, EscapeWhileScoringLeavesTheResultsAlbum) {
   SearchFromPhoto(Photo(0), photos);
   const std::vector<std::string> before = Results();
   ASSERT_FALSE(before.empty());
-  // Escape goes down once the watch runs (the search pumps messages between photos).
-  static UINT_PTR timer;
-  timer = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) {
-    if (!IsCancelKeyWatched()) return;
-    SetCancelKeyPressed(true);
-    KillTimer(nullptr, timer);
-  });
+  // Escape goes down at the first message the search pumps once the watch runs (it pumps
+  // between photos): a message posted to the thread comes back, posted again, until then. (A
+  // timer came too late on a quick machine: after the photos were scored.)
+  static const UINT kPress = WM_APP + 71;
+  static HHOOK hook;
+  hook = SetWindowsHookExA(WH_GETMESSAGE, [](int code, WPARAM remove, LPARAM lp) -> LRESULT {
+    const MSG& m = *reinterpret_cast<const MSG*>(lp);
+    if (code >= 0 && remove == PM_REMOVE && m.message == kPress && !m.hwnd) {
+      if (IsCancelKeyWatched()) SetCancelKeyPressed(true);
+      else PostThreadMessageA(GetCurrentThreadId(), kPress, 0, 0);
+    }
+    return CallNextHookEx(hook, code, remove, lp);
+  }, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
+  PostThreadMessageA(GetCurrentThreadId(), kPress, 0, 0);
   GetPreferenceBlocks().similarSearch.preset = 1;
   try {
     SearchFromPhoto(Photo(1), photos);
@@ -327,7 +335,7 @@ TEST_F(SimilarSearchTest, EscapeWhileScoringLeavesTheResultsAlbum) {
   } catch (const TXOwl& e) {
     EXPECT_EQ(e.why(), "類似検索を中止しました。");
   }
-  KillTimer(nullptr, timer);
+  UnhookWindowsHookEx(hook);
   EXPECT_FALSE(IsCancelKeyWatched());
   EXPECT_EQ(Results(), before);
 }
