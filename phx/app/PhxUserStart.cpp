@@ -61,6 +61,28 @@ HWND WaitForBoxSaying(const driver::Program& phx, const std::string& text) {
   return found;
 }
 
+HWND WindowSaying(const driver::Program& phx, const std::string& text) {
+  struct Search {
+    DWORD process;
+    const std::string* text;
+    HWND found;
+  } search{phx.ProcessId(), &text, nullptr};
+  ::EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(w, &pid);
+        if (pid == s->process && ::IsWindowVisible(w) && driver::Text(w).find(*s->text) != std::string::npos &&
+            driver::ClassOf(w) != kFrameClass) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      LPARAM(&search));
+  return search.found;
+}
+
 HWND AlbumArea(HWND frame) {
   HWND best = nullptr;
   long bestArea = 0;

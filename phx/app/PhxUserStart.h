@@ -26,6 +26,10 @@ HWND WaitForFrame(driver::Program& phx, DWORD guideWait = driver::kWait);
 // when none came.
 HWND WaitForBoxSaying(const driver::Program& phx, const std::string& text);
 
+// A visible top-level window of the program other than its main window whose caption holds
+// `text` (a quick viewer titled with its photo), or null when none shows.
+HWND WindowSaying(const driver::Program& phx, const std::string& text);
+
 // The frame's album area: its largest visible window of the class library's class, the one
 // beside the bars and the tree pane.
 HWND AlbumArea(HWND frame);

@@ -185,29 +185,6 @@ TEST(SendJourney, PhotosGoToAFolderAndToASendTool) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
-// The top-level window of the process whose caption holds the text.
-HWND WindowOfProcessSaying(DWORD process, const std::string& text) {
-  struct Search {
-    DWORD process;
-    std::string text;
-    HWND found;
-  } search{process, text, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == s->process && IsWindowVisible(w) && driver::Text(w).find(s->text) != std::string::npos &&
-            driver::ClassOf(w) != "ov:Phx32Class") {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      LPARAM(&search));
-  return search.found;
-}
-
 // The quick viewer's 送信 sends the one photo it shows; the list picture is not offered.
 TEST(SendJourney, TheQuickViewerSendsItsPhoto) {
   driver::ProgramFolder program("sendqv");
@@ -238,7 +215,7 @@ TEST(SendJourney, TheQuickViewerSendsItsPhoto) {
   phx.WaitIdle();
   driver::MenuKey(pane, 'V');
   HWND viewer = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (viewer = WindowOfProcessSaying(phx.ProcessId(), "camera.jpg")) != nullptr; }, 15000))
+  ASSERT_TRUE(driver::WaitUntil([&] { return (viewer = phxdrive::WindowSaying(phx, "camera.jpg")) != nullptr; }, 15000))
       << driver::Shot::OfScreen().Save("sendqv-no-viewer");
   phx.WaitIdle();
   ::PostMessageA(viewer, WM_COMMAND, 25013, 0);

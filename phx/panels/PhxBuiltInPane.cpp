@@ -12,6 +12,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/panels/PhxBuiltInView.h"
+#include "phx/panels/ViewerDelete.h"
 #include "phx/windows/CellDC.h"
 #include "phx/windows/PhxOle.h"
 #include "phx/windows/PhxPane.h"
@@ -676,17 +677,19 @@ void PhxBuiltInPane::CmDelete() {
     ::SetFocus(pane->HWindow);
     int after = -1;
     if (index == pane->FocusIndex()) after = index + 1 < pane->Count() ? index : index - 1;
-    // The album window's own delete acts by the album's kind and asks its question.
-    pane->ClearSelection();
-    pane->Select(index, PhxPane::kSelectSingle);
-    ::SendMessageA(::GetParent(pane->HWindow), WM_COMMAND, CM_DELETE_ENTRIES, 0);
-    if (!IsEntryInCatalog(catalog_, shown_.album, entry)) {
+    // Deleting means what it means for the album's kind; the marks the user set in the
+    // album pane stay (a reference album's removal marks the photo alone only while it runs).
+    PhxCategory* album = shown_.album;
+    if (DeletePhotoFromViewer(album, entry, GetMainWindowHandle())) {
+      // The shell's question and the part's question pump messages: the album window may
+      // have closed meanwhile.
+      pane = PhxPane::ForAlbum(album);
       ReleasePicture();
       shown_ = DisplayKey();
       if (viewer_) viewer_->SetTitle("");
       ::InvalidateRect(HWindow, nullptr, TRUE);
       ::SetFocus(HWindow);
-      if (after >= 0 && after < pane->Count()) {
+      if (pane && after >= 0 && after < pane->Count()) {
         pane->GoToItem(pane->Entry(after));
         SetBuiltInViewerCurrent(pane, after);
       }

@@ -12,6 +12,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/panels/PhxQView.h"
 #include "phx/panels/ViewerLayouts.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
@@ -380,17 +381,18 @@ void PhxBuiltInView::SetCurrent(PhxPane* pane, int index) {
 }
 
 void PhxBuiltInView::FullScreen(int n) {
-  // The quick viewer belongs to the album windows' commands: the viewer hands the photo to
-  // the album window's full-screen command when the window shows it.
+  // The photo opens in a quick viewer of its album of its own; the album pane and the marks
+  // the user set there are not touched.
   PhxMonitoringLock lock;
   PhxBuiltInPane* pane = splitter_->PaneOf(n);
   PhxItemInfo* entry = pane->LiveEntry();
-  if (!entry) return;
-  PhxPane* albumPane = PhxPane::ForAlbum(pane->Shown().album);
-  if (!albumPane || albumPane->GoToItem(entry) < 0 || !entry->CheckReachable(true)) return;
-  albumPane->ClearSelection();
-  albumPane->Select(albumPane->IndexOf(entry), PhxPane::kSelectSingle);
-  ::PostMessageA(::GetParent(albumPane->HWindow), WM_COMMAND, CM_FULL_SCREEN_VIEWER, 0);
+  PhxCategory* album = entry ? pane->Shown().album : nullptr;
+  PhxQViewManager* viewers = QViewManagerOf(album);
+  if (!entry || !viewers || viewers->IsOpening() || !entry->CheckReachable(true)) return;
+  // The reachability question pumps messages: the photo may have left meanwhile.
+  if (pane->LiveEntry() != entry) return;
+  viewers->CloseAll();
+  viewers->Open(entry, album);
 }
 
 LRESULT PhxBuiltInView::EvLButtonDownMsg(WPARAM, LPARAM lp) {

@@ -35,6 +35,7 @@
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
+#include "platform/testing/SuiteTest.h"
 
 namespace {
 
@@ -528,6 +529,105 @@ TEST_F(QuickViewer, DeletingAFolderPhotoAsksTheShell) {
       EXPECT_EQ(1, w->Pane()->Count());
     }
   }
+}
+
+// ---- launched players -----------------------------------------------------------------------
+
+// The movie opener of these tests: every entry opens in the stand-in player, titled with the
+// entry's name; the test keeps a handle of each player to end it.
+bool gStubbornPlayer = false;
+std::vector<HANDLE> gPlayers;
+int OpenInStandInPlayer(PhxItemInfo* entry, PROCESS_INFORMATION* info) {
+  const std::string exe = suitetest::ProgramFolder() + "\\phxpanels_player_standin.exe";
+  std::string line = "\"" + exe + "\" " + entry->Record().name + (gStubbornPlayer ? " /stubborn" : "");
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, info)) return false;
+  HANDLE own = nullptr;
+  DuplicateHandle(GetCurrentProcess(), info->hProcess, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  gPlayers.push_back(own);
+  WaitForInputIdle(info->hProcess, 10000);
+  return true;
+}
+
+// The visible window of the player that is titled with the name, or null.
+HWND PlayerWindow(const char* name) {
+  HWND w = FindWindowA("MoviePlayerStandIn", name);
+  return w && IsWindowVisible(w) ? w : nullptr;
+}
+
+bool Ended(HANDLE process) { return WaitForSingleObject(process, 10000) == WAIT_OBJECT_0; }
+
+// A movie entry starts its player, and the registry counts, brings back, closes and forgets
+// the players: one that will not close stays running but leaves the list with CloseAll, and
+// one that ended by itself is no longer counted.
+TEST_F(QuickViewer, LaunchedPlayersAreCountedClosedAndForgotten) {
+  PhxCategory* album = Folder(2);
+  PhxWind2* w = Show(album);
+  ASSERT_NE(nullptr, w);
+  PhxItemInfo* first = w->Pane()->Entry(0);
+  PhxItemInfo* second = w->Pane()->Entry(1);
+  PhxQViewManager* m = QViewManagerOf(album);
+  ASSERT_NE(nullptr, m);
+  gPlayers.clear();
+  gStubbornPlayer = false;
+  // The players end and the opener goes with the test, whatever stops it.
+  struct Players {
+    Players() { SetMovieOpener(OpenInStandInPlayer); }
+    ~Players() {
+      SetMovieOpener(nullptr);
+      for (HANDLE p : gPlayers) {
+        TerminateProcess(p, 0);
+        WaitForSingleObject(p, 5000);
+        CloseHandle(p);
+      }
+      gPlayers.clear();
+    }
+  } players;
+
+  ASSERT_TRUE(m->Open(first, album));
+  ASSERT_EQ(1u, gPlayers.size());
+  EXPECT_EQ(1, m->Count());
+  EXPECT_NE(nullptr, PlayerWindow(first->Record().name));
+  EXPECT_TRUE(m->Viewers().empty()) << "a player, not a quick viewer";
+  ASSERT_TRUE(m->Open(first, album));
+  EXPECT_EQ(1u, gPlayers.size()) << "the running player is brought back, no second one started";
+  ASSERT_TRUE(m->Open(second, album));
+  ASSERT_EQ(2u, gPlayers.size());
+  EXPECT_EQ(2, m->Count());
+
+  // The frontmost one stays.
+  SetForegroundWindow(PlayerWindow(second->Record().name));
+  ctltest::Pump(50);
+  m->KeepFrontmost();
+  EXPECT_TRUE(Ended(gPlayers[0])) << "the player behind closes";
+  EXPECT_EQ(1, m->Count());
+  EXPECT_NE(nullptr, PlayerWindow(second->Record().name));
+  m->CloseFor(second);
+  EXPECT_TRUE(Ended(gPlayers[1]));
+  EXPECT_EQ(0, m->Count());
+
+  // A player that ended by itself is forgotten.
+  ASSERT_TRUE(m->Open(first, album));
+  ASSERT_EQ(3u, gPlayers.size());
+  TerminateProcess(gPlayers[2], 0);
+  ASSERT_TRUE(Ended(gPlayers[2]));
+  EXPECT_EQ(0, m->Count());
+
+  // One that will not close: CloseFor leaves it running without its entry, CloseAll lets
+  // it go from the list.
+  gStubbornPlayer = true;
+  ASSERT_TRUE(m->Open(first, album));
+  ASSERT_EQ(4u, gPlayers.size());
+  m->CloseFor(first);
+  ctltest::Pump(100);
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(gPlayers[3], 200)) << "it refused";
+  EXPECT_EQ(1, m->Count());
+  ASSERT_TRUE(m->Open(first, album));
+  EXPECT_EQ(5u, gPlayers.size()) << "the player kept no entry: the photo starts a new one";
+  EXPECT_EQ(2, m->Count());
+  m->CloseAll();
+  EXPECT_EQ(0, m->Count());
 }
 
 TEST_F(QuickViewer, NothingIsDeletedWithoutAnAlbumWindow) {
