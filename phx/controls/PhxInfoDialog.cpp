@@ -11,6 +11,7 @@
 #include "albumbase/PhxMessages.h"
 #include "albumbase/PhxPath.h"
 #include "phx/core/base/PhxShell.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -85,7 +86,7 @@ std::string ExifTextForDisplay(const std::string& text) {
       out += '\n';
     } else if (*p == '\t') {
       out += ": ";
-    } else if (static_cast<unsigned char>(*p) < 0x20 && *p != '\n') {
+    } else if (static_cast<unsigned char>(*p) < 0x20) {
       out += ' ';
     } else {
       out += *p;
@@ -302,7 +303,7 @@ void PhxShowItemInfoDialog::SetupWindow() {
   SetPrevNextGlyphs(this, *previous_, *next_);
   areaHeight_ = HeightOf(WindowRectOf(area_->GetHandle()));
   ShowEntry();
-  if ((settings_ & kShootingPageShownLast) && shooting_ && shooting_->HasContent() && !ShootingTabSelected()) {
+  if ((settings_ & kPictureInfoOption) && shooting_ && shooting_->HasContent() && !ShootingTabSelected()) {
     ShowPage(basic_, false);
     ShowPage(shooting_, true);
     tab_->SetSel(shooting_->TabIndex());
@@ -435,9 +436,9 @@ void PhxShowItemInfoDialog::CmNext() {
 
 void PhxShowItemInfoDialog::CmOk() {
   if (ShootingTabSelected())
-    settings_ |= kShootingPageShownLast;
+    settings_ |= kPictureInfoOption;
   else
-    settings_ &= ~kShootingPageShownLast;
+    settings_ &= ~kPictureInfoOption;
   PhxDialogBase::CmOk();
 }
 

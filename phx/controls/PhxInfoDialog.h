@@ -26,9 +26,6 @@ class TStaticIcon;
 class TStaticText;
 class TTabControl;
 
-// The settings-word bit: the information dialog showed the shooting page last.
-constexpr int32_t kShootingPageShownLast = 0x200;
-
 // A page of the dialog: placed by its owner, it lays out its own controls by the texts its
 // Fill puts into them.
 class PhxShowInfoDialogPage : public PhxDialogBase {

@@ -28,7 +28,7 @@ TEST(InfoTexts, ExifTextAsShown) {
   } cases[] = {
       {"機種\tPHX Camera 1\r露出\t1/60\r", "機種: PHX Camera 1\n露出: 1/60\n"},
       {"日付\r", "日付\n"},  // an item without a value: its name alone on its line
-      {"a\x01" "b\x1f" "c\n", "a b c\n"},
+      {"a\x01" "b\x1f" "c\n", "a b c "},  // a line feed of its own is no line end here
       {"表\tソ", "表: ソ"},  // trail bytes 0x5C stay with their lead bytes
       {"", ""},
   };

@@ -17,7 +17,9 @@
 #include "phx/controls/ExToolBar.h"
 #include "phx/controls/ExStaticTitle.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "albumpicture/ImageRecord.h"
 #include "albumpicture/DisplayPicture.h"
 #include "phx/controls/PhxSlimBar.h"
 #include "phx/panels/ViewerCommands.h"
@@ -556,6 +558,57 @@ TEST_F(BuiltInViewers, KeywordCommandsOfTheViewer) {
   EXPECT_TRUE(HasKeyword(Entry(2), "海"));
   EXPECT_TRUE(album->IsChanged());
   EXPECT_FALSE(HasKeyword(Entry(1), "海"));
+}
+
+// What the viewer's copy handed the program's clipboard owner.
+struct CopiedPicture {
+  int width = 0, height = 0;
+  std::string name;
+  int count = 0;
+} gCopied;
+bool RecordCopiedPicture(const ImageRecord& picture, HGLOBAL document, const char* name) {
+  if (document) GlobalFree(document);
+  gCopied.width = picture.width;
+  gCopied.height = picture.height;
+  gCopied.name = name ? name : "";
+  ++gCopied.count;
+  return true;
+}
+
+// The viewer's own photo commands act on the photo it shows, not on the album pane's marks:
+// the copy goes to the program's clipboard owner as the album window's copy does, and the
+// memo, rename and information dialogs open over the viewer's photo.
+TEST_F(BuiltInViewers, PhotoCommandsOfTheViewerTakeItsPhoto) {
+  Mark({0});
+  BuiltInViewerShowEntry(0, album, Entry(3));
+  PhxBuiltInWindow* w = Split()->Viewer(0);
+  ClipboardSink sink;
+  sink.picture = RecordCopiedPicture;
+  const ClipboardSink before = GetClipboardSink();
+  SetClipboardSink(sink);
+  gCopied = CopiedPicture();
+  ::SendMessageA(w->HWindow, WM_COMMAND, 10047, 0);
+  SetClipboardSink(before);
+  EXPECT_EQ(1, gCopied.count) << "through the clipboard owner";
+  EXPECT_EQ(100, gCopied.width);
+  EXPECT_EQ(50, gCopied.height);
+  EXPECT_EQ("3", gCopied.name) << "the viewer's photo, named without its extension";
+
+  const struct {
+    UINT command;
+    int field;  // a control of the dialog that holds the photo's name
+  } dialogs[] = {{10045, 10112}, {10044, -1}, {10046, -1}};
+  for (const auto& d : dialogs) {
+    std::string shown;
+    const bool opened = ctltest::WhileModal([&] { ::SendMessageA(w->HWindow, WM_COMMAND, d.command, 0); },
+                                            [&](HWND dialog) {
+                                              if (d.field > 0) shown = ctltest::WindowText(GetDlgItem(dialog, d.field));
+                                              ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                                            });
+    EXPECT_TRUE(opened) << d.command;
+    if (d.field > 0) EXPECT_NE(std::string::npos, shown.find("3.bmp")) << d.command << ": " << shown;
+  }
+  EXPECT_TRUE(Entry(0)->IsMarked()) << "the album pane's mark stays";
 }
 
 struct ViewerEnabler : TCommandEnabler {

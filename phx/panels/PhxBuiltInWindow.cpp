@@ -16,6 +16,7 @@
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "albumbase/PhxWindowServices.h"
 #include "phx/controls/PhxDesign.h"
 #include "phx/dialogs/RotateDialog.h"
@@ -401,20 +402,7 @@ void PhxBuiltInWindow::StepPhoto(int direction) {
   albumPane->GoToItem(next);
 }
 
-void PhxBuiltInWindow::CopyPhoto() {
-  PhxMonitoringLock lock;
-  PhxItemInfo* e = pane_->LiveEntry();
-  if (!e || !e->CheckReachable(true)) return;
-  RunShowing(HWindow, [](void* p) {
-    PhxItemInfo* e = static_cast<PhxItemInfo*>(p);
-    Progress progress(nullptr, 0);
-    Progress::SetMessage(e->Record().name, Progress::kCopy);
-    ImageRecord picture{};
-    e->LoadPictureQuiet(picture, 0);
-    CopyPictureToClipboard(picture, nullptr, e->Record().name);
-    FreeImage(picture);
-  }, e);
-}
+void PhxBuiltInWindow::CopyPhoto() { CopyEntryToClipboard(HWindow, pane_->LiveEntry()); }
 
 void PhxBuiltInWindow::AdjustPhoto(UINT id) {
   PhxMonitoringLock lock;
@@ -497,10 +485,7 @@ LRESULT PhxBuiltInWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
       if (e && !e->IsPart()) ShowFramePopupMenu(kEffectsPopup);
       return 0;
     case CM_ENTRY_INFORMATION:
-      if (e && AlbumPane()) {
-        static int32_t settings = 0;
-        ShowItemInfoDialog(nullptr, e, settings);
-      }
+      if (e && AlbumPane()) ShowItemInfoDialog(nullptr, e, GetGeneralSettingsA().displayFlags);
       return 0;
     case CM_DELETE_ENTRIES: ::PostMessageA(pane_->HWindow, WM_COMMAND, CM_VIEWER_DELETE, 0); return 0;
     case CM_EDIT_KEYWORDS:

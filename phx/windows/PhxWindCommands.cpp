@@ -27,6 +27,7 @@
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumpicture/ImagingError.h"
 #include "phx/imaging/PhxParts.h"
@@ -403,8 +404,6 @@ void CmMemo(PhxWind& w) {
   if (!marked.empty()) ShowMemoDialog(PaneOf(w), marked.front(), nullptr);
 }
 
-int32_t gInfoSettings = 0;
-
 void CmInformation(PhxWind& w) {
   PhxPane* pane = PaneOf(w);
   if (!pane) return;
@@ -417,19 +416,11 @@ void CmInformation(PhxWind& w) {
     if (marked.empty()) return;
     current = marked.front();
   }
-  ShowItemInfoDialog(&order, current, gInfoSettings);
+  // The page shown last is kept in the display flags, for the next start too.
+  ShowItemInfoDialog(&order, current, GetGeneralSettingsA().displayFlags);
 }
 
-void CmCopy(PhxWind& w) {
-  PhxMonitoringLock lock;
-  PhxItemInfo* e = SingleMarkedEntry(w);
-  if (!e || !e->CheckReachable(true)) return;
-  RunShowingFailure(OwnerOf(w), [&] {
-    Progress progress(nullptr, 0);
-    Progress::SetMessage(e->Record().name, Progress::kCopy);
-    e->PutOnClipboard(StepProgress);
-  });
-}
+void CmCopy(PhxWind& w) { CopyEntryToClipboard(OwnerOf(w), SingleMarkedEntry(w)); }
 
 void CmWallpaper(PhxWind& w) {
   PhxItemInfo* e = SingleMarkedEntry(w);
@@ -743,4 +734,14 @@ bool SetAsWallpaper(PhxItemInfo* entry) {
   }
   FreeImage(picture);
   return set;
+}
+
+void CopyEntryToClipboard(HWND owner, PhxItemInfo* entry) {
+  PhxMonitoringLock lock;
+  if (!entry || !entry->CheckReachable(true)) return;
+  RunShowingFailure(owner, [&] {
+    Progress progress(nullptr, 0);
+    Progress::SetMessage(entry->Record().name, Progress::kCopy);
+    entry->PutOnClipboard(StepProgress);
+  });
 }

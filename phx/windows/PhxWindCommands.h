@@ -61,6 +61,10 @@ struct ComposedPhoto {
 };
 std::string BuildCompositionCommandLine(const std::string& program, const std::vector<ComposedPhoto>& photos);
 
+// Puts the photo on the clipboard as its file holds it (a part with its document block, a
+// transparent colour as the mask), with the copy's progress; failures are shown over owner.
+void CopyEntryToClipboard(HWND owner, PhxItemInfo* entry);
+
 // The desktop wallpaper file written into the Windows folder.
 constexpr const char* kWallpaperFileName = "Orvanta Wallpaper.bmp";
 // Writes the photo as the wallpaper file and makes it the desktop's wallpaper; the old
