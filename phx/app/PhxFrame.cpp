@@ -213,7 +213,7 @@ namespace {
 bool IsToolsMenu(HMENU popup) {
   for (int i = 0, n = ::GetMenuItemCount(popup); i < n; ++i) {
     const UINT id = ::GetMenuItemID(popup, i);
-    if (id == CM_CONVERT_FOR_MOBILE || id == CM_CUSTOMISE_BARS) return true;
+    if (id == CM_CONVERT_FOR_MOBILE || id == CM_CUSTOMISE_BARS2) return true;
   }
   return false;
 }

@@ -468,6 +468,15 @@ TEST(PhxJourney, TheWebPageButtonPlacedOnTheToolBarOpensThePageInTheBrowser) {
   HWND sheet = phx.WaitForWindow("#32770", "ｺﾏﾝﾄﾞﾊﾞｰ/ﾂｰﾙﾊﾞｰの設定", 8000);
   ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("webpage-no-sheet");
   phx.WaitIdle();
+  // The sheet opens on the command bar; the tool bar's page is the second tab.
+  HWND tab = driver::FindChild(sheet, "SysTabControl32");
+  ASSERT_NE(nullptr, tab);
+  const std::vector<RECT> tabs = driver::TabRects(tab);
+  ASSERT_EQ(2u, tabs.size());
+  driver::Click(tab, POINT{(tabs[1].left + tabs[1].right) / 2, (tabs[1].top + tabs[1].bottom) / 2});
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FindChild(sheet, "SysListView32", 19903) != nullptr; }, 5000))
+      << driver::DescribeWindows(sheet);
+  phx.WaitIdle();
   HWND bar = driver::FindChild(sheet, "SysListView32", 19903);
   HWND available = driver::FindChild(sheet, "SysListView32", 19904);
   ASSERT_NE(nullptr, bar) << driver::DescribeWindows(sheet);

@@ -114,7 +114,7 @@ const MenuRow kMenuTable[] = {
     {CM_REFRESH,            "-EEE", nullptr},
     {CM_REBUILD_THUMBNAILS, "-EEE", nullptr},
     // Tools
-    {CM_CUSTOMISE_BARS,     "EEEE", nullptr},
+    {CM_CUSTOMISE_BARS2,    "EEEE", nullptr},
     {CM_CONVERT_FILES,      "-GEE", kNothingMarked},
     {CM_CONVERT_FOR_MOBILE, "-GEE", kNotOneMarked},
     {CM_DESIGN,             "EEEE", nullptr},
