@@ -149,13 +149,19 @@ HWND LinkCurrentAlbumPane() {
 }
 
 // The status bar paints itself only while a design is in use, with its picture or colour.
-// The information bar's photo: the one of the built-in viewer that holds the focus, else
-// the focused one of the album window shown.
+// The information bar's photos: the one of the viewer that holds the focus, and the
+// focused photo of the album pane.
+bool ViewerInfoPhoto(InfoBarPhoto& photo) {
+  PhxItemInfo* item = BuiltInViewerCurrentItem();
+  if (!item) return false;
+  photo = InfoBarPhotoOf(*item);
+  return true;
+}
+
 bool FocusedInfoPhoto(InfoBarPhoto& photo) {
   TApplication* app = TApplication::Current();
   auto* frame = app ? dynamic_cast<PhxFrame*>(app->GetMainWindow()) : nullptr;
-  PhxItemInfo* item = BuiltInViewerCurrentItem();
-  if (!item) item = frame ? frame->FocusedItem() : nullptr;
+  PhxItemInfo* item = frame ? frame->FocusedItem() : nullptr;
   if (!item) return false;
   photo = InfoBarPhotoOf(*item);
   return true;
@@ -346,6 +352,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
         [] { return static_cast<int>(GetGeneralSettingsA().treePosition); }});
     RegisterGrayFrameClass(::GetModuleHandleA(nullptr));  // dialog templates name it
     InfoBarSource infoSource;
+    infoSource.viewerPhoto = ViewerInfoPhoto;
     infoSource.focusedPhoto = FocusedInfoPhoto;
     infoSource.layoutKind = [] { return (int)GetGeneralSettingsA().infoLineKind; };
     SetInfoBarSource(infoSource);

@@ -36,6 +36,7 @@
 #include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/panels/ExhibitView.h"
+#include "phx/panels/PhxBuiltInView.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/search/SearchResults.h"
@@ -513,6 +514,64 @@ TEST_F(Application, FocusedPhotoInTheStatusAndInformationBars) {
   SendMessageA(w, WM_COMMAND, CM_INFOBAR, 0);
   EXPECT_EQ(nullptr, GetDlgItem(w, 200));
   EXPECT_EQ(" ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ ", status->Part(5)->GetText());
+  DestroyWindow(w);
+}
+
+// The viewer with the keyboard describes its photo on the information bar, its folder in the
+// first pane; back in the album pane the bar describes the pane's photo and the folder goes.
+TEST_F(Application, TheInformationBarFollowsTheViewerWithTheFocus) {
+  CreateDirectoryA(dir.File("写真").c_str(), nullptr);
+  catalogtest::WriteBmp24(dir.File("写真\\a.bmp"), 30, 20, [](int, int) { return 0x808080u; });
+  catalogtest::WriteBmp24(dir.File("写真\\b.bmp"), 40, 10, [](int, int) { return 0x808080u; });
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE));
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  GetGeneralSettingsA().infoLineKind = 0;
+  PhxFrame* frame = app.Frame();
+  HWND w = frame->HWindow;
+  if (!GetDlgItem(w, 200)) SendMessageA(w, WM_COMMAND, CM_INFOBAR, 0);
+  HWND info = GetDlgItem(w, 200);
+  ASSERT_NE(nullptr, info);
+  PhxCategory* album = GetCatalog()->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
+  ASSERT_NE(nullptr, album);
+  auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow());
+  ASSERT_NE(nullptr, space);
+  PhxWind* shown = space->ShowAlbum(album);
+  ASSERT_NE(nullptr, shown);
+  ShowWindow(w, SW_SHOW);
+  SetForegroundWindow(w);
+  SetFocus(shown->Pane()->HWindow);
+  auto paneText = [&](int i) {
+    char text[512] = {};
+    SendMessageA(info, SB_GETTEXTA, i, (LPARAM)text);
+    return std::string(text);
+  };
+  frame->RefreshItemPanes(false);
+  EXPECT_EQ("", paneText(1)) << "no viewer photo: no folder";
+  EXPECT_EQ(0, paneText(2).find(" ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ")) << paneText(2);
+
+  // The second photo in viewer 1, and the keyboard in its pane.
+  PhxItemInfo* second = shown->Pane()->Entry(1);
+  ASSERT_NE(nullptr, second);
+  BuiltInViewerShowEntry(0, album, second);
+  HWND area = GetDlgItem(w, 777);
+  ASSERT_NE(nullptr, area);
+  HWND viewer = nullptr;
+  for (HWND c = GetWindow(area, GW_CHILD); c && !viewer; c = GetWindow(c, GW_HWNDNEXT)) viewer = GetDlgItem(c, 778);
+  ASSERT_NE(nullptr, viewer);
+  HWND viewerPane = GetDlgItem(viewer, 778);
+  ASSERT_NE(nullptr, viewerPane);
+  SetFocus(viewerPane);
+  ASSERT_EQ(second, BuiltInViewerCurrentItem());
+  frame->RefreshItemPanes(false);
+  EXPECT_EQ("ﾊﾟｽ：" + dir.File("写真") + " ", paneText(1));
+  EXPECT_EQ(0, paneText(2).find(" ﾌﾙｶﾗｰ   40 x 10 ﾄﾞｯﾄ")) << "the viewer's photo: " << paneText(2);
+
+  SetFocus(shown->Pane()->HWindow);
+  frame->RefreshItemPanes(false);
+  EXPECT_EQ("", paneText(1));
+  EXPECT_EQ(0, paneText(2).find(" ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ")) << paneText(2);
   DestroyWindow(w);
 }
 

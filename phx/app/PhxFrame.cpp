@@ -512,6 +512,7 @@ void PhxFrame::RefreshItemPanes(bool force) {
   ItemPanesKey key;
   key.pane = pane;
   key.item = item;
+  key.viewerItem = BuiltInViewerCurrentItem();
   key.count = pane ? pane->Count() : -1;
   key.itemFlags = item ? item->Record().flags : 0;
   key.displayFlags = a.displayFlags;

@@ -124,12 +124,13 @@ class PhxFrame : public TDecoratedFrame {
   struct ItemPanesKey {
     const void* pane = nullptr;
     const void* item = nullptr;
+    const void* viewerItem = nullptr;
     int count = -1;
     uint32_t itemFlags = 0;
     int32_t displayFlags = 0;
     int32_t infoLineKind = 0;
     bool operator==(const ItemPanesKey& o) const {
-      return pane == o.pane && item == o.item && count == o.count && itemFlags == o.itemFlags &&
+      return pane == o.pane && item == o.item && viewerItem == o.viewerItem && count == o.count && itemFlags == o.itemFlags &&
              displayFlags == o.displayFlags && infoLineKind == o.infoLineKind;
     }
   } itemPanesKey_;
