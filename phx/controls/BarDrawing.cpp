@@ -165,20 +165,22 @@ void PaintBarBackground(HDC dc, const RECT& r, POINT tileOffset) {
 
 void PaintPaneBackground(HDC dc, const RECT& r, POINT tileOffset) { PaintBarBackground(dc, r, tileOffset); }
 
-void PaintOffScreen(HDC target, int width, int height, const std::function<void(HDC, int, int)>& paint) {
+bool PaintOffScreen(HDC target, int width, int height, const std::function<void(HDC, int, int)>& paint) {
   const RECT all{0, 0, width, height};
   try {
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return true;
     ScopedGdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(target, width, height));
     ScopedCreateDC memory(::CreateCompatibleDC(target));
     if (!bitmap || !memory) throw PhxException(32767u);
     ScopedSelectObject select(memory.Get(), bitmap.Get());
     paint(memory.Get(), width, height);
     ::BitBlt(target, 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
+    return true;
   } catch (...) {
     const COLORREF old = ::SetBkColor(target, CurrentBarLook().face);
     ::ExtTextOutA(target, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
     ::SetBkColor(target, old);
+    return false;
   }
 }
 

@@ -50,7 +50,7 @@ void PaintBarBackground(HDC dc, const RECT& r, POINT tileOffset);
 void PaintPaneBackground(HDC dc, const RECT& r, POINT tileOffset);
 
 // Paints a gadget through an off-screen bitmap of its size: paint(memoryDC, width, height)
-// draws at (0, 0); a failure fills the gadget with the face colour.
-void PaintOffScreen(HDC target, int width, int height, const std::function<void(HDC, int, int)>& paint);
+// draws at (0, 0); a failure fills the gadget with the face colour and answers false.
+bool PaintOffScreen(HDC target, int width, int height, const std::function<void(HDC, int, int)>& paint);
 // The tile offset of a gadget: its bounds' corner plus its window's MainWindowOffset.
 POINT GadgetTileOffset(TGadget& gadget);

@@ -102,7 +102,7 @@ void PhxTextGadget::GetDesiredSize(TSize& size) {
 
 void PhxTextGadget::Paint(TDC& dc) {
   const BarLook look = CurrentBarLook();
-  PaintOffScreen(dc, Bounds.Width(), Bounds.Height(), [&](HDC m, int w, int h) {
+  const bool painted = PaintOffScreen(dc, Bounds.Width(), Bounds.Height(), [&](HDC m, int w, int h) {
     PaintBackground(m, *this, w, h);
     ScopedGdiObject<HFONT> font(MakeBarFont());
     ScopedSelectObject select(m, font.Get());
@@ -111,6 +111,15 @@ void PhxTextGadget::Paint(TDC& dc) {
     const RECT r{0, 0, w, h};
     ::ExtTextOutA(m, 0, 2, ETO_CLIPPED, &r, text_.c_str(), (UINT)text_.size(), nullptr);
   });
+  if (painted) return;
+  // Without the off-screen bitmap the label is still written, straight onto the face fill in
+  // the device's text colour.
+  ScopedGdiObject<HFONT> font(MakeBarFont());
+  ScopedSelectObject select(dc, font.Get());
+  const int mode = ::SetBkMode(dc, TRANSPARENT);
+  const RECT r{0, 0, Bounds.Width(), Bounds.Height()};
+  ::ExtTextOutA(dc, 0, 0, ETO_CLIPPED, &r, text_.c_str(), (UINT)text_.size(), nullptr);
+  ::SetBkMode(dc, mode);
 }
 
 // ---- PhxFlatButtonGadget ----------------------------------------------------------------

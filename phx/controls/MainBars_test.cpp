@@ -47,6 +47,35 @@ TEST(BarDrawing, ButtonFrame) {
   ::DeleteDC(dc);
 }
 
+// A label whose off-screen bitmap cannot be made (a gadget far larger than any bitmap) is
+// still written onto the face colour, straight into the bar's device.
+TEST(BarDrawing, ALabelIsWrittenWhenTheOffScreenBitmapFails) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 60, 20);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  const COLORREF ink = RGB(200, 0, 0);
+  ::SetTextColor(dc, ink);
+  PhxTextGadget label("表示");
+  label.SetBounds(TRect(0, 0, 1 << 20, 1 << 20));
+  TDC target(dc);
+  EXPECT_FALSE(PaintOffScreen(dc, 1 << 20, 1 << 20, [](HDC, int, int) {})) << "no bitmap of that size";
+  label.Paint(target);
+  int written = 0, face = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const COLORREF c = ::GetPixel(dc, x, y);
+      written += c == ink;
+      face += c == CurrentBarLook().face;
+    }
+  EXPECT_GT(written, 10) << "the label's text";
+  EXPECT_GT(face, 600) << "on the face colour";
+  ::SelectObject(dc, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc);
+}
+
 class Bars : public BarsFixture {
  protected:
   void SetUp() override {
