@@ -1,5 +1,7 @@
 #include "phx/output/RenameDialogs.h"
 
+#include "phx/controls/PhxComboBox.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -21,8 +23,9 @@
 
 namespace {
 
-constexpr const char* kDateSources[] = {"画像が撮影または作成された日付", "現在の日付"};
-constexpr const char* kTimeSources[] = {"画像が撮影または作成された時刻", "現在の時刻"};
+// Null-ended, as the source list fills itself.
+constexpr const char* kDateSources[] = {"画像が撮影または作成された日付", "現在の日付", nullptr};
+constexpr const char* kTimeSources[] = {"画像が撮影または作成された時刻", "現在の時刻", nullptr};
 
 TWindow* MainWindow() {
   TApplication* app = TApplication::Current();
@@ -126,14 +129,14 @@ RenameStampDialog::RenameStampDialog(TWindow* parent, PhxRenameToStamp& rule)
       PhxDialogBase(rule.IsTime() ? kRenameTimeDialog : kRenameDateDialog, parent),
       rule_(rule) {
   (new TEdit(this, Id(kRenameDecoration), 31))->SetValidator(new PhxDecorationValidator);
+  sources_ = new PhxComboBox(this, Id(kRenameSource));
 }
 
 void RenameStampDialog::SetupWindow() {
   PhxDialogBase::SetupWindow();
   HWND dialog = GetHandle();
-  HWND sources = GetDlgItem(Id(kRenameSource));
-  for (const char* s : rule_.IsTime() ? kTimeSources : kDateSources) ::SendMessageA(sources, CB_ADDSTRING, 0, LPARAM(s));
-  ::SendMessageA(sources, CB_SETCURSEL, rule_.settings.source, 0);
+  sources_->FillStrings(rule_.IsTime() ? kTimeSources : kDateSources);
+  sources_->SetSelIndex(rule_.settings.source);
   FillFormats();
   SendDlgItemMessage(Id(kRenameDecoration), EM_LIMITTEXT, 30);
   ::SetDlgItemTextA(dialog, Id(kRenameDecoration), rule_.settings.decoration.c_str());

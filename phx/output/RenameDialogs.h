@@ -29,6 +29,8 @@ enum RenameDialogIds : int {
 };
 
 // Single-byte characters allowed in file names and '?'; double-byte characters always.
+class PhxComboBox;
+
 class PhxDecorationValidator : public TValidator {
  public:
   bool IsValidInput(char* text, bool suppressFill) override;
@@ -63,6 +65,7 @@ class RenameStampDialog : public PhxDialogBase {
   void FillFormats();
   void ShowExample();
   PhxRenameToStamp& rule_;
+  PhxComboBox* sources_ = nullptr;  // the date's or the time's source
   bool ready_ = false;
 
   DECLARE_RESPONSE_TABLE(RenameStampDialog);

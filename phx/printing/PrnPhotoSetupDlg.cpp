@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "albumbase/PhxFileHead.h"
+#include "phx/controls/PhxComboBox.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/PhxParts.h"
@@ -45,6 +46,7 @@ class PhotoPage : public PhotoPageBase {
  public:
   explicit PhotoPage(PrnPrintDlg* dialog) : TWindow(dialog, nullptr, nullptr), PhotoPageBase(dialog, IDD_PRN_PHOTO_PAGE) {
     frames_ = new PrnFrameList(this, IDC_PHOTO_FRAME_LIST);
+    dates_ = new PhxComboBox(this, IDC_PHOTO_DATE_FORMAT);
   }
 
   void LoadFromPrintout() override {
@@ -52,11 +54,15 @@ class PhotoPage : public PhotoPageBase {
     ::GetLocalTime(&now);
     uint32_t today = 0, time = 0;
     PackSystemTime(now, today, time);
-    HWND formats = Item(this, IDC_PHOTO_DATE_FORMAT);
-    ::SendMessageA(formats, CB_RESETCONTENT, 0, 0);
-    for (int f = 0; f < 3; ++f)
-      ::SendMessageA(formats, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatPhotoDate(today, f).c_str()));
-    ::SendMessageA(formats, CB_SETCURSEL, static_cast<WPARAM>(Out().DateFormat()), 0);
+    // Today's date in each of the three formats.
+    dates_->FillFromCallback(
+        [](int format, PhxComboBox& combo, void* day) {
+          if (format >= 3) return false;
+          combo.AddString(FormatPhotoDate(*static_cast<uint32_t*>(day), format).c_str());
+          return true;
+        },
+        &today);
+    dates_->SetSelIndex(Out().DateFormat());
     HWND files = Item(this, IDC_PHOTO_FRAME_FILE);
     ::SendMessageA(files, CB_RESETCONTENT, 0, 0);
     for (size_t i = 0; i < Out().FrameFiles().size(); ++i)
@@ -114,6 +120,7 @@ class PhotoPage : public PhotoPageBase {
   }
 
   PrnFrameList* frames_;
+  PhxComboBox* dates_;
   DECLARE_RESPONSE_TABLE(PhotoPage);
 };
 
