@@ -30,6 +30,7 @@
 #include "phx/slideshow/SlideFrame.h"
 #include "phx/panels/ViewerDelete.h"
 #include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/PhxPasteLib.h"
 #include "phx/windows/PhxSpace.h"
 #include "phx/windows/WindowsTestSupport.h"
@@ -529,6 +530,92 @@ TEST_F(QuickViewer, DeletingAFolderPhotoAsksTheShell) {
       EXPECT_EQ(1, w->Pane()->Count());
     }
   }
+}
+
+// ---- deleting a part -----------------------------------------------------------------------
+
+std::vector<std::string> gDeleteBoxes;
+int gDeleteAnswer = IDNO;
+int AnswerDeleteBox(HWND, const char* text, const char*, UINT) {
+  gDeleteBoxes.push_back(text);
+  return gDeleteAnswer;
+}
+
+// A viewer's part is deleted from its library after the question 12900, which names the part
+// cut at 50 bytes; No keeps it. A read-only library refuses with 12306, a part gone from
+// its library meanwhile gives 12308, and Shift takes the references to it along. The marks of
+// the album pane stay (the parts album's kind, not its thumbnail size, allows the deletion).
+TEST_F(QuickViewer, DeletingAPartAsksAndRefusesAsItsLibraryAllows) {
+  const std::string library = place->place.Folder("部品") + "\\花束.dlb";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花束"));
+  ImageRecord made{};
+  catalogtest::MakePicture24(made, 30, 20, Colour);
+  const std::string longName(24, 'a');  // the longest name a part keeps
+  for (const char* name : {longName.c_str(), "二", "三"}) AddPictureToPartsFile(library.c_str(), name, made);
+  FreeImage(made);
+  PhxCategory* parts = place->catalog.NewPartsAlbum(library.c_str(), nullptr);
+  ASSERT_NE(nullptr, parts);
+  ASSERT_EQ(0u, parts->Record().flags & 0x02) << "small thumbnails";
+  ASSERT_NE(0u, parts->Capabilities() & kCanRemoveEntries) << parts->Capabilities();
+  ASSERT_TRUE(parts->CheckReachable(false));
+  PhxWind2* w = Show(parts);
+  ASSERT_NE(nullptr, w);
+  ASSERT_EQ(3, w->Pane()->Count());
+  SetMessageBoxFunction(AnswerDeleteBox);
+  struct Restore {
+    ~Restore() { SetMessageBoxFunction(nullptr); }
+  } restore;
+  const auto partNamed = [&](const std::string& name) -> PhxItemInfo* {
+    for (int i = 0; i < w->Pane()->Count(); ++i)
+      if (name == w->Pane()->Entry(i)->Record().name) return w->Pane()->Entry(i);
+    return nullptr;
+  };
+  const auto libraryCount = [&] { return PhxParts(library.c_str(), 0).Count(); };
+
+  ASSERT_NE(nullptr, partNamed(longName));
+  // No: the part stays; the question names it (a longer name, as a file has, is cut to 50
+  // bytes with its ellipsis).
+  gDeleteBoxes.clear();
+  gDeleteAnswer = IDNO;
+  EXPECT_FALSE(DeletePhotoFromViewer(parts, partNamed(longName), nullptr));
+  ASSERT_EQ(1u, gDeleteBoxes.size());
+  EXPECT_EQ("部品 '" + longName + "' を削除します。元に戻すことはできません。\nよろしいですか？", gDeleteBoxes[0]);
+  EXPECT_EQ("部品 '" + std::string(47, 'b') + "...' を削除します。元に戻すことはできません。\nよろしいですか？",
+            DeleteQuestionText(kPartsAlbum, 1, 3, std::string(60, 'b').c_str()));
+  EXPECT_EQ(3, libraryCount());
+
+  // Yes with another part marked: the part goes, the mark stays.
+  Mark(w, {0});
+  PhxItemInfo* marked = w->Pane()->Entry(0);
+  PhxItemInfo* two = partNamed("二");
+  ASSERT_NE(marked, two);
+  gDeleteBoxes.clear();
+  gDeleteAnswer = IDYES;
+  EXPECT_TRUE(DeletePhotoFromViewer(parts, two, nullptr));
+  EXPECT_EQ(2, libraryCount());
+  EXPECT_EQ(nullptr, partNamed("二"));
+  EXPECT_TRUE(marked->IsMarked());
+
+  // Gone from its library behind the album's back: 12308.
+  PhxItemInfo* three = partNamed("三");
+  ASSERT_NE(nullptr, three);
+  {
+    PhxParts writable(library.c_str(), 1);
+    writable.Delete(writable.IndexOfSlot(three->Record().partSlot));
+  }
+  gDeleteBoxes.clear();
+  EXPECT_FALSE(DeletePhotoFromViewer(parts, three, nullptr));
+  ASSERT_FALSE(gDeleteBoxes.empty());
+  EXPECT_EQ("該当する部品がありません。", gDeleteBoxes.back());
+
+  // A read-only library: 12306, nothing asked.
+  SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_READONLY);
+  gDeleteBoxes.clear();
+  EXPECT_FALSE(DeletePhotoFromViewer(parts, partNamed(longName), nullptr));
+  ASSERT_EQ(1u, gDeleteBoxes.size());
+  EXPECT_EQ("この部品ファイルが書き込み禁止のため、削除できません。", gDeleteBoxes[0]);
+  SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(1, libraryCount());
 }
 
 // ---- launched players -----------------------------------------------------------------------

@@ -23,7 +23,6 @@ namespace {
 
 constexpr unsigned kMsgLibraryProtected = 12306;
 constexpr unsigned kMsgNoSuchPart = 12308;
-constexpr uint32_t kAlbumLibraryWritable = 0x02;
 
 // Marks only the entry while it lives; the other marks come back afterwards.
 class ClearSelected {
@@ -106,7 +105,9 @@ void DeletePart(PhxCategory* album, PhxItemInfo* entry) {
 
 bool DeleteLibraryPart(PhxWind& w, PhxItemInfo* entry, HWND owner) {
   PhxCategory* album = w.Album();
-  if (!(album->Record().flags & kAlbumLibraryWritable) || !album->CheckReachable(true)) return false;
+  // The album's capabilities say whether its library may be written (its record's flag 0x02
+  // is the large-thumbnail setting).
+  if (!(album->Capabilities() & kCanRemoveEntries) || !album->CheckReachable(true)) return false;
   album->Catalog()->SetLastCommand(nullptr);
   std::string library;
   album->GetLibraryPath(library);
