@@ -14,6 +14,9 @@
 #include <string>
 
 #include "phx/controls/ControlsTestSupport.h"
+#include "platform/testing/SuiteTest.h"
+#include "albumbase/PhxEnvironment.h"
+#include "phx/core/base/PhxRetouchLink.h"
 #include "phx/controls/ExToolBar.h"
 #include "phx/controls/ExStaticTitle.h"
 #include "albumbase/PhxAppLink.h"
@@ -609,6 +612,49 @@ TEST_F(BuiltInViewers, PhotoCommandsOfTheViewerTakeItsPhoto) {
     if (d.field > 0) EXPECT_NE(std::string::npos, shown.find("3.bmp")) << d.command << ": " << shown;
   }
   EXPECT_TRUE(Entry(0)->IsMarked()) << "the album pane's mark stays";
+}
+
+// The viewer's 開く and its image adjustments start the retouch program on the viewer's
+// photo with the photo's turn and the adjustment's letter.
+TEST_F(BuiltInViewers, OpenAndAdjustmentsStartTheRetouchProgramOnTheViewersPhoto) {
+  suitetest::TempFolder programs("修整");
+  const std::string rtx = programs.File("RTX.EXE");
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\phxbase_retouch_standin.exe").c_str(), rtx.c_str(), FALSE));
+  SetProgramFilePath(programs.File("PHX.EXE").c_str());
+  ForgetProgramPaths();
+  struct Restore {
+    ~Restore() {
+      SetProgramFilePath(nullptr);
+      ForgetProgramPaths();
+    }
+  } restore;
+  Mark({0});
+  Entry(3)->SetRotation(8);
+  BuiltInViewerShowEntry(0, album, Entry(3));
+  PhxBuiltInWindow* w = Split()->Viewer(0);
+  const std::string path = Entry(3)->FullPath();
+  const double degrees = Entry(3)->GetRotationDegrees();
+  const struct {
+    UINT command;
+    std::string line;
+  } cases[] = {
+      {10041, BuildRetouchCommandLine(rtx, nullptr, BuildRetouchArgument(path.c_str(), degrees, 0).c_str())},
+      {10604, BuildRetouchCommandLine(rtx, nullptr, BuildRetouchArgument(path.c_str(), degrees, 0x08).c_str())},
+  };
+  for (const auto& c : cases) {
+    const std::string recorded = rtx + ".cmdline";
+    DeleteFileA(recorded.c_str());
+    ::SendMessageA(w->HWindow, WM_COMMAND, c.command, 0);
+    EXPECT_TRUE(ctltest::PumpUntil([&] { return GetFileAttributesA(recorded.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000))
+        << c.command;
+    ctltest::Pump(50);
+    const std::vector<unsigned char> line = suitetest::ReadAll(recorded);
+    EXPECT_EQ(c.line, std::string(line.begin(), line.end())) << c.command;
+    for (int i = 0; i < 250 && FindRetouchWindow(); ++i) {
+      PostMessageA(FindRetouchWindow(), WM_CLOSE, 0, 0);
+      Sleep(20);
+    }
+  }
 }
 
 struct ViewerEnabler : TCommandEnabler {
