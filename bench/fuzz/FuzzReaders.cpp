@@ -645,9 +645,14 @@ std::string PreparePlugin(std::vector<Bytes>& fixtures, const char* folder, cons
   return WorkFolder() + "input" + extension;
 }
 
-std::string PrepareJpg(std::vector<Bytes>& f) { return PreparePlugin(f, "phx\\imaging\\testdata", ".jpg"); }
+// Camera photos and the four-colour photos of print tools.
+std::string PrepareJpg(std::vector<Bytes>& f) {
+  SourceFixtures("plugins\\jpegxtd\\testdata", ".jpg", f);
+  return PreparePlugin(f, "phx\\imaging\\testdata", ".jpg");
+}
 std::string PrepareBmp(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\bitmapconv\\testdata", ".bmp"); }
 std::string PrepareGif(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\lzwconv\\testdata", ".gif"); }
+std::string PreparePng(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\pngxtd\\testdata", ".png"); }
 
 // The movie plug-ins: AVI files through Riffconv, the same files as an MPEG name through the
 // media framework, QuickTime movies through the converter.
@@ -702,6 +707,7 @@ const std::vector<Reader>& Readers() {
       {"plugin-jpg", PrepareJpg, ReadThroughHost},
       {"plugin-bmp", PrepareBmp, ReadThroughHost},
       {"plugin-gif", PrepareGif, ReadThroughHost},
+      {"plugin-png", PreparePng, ReadThroughHost},
       {"plugin-avi", PrepareAvi, ReadThroughHost},
       {"plugin-video", PrepareVideo, ReadThroughHost},
       {"plugin-mov", PrepareMov, ReadThroughHost},
