@@ -82,6 +82,24 @@ function(suite_install target)
   endif()
 endfunction()
 
+# suite_test_standin(<target>)
+# A stand-in for an outside library that only tests load: it stays beside the tests in
+# build/tests, never in the program folder, where Windows would find it before the library
+# the user installed (a copy an earlier build put there is removed). The program folder's
+# check (platform/standins) refuses the names listed here.
+function(suite_test_standin target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TESTS}
+    LIBRARY_OUTPUT_DIRECTORY ${SUITE_TESTS})
+  get_target_property(name ${target} OUTPUT_NAME)
+  get_target_property(suffix ${target} SUFFIX)
+  set_property(GLOBAL APPEND PROPERTY SUITE_TEST_STANDINS ${name}${suffix})
+  if(NOT SUITE_32BIT)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E rm -f ${SUITE_BIN}/${name}${suffix}
+      VERBATIM)
+  endif()
+endfunction()
+
 set(SUITE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${SUITE_WINEPREFIX})
 
