@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Makes the PNG fixtures of every kind with ImageMagick, each beside its reference: the
 # picture as ImageMagick decodes it, composited over white, 8 bits a sample, blue-green-red
-# (".bgr") or grey (".grey"). Usage: make-fixtures.sh [folder (this one)]
+# (".bgr") or grey (".grey"). Usage: make-fixtures.sh [folder (this one)] [width height (13 7)]
 # Each file is checked to be of the kind its name says (bit depth, colour type, interlace
 # read from its header).
 set -euo pipefail
 out=${1:-$(cd "$(dirname "$0")" && pwd)}
 cd "$out"
-w=13 h=7
+w=${2:-13} h=${3:-7}
 # A picture with colour, grey steps and a vertical alpha ramp, at 16 bits a sample.
 convert -size ${w}x${h} -depth 16 gradient:'#ff2000-#0040ff' \
   \( -size ${w}x${h} gradient:'#ffffff-#000000' -rotate 90 -resize ${w}x${h}\! \) \
