@@ -101,6 +101,20 @@ function(suite_test_standin target)
 endfunction()
 
 set(SUITE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+
+# suite_picture_kinds_test(<test name> <test program> <gtest filter>)
+# An end-to-end test on the pictures of every kind, made by ImageMagick in the test's own
+# run (platform/testing/with-picture-kinds.sh, PictureKinds.h), in a desktop lane.
+function(suite_picture_kinds_test name program filter)
+  if(NOT SUITE_RUN_TESTS)
+    return()
+  endif()
+  add_test(NAME ${name}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/platform/testing/with-picture-kinds.sh ${SUITE_WINEPREFIX} ${CMAKE_SOURCE_DIR}
+      $<TARGET_FILE:${program}> ${filter}
+    WORKING_DIRECTORY ${SUITE_TESTS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 RESOURCE_GROUPS desktop:1 LABELS desktop)
+endfunction()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${SUITE_WINEPREFIX})
 
 enable_testing()

@@ -24,24 +24,8 @@ const std::string& Photo() {
   return path;
 }
 
-void BM_PluginDecodeFullSize(benchmark::State& state) {
-  const std::string& path = Photo();
-  for (auto _ : state) {
-    ImageRecord r;
-    ReadImageFile(List(), path.c_str(), nullptr, r, 0, nullptr, nullptr);
-    benchmark::DoNotOptimize(r.pixels);
-    FreeImage(r);
-  }
-}
-BENCHMARK(BM_PluginDecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-const std::string& PngPhoto() {
-  static const std::string path = benchphotos::TestPhoto("bench-12mp.png", 12345u);
-  return path;
-}
-
-void BM_PngPluginDecodeFullSize(benchmark::State& state) {
-  const std::string& path = PngPhoto();
+// The whole picture through the program folder's plug-in for its name.
+void DecodeFullSize(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     ImageRecord r;
     ReadImageFile(List(), path.c_str(), nullptr, r, 0, nullptr, nullptr);
@@ -50,6 +34,16 @@ void BM_PngPluginDecodeFullSize(benchmark::State& state) {
     FreeImage(r);
   }
 }
+
+void BM_PluginDecodeFullSize(benchmark::State& state) { DecodeFullSize(state, Photo()); }
+BENCHMARK(BM_PluginDecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+const std::string& PngPhoto() {
+  static const std::string path = benchphotos::TestPhoto("bench-12mp.png", 12345u);
+  return path;
+}
+
+void BM_PngPluginDecodeFullSize(benchmark::State& state) { DecodeFullSize(state, PngPhoto()); }
 BENCHMARK(BM_PngPluginDecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PluginPreviewInto144Box(benchmark::State& state) {

@@ -31,6 +31,12 @@ class JpegEntry : public xtdtest::PluginTest {
                               &picture.record, (uint32_t)90, (XTNDProgressProc) nullptr));
     return path;
   }
+
+  // Command 3 into the picture, with the options word it hands back.
+  int32_t Read(const std::string& path, HostPicture& picture, uint32_t& options) {
+    return host.Entry()(&Request(XTND_CMD_READ), path.c_str(), (char*)nullptr, &picture.record, &options, 0,
+                        (HWND) nullptr, (XTNDProgressProc) nullptr);
+  }
 };
 
 TEST_F(JpegEntry, FormatRecordAndCommands) {
@@ -60,8 +66,7 @@ TEST_F(JpegEntry, WrittenPhotoReadsBack) {
   const std::string path = WritePhoto(dir);
   HostPicture picture;
   uint32_t options = 0;
-  ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_READ), path.c_str(), (char*)nullptr, &picture.record, &options, 0,
-                            (HWND) nullptr, (XTNDProgressProc) nullptr));
+  ASSERT_EQ(1, Read(path, picture, options));
   EXPECT_EQ(16u, picture.record.width);
   EXPECT_EQ(8u, picture.record.height);
   EXPECT_EQ(90u, options);
@@ -90,8 +95,7 @@ TEST_F(JpegEntry, FourColourPhotosReadAsColour) {
     EXPECT_NE(0u, flags & XTND_FLAG_FULL_COLOR);
     HostPicture picture;
     uint32_t options = 0;
-    ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_READ), path.c_str(), (char*)nullptr, &picture.record, &options, 0,
-                              (HWND) nullptr, (XTNDProgressProc) nullptr));
+    ASSERT_EQ(1, Read(path, picture, options));
     ASSERT_EQ(24u, picture.record.bitsPerPixel);
     ASSERT_EQ(24u, picture.record.width);
     for (const HostPicture* p : {&picture, &preview}) {

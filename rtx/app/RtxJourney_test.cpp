@@ -657,23 +657,8 @@ TEST(RtxJourney, PicturesOfEveryKindOpen) {
   HWND client = driver::FindChild(open.frame, "MDIClient");
   ASSERT_NE(nullptr, client);
   // A message of the program: a dialog with a button (the reading's progress has none).
-  const auto message = [&]() -> HWND {
-    struct Search {
-      DWORD process;
-      HWND found;
-    } search{rtx.ProcessId(), nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-          Search& s = *reinterpret_cast<Search*>(p);
-          DWORD process = 0;
-          GetWindowThreadProcessId(w, &process);
-          if (process == s.process && IsWindowVisible(w) && driver::ClassOf(w) == "#32770" &&
-              !driver::Children(w, "Button").empty())
-            s.found = w;
-          return s.found == nullptr;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+  const auto message = [&] {
+    return rtxjourney::ProgramDialog(rtx, [](HWND w) { return !driver::Children(w, "Button").empty(); });
   };
   // The names without a document window yet (the program opens them one after another).
   std::vector<std::string> missing;
