@@ -1,5 +1,6 @@
-# Outside libraries, cross-built from Debian's packages: libjpeg-turbo, GoogleTest and
-# Google Benchmark. Nothing of their code is kept in the tree. They are built once per
+# Outside libraries, cross-built from Debian's packages: libjpeg-turbo, libpng (on zlib,
+# which Debian's libz-mingw-w64-dev gives built for both targets), GoogleTest and Google
+# Benchmark. Nothing of their code is kept in the tree. They are built once per
 # machine, at configure time, into a cache shared by every clone and build folder:
 #   <cache>/<package>-<version>/            Debian's source, unpacked (apt-get source)
 #   <cache>/<toolchain key>/<package>-<version>/   the built and installed library
@@ -29,6 +30,25 @@ function(suite_debian_source pkg outvar)
     execute_process(COMMAND apt-get source --download-only ${pkg}
       WORKING_DIRECTORY ${SUITE_DEP_CACHE} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
     file(GLOB dsc "${SUITE_DEP_CACHE}/${pkg}_*.dsc")
+    if(NOT rc EQUAL 0 OR NOT dsc)
+      # The newest version may not be on the machine's mirror yet (a security update
+      # whose files the mirror lacks): the versions the package lists follow, newest first.
+      execute_process(COMMAND apt-cache showsrc ${pkg} OUTPUT_VARIABLE listed ERROR_QUIET)
+      string(REGEX MATCHALL "\nVersion: [^\n]+" versions "\n${listed}")
+      list(TRANSFORM versions REPLACE "^\nVersion: " "")
+      list(REMOVE_DUPLICATES versions)
+      foreach(v IN LISTS versions)
+        if(dsc)
+          file(REMOVE ${dsc})
+        endif()
+        execute_process(COMMAND apt-get source --download-only ${pkg}=${v}
+          WORKING_DIRECTORY ${SUITE_DEP_CACHE} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+        file(GLOB dsc "${SUITE_DEP_CACHE}/${pkg}_*.dsc")
+        if(rc EQUAL 0 AND dsc)
+          break()
+        endif()
+      endforeach()
+    endif()
     if(NOT rc EQUAL 0 OR NOT dsc)
       message(FATAL_ERROR "apt-get source ${pkg} failed: run tools/setup.sh (it enables deb-src)")
     endif()
@@ -120,6 +140,27 @@ string(REGEX MATCH "[0-9][0-9.]*$" jpeg_version ${JPEG_SRC})
 suite_machine_dependency(libjpeg-turbo ${JPEG_SRC} ${jpeg_version} JPEG_PREFIX
   -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON)
 suite_prebuilt(Suite::jpeg ${JPEG_PREFIX} LIBS libjpeg.a)
+
+# zlib, static, from Debian's cross-built libz-mingw-w64-dev (tools/setup.sh installs it),
+# and libpng on it, static, with its SSE2 filters (every target: the PNG plug-in links
+# them). The zlib version is part of libpng's folder name: a new zlib builds it anew.
+set(ZLIB_ROOT /usr/${SUITE_TRIPLE})
+if(NOT EXISTS ${ZLIB_ROOT}/lib/libz.a OR NOT EXISTS ${ZLIB_ROOT}/include/zlib.h)
+  message(FATAL_ERROR "${ZLIB_ROOT}/lib/libz.a is missing: run tools/setup.sh (libz-mingw-w64-dev)")
+endif()
+file(STRINGS ${ZLIB_ROOT}/include/zlib.h zlib_version REGEX "#define ZLIB_VERSION ")
+string(REGEX MATCH "[0-9][0-9.]*" zlib_version "${zlib_version}")
+add_library(Suite::zlib INTERFACE IMPORTED GLOBAL)
+set_target_properties(Suite::zlib PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${ZLIB_ROOT}/include
+  INTERFACE_LINK_LIBRARIES ${ZLIB_ROOT}/lib/libz.a)
+suite_debian_source(libpng1.6 PNG_SRC)
+string(REGEX MATCH "[0-9][0-9.]*$" png_version ${PNG_SRC})
+suite_machine_dependency(libpng ${PNG_SRC} ${png_version}-zlib${zlib_version} PNG_PREFIX
+  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
+  -DZLIB_LIBRARY=${ZLIB_ROOT}/lib/libz.a -DZLIB_INCLUDE_DIR=${ZLIB_ROOT}/include
+  -DCMAKE_INSTALL_LIBDIR=lib)
+suite_prebuilt(Suite::png ${PNG_PREFIX} LIBS libpng16.a LINK Suite::zlib)
 
 if(SUITE_32BIT)
   # The 32-bit check builds no test program; the names exist so that test programs

@@ -82,7 +82,39 @@ function(suite_install target)
   endif()
 endfunction()
 
+# suite_test_standin(<target>)
+# A stand-in for an outside library that only tests load: it stays beside the tests in
+# build/tests, never in the program folder, where Windows would find it before the library
+# the user installed (a copy an earlier build put there is removed). The program folder's
+# check (platform/standins) refuses the names listed here.
+function(suite_test_standin target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TESTS}
+    LIBRARY_OUTPUT_DIRECTORY ${SUITE_TESTS})
+  get_target_property(name ${target} OUTPUT_NAME)
+  get_target_property(suffix ${target} SUFFIX)
+  set_property(GLOBAL APPEND PROPERTY SUITE_TEST_STANDINS ${name}${suffix})
+  if(NOT SUITE_32BIT)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E rm -f ${SUITE_BIN}/${name}${suffix}
+      VERBATIM)
+  endif()
+endfunction()
+
 set(SUITE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+
+# suite_picture_kinds_test(<test name> <test program> <gtest filter>)
+# An end-to-end test on the pictures of every kind, made by ImageMagick in the test's own
+# run (platform/testing/with-picture-kinds.sh, PictureKinds.h), in a desktop lane.
+function(suite_picture_kinds_test name program filter)
+  if(NOT SUITE_RUN_TESTS)
+    return()
+  endif()
+  add_test(NAME ${name}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/platform/testing/with-picture-kinds.sh ${SUITE_WINEPREFIX} ${CMAKE_SOURCE_DIR}
+      $<TARGET_FILE:${program}> ${filter}
+    WORKING_DIRECTORY ${SUITE_TESTS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 RESOURCE_GROUPS desktop:1 LABELS desktop)
+endfunction()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${SUITE_WINEPREFIX})
 
 enable_testing()

@@ -7,7 +7,7 @@ PKGS="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine libwine fonts-wine xvf
 imagemagick fonts-ipafont-gothic fonts-ipafont-mincho locales libgl1 libglx-mesa0
 libgl1-mesa-dri libosmesa6 libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1
 libxcomposite1 libxfixes3 libxxf86vm1 cmake ninja-build googletest ccache dpkg-dev nasm
-libjpeg-turbo-progs libimage-exiftool-perl python3 flock util-linux ffmpeg libvips-tools x11-utils
+libz-mingw-w64-dev libjpeg-turbo-progs libimage-exiftool-perl python3 flock util-linux ffmpeg libvips-tools x11-utils
 ghostscript chromium xdotool gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 gstreamer1.0-libav"
 
@@ -25,7 +25,7 @@ done
 # flock ships in util-linux; the name above is only a marker for the check.
 missing=$(echo "$missing" | sed 's/\bflock\b//')
 
-# Source packages (libjpeg-turbo, Google Benchmark) are built for the cross target.
+# Source packages (libjpeg-turbo, libpng, Google Benchmark) are built for the cross target.
 need_src=0
 if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   need_src=1

@@ -2,6 +2,8 @@
 // it, with fixtures written by the program's own writers or taken from the source tree.
 #include <windows.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -645,9 +647,33 @@ std::string PreparePlugin(std::vector<Bytes>& fixtures, const char* folder, cons
   return WorkFolder() + "input" + extension;
 }
 
-std::string PrepareJpg(std::vector<Bytes>& f) { return PreparePlugin(f, "phx\\imaging\\testdata", ".jpg"); }
+// Camera photos and the four-colour photos of print tools.
+std::string PrepareJpg(std::vector<Bytes>& f) {
+  SourceFixtures("plugins\\jpegxtd\\testdata", ".jpg", f);
+  return PreparePlugin(f, "phx\\imaging\\testdata", ".jpg");
+}
 std::string PrepareBmp(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\bitmapconv\\testdata", ".bmp"); }
 std::string PrepareGif(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\lzwconv\\testdata", ".gif"); }
+std::string PreparePng(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\pngxtd\\testdata", ".png"); }
+
+// Most mutations of a PNG file break a chunk's CRC, which the reader refuses before it
+// inflates anything: here the CRCs of the chunks the file still holds whole are made right
+// again, so that the mutations reach the decoder.
+Outcome ReadPngWithCrcsMended(const std::string& path) {
+  Bytes file = FileBytes(path);
+  const auto get32 = [&](size_t at) {
+    return uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
+  };
+  for (size_t at = 8; at + 12 <= file.size();) {
+    const uint32_t length = get32(at);
+    if (length > file.size() - at - 12) break;
+    const uint32_t crc = uint32_t(crc32(0, &file[at + 4], uInt(length + 4)));
+    for (int i = 0; i < 4; ++i) file[at + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
+    at += 12 + length;
+  }
+  suitetest::WriteAll(path, file.data(), file.size());
+  return ReadThroughHost(path);
+}
 
 // The movie plug-ins: AVI files through Riffconv, the same files as an MPEG name through the
 // media framework, QuickTime movies through the converter.
@@ -702,6 +728,8 @@ const std::vector<Reader>& Readers() {
       {"plugin-jpg", PrepareJpg, ReadThroughHost},
       {"plugin-bmp", PrepareBmp, ReadThroughHost},
       {"plugin-gif", PrepareGif, ReadThroughHost},
+      {"plugin-png", PreparePng, ReadThroughHost},
+      {"plugin-png-crc", PreparePng, ReadPngWithCrcsMended},
       {"plugin-avi", PrepareAvi, ReadThroughHost},
       {"plugin-video", PrepareVideo, ReadThroughHost},
       {"plugin-mov", PrepareMov, ReadThroughHost},

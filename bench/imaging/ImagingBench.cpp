@@ -1,6 +1,7 @@
 // Reading a 12-megapixel photo: the full picture through the JPEG plug-in, its preview
-// fitted into a 144-pixel box, and the album's own decoder of embedded streams.
-// The photo is made once (TMP\bench-12mp.jpg in the program folder) by the plug-in itself.
+// fitted into a 144-pixel box, the album's own decoder of embedded streams, and the same
+// photo as a PNG file through the PNG plug-in. The photos are made once (TMP\bench-12mp.jpg
+// and TMP\bench-12mp.png in the program folder) by the plug-ins themselves.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
@@ -23,16 +24,27 @@ const std::string& Photo() {
   return path;
 }
 
-void BM_PluginDecodeFullSize(benchmark::State& state) {
-  const std::string& path = Photo();
+// The whole picture through the program folder's plug-in for its name.
+void DecodeFullSize(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     ImageRecord r;
     ReadImageFile(List(), path.c_str(), nullptr, r, 0, nullptr, nullptr);
+    if (!r.pixels) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(r.pixels);
     FreeImage(r);
   }
 }
+
+void BM_PluginDecodeFullSize(benchmark::State& state) { DecodeFullSize(state, Photo()); }
 BENCHMARK(BM_PluginDecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+const std::string& PngPhoto() {
+  static const std::string path = benchphotos::TestPhoto("bench-12mp.png", 12345u);
+  return path;
+}
+
+void BM_PngPluginDecodeFullSize(benchmark::State& state) { DecodeFullSize(state, PngPhoto()); }
+BENCHMARK(BM_PngPluginDecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PluginPreviewInto144Box(benchmark::State& state) {
   const std::string& path = Photo();

@@ -2,8 +2,11 @@
 # Times reading the 12-megapixel photo through the JPEG plug-in and through the album's own
 # decoder (under Wine), and natively djpeg (a process: start-up and output included) and
 # libjpeg-turbo's tjbench (decoding in memory, as the decoders under Wine are timed) on the
-# same file in the same minute, and prints each as a ratio to both. The three are run in turn `rounds` times; each ratio is taken
-# from one round. Usage: bench/imaging/run-bench.sh [build folder] [rounds (3)]
+# same file in the same minute, and prints each as a ratio to both. Then the same photo as
+# a PNG file through the PNG plug-in beside libvips decoding it natively with the same
+# library, libpng ("vips copy photo.png x.v": a process, its output into memory), and their
+# ratio (at most 1.3). Each table's runs are made in turn `rounds` times; each ratio is
+# taken from one round. Usage: bench/imaging/run-bench.sh [build folder] [rounds (3)]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -15,22 +18,33 @@ bench() {
     --benchmark_filter="$1" --benchmark_format=csv 2>/dev/null) |
     tr -d '\r' | awk -F, -v n="\"$1" 'index($1, n) == 1 { printf "%.1f", $3 }'
 }
-# The photo is made by the benchmark program itself on its first run.
+# The photos are made by the benchmark program itself on its first run.
 bench BM_AlbumDecoderFullSize >/dev/null
-[ -f "$photo" ] || { echo "run-bench: $photo was not made" >&2; exit 1; }
-# Native djpeg: the mean of runs over two seconds, output discarded (the decoders under Wine
-# keep their pictures in memory too, and write nothing).
-djpeg_ms() {
+bench BM_PngPluginDecodeFullSize >/dev/null
+png="$build/tests/TMP/bench-12mp.png"
+for f in "$photo" "$png"; do
+  [ -f "$f" ] || { echo "run-bench: $f was not made" >&2; exit 1; }
+done
+command -v vips >/dev/null || { echo "run-bench: vips is missing (libvips-tools, tools/setup.sh)" >&2; exit 1; }
+# The mean time of a native command's runs over two seconds.
+native_ms() {
   local n=0 start end
   start=$(date +%s%N)
   while :; do
-    djpeg -outfile /dev/null "$photo"
+    "$@" >/dev/null
     n=$((n + 1))
     end=$(date +%s%N)
     [ $((end - start)) -ge 2000000000 ] && break
   done
   awk -v t=$((end - start)) -v n=$n 'BEGIN { printf "%.1f", t / n / 1e6 }'
 }
+# Native djpeg, output discarded (the decoders under Wine keep their pictures in memory too,
+# and write nothing).
+djpeg_ms() { native_ms djpeg -outfile /dev/null "$photo"; }
+# libvips decoding the PNG whole into its own format in memory (a shared-memory folder).
+shm=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$shm"' EXIT
+vips_ms() { native_ms vips copy "$png" "$shm/x.v"; }
 # tjbench: decompression only, in memory, over two seconds; it reports megapixels a second.
 tjbench_ms() {
   (cd "${TMPDIR:-/tmp}" && tjbench "$photo" -quiet -benchtime 2 -warmup 1 -nowrite) |
@@ -45,4 +59,10 @@ for r in $(seq 1 "$rounds"); do
   a=$(bench BM_AlbumDecoderFullSize)
   awk -v r="$r" -v d="$d" -v t="$t" -v p="$p" -v a="$a" \
     'BEGIN { printf "%-6s %9.1f %10.1f %10.1f %9.1f %13.2f %12.2f %13.2f %12.2f\n", r, d, t, p, a, p / d, a / d, p / t, a / t }'
+done
+printf '\n%-6s %9s %14s %13s\n' round vips_ms png_plugin_ms plugin/vips
+for r in $(seq 1 "$rounds"); do
+  v=$(vips_ms)
+  p=$(bench BM_PngPluginDecodeFullSize)
+  awk -v r="$r" -v v="$v" -v p="$p" 'BEGIN { printf "%-6s %9.1f %14.1f %13.2f\n", r, v, p, p / v }'
 done

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "phx/app/PhxUserStart.h"
+#include "platform/testing/PictureKinds.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/Shortcuts.h"
 #include "platform/testing/SuiteTest.h"
@@ -689,6 +690,35 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
         << "the name column's title sorts the album by name, up: the direction starts reversed again";
   }
   EXPECT_EQ(0u, again.Close(frame));
+}
+
+// A folder of pictures of every kind a user meets (PNG files of each colour type, depth
+// and transparency, interlaced ones, CMYK and YCCK photos) registers with no list of
+// failures, shows its thumbnails, and a refresh (F5) brings no list either.
+TEST(PhxJourney, PicturesOfEveryKindRegisterWithoutAListOfFailures) {
+  driver::ProgramFolder program("kinds");
+  const std::string pictures = program.File("画像");
+  const std::vector<std::string> names = suitetest::CopyPictureKinds(pictures);
+  ASSERT_GE(names.size(), 22u);
+  const char* const kFailures = "以下のファイルが登録できませんでした。";
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + pictures + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame) << driver::Shot::OfScreen().Save("kinds-no-frame");
+  EXPECT_TRUE(ShowsAlbum(frame, "画像", "kinds-registered"));
+  phx.WaitIdle();
+  HWND failures = phx.FindWindow("#32770", kFailures);
+  EXPECT_EQ(nullptr, failures) << "listed: " << (failures ? driver::DescribeWindows(failures) : "");
+  if (failures) driver::ClickButton(failures, 1);
+  driver::Shot::OfWindow(frame).Save("kinds-thumbnails");
+  HWND pane = FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Key(pane, VK_F5);
+  phx.WaitIdle();
+  failures = phx.WaitForWindow("#32770", kFailures, 3000);
+  EXPECT_EQ(nullptr, failures) << "listed at F5: " << (failures ? driver::DescribeWindows(failures) : "");
+  if (failures) driver::ClickButton(failures, 1);
+  EXPECT_TRUE(ShowsAlbum(frame, "画像", "kinds-refreshed"));
+  EXPECT_EQ(0u, phx.Close(frame));
 }
 
 }  // namespace

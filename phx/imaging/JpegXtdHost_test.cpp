@@ -148,13 +148,20 @@ TEST_F(JpegXtdTest, RefusedAndDamagedFilesGiveMessages) {
       badSof[i + 6] = badSof[i + 8] = 0x00;
       break;
     }
+  std::vector<unsigned char> twelveBits = good;
+  // A frame header of 12-bit samples, which the plug-in does not decode.
+  for (size_t i = 0; i + 4 < twelveBits.size(); ++i)
+    if (twelveBits[i] == 0xFF && twelveBits[i + 1] == 0xC0) {
+      twelveBits[i + 4] = 12;
+      break;
+    }
   std::vector<unsigned char> scrambled = good;
   for (size_t i = good.size() / 2; i < good.size() - 2; i += 3) scrambled[i] ^= 0xA5;
   struct Case {
     std::string path;
     int message;
   } cases[] = {
-      {Fixture("cmyk.jpg"), 12005},           // unsupported kind of JPEG
+      {write("twelve.jpg", twelveBits), 12005},  // unsupported kind of JPEG
       {write("half.jpg", half), 12001},       // data end early
       {write("head.jpg", headerOnly), 12001},
       {write("empty.jpg", {}), 12006},        // not a JPEG file
@@ -167,7 +174,12 @@ TEST_F(JpegXtdTest, RefusedAndDamagedFilesGiveMessages) {
   const int scrambledResult = MessageOfRead(write("scrambled.jpg", scrambled));
   EXPECT_TRUE(scrambledResult == 0 || scrambledResult == 12001) << scrambledResult;
   XTNDPicture info = {};
-  EXPECT_THROW(list.ReadInfo(Fixture("cmyk.jpg").c_str(), &info), ImagingError);
+  EXPECT_THROW(list.ReadInfo(write("twelve.jpg", twelveBits).c_str(), &info), ImagingError);
+  // A four-colour photo for print is a colour picture.
+  EXPECT_EQ(MessageOfRead(Fixture("cmyk.jpg")), 0);
+  EXPECT_NO_THROW(list.ReadInfo(Fixture("cmyk.jpg").c_str(), &info));
+  EXPECT_EQ(info.colorType, XTND_COLOR_FULL);
+  EXPECT_EQ(info.bitsPerPixel, 24u);
   // Only the end marker missing: the picture is whole.
   std::vector<unsigned char> noEnd(good.begin(), good.end() - 2);
   ImageRecord r;

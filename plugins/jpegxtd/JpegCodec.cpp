@@ -90,6 +90,11 @@ const uint8_t kStandardLuminance[DCTSIZE2] = {
     18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
     49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
 
+// A CMYK or YCCK picture: decoded to CMYK and turned into colour rows here.
+bool FourColour(const jpeg_decompress_struct& cinfo) {
+  return cinfo.num_components == 4 && (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK);
+}
+
 // Copies what the header tells into plain fields; refuses what the plug-in cannot give.
 uint16_t TakeHeader(const jpeg_decompress_struct& cinfo, JpegHeader& h) {
   h.width = cinfo.image_width;
@@ -108,10 +113,27 @@ uint16_t TakeHeader(const jpeg_decompress_struct& cinfo, JpegHeader& h) {
     else if (m->marker == JPEG_COM && h.comment.empty())
       h.comment.assign(reinterpret_cast<const char*>(m->data), m->data_length);
   }
-  if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
-    return XTND_ERR_UNSUPPORTED;
+  if (FourColour(cinfo)) return kJpegOk;
   if (h.components != 1 && h.components != 3) return XTND_ERR_UNSUPPORTED;
   return kJpegOk;
+}
+
+// Four-colour rows (libjpeg gives YCCK files as CMYK too) as blue, green, red: each colour
+// times the black, of the inks left (most files, those with an Adobe segment, keep the
+// inverted samples that print tools write) or of the samples as they stand.
+void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width, bool inverted) {
+  for (uint32_t x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    bgr[0] = uint8_t((y * k + 127) / 255);
+    bgr[1] = uint8_t((m * k + 127) / 255);
+    bgr[2] = uint8_t((c * k + 127) / 255);
+  }
 }
 
 // The data source: the file read in large blocks (the library's own source reads 4 KB at
@@ -248,7 +270,9 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
     return refused;
   }
   const bool grey = cinfo.num_components == 1;
-  cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  const bool fourColour = FourColour(cinfo);
+  const bool inverted = cinfo.saw_Adobe_marker != 0;
+  cinfo.out_color_space = grey ? JCS_GRAYSCALE : fourColour ? JCS_CMYK : JCS_EXT_BGR;
   cinfo.scale_num = 1;
   cinfo.scale_denom = unsigned(scaleDenominator);
   jpeg_start_decompress(&cinfo);
@@ -270,16 +294,25 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
     p.release(&p);
     return XTND_ERR_NO_MEMORY;
   }
-  // The rows go straight into the picture, as many as the library hands out at once.
+  // The rows go straight into the picture, as many as the library hands out at once;
+  // four-colour rows through rows of the library's own pool.
   uint8_t* const pixels = static_cast<uint8_t*>(p.pixels);
   constexpr int kRowsPerRead = 16;
   JSAMPROW rows[kRowsPerRead];
+  JSAMPARRAY cmyk = fourColour ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                            cinfo.output_width * 4, kRowsPerRead)
+                               : nullptr;
   uint32_t reported = 0;
   while (cinfo.output_scanline < cinfo.output_height) {
     const JDIMENSION first = cinfo.output_scanline;
     const JDIMENSION wanted = std::min<JDIMENSION>(kRowsPerRead, cinfo.output_height - first);
     for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = pixels + size_t(first + i) * p.rowBytes;
-    jpeg_read_scanlines(&cinfo, rows, wanted);
+    if (cmyk) {
+      const JDIMENSION got = jpeg_read_scanlines(&cinfo, cmyk, wanted);
+      for (JDIMENSION i = 0; i < got; ++i) CmykToBgr(cmyk[i], rows[i], cinfo.output_width, inverted);
+    } else {
+      jpeg_read_scanlines(&cinfo, rows, wanted);
+    }
     if (cinfo.output_scanline - reported >= 64) {
       reported = cinfo.output_scanline & ~63u;
       Report(progress, reported, p.height);

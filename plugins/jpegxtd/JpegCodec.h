@@ -32,8 +32,8 @@ struct JpegHeader {
   int quality = 0;
 };
 
-// Reads the markers up to the first scan. CMYK and other unsupported pictures are refused
-// here already.
+// Reads the markers up to the first scan. Pictures of other than one, three or four
+// (CMYK, YCCK) components are refused here already.
 uint16_t ReadJpegHeader(FILE* file, JpegHeader& header);
 
 // The quality of the standard luminance table nearest to a table of 64 steps in natural
@@ -41,8 +41,8 @@ uint16_t ReadJpegHeader(FILE* file, JpegHeader& header);
 int EstimateQuality(const uint16_t* steps);
 
 // Decodes the picture at 1/scaleDenominator of its size (1, 2, 4 or 8): grey pictures as
-// 8-bit grey, colour pictures as 24-bit blue-green-red. Fills the record's size, colour
-// type and bits, calls its allocate callback and writes the rows.
+// 8-bit grey, colour pictures (CMYK and YCCK ones too) as 24-bit blue-green-red. Fills the
+// record's size, colour type and bits, calls its allocate callback and writes the rows.
 uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& picture, JpegHeader& header,
                     XTNDProgressProc progress);
 

@@ -13,7 +13,7 @@ add_dependencies(lzwconv_plugin_test lzwconv)
 # Every conversion of both writers, written under Wine and decoded by ImageMagick on the
 # host (ImageMagick does not run under Wine).
 add_executable(xtd_write_samples samples/WriteSamples.cpp)
-target_link_libraries(xtd_write_samples PRIVATE lzwconv_codec bitmapconv_codec xtd_testing)
+target_link_libraries(xtd_write_samples PRIVATE lzwconv_codec bitmapconv_codec pngxtd_codec xtd_testing)
 set(samples_dir ${CMAKE_BINARY_DIR}/xtd_samples)
 string(REPLACE "/" "\\" samples_dir_win "Z:${samples_dir}")
 add_test(NAME xtd_write_samples COMMAND xtd_write_samples ${samples_dir_win})

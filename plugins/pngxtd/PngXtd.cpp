@@ -1,7 +1,7 @@
-// The PNG format plug-in stand-in: one format "PNG" through the plug-in contract. The option
-// word a host hands over (the album program's mobile pictures send 0x83001) is taken as it
-// comes and changes nothing here: the stand-in always writes a plain, non-interlaced file
-// with stored deflate blocks and returns the word unchanged. There is no options dialog.
+// The PNG format plug-in: one format "PNG" through the plug-in contract. The option word a
+// host hands over (the album program's mobile pictures send 0x83001) is taken as it comes
+// and changes nothing here: the plug-in always writes a plain, non-interlaced file packed
+// at zlib's default level and returns the word unchanged. There is no options dialog.
 #include <windows.h>
 
 #include <cstring>
@@ -23,7 +23,7 @@ int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
   xtd::XtdImage image = xtd::ImageFromRecord(*a.picture);
   xtd::HostPictureSink sink(a.picture);
   XtdError error;
-  if (!png::ReadPng(a.path, image, sink, error)) return Fail(request, error);
+  if (!png::ReadPng(a.path, image, sink, (xtd::XtdProgress)a.progress, error)) return Fail(request, error);
   xtd::InfoToRecord(image, a.picture);
   return 1;
 }

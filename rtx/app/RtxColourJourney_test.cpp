@@ -132,23 +132,8 @@ bool Dark(COLORREF c) { return GetRValue(c) < 64 && GetGValue(c) < 64 && GetBVal
 
 // The program's progress indicator while one shows: its dialog without a caption.
 HWND ShownProgressIndicator(const driver::Program& program) {
-  struct Search {
-    DWORD process;
-    HWND found;
-  } search{program.ProcessId(), nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        DWORD process = 0;
-        GetWindowThreadProcessId(w, &process);
-        if (process != s->process || !IsWindowVisible(w) || driver::ClassOf(w) != "#32770" ||
-            (GetWindowLongA(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION)
-          return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      (LPARAM)&search);
-  return search.found;
+  return rtxjourney::ProgramDialog(
+      program, [](HWND w) { return (GetWindowLongA(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION; });
 }
 
 // Whether the indicator's text line shows `text` as the program draws it: the dialogs'

@@ -58,6 +58,28 @@ inline std::vector<uint32_t> ReadPhoto(const std::string& path, int* w, int* h) 
   return out;
 }
 
+// The first visible dialog of the program that `wanted` takes, or null.
+template <class Wanted>
+HWND ProgramDialog(const driver::Program& program, Wanted wanted) {
+  struct Search {
+    DWORD process;
+    Wanted* wanted;
+    HWND found;
+  } search{program.ProcessId(), &wanted, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process != s->process || !IsWindowVisible(w) || driver::ClassOf(w) != "#32770" || !(*s->wanted)(w))
+          return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // The deepest window under the centre of the document window's client area: the view.
 inline HWND ViewOf(HWND document) {
   RECT c{};

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/testing/PictureKinds.h"
 #include "platform/testing/ProgramDriver.h"
 #include "rtx/app/RtxJourneyPhotos.h"
 #include "platform/testing/SuiteTest.h"
@@ -637,6 +639,49 @@ TEST(RtxJourney, MenuTableInTheRunningProgram) {
       << driver::Shot::OfWindow(view).Save("rtx-delete-all-not-undone");
   closePicture();
   EXPECT_EQ(0u, rtx.Close(frame));
+}
+
+// Pictures of every kind a user meets (PNG files of each colour type, depth and
+// transparency, interlaced ones, CMYK and YCCK photos) named on the command line each open
+// in a window of their own, with no message of the program.
+TEST(RtxJourney, PicturesOfEveryKindOpen) {
+  driver::ProgramFolder folder("rtxkinds");
+  const std::string pictures = folder.File("画像");
+  const std::vector<std::string> names = suitetest::CopyPictureKinds(pictures);
+  ASSERT_GE(names.size(), 22u);
+  std::string arguments;
+  for (const std::string& name : names) arguments += "\"" + pictures + "\\" + name + "\" ";
+  driver::Program rtx(folder, "RTX.EXE", arguments);
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.frame);
+  HWND client = driver::FindChild(open.frame, "MDIClient");
+  ASSERT_NE(nullptr, client);
+  // A message of the program: a dialog with a button (the reading's progress has none).
+  const auto message = [&] {
+    return rtxjourney::ProgramDialog(rtx, [](HWND w) { return !driver::Children(w, "Button").empty(); });
+  };
+  // The names without a document window yet (the program opens them one after another).
+  std::vector<std::string> missing;
+  const auto look = [&] {
+    std::vector<std::string> captions;
+    for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+      if (IsWindowVisible(w)) captions.push_back(driver::Text(w));
+    missing.clear();
+    for (const std::string& name : names)
+      if (std::none_of(captions.begin(), captions.end(),
+                       [&](const std::string& c) { return c.find(name) != std::string::npos; }))
+        missing.push_back(name);
+    return missing.empty() || message();
+  };
+  driver::WaitUntil(look, 90000);
+  rtx.WaitIdle();
+  look();
+  HWND shown = message();
+  EXPECT_EQ(nullptr, shown) << (shown ? driver::DescribeWindows(shown) : "");
+  for (const std::string& name : missing) ADD_FAILURE() << name << " has no window";
+  driver::Shot::OfWindow(open.frame).Save("rtx-picture-kinds");
+  if (shown) driver::ClickButton(shown, IDOK);
+  EXPECT_EQ(0u, rtx.Close(open.frame));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Writes a BMP or GIF file for every conversion the two writers make, each with the
+// Writes a BMP, GIF or PNG file for every conversion the three writers make, each with the
 // pixels it must show as a PAM file beside it, into the folder named on the command line.
 // A check on the host (check_samples.sh) then has ImageMagick decode every written file
 // and compares. Lossless conversions must show the source picture; the others (dithering,
@@ -14,6 +14,7 @@
 #include "BmpWriter.h"
 #include "GifReader.h"
 #include "GifWriter.h"
+#include "PngCodec.h"
 #include "common/testing/XtdTesting.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -55,6 +56,33 @@ void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!suitetest::WriteAll(path, bytes.data(), bytes.size())) {
     std::printf("cannot write %s\n", path.c_str());
     ++gFailures;
+  }
+}
+
+// The PNG writer keeps every picture as it is: 1-bit and 8-bit palette pictures as palette
+// files of their depth, grey as grey, 24-bit as RGB. The name carries the depth and colour
+// type of the file's header, which check_samples.sh reads.
+void Png(const std::string& folder) {
+  struct Kind {
+    const char* name;
+    int colourType, bits, colours;
+    const char* header;  // bit depth and colour type
+  };
+  const Kind kinds[] = {{"mono", xtd::kMono, 1, 2, "d1t3"},
+                        {"pal12", xtd::kIndexed, 8, 12, "d8t3"},
+                        {"pal256", xtd::kIndexed, 8, 256, "d8t3"},
+                        {"grey", xtd::kGrey, 8, 256, "d8t0"},
+                        {"full", xtd::kFullColour, 24, 1 << 24, "d8t2"}};
+  for (const Kind& k : kinds) {
+    auto p = Source(k.colourType, k.bits, k.colours);
+    const std::string path = folder + "\\png_" + k.name + "_" + k.header + ".png";
+    xtd::XtdError error;
+    if (!png::WritePng(path.c_str(), p->image, nullptr, error)) {
+      std::printf("%s: not written (%d)\n", path.c_str(), (int)error);
+      ++gFailures;
+      continue;
+    }
+    Save(path + ".pam", xtdtest::ToPam(xtdtest::ToRgba(p->image)));
   }
 }
 
@@ -188,6 +216,7 @@ int main(int argc, char** argv) {
   CreateDirectoryA(folder.c_str(), nullptr);
   Bmp(folder);
   Gif(folder);
+  Png(folder);
   std::printf("%d failures\n", gFailures);
   return gFailures ? 1 : 0;
 }
