@@ -586,17 +586,19 @@ TEST_F(QuickViewer, DeletingAPartAsksAndRefusesAsItsLibraryAllows) {
 
   // Yes with another part marked: the part goes, the mark stays.
   Mark(w, {0});
-  PhxItemInfo* marked = w->Pane()->Entry(0);
+  const std::string marked = w->Pane()->Entry(0)->Record().name;
   PhxItemInfo* two = partNamed("二");
-  ASSERT_NE(marked, two);
+  ASSERT_NE(marked, "二");
   gDeleteBoxes.clear();
   gDeleteAnswer = IDYES;
   EXPECT_TRUE(DeletePhotoFromViewer(parts, two, nullptr));
   EXPECT_EQ(2, libraryCount());
   EXPECT_EQ(nullptr, partNamed("二"));
-  EXPECT_TRUE(marked->IsMarked());
+  ASSERT_NE(nullptr, partNamed(marked));
+  EXPECT_TRUE(partNamed(marked)->IsMarked());
 
-  // Gone from its library behind the album's back: 12308.
+  // Gone from its library behind the album's back: 12308 (the rescan after the question lets
+  // go of its entry, which the deletion then must not use).
   PhxItemInfo* three = partNamed("三");
   ASSERT_NE(nullptr, three);
   {

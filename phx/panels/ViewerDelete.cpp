@@ -116,7 +116,14 @@ bool DeleteLibraryPart(PhxWind& w, PhxItemInfo* entry, HWND owner) {
   PhxMonitoringLock monitoring;
   const std::string question = DeleteQuestionText(album->Kind(), 1, 0, entry->Record().name);
   if (!AskYesNoFor(owner, MB_ICONEXCLAMATION, "%s", question.c_str())) return false;
+  const int32_t slot = entry->Record().partSlot;
   album->Rescan(w.Pane(), RefreshPaneEntry, nullptr);
+  // The rescan lets go of the entries whose parts left the library: the part is found again
+  // by its slot, and one that went is told as gone.
+  entry = nullptr;
+  for (PhxItemInfo* e = album->Items().First(); e && !entry; e = static_cast<PhxItemInfo*>(e->Next()))
+    if (e->IsPart() && e->Record().partSlot == slot) entry = e;
+  if (!entry) throw PhxException(kMsgNoSuchPart);
   if (shift) {
     PhxAlbumMatching matching(entry);
     DeletePart(album, entry);
