@@ -692,9 +692,71 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
   EXPECT_EQ(0u, again.Close(frame));
 }
 
+// The size and colour text the album must give a picture file, read from the file's own
+// header: a PNG's IHDR and PLTE, a JPEG's frame header (such pictures are full colour).
+struct PictureFacts {
+  int width = 0, height = 0;
+  std::string colours;  // as the album writes them: ﾓﾉｸﾛ, ｸﾞﾚｰ, <n>色, ﾌﾙｶﾗｰ
+};
+PictureFacts FactsOf(const std::string& path) {
+  const std::vector<unsigned char> b = suitetest::ReadAll(path);
+  const auto get = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | b[at + i];
+    return v;
+  };
+  PictureFacts f;
+  if (b.size() > 33 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') {
+    f.width = int(get(16, 4));
+    f.height = int(get(20, 4));
+    const int depth = b[24], type = b[25];
+    uint32_t entries = 0;
+    for (size_t at = 8; at + 12 <= b.size(); at += 12 + get(at, 4))
+      if (std::memcmp(&b[at + 4], "PLTE", 4) == 0) entries = get(at, 4) / 3;
+    f.colours = type == 3 ? (depth == 1 ? "ﾓﾉｸﾛ" : std::to_string(entries) + "色") : (type & 2) ? "ﾌﾙｶﾗｰ" : "ｸﾞﾚｰ";
+  } else {
+    for (size_t at = 2; at + 9 < b.size(); at += 2 + get(at + 2, 2)) {
+      if (b[at + 1] == 0xC0 || b[at + 1] == 0xC1 || b[at + 1] == 0xC2) {
+        f.height = int(get(at + 5, 2));
+        f.width = int(get(at + 7, 2));
+        break;
+      }
+    }
+    f.colours = "ﾌﾙｶﾗｰ";
+  }
+  return f;
+}
+
+// The album's list saved as CSV (with apostrophes as quotes) through its dialog; the file's
+// text, or empty when it did not come.
+std::string SavedCsv(driver::Program& phx, HWND frame, const std::string& path) {
+  PostMessageA(frame, WM_COMMAND, 10009, 0);  // ファイル > CSV形式で保存
+  HWND save = phx.WaitForWindow("#32770", "CSV形式で保存");
+  if (!save) return "";
+  phx.WaitIdle();
+  HWND part = nullptr;
+  driver::WaitUntil([&] {
+    for (HWND c : driver::Children(save, "#32770"))
+      if (GetDlgItem(c, 16204)) part = c;
+    return part != nullptr;
+  });
+  HWND field = GetDlgItem(save, 1152) ? GetDlgItem(save, 1152) : GetDlgItem(save, 1148);
+  if (!part || !field) return "";
+  SendMessageA(GetDlgItem(part, 16203), BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageA(GetDlgItem(part, 16204), BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(field, WM_SETTEXT, 0, LPARAM(path.c_str()));
+  PostMessageA(save, WM_COMMAND, IDOK, 0);
+  if (!driver::WaitUntil([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }) ||
+      !driver::WaitUntil([&] { return !IsWindow(save) && suitetest::CanOpenExclusively(path); }))
+    return "";
+  const std::vector<unsigned char> text = suitetest::ReadAll(path);
+  return std::string(text.begin(), text.end());
+}
+
 // A folder of pictures of every kind a user meets (PNG files of each colour type, depth
 // and transparency, interlaced ones, CMYK and YCCK photos) registers with no list of
-// failures, shows its thumbnails, and a refresh (F5) brings no list either.
+// failures, shows its thumbnails, a refresh (F5) brings no list either, and the album's
+// list gives each picture the size and colours of its file.
 TEST(PhxJourney, PicturesOfEveryKindRegisterWithoutAListOfFailures) {
   driver::ProgramFolder program("kinds");
   const std::string pictures = program.File("画像");
@@ -718,6 +780,19 @@ TEST(PhxJourney, PicturesOfEveryKindRegisterWithoutAListOfFailures) {
   EXPECT_EQ(nullptr, failures) << "listed at F5: " << (failures ? driver::DescribeWindows(failures) : "");
   if (failures) driver::ClickButton(failures, 1);
   EXPECT_TRUE(ShowsAlbum(frame, "画像", "kinds-refreshed"));
+
+  const std::string csv = SavedCsv(phx, frame, program.File("画像.csv"));
+  ASSERT_FALSE(csv.empty()) << driver::Shot::OfScreen().Save("kinds-no-csv");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const size_t at = csv.find("\r\n'" + name + "',");
+    ASSERT_NE(std::string::npos, at) << csv;
+    const std::string line = csv.substr(at + 2, csv.find("\r\n", at + 2) - at - 2);
+    const PictureFacts f = FactsOf(pictures + "\\" + name);
+    const std::string w = std::to_string(f.width), h = std::to_string(f.height);
+    EXPECT_NE(std::string::npos, line.find(",'" + w + " x " + h + " ﾄﾞｯﾄ'," + w + "," + h + ",")) << line;
+    EXPECT_NE(std::string::npos, line.find(",'" + f.colours + "',")) << line;
+  }
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

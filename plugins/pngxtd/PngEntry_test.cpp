@@ -258,6 +258,34 @@ std::string Packed(const std::string& raw) {
   return z;
 }
 
+// The resolution of a pHYs chunk in dots a metre is the picture's in dots an inch; a
+// chunk of unknown unit (an aspect only) gives none.
+TEST_F(PngEntry, TheResolutionComesFromThePhysChunk) {
+  ASSERT_TRUE(host.Loaded());
+  suitetest::TempFolder dir("pngdpi");
+  struct Case {
+    uint32_t xPerMetre, yPerMetre;
+    uint8_t unit;
+    uint32_t xDpi, yDpi;
+  } const cases[] = {{3780, 3780, 1, 96, 96}, {11811, 5906, 1, 300, 150}, {2, 1, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xPerMetre);
+    std::string phys;
+    for (const uint32_t v : {c.xPerMetre, c.yPerMetre})
+      for (int sh = 24; sh >= 0; sh -= 8) phys += char(v >> sh);
+    phys += char(c.unit);
+    const std::string bytes =
+        PngFile().Header(2, 2, 8, 0).Chunk("pHYs", phys).Chunk("IDAT", Packed(std::string(6, 0))).Chunk("IEND", "").Bytes();
+    const std::string path = dir.File("dpi.png");
+    ASSERT_TRUE(suitetest::WriteAll(path, bytes.data(), bytes.size()));
+    HostPicture info;
+    ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_INFORMATION), path.c_str(), (char*)nullptr, &info.record,
+                              (XTNDPicture*)nullptr));
+    EXPECT_EQ(c.xDpi, info.record.xResolution);
+    EXPECT_EQ(c.yDpi, info.record.yResolution);
+  }
+}
+
 // Damaged files, each refused with the host's code; nothing the plug-in asked the host
 // for stays allocated, and the pictures claimed by the headers are never asked for.
 TEST_F(PngEntry, DamagedFilesAreRefusedWithTheHostsCodes) {
