@@ -79,6 +79,7 @@
 #include "phx/panels/PhxWind2.h"
 #include "phx/panels/ExhibitView.h"
 #include "phx/imaging/PhxParts.h"
+#include "albumconverters/ExifInfo.h"
 #include "albumconverters/QrpConverter.h"
 #include "albumconverters/XTDList.h"
 #include "phx/app/SearchHost.h"
@@ -328,6 +329,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     InstallLocateChooser();
     InstallProgramViewHooks();
     ReadPreferences(GetPreferencesPath().c_str());
+    SetExifHiddenItems(uint32_t(GetGeneralSettingsA().exifHidden));
     DecodeViewerSettings(GetPreferenceBlocks().viewer, GetViewerSettingsBlock());
     // The screen design the bars and panes paint with, then the frame's bars.
     design_ = new PhxDesign;
