@@ -501,6 +501,7 @@ Outcome ReadQrp(const std::string& path) {
     XTDImage preview;
     list.ReadPreview(path.c_str(), preview);
   } catch (const PhxException&) {
+  } catch (const ImagingCancel&) {
   }
   try {
     ImageRecord r;
