@@ -50,6 +50,8 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   for (const char* name : {"camera.jpg", "a&b.jpg"})
     ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + name).c_str(),
                             (photos + "\\" + name).c_str(), FALSE));
+  // A camera's own name, in capitals.
+  ASSERT_TRUE(::CopyFileA((photos + "\\camera.jpg").c_str(), (photos + "\\IMG_0001.JPG").c_str(), FALSE));
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame);
@@ -108,7 +110,12 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   ASSERT_NE(std::string::npos, camera) << csv;
   const std::string line = csv.substr(camera + 2, csv.find("\r\n", camera + 2) - camera - 2);
   const std::string size = std::to_string(suitetest::ReadAll(photos + "\\camera.jpg").size());
-  EXPECT_EQ(0u, line.find("'camera.jpg'," + size + ",'" + photos + "','640 x 480 ﾄﾞｯﾄ',640,480,")) << line;
+  EXPECT_EQ(0u, line.find("'camera.jpg'," + size + ",'" + photos + "','640 x 480 ﾄﾞｯﾄ',640,480,'JPEGﾌｧｲﾙ',")) << line;
+  // The type is the JPEG plug-in's, whatever the case of the extension.
+  const size_t capitals = csv.find("\r\n'IMG_0001.JPG',");
+  ASSERT_NE(std::string::npos, capitals) << csv;
+  const std::string capitalsLine = csv.substr(capitals + 2, csv.find("\r\n", capitals + 2) - capitals - 2);
+  EXPECT_NE(std::string::npos, capitalsLine.find(",640,480,'JPEGﾌｧｲﾙ',")) << capitalsLine;
   EXPECT_NE(std::string::npos, line.find("'2024/03/09 12:30'")) << line;
   EXPECT_NE(std::string::npos, csv.find("'a&b.jpg',")) << csv;
 
