@@ -2,6 +2,7 @@
 // folder of photos, the show started by the slide-show command sent to the real main
 // window, watched on the screen and steered with the keys.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,109 @@ bool StoreTransition(const std::string& catalog, bool random, int16_t effect) {
   std::ofstream out(catalog, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   return bool(out);
+}
+
+// The stored transition of the catalog's one album (see StoreTransition): effects off,
+// random, effect number; false when the settings are not found.
+bool ReadTransition(const std::string& catalog, bool& off, bool& random, int16_t& effect) {
+  std::ifstream in(catalog, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name = bytes.find("Wood_4");
+  if (name == std::string::npos || name < 87 || name - 87 + 695 > bytes.size()) return false;
+  const size_t at = name - 87 + 689;
+  off = bytes[at] != 0;
+  random = bytes[at + 1] != 0;
+  std::memcpy(&effect, &bytes[at + 2], sizeof effect);
+  return true;
+}
+
+// 効果の選択... on the sheet's change page, as a user takes it: the chooser opens with random
+// cleared; OK keeps the effect chosen in its list (two steps right from the first) and random
+// stays off; Cancel gives random back. The album keeps the chosen effect across a restart.
+TEST(SlideShowJourney, TheEffectChosenInTheChooserIsStoredAndCancelGivesRandomBack) {
+  driver::ProgramFolder program("slidechoose");
+  const std::string photos = program.File("写真");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  for (int i = 0; i < 2; ++i) WriteBmp(photos + "\\p" + std::to_string(i) + ".bmp", 320, 240, kPhotos[i]);
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+    phx.WaitIdle();
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  const std::string catalog = FindCatalog(program.Path());
+  ASSERT_FALSE(catalog.empty()) << "the catalog was not written";
+  bool off = true, random = true;
+  int16_t effect = -1;
+  ASSERT_TRUE(ReadTransition(catalog, off, random, effect));
+  ASSERT_NE(2, effect) << "the effect to choose differs from the stored one";
+
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    phx.WaitIdle();
+    ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", 100), "写真"));
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+    phx.WaitIdle();
+    PostMessageA(frame, WM_COMMAND, 10052, 0);  // スライド設定
+    HWND sheet = phx.WaitForWindow("#32770", "ｽﾗｲﾄﾞ設定");
+    ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("slidechoose-no-sheet");
+    phx.WaitIdle();
+    SendMessageA(GetDlgItem(sheet, 12001), TCM_SETCURFOCUS, 2, 0);
+    phx.WaitIdle();
+    HWND page = nullptr;
+    for (HWND c : driver::Children(sheet, "#32770"))
+      if (GetDlgItem(c, 12068) && IsWindowVisible(c)) page = c;
+    ASSERT_NE(nullptr, page) << driver::DescribeWindows(sheet);
+    auto checked = [&](int id) { return SendMessageA(GetDlgItem(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    auto setChecked = [&](int id, bool on) {
+      if (checked(id) != on) driver::ClickButton(page, id);
+      driver::WaitUntil([&] { return checked(id) == on; }, 3000);
+    };
+    setChecked(12061, true);  // transitions on
+    setChecked(12067, true);  // random
+    ASSERT_TRUE(checked(12067));
+    auto openChooser = [&] {
+      driver::ClickButton(page, 12068);
+      HWND chooser = phx.WaitForWindow("#32770", "ｴﾌｪｸﾄ");
+      if (chooser) phx.WaitIdle();
+      return chooser;
+    };
+    HWND chooser = openChooser();
+    ASSERT_NE(nullptr, chooser) << driver::Shot::OfScreen().Save("slidechoose-no-chooser");
+    EXPECT_FALSE(checked(12067)) << "random is off while the chooser is open";
+    HWND list = GetDlgItem(chooser, 12201);
+    ASSERT_NE(nullptr, list);
+    // The first effect, then two steps right.
+    driver::Click(list, POINT{6, 6});
+    driver::Key(list, VK_HOME);
+    driver::Click(list, POINT{6, 6});
+    driver::Key(list, VK_RIGHT);
+    driver::Key(list, VK_RIGHT);
+    driver::Shot::OfScreen().Save("slidechoose-chooser");
+    driver::ClickButton(chooser, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); }, 5000));
+    EXPECT_FALSE(checked(12067)) << "OK leaves random off";
+    // Random again, the chooser cancelled: random comes back.
+    setChecked(12067, true);
+    chooser = openChooser();
+    ASSERT_NE(nullptr, chooser);
+    EXPECT_FALSE(checked(12067));
+    driver::ClickButton(chooser, IDCANCEL);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); }, 5000));
+    EXPECT_TRUE(checked(12067)) << "Cancel gives random back";
+    setChecked(12067, false);
+    driver::ClickButton(sheet, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 8000)) << driver::Shot::OfScreen().Save("slidechoose-ok");
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  ASSERT_TRUE(ReadTransition(catalog, off, random, effect));
+  EXPECT_FALSE(off);
+  EXPECT_FALSE(random);
+  EXPECT_EQ(2, effect) << "the effect chosen in the list";
 }
 
 // Share of screen pixels that are neither the background photo colours before nor after.
