@@ -77,18 +77,17 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   HWND check = driver::FindChild(dialog, "Button", 15253);
   ASSERT_NE(nullptr, check);
   EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_CHECKED) << "copying the player is the first choice";
-  SendMessageA(check, BM_SETCHECK, BST_UNCHECKED, 0);
-  HWND field = GetDlgItem(dialog, 1152) ? GetDlgItem(dialog, 1152) : GetDlgItem(dialog, 1148);
-  ASSERT_NE(nullptr, field);
+  driver::ClickButton(GetParent(check), 15253);
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(check, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, 3000));
   const std::string path = out + "\\trip.sqv";
-  SendMessageA(field, WM_SETTEXT, 0, (LPARAM)path.c_str());
-  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::TypeFileDialogName(dialog, path)) << driver::DescribeWindows(dialog);
+  driver::ClickButton(dialog, IDOK);
 
   // The first package ever shows the terms of use.
   HWND terms = phx.WaitForWindow("#32770", "デジカメVelmora スライド再生プログラムについて");
   ASSERT_NE(nullptr, terms) << driver::Shot::OfScreen().Save("package-no-terms");
   driver::Shot::OfScreen().Save("package-terms");
-  PostMessageA(terms, WM_COMMAND, IDOK, 0);
+  driver::ClickButton(terms, IDOK);
 
   ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
       << driver::Shot::OfScreen().Save("package-not-written");
@@ -121,7 +120,7 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   ASSERT_NE(nullptr, terms) << driver::Shot::OfScreen().Save("package-no-licence");
   EXPECT_EQ(dialog, GetWindow(terms, GW_OWNER));
   EXPECT_FALSE(IsWindowEnabled(dialog)) << "the save dialog waits behind the terms";
-  PostMessageA(terms, WM_COMMAND, IDOK, 0);
+  driver::ClickButton(terms, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(terms) && IsWindowEnabled(dialog); }, 5000));
 
   // The same dialog's "詳細設定" gives the show a sound; the package with the player then
@@ -131,7 +130,7 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   WriteSilentWav(wav, 300000);
   HWND details = driver::FindChild(dialog, "Button", 15251);
   ASSERT_NE(nullptr, details);
-  PostMessageA(GetParent(details), WM_COMMAND, MAKEWPARAM(15251, BN_CLICKED), (LPARAM)details);
+  driver::ClickButton(GetParent(details), 15251);
   HWND sheet = phx.WaitForWindow("#32770", "ｽﾗｲﾄﾞ設定");
   ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("package-no-sheet");
   SendMessageA(GetDlgItem(sheet, 12001), TCM_SETCURFOCUS, 3, 0);
@@ -146,16 +145,18 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   PostMessageA(sheet, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 8000)) << driver::Shot::OfScreen().Save("package-sheet-kept");
   phx.WaitIdle();
-  SendMessageA(driver::FindChild(dialog, "Button", 15253), BM_SETCHECK, BST_CHECKED, 0);
+  check = driver::FindChild(dialog, "Button", 15253);
+  ASSERT_NE(nullptr, check);
+  driver::ClickButton(GetParent(check), 15253);
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(check, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000));
   const std::string whole = program.File("全部");
   CreateDirectoryA(whole.c_str(), nullptr);
-  field = GetDlgItem(dialog, 1152) ? GetDlgItem(dialog, 1152) : GetDlgItem(dialog, 1148);
-  SendMessageA(field, WM_SETTEXT, 0, (LPARAM)(whole + "\\trip.sqv").c_str());
+  ASSERT_TRUE(driver::TypeFileDialogName(dialog, whole + "\\trip.sqv"));
   HWND status = driver::FindChild(frame, "msctls_statusbar32");
   ASSERT_NE(nullptr, status);
   driver::StatusTexts progress(frame);
   ASSERT_TRUE(progress.Hooked());
-  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  driver::ClickButton(dialog, IDOK);
   // The gauge shows while the package is written: its filled part, looked at again and
   // again, takes several widths.
   const COLORREF filled = GetSysColor(COLOR_HIGHLIGHT);

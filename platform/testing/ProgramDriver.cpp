@@ -732,6 +732,21 @@ std::string FileDialogFolder(HWND dialog) {
   return text;
 }
 
+HWND FileDialogNameField(HWND dialog) {
+  HWND field = GetDlgItem(dialog, 1152) ? GetDlgItem(dialog, 1152) : GetDlgItem(dialog, 1148);
+  if (!field || ClassOf(field) == "Edit") return field;
+  return FindChild(field, "Edit");
+}
+
+bool TypeFileDialogName(HWND dialog, const std::string& name) {
+  HWND field = FileDialogNameField(dialog);
+  if (!field) return false;
+  Click(field, POINT{6, 6});
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  Type(field, name);
+  return true;
+}
+
 std::vector<std::string> ListViewItems(HWND listView, int column) {
   std::vector<std::string> items;
   RemoteBuffer remote(listView, kTextOffset + kTextSize);

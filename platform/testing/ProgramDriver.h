@@ -155,6 +155,12 @@ RECT ListViewItemRect(HWND listView, int index);
 // The folder an open or save dialog of another process shows (CDM_GETFOLDERPATH), empty
 // when it does not answer.
 std::string FileDialogFolder(HWND dialog);
+// The file name field of an open or save dialog (the edit, or the combo box's edit); null
+// when it has none.
+HWND FileDialogNameField(HWND dialog);
+// Types a name into that field as a user does: a click into it, its text selected, the name
+// typed over it. False when the dialog has no such field.
+bool TypeFileDialogName(HWND dialog, const std::string& name);
 std::vector<std::string> TreeViewItems(HWND treeView);
 // The selected tree item's text, or "" when none.
 std::string TreeViewSelection(HWND treeView);
