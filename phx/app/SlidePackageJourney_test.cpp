@@ -108,6 +108,35 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   EXPECT_EQ(GetFileAttributesA((out + "\\trip.htm").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA((out + "\\a.JPG").c_str()), INVALID_FILE_ATTRIBUTES) << "no temporary picture left";
 
+  // Saved again over it while a stale read-only "trip.$qv" stands where its backup goes: the
+  // failure is told and the package written before stays as it was.
+  const auto before = suitetest::ReadAll(path);
+  const std::string stale = out + "\\trip.$qv";
+  ASSERT_TRUE(suitetest::WriteAll(stale, "stale", 5));
+  ASSERT_TRUE(SetFileAttributesA(stale.c_str(), FILE_ATTRIBUTE_READONLY));
+  PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  dialog = phx.WaitForWindow("#32770", "スライド保存");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("package-no-again-dialog");
+  phx.WaitIdle();
+  check = driver::FindChild(dialog, "Button", 15253);
+  ASSERT_NE(nullptr, check);
+  if (SendMessageA(check, BM_GETCHECK, 0, 0) == BST_CHECKED) driver::ClickButton(GetParent(check), 15253);
+  ASSERT_TRUE(driver::TypeFileDialogName(dialog, path));
+  driver::ClickButton(dialog, IDOK);
+  HWND update = phxdrive::WaitForBoxSaying(phx, "更新します。よろしいですか？");
+  ASSERT_NE(nullptr, update) << driver::Shot::OfScreen().Save("package-no-update-question");
+  driver::ClickButton(update, IDYES);
+  HWND failed = phxdrive::WaitForBoxSaying(phx, "データを正しく書き込めませんでした。");
+  ASSERT_NE(nullptr, failed) << driver::Shot::OfScreen().Save("package-backup-not-told");
+  driver::Shot::OfScreen().Save("package-backup-failed");
+  driver::ClickButton(failed, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(failed); }, 5000));
+  phx.WaitIdle();
+  EXPECT_EQ(before, suitetest::ReadAll(path)) << "the earlier package is kept";
+  EXPECT_EQ(5u, suitetest::ReadAll(stale).size());
+  SetFileAttributesA(stale.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(stale.c_str());
+
   // "ﾗｲｾﾝｽ(&L)..." shows the terms over the save dialog, which waits behind them.
   PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
   dialog = phx.WaitForWindow("#32770", "スライド保存");
