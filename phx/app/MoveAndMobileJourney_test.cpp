@@ -240,4 +240,77 @@ TEST(MobileJourney, OneMarkedPhotoBecomesAPictureForAPhone) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// A folder renamed on disk and found again as a new user finds it: its album asks
+// "…が見つかりません。このフォルダを自分で探しますか？", はい, the folder chosen in the browser.
+// After a restart the search results album, which refers to the folder's photos, shows them
+// in its slide show without asking for any.
+TEST(MoveJourney, AFolderFoundAgainTakesTheAlbumsThatReferToItsPhotosAlong) {
+  driver::ProgramFolder program("relocate");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  for (const char* name : {"camera.jpg", "tall.jpg"})
+    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + name).c_str(),
+                            (photos + "\\p_" + name).c_str(), FALSE));
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartOn(phx, "写真");
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(phxdrive::FindPhotosNamed(phx, frame, "p_"));
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
+        << driver::Text(frame);
+    phx.WaitIdle();
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  const std::string renamed = program.File("写真改");
+  ASSERT_TRUE(::MoveFileA(photos.c_str(), renamed.c_str()));
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    phx.WaitIdle();
+    ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真"));
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+    phx.WaitIdle();
+    // 更新 (F5) looks at the folder.
+    HWND pane = phxdrive::FrontPane(frame);
+    ASSERT_NE(nullptr, pane);
+    driver::Click(pane, POINT{400, 300});
+    driver::Key(pane, VK_F5);
+    HWND ask = phxdrive::WaitForBoxSaying(phx, "が見つかりません。このフォルダを自分で探しますか？");
+    ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("relocate-no-question");
+    driver::ClickButton(ask, IDYES);
+    HWND browser = phx.WaitForWindow("#32770", "ﾌｫﾙﾀﾞの選択");
+    ASSERT_NE(nullptr, browser) << driver::Shot::OfScreen().Save("relocate-no-browser");
+    phx.WaitIdle();
+    ASSERT_TRUE(driver::ChooseInFolderBrowser(browser, renamed))
+        << driver::DescribeWindows(browser) << driver::Shot::OfScreen().Save("relocate-not-chosen");
+    ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(browser); }, 5000));
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).find("写真改") != std::string::npos; }, 8000))
+        << driver::Text(frame) << driver::Shot::OfScreen().Save("relocate-not-shown");
+    phx.WaitIdle();
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  phx.WaitIdle();
+  HWND albums = driver::FindChild(frame, "SysTreeView32", 110);
+  ASSERT_NE(nullptr, albums);
+  ASSERT_TRUE(driver::ClickTreeItem(albums, "検索結果")) << ::testing::PrintToString(driver::TreeViewItems(albums));
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
+      << driver::Text(frame);
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, 10054, 0);  // スライド表示
+  HWND show = phx.WaitForWindow("PhxSlideWind");
+  ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("relocate-no-show");
+  // Each photo is reached: none is asked for.
+  HWND asked = phxdrive::WaitForBoxSaying(phx, "が見つかりません。");
+  EXPECT_EQ(nullptr, asked) << driver::DescribeWindows(asked) << driver::Shot::OfScreen().Save("relocate-asked");
+  if (asked) ::PostMessageA(asked, WM_COMMAND, IDNO, 0);
+  driver::Shot::OfScreen().Save("relocate-show");
+  driver::Key(show, VK_ESCAPE);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(show); }, 5000));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 }  // namespace

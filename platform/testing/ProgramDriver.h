@@ -162,6 +162,10 @@ HWND FileDialogNameField(HWND dialog);
 // typed over it. False when the dialog has no such field.
 bool TypeFileDialogName(HWND dialog, const std::string& name);
 std::vector<std::string> TreeViewItems(HWND treeView);
+// Chooses a folder in the shell's folder browser of another process as a user does: the
+// drive's item opened, then each folder of the path in turn, the last one selected, OK
+// clicked. False when an item of the path is not found.
+bool ChooseInFolderBrowser(HWND browser, const std::string& folder);
 // The selected tree item's text, or "" when none.
 std::string TreeViewSelection(HWND treeView);
 // Selects the tree item with the text by clicking on it; false when no item has it.
