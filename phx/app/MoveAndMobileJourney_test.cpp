@@ -313,4 +313,79 @@ TEST(MoveJourney, AFolderFoundAgainTakesTheAlbumsThatReferToItsPhotosAlong) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// メモリカードから取り込む as a user takes it: the card's folder chosen in the folder browser,
+// a new destination folder named, OK; the new album's window holds the card's two pictures
+// and the album's name is open for editing in the folder tree.
+TEST(ImportJourney, TheCardsPicturesGoIntoANewAlbumWhoseNameOpensForEditing) {
+  driver::ProgramFolder program("import");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
+                          (photos + "\\camera.jpg").c_str(), FALSE));
+  const std::string card = program.File("カード");
+  ::CreateDirectoryA(card.c_str(), nullptr);
+  const struct { const char* from; const char* to; } pictures[] = {{"camera.jpg", "IMG_0001.JPG"}, {"tall.jpg", "IMG_0002.JPG"}};
+  for (const auto& p : pictures)
+    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + p.from).c_str(),
+                            (card + "\\" + p.to).c_str(), FALSE));
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartOn(phx, "写真");
+  ASSERT_NE(nullptr, frame);
+  ::PostMessageA(frame, WM_COMMAND, 10442, 0);  // メモリカードから取り込む
+  HWND dialog = phx.WaitForWindow("#32770", "メモリカードからの取り込み");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("import-no-dialog");
+  phx.WaitIdle();
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK))) << "no source or destination yet";
+  // The card: 参照 and the folder chosen in the browser.
+  driver::ClickButton(dialog, 14606);
+  // The shell's browser, under its own caption.
+  HWND browser = nullptr;
+  driver::WaitUntil([&] {
+    for (const char* caption : {"ﾌｫﾙﾀﾞの選択", "フォルダーの参照"})
+      if (!browser) browser = phx.FindWindow("#32770", caption);
+    return browser != nullptr;
+  }, 20000);
+  ASSERT_NE(nullptr, browser) << driver::Shot::OfScreen().Save("import-no-browser");
+  phx.WaitIdle();
+  ASSERT_TRUE(driver::ChooseInFolderBrowser(browser, card)) << driver::Shot::OfScreen().Save("import-card-not-chosen");
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(browser); }, 5000));
+  // A new destination: 新規作成 and its name typed.
+  driver::ClickButton(dialog, 14609);
+  HWND named = phx.WaitForWindow("#32770", "ﾌｫﾙﾀﾞの新規作成");
+  ASSERT_NE(nullptr, named) << driver::Shot::OfScreen().Save("import-no-new-folder");
+  phx.WaitIdle();
+  driver::Click(::GetDlgItem(named, kNewFolderName), POINT{6, 6});
+  driver::Type(::GetDlgItem(named, kNewFolderName), "旅行");
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(named, IDOK)) != FALSE; }));
+  driver::ClickButton(named, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(named); }, 5000));
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE; }, 5000))
+      << driver::Shot::OfScreen().Save("import-not-ready");
+  const std::string destination = driver::Text(::GetDlgItem(dialog, 14610));
+  EXPECT_NE(std::string::npos, destination.find("旅行")) << destination;
+  driver::Shot::OfScreen().Save("import-dialog");
+  driver::ClickButton(dialog, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 5000));
+  // The new album's window, its name open in the folder tree's editor.
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("旅行", 0) == 0; }, 20000))
+      << driver::Text(frame) << driver::Shot::OfScreen().Save("import-no-album");
+  HWND tree = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, tree);
+  HWND editor = nullptr;
+  EXPECT_TRUE(driver::WaitUntil([&] { return (editor = driver::FindChild(tree, "Edit")) != nullptr; }, 5000))
+      << "the name opens for editing: " << driver::Shot::OfScreen().Save("import-no-editor");
+  if (editor) EXPECT_EQ("旅行", driver::Text(editor));
+  driver::Shot::OfScreen().Save("import-album");
+  if (editor) {
+    driver::Key(editor, VK_RETURN);
+    driver::WaitUntil([&] { return driver::FindChild(tree, "Edit") == nullptr; }, 5000);
+  }
+  phx.WaitIdle();
+  for (const char* name : {"\\PHOTO001.JPG", "\\PHOTO002.JPG"})
+    EXPECT_TRUE(Exists(destination + name)) << destination + name;
+  EXPECT_EQ((std::vector<std::string>{"PHOTO001.JPG : ", "PHOTO002.JPG : "}), Memos(phx, frame))
+      << "the window holds the two pictures";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 }  // namespace
