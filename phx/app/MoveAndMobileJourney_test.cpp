@@ -388,4 +388,44 @@ TEST(ImportJourney, TheCardsPicturesGoIntoANewAlbumWhoseNameOpensForEditing) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// A photo turned a quarter with 右へ９０度回転: the information bar names its turned size
+// ("※ 480 x 640 ﾄﾞｯﾄ") without another refresh, and its first size again when turned back.
+TEST(RotateJourney, TheInformationBarFollowsAQuarterTurn) {
+  driver::ProgramFolder program("rotate");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
+                          (photos + "\\camera.jpg").c_str(), FALSE));
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartOn(phx, "写真");
+  ASSERT_NE(nullptr, frame);
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});  // the photo, current and marked
+  phx.WaitIdle();
+  HWND status = driver::FindChild(frame, "msctls_statusbar32");
+  ASSERT_NE(nullptr, status);
+  auto bar = [&] {
+    phx.WaitIdle();
+    Sleep(300);
+    return driver::Shot::OfWindow(status);
+  };
+  auto same = [](const driver::Shot& a, const driver::Shot& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  const driver::Shot before = bar();
+  ::PostMessageA(frame, WM_COMMAND, 10096, 0);  // 右へ９０度回転, as the command bar sends it
+  const driver::Shot turned = bar();
+  turned.Save("rotate-turned-bar");
+  EXPECT_FALSE(same(before, turned)) << "the bar names 480 x 640 now";
+  ::PostMessageA(frame, WM_COMMAND, 10097, 0);  // 左へ９０度回転
+  const driver::Shot back = bar();
+  EXPECT_TRUE(same(before, back)) << "640 x 480 again";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 }  // namespace
