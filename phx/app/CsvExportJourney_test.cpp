@@ -213,9 +213,7 @@ TEST(CsvExportJourney, AnExifItemUntickedInTheOptionsIsLeftOut) {
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame);
   phx.WaitIdle();
-  ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", 100), "写真"));
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-  phx.WaitIdle();
+  ASSERT_TRUE(phxdrive::ShowAlbumFromFolderTree(phx, frame, "写真"));
   const std::string again = LineOf(SaveCsv(phx, frame, program.File("again.csv"), "csvexif-again"), "camera.jpg");
   EXPECT_NE(std::string::npos, again.find("撮影日:")) << again;
   EXPECT_EQ(std::string::npos, again.find("機種:")) << "the choice came back with the preferences: " << again;

@@ -268,9 +268,7 @@ TEST(MoveJourney, AFolderFoundAgainTakesTheAlbumsThatReferToItsPhotosAlong) {
     HWND frame = phxdrive::WaitForFrame(phx);
     ASSERT_NE(nullptr, frame);
     phx.WaitIdle();
-    ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真"));
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-    phx.WaitIdle();
+    ASSERT_TRUE(phxdrive::ShowAlbumFromFolderTree(phx, frame, "写真"));
     // 更新 (F5) looks at the folder.
     HWND pane = phxdrive::FrontPane(frame);
     ASSERT_NE(nullptr, pane);

@@ -227,14 +227,7 @@ TEST(SlideShowJourney, TheEffectChosenInTheChooserIsStoredAndCancelGivesRandomBa
   const std::string photos = program.File("写真");
   CreateDirectoryA(photos.c_str(), nullptr);
   for (int i = 0; i < 2; ++i) WriteBmp(photos + "\\p" + std::to_string(i) + ".bmp", 320, 240, kPhotos[i]);
-  {
-    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-    HWND frame = phxdrive::WaitForFrame(phx);
-    ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-    phx.WaitIdle();
-    EXPECT_EQ(0u, phx.Close(frame));
-  }
+  ASSERT_TRUE(phxdrive::RegisterFolderAndClose(program, photos, "写真"));
   const std::string catalog = FindCatalog(program.Path());
   ASSERT_FALSE(catalog.empty()) << "the catalog was not written";
   bool off = true, random = true;
@@ -247,9 +240,7 @@ TEST(SlideShowJourney, TheEffectChosenInTheChooserIsStoredAndCancelGivesRandomBa
     HWND frame = phxdrive::WaitForFrame(phx);
     ASSERT_NE(nullptr, frame);
     phx.WaitIdle();
-    ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", 100), "写真"));
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-    phx.WaitIdle();
+    ASSERT_TRUE(phxdrive::ShowAlbumFromFolderTree(phx, frame, "写真"));
     PostMessageA(frame, WM_COMMAND, 10052, 0);  // スライド設定
     HWND sheet = phx.WaitForWindow("#32770", "ｽﾗｲﾄﾞ設定");
     ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("slidechoose-no-sheet");
@@ -324,14 +315,7 @@ TEST(SlideShowJourney, TheStoredTransitionPlaysBetweenThePhotos) {
   CreateDirectoryA(photos.c_str(), nullptr);
   const char* names[] = {"a.bmp", "b.bmp", "c.bmp"};
   for (int i = 0; i < 3; ++i) WriteBmp(photos + "\\" + names[i], 640, 480, kPhotos[i]);
-  {
-    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-    HWND frame = phxdrive::WaitForFrame(phx);
-    ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-    phx.WaitIdle();
-    EXPECT_EQ(0u, phx.Close(frame));
-  }
+  ASSERT_TRUE(phxdrive::RegisterFolderAndClose(program, photos, "写真"));
   const std::string catalog = FindCatalog(program.Path());
   ASSERT_FALSE(catalog.empty()) << "the catalog was not written";
 
@@ -348,10 +332,8 @@ TEST(SlideShowJourney, TheStoredTransitionPlaysBetweenThePhotos) {
     ASSERT_NE(nullptr, frame);
     // The album is in the catalog now: the folder tree opens it.
     phx.WaitIdle();
-    ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", 100), "写真"));
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000))
+    ASSERT_TRUE(phxdrive::ShowAlbumFromFolderTree(phx, frame, "写真"))
         << driver::Text(frame) << " " << driver::Shot::OfScreen().Save(std::string(run.shot) + "-no-album");
-    phx.WaitIdle();
     PostMessageA(frame, WM_COMMAND, kCmSlideShow, 0);
     HWND show = phx.WaitForWindow("PhxSlideWind");
     ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-not-started");
