@@ -95,6 +95,8 @@ QrpHeader ReadHeader(ifile& in, uint32_t at) {
 }
 
 void ValidatePmap(const QrpHeader& h) {
+  // The stored palette is read into the host's 256 entries whatever the data bytes say.
+  if (h.kind == kKindPalette && h.entries > 256) NotThisFormat();
   if (h.dataBytes != 0) {
     static const uint32_t kBits[] = {1, 8, 24, 8};
     if (h.compression > 1 || h.kind > 3 || h.bits != kBits[h.kind]) NotThisFormat();
@@ -372,10 +374,7 @@ void ReadQrpPicture(const char* path, char* title, XTNDPicture* p, XTNDProgressP
     p->maskRowBytes = h.maskRowBytes;
   }
   // What the host will allocate, checked before it does.
-  if (h.dataBytes != 0) {
-    CheckRows(h.rowBytes, h.width, h.bits);
-    if (h.kind == kKindPalette && h.entries > 256) NotThisFormat();
-  }
+  if (h.dataBytes != 0) CheckRows(h.rowBytes, h.width, h.bits);
   const bool readMask = p->maskKind != XTND_MASK_NONE && h.maskBytes != 0;
   if (readMask) CheckRows(h.maskRowBytes, h.width, h.maskBits);
 

@@ -137,6 +137,12 @@ void CopyImagePalette(ImageRecord& dst, const ImageRecord& src) {
 }
 
 void CopyImage(ImageRecord& dst, const ImageRecord& src) {
+  // An empty picture (a photo without a thumbnail) is copied as empty: there is nothing to
+  // allocate, and no memory ran out.
+  if (!src.pixels && (src.width <= 0 || src.height <= 0)) {
+    ClearImage(dst);
+    return;
+  }
   ImageRecord r = src;
   r.pixels = nullptr;
   r.mask = nullptr;

@@ -5,7 +5,7 @@
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
-
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -385,6 +385,34 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   EXPECT_TRUE(driver::WaitUntil([&] { return Command(show, 5) == 1; }, 5000)) << Command(show, 5);
   driver::Key(show, VK_SPACE);
   EXPECT_TRUE(driver::WaitUntil([&] { return Command(show, 5) == 2; }, 5000)) << Command(show, 5);
+  driver::Key(show, VK_ESCAPE);
+  EXPECT_EQ(0u, sqv.WaitForExit(10000));
+}
+
+// Manual mode with an opening page: the right arrow on the page shows the first photo, the
+// next press the second.
+TEST(SqvPlayer, NextOnTheOpeningPageShowsTheFirstPhoto) {
+  ShowSetup setup;
+  Package package(setup);
+  driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
+  HWND show = WaitForShow(sqv);
+  ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("sqv-next-no-show");
+  sqv.WaitIdle();
+  // The red of the photo at the screen's middle: 200 for the first photo, 40 for the second.
+  auto middleRed = [] {
+    const driver::Shot shot = driver::Shot::OfScreen();
+    return int(GetRValue(shot.Pixel(shot.Width() / 2, shot.Height() / 2)));
+  };
+  EXPECT_EQ(1, Command(show, 3)) << "the page can be left forwards";
+  driver::BringToFront(show);
+  driver::Key(show, VK_RIGHT);
+  EXPECT_TRUE(driver::WaitUntil([&] { return std::abs(middleRed() - 200) < 24; }, 10000))
+      << "the first photo: " << driver::Shot::OfScreen().Save("sqv-next-from-page");
+  EXPECT_EQ(0, Command(show, 5));
+  driver::Key(show, VK_RIGHT);
+  EXPECT_TRUE(driver::WaitUntil([&] { return std::abs(middleRed() - 40) < 24; }, 10000))
+      << "the second photo: " << driver::Shot::OfScreen().Save("sqv-next-second");
+  EXPECT_EQ(1, Command(show, 5));
   driver::Key(show, VK_ESCAPE);
   EXPECT_EQ(0u, sqv.WaitForExit(10000));
 }

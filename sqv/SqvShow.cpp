@@ -46,6 +46,8 @@ struct ShowState {
   SlideCursor position;
   SqvDocData* doc = nullptr;
   bool openingPage = false;
+  // The position stands on the first slide under the opening page, not yet gone to.
+  bool firstUnderPage = false;
   HWND window = nullptr;
   UINT msgCommand = 0, msgSound = 0, msgEffect = 0, msgSetup = 0;
 };
@@ -199,6 +201,7 @@ void TakeSlideManual(PhxSlideDraw* raw) {
 bool GoToSlide(int n) {
   SlideCursor c;
   if (n < 0 || !g.doc->SeekSlide(c, uint32_t(n))) return false;
+  g.firstUnderPage = false;
   StopCountdown();
   if (g.waiting && g.waiting->Cursor().index == n) {
     if (g.autoAdvance) {
@@ -224,7 +227,7 @@ LRESULT SlideCommand(WPARAM code, LPARAM arg) {
     case 0: return g.doc->SlideCount();
     case 1: return g.autoAdvance ? 1 : 0;
     case 2: return g.autoAdvance && g.paused ? 1 : 0;
-    case 3: return g.doc->NextSlide(g.position, other) ? 1 : 0;
+    case 3: return g.firstUnderPage || g.doc->NextSlide(g.position, other) ? 1 : 0;
     case 4: return g.doc->PreviousSlide(g.position, other) ? 1 : 0;
     case 5: return g.position.index;
     case 6: return GoToSlide(int(arg)) ? 1 : 0;
@@ -234,7 +237,11 @@ LRESULT SlideCommand(WPARAM code, LPARAM arg) {
       g.speed = int(arg);
       return previous;
     }
-    case 9: return g.doc->NextSlide(g.position, other) && GoToSlide(other.index) ? 1 : 0;
+    case 9:
+      // On the opening page the position already stands on the first slide: going on from
+      // the page shows that slide, not the one after it.
+      if (g.firstUnderPage) return GoToSlide(g.position.index) ? 1 : 0;
+      return g.doc->NextSlide(g.position, other) && GoToSlide(other.index) ? 1 : 0;
     case 10: return g.doc->PreviousSlide(g.position, other) && GoToSlide(other.index) ? 1 : 0;
     case 11:
       if (!g.autoAdvance) return 0;
@@ -248,6 +255,7 @@ LRESULT SlideCommand(WPARAM code, LPARAM arg) {
 
 void OnSlideArrived(WPARAM failed, LPARAM lParam) {
   g.openingPage = false;
+  g.firstUnderPage = false;
   auto* slide = reinterpret_cast<PhxSlideDraw*>(lParam);
   if (failed) {
     delete slide;
@@ -409,6 +417,7 @@ bool StartShow(HWND window) {
   g.thread->RequestSlide(g.position);
   if (HasTitlePage(g.doc->Titles())) {
     g.openingPage = true;
+    g.firstUnderPage = true;
     if (g.autoAdvance) StartCountdown();
   } else {
     g.thread->SignalReady();

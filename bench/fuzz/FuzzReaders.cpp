@@ -490,6 +490,10 @@ std::string PrepareQrp(std::vector<Bytes>& fixtures) {
   return WorkFolder() + "input.qrp";
 }
 
+// Each road into the file is taken on its own, as the program takes them (registration reads
+// the information and the preview; viewing, the show, conversion and printing read the whole
+// picture): a refused preview does not keep the whole picture from being read. The outcome is
+// the whole picture's.
 Outcome ReadQrp(const std::string& path) {
   XTDList& list = QrpFormats();
   try {
@@ -498,6 +502,10 @@ Outcome ReadQrp(const std::string& path) {
     list.FileTypeFlags(path.c_str());
     XTDImage preview;
     list.ReadPreview(path.c_str(), preview);
+  } catch (const PhxException&) {
+  } catch (const ImagingCancel&) {
+  }
+  try {
     ImageRecord r;
     ClearImage(r);
     ReadImageFile(list, path.c_str(), nullptr, r, 0, nullptr, nullptr);

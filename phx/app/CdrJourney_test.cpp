@@ -189,7 +189,7 @@ TEST(CdrJourney, TheSlidePackageGoesOntoTheDiscWithItsPlayer) {
   // The first package ever shows the terms of use on the way.
   ASSERT_TRUE(driver::WaitUntil([&] {
     if (HWND terms = ::FindWindowA("#32770", "デジカメVelmora スライド再生プログラムについて"))
-      ::PostMessageA(terms, WM_COMMAND, IDOK, 0);
+      driver::ClickButton(terms, IDOK);
     return Exists(writer.record);
   }, 60000)) << driver::Shot::OfScreen().Save("cdr-package");
   ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowVisible(frame) != FALSE; }, 20000));
@@ -213,10 +213,10 @@ TEST(CdrJourney, TheSlidePackageGoesOntoTheDiscWithItsPlayer) {
   std::string nextFolder;
   EXPECT_TRUE(driver::WaitUntil([&] { return (nextFolder = driver::FileDialogFolder(next)) == startFolder; }, 5000))
       << startFolder << " / " << nextFolder;
-  HWND field = ::GetDlgItem(next, 1152) ? ::GetDlgItem(next, 1152) : ::GetDlgItem(next, 1148);
+  HWND field = driver::FileDialogNameField(next);
   ASSERT_NE(nullptr, field);
   EXPECT_EQ("phxslide.sqv", driver::Text(field));
-  ::PostMessageA(next, WM_COMMAND, IDCANCEL, 0);
+  driver::ClickButton(next, IDCANCEL);
   ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(next); }, 5000));
   EXPECT_EQ(0u, phx.Close(frame));
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "phx/app/PhxUserStart.h"
 #include "platform/testing/ProgramDriver.h"
@@ -50,6 +51,8 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   for (const char* name : {"camera.jpg", "a&b.jpg"})
     ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + name).c_str(),
                             (photos + "\\" + name).c_str(), FALSE));
+  // A camera's own name, in capitals.
+  ASSERT_TRUE(::CopyFileA((photos + "\\camera.jpg").c_str(), (photos + "\\IMG_0001.JPG").c_str(), FALSE));
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame);
@@ -108,7 +111,12 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   ASSERT_NE(std::string::npos, camera) << csv;
   const std::string line = csv.substr(camera + 2, csv.find("\r\n", camera + 2) - camera - 2);
   const std::string size = std::to_string(suitetest::ReadAll(photos + "\\camera.jpg").size());
-  EXPECT_EQ(0u, line.find("'camera.jpg'," + size + ",'" + photos + "','640 x 480 ﾄﾞｯﾄ',640,480,")) << line;
+  EXPECT_EQ(0u, line.find("'camera.jpg'," + size + ",'" + photos + "','640 x 480 ﾄﾞｯﾄ',640,480,'JPEGﾌｧｲﾙ',")) << line;
+  // The type is the JPEG plug-in's, whatever the case of the extension.
+  const size_t capitals = csv.find("\r\n'IMG_0001.JPG',");
+  ASSERT_NE(std::string::npos, capitals) << csv;
+  const std::string capitalsLine = csv.substr(capitals + 2, csv.find("\r\n", capitals + 2) - capitals - 2);
+  EXPECT_NE(std::string::npos, capitalsLine.find(",640,480,'JPEGﾌｧｲﾙ',")) << capitalsLine;
   EXPECT_NE(std::string::npos, line.find("'2024/03/09 12:30'")) << line;
   EXPECT_NE(std::string::npos, csv.find("'a&b.jpg',")) << csv;
 
@@ -132,6 +140,83 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   EXPECT_NE(std::string::npos, now.find("\r\n'追加.jpg',")) << now;
   EXPECT_NE(std::string::npos, now.find("\r\n'camera.jpg',")) << now;
   EXPECT_EQ(std::string::npos, now.find("a&b.jpg")) << "the deleted photo: " << now;
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// The line of a photo in a CSV list, or "".
+std::string LineOf(const std::string& csv, const std::string& name) {
+  const size_t at = csv.find("\r\n\"" + name + "\",");
+  if (at == std::string::npos) return "";
+  return csv.substr(at + 2, csv.find("\r\n", at + 2) - at - 2);
+}
+
+// The list of the album shown, saved through "CSV形式で保存" with the dialog's defaults.
+std::string SaveCsv(driver::Program& phx, HWND frame, const std::string& path, const char* shot) {
+  ::PostMessageA(frame, WM_COMMAND, kCmSaveCsv, 0);
+  HWND save = phx.WaitForWindow("#32770", "CSV形式で保存");
+  if (!save) {
+    ADD_FAILURE() << "no save dialog: " << driver::Shot::OfScreen().Save(shot);
+    return "";
+  }
+  phx.WaitIdle();
+  return SaveAs(phx, save, path, path, shot);
+}
+
+// 機種 unticked under オプション › 撮影情報 leaves the camera's model out of the Exif text
+// of the list at once, and again after a restart, where the preferences bring the choice back.
+TEST(CsvExportJourney, AnExifItemUntickedInTheOptionsIsLeftOut) {
+  driver::ProgramFolder program("csvexif");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
+                          (photos + "\\camera.jpg").c_str(), FALSE));
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+    phx.WaitIdle();
+    const std::string all = LineOf(SaveCsv(phx, frame, program.File("all.csv"), "csvexif-all"), "camera.jpg");
+    ASSERT_NE(std::string::npos, all.find("撮影日:")) << all;
+    ASSERT_NE(std::string::npos, all.find("機種:")) << all;
+
+    ::PostMessageA(frame, WM_COMMAND, 10055, 0);  // オプション
+    HWND sheet = phx.WaitForWindow("#32770", "ｵﾌﾟｼｮﾝ");
+    ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("csvexif-no-options");
+    phx.WaitIdle();
+    HWND tabs = ::GetDlgItem(sheet, 13101);
+    ASSERT_NE(nullptr, tabs);
+    const std::vector<RECT> rects = driver::TabRects(tabs);
+    ASSERT_GE(rects.size(), 4u);
+    driver::Click(tabs, POINT{(rects[3].left + rects[3].right) / 2, (rects[3].top + rects[3].bottom) / 2});
+    HWND page = nullptr;
+    driver::WaitUntil([&] {
+      for (HWND c : driver::Children(sheet, "#32770"))
+        if (::GetDlgItem(c, 13353) && ::IsWindowVisible(c)) page = c;
+      return page != nullptr;
+    }, 5000);
+    ASSERT_NE(nullptr, page) << driver::Shot::OfScreen().Save("csvexif-no-page");
+    HWND model = ::GetDlgItem(page, 13353);
+    ASSERT_EQ(BST_CHECKED, ::SendMessageA(model, BM_GETCHECK, 0, 0));
+    driver::ClickButton(page, 13353);
+    ASSERT_TRUE(driver::WaitUntil([&] { return ::SendMessageA(model, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, 3000));
+    driver::Shot::OfScreen().Save("csvexif-options");
+    driver::ClickButton(sheet, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(sheet); }, 5000));
+    phx.WaitIdle();
+    const std::string hidden = LineOf(SaveCsv(phx, frame, program.File("hidden.csv"), "csvexif-hidden"), "camera.jpg");
+    EXPECT_NE(std::string::npos, hidden.find("撮影日:")) << hidden;
+    EXPECT_EQ(std::string::npos, hidden.find("機種:")) << hidden;
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  phx.WaitIdle();
+  ASSERT_TRUE(phxdrive::ShowAlbumFromFolderTree(phx, frame, "写真"));
+  const std::string again = LineOf(SaveCsv(phx, frame, program.File("again.csv"), "csvexif-again"), "camera.jpg");
+  EXPECT_NE(std::string::npos, again.find("撮影日:")) << again;
+  EXPECT_EQ(std::string::npos, again.find("機種:")) << "the choice came back with the preferences: " << again;
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

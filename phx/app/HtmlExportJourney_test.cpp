@@ -181,6 +181,17 @@ TEST(HtmlExportJourney, AnAlbumBecomesPagesTwiceAndTheChoicesStay) {
     ::SendMessageA(::GetDlgItem(dialog, kLimit), BM_SETCHECK, BST_CHECKED, 0);
     ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kLimit, BN_CLICKED), LPARAM(::GetDlgItem(dialog, kLimit)));
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, kWidth)));
+    // A width of 0 is refused with the fields' range, and nothing is written.
+    driver::Click(::GetDlgItem(dialog, kWidth), POINT{8, 6});
+    ::SendMessageA(::GetDlgItem(dialog, kWidth), EM_SETSEL, 0, -1);
+    driver::Type(::GetDlgItem(dialog, kWidth), "0");
+    driver::ClickButton(dialog, IDOK);
+    HWND range = phxdrive::WaitForBoxSaying(phx, "128 から 9999 までの値を入力してください。");
+    ASSERT_NE(nullptr, range) << driver::Shot::OfScreen().Save("html-no-range");
+    driver::ClickButton(range, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(range); }));
+    EXPECT_TRUE(::IsWindow(dialog)) << "the dialog stays";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((out + "\\index.htm").c_str()));
     ::SendMessageA(::GetDlgItem(dialog, kWidth), WM_SETTEXT, 0, LPARAM("640"));
     ::SendMessageA(::GetDlgItem(dialog, kHeight), WM_SETTEXT, 0, LPARAM("480"));
     ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);

@@ -240,4 +240,190 @@ TEST(MobileJourney, OneMarkedPhotoBecomesAPictureForAPhone) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// A folder renamed on disk and found again as a new user finds it: its album asks
+// "…が見つかりません。このフォルダを自分で探しますか？", はい, the folder chosen in the browser.
+// After a restart the search results album, which refers to the folder's photos, shows them
+// in its slide show without asking for any.
+TEST(MoveJourney, AFolderFoundAgainTakesTheAlbumsThatReferToItsPhotosAlong) {
+  driver::ProgramFolder program("relocate");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  for (const char* name : {"camera.jpg", "tall.jpg"})
+    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + name).c_str(),
+                            (photos + "\\p_" + name).c_str(), FALSE));
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartOn(phx, "写真");
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(phxdrive::FindPhotosNamed(phx, frame, "p_"));
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
+        << driver::Text(frame);
+    phx.WaitIdle();
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  const std::string renamed = program.File("写真改");
+  ASSERT_TRUE(::MoveFileA(photos.c_str(), renamed.c_str()));
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    phx.WaitIdle();
+    ASSERT_TRUE(phxdrive::ShowAlbumFromFolderTree(phx, frame, "写真"));
+    // 更新 (F5) looks at the folder.
+    HWND pane = phxdrive::FrontPane(frame);
+    ASSERT_NE(nullptr, pane);
+    driver::Click(pane, POINT{400, 300});
+    driver::Key(pane, VK_F5);
+    HWND ask = phxdrive::WaitForBoxSaying(phx, "が見つかりません。このフォルダを自分で探しますか？");
+    ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("relocate-no-question");
+    driver::ClickButton(ask, IDYES);
+    HWND browser = phx.WaitForWindow("#32770", "ﾌｫﾙﾀﾞの選択");
+    ASSERT_NE(nullptr, browser) << driver::Shot::OfScreen().Save("relocate-no-browser");
+    phx.WaitIdle();
+    ASSERT_TRUE(driver::ChooseInFolderBrowser(browser, renamed))
+        << driver::DescribeWindows(browser) << driver::Shot::OfScreen().Save("relocate-not-chosen");
+    ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(browser); }, 5000));
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).find("写真改") != std::string::npos; }, 8000))
+        << driver::Text(frame) << driver::Shot::OfScreen().Save("relocate-not-shown");
+    phx.WaitIdle();
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  phx.WaitIdle();
+  HWND albums = driver::FindChild(frame, "SysTreeView32", 110);
+  ASSERT_NE(nullptr, albums);
+  ASSERT_TRUE(driver::ClickTreeItem(albums, "検索結果")) << ::testing::PrintToString(driver::TreeViewItems(albums));
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
+      << driver::Text(frame);
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, 10054, 0);  // スライド表示
+  HWND show = phx.WaitForWindow("PhxSlideWind");
+  ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("relocate-no-show");
+  // Each photo is reached: none is asked for.
+  HWND asked = phxdrive::WaitForBoxSaying(phx, "が見つかりません。");
+  EXPECT_EQ(nullptr, asked) << driver::DescribeWindows(asked) << driver::Shot::OfScreen().Save("relocate-asked");
+  if (asked) ::PostMessageA(asked, WM_COMMAND, IDNO, 0);
+  driver::Shot::OfScreen().Save("relocate-show");
+  driver::Key(show, VK_ESCAPE);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(show); }, 5000));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// メモリカードから取り込む as a user takes it: the card's folder chosen in the folder browser,
+// a new destination folder named, OK; the new album's window holds the card's two pictures
+// and the album's name is open for editing in the folder tree.
+TEST(ImportJourney, TheCardsPicturesGoIntoANewAlbumWhoseNameOpensForEditing) {
+  driver::ProgramFolder program("import");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
+                          (photos + "\\camera.jpg").c_str(), FALSE));
+  const std::string card = program.File("カード");
+  ::CreateDirectoryA(card.c_str(), nullptr);
+  const struct { const char* from; const char* to; } pictures[] = {{"camera.jpg", "IMG_0001.JPG"}, {"tall.jpg", "IMG_0002.JPG"}};
+  for (const auto& p : pictures)
+    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + p.from).c_str(),
+                            (card + "\\" + p.to).c_str(), FALSE));
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartOn(phx, "写真");
+  ASSERT_NE(nullptr, frame);
+  ::PostMessageA(frame, WM_COMMAND, 10442, 0);  // メモリカードから取り込む
+  HWND dialog = phx.WaitForWindow("#32770", "メモリカードからの取り込み");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("import-no-dialog");
+  phx.WaitIdle();
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK))) << "no source or destination yet";
+  // The card: 参照 and the folder chosen in the browser.
+  driver::ClickButton(dialog, 14606);
+  // The shell's browser, under its own caption.
+  HWND browser = nullptr;
+  driver::WaitUntil([&] {
+    for (const char* caption : {"ﾌｫﾙﾀﾞの選択", "フォルダーの参照"})
+      if (!browser) browser = phx.FindWindow("#32770", caption);
+    return browser != nullptr;
+  }, 20000);
+  ASSERT_NE(nullptr, browser) << driver::Shot::OfScreen().Save("import-no-browser");
+  phx.WaitIdle();
+  ASSERT_TRUE(driver::ChooseInFolderBrowser(browser, card)) << driver::Shot::OfScreen().Save("import-card-not-chosen");
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(browser); }, 5000));
+  // A new destination: 新規作成 and its name typed.
+  driver::ClickButton(dialog, 14609);
+  HWND named = phx.WaitForWindow("#32770", "ﾌｫﾙﾀﾞの新規作成");
+  ASSERT_NE(nullptr, named) << driver::Shot::OfScreen().Save("import-no-new-folder");
+  phx.WaitIdle();
+  driver::Click(::GetDlgItem(named, kNewFolderName), POINT{6, 6});
+  driver::Type(::GetDlgItem(named, kNewFolderName), "旅行");
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(named, IDOK)) != FALSE; }));
+  driver::ClickButton(named, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(named); }, 5000));
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE; }, 5000))
+      << driver::Shot::OfScreen().Save("import-not-ready");
+  const std::string destination = driver::Text(::GetDlgItem(dialog, 14610));
+  EXPECT_NE(std::string::npos, destination.find("旅行")) << destination;
+  driver::Shot::OfScreen().Save("import-dialog");
+  driver::ClickButton(dialog, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 5000));
+  // The new album's window, its name open in the folder tree's editor.
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("旅行", 0) == 0; }, 20000))
+      << driver::Text(frame) << driver::Shot::OfScreen().Save("import-no-album");
+  HWND tree = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, tree);
+  HWND editor = nullptr;
+  EXPECT_TRUE(driver::WaitUntil([&] { return (editor = driver::FindChild(tree, "Edit")) != nullptr; }, 5000))
+      << "the name opens for editing: " << driver::Shot::OfScreen().Save("import-no-editor");
+  if (editor) EXPECT_EQ("旅行", driver::Text(editor));
+  driver::Shot::OfScreen().Save("import-album");
+  if (editor) {
+    driver::Key(editor, VK_RETURN);
+    driver::WaitUntil([&] { return driver::FindChild(tree, "Edit") == nullptr; }, 5000);
+  }
+  phx.WaitIdle();
+  for (const char* name : {"\\PHOTO001.JPG", "\\PHOTO002.JPG"})
+    EXPECT_TRUE(Exists(destination + name)) << destination + name;
+  EXPECT_EQ((std::vector<std::string>{"PHOTO001.JPG : ", "PHOTO002.JPG : "}), Memos(phx, frame))
+      << "the window holds the two pictures";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// A photo turned a quarter with 右へ９０度回転: the information bar names its turned size
+// ("※ 480 x 640 ﾄﾞｯﾄ") without another refresh, and its first size again when turned back.
+TEST(RotateJourney, TheInformationBarFollowsAQuarterTurn) {
+  driver::ProgramFolder program("rotate");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
+                          (photos + "\\camera.jpg").c_str(), FALSE));
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartOn(phx, "写真");
+  ASSERT_NE(nullptr, frame);
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});  // the photo, current and marked
+  phx.WaitIdle();
+  HWND status = driver::FindChild(frame, "msctls_statusbar32");
+  ASSERT_NE(nullptr, status);
+  auto bar = [&] {
+    phx.WaitIdle();
+    Sleep(300);
+    return driver::Shot::OfWindow(status);
+  };
+  auto same = [](const driver::Shot& a, const driver::Shot& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  const driver::Shot before = bar();
+  ::PostMessageA(frame, WM_COMMAND, 10096, 0);  // 右へ９０度回転, as the command bar sends it
+  const driver::Shot turned = bar();
+  turned.Save("rotate-turned-bar");
+  EXPECT_FALSE(same(before, turned)) << "the bar names 480 x 640 now";
+  ::PostMessageA(frame, WM_COMMAND, 10097, 0);  // 左へ９０度回転
+  const driver::Shot back = bar();
+  EXPECT_TRUE(same(before, back)) << "640 x 480 again";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 }  // namespace

@@ -79,6 +79,7 @@
 #include "phx/panels/PhxWind2.h"
 #include "phx/panels/ExhibitView.h"
 #include "phx/imaging/PhxParts.h"
+#include "albumconverters/ExifInfo.h"
 #include "albumconverters/QrpConverter.h"
 #include "albumconverters/XTDList.h"
 #include "phx/app/SearchHost.h"
@@ -215,6 +216,21 @@ void StartOrActivate(HWND running, bool found, const std::string& program) {
   }
 }
 
+// The type names of files (the details view, the information dialog, the CSV list, the
+// table print): a parts library's own, else the description of the format plug-in that
+// reads the file.
+bool PartsTypeName(const char* path, std::string& name) {
+  if (!IsPartsFileName(path)) return false;
+  name = PartsFileTypeName(path);
+  return true;
+}
+
+bool FormatTypeName(const char* path, std::string& name) {
+  const XTDList* formats = gAppl ? gAppl->Formats() : nullptr;
+  if (!formats || formats->IndexOfFile(path) < 0) return false;
+  name = formats->FormatTextOfFile(path);
+  return true;
+}
 
 }  // namespace
 
@@ -329,11 +345,13 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     formats.moduleFolder = GetProgramFolder();
     formats.builtIn = PhxQrpInfo();  // the retouch image file, first of the list
     formats_ = new XTDList(formats);
+    SetFileTypeNamers(PartsTypeName, FormatTypeName);
     SetExtensionToolFormats(formats_);
     SetDialogFormats(formats_);
     InstallLocateChooser();
     InstallProgramViewHooks();
     ReadPreferences(GetPreferencesPath().c_str());
+    SetExifHiddenItems(uint32_t(GetGeneralSettingsA().exifHidden));
     DecodeViewerSettings(GetPreferenceBlocks().viewer, GetViewerSettingsBlock());
     // The screen design the bars and panes paint with, then the frame's bars.
     design_ = new PhxDesign;

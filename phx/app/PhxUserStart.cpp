@@ -115,4 +115,20 @@ bool FindPhotosNamed(driver::Program& phx, HWND frame, const std::string& text) 
   return true;
 }
 
+bool ShowAlbumFromFolderTree(driver::Program& phx, HWND frame, const std::string& name) {
+  if (!driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", 100), name)) return false;
+  if (!driver::WaitUntil([&] { return driver::Text(frame).rfind(name, 0) == 0; }, 8000)) return false;
+  phx.WaitIdle();
+  return true;
+}
+
+bool RegisterFolderAndClose(const driver::ProgramFolder& program, const std::string& folder,
+                            const std::string& albumName) {
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + folder + "\"");
+  HWND frame = WaitForFrame(phx);
+  if (!frame || !driver::WaitUntil([&] { return driver::Text(frame).rfind(albumName, 0) == 0; }, 8000)) return false;
+  phx.WaitIdle();
+  return phx.Close(frame) == 0;
+}
+
 }  // namespace phxdrive

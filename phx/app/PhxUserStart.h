@@ -41,4 +41,13 @@ HWND FrontPane(HWND frame);
 // field, OK. False when the dialog or its field did not come.
 bool FindPhotosNamed(driver::Program& phx, HWND frame, const std::string& text);
 
+// The album of a folder shown as a user shows it after a restart: its item clicked in the
+// folder tree, then its window in front. False when the item or the window did not come.
+bool ShowAlbumFromFolderTree(driver::Program& phx, HWND frame, const std::string& name);
+
+// PHX started once on the folder (its album made there) and closed again: the catalog file
+// holds the album from then on. False when the program or the album did not come.
+bool RegisterFolderAndClose(const driver::ProgramFolder& program, const std::string& folder,
+                            const std::string& albumName);
+
 }  // namespace phxdrive

@@ -5,6 +5,7 @@
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/output/OpenAssociated.h"
+#include "phx/search/PhxAlbumMatching.h"
 #include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxWind.h"
 
@@ -29,6 +30,7 @@ class ProgramViewHooks final : public CatalogViewHooks {
   }
   bool OpenPicturesInRetouchProgram() override { return GetGeneralSettingsA().openInRetouch != 0; }
   bool OpenWithAssociatedProgram(PhxItemInfo& entry) override { return ::OpenWithAssociatedProgram(&entry, nullptr) != 0; }
+  void AlbumRelocated(PhxCategory& album, const std::string& oldPath) override { RelinkRelocatedAlbum(album, oldPath); }
 };
 
 ProgramViewHooks gProgramHooks;

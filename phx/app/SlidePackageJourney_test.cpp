@@ -77,18 +77,17 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   HWND check = driver::FindChild(dialog, "Button", 15253);
   ASSERT_NE(nullptr, check);
   EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_CHECKED) << "copying the player is the first choice";
-  SendMessageA(check, BM_SETCHECK, BST_UNCHECKED, 0);
-  HWND field = GetDlgItem(dialog, 1152) ? GetDlgItem(dialog, 1152) : GetDlgItem(dialog, 1148);
-  ASSERT_NE(nullptr, field);
+  driver::ClickButton(GetParent(check), 15253);
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(check, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, 3000));
   const std::string path = out + "\\trip.sqv";
-  SendMessageA(field, WM_SETTEXT, 0, (LPARAM)path.c_str());
-  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::TypeFileDialogName(dialog, path)) << driver::DescribeWindows(dialog);
+  driver::ClickButton(dialog, IDOK);
 
   // The first package ever shows the terms of use.
   HWND terms = phx.WaitForWindow("#32770", "デジカメVelmora スライド再生プログラムについて");
   ASSERT_NE(nullptr, terms) << driver::Shot::OfScreen().Save("package-no-terms");
   driver::Shot::OfScreen().Save("package-terms");
-  PostMessageA(terms, WM_COMMAND, IDOK, 0);
+  driver::ClickButton(terms, IDOK);
 
   ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
       << driver::Shot::OfScreen().Save("package-not-written");
@@ -109,6 +108,35 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   EXPECT_EQ(GetFileAttributesA((out + "\\trip.htm").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA((out + "\\a.JPG").c_str()), INVALID_FILE_ATTRIBUTES) << "no temporary picture left";
 
+  // Saved again over it while a stale read-only "trip.$qv" stands where its backup goes: the
+  // failure is told and the package written before stays as it was.
+  const auto before = suitetest::ReadAll(path);
+  const std::string stale = out + "\\trip.$qv";
+  ASSERT_TRUE(suitetest::WriteAll(stale, "stale", 5));
+  ASSERT_TRUE(SetFileAttributesA(stale.c_str(), FILE_ATTRIBUTE_READONLY));
+  PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  dialog = phx.WaitForWindow("#32770", "スライド保存");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("package-no-again-dialog");
+  phx.WaitIdle();
+  check = driver::FindChild(dialog, "Button", 15253);
+  ASSERT_NE(nullptr, check);
+  if (SendMessageA(check, BM_GETCHECK, 0, 0) == BST_CHECKED) driver::ClickButton(GetParent(check), 15253);
+  ASSERT_TRUE(driver::TypeFileDialogName(dialog, path));
+  driver::ClickButton(dialog, IDOK);
+  HWND update = phxdrive::WaitForBoxSaying(phx, "更新します。よろしいですか？");
+  ASSERT_NE(nullptr, update) << driver::Shot::OfScreen().Save("package-no-update-question");
+  driver::ClickButton(update, IDYES);
+  HWND failed = phxdrive::WaitForBoxSaying(phx, "データを正しく書き込めませんでした。");
+  ASSERT_NE(nullptr, failed) << driver::Shot::OfScreen().Save("package-backup-not-told");
+  driver::Shot::OfScreen().Save("package-backup-failed");
+  driver::ClickButton(failed, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(failed); }, 5000));
+  phx.WaitIdle();
+  EXPECT_EQ(before, suitetest::ReadAll(path)) << "the earlier package is kept";
+  EXPECT_EQ(5u, suitetest::ReadAll(stale).size());
+  SetFileAttributesA(stale.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(stale.c_str());
+
   // "ﾗｲｾﾝｽ(&L)..." shows the terms over the save dialog, which waits behind them.
   PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
   dialog = phx.WaitForWindow("#32770", "スライド保存");
@@ -121,7 +149,7 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   ASSERT_NE(nullptr, terms) << driver::Shot::OfScreen().Save("package-no-licence");
   EXPECT_EQ(dialog, GetWindow(terms, GW_OWNER));
   EXPECT_FALSE(IsWindowEnabled(dialog)) << "the save dialog waits behind the terms";
-  PostMessageA(terms, WM_COMMAND, IDOK, 0);
+  driver::ClickButton(terms, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(terms) && IsWindowEnabled(dialog); }, 5000));
 
   // The same dialog's "詳細設定" gives the show a sound; the package with the player then
@@ -131,7 +159,7 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   WriteSilentWav(wav, 300000);
   HWND details = driver::FindChild(dialog, "Button", 15251);
   ASSERT_NE(nullptr, details);
-  PostMessageA(GetParent(details), WM_COMMAND, MAKEWPARAM(15251, BN_CLICKED), (LPARAM)details);
+  driver::ClickButton(GetParent(details), 15251);
   HWND sheet = phx.WaitForWindow("#32770", "ｽﾗｲﾄﾞ設定");
   ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("package-no-sheet");
   SendMessageA(GetDlgItem(sheet, 12001), TCM_SETCURFOCUS, 3, 0);
@@ -146,16 +174,18 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   PostMessageA(sheet, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 8000)) << driver::Shot::OfScreen().Save("package-sheet-kept");
   phx.WaitIdle();
-  SendMessageA(driver::FindChild(dialog, "Button", 15253), BM_SETCHECK, BST_CHECKED, 0);
+  check = driver::FindChild(dialog, "Button", 15253);
+  ASSERT_NE(nullptr, check);
+  driver::ClickButton(GetParent(check), 15253);
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(check, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000));
   const std::string whole = program.File("全部");
   CreateDirectoryA(whole.c_str(), nullptr);
-  field = GetDlgItem(dialog, 1152) ? GetDlgItem(dialog, 1152) : GetDlgItem(dialog, 1148);
-  SendMessageA(field, WM_SETTEXT, 0, (LPARAM)(whole + "\\trip.sqv").c_str());
+  ASSERT_TRUE(driver::TypeFileDialogName(dialog, whole + "\\trip.sqv"));
   HWND status = driver::FindChild(frame, "msctls_statusbar32");
   ASSERT_NE(nullptr, status);
   driver::StatusTexts progress(frame);
   ASSERT_TRUE(progress.Hooked());
-  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  driver::ClickButton(dialog, IDOK);
   // The gauge shows while the package is written: its filled part, looked at again and
   // again, takes several widths.
   const COLORREF filled = GetSysColor(COLOR_HIGHLIGHT);

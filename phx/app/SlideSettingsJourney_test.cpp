@@ -236,9 +236,7 @@ TEST_F(SlideSettingsJourney, TheSheetKeepsItsPagesWithTheAlbumAcrossARestart) {
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame);
   phx.WaitIdle();
-  ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", 100), "写真"));
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-  phx.WaitIdle();
+  ASSERT_TRUE(phxdrive::ShowAlbumFromFolderTree(phx, frame, "写真"));
   HWND sheet = OpenSheet(phx, frame);
   ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("settings-restart-no-sheet") << driver::DescribeWindows(frame);
   EXPECT_EQ("表示", driver::Text(VisiblePage(sheet))) << "a new run opens on the display page";

@@ -2,6 +2,7 @@
 // folder of photos, the show started by the slide-show command sent to the real main
 // window, watched on the screen and steered with the keys.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr UINT kCmSlideShow = 10054;
+constexpr int16_t kShutter = 111;  // the circle shutter, through black
 
 // A 24-bit picture file of w x h pixels in one colour.
 void WriteBmp(const std::string& path, int w, int h, COLORREF colour) {
@@ -204,12 +206,58 @@ bool StoreTransition(const std::string& catalog, bool random, int16_t effect) {
   return bool(out);
 }
 
+// The stored transition of the catalog's one album (see StoreTransition): effects off,
+// random, effect number; false when the settings are not found.
+bool ReadTransition(const std::string& catalog, bool& off, bool& random, int16_t& effect) {
+  std::ifstream in(catalog, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name = bytes.find("Wood_4");
+  if (name == std::string::npos || name < 87 || name - 87 + 695 > bytes.size()) return false;
+  const size_t at = name - 87 + 689;
+  off = bytes[at] != 0;
+  random = bytes[at + 1] != 0;
+  std::memcpy(&effect, &bytes[at + 2], sizeof effect);
+  return true;
+}
+
 // Share of screen pixels that are neither the background photo colours before nor after.
 int Differing(const driver::Shot& a, const driver::Shot& b) {
   int n = 0;
   for (int y = 0; y < a.Height(); y += 4)
     for (int x = 0; x < a.Width(); x += 4) n += a.Pixel(x, y) != b.Pixel(x, y);
   return n;
+}
+
+// The album's show from its first photo to its second (640 x 480 photos), the transition
+// looked at a little before its middle and saved as `shot`: with `shutter`, the circle
+// shutter closing over the old photo through black. The show is ended.
+void PlayFirstTransition(driver::Program& phx, HWND frame, bool shutter, const std::string& shot) {
+  PostMessageA(frame, WM_COMMAND, kCmSlideShow, 0);
+  HWND show = phx.WaitForWindow("PhxSlideWind");
+  ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save(shot + "-not-started");
+  // The first slide comes with its own transition from the empty screen; wait for it whole.
+  ASSERT_TRUE(ShowsWhole(0, 12000)) << driver::Shot::OfScreen().Save(shot + "-first");
+  const driver::Shot before = driver::Shot::OfScreen();
+  driver::Key(show, VK_RIGHT);
+  // About 2.5 s of transition: look a little before its middle.
+  Sleep(900);
+  const driver::Shot middle = driver::Shot::OfScreen();
+  middle.Save(shot);
+  if (shutter) {
+    // Closing over the old photo: black around a shrinking circle of red at the centre.
+    const int cx = middle.Width() / 2, cy = middle.Height() / 2;
+    EXPECT_EQ(RGB(0, 0, 0), middle.Pixel(cx - 250, cy - 150));
+    EXPECT_EQ(RGB(0, 0, 0), middle.Pixel(cx + 250, cy + 150));
+    const COLORREF centre = middle.Pixel(middle.Width() / 2, middle.Height() / 2);
+    EXPECT_TRUE(centre == kPhotos[0] || centre == RGB(0, 0, 0) || centre == kPhotos[1]);
+  }
+  ASSERT_TRUE(ShowsWhole(1, 12000)) << driver::Shot::OfScreen().Save(shot + "-after");
+  const driver::Shot after = driver::Shot::OfScreen();
+  after.Save(shot + "-after");
+  EXPECT_GT(Differing(before, after), 100) << "the slides differ";
+  if (shutter) EXPECT_GT(Differing(middle, after), 1000) << "the middle of the shutter is not the new slide";
+  driver::Key(show, VK_ESCAPE);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show); }, 5000));
 }
 
 // An album stored with a transition plays it between its photos on the album window's show:
@@ -220,14 +268,7 @@ TEST(SlideShowJourney, TheStoredTransitionPlaysBetweenThePhotos) {
   CreateDirectoryA(photos.c_str(), nullptr);
   const char* names[] = {"a.bmp", "b.bmp", "c.bmp"};
   for (int i = 0; i < 3; ++i) WriteBmp(photos + "\\" + names[i], 640, 480, kPhotos[i]);
-  {
-    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-    HWND frame = phxdrive::WaitForFrame(phx);
-    ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-    phx.WaitIdle();
-    EXPECT_EQ(0u, phx.Close(frame));
-  }
+  ASSERT_TRUE(phxdrive::RegisterFolderAndClose(program, photos, "写真"));
   const std::string catalog = FindCatalog(program.Path());
   ASSERT_FALSE(catalog.empty()) << "the catalog was not written";
 
@@ -236,7 +277,7 @@ TEST(SlideShowJourney, TheStoredTransitionPlaysBetweenThePhotos) {
     int16_t effect;
     const char* shot;
   };
-  for (const Run run : {Run{false, 111, "slideeffect-shutter"}, Run{true, 0, "slideeffect-random"}}) {
+  for (const Run run : {Run{false, kShutter, "slideeffect-shutter"}, Run{true, 0, "slideeffect-random"}}) {
     SCOPED_TRACE(run.shot);
     ASSERT_TRUE(StoreTransition(catalog, run.random, run.effect));
     driver::Program phx(program, "PHX.EXE", "/nologo");
@@ -244,38 +285,99 @@ TEST(SlideShowJourney, TheStoredTransitionPlaysBetweenThePhotos) {
     ASSERT_NE(nullptr, frame);
     // The album is in the catalog now: the folder tree opens it.
     phx.WaitIdle();
-    ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", 100), "写真"));
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000))
+    ASSERT_TRUE(phxdrive::ShowAlbumFromFolderTree(phx, frame, "写真"))
         << driver::Text(frame) << " " << driver::Shot::OfScreen().Save(std::string(run.shot) + "-no-album");
-    phx.WaitIdle();
-    PostMessageA(frame, WM_COMMAND, kCmSlideShow, 0);
-    HWND show = phx.WaitForWindow("PhxSlideWind");
-    ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-not-started");
-    // The first slide comes with its own transition from the empty screen; wait for it whole.
-    ASSERT_TRUE(ShowsWhole(0, 12000)) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-first");
-    const driver::Shot before = driver::Shot::OfScreen();
-    driver::Key(show, VK_RIGHT);
-    // About 2.5 s of transition: look a little before its middle.
-    Sleep(900);
-    const driver::Shot middle = driver::Shot::OfScreen();
-    middle.Save(run.shot);
-    if (!run.random) {
-      // Closing over the old photo: black around a shrinking circle of red at the centre.
-      const int cx = middle.Width() / 2, cy = middle.Height() / 2;
-      EXPECT_EQ(RGB(0, 0, 0), middle.Pixel(cx - 250, cy - 150));
-      EXPECT_EQ(RGB(0, 0, 0), middle.Pixel(cx + 250, cy + 150));
-      const COLORREF centre = middle.Pixel(middle.Width() / 2, middle.Height() / 2);
-      EXPECT_TRUE(centre == kPhotos[0] || centre == RGB(0, 0, 0) || centre == kPhotos[1]);
-    }
-    ASSERT_TRUE(ShowsWhole(1, 12000)) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-after");
-    const driver::Shot after = driver::Shot::OfScreen();
-    after.Save(std::string(run.shot) + "-after");
-    EXPECT_GT(Differing(before, after), 100) << "the slides differ";
-    if (!run.random) EXPECT_GT(Differing(middle, after), 1000) << "the middle of the shutter is not the new slide";
-    driver::Key(show, VK_ESCAPE);
-    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show); }, 5000));
+    PlayFirstTransition(phx, frame, !run.random, run.shot);
     EXPECT_EQ(0u, phx.Close(frame));
   }
+}
+
+// 効果の選択... on the sheet's change page, as a user takes it: the chooser opens with random
+// cleared; OK keeps the effect chosen in its list (the circle shutter, stepped to from the
+// first) and random stays off; Cancel gives random back. The album keeps the chosen effect
+// across a restart, and its show plays it.
+TEST(SlideShowJourney, TheEffectChosenInTheChooserIsStoredAndCancelGivesRandomBack) {
+  driver::ProgramFolder program("slidechoose");
+  const std::string photos = program.File("写真");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  for (int i = 0; i < 2; ++i) WriteBmp(photos + "\\p" + std::to_string(i) + ".bmp", 640, 480, kPhotos[i]);
+  ASSERT_TRUE(phxdrive::RegisterFolderAndClose(program, photos, "写真"));
+  const std::string catalog = FindCatalog(program.Path());
+  ASSERT_FALSE(catalog.empty()) << "the catalog was not written";
+  bool off = true, random = true;
+  int16_t effect = -1;
+  ASSERT_TRUE(ReadTransition(catalog, off, random, effect));
+  ASSERT_NE(kShutter, effect) << "the effect to choose differs from the stored one";
+
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    phx.WaitIdle();
+    ASSERT_TRUE(phxdrive::ShowAlbumFromFolderTree(phx, frame, "写真"));
+    PostMessageA(frame, WM_COMMAND, 10052, 0);  // スライド設定
+    HWND sheet = phx.WaitForWindow("#32770", "ｽﾗｲﾄﾞ設定");
+    ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("slidechoose-no-sheet");
+    phx.WaitIdle();
+    SendMessageA(GetDlgItem(sheet, 12001), TCM_SETCURFOCUS, 2, 0);
+    phx.WaitIdle();
+    HWND page = nullptr;
+    for (HWND c : driver::Children(sheet, "#32770"))
+      if (GetDlgItem(c, 12068) && IsWindowVisible(c)) page = c;
+    ASSERT_NE(nullptr, page) << driver::DescribeWindows(sheet);
+    auto checked = [&](int id) { return SendMessageA(GetDlgItem(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    auto setChecked = [&](int id, bool on) {
+      if (checked(id) != on) driver::ClickButton(page, id);
+      driver::WaitUntil([&] { return checked(id) == on; }, 3000);
+    };
+    setChecked(12061, true);  // transitions on
+    setChecked(12067, true);  // random
+    ASSERT_TRUE(checked(12067));
+    auto openChooser = [&] {
+      driver::ClickButton(page, 12068);
+      HWND chooser = phx.WaitForWindow("#32770", "ｴﾌｪｸﾄ");
+      if (chooser) phx.WaitIdle();
+      return chooser;
+    };
+    HWND chooser = openChooser();
+    ASSERT_NE(nullptr, chooser) << driver::Shot::OfScreen().Save("slidechoose-no-chooser");
+    EXPECT_FALSE(checked(12067)) << "random is off while the chooser is open";
+    HWND list = GetDlgItem(chooser, 12201);
+    ASSERT_NE(nullptr, list);
+    // The first effect, then step by step right to the circle shutter.
+    driver::Click(list, POINT{6, 6});
+    driver::Key(list, VK_HOME);
+    driver::Click(list, POINT{6, 6});
+    for (int i = 0; i < kShutter; ++i) driver::Key(list, VK_RIGHT);
+    driver::Shot::OfScreen().Save("slidechoose-chooser");
+    driver::ClickButton(chooser, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); }, 5000));
+    EXPECT_FALSE(checked(12067)) << "OK leaves random off";
+    // Random again, the chooser cancelled: random comes back.
+    setChecked(12067, true);
+    chooser = openChooser();
+    ASSERT_NE(nullptr, chooser);
+    EXPECT_FALSE(checked(12067));
+    driver::ClickButton(chooser, IDCANCEL);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); }, 5000));
+    EXPECT_TRUE(checked(12067)) << "Cancel gives random back";
+    setChecked(12067, false);
+    driver::ClickButton(sheet, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 8000)) << driver::Shot::OfScreen().Save("slidechoose-ok");
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  ASSERT_TRUE(ReadTransition(catalog, off, random, effect));
+  EXPECT_FALSE(off);
+  EXPECT_FALSE(random);
+  EXPECT_EQ(kShutter, effect) << "the effect chosen in the list";
+  // The show plays it.
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  phx.WaitIdle();
+  ASSERT_TRUE(phxdrive::ShowAlbumFromFolderTree(phx, frame, "写真"));
+  PlayFirstTransition(phx, frame, true, "slidechoose-shutter");
+  EXPECT_EQ(0u, phx.Close(frame));
 }
 
 // The text of a message box (its static text, id 0xFFFF), or "".

@@ -26,6 +26,7 @@
 #include "phx/dialogs/CdWriterChoice.h"
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/dialogs/FolderDialogs.h"
+#include "albumconverters/ExifInfo.h"
 #include "albumconverters/XTDList.h"
 #include "phx/windows/PhxWind.h"
 #include "platform/classlib/TApplication.h"
@@ -406,6 +407,7 @@ void ExifInfoPage::StoreSettings() {
     if (!Checked(IDC_EXIF_FIRST + n)) mask |= 1 << n;
   if (mask == GetGeneralSettingsA().exifHidden) return;
   GetGeneralSettingsA().exifHidden = mask;
+  SetExifHiddenItems(uint32_t(mask));
   if (gPrefsCatalog) gPrefsCatalog->RefreshWindows(nullptr);
 }
 

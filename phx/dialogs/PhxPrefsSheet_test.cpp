@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "phx/core/settings/PhxPreferences.h"
+#include "albumconverters/ExifInfo.h"
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/core/base/PhxFolderSettings.h"
 #include "albumbase/PhxMessages.h"
@@ -263,6 +264,23 @@ TEST_F(PrefsTest, ExifMaskFollowsTheBoxes) {
   Click(3, IDC_EXIF_ALL);
   Ok();
   EXPECT_EQ(GetGeneralSettingsA().exifHidden, 0);
+}
+
+// A cleared box hides its item wherever a photo's Exif text is shown, from the OK on.
+TEST_F(PrefsTest, AClearedExifBoxHidesItsItemInTheExifText) {
+  GetGeneralSettingsA().exifHidden = 0;
+  SetExifHiddenItems(0);
+  const PhxExifItems items("撮影日\t2001:02:03\r機種\tCAM-1\r");
+  Open();
+  ASSERT_EQ(::IsDlgButtonChecked(sheet->Page(3)->GetHandle(), IDC_EXIF_FIRST + 2), BST_CHECKED);
+  Click(3, IDC_EXIF_FIRST + 2);  // 機種
+  Ok();
+  EXPECT_EQ(GetGeneralSettingsA().exifHidden, 1 << 2);
+  EXPECT_EQ(items.DisplayText(), "撮影日\t2001:02:03\r");
+  Open();
+  Click(3, IDC_EXIF_ALL);
+  Ok();
+  EXPECT_EQ(items.DisplayText(), "撮影日\t2001:02:03\r機種\tCAM-1\r");
 }
 
 TEST_F(PrefsTest, AssociationPageListsEveryConverterExtension) {

@@ -319,7 +319,6 @@ void FDialog::CmRegister() {
   if (finder_ || inserter_) return;
   try {
     ShowOnly(IDC_RF_STOP_REGISTER);
-    if (presetMode_) ::EnableWindow(GetDlgItem(IDC_RF_STOP_REGISTER), FALSE);
     ::EnableWindow(GetDlgItem(IDC_RF_REGISTER), FALSE);
     ::EnableWindow(GetDlgItem(IDC_RF_SEARCH), FALSE);
     ::SetFocus(list_->GetHandle());

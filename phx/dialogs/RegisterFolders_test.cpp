@@ -355,6 +355,23 @@ TEST_F(RegisterFoldersTest, PresetModeFollowsEachChoiceBitAndCloses) {
   }
 }
 
+// A preset registration can be stopped: 登録中止, disabled while the preset search runs, is
+// enabled once the photos are being registered, and pressing it ends the run early.
+TEST_F(RegisterFoldersTest, APresetRegistrationCanBeStopped) {
+  registerDelayMs = 300;
+  FDialog* d = Open(tree.root.c_str(), 3);
+  ASSERT_NE(d->GetHandle(), nullptr);
+  ASSERT_TRUE(ctltest::PumpUntil([&] { return !registered.empty(); }, 20000));
+  ASSERT_NE(d->GetHandle(), nullptr);
+  EXPECT_TRUE(Visible(d, IDC_RF_STOP_REGISTER));
+  EXPECT_TRUE(Enabled(d, IDC_RF_STOP_REGISTER)) << "the registration can be stopped";
+  const size_t doneAtStop = registered.size();
+  ::SendMessageA(::GetDlgItem(d->GetHandle(), IDC_RF_STOP_REGISTER), BM_CLICK, 0, 0);  // pressed
+  ASSERT_TRUE(ctltest::PumpUntil([&] { return d->GetHandle() == nullptr; }, 10000));
+  EXPECT_LE(registered.size(), doneAtStop + 1);
+  EXPECT_LT(registered.size(), 5u) << "the stop ended the run";
+}
+
 TEST_F(RegisterFoldersTest, PathFieldStartsAtTheProgramFolderUntilPresetModeRan) {
   FDialog* d = Open();
   std::string expected = suitetest::ProgramFolder();

@@ -209,6 +209,29 @@ TEST(ImageRecordTest, CropAndCopy) {
   FreeImage(r);
 }
 
+// An empty picture (a photo without a thumbnail) copies as an empty one, not as memory
+// running out; a picture of a size but no pixels yet copies as a blank of that size.
+TEST(ImageRecordTest, AnEmptyPictureCopiesAsEmpty) {
+  ImageRecord empty;
+  ClearImage(empty);
+  ImageRecord c;
+  std::memset(&c, 0x5A, sizeof c);
+  EXPECT_NO_THROW(CopyImage(c, empty));
+  EXPECT_EQ(nullptr, c.pixels);
+  EXPECT_EQ(0, c.width);
+  EXPECT_EQ(0, c.height);
+  FreeImage(c);
+  ImageRecord sized;
+  ClearImage(sized);
+  sized.width = 3;
+  sized.height = 2;
+  sized.bits = 24;
+  CopyImage(c, sized);
+  ASSERT_NE(nullptr, c.pixels);
+  EXPECT_EQ(3, c.width);
+  FreeImage(c);
+}
+
 TEST(ImageRecordTest, FillTransparentAndNearestAndComposite) {
   ImageRecord r = MakeImage(2, 1, 24, 0, kImageHasMask);
   r.mask[0] = 0x40;  // pixel 0 transparent, pixel 1 opaque

@@ -339,6 +339,13 @@ TEST_F(QrpTest, DamagedFilesAreRefused) {
   f = HandMade(pal, body);
   suitetest::WriteAll(Path("pal.qrp"), f.data(), f.size());
   EXPECT_EQ(unsigned(kMsgNotThisFormat), MessageOfRead(Path("pal.qrp")));
+  // The same palette with no pixel data: the stored entries would still be read into the
+  // host's 256.
+  pal[9] = 0;
+  body.resize((300 + 7) / 8 + 900);
+  f = HandMade(pal, body);
+  suitetest::WriteAll(Path("pal0.qrp"), f.data(), f.size());
+  EXPECT_EQ(unsigned(kMsgNotThisFormat), MessageOfRead(Path("pal0.qrp")));
 
   // A layer entry of size 0 sets no layer flag; one with a size does.
   f = HandMade(h, ok, true, 0);

@@ -429,3 +429,35 @@ TEST(XTDListLoading, AFailureWhileLoadingLeavesNoLibraryLoaded) {
   EXPECT_TRUE(complete);
   EXPECT_GT(thrown, 3);
 }
+
+namespace {
+
+// Every format of the program folder (the built-in one and the delivered plug-ins) names the
+// files of each of its extensions, in small and capital letters alike, by its description:
+// the type the details view and the CSV list show.
+TEST(XTDListDelivered, EveryFormatNamesItsExtensionsInEitherCase) {
+  XTDList list(ListSetup(suitetest::ProgramFolder()));
+  ASSERT_GT(list.Count(), 1);
+  int extensions = 0;
+  for (int i = 0; i < list.Count(); ++i) {
+    for (const std::string& ext : list.At(i)->Extensions()) {
+      std::string lower = ext, upper = ext;
+      CharLowerBuffA(&lower[0], DWORD(lower.size()));
+      CharUpperBuffA(&upper[0], DWORD(upper.size()));
+      for (const std::string& e : {lower, upper}) {
+        const std::string path = "C:\\写真\\IMG_0001" + e;
+        const int at = list.IndexOfFile(path.c_str());
+        ASSERT_GE(at, 0) << path;
+        EXPECT_LE(at, i) << path << ": the first format of the extension answers";
+        EXPECT_EQ(std::string(list.Description(at)), list.FormatTextOfFile(path.c_str())) << path;
+      }
+      ++extensions;
+    }
+  }
+  EXPECT_GT(extensions, 4);
+  EXPECT_EQ("JPEGﾌｧｲﾙ", list.FormatTextOfFile("C:\\写真\\IMG_0001.JPG"));
+  EXPECT_EQ("JPEGﾌｧｲﾙ", list.FormatTextOfFile("C:\\写真\\img_0001.jpg"));
+  EXPECT_EQ("（不明）", list.FormatTextOfFile("C:\\写真\\memo.txt"));
+}
+
+}  // namespace

@@ -235,14 +235,17 @@ namespace {
 // index file and brought up to date with its folder or library, so that the list names the
 // photos there are now; written back when that changed them, and let go afterwards. (Entries
 // kept in memory because they could not be written are newer than the file and are taken as
-// they are.)
+// they are.) A folder or library that cannot be reached without asking (a CD out of the drive,
+// an offline share, a renamed folder) is not looked at: the update would take every photo for
+// deleted and throw away their memos, keywords and turns; the stored entries are listed and
+// nothing is written.
 class ensure_items {
  public:
   explicit ensure_items(PhxCategory& album) : album_(album) {
     if (GetSearchView().HasAlbumWindow(album)) return;
     loaded_ = true;
     if (!album.IsChanged()) album.LoadItems();
-    album.Rescan(nullptr, nullptr, nullptr);
+    if (album.CheckReachable(false)) album.Rescan(nullptr, nullptr, nullptr);
   }
   ~ensure_items() {
     if (!loaded_) return;

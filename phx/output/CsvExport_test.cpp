@@ -168,4 +168,50 @@ TEST(CsvFile, AClosedAlbumIsListedAsItsFolderIsNow) {
   album->DeleteAllItems();
 }
 
+// An album whose folder cannot be reached (moved away, a CD out of the drive) keeps what was
+// stored for it: the list names its stored entries with their memos and the index file is
+// left as it was, where the update would have taken every photo for deleted.
+TEST(CsvFile, AnAlbumOutOfReachKeepsItsEntriesAndIndexFile) {
+  catalogtest::CatalogPlace place("ＣＳＶ外");
+  auto formats = catalogtest::ProgramFormats();
+  PhxData catalog(place.Folders(), formats.get());
+  const std::string here = place.Folder("近"), away = place.Folder("遠");
+  auto grey = [](int, int) { return 0x808080u; };
+  catalogtest::WriteBmp24(here + "\\near.bmp", 4, 4, grey);
+  catalogtest::WriteBmp24(away + "\\far.bmp", 6, 4, grey);
+  PhxCategory* reached = catalog.NewFolderAlbum("近", here.c_str(), nullptr);
+  PhxCategory* distant = catalog.NewFolderAlbum("遠", away.c_str(), nullptr);
+  ASSERT_TRUE(reached && distant);
+  PhxGroup* group = catalog.GetOrAddGroupPath("旅行");
+  ASSERT_NE(nullptr, group);
+  reached->SetGroupId(group->Id());
+  distant->SetGroupId(group->Id());
+  ASSERT_NE(nullptr, distant->Items().First());
+  distant->Items().First()->SetMemo("灯台の前で");
+  for (PhxCategory* a : {reached, distant}) {
+    a->SetChanged(true);
+    a->SaveItems();
+    a->DeleteAllItems();
+  }
+  const std::string moved = place.File("遠ざけた");
+  ASSERT_TRUE(::MoveFileA(away.c_str(), moved.c_str()));
+
+  CsvColumnSet columns{};
+  columns.Reset();
+  for (int p = 0; p < kCsvColumns; ++p) columns.enabled[p] = 0;
+  for (int c : {0, 1, 13}) columns.enabled[columns.PositionOf(c)] = 1;  // name, extension, memo
+  const std::string path = place.File("group.csv");
+  ASSERT_TRUE(WriteCsvFile(catalog, path.c_str(), '"', group->Id(), false, columns, false));
+  const std::string text = Text(path);
+  EXPECT_NE(std::string::npos, text.find("\"near.bmp\"")) << text;
+  EXPECT_NE(std::string::npos, text.find("\"far.bmp\",\"灯台の前で\"")) << "the stored entry is listed: " << text;
+  EXPECT_EQ(0, distant->Items().Count()) << "the entries are let go";
+
+  ASSERT_TRUE(::MoveFileA(moved.c_str(), away.c_str()));
+  distant->LoadItems();
+  ASSERT_EQ(1, distant->Items().Count()) << "the index file still holds the photo";
+  EXPECT_EQ("灯台の前で", std::string(distant->Items().First()->Memo()));
+  distant->DeleteAllItems();
+}
+
 }  // namespace

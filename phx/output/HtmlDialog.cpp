@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "albumbase/PhxEnvironment.h"
@@ -16,6 +17,7 @@
 #include "phx/output/OutputFolder.h"
 #include "phx/output/TemplatePreview.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TXOwl.h"
 #include "platform/Scoped.h"
 
 namespace {
@@ -179,8 +181,32 @@ void HtmlDialog::KeepCentre() {
   centre_ = {r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
 }
 
+// A size field holding no value of its range: told as the program's numeric fields tell it,
+// and the field gets the focus; true when both fields hold one.
+bool HtmlDialog::SizeFieldsInRange() {
+  HWND dialog = GetHandle();
+  if (::IsDlgButtonChecked(dialog, kHtmlLimit) != BST_CHECKED) return true;
+  for (int id : {kHtmlWidth, kHtmlHeight}) {
+    BOOL read = FALSE;
+    const UINT value = ::GetDlgItemInt(dialog, id, &read, FALSE);
+    if (read && value >= UINT(kMinSize) && value <= UINT(kMaxSize)) continue;
+    char text[256];
+    std::snprintf(text, sizeof text, TXOwl::ResourceIdToString(nullptr, IDS_CLASSLIB_VALIDRANGE).c_str(),
+                  long(kMinSize), long(kMaxSize));
+    ShowMessage(text, dialog);
+    HWND field = GetDlgItem(id);
+    ::SetFocus(field);
+    ::SendMessageA(field, EM_SETSEL, 0, -1);
+    return false;
+  }
+  return true;
+}
+
 void HtmlDialog::CmOk() {
   HWND dialog = GetHandle();
+  // 0. The size, before anything is touched: a value out of range is not changed behind the
+  // user's back.
+  if (!SizeFieldsInRange()) return;
   // 1. The template: its folder must hold a page file. With no template at all nothing is
   // taken, so no file outside the template root can ever be read as one.
   HWND list = GetDlgItem(kHtmlTemplateList);
@@ -292,6 +318,7 @@ void HtmlDialog::CmCdWrite() {
   int format = settings_.format;
   if (::IsDlgButtonChecked(dialog, kHtmlGifRadio) == BST_CHECKED) format = 1;
   if (::IsDlgButtonChecked(dialog, kHtmlJpegRadio) == BST_CHECKED) format = 2;
+  if (!SizeFieldsInRange()) return;
   const std::string staging = MakeCdStagingFolder();
   if (staging.empty()) {
     ShowOutputFolderMessage(OutputFolderCheck::kCannotCreate, dialog);

@@ -55,6 +55,7 @@ class HtmlDialog : public PhxSizableDialog {
   bool ForCd() const { return forCd_; }
 
  private:
+  bool SizeFieldsInRange();
   void UpdateSizeControls();
   void UpdateOkButton();
   void FocusOutput();

@@ -25,6 +25,7 @@
 #include "phx/core/base/RecentPaths.h"
 #include "albumbase/PhxSjis.h"
 #include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxData.h"
@@ -45,7 +46,6 @@ namespace {
 constexpr unsigned kMsgFolderNotMade = 12012;
 constexpr unsigned kMsgNotDeleted = 12014;
 constexpr unsigned kMsgNotMoved = 12016;
-constexpr unsigned kMsgFolderRegistered = 12801;
 constexpr unsigned kMsgNameTooLong = 12812;
 constexpr unsigned kMsgFolderNameTooLong = 12816;
 constexpr unsigned kAskMoveGroup = 12917;
@@ -437,6 +437,20 @@ bool PhxCategoryOutput::MoveFolderAlbum(PhxCategory& album, const std::string& s
     for (int k = 0; k < e->Keywords().Count(); ++k) keywords.push_back(e->Keywords().At(k));
     infos.push_back({e->Record().name, e->Memo(), keywords, e->Record().flags & kItemRotationMask});
   }
+  // A new name for a clashing photo must name no other photo of the album besides being free
+  // in the target: the others follow it there, and two entries of one name would share one
+  // file and one memo.
+  auto askFreeName = [&](size_t self, std::string& path) {
+    while (gHooks->askNewName(path) == IDYES) {
+      const std::string chosen = FileNameOfPath(path);
+      bool taken = false;
+      for (size_t k = 0; k < infos.size() && !taken; ++k)
+        taken = k != self && sjis::EqualsNoCase(infos[k].name.c_str(), chosen.c_str());
+      if (!taken) return true;
+      Tell(kMsgFileRegistered);
+    }
+    return false;
+  };
   PhxErrorLog list(true, false);
   list.SetTitle("以下の%sが移動できませんでした。", album.Kind());
   const int total = int(entries.size());
@@ -450,7 +464,7 @@ bool PhxCategoryOutput::MoveFolderAlbum(PhxCategory& album, const std::string& s
     std::string to = Join(target, name);
     if (!overwriteAll_ && EntryExists(to)) {
       int answer = gHooks->askOverwrite(entry, from.c_str(), to.c_str(), overwriteAll_);
-      if (answer == kRename) answer = gHooks->askNewName(to) == IDYES ? IDYES : IDNO;
+      if (answer == kRename) answer = askFreeName(size_t(i), to) ? IDYES : IDNO;
       if (answer == IDNO) {
         list.Add(name.c_str(), int32_t(kMsgNotMoved));
         continue;

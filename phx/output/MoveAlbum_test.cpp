@@ -39,6 +39,7 @@ struct MoveScript {
   std::vector<std::string> titles;   // the shown lists' captions
   std::vector<std::string> rows;     // "name : message" of the shown lists
   std::string newName;                // the answer to 名前の変更, none: No
+  std::vector<std::string> newNames;  // answers to 名前の変更 in order, before newName
   uint64_t freeBytes = ~uint64_t(0);
 } gScript;
 
@@ -54,8 +55,13 @@ int ScriptedClash(PhxItemInfo*, const char*, const char* existing, bool& all) {
   return answer;
 }
 int ScriptedNewName(std::string& path) {
-  if (gScript.newName.empty()) return IDNO;
-  path = path.substr(0, path.rfind('\\') + 1) + gScript.newName;
+  std::string name = gScript.newName;
+  if (!gScript.newNames.empty()) {
+    name = gScript.newNames.front();
+    gScript.newNames.erase(gScript.newNames.begin());
+  }
+  if (name.empty()) return IDNO;
+  path = path.substr(0, path.rfind('\\') + 1) + name;
   return IDYES;
 }
 void RecordList(PhxErrorLog& list) {
@@ -207,6 +213,29 @@ TEST_F(MoveAlbumTest, AClashAnsweredWithANewNameTakesTheEntryAlong) {
   EXPECT_EQ(20, album->FindEntryByName("0.bmp")->Record().width);
   album->DeleteAllItems();
   EXPECT_TRUE(gScript.titles.empty());
+}
+
+// A clash answered with the name of another photo of the album, which will follow into the
+// target: the name is refused as registered and asked again, so that no two entries share a
+// name and the other photo keeps its own.
+TEST_F(MoveAlbumTest, ANewNameThatAnotherPhotoOfTheAlbumHasIsAskedAgain) {
+  PhxCategory* album = Album("旧", 2);
+  const std::string target = place.place.Folder("先");
+  catalogtest::WriteBmp24(target + "\\0.bmp", 20, 4, Green);
+  gScript.answers = {kRenameAnswer};
+  gScript.newNames = {"1.BMP", "表紙0.bmp"};
+  PhxCategoryOutput move(album, nullptr, nullptr);
+  move.SetDestinationPath(target);
+  move.Perform();
+  EXPECT_EQ((std::vector<std::string>{"0.bmp"}), gScript.asked) << "the other photo moves without a clash";
+  EXPECT_TRUE(gScript.newNames.empty()) << "the name was asked again";
+  EXPECT_EQ(1, std::count(gScript.boxes.begin(), gScript.boxes.end(), std::string("このファイルは登録済みです。")));
+  EXPECT_EQ((std::vector<std::string>{"0.bmp", "1.bmp", "表紙0.bmp"}), Names(album));
+  album->LoadItems();
+  EXPECT_EQ("残す思い出", album->FindEntryByName("表紙0.bmp")->Memo());
+  EXPECT_EQ("", album->FindEntryByName("1.bmp")->Memo());
+  EXPECT_EQ(9, album->FindEntryByName("1.bmp")->Record().width) << "1.bmp is still the album's own second photo";
+  album->DeleteAllItems();
 }
 
 // Nothing copied (a folder stands at every target name, which no copy can replace): the

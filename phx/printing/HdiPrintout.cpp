@@ -273,10 +273,13 @@ void HdiPhotoPrintout::DrawPage(TDC& dc, int) {
     entry_->EnsureThumbnail();
     picture = std::make_unique<PhxPicture>(entry_->Thumbnail(), 180, 180);
   }
-  DropImageMask(picture->Record());
-  ConvertImageTo24Bit(picture->Record());
-  picture->Resample(w, h);
-  picture->Draw(dc, R);
+  // A photo without a thumbnail shows no picture in the preview, only its print area.
+  if (picture->Record().pixels) {
+    DropImageMask(picture->Record());
+    ConvertImageTo24Bit(picture->Record());
+    picture->Resample(w, h);
+    picture->Draw(dc, R);
+  }
   if (!(flags & 1) || (entry_->Record().flags & kItemPart)) return;
   RECT A = P;
   int aw = 0, ah = 0;

@@ -314,16 +314,19 @@ uint32_t OptionFlags(const SearchSettings& settings) {
   return flags;
 }
 
+// The library answers non-zero when it took the options. On a conflict (error 5) the bits the
+// expression contradicts are dropped and the rest set again; the flags then in force are given
+// back.
 void SetOptions(CQlas4System* system, int32_t level, uint32_t* flags) {
   AimaiOptions options{level, *flags};
-  if (Qlas4SystemSetOptions(system, &options) == 0) return;
+  if (Qlas4SystemSetOptions(system, &options) != 0) return;
   const int32_t e = Qlas4SystemGetError(system);
   if (e != kQlas4ErrConflict) RaiseQlasError(e);
   int32_t count = 0;
   const Qlas4Conflict* conflicts = Qlas4SystemGetConflicts(system, &count);
   for (int32_t i = 0; conflicts && i < count; ++i) options.flags &= ~conflicts[i].bits;
   *flags = options.flags;
-  if (Qlas4SystemSetOptions(system, &options) != 0) RaiseQlasError(Qlas4SystemGetError(system));
+  if (Qlas4SystemSetOptions(system, &options) == 0) RaiseQlasError(Qlas4SystemGetError(system));
 }
 
 CQlas4System* Compile(const char* text, PhxErrorLog* log) {
@@ -340,6 +343,7 @@ CQlas4System* Compile(const char* text, PhxErrorLog* log) {
     uint32_t flags = OptionFlags(GetSearchSettings());
     gLastFlags = flags;
     SetOptions(system, -1, &flags);
+    gLastFlags = flags;
     return system;
   } catch (...) {
     LogCurrentFailure(log);

@@ -17,6 +17,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/search/qlas/Qlas4.h"
+#include "albumbase/PhxException.h"
 
 namespace {
 
@@ -203,6 +204,63 @@ TEST_F(ConditionsTest, OptionWordsReachTheLibrary) {
   GetSearchSettings().caseSensitive = 1;
   GetSearchSettings().ambiguous = 0;
   EXPECT_EQ(One(new FindNameCondition(0, &log, 0, "BMP")), 0);
+}
+
+// Ordinary words whose first or last character contradicts a fuzzy option (やま with や read
+// as あ, a lone ・ or ー that the folds would drop) are searched with the settings' default
+// options less the contradicted ones: the options in force lack those bits, keep the others,
+// and the names that hold the word are found.
+TEST_F(ConditionsTest, WordsThatContradictAnOptionAreSearchedWithoutIt) {
+  const std::string mountain = place.Folder("山");
+  for (const char* name : {"みやま.bmp", "東・西.bmp", "ラーメン.bmp", "海.bmp"})
+    catalogtest::WriteBmp24(mountain + "\\" + name, 2, 2, [](int, int) { return 0x808080u; });
+  PhxCategory* album = catalog.NewFolderAlbum("山", mountain.c_str(), nullptr);
+  ASSERT_NE(nullptr, album);
+  ASSERT_EQ(4, album->Items().Count());
+  struct Case {
+    const char* word;
+    uint32_t dropped;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"やま", AimaiYaToA, {"みやま.bmp"}},
+      {"・", AimaiDropSymbols, {"東・西.bmp"}},
+      {"ー", AimaiDropLongVowel, {"ラーメン.bmp"}},
+  };
+  const uint32_t defaults = QlasFunctions::OptionFlags(GetSearchSettings());
+  ASSERT_EQ(0x1FFFFB4u, defaults);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    CQlas4System* system = QlasFunctions::Compile(c.word, &log);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(0u, QlasFunctions::LastOptionFlags() & c.dropped) << std::hex << QlasFunctions::LastOptionFlags();
+    EXPECT_EQ(defaults & ~c.dropped, QlasFunctions::LastOptionFlags())
+        << "only the contradicted options go: " << std::hex << QlasFunctions::LastOptionFlags();
+    QlasFunctions::Delete(system);
+    FindNameCondition condition(0, &log, 0, c.word);
+    ASSERT_TRUE(condition.Prepare());
+    std::vector<std::string> found;
+    for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+      if (condition.MatchItem(*e) == 1) found.push_back(e->Record().name);
+    condition.Release();
+    EXPECT_EQ(c.found, found);
+  }
+  EXPECT_EQ(0, log.Count());
+}
+
+// Options the library cannot take for want of memory are told as such, not taken as set.
+TEST_F(ConditionsTest, AMemoryFailureWhileSettingTheOptionsIsTold) {
+  int32_t error = 0;
+  const std::wstring expression = L"abc";
+  CQlas4System* system = Qlas4SystemCreate(expression.c_str(), -1, &error);
+  ASSERT_NE(system, nullptr);
+  uint32_t flags = 0x40000000u | 0x1FFFFB4u;  // more than the library can build patterns for
+  try {
+    QlasFunctions::SetOptions(system, -1, &flags);
+    ADD_FAILURE() << "the failure passed as success";
+  } catch (const PhxException& e) {
+    EXPECT_EQ(32761u, e.Id()) << "the message of memory running out";
+  }
+  QlasFunctions::Delete(system);
 }
 
 TEST(EscapeBackslashesTest, DoublesOnlySingleByteBackslashes) {

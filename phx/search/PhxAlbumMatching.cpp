@@ -6,6 +6,8 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "albumbase/PhxPath.h"
+#include "albumbase/PhxSjis.h"
 
 namespace {
 
@@ -168,6 +170,29 @@ void PhxAlbumMatching::RemoveReferences() {
       removed = true;
     });
     if (removed) gView->ReloadAlbumPane(*album);
+    errors.Report();
+  }
+}
+
+void RelinkRelocatedAlbum(PhxCategory& relocated, const std::string& oldPath) {
+  PhxData* catalog = relocated.Catalog();
+  if (!catalog || oldPath.empty() || relocated.Kind() == kReferenceAlbum) return;
+  const bool library = relocated.Kind() == kPartsAlbum;
+  const std::string newPath = relocated.Location().Path();
+  for (PhxCategory* album = catalog->Albums().First(); album; album = static_cast<PhxCategory*>(album->Next())) {
+    if (album->Kind() != kReferenceAlbum) continue;
+    MatchedAlbumScope access(album);
+    AlbumErrorList errors;
+    errors.SetTitle(kRelinkTitle, album->Kind());
+    ForEachEntry(album, errors, [&](PhxItemInfo* e) {
+      if (e->IsPart() != library) return;
+      PathInfo own;
+      e->GetLocation(own, false);
+      const std::string place = library ? own.Path() : GetFolderOf(own.Path().c_str());
+      if (!sjis::EqualsNoCase(WithoutBackslash(place).c_str(), oldPath.c_str())) return;
+      e->SetOwnPath(library ? newPath.c_str() : JoinPath(newPath.c_str(), GetFileNameOf(own.Path().c_str()).c_str()).c_str());
+      gView->RedrawItemIfVisible(*album, e);
+    });
     errors.Report();
   }
 }

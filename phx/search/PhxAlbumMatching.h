@@ -63,6 +63,12 @@ class PhxAlbumMatching {
   std::vector<PhxCategory*> referring_;
 };
 
+// The user found a folder album's missing folder, or a parts album's missing library, at
+// another place (oldPath: the place it left, the library's path for a parts album): the
+// reference entries that point into the old place are pointed at the same photos or parts
+// in the new one, as a move made in the program points them.
+void RelinkRelocatedAlbum(PhxCategory& relocated, const std::string& oldPath);
+
 class PhxMatchedAlbumRemove {
  public:
   explicit PhxMatchedAlbumRemove(PhxCategory* album) : album_(album) {}

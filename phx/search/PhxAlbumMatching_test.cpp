@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
+#include "phx/core/base/PathInfo.h"
+#include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -129,4 +133,60 @@ TEST_F(AlbumMatching, MatchedRemoveAppliesToThePhotosThatWent) {
   photos->DeleteItem(Photo(1));
   remove.Apply();
   EXPECT_EQ(Paths(refs), (std::vector<std::string>{FolderFile(0), FolderFile(2)}));
+}
+
+namespace {
+
+// The program's answer to a relocation, as its view hooks give it.
+class RelocationHooks : public CatalogViewHooks {
+ public:
+  RelocationHooks() { SetViewHooks(this); }
+  ~RelocationHooks() override { SetViewHooks(nullptr); }
+  void AlbumRelocated(PhxCategory& album, const std::string& oldPath) override { RelinkRelocatedAlbum(album, oldPath); }
+};
+
+std::string gFoundFolder;
+
+}  // namespace
+
+// A folder renamed on disk and found again by the user ("…が見つかりません。このフォルダを
+// 自分で探しますか？", Yes, the folder chosen): the reference albums holding its photos point
+// into the new folder in their index files, memos kept, and entries elsewhere stay as they
+// were.
+TEST_F(AlbumMatching, AFolderTheUserFindsElsewhereTakesItsReferencesAlong) {
+  PhxCategory* refs = Reference({FolderFile(0), FolderFile(2)}, "旅行");
+  const std::string elsewhere = place.Folder("別") + "\\0.bmp";
+  catalogtest::WriteBmp24(elsewhere, 4, 3, [](int, int) { return 0x808080u; });
+  PhxCategory* other = Reference({elsewhere});
+  gFoundFolder = folder + "改";
+  ASSERT_TRUE(MoveFileA(folder.c_str(), gFoundFolder.c_str()));
+
+  RelocationHooks hooks;
+  PhxAppLink link;
+  link.title = "PHX";
+  SetAppLink(&link);
+  static std::vector<std::string> asked;
+  asked.clear();
+  SetMessageBoxFunction([](HWND, const char* text, const char*, UINT) {
+    asked.push_back(text);
+    return IDYES;
+  });
+  SetLocateChooser([](bool isFolder, std::string& path) {
+    if (!isFolder) return false;
+    path = gFoundFolder;
+    return true;
+  });
+  const bool found = photos->CheckReachable(true);
+  SetLocateChooser(nullptr);
+  SetMessageBoxFunction(nullptr);
+  SetAppLink(nullptr);
+  ASSERT_TRUE(found);
+  ASSERT_EQ(1u, asked.size()) << "one question for the folder, none a photo";
+  EXPECT_NE(std::string::npos, asked[0].find("このフォルダを自分で探しますか？")) << asked[0];
+  EXPECT_EQ(Holds(refs), (std::vector<Held>{{gFoundFolder + "\\0.bmp", "旅行"}, {gFoundFolder + "\\2.bmp", "旅行"}}));
+  EXPECT_EQ(Paths(other), std::vector<std::string>{elsewhere});
+  refs->LoadItems();
+  for (PhxItemInfo* e = refs->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+    EXPECT_TRUE(e->FileExists()) << e->FullPath();
+  refs->DeleteAllItems();
 }

@@ -223,12 +223,15 @@ void PhxSlideWind::CleanupWindow() {
 
 // A repeated sound starts again when it has played to its end: a file from its start, a CD
 // from the show's start track (reopening the drive alone would play from wherever it
-// stands).
+// stands). One that does not play again (its failure was shown) stays closed: the control
+// bar's "音の再生" service holds it until the show ends.
 void PhxSlideWind::OnMciSuccessful(MCIDEVICEID device) {
   if (!sound_ || !sound_->IsDevice(device) || !settings_.repeatSound) return;
   sound_->Close();
-  const bool playing = sound_->IsCd() ? sound_->PlayTrack(settings_.startTrack) : sound_->PlayFile();
-  if (!playing) sound_.reset();
+  if (sound_->IsCd())
+    sound_->PlayTrack(settings_.startTrack);
+  else
+    sound_->PlayFile();
 }
 
 // ---- the list ------------------------------------------------------------------------------

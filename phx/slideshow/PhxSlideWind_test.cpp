@@ -15,6 +15,7 @@
 #include "albumbase/PhxMessages.h"
 #include "albumpicture/DisplayPicture.h"
 #include "phx/slideshow/MciFakeDevice.h"
+#include "phx/slideshow/PhxSlideControlBar.h"
 #include "slideengine/PhxSlideDraw.h"
 #include "slideengine/SlideShowMessages.h"
 
@@ -258,6 +259,49 @@ TEST(SlideWindow, ASoundFailureIsShownOverTheLockedShow) {
     EXPECT_TRUE(seen.locked) << "the countdown waits for the box";
     EXPECT_EQ("音声を再生できません。", seen.text);
     EXPECT_TRUE(IsWindowEnabled(show.window->HWindow));
+  }
+  SetMessageBoxFunction(nullptr);
+  SetAppLink(nullptr);
+}
+
+// A repeated sound whose second opening fails stays, closed, under the control bar, whose
+// "音の再生" service holds it: stepping the bar to it and using it touches no freed sound.
+TEST(SlideWindow, ARepeatedSoundThatDoesNotPlayAgainStaysClosedUnderTheBar) {
+  mcifake::Installed fake;
+  PhxAppLink link;
+  link.title = "試験";
+  SetAppLink(&link);
+  static int boxes;
+  boxes = 0;
+  SetMessageBoxFunction([](HWND, const char*, const char*, UINT) { return ++boxes, IDOK; });
+  SlideSettings s = Settings(false, 5, false);
+  s.soundSource = 1;
+  s.repeatSound = 1;
+  std::strcpy(s.soundFile, "C:\\theme.wav");
+  {
+    Show show(s, 2);
+    ASSERT_NE(nullptr, show.window->Sound());
+    ASSERT_NE(nullptr, show.window->ControlBar());
+    slidectl::Controller* c = show.window->ControlBar()->Controller();
+    ASSERT_NE(nullptr, c);
+    // The file has played to its end and cannot be opened again.
+    mcifake::Device().failOpen = MCIERR_FILE_NOT_FOUND;
+    mcifake::Device().mode = MCI_MODE_STOP;
+    show.window->SendMessage(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 7);
+    ctltest::PumpUntil([] { return boxes > 0; }, 2000);
+    EXPECT_EQ(1, boxes) << "the failure is told";
+    ASSERT_NE(nullptr, show.window->Sound()) << "the closed sound is kept for the bar";
+    EXPECT_FALSE(show.window->Sound()->Sound().IsOpen());
+    bool reached = false;
+    for (int i = 0; i < 8 && !reached; ++i) {
+      c->SendMessage(WM_COMMAND, 1000);
+      reached = c->Toggle()->GetWindowText() == "音の再生";
+    }
+    EXPECT_TRUE(reached) << "the bar steps to the sound";
+    c->SendMessage(WM_COMMAND, 11005);  // the pause button
+    c->SendMessage(WM_COMMAND, 11006);
+    ctltest::Pump(300);
+    EXPECT_EQ(1, boxes) << "the closed sound is left alone";
   }
   SetMessageBoxFunction(nullptr);
   SetAppLink(nullptr);

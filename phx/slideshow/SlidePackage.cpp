@@ -82,9 +82,11 @@ void WritePlayerWebPage(const PackageRequest& r, const SlideSettings& s) {
 
 void WritePackage(const PackageRequest& r, const SlideSettings& settings, const std::function<void(ofile&)>& writeData) {
   const std::string folder = PackageFolder(r);
+  // A backup that cannot be made (a stale read-only one in the way) throws before anything
+  // is written: the existing package stays as it is and is not cleaned up below.
   std::unique_ptr<BackupFile> backup;
+  if (!r.forCd) backup.reset(new BackupFile(r.path.c_str(), BackupFile::kShortExtension));
   try {
-    if (!r.forCd) backup.reset(new BackupFile(r.path.c_str(), BackupFile::kShortExtension));
     {
       // The stream and the current folder end before any clean-up below: a file still
       // open could not be deleted, and a current folder could not be removed.

@@ -189,6 +189,21 @@ TEST_F(SlidePackage, FailureUndoesThePackage) {
   EXPECT_EQ(Text(package_.File("trip.$qv")), "old show");
 }
 
+// A backup that cannot be made (a stale read-only "trip.$qv" in the way) stops the save
+// before anything is written: the existing package keeps its name and its data.
+TEST_F(SlidePackage, ABackupThatCannotBeMadeLeavesTheOldPackage) {
+  Put(package_.File("trip.sqv"), "old show");
+  Put(package_.File("trip.$qv"), "stale backup");
+  ASSERT_TRUE(SetFileAttributesA(package_.File("trip.$qv").c_str(), FILE_ATTRIBUTE_READONLY));
+  bool wrote = false;
+  EXPECT_ANY_THROW(WritePackage(request_, settings_, [&](ofile&) { wrote = true; }));
+  EXPECT_FALSE(wrote) << "nothing is written without a backup";
+  EXPECT_EQ(Text(package_.File("trip.sqv")), "old show");
+  EXPECT_EQ(Text(package_.File("trip.$qv")), "stale backup");
+  EXPECT_FALSE(Exists(package_.File("trip.htm")));
+  SetFileAttributesA(package_.File("trip.$qv").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(SlidePackage, CdStaging) {
   const std::string staging = package_.File("CDR00001");
   ASSERT_TRUE(CreateDirectoryA(staging.c_str(), nullptr));

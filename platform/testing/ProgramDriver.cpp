@@ -732,6 +732,21 @@ std::string FileDialogFolder(HWND dialog) {
   return text;
 }
 
+HWND FileDialogNameField(HWND dialog) {
+  HWND field = GetDlgItem(dialog, 1152) ? GetDlgItem(dialog, 1152) : GetDlgItem(dialog, 1148);
+  if (!field || ClassOf(field) == "Edit") return field;
+  return FindChild(field, "Edit");
+}
+
+bool TypeFileDialogName(HWND dialog, const std::string& name) {
+  HWND field = FileDialogNameField(dialog);
+  if (!field) return false;
+  Click(field, POINT{6, 6});
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  Type(field, name);
+  return true;
+}
+
 std::vector<std::string> ListViewItems(HWND listView, int column) {
   std::vector<std::string> items;
   RemoteBuffer remote(listView, kTextOffset + kTextSize);
@@ -771,6 +786,59 @@ std::vector<std::string> TreeViewItems(HWND treeView) {
              return true;
            });
   return items;
+}
+
+bool ChooseInFolderBrowser(HWND browser, const std::string& folder) {
+  HWND tree = FindChild(browser, "SysTreeView32");
+  RemoteBuffer remote(tree, kTextOffset + kTextSize);
+  if (!tree || !remote.Ok() || folder.size() < 3 || folder[1] != ':') return false;
+  auto children = [&](HTREEITEM item) {
+    // The browser fills an item's children when it is first opened.
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)item);
+    std::vector<std::pair<HTREEITEM, std::string>> found;
+    WaitUntil([&] {
+      found.clear();
+      for (HTREEITEM c = NextTreeItem(tree, item, TVGN_CHILD); c; c = NextTreeItem(tree, c, TVGN_NEXT))
+        found.push_back({c, TreeItemText(tree, remote, c)});
+      return !found.empty();
+    }, 3000);
+    return found;
+  };
+  // The drive: an item naming "(C:)", looked for two levels below the roots.
+  const std::string drive = "(" + folder.substr(0, 2) + ")";
+  HTREEITEM at = nullptr;
+  std::vector<HTREEITEM> level;
+  for (HTREEITEM r = NextTreeItem(tree, nullptr, TVGN_ROOT); r; r = NextTreeItem(tree, r, TVGN_NEXT)) level.push_back(r);
+  for (int depth = 0; depth < 3 && !at; ++depth) {
+    std::vector<HTREEITEM> next;
+    for (HTREEITEM item : level) {
+      for (const auto& c : children(item)) {
+        if (c.second.find(drive) != std::string::npos) at = c.first;
+        next.push_back(c.first);
+      }
+      if (at) break;
+    }
+    level = next;
+  }
+  if (!at) return false;
+  for (const char* p = folder.c_str() + 2; *p;) {
+    while (sjis::IsSeparator(p)) ++p;
+    if (!*p) break;
+    const char* end = p;
+    while (*end && !sjis::IsSeparator(end)) end = sjis::Next(end);
+    const std::string name(p, end);
+    HTREEITEM match = nullptr;
+    for (const auto& c : children(at))
+      if (_stricmp(c.second.c_str(), name.c_str()) == 0) match = c.first;
+    if (!match) return false;
+    at = match;
+    p = end;
+  }
+  SendMessageA(tree, TVM_ENSUREVISIBLE, 0, (LPARAM)at);
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)at);
+  Sleep(kInputPause);
+  ClickButton(browser, IDOK);
+  return true;
 }
 
 std::string TreeViewSelection(HWND treeView) {

@@ -155,7 +155,17 @@ RECT ListViewItemRect(HWND listView, int index);
 // The folder an open or save dialog of another process shows (CDM_GETFOLDERPATH), empty
 // when it does not answer.
 std::string FileDialogFolder(HWND dialog);
+// The file name field of an open or save dialog (the edit, or the combo box's edit); null
+// when it has none.
+HWND FileDialogNameField(HWND dialog);
+// Types a name into that field as a user does: a click into it, its text selected, the name
+// typed over it. False when the dialog has no such field.
+bool TypeFileDialogName(HWND dialog, const std::string& name);
 std::vector<std::string> TreeViewItems(HWND treeView);
+// Chooses a folder in the shell's folder browser of another process as a user does: the
+// drive's item opened, then each folder of the path in turn, the last one selected, OK
+// clicked. False when an item of the path is not found.
+bool ChooseInFolderBrowser(HWND browser, const std::string& folder);
 // The selected tree item's text, or "" when none.
 std::string TreeViewSelection(HWND treeView);
 // Selects the tree item with the text by clicking on it; false when no item has it.

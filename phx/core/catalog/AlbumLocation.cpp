@@ -118,6 +118,7 @@ bool PhxCategory::CheckReachable(bool allowSearch) {
   }
   if (!reachable && allowSearch && Relocate()) {
     MirrorRegisterAlbum(this, noted.c_str());
+    ViewHooks().AlbumRelocated(*this, noted);
     reachable = true;
   }
   return reachable;

@@ -24,6 +24,9 @@ class CatalogViewHooks {
   // A movie entry opened with the program its file type is associated with; true when the
   // entry was a movie (whether or not a program started).
   virtual bool OpenWithAssociatedProgram(PhxItemInfo& /*entry*/) { return false; }
+  // The user found the album's missing folder or library at another place (oldPath is the
+  // place it left): what other albums hold of it follows it there.
+  virtual void AlbumRelocated(PhxCategory& /*album*/, const std::string& /*oldPath*/) {}
 };
 
 CatalogViewHooks& ViewHooks();
