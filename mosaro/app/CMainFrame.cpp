@@ -232,6 +232,9 @@ void CMainFrame::BindDocument(CMosaroDoc& doc) {
   doc_->ui.update = [this](int hint) { OnHint(hint); };
   doc_->ui.addingBegin = [this](int n) {
     delete adding_;
+    // The dialog's stop button is the one way out meanwhile: the main window takes no
+    // input (its posted commands are refused by the document).
+    if (HWindow) ::EnableWindow(HWindow, FALSE);
     adding_ = new CStepProgressDialog(this);
     char caption[128] = {};
     ::LoadStringA(::GetModuleHandleA(nullptr), IDS_REGISTERING, caption, sizeof caption);
@@ -250,6 +253,8 @@ void CMainFrame::BindDocument(CMosaroDoc& doc) {
     return adding_->PumpAndCheckStop();
   };
   doc_->ui.addingEnd = [this] {
+    // Enabled again before the dialog goes, so that the activation comes back to it.
+    if (HWindow) ::EnableWindow(HWindow, TRUE);
     delete adding_;
     adding_ = nullptr;
   };
@@ -413,6 +418,8 @@ void CMainFrame::CmHelp() { OpenHelp(HWindow, 9219, "PROC1"); }
 void CMainFrame::CmExitProgram() { PostMessage(WM_CLOSE); }
 
 bool CMainFrame::CanClose() {
+  // Not while photos are registered: the loop still works on the document.
+  if (doc_ && doc_->Registering()) return false;
   // Placement and paths are kept also when the user then stays.
   SavePlacement();
   return CFrameWnd::CanClose();

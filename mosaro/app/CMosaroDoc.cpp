@@ -206,10 +206,10 @@ bool CMosaroDoc::IdleTick() {
   return idleWork_ != 0;
 }
 
-void CMosaroDoc::OnUpdateRegisterPhotos(TCommandEnabler& ce) { ce.Enable(stage_ == 0); }
+void CMosaroDoc::OnUpdateRegisterPhotos(TCommandEnabler& ce) { ce.Enable(stage_ == 0 && !registering_); }
 
 void CMosaroDoc::OnRegisterPhotos() {
-  if (stage_ != 0) return;
+  if (stage_ != 0 || registering_) return;
   MosaroProfile& profile = MosaroProfile::Program();
   std::string filter = XtndGetOpenFilter();
   std::replace(filter.begin(), filter.end(), '|', '\0');
@@ -243,7 +243,7 @@ void CMosaroDoc::OnRegisterPhotos() {
 }
 
 void CMosaroDoc::SetStage(int stage) {
-  if (stage < 0 || stage > 2 || stage == stage_) return;
+  if (stage < 0 || stage > 2 || stage == stage_ || registering_) return;
   if (stage_ == 0 && composeRequest_) ApplyLayoutToEngine();
   stage_ = stage;
   EndListDrag();
@@ -277,7 +277,9 @@ void CMosaroDoc::ForgetRotation(const std::string& path) {
 }
 
 int CMosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
+  if (registering_) return 0;
   int added = 0;
+  registering_ = true;
   if (ui.addingBegin) ui.addingBegin(static_cast<int>(parameters.size()));
   for (size_t i = 0; i < parameters.size(); ++i) {
     std::string path;
@@ -287,6 +289,7 @@ int CMosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
     added += AddPhoto(path, rotation);
   }
   if (ui.addingEnd) ui.addingEnd();
+  registering_ = false;
   SetModifiedFlag();
   composeRequest_ = 1;
   Hint(4);

@@ -1064,3 +1064,47 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
 }
 
 }  // namespace
+
+// While photos given on the command line register, a close and a stage command posted to the
+// main window change nothing: the registration ends with every photo in the list on the
+// layout stage, and the program closes afterwards as usual.
+TEST(MosaroJourney, CloseAndStageCommandWhilePhotosRegisterWaitForTheRegistration) {
+  driver::ProgramFolder folder("mosaro");
+  std::string args;
+  const int kPhotos = 12;
+  for (int i = 0; i < kPhotos; ++i) {
+    const std::string path = folder.File("TMP\\r" + std::to_string(i) + ".bmp");
+    ASSERT_TRUE(suitetest::WriteBmp24(path, 1600, 1200, [&](int x, int y) {
+      return static_cast<COLORREF>(RGB((x * 7 + i * 20) & 255, (y * 5) & 255, ((x ^ y) + i) & 255));
+    }));
+    args += " \"" + path + "\"";
+  }
+  driver::Program mosaro(folder, "Mosaro.EXE", args);
+  HWND adding = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (adding = mosaro.FindWindow("#32770", "画像を登録中です")) != nullptr; }, 60000));
+  HWND frame = GetWindow(adding, GW_OWNER);
+  ASSERT_NE(frame, nullptr);
+  // The main window takes no input meanwhile.
+  EXPECT_FALSE(IsWindowEnabled(frame));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  PostMessageA(frame, WM_COMMAND, ID_APP_EXIT, 0);
+  // (the dialog is still there once the messages were taken: they came between photos)
+  const bool stillAdding = IsWindow(adding) != FALSE;
+  ASSERT_TRUE(driver::WaitUntil([&] { return !mosaro.Running() || !IsWindow(adding); }, 120000));
+  ASSERT_TRUE(mosaro.Running()) << "the program ended while its photos registered";
+  EXPECT_TRUE(stillAdding);
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  HWND list = Item(frame, IDC_PHOTO_LIST);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == kPhotos; }))
+      << driver::ListViewItems(list).size();
+  mosaro.WaitIdle();
+  // Still the layout stage: its picture (200), not the compose stage's (201).
+  EXPECT_NE(Item(frame, 200), nullptr);
+  EXPECT_EQ(Item(frame, 201), nullptr);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+}
