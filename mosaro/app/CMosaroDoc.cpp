@@ -633,7 +633,9 @@ int CMosaroDoc::ComposeIfNeeded() {
   inProgress_ = false;
   // A new composition gets a new output frame when it is first shown.
   outputFrame_ = RECT{0, 0, 0, 0};
-  if (result == 1) composeRequest_ = 0;
+  // Run once for a layout: a run that could not place every photo keeps what it placed,
+  // and is not made again (nor its notice shown again) until the layout changes.
+  composeRequest_ = 0;
   engine_->UpdateBounds();
   Hint(12);
   return result;

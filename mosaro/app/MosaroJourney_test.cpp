@@ -212,6 +212,22 @@ POINT ShotToClient(HWND frame, POINT p) {
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
+// A click on a tool bar's button, at the middle of the button. (A rectangle asked of
+// another program's tool bar comes back empty: the buttons' size, which comes back as the
+// answer itself, places it.)
+void ClickBarButton(HWND bar, int command) {
+  const LRESULT index = SendMessageA(bar, TB_COMMANDTOINDEX, command, 0);
+  ASSERT_GE(index, 0) << command;
+  const LRESULT size = SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0);
+  const int w = LOWORD(size), h = HIWORD(size);
+  RECT client;
+  GetClientRect(bar, &client);
+  // A lone button sized to its words fills its bar.
+  const POINT at = SendMessageA(bar, TB_BUTTONCOUNT, 0, 0) == 1 ? POINT{client.right / 2, client.bottom / 2}
+                                                                 : POINT{static_cast<LONG>(index * w + w / 2), h / 2};
+  driver::Click(bar, at);
+}
+
 TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   _controlfp(_MCW_EM, _MCW_EM);
   driver::ProgramFolder folder("mosaro");
@@ -616,22 +632,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   EXPECT_EQ(sizeShown.rfind("1600 x ", 0) == 0 || sizeShown.find(" x 1600") != std::string::npos, true) << sizeShown;
   long shownW = 0, shownH = 0;
   EXPECT_EQ(std::sscanf(sizeShown.c_str(), "%ld x %ld", &shownW, &shownH), 2) << sizeShown;
-  // A click on a tool bar's button, at the middle of the button. (A rectangle asked of
-  // another program's tool bar comes back empty: the buttons' size, which comes back as the
-  // answer itself, places it.)
-  auto clickButton = [&](HWND bar, int command) {
-    const LRESULT index = SendMessageA(bar, TB_COMMANDTOINDEX, command, 0);
-    ASSERT_GE(index, 0) << command;
-    const LRESULT size = SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0);
-    const int w = LOWORD(size), h = HIWORD(size);
-    RECT client;
-    GetClientRect(bar, &client);
-    // A lone button sized to its words fills its bar.
-    const POINT at = SendMessageA(bar, TB_BUTTONCOUNT, 0, 0) == 1
-                         ? POINT{client.right / 2, client.bottom / 2}
-                         : POINT{static_cast<LONG>(index * w + w / 2), h / 2};
-    driver::Click(bar, at);
-  };
+  auto clickButton = [](HWND bar, int command) { ClickBarButton(bar, command); };
   // "出力形状を楕円にします", the ellipse button of the output form's shape bar, clicked.
   HWND shapes = Item(frame, 139);
   clickButton(shapes, 32852);
@@ -1102,6 +1103,92 @@ TEST(MosaroJourney, CloseAndStageCommandWhilePhotosRegisterWaitForTheRegistratio
   // Still the layout stage: its picture (200), not the compose stage's (201).
   EXPECT_NE(Item(frame, 200), nullptr);
   EXPECT_EQ(Item(frame, 201), nullptr);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+}
+
+// A composition whose only neighbour finds no place: after the notice the reference photo
+// stays placed and shown, its name marked in the list, and it can be written out; the notice
+// is not shown again while nothing changed, neither on the output stage nor back on the
+// compose stage.
+TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  driver::ProgramFolder folder("mosaro");
+  // Two views of the scene looking apart: nothing of the one shows in the other.
+  std::string args;
+  const double yaws[2] = {0.0, 2.6};
+  for (int i = 0; i < 2; ++i) {
+    scene::Camera cam;
+    cam.yaw = yaws[i];
+    const std::string path = folder.File("TMP\\apart" + std::to_string(i) + ".bmp");
+    WriteView(path, scene::Render(cam), cam.width, cam.height, false);
+    args += " \"" + path + "\"";
+  }
+  driver::Program mosaro(folder, "Mosaro.EXE", args);
+  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+  ASSERT_NE(frame, nullptr);
+  HWND list = Item(frame, IDC_PHOTO_LIST);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 2; }));
+  mosaro.WaitIdle();
+  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  const std::string notice = DismissBox(mosaro, 180000);
+  EXPECT_NE(notice.find("合成できていない元写真があります。"), std::string::npos) << notice;
+  EXPECT_EQ(StatusText(frame), "合成できない元写真がありました。");
+  WaitDrawn(mosaro, frame);
+  MeasurePane(frame, 201);
+  // The reference photo shows in the pane, and its name in the list in the fixed photos'
+  // dark blue.
+  ClientShot shown(frame);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    shown = ClientShot(frame);
+    return NonWhite(shown) > 2000;
+  })) << NonWhite(shown);
+  shown.shot.Save("mosaro-compose-failed");
+  HWND compoList = Item(frame, IDC_COMPO_PHOTO_LIST);
+  ASSERT_NE(compoList, nullptr);
+  EXPECT_GT(shown.shot.CountPixels(RGB(0, 0, 192), driver::RectInShot(frame, compoList)), 20u);
+  // The output stage: no notice again, the output command ready.
+  PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
+  MeasurePane(frame, 203);
+  WaitDrawn(mosaro, frame);
+  EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 3000))
+      << driver::DescribeWindows(FindBox(mosaro));
+  EXPECT_TRUE(driver::WaitUntil([&] { return NonWhite(ClientShot(frame)) > 2000; }));
+  HWND fileBar = Item(frame, IDC_FILE_TOOLBAR);
+  ASSERT_TRUE(driver::WaitUntil(
+      [&] { return (SendMessageA(fileBar, TB_GETSTATE, ID_OUTPUT_TO_FILE, 0) & TBSTATE_ENABLED) != 0; }, 5000));
+  // Written out as a BMP: the reference photo's picture, not an empty one.
+  ClickBarButton(fileBar, ID_OUTPUT_TO_FILE);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (dialog = mosaro.FindWindow("#32770", "ﾌｧｲﾙへ出力")) != nullptr; }));
+  mosaro.WaitIdle();
+  const std::string out = folder.File("TMP\\kept.bmp");
+  SendMessageA(driver::FindChild(dialog, "Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
+  driver::ClickButton(dialog, IDOK);
+  HWND options = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (options = mosaro.FindWindow("#32770", "BMP保存設定")) != nullptr; }, 60000));
+  driver::ClickButton(options, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr &&
+                                             GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+  {
+    std::ifstream f(out, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_GT(bytes.size(), 54u);
+    size_t white = 0, shades = 0;
+    for (size_t i = 54; i + 2 < bytes.size(); i += 3) {
+      white += bytes[i] == '\xFF' && bytes[i + 1] == '\xFF' && bytes[i + 2] == '\xFF';
+      ++shades;
+    }
+    EXPECT_LT(white, shades / 2) << white << " of " << shades;
+  }
+  // Back on the compose stage: neither the search nor the notice comes again.
+  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  MeasurePane(frame, 201);
+  EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 3000))
+      << driver::DescribeWindows(FindBox(mosaro));
   PostMessageA(frame, WM_CLOSE, 0, 0);
   HWND box = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
