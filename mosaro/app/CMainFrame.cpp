@@ -74,11 +74,31 @@ class CStopQuestionDialog : public CDialog {
  protected:
   bool OnInitDialog() override {
     ::SetDlgItemTextA(HWindow, IDC_STOP_QUESTION_TEXT, text_.c_str());
+    // Opened by an Esc still held: its repeats are not the answer "続行". Esc answers once
+    // it has been let go.
+    escapeHeld_ = (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+    if (escapeHeld_) ::SetTimer(HWindow, kReleaseTimer, 30, nullptr);
     return true;
+  }
+  INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_TIMER && wp == kReleaseTimer) {
+      if (!(::GetAsyncKeyState(VK_ESCAPE) & 0x8000)) {
+        escapeHeld_ = false;
+        ::KillTimer(HWindow, kReleaseTimer);
+      }
+      return TRUE;
+    }
+    return CDialog::DialogFunction(msg, wp, lp);
+  }
+  void OnCancel() override {
+    if (escapeHeld_ && (::GetKeyState(VK_ESCAPE) & 0x8000)) return;
+    CDialog::OnCancel();
   }
 
  private:
+  static constexpr UINT_PTR kReleaseTimer = 1;
   std::string text_;
+  bool escapeHeld_ = false;
 };
 
 }  // namespace

@@ -398,7 +398,7 @@ TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
 
 // The output's strips pulled into the picture: 1000 × 33 takes three strips, the third
 // copying one row; each entry gives its bytes from bits 16-23, 8-15 and 0-7 in that order.
-// A strip the user stopped ends the pull with the output's failure, nothing copied.
+// A strip the user stopped ends the pull quietly (the stop is no failure), nothing copied.
 TEST(MosaroDoc, OutputStripsFillThePictureRowByRow) {
   suitetest::TempFolder folder("mosarostrips");
   const std::string path = folder.File("c.bmp");
@@ -425,15 +425,10 @@ TEST(MosaroDoc, OutputStripsFillThePictureRowByRow) {
     ASSERT_EQ(doc.Engine().PrepareOutput(-15, 0, 15, 1, 1000, 0), 1);
     ASSERT_EQ(core->outputHeight, 33);
     doc.Engine().SetProgressState(row.state);
-    if (row.copied) {
+    try {
       PullOutputStrips(picture, doc.Engine(), strips);
-    } else {
-      try {
-        PullOutputStrips(picture, doc.Engine(), strips);
-        ADD_FAILURE() << "a stopped strip gave no failure";
-      } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "出力画像を作成できませんでした。");
-      }
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << row.state << ": " << e.what();
     }
     int copied = 0, untouched = 0;
     for (int y = 0; y < 33; ++y)

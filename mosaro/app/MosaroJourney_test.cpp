@@ -792,8 +792,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
       driver::ClickButton(confirm, IDYES);
   };
   const std::string jpeg = registered + "\\pano.jpg";
-  // Its options cancelled: the output's failure is told and nothing is written. The dialog
-  // offered the last name chosen.
+  // Its options cancelled: nothing is written, and nothing is told (the user asked for
+  // it). The dialog offered the last name chosen.
   dialog = openOutputDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(driver::Text(driver::FindChild(dialog, "Edit")), "pano.bmp");
@@ -802,7 +802,9 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   ASSERT_TRUE(driver::WaitUntil([&] { return (jpegOptions = mosaro.FindWindow("#32770", "JPEG 保存オプション")) != nullptr; },
                                 60000));
   driver::ClickButton(jpegOptions, IDCANCEL);
-  EXPECT_NE(DismissBox(mosaro, 60000).find("出力画像を作成できませんでした。"), std::string::npos);
+  EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr; }));
+  EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 2000))
+      << driver::DescribeWindows(FindBox(mosaro));
   EXPECT_EQ(GetFileAttributesA(jpeg.c_str()), INVALID_FILE_ATTRIBUTES);
   // Its options answered: the JPEG is written, and the save dialog goes by itself.
   dialog = openOutputDialog();
@@ -825,7 +827,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   }
   EXPECT_EQ(written.substr(0, 2), "\xFF\xD8");
   // The render stopped by a press made at the display while it runs: the stop question,
-  // "中止": the output's failure, the file that was there untouched and no backup of it.
+  // which stays until answered, "中止": the render ends without a word, the file that was
+  // there untouched and no backup of it.
   auto stopRender = [&](const std::function<void()>& press, const char* shotName) {
     for (int attempt = 0; attempt < 4; ++attempt) {
       dialog = openOutputDialog();
@@ -845,14 +848,21 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
       if (!question) {
         // The render ended before a press was seen: the options are cancelled, and again.
         if (HWND late = mosaro.FindWindow("#32770", "JPEG 保存オプション")) driver::ClickButton(late, IDCANCEL);
-        DismissBox(mosaro, 60000);
+        driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr; });
         continue;
       }
+      // Once the press has been let go, the question is still there.
+      EXPECT_TRUE(driver::WaitUntil([] { return !(GetAsyncKeyState(VK_ESCAPE) & 0x8000) && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); }));
+      Sleep(500);
+      EXPECT_TRUE(IsWindowVisible(question)) << shotName;
       EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
                 "出力画像の作成にはしばらく時間がかかります。\n出力画像の作成を続けますか？");
       driver::Shot::OfWindow(question).Save(shotName);
       driver::ClickButton(question, IDOK);
-      EXPECT_NE(DismissBox(mosaro, 60000).find("出力画像を作成できませんでした。"), std::string::npos);
+      EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "Mosarine") == nullptr; }, 60000));
+      EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 2000))
+          << driver::DescribeWindows(FindBox(mosaro));
+      EXPECT_EQ(mosaro.FindWindow("#32770", "JPEG 保存オプション"), nullptr);
       std::ifstream j(jpeg, std::ios::binary);
       EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(j), {}) == written);
       EXPECT_EQ(GetFileAttributesA((registered + "\\pano.$pg").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -875,8 +885,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
                              std::to_string((r.top + r.bottom) / 2) + " mousedown 1 sleep 0.4 mouseup 1");
       },
       "mosaro-output-stop-button-question"));
-  // Esc held.
-  EXPECT_TRUE(stopRender([] { driver::DisplayInput("keydown Escape sleep 0.4 keyup Escape"); },
+  // Esc held well past the display's key repeat: the repeats do not answer the question.
+  EXPECT_TRUE(stopRender([] { driver::DisplayInput("keydown Escape sleep 1.5 keyup Escape"); },
                          "mosaro-output-stop-question"));
 
   // The bar between the picture and the settings dragged 40 to the left: the picture's

@@ -144,7 +144,11 @@ void PullOutputStrips(ImageRecord& picture, CVkompWrap& engine, CArray<uint32_t,
   const int stripWidth = buffer.GetSize() / 16;
   const int width = std::min(stripWidth, static_cast<int>(picture.width));
   for (int k = 0; k < n; ++k) {
-    if (engine.RenderStrip(k, buffer) < 0) throw CStringException(std::string(kOutputFailed));
+    if (engine.RenderStrip(k, buffer) < 0) {
+      // Stopped by the user: no picture, and nothing to tell.
+      if (engine.GetProgressState() < 0) return;
+      throw CStringException(std::string(kOutputFailed));
+    }
     if (engine.GetProgressState() < 0) continue;
     const uint32_t* strip = buffer.GetData();
     for (int r = 0; r < 16 && 16 * k + r < picture.height; ++r) {
@@ -241,6 +245,12 @@ void COutputSaveDialog::Write() {
     writing_ = nullptr;
     state_ = kWritten;
     PostMessage(WM_COMMAND, IDOK);
+  } catch (const ImagingCancel&) {
+    // The writer's options cancelled: the file as it was, nothing to tell.
+    writing_ = nullptr;
+    state_ = kFailed;
+    RestoreBackup(backup_);
+    PostMessage(WM_COMMAND, IDCANCEL);
   } catch (...) {
     writing_ = nullptr;
     state_ = kFailed;

@@ -31,8 +31,8 @@ bool AskOutputFile(HWND owner, std::string& path, std::string& title);
 
 // Renders every strip of the picture's height into the buffer (16 rows of the output
 // width) and copies its rows into the picture, three bytes a pixel from bits 16-23, 8-15
-// and 0-7. A strip the engine cannot render (or that the user stopped) throws the output's
-// failure; while the progress state is negative nothing is copied.
+// and 0-7. A strip the engine cannot render throws the output's failure; one the user
+// stopped (the progress state negative) ends the pull quietly, nothing copied.
 void PullOutputStrips(ImageRecord& picture, CVkompWrap& engine, CArray<uint32_t, uint32_t>& buffer);
 
 // Writes the picture under the save dialog; the default beep (ui.beep) once it is written.
