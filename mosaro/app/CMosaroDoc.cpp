@@ -649,12 +649,30 @@ bool CMosaroDoc::HasFixedPhoto() {
 
 void CMosaroDoc::SetOutputFrame(const RECT& frame) { outputFrame_ = frame; }
 
+RECT CMosaroDoc::PictureBounds() {
+  engine_->UpdateBounds();
+  const CRect b = engine_->GetBounds();
+  // The bounds take in the photos' curved or tilted edges: brought inside them, so that the
+  // frame offered writes no white outside the picture.
+  std::vector<CKpic*> fixed;
+  for (int i = 0; i < engine_->GetPhotoCount(); ++i)
+    if (CKpic* p = engine_->GetPhoto(i); p && p->layoutState >= 3) fixed.push_back(p);
+  // (the photo that covered the last point is asked first: neighbouring points mostly lie
+  // on the same photo)
+  size_t last = 0;
+  const RECT inside = ShrinkIntoCovered(RECT{b.left, b.top, b.right, b.bottom}, [&](int x, int y) {
+    for (size_t k = 0; k < fixed.size(); ++k) {
+      const size_t i = (last + k) % fixed.size();
+      // (a photo's edge pixels weigh nothing in the output)
+      if (engine_->HitTestPhoto(fixed[i], x, y, 1, -2)) return last = i, true;
+    }
+    return false;
+  });
+  return IsRectEmpty(&inside) ? RECT{b.left, b.top, b.right, b.bottom} : inside;
+}
+
 void CMosaroDoc::FitOutputFrame(RECT visible, int margin) {
-  if (IsRectEmpty(&outputFrame_)) {
-    engine_->UpdateBounds();
-    const CRect b = engine_->GetBounds();
-    outputFrame_ = RECT{b.left, b.top, b.right, b.bottom};
-  }
+  if (IsRectEmpty(&outputFrame_)) outputFrame_ = PictureBounds();
   InflateRect(&visible, -48, -48);
   RECT inner = outputFrame_;
   InflateRect(&inner, -margin, -margin);
@@ -666,12 +684,7 @@ void CMosaroDoc::FitOutputFrame(RECT visible, int margin) {
   engine_->ClearTentative();
 }
 
-RECT CMosaroDoc::OutputRegion() {
-  if (!IsRectEmpty(&outputFrame_)) return outputFrame_;
-  engine_->UpdateBounds();
-  const CRect b = engine_->GetBounds();
-  return RECT{b.left, b.top, b.right, b.bottom};
-}
+RECT CMosaroDoc::OutputRegion() { return IsRectEmpty(&outputFrame_) ? PictureBounds() : outputFrame_; }
 
 SIZE CMosaroDoc::OutputSize() {
   const RECT f = OutputRegion();

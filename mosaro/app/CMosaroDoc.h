@@ -196,8 +196,11 @@ class CMosaroDoc : public CDocument {
   const RECT& OutputFrame() const { return outputFrame_; }
   void SetOutputFrame(const RECT& frame);
   void FitOutputFrame(RECT visible, int margin);
-  // What the frame asks to be written: the frame, or the bounds while it is empty.
+  // What the frame asks to be written: the frame, or the picture's bounds while it is
+  // empty. The bounds are the composition's brought inside the fixed photos, so that every
+  // point along their edges lies on a photo.
   RECT OutputRegion();
+  RECT PictureBounds();
   // The output picture's size: the long side, the other side by the frame's proportion.
   SIZE OutputSize();
 
