@@ -23,7 +23,10 @@
 
 namespace mosaro {
 
-const char kApplicationName[] = "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}";
+// The caption of every message box the program shows: its own title (a key-like text there
+// would be cut off in the title bar and tell the user nothing).
+const char kApplicationName[] = "Mosarine";
+const char kHelpFileMissing[] = "ヘルプファイル PHX.HLP が見つかりません。";
 
 namespace {
 
@@ -43,10 +46,13 @@ void HelpButton(DWORD context) {
 
 }  // namespace
 
-// The help file is the album program's; it may not be installed.
+// The help file is the album program's; it may not be installed, and the user is told so.
 void OpenHelp(HWND owner, UINT context, const char* window) {
   std::string file = HelpFilePath();
-  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    ::MessageBoxA(owner, kHelpFileMissing, kApplicationName, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   if (window) file += std::string(">") + window;
   WinHelpA(owner, file.c_str(), HELP_CONTEXT, context);
 }
@@ -397,8 +403,48 @@ int CMainFrame::ShowMessage(const std::string& text, UINT type) {
   return ::MessageBoxA(HWindow, text.c_str(), kApplicationName, type);
 }
 
+namespace {
+
+// The help box's own Help button: the system's box asks its help callback only for F1 under
+// Wine (its button does nothing there), so the box's window procedure is wrapped while it is
+// made, and the button calls the help itself (in place of the system's handling, so that it
+// is called once).
+HHOOK gBoxHook = nullptr;
+WNDPROC gBoxProc = nullptr;
+
+LRESULT CALLBACK HelpBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && LOWORD(wp) == IDHELP) {
+    HelpButton(kHelpContext);
+    return 0;
+  }
+  return ::CallWindowProcA(gBoxProc, box, msg, wp, lp);
+}
+
+LRESULT CALLBACK HelpBoxHook(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_CREATEWND && !gBoxProc) {
+    const auto* created = reinterpret_cast<CBT_CREATEWNDA*>(lp);
+    const char* cls = created && created->lpcs ? created->lpcs->lpszClass : nullptr;
+    if (cls == MAKEINTATOM(32770) || (cls && HIWORD(reinterpret_cast<ULONG_PTR>(cls)) && !lstrcmpiA(cls, "#32770")))
+      gBoxProc = reinterpret_cast<WNDPROC>(
+          ::SetWindowLongPtrA(reinterpret_cast<HWND>(wp), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HelpBoxProc)));
+  }
+  return ::CallNextHookEx(gBoxHook, code, wp, lp);
+}
+
+}  // namespace
+
 int CMainFrame::ShowHelpMessageBox(const std::string& text, UINT type) {
-  return AfxMessageBox(text.c_str(), HelpBoxType(type) | MB_HELP, kHelpContext, HWindow, HelpButton);
+  const bool hooked = gBoxHook == nullptr;
+  if (hooked) gBoxHook = ::SetWindowsHookExA(WH_CBT, HelpBoxHook, nullptr, ::GetCurrentThreadId());
+  const WNDPROC outer = gBoxProc;
+  gBoxProc = nullptr;
+  const int answer = AfxMessageBox(text.c_str(), HelpBoxType(type) | MB_HELP, kHelpContext, HWindow, HelpButton);
+  gBoxProc = outer;
+  if (hooked && gBoxHook) {
+    ::UnhookWindowsHookEx(gBoxHook);
+    gBoxHook = nullptr;
+  }
+  return answer;
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {

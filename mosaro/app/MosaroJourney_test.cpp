@@ -60,9 +60,27 @@ HWND Item(HWND frame, int id) {
   return search.found;
 }
 
-// The program's own message box (its caption is the application's name), or null.
+// The program's own message box (its caption is the program's title "Mosarine", as the
+// progress window's and the stop question's are; a box holds its text in static 65535), or
+// null.
 HWND FindBox(driver::Program& program) {
-  return program.FindWindow("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search{program.ProcessId(), nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != s->process || !IsWindowVisible(w) || driver::ClassOf(w) != "#32770" ||
+            driver::Text(w) != "Mosarine" || !GetDlgItem(w, 0xFFFF))
+          return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // Waits for the program's message box, answers OK and waits for it to go: what it showed
@@ -678,12 +696,14 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(name) == "pano.bmp"; }))
         << driver::Text(types) << " / " << driver::Text(name) << " / seen " << seen.size();
   }
-  // Without the album program's file the picker closes at once, as if cancelled.
+  // Without the album program's file no picker opens: a box says that no folder is
+  // registered, and the file dialog stays.
   HWND extra = driver::FindChild(dialog, "#32770");
   ASSERT_NE(extra, nullptr);
   driver::ClickButton(extra, IDC_OUTPUT_ALBUM_FOLDERS);
-  mosaro.WaitIdle();
-  EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "Velmora登録ﾌｫﾙﾀﾞ") == nullptr; }));
+  const std::string noFolders = DismissBox(mosaro);
+  EXPECT_NE(noFolders.find("Velmoraに登録されているﾌｫﾙﾀﾞがありません。"), std::string::npos) << noFolders;
+  EXPECT_EQ(mosaro.FindWindow("#32770", "Velmora登録ﾌｫﾙﾀﾞ"), nullptr);
   ASSERT_TRUE(IsWindowVisible(dialog));
   const std::string registered = folder.File("TMP\\登録");
   CreateDirectoryA(registered.c_str(), nullptr);
@@ -1144,6 +1164,17 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 2; }));
   mosaro.WaitIdle();
   PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  // The notice's "ヘルプ" without the help file says so, over the notice.
+  HWND noticeBox = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (noticeBox = FindBox(mosaro)) != nullptr; }, 180000));
+  mosaro.WaitIdle();
+  driver::ClickButton(noticeBox, IDHELP);
+  HWND helpBox = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (helpBox = FindBox(mosaro)) != nullptr && helpBox != noticeBox; }))
+      << driver::DescribeWindows(noticeBox);
+  EXPECT_NE(driver::DescribeWindows(helpBox).find("PHX.HLP"), std::string::npos) << driver::DescribeWindows(helpBox);
+  driver::ClickButton(helpBox, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return FindBox(mosaro) == noticeBox; }));
   const std::string notice = DismissBox(mosaro, 180000);
   EXPECT_NE(notice.find("合成できていない元写真があります。"), std::string::npos) << notice;
   EXPECT_EQ(StatusText(frame), "合成できない元写真がありました。");
@@ -1199,6 +1230,10 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   MeasurePane(frame, 201);
   EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 3000))
       << driver::DescribeWindows(FindBox(mosaro));
+  // F1 ("ヘルプの表示") without the help file says so too.
+  driver::Key(frame, VK_F1);
+  const std::string noHelp = DismissBox(mosaro);
+  EXPECT_NE(noHelp.find("PHX.HLP"), std::string::npos) << noHelp;
   PostMessageA(frame, WM_CLOSE, 0, 0);
   HWND box = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));

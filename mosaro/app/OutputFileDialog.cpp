@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mosaro/app/AlbumFolderPicker.h"
+#include "mosaro/app/CMainFrame.h"
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/XtndHost.h"
@@ -121,8 +122,14 @@ void COutputFileDialog::BnHelp() {
 }
 
 void COutputFileDialog::BnAlbumFolders() {
+  const std::string index = AlbumFolderIndexFile();
+  if (!HasAlbumFolders(index)) {
+    ::MessageBoxA(GetDialogWindow(), "Velmoraに登録されているﾌｫﾙﾀﾞがありません。", kApplicationName,
+                  MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   std::string folder;
-  if (PickAlbumFolder(GetDialogWindow(), AlbumFolderIndexFile(), folder) == IDOK && !folder.empty())
+  if (PickAlbumFolder(GetDialogWindow(), index, folder) == IDOK && !folder.empty())
     GoToFolder(folder + "\\");
 }
 
