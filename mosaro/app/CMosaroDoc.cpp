@@ -286,7 +286,10 @@ int CMosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
     int rotation = ParseRotationSuffix(parameters[i], path);
     // The stop button ends the run before the next photo; those added stay.
     if (ui.addingStep && ui.addingStep(FileNameOf(path) + " の画像を登録中です。", static_cast<int>(i))) break;
-    added += AddPhoto(path, rotation);
+    const int one = AddPhoto(path, rotation);
+    // The photos' folder is where the next registration and the first output open.
+    if (one > 0 && added == 0) MosaroProfile::Program().RememberLoadFile(path);
+    added += one;
   }
   if (ui.addingEnd) ui.addingEnd();
   registering_ = false;

@@ -666,6 +666,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   };
   HWND dialog = openOutputDialog();
   ASSERT_NE(dialog, nullptr);
+  // Nothing written yet: the dialog opens in the photos' folder.
+  EXPECT_EQ(driver::FileDialogFolder(dialog), folder.File("TMP"));
   // The dialog's own part: the folder history and the title.
   EXPECT_NE(driver::FindChild(dialog, "ComboBox", IDC_OUTPUT_HISTORY), nullptr) << driver::DescribeWindows(dialog);
   EXPECT_NE(driver::FindChild(dialog, "Edit", IDC_OUTPUT_TITLE), nullptr);
@@ -817,6 +819,20 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   dialog = openOutputDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(driver::Text(driver::FindChild(dialog, "Edit")), "pano.bmp");
+  // It opens in the folder written to last, which the folder history shows selected.
+  {
+    // (the history keeps its folders with their single-byte letters in lower case)
+    std::string lower = registered + "\\";
+    for (size_t i = 0; i < lower.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(lower[i]);
+      if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ++i;
+      else if (c >= 'A' && c <= 'Z') lower[i] = static_cast<char>(c - 'A' + 'a');
+    }
+    HWND history = driver::FindChild(dialog, "ComboBox", IDC_OUTPUT_HISTORY);
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(history) == lower; }, 5000))
+        << driver::Text(history) << " / " << lower;
+  }
   outputAsJpeg(dialog, "pano.jpg");
   HWND jpegOptions = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (jpegOptions = mosaro.FindWindow("#32770", "JPEG 保存オプション")) != nullptr; },
@@ -834,6 +850,14 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   ASSERT_TRUE(driver::WaitUntil([&] { return (jpegOptions = mosaro.FindWindow("#32770", "JPEG 保存オプション")) != nullptr; },
                                 60000));
   const DWORD optionsAt = GetTickCount();
+  // The writer's options come over the save dialog, which shows the file being written.
+  {
+    HWND saving = mosaro.FindWindow("#32770", "画像を保存中です");
+    ASSERT_NE(saving, nullptr) << "no save dialog under the writer's options";
+    EXPECT_TRUE(IsWindowVisible(saving));
+    EXPECT_EQ(driver::Text(GetDlgItem(saving, IDC_STEP_PROGRESS_TEXT)), "pano.jpg の画像を保存中です。");
+    driver::Shot::OfWindow(saving).Save("mosaro-saving");
+  }
   driver::ClickButton(jpegOptions, IDOK);
   const DWORD answeredAt = GetTickCount();
   ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(jpeg.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
@@ -1071,6 +1095,8 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
   driver::ChooseMenu(frame, "FR");
   HWND open = mosaro.WaitForWindow("#32770", "元になる写真を選択してください(複数指定可)");
   ASSERT_NE(open, nullptr);
+  // It opens in the folder of the photos registered (here from the command line).
+  EXPECT_EQ(driver::FileDialogFolder(open), folder.File("TMP"));
   HWND types = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (types = GetDlgItem(open, 0x470)) != nullptr; }));
   std::vector<std::string> typeNames;

@@ -7,6 +7,7 @@
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/XtndHost.h"
+#include "platform/Sjis.h"
 
 namespace mosaro {
 
@@ -78,7 +79,9 @@ void COutputFileDialog::OnTypeChange() {
 
 // The history shows the folder the dialog is in, when it holds it.
 void COutputFileDialog::OnFolderChange() {
-  const std::string folder = GetFolderPath();
+  // The history keeps folders with their last separator; the dialog names them without.
+  std::string folder = GetFolderPath();
+  if (!folder.empty() && !sjis::EndsWithSeparator(folder.c_str())) folder += '\\';
   const LRESULT at = folder.empty() ? CB_ERR
                                     : SendDlgItemMessage(IDC_OUTPUT_HISTORY, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                          reinterpret_cast<LPARAM>(folder.c_str()));
