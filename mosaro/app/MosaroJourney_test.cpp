@@ -1044,6 +1044,10 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
     return !IsRectEmpty(&first) && !IsRectEmpty(&second) && !IsRectEmpty(&below) && redNames() == 0;
   })) << redNames();
   shot.Save("mosaro-list-drop-start");
+  // A click on a photo of the grid selects it in the list.
+  auto selectedItem = [&] { return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); };
+  driver::Click(frame, ShotToClient(frame, Centre(below)));
+  EXPECT_TRUE(driver::WaitUntil([&] { return selectedItem() == 4; }, 5000)) << selectedItem();
   ASSERT_GT(second.left, first.right);
   const LONG pitch = below.top - first.top;
   ASSERT_GT(pitch, 0);
@@ -1076,6 +1080,8 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
     return EqualRect(&first, &second) && redNames() == 0;
   })) << redNames();
   shot.Save("mosaro-list-drop-full-cell");
+  // The photo dropped is the one selected.
+  EXPECT_TRUE(driver::WaitUntil([&] { return selectedItem() == 0; }, 5000)) << selectedItem();
   EXPECT_TRUE(EqualRect(&moved, &aboveShown))
       << moved.left << "," << moved.top << " " << aboveShown.left << "," << aboveShown.top;
   // Sixteen on the grid: photo 1 dragged from the list onto photo 0 is refused as it comes.
