@@ -1,0 +1,71 @@
+// The benchmark driver's folder composition on what it knows the answer of: crops of one
+// wide view of the synthetic scene (its blocks and noise have corners everywhere), side by
+// side with a third of each crop overlapping the next, and their places in cameras.txt. All
+// join, within a pixel at the middle of each overlap; a folder with nothing to compose
+// answers with no photo.
+#include "bench/mosaro/ComposeFolder.h"
+
+#include <windows.h>
+
+#include <float.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mosaro/engine/tests/SyntheticScene.h"
+#include "platform/testing/BmpFile.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+XTDList& Formats() {
+  static XTDList list([] {
+    XTDListSetup s;
+    s.programFolder = suitetest::ProgramFolder();
+    return s;
+  }());
+  return list;
+}
+
+TEST(ComposeFolder, CropsOfOneViewJoinWithinAPixel) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  suitetest::TempFolder folder("composefolder");
+  scene::Camera wide;
+  wide.width = 1600;
+  wide.height = 480;
+  // A long focal length (a narrow view, 32° across), the scene's detail per pixel kept as in
+  // the tests' 700-pixel views: the crops differ nearly by a turn, as photos of a row do.
+  wide.focal = 2800;
+  scene::SetDetailScale(wide.focal / 700);
+  const std::vector<uint32_t> px = scene::Render(wide);
+  scene::SetDetailScale(1);
+  FILE* cams = std::fopen(folder.File("cameras.txt").c_str(), "w");
+  ASSERT_NE(cams, nullptr);
+  const int kCrop = 640, kStep = 420;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "crop" + std::to_string(i) + ".bmp";
+    ASSERT_TRUE(suitetest::WriteBmp24(folder.File(name), kCrop, wide.height, [&](int x, int y) {
+      return static_cast<COLORREF>(px[static_cast<size_t>(y) * wide.width + i * kStep + x]);
+    }));
+    std::fprintf(cams, "%s %d 0\n", name.c_str(), i * kStep);
+  }
+  std::fclose(cams);
+  const benchcompose::FolderResult r = benchcompose::ComposeFolder(folder.Path(), Formats(), true);
+  EXPECT_EQ(r.photos, 3);
+  EXPECT_EQ(r.joined, 3);
+  EXPECT_EQ(r.composed, 1);
+  EXPECT_EQ(r.pairs, 4);  // each side neighbour seen from both sides
+  EXPECT_EQ(r.unjoinedPairs, 0);
+  // (measured 0.50 mean, 0.58 worst: the engine places each crop about half a pixel to the
+  // right of its place, along the row)
+  EXPECT_LT(r.worstError, 1.0);
+
+  suitetest::TempFolder empty("composeempty");
+  const benchcompose::FolderResult none = benchcompose::ComposeFolder(empty.Path(), Formats(), false);
+  EXPECT_EQ(none.photos, 0);
+  EXPECT_EQ(none.joined, 0);
+}
+
+}  // namespace
