@@ -170,8 +170,22 @@ FolderResult ComposeFolder(std::string folder, XTDList& formats, bool print) {
       for (const FeaturePoint& f : column) {
         corners += f.score > 0, edges += f.score == -1, flat += f.score == -2, uniform += f.score == -3;
       }
-    if (print) std::printf("features %s corners %d edges %d little_texture %d uniform %d threshold %d\n", names[i].c_str(), corners,
-                edges, flat, uniform, p->FeatureScoreThreshold());
+    // The contrast maps the search compares: how many of their cells are too dark to be
+    // compared at all (a channel total of 2 or less is left out, as a black pixel is).
+    p->BuildContrastMaps();
+    auto dark = [](const CPixelArray& map) {
+      int n = 0;
+      for (int k = 0; k < map.GetSize(); ++k) {
+        const uint32_t c = map[k];
+        n += (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF) <= 2;
+      }
+      return n;
+    };
+    if (print)
+      std::printf("features %s corners %d edges %d little_texture %d uniform %d threshold %d; contrast cells too dark: "
+                  "%d of %d (4 px), %d of %d (16 px)\n",
+                  names[i].c_str(), corners, edges, flat, uniform, p->FeatureScoreThreshold(), dark(p->contrast4),
+                  (int)p->contrast4.GetSize(), dark(p->contrast16), (int)p->contrast16.GetSize());
   }
   auto t0 = Clock::now();
   const int composed = wrap.Compose();
