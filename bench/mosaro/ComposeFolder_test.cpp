@@ -1,8 +1,7 @@
 // The benchmark driver's folder composition on what it knows the answer of: crops of one
-// wide view of the synthetic scene (its blocks and noise have corners everywhere), side by
-// side with a third of each crop overlapping the next, and their places in cameras.txt. All
-// join, within a pixel at the middle of each overlap; a folder with nothing to compose
-// answers with no photo.
+// picture side by side, their places in cameras.txt: of a softly textured flat scene, and of
+// one wide view of the synthetic scene (its blocks and noise have corners everywhere). All
+// join; a folder with nothing to compose answers with no photo.
 #include "bench/mosaro/ComposeFolder.h"
 
 #include <windows.h>
@@ -27,6 +26,31 @@ XTDList& Formats() {
     return s;
   }());
   return list;
+}
+
+// Four crops of a softly textured scene, 840 pixels apart (two fifths of each overlap the
+// next): no corner shows at the pixels' own contrast, yet all join, within half a pixel
+// (the stretched windows give the tie points).
+TEST(ComposeFolder, CropsOfASmoothSceneJoin) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  suitetest::TempFolder folder("composesmooth");
+  const int kWidth = 3920, kHeight = 1000, kCrop = 1400, kStep = 840;
+  const std::vector<uint32_t> px = scene::SmoothScene(kWidth, kHeight, 7);
+  FILE* cams = std::fopen(folder.File("cameras.txt").c_str(), "w");
+  ASSERT_NE(cams, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "crop" + std::to_string(i) + ".bmp";
+    ASSERT_TRUE(suitetest::WriteBmp24(folder.File(name), kCrop, kHeight, [&](int x, int y) {
+      return static_cast<COLORREF>(px[static_cast<size_t>(y) * kWidth + i * kStep + x]);
+    }));
+    std::fprintf(cams, "%s %d 0\n", name.c_str(), i * kStep);
+  }
+  std::fclose(cams);
+  const benchcompose::FolderResult r = benchcompose::ComposeFolder(folder.Path(), Formats(), true);
+  EXPECT_EQ(r.joined, 4);
+  EXPECT_EQ(r.composed, 1);
+  EXPECT_EQ(r.unjoinedPairs, 0);
+  EXPECT_LT(r.worstError, 0.5);
 }
 
 TEST(ComposeFolder, CropsOfOneViewJoinWithinAPixel) {
