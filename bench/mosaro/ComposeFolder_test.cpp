@@ -31,21 +31,30 @@ XTDList& Formats() {
 // Four crops of a softly textured scene, 840 pixels apart (two fifths of each overlap the
 // next): no corner shows at the pixels' own contrast, yet all join, within half a pixel
 // (the stretched windows give the tie points).
+// n crops "crop0.bmp"... of a picture, each crop wide and step apart from the left, their
+// places in cameras.txt.
+bool WriteCrops(const suitetest::TempFolder& folder, const std::vector<uint32_t>& px, int width, int height, int crop,
+                int step, int n) {
+  FILE* cams = std::fopen(folder.File("cameras.txt").c_str(), "w");
+  if (!cams) return false;
+  bool written = true;
+  for (int i = 0; i < n; ++i) {
+    const std::string name = "crop" + std::to_string(i) + ".bmp";
+    written = written && suitetest::WriteBmp24(folder.File(name), crop, height, [&](int x, int y) {
+      return static_cast<COLORREF>(px[static_cast<size_t>(y) * width + i * step + x]);
+    });
+    std::fprintf(cams, "%s %d 0\n", name.c_str(), i * step);
+  }
+  std::fclose(cams);
+  return written;
+}
+
 TEST(ComposeFolder, CropsOfASmoothSceneJoin) {
   _controlfp(_MCW_EM, _MCW_EM);
   suitetest::TempFolder folder("composesmooth");
-  const int kWidth = 3920, kHeight = 1000, kCrop = 1400, kStep = 840;
+  const int kWidth = 3920, kHeight = 1000, kCrop = 1400, kStep = 840;  // two fifths overlap
   const std::vector<uint32_t> px = scene::SmoothScene(kWidth, kHeight, 7);
-  FILE* cams = std::fopen(folder.File("cameras.txt").c_str(), "w");
-  ASSERT_NE(cams, nullptr);
-  for (int i = 0; i < 4; ++i) {
-    const std::string name = "crop" + std::to_string(i) + ".bmp";
-    ASSERT_TRUE(suitetest::WriteBmp24(folder.File(name), kCrop, kHeight, [&](int x, int y) {
-      return static_cast<COLORREF>(px[static_cast<size_t>(y) * kWidth + i * kStep + x]);
-    }));
-    std::fprintf(cams, "%s %d 0\n", name.c_str(), i * kStep);
-  }
-  std::fclose(cams);
+  ASSERT_TRUE(WriteCrops(folder, px, kWidth, kHeight, kCrop, kStep, 4));
   const benchcompose::FolderResult r = benchcompose::ComposeFolder(folder.Path(), Formats(), true);
   EXPECT_EQ(r.joined, 4);
   EXPECT_EQ(r.composed, 1);
@@ -65,17 +74,7 @@ TEST(ComposeFolder, CropsOfOneViewJoinWithinAPixel) {
   scene::SetDetailScale(wide.focal / 700);
   const std::vector<uint32_t> px = scene::Render(wide);
   scene::SetDetailScale(1);
-  FILE* cams = std::fopen(folder.File("cameras.txt").c_str(), "w");
-  ASSERT_NE(cams, nullptr);
-  const int kCrop = 640, kStep = 420;
-  for (int i = 0; i < 3; ++i) {
-    const std::string name = "crop" + std::to_string(i) + ".bmp";
-    ASSERT_TRUE(suitetest::WriteBmp24(folder.File(name), kCrop, wide.height, [&](int x, int y) {
-      return static_cast<COLORREF>(px[static_cast<size_t>(y) * wide.width + i * kStep + x]);
-    }));
-    std::fprintf(cams, "%s %d 0\n", name.c_str(), i * kStep);
-  }
-  std::fclose(cams);
+  ASSERT_TRUE(WriteCrops(folder, px, wide.width, wide.height, 640, 420, 3));
   const benchcompose::FolderResult r = benchcompose::ComposeFolder(folder.Path(), Formats(), true);
   EXPECT_EQ(r.photos, 3);
   EXPECT_EQ(r.joined, 3);

@@ -398,15 +398,12 @@ TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   FreeImage(picture);
 }
 
-// A frame taller than wide and one wider than tall, inside the one fixed photo, rendered at
-// the long side 1600: the picture is the rows the engine renders (the tall frame's width,
-// cut to whole pixels, gives 1599 rows), no row or column of it is left white.
-TEST(MosaroDoc, PortraitAndLandscapeOutputsHaveNoWhiteRowOrColumn) {
-  suitetest::TempFolder folder("mosaroportrait");
+// One blue 64 × 48 photo registered and fixed where the composition's axis meets its
+// centre, the composition's focal length its width; null when it could not be registered.
+CKpic* FixOneBluePhoto(CMosaroDoc& doc, const suitetest::TempFolder& folder) {
   const std::string path = folder.File("c.bmp");
   suitetest::WriteBmp24(path, 64, 48, [](int, int) { return RGB(10, 120, 230); });
-  CMosaroDoc doc;
-  ASSERT_EQ(doc.RegisterPhotos({path}), 1);
+  if (doc.RegisterPhotos({path}) != 1) return nullptr;
   CVkCore* core = doc.Engine().Core();
   CKpic* photo = core->GetPhotoAt(0);
   photo->layoutState = 3;
@@ -414,6 +411,16 @@ TEST(MosaroDoc, PortraitAndLandscapeOutputsHaveNoWhiteRowOrColumn) {
   photo->principal = Vec2d(31.5, 23.5);
   core->fixedCount = 1;
   core->compositionFocal = 64;
+  return photo;
+}
+
+// A frame taller than wide and one wider than tall, inside the one fixed photo, rendered at
+// the long side 1600: the picture is the rows the engine renders (the tall frame's width,
+// cut to whole pixels, gives 1599 rows), no row or column of it is left white.
+TEST(MosaroDoc, PortraitAndLandscapeOutputsHaveNoWhiteRowOrColumn) {
+  suitetest::TempFolder folder("mosaroportrait");
+  CMosaroDoc doc;
+  ASSERT_NE(FixOneBluePhoto(doc, folder), nullptr);
   const struct {
     RECT frame;
     SIZE size;
@@ -448,19 +455,11 @@ TEST(MosaroDoc, PortraitAndLandscapeOutputsHaveNoWhiteRowOrColumn) {
 // take in white corners, and the pixels along their left edge lie just off the photo).
 TEST(MosaroDoc, TheDefaultFrameWritesNoWhite) {
   suitetest::TempFolder folder("mosarodefaultframe");
-  const std::string path = folder.File("c.bmp");
-  suitetest::WriteBmp24(path, 64, 48, [](int, int) { return RGB(10, 120, 230); });
   for (double roll : {0.0, 0.2}) {
     CMosaroDoc doc;
-    ASSERT_EQ(doc.RegisterPhotos({path}), 1);
-    CVkCore* core = doc.Engine().Core();
-    CKpic* photo = core->GetPhotoAt(0);
-    photo->layoutState = 3;
-    photo->focal = 64;
+    CKpic* photo = FixOneBluePhoto(doc, folder);
+    ASSERT_NE(photo, nullptr);
     photo->roll = roll;
-    photo->principal = Vec2d(31.5, 23.5);
-    core->fixedCount = 1;
-    core->compositionFocal = 64;
     doc.FitOutputFrame(RECT{-100000, -100000, 100000, 100000}, 6);
     const RECT frame = doc.OutputFrame();
     ASSERT_FALSE(IsRectEmpty(&frame)) << roll;
@@ -490,18 +489,9 @@ TEST(MosaroDoc, TheDefaultFrameWritesNoWhite) {
 // A strip the user stopped ends the pull quietly (the stop is no failure), nothing copied.
 TEST(MosaroDoc, OutputStripsFillThePictureRowByRow) {
   suitetest::TempFolder folder("mosarostrips");
-  const std::string path = folder.File("c.bmp");
-  suitetest::WriteBmp24(path, 64, 48, [](int, int) { return RGB(10, 120, 230); });
   CMosaroDoc doc;
-  ASSERT_EQ(doc.RegisterPhotos({path}), 1);
-  // The one photo fixed where the composition's axis meets its centre.
+  ASSERT_NE(FixOneBluePhoto(doc, folder), nullptr);
   CVkCore* core = doc.Engine().Core();
-  CKpic* photo = core->GetPhotoAt(0);
-  photo->layoutState = 3;
-  photo->focal = 64;
-  photo->principal = Vec2d(31.5, 23.5);
-  core->fixedCount = 1;
-  core->compositionFocal = 64;
   const struct {
     int state;
     bool copied;
