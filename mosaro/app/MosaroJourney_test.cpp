@@ -370,18 +370,18 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     }
     progressShot = driver::Shot::OfWindow(progress);
   }
-  // Esc held while the run goes on: the window gives way to the stop question; "続行"
-  // brings the window back and the run goes on to its end. The key is pressed at the
-  // display: Wine takes the keys' state from it when a window of the run takes the focus,
-  // and a key held only through SendInput would be let go before the run looks at it. Each
-  // press is let go before the display would repeat it (a repeat would answer the question
-  // as it comes); a press the run did not look at while it was down is made again.
+  // Esc held while the run goes on: the window gives way to the stop question, which the
+  // key's repeats do not answer; "続行" brings the window back and the run goes on to its
+  // end. The key is pressed at the display: Wine takes the keys' state from it when a window
+  // of the run takes the focus, and a key held only through SendInput would be let go before
+  // the run looks at it. Each press is held past the display's repeat delay; a press the run
+  // did not look at while it was down is made again.
   ASSERT_TRUE(driver::DisplayInputAvailable()) << "xdotool is missing (tools/setup.sh installs it)";
   driver::BringToFront(frame);
   HWND question = nullptr;
   bool asked = false;
   for (int press = 0; press < 60 && !asked; ++press) {
-    driver::DisplayInput("keydown Escape sleep 0.4 keyup Escape");
+    driver::DisplayInput("keydown Escape sleep 1.5 keyup Escape");
     asked = driver::WaitUntil(
         [&] {
           question = mosaro.FindWindow("#32770", "Mosarine");
@@ -396,6 +396,9 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // (what was in front and what the run said, should the question not come)
   ASSERT_TRUE(asked) << driver::DescribeWindows(question) << " in front: process " << front << " (Mosaro "
                      << mosaro.ProcessId() << "); message bar: " << StatusText(frame);
+  // Let go, the question is still there.
+  Sleep(500);
+  ASSERT_TRUE(IsWindowVisible(question)) << "the held key answered the question";
   // The question names the step the run is in when it sees the key: the search for the
   // photos' places, or their fine adjustment after it.
   const std::string questionText = driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT));
