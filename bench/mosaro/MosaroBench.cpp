@@ -4,10 +4,13 @@
 // BMP, timing each stage. It writes the cameras to cameras.txt for the native comparison
 // and prints the engine's placement error against them.
 // Usage: mosaro_bench.exe side folder   (side 2 or 4; folder as Wine sees it)
+//        mosaro_bench.exe compose folder   (composes the pictures of a folder, below)
 #include <windows.h>
 
 #include <float.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "bench/imaging/BenchPhotos.h"
+#include "bench/mosaro/ComposeFolder.h"
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/OutputImageToFile.h"
 #include "mosaro/app/PictureBuffer.h"
@@ -93,6 +97,10 @@ void WriteBmp(const std::string& path, int w, int h, const std::vector<uint32_t>
 
 int main(int argc, char** argv) {
   _controlfp(_MCW_EM, _MCW_EM);
+  if (argc > 2 && std::strcmp(argv[1], "compose") == 0) {
+    const benchcompose::FolderResult r = benchcompose::ComposeFolder(argv[2], List(), true);
+    return r.photos > 0 && r.composed == 1 && r.unjoinedPairs == 0 ? 0 : 2;
+  }
   int side = argc > 1 ? std::atoi(argv[1]) : 2;
   std::string folder = argc > 2 ? argv[2] : ProgramFolder() + "\\TMP";
   CreateDirectoryA(folder.c_str(), nullptr);

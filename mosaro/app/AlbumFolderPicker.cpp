@@ -201,6 +201,8 @@ std::string AlbumFolderIndexFile() {
   return FolderOf(program) + "DOC\\PHXTREE.INI";
 }
 
+bool HasAlbumFolders(const std::string& indexFile) { return ReadAlbumFolderIndex(indexFile.c_str()).folderCount > 0; }
+
 INT_PTR PickAlbumFolder(HWND owner, const std::string& indexFile, std::string& path) {
   path.clear();
   Picker picker;

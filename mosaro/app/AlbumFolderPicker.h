@@ -12,6 +12,9 @@ namespace mosaro {
 // The index file: the program's own folder and "DOC\PHXTREE.INI".
 std::string AlbumFolderIndexFile();
 
+// Whether the index file lists at least one folder the picker would show.
+bool HasAlbumFolders(const std::string& indexFile);
+
 // Runs the picker over the index file; IDOK or IDCANCEL. After IDOK path holds the chosen
 // folder's path, or is empty when a group rather than a folder was chosen.
 INT_PTR PickAlbumFolder(HWND owner, const std::string& indexFile, std::string& path);

@@ -23,7 +23,10 @@
 
 namespace mosaro {
 
-const char kApplicationName[] = "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}";
+// The caption of every message box the program shows: its own title (a key-like text there
+// would be cut off in the title bar and tell the user nothing).
+const char kApplicationName[] = "Mosarine";
+const char kHelpFileMissing[] = "ヘルプファイル PHX.HLP が見つかりません。";
 
 namespace {
 
@@ -43,10 +46,13 @@ void HelpButton(DWORD context) {
 
 }  // namespace
 
-// The help file is the album program's; it may not be installed.
+// The help file is the album program's; it may not be installed, and the user is told so.
 void OpenHelp(HWND owner, UINT context, const char* window) {
   std::string file = HelpFilePath();
-  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    ::MessageBoxA(owner, kHelpFileMissing, kApplicationName, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   if (window) file += std::string(">") + window;
   WinHelpA(owner, file.c_str(), HELP_CONTEXT, context);
 }
@@ -74,11 +80,31 @@ class CStopQuestionDialog : public CDialog {
  protected:
   bool OnInitDialog() override {
     ::SetDlgItemTextA(HWindow, IDC_STOP_QUESTION_TEXT, text_.c_str());
+    // Opened by an Esc still held: its repeats are not the answer "続行". Esc answers once
+    // it has been let go.
+    escapeHeld_ = (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+    if (escapeHeld_) ::SetTimer(HWindow, kReleaseTimer, 30, nullptr);
     return true;
+  }
+  INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_TIMER && wp == kReleaseTimer) {
+      if (!(::GetAsyncKeyState(VK_ESCAPE) & 0x8000)) {
+        escapeHeld_ = false;
+        ::KillTimer(HWindow, kReleaseTimer);
+      }
+      return TRUE;
+    }
+    return CDialog::DialogFunction(msg, wp, lp);
+  }
+  void OnCancel() override {
+    if (escapeHeld_ && (::GetKeyState(VK_ESCAPE) & 0x8000)) return;
+    CDialog::OnCancel();
   }
 
  private:
+  static constexpr UINT_PTR kReleaseTimer = 1;
   std::string text_;
+  bool escapeHeld_ = false;
 };
 
 }  // namespace
@@ -232,6 +258,9 @@ void CMainFrame::BindDocument(CMosaroDoc& doc) {
   doc_->ui.update = [this](int hint) { OnHint(hint); };
   doc_->ui.addingBegin = [this](int n) {
     delete adding_;
+    // The dialog's stop button is the one way out meanwhile: the main window takes no
+    // input (its posted commands are refused by the document).
+    if (HWindow) ::EnableWindow(HWindow, FALSE);
     adding_ = new CStepProgressDialog(this);
     char caption[128] = {};
     ::LoadStringA(::GetModuleHandleA(nullptr), IDS_REGISTERING, caption, sizeof caption);
@@ -250,6 +279,8 @@ void CMainFrame::BindDocument(CMosaroDoc& doc) {
     return adding_->PumpAndCheckStop();
   };
   doc_->ui.addingEnd = [this] {
+    // Enabled again before the dialog goes, so that the activation comes back to it.
+    if (HWindow) ::EnableWindow(HWindow, TRUE);
     delete adding_;
     adding_ = nullptr;
   };
@@ -372,8 +403,48 @@ int CMainFrame::ShowMessage(const std::string& text, UINT type) {
   return ::MessageBoxA(HWindow, text.c_str(), kApplicationName, type);
 }
 
+namespace {
+
+// The help box's own Help button: the system's box asks its help callback only for F1 under
+// Wine (its button does nothing there), so the box's window procedure is wrapped while it is
+// made, and the button calls the help itself (in place of the system's handling, so that it
+// is called once).
+HHOOK gBoxHook = nullptr;
+WNDPROC gBoxProc = nullptr;
+
+LRESULT CALLBACK HelpBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && LOWORD(wp) == IDHELP) {
+    HelpButton(kHelpContext);
+    return 0;
+  }
+  return ::CallWindowProcA(gBoxProc, box, msg, wp, lp);
+}
+
+LRESULT CALLBACK HelpBoxHook(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_CREATEWND && !gBoxProc) {
+    const auto* created = reinterpret_cast<CBT_CREATEWNDA*>(lp);
+    const char* cls = created && created->lpcs ? created->lpcs->lpszClass : nullptr;
+    if (cls == MAKEINTATOM(32770) || (cls && HIWORD(reinterpret_cast<ULONG_PTR>(cls)) && !lstrcmpiA(cls, "#32770")))
+      gBoxProc = reinterpret_cast<WNDPROC>(
+          ::SetWindowLongPtrA(reinterpret_cast<HWND>(wp), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HelpBoxProc)));
+  }
+  return ::CallNextHookEx(gBoxHook, code, wp, lp);
+}
+
+}  // namespace
+
 int CMainFrame::ShowHelpMessageBox(const std::string& text, UINT type) {
-  return AfxMessageBox(text.c_str(), HelpBoxType(type) | MB_HELP, kHelpContext, HWindow, HelpButton);
+  const bool hooked = gBoxHook == nullptr;
+  if (hooked) gBoxHook = ::SetWindowsHookExA(WH_CBT, HelpBoxHook, nullptr, ::GetCurrentThreadId());
+  const WNDPROC outer = gBoxProc;
+  gBoxProc = nullptr;
+  const int answer = AfxMessageBox(text.c_str(), HelpBoxType(type) | MB_HELP, kHelpContext, HWindow, HelpButton);
+  gBoxProc = outer;
+  if (hooked && gBoxHook) {
+    ::UnhookWindowsHookEx(gBoxHook);
+    gBoxHook = nullptr;
+  }
+  return answer;
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
@@ -413,6 +484,8 @@ void CMainFrame::CmHelp() { OpenHelp(HWindow, 9219, "PROC1"); }
 void CMainFrame::CmExitProgram() { PostMessage(WM_CLOSE); }
 
 bool CMainFrame::CanClose() {
+  // Not while photos are registered: the loop still works on the document.
+  if (doc_ && doc_->Registering()) return false;
   // Placement and paths are kept also when the user then stays.
   SavePlacement();
   return CFrameWnd::CanClose();

@@ -100,8 +100,11 @@ class CMainFrame : public CFrameWnd {
 
 // The message-box caption of every box the program shows.
 extern const char kApplicationName[];
+// What help says when the album program's help file is not beside the program.
+extern const char kHelpFileMissing[];
 // The album program's help file "PHX.HLP" beside the program at the context, in the help
-// window named (none: the file's own); nothing when the file is not there.
+// window named (none: the file's own); without the file, a message box owned by the owner
+// says so.
 void OpenHelp(HWND owner, UINT context, const char* window);
 
 }  // namespace mosaro

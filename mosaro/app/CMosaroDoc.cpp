@@ -206,10 +206,10 @@ bool CMosaroDoc::IdleTick() {
   return idleWork_ != 0;
 }
 
-void CMosaroDoc::OnUpdateRegisterPhotos(TCommandEnabler& ce) { ce.Enable(stage_ == 0); }
+void CMosaroDoc::OnUpdateRegisterPhotos(TCommandEnabler& ce) { ce.Enable(stage_ == 0 && !registering_); }
 
 void CMosaroDoc::OnRegisterPhotos() {
-  if (stage_ != 0) return;
+  if (stage_ != 0 || registering_) return;
   MosaroProfile& profile = MosaroProfile::Program();
   std::string filter = XtndGetOpenFilter();
   std::replace(filter.begin(), filter.end(), '|', '\0');
@@ -243,7 +243,7 @@ void CMosaroDoc::OnRegisterPhotos() {
 }
 
 void CMosaroDoc::SetStage(int stage) {
-  if (stage < 0 || stage > 2 || stage == stage_) return;
+  if (stage < 0 || stage > 2 || stage == stage_ || registering_) return;
   if (stage_ == 0 && composeRequest_) ApplyLayoutToEngine();
   stage_ = stage;
   EndListDrag();
@@ -277,16 +277,22 @@ void CMosaroDoc::ForgetRotation(const std::string& path) {
 }
 
 int CMosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
+  if (registering_) return 0;
   int added = 0;
+  registering_ = true;
   if (ui.addingBegin) ui.addingBegin(static_cast<int>(parameters.size()));
   for (size_t i = 0; i < parameters.size(); ++i) {
     std::string path;
     int rotation = ParseRotationSuffix(parameters[i], path);
     // The stop button ends the run before the next photo; those added stay.
     if (ui.addingStep && ui.addingStep(FileNameOf(path) + " の画像を登録中です。", static_cast<int>(i))) break;
-    added += AddPhoto(path, rotation);
+    const int one = AddPhoto(path, rotation);
+    // The photos' folder is where the next registration and the first output open.
+    if (one > 0 && added == 0) MosaroProfile::Program().RememberLoadFile(path);
+    added += one;
   }
   if (ui.addingEnd) ui.addingEnd();
+  registering_ = false;
   SetModifiedFlag();
   composeRequest_ = 1;
   Hint(4);
@@ -630,7 +636,9 @@ int CMosaroDoc::ComposeIfNeeded() {
   inProgress_ = false;
   // A new composition gets a new output frame when it is first shown.
   outputFrame_ = RECT{0, 0, 0, 0};
-  if (result == 1) composeRequest_ = 0;
+  // Run once for a layout: a run that could not place every photo keeps what it placed,
+  // and is not made again (nor its notice shown again) until the layout changes.
+  composeRequest_ = 0;
   engine_->UpdateBounds();
   Hint(12);
   return result;
@@ -644,12 +652,30 @@ bool CMosaroDoc::HasFixedPhoto() {
 
 void CMosaroDoc::SetOutputFrame(const RECT& frame) { outputFrame_ = frame; }
 
+RECT CMosaroDoc::PictureBounds() {
+  engine_->UpdateBounds();
+  const CRect b = engine_->GetBounds();
+  // The bounds take in the photos' curved or tilted edges: brought inside them, so that the
+  // frame offered writes no white outside the picture.
+  std::vector<CKpic*> fixed;
+  for (int i = 0; i < engine_->GetPhotoCount(); ++i)
+    if (CKpic* p = engine_->GetPhoto(i); p && p->layoutState >= 3) fixed.push_back(p);
+  // (the photo that covered the last point is asked first: neighbouring points mostly lie
+  // on the same photo)
+  size_t last = 0;
+  const RECT inside = ShrinkIntoCovered(RECT{b.left, b.top, b.right, b.bottom}, [&](int x, int y) {
+    for (size_t k = 0; k < fixed.size(); ++k) {
+      const size_t i = (last + k) % fixed.size();
+      // (a photo's edge pixels weigh nothing in the output)
+      if (engine_->HitTestPhoto(fixed[i], x, y, 1, -2)) return last = i, true;
+    }
+    return false;
+  });
+  return IsRectEmpty(&inside) ? RECT{b.left, b.top, b.right, b.bottom} : inside;
+}
+
 void CMosaroDoc::FitOutputFrame(RECT visible, int margin) {
-  if (IsRectEmpty(&outputFrame_)) {
-    engine_->UpdateBounds();
-    const CRect b = engine_->GetBounds();
-    outputFrame_ = RECT{b.left, b.top, b.right, b.bottom};
-  }
+  if (IsRectEmpty(&outputFrame_)) outputFrame_ = PictureBounds();
   InflateRect(&visible, -48, -48);
   RECT inner = outputFrame_;
   InflateRect(&inner, -margin, -margin);
@@ -661,12 +687,7 @@ void CMosaroDoc::FitOutputFrame(RECT visible, int margin) {
   engine_->ClearTentative();
 }
 
-RECT CMosaroDoc::OutputRegion() {
-  if (!IsRectEmpty(&outputFrame_)) return outputFrame_;
-  engine_->UpdateBounds();
-  const CRect b = engine_->GetBounds();
-  return RECT{b.left, b.top, b.right, b.bottom};
-}
+RECT CMosaroDoc::OutputRegion() { return IsRectEmpty(&outputFrame_) ? PictureBounds() : outputFrame_; }
 
 SIZE CMosaroDoc::OutputSize() {
   const RECT f = OutputRegion();

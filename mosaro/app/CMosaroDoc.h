@@ -128,8 +128,12 @@ class CMosaroDoc : public CDocument {
   const std::string& DraggedPhoto() const { return draggedPhoto_; }
   int ListDragging() const { return listDragging_; }
 
-  // Adds every "path[/90|/180|/270]" parameter; answers how many were added.
+  // Adds every "path[/90|/180|/270]" parameter; answers how many were added. While it runs
+  // (its dialog lets waiting messages through between photos) the stage stays, no other
+  // registration starts and the main window does not close: the dialog's stop button is
+  // the way out.
   int RegisterPhotos(const std::vector<std::string>& parameters);
+  bool Registering() const { return registering_; }
   int AddPhoto(const std::string& path, int rotation);
   // Reads the photo's pixels at its registered size: 1 loaded, -1 not (the array empty).
   int LoadPhotoPixels(const std::string& path, int rotation);
@@ -192,8 +196,11 @@ class CMosaroDoc : public CDocument {
   const RECT& OutputFrame() const { return outputFrame_; }
   void SetOutputFrame(const RECT& frame);
   void FitOutputFrame(RECT visible, int margin);
-  // What the frame asks to be written: the frame, or the bounds while it is empty.
+  // What the frame asks to be written: the frame, or the picture's bounds while it is
+  // empty. The bounds are the composition's brought inside the fixed photos, so that every
+  // point along their edges lies on a photo.
   RECT OutputRegion();
+  RECT PictureBounds();
   // The output picture's size: the long side, the other side by the frame's proportion.
   SIZE OutputSize();
 
@@ -244,6 +251,7 @@ class CMosaroDoc : public CDocument {
   SIZE referenceSize_ = {0, 0};
   SIZE currentSize_ = {0, 0};
   bool inProgress_ = false;
+  bool registering_ = false;
   std::string stopQuestion_;
   std::string progressText_;
   int idleWork_ = 0;

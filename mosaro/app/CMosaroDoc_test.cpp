@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "albumconverters/ImageFileOps.h"
 #include "albumconverters/QrpConverter.h"
 #include "albumconverters/XTDList.h"
+#include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/OutputImageToFile.h"
 #include "mosaro/app/XtndHost.h"
 #include "albumpicture/ImageRecord.h"
@@ -396,16 +398,12 @@ TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   FreeImage(picture);
 }
 
-// The output's strips pulled into the picture: 1000 × 33 takes three strips, the third
-// copying one row; each entry gives its bytes from bits 16-23, 8-15 and 0-7 in that order.
-// A strip the user stopped ends the pull with the output's failure, nothing copied.
-TEST(MosaroDoc, OutputStripsFillThePictureRowByRow) {
-  suitetest::TempFolder folder("mosarostrips");
+// One blue 64 × 48 photo registered and fixed where the composition's axis meets its
+// centre, the composition's focal length its width; null when it could not be registered.
+CKpic* FixOneBluePhoto(CMosaroDoc& doc, const suitetest::TempFolder& folder) {
   const std::string path = folder.File("c.bmp");
   suitetest::WriteBmp24(path, 64, 48, [](int, int) { return RGB(10, 120, 230); });
-  CMosaroDoc doc;
-  ASSERT_EQ(doc.RegisterPhotos({path}), 1);
-  // The one photo fixed where the composition's axis meets its centre.
+  if (doc.RegisterPhotos({path}) != 1) return nullptr;
   CVkCore* core = doc.Engine().Core();
   CKpic* photo = core->GetPhotoAt(0);
   photo->layoutState = 3;
@@ -413,6 +411,87 @@ TEST(MosaroDoc, OutputStripsFillThePictureRowByRow) {
   photo->principal = Vec2d(31.5, 23.5);
   core->fixedCount = 1;
   core->compositionFocal = 64;
+  return photo;
+}
+
+// A frame taller than wide and one wider than tall, inside the one fixed photo, rendered at
+// the long side 1600: the picture is the rows the engine renders (the tall frame's width,
+// cut to whole pixels, gives 1599 rows), no row or column of it is left white.
+TEST(MosaroDoc, PortraitAndLandscapeOutputsHaveNoWhiteRowOrColumn) {
+  suitetest::TempFolder folder("mosaroportrait");
+  CMosaroDoc doc;
+  ASSERT_NE(FixOneBluePhoto(doc, folder), nullptr);
+  const struct {
+    RECT frame;
+    SIZE size;
+    long rows;
+  } cases[] = {{{-10, -15, 10, 15}, {1066, 1600}, 1599}, {{-15, -10, 15, 10}, {1600, 1066}, 1066}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitToLongSide(c.frame.right - c.frame.left, c.frame.bottom - c.frame.top, 1600).cx, c.size.cx);
+    ImageRecord picture;
+    ClearImage(picture);
+    CArray<uint32_t, uint32_t> strips;
+    doc.Engine().SetProgressState(2);
+    ASSERT_TRUE(RenderOutputPicture(doc, doc.Engine(), c.frame, c.size.cx, 0, c.size, picture, strips));
+    doc.Engine().SetProgressState(0);
+    EXPECT_EQ(picture.width, c.size.cx);
+    EXPECT_EQ(picture.height, c.rows);
+    std::vector<int> whiteInRow(static_cast<size_t>(picture.height)), whiteInColumn(static_cast<size_t>(picture.width));
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) {
+        const uint8_t* p = picture.pixels + static_cast<size_t>(y) * picture.rowBytes + 3 * x;
+        const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+        whiteInRow[static_cast<size_t>(y)] += white;
+        whiteInColumn[static_cast<size_t>(x)] += white;
+      }
+    EXPECT_EQ(*std::max_element(whiteInRow.begin(), whiteInRow.end()), 0) << c.size.cx;
+    EXPECT_EQ(*std::max_element(whiteInColumn.begin(), whiteInColumn.end()), 0) << c.size.cx;
+    FreeImage(picture);
+  }
+}
+
+// The frame offered for a new composition lies inside the picture: one photo, level or
+// tilted, written at the default frame shows no white pixel (the bounds of a tilted photo
+// take in white corners, and the pixels along their left edge lie just off the photo).
+TEST(MosaroDoc, TheDefaultFrameWritesNoWhite) {
+  suitetest::TempFolder folder("mosarodefaultframe");
+  for (double roll : {0.0, 0.2}) {
+    CMosaroDoc doc;
+    CKpic* photo = FixOneBluePhoto(doc, folder);
+    ASSERT_NE(photo, nullptr);
+    photo->roll = roll;
+    doc.FitOutputFrame(RECT{-100000, -100000, 100000, 100000}, 6);
+    const RECT frame = doc.OutputFrame();
+    ASSERT_FALSE(IsRectEmpty(&frame)) << roll;
+    const SIZE size = FitToLongSide(frame.right - frame.left, frame.bottom - frame.top, 400);
+    ImageRecord picture;
+    ClearImage(picture);
+    CArray<uint32_t, uint32_t> strips;
+    doc.Engine().SetProgressState(2);
+    ASSERT_TRUE(RenderOutputPicture(doc, doc.Engine(), frame, size.cx, 0, size, picture, strips));
+    doc.Engine().SetProgressState(0);
+    int white = 0;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) {
+        const uint8_t* p = picture.pixels + static_cast<size_t>(y) * picture.rowBytes + 3 * x;
+        white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+      }
+    EXPECT_EQ(white, 0) << roll << ": frame " << frame.left << "," << frame.top << " " << frame.right << ","
+                        << frame.bottom << " at " << size.cx << " x " << size.cy;
+    // Most of the photo is still offered.
+    EXPECT_GT((frame.right - frame.left) * (frame.bottom - frame.top), 64 * 48 / 2) << roll;
+    FreeImage(picture);
+  }
+}
+
+// The output's strips pulled into the picture: 1000 × 33 takes three strips, the third
+// copying one row; each entry gives its bytes from bits 16-23, 8-15 and 0-7 in that order.
+// A strip the user stopped ends the pull quietly (the stop is no failure), nothing copied.
+TEST(MosaroDoc, OutputStripsFillThePictureRowByRow) {
+  suitetest::TempFolder folder("mosarostrips");
+  CMosaroDoc doc;
+  ASSERT_NE(FixOneBluePhoto(doc, folder), nullptr);
+  CVkCore* core = doc.Engine().Core();
   const struct {
     int state;
     bool copied;
@@ -425,15 +504,10 @@ TEST(MosaroDoc, OutputStripsFillThePictureRowByRow) {
     ASSERT_EQ(doc.Engine().PrepareOutput(-15, 0, 15, 1, 1000, 0), 1);
     ASSERT_EQ(core->outputHeight, 33);
     doc.Engine().SetProgressState(row.state);
-    if (row.copied) {
+    try {
       PullOutputStrips(picture, doc.Engine(), strips);
-    } else {
-      try {
-        PullOutputStrips(picture, doc.Engine(), strips);
-        ADD_FAILURE() << "a stopped strip gave no failure";
-      } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "出力画像を作成できませんでした。");
-      }
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << row.state << ": " << e.what();
     }
     int copied = 0, untouched = 0;
     for (int y = 0; y < 33; ++y)

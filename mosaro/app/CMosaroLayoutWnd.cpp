@@ -421,16 +421,33 @@ void CMosaroLayoutWnd::ButtonUp(POINT p) {
   }
   int to = CellAt(p);
   if (to < 0) to = target;
+  // The photo in the cell let go over is selected everywhere (a press and release on a
+  // photo selects it); a photo moved or dropped there is.
+  auto photoIndex = [&](const std::string& photo) {
+    return photo.empty() ? -1 : doc_->Engine().FindPhoto(photo.c_str());
+  };
+  int selected = to >= 0 ? photoIndex(doc_->Cell(to)) : -1;
   if (from < 0 && !listDrop) to = -1;
-  if (to < 0) return;
-  if (from >= 0) {
+  if (to >= 0 && from >= 0) {
     // Onto its own cell nothing changes; the marker moves, a photo swaps with what was there.
-    if (to == from) return;
-    if (dragReference_) doc_->MoveReference(to);
-    else doc_->PlacePhoto(doc_->Cell(from), to);
-  } else if (!doc_->DropListPhoto(path, to) && doc_->ui.messageBox) {
-    doc_->ui.messageBox("配置画面に配置できる写真の枚数は最大１６枚です。", MB_OK | MB_ICONEXCLAMATION);
+    if (to != from && dragReference_) {
+      doc_->MoveReference(to);
+    } else if (to != from) {
+      const std::string moved = doc_->Cell(from);
+      doc_->PlacePhoto(moved, to);
+      selected = photoIndex(moved);
+    }
+  } else if (to >= 0) {
+    if (!doc_->DropListPhoto(path, to)) {
+      if (doc_->ui.messageBox)
+        doc_->ui.messageBox("配置画面に配置できる写真の枚数は最大１６枚です。", MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+    selected = photoIndex(path);
   }
+  // The stage's prompt comes back in the message bar.
+  if (doc_->ui.statusText) doc_->ui.statusText(std::string());
+  if (selected >= 0) doc_->UpdateViews(nullptr, (selected << 16) + 14);
 }
 
 LRESULT CMosaroLayoutWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {

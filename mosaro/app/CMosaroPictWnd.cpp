@@ -128,7 +128,9 @@ void CMosaroPictWnd::RunPendingCompose() {
   // The new stage shows before the run begins.
   if (HWND top = ::GetAncestor(HWindow, GA_ROOT)) ::UpdateWindow(top);
   const int result = doc_->ComposeIfNeeded();
-  const bool fresh = result == 1 || doc_->Engine().GetFixedCount() > 1;
+  // The reference photo is fixed before the first try: it and every photo placed after it
+  // stay, shown and ready to be written, also when the run could not place the others.
+  const bool fresh = result == 1 || doc_->Engine().GetFixedCount() > 0;
   // A run that ended well says so with two beeps, the second from a timer.
   if (result == 1 && IsRectEmpty(&doc_->OutputFrame())) {
     ::MessageBeep(MB_OK);

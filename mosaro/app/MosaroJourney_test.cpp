@@ -60,9 +60,27 @@ HWND Item(HWND frame, int id) {
   return search.found;
 }
 
-// The program's own message box (its caption is the application's name), or null.
+// The program's own message box (its caption is the program's title "Mosarine", as the
+// progress window's and the stop question's are; a box holds its text in static 65535), or
+// null.
 HWND FindBox(driver::Program& program) {
-  return program.FindWindow("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search{program.ProcessId(), nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != s->process || !IsWindowVisible(w) || driver::ClassOf(w) != "#32770" ||
+            driver::Text(w) != "Mosarine" || !GetDlgItem(w, 0xFFFF))
+          return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // Waits for the program's message box, answers OK and waits for it to go: what it showed
@@ -212,6 +230,22 @@ POINT ShotToClient(HWND frame, POINT p) {
 
 POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
+// A click on a tool bar's button, at the middle of the button. (A rectangle asked of
+// another program's tool bar comes back empty: the buttons' size, which comes back as the
+// answer itself, places it.)
+void ClickBarButton(HWND bar, int command) {
+  const LRESULT index = SendMessageA(bar, TB_COMMANDTOINDEX, command, 0);
+  ASSERT_GE(index, 0) << command;
+  const LRESULT size = SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0);
+  const int w = LOWORD(size), h = HIWORD(size);
+  RECT client;
+  GetClientRect(bar, &client);
+  // A lone button sized to its words fills its bar.
+  const POINT at = SendMessageA(bar, TB_BUTTONCOUNT, 0, 0) == 1 ? POINT{client.right / 2, client.bottom / 2}
+                                                                 : POINT{static_cast<LONG>(index * w + w / 2), h / 2};
+  driver::Click(bar, at);
+}
+
 TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   _controlfp(_MCW_EM, _MCW_EM);
   driver::ProgramFolder folder("mosaro");
@@ -336,18 +370,18 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     }
     progressShot = driver::Shot::OfWindow(progress);
   }
-  // Esc held while the run goes on: the window gives way to the stop question; "続行"
-  // brings the window back and the run goes on to its end. The key is pressed at the
-  // display: Wine takes the keys' state from it when a window of the run takes the focus,
-  // and a key held only through SendInput would be let go before the run looks at it. Each
-  // press is let go before the display would repeat it (a repeat would answer the question
-  // as it comes); a press the run did not look at while it was down is made again.
+  // Esc held while the run goes on: the window gives way to the stop question, which the
+  // key's repeats do not answer; "続行" brings the window back and the run goes on to its
+  // end. The key is pressed at the display: Wine takes the keys' state from it when a window
+  // of the run takes the focus, and a key held only through SendInput would be let go before
+  // the run looks at it. Each press is held past the display's repeat delay; a press the run
+  // did not look at while it was down is made again.
   ASSERT_TRUE(driver::DisplayInputAvailable()) << "xdotool is missing (tools/setup.sh installs it)";
   driver::BringToFront(frame);
   HWND question = nullptr;
   bool asked = false;
   for (int press = 0; press < 60 && !asked; ++press) {
-    driver::DisplayInput("keydown Escape sleep 0.4 keyup Escape");
+    driver::DisplayInput("keydown Escape sleep 1.5 keyup Escape");
     asked = driver::WaitUntil(
         [&] {
           question = mosaro.FindWindow("#32770", "Mosarine");
@@ -362,6 +396,9 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // (what was in front and what the run said, should the question not come)
   ASSERT_TRUE(asked) << driver::DescribeWindows(question) << " in front: process " << front << " (Mosaro "
                      << mosaro.ProcessId() << "); message bar: " << StatusText(frame);
+  // Let go, the question is still there.
+  Sleep(500);
+  ASSERT_TRUE(IsWindowVisible(question)) << "the held key answered the question";
   // The question names the step the run is in when it sees the key: the search for the
   // photos' places, or their fine adjustment after it.
   const std::string questionText = driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT));
@@ -616,22 +653,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   EXPECT_EQ(sizeShown.rfind("1600 x ", 0) == 0 || sizeShown.find(" x 1600") != std::string::npos, true) << sizeShown;
   long shownW = 0, shownH = 0;
   EXPECT_EQ(std::sscanf(sizeShown.c_str(), "%ld x %ld", &shownW, &shownH), 2) << sizeShown;
-  // A click on a tool bar's button, at the middle of the button. (A rectangle asked of
-  // another program's tool bar comes back empty: the buttons' size, which comes back as the
-  // answer itself, places it.)
-  auto clickButton = [&](HWND bar, int command) {
-    const LRESULT index = SendMessageA(bar, TB_COMMANDTOINDEX, command, 0);
-    ASSERT_GE(index, 0) << command;
-    const LRESULT size = SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0);
-    const int w = LOWORD(size), h = HIWORD(size);
-    RECT client;
-    GetClientRect(bar, &client);
-    // A lone button sized to its words fills its bar.
-    const POINT at = SendMessageA(bar, TB_BUTTONCOUNT, 0, 0) == 1
-                         ? POINT{client.right / 2, client.bottom / 2}
-                         : POINT{static_cast<LONG>(index * w + w / 2), h / 2};
-    driver::Click(bar, at);
-  };
+  auto clickButton = [](HWND bar, int command) { ClickBarButton(bar, command); };
   // "出力形状を楕円にします", the ellipse button of the output form's shape bar, clicked.
   HWND shapes = Item(frame, 139);
   clickButton(shapes, 32852);
@@ -647,6 +669,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   };
   HWND dialog = openOutputDialog();
   ASSERT_NE(dialog, nullptr);
+  // Nothing written yet: the dialog opens in the photos' folder.
+  EXPECT_EQ(driver::FileDialogFolder(dialog), folder.File("TMP"));
   // The dialog's own part: the folder history and the title.
   EXPECT_NE(driver::FindChild(dialog, "ComboBox", IDC_OUTPUT_HISTORY), nullptr) << driver::DescribeWindows(dialog);
   EXPECT_NE(driver::FindChild(dialog, "Edit", IDC_OUTPUT_TITLE), nullptr);
@@ -677,12 +701,14 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(name) == "pano.bmp"; }))
         << driver::Text(types) << " / " << driver::Text(name) << " / seen " << seen.size();
   }
-  // Without the album program's file the picker closes at once, as if cancelled.
+  // Without the album program's file no picker opens: a box says that no folder is
+  // registered, and the file dialog stays.
   HWND extra = driver::FindChild(dialog, "#32770");
   ASSERT_NE(extra, nullptr);
   driver::ClickButton(extra, IDC_OUTPUT_ALBUM_FOLDERS);
-  mosaro.WaitIdle();
-  EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "Velmora登録ﾌｫﾙﾀﾞ") == nullptr; }));
+  const std::string noFolders = DismissBox(mosaro);
+  EXPECT_NE(noFolders.find("Velmoraに登録されているﾌｫﾙﾀﾞがありません。"), std::string::npos) << noFolders;
+  EXPECT_EQ(mosaro.FindWindow("#32770", "Velmora登録ﾌｫﾙﾀﾞ"), nullptr);
   ASSERT_TRUE(IsWindowVisible(dialog));
   const std::string registered = folder.File("TMP\\登録");
   CreateDirectoryA(registered.c_str(), nullptr);
@@ -791,17 +817,33 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
       driver::ClickButton(confirm, IDYES);
   };
   const std::string jpeg = registered + "\\pano.jpg";
-  // Its options cancelled: the output's failure is told and nothing is written. The dialog
-  // offered the last name chosen.
+  // Its options cancelled: nothing is written, and nothing is told (the user asked for
+  // it). The dialog offered the last name chosen.
   dialog = openOutputDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(driver::Text(driver::FindChild(dialog, "Edit")), "pano.bmp");
+  // It opens in the folder written to last, which the folder history shows selected.
+  {
+    // (the history keeps its folders with their single-byte letters in lower case)
+    std::string lower = registered + "\\";
+    for (size_t i = 0; i < lower.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(lower[i]);
+      if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ++i;
+      else if (c >= 'A' && c <= 'Z') lower[i] = static_cast<char>(c - 'A' + 'a');
+    }
+    HWND history = driver::FindChild(dialog, "ComboBox", IDC_OUTPUT_HISTORY);
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(history) == lower; }, 5000))
+        << driver::Text(history) << " / " << lower;
+  }
   outputAsJpeg(dialog, "pano.jpg");
   HWND jpegOptions = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (jpegOptions = mosaro.FindWindow("#32770", "JPEG 保存オプション")) != nullptr; },
                                 60000));
   driver::ClickButton(jpegOptions, IDCANCEL);
-  EXPECT_NE(DismissBox(mosaro, 60000).find("出力画像を作成できませんでした。"), std::string::npos);
+  EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr; }));
+  EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 2000))
+      << driver::DescribeWindows(FindBox(mosaro));
   EXPECT_EQ(GetFileAttributesA(jpeg.c_str()), INVALID_FILE_ATTRIBUTES);
   // Its options answered: the JPEG is written, and the save dialog goes by itself.
   dialog = openOutputDialog();
@@ -811,6 +853,14 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   ASSERT_TRUE(driver::WaitUntil([&] { return (jpegOptions = mosaro.FindWindow("#32770", "JPEG 保存オプション")) != nullptr; },
                                 60000));
   const DWORD optionsAt = GetTickCount();
+  // The writer's options come over the save dialog, which shows the file being written.
+  {
+    HWND saving = mosaro.FindWindow("#32770", "画像を保存中です");
+    ASSERT_NE(saving, nullptr) << "no save dialog under the writer's options";
+    EXPECT_TRUE(IsWindowVisible(saving));
+    EXPECT_EQ(driver::Text(GetDlgItem(saving, IDC_STEP_PROGRESS_TEXT)), "pano.jpg の画像を保存中です。");
+    driver::Shot::OfWindow(saving).Save("mosaro-saving");
+  }
   driver::ClickButton(jpegOptions, IDOK);
   const DWORD answeredAt = GetTickCount();
   ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(jpeg.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
@@ -824,7 +874,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   }
   EXPECT_EQ(written.substr(0, 2), "\xFF\xD8");
   // The render stopped by a press made at the display while it runs: the stop question,
-  // "中止": the output's failure, the file that was there untouched and no backup of it.
+  // which stays until answered, "中止": the render ends without a word, the file that was
+  // there untouched and no backup of it.
   auto stopRender = [&](const std::function<void()>& press, const char* shotName) {
     for (int attempt = 0; attempt < 4; ++attempt) {
       dialog = openOutputDialog();
@@ -844,14 +895,21 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
       if (!question) {
         // The render ended before a press was seen: the options are cancelled, and again.
         if (HWND late = mosaro.FindWindow("#32770", "JPEG 保存オプション")) driver::ClickButton(late, IDCANCEL);
-        DismissBox(mosaro, 60000);
+        driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr; });
         continue;
       }
+      // Once the press has been let go, the question is still there.
+      EXPECT_TRUE(driver::WaitUntil([] { return !(GetAsyncKeyState(VK_ESCAPE) & 0x8000) && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); }));
+      Sleep(500);
+      EXPECT_TRUE(IsWindowVisible(question)) << shotName;
       EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
                 "出力画像の作成にはしばらく時間がかかります。\n出力画像の作成を続けますか？");
       driver::Shot::OfWindow(question).Save(shotName);
       driver::ClickButton(question, IDOK);
-      EXPECT_NE(DismissBox(mosaro, 60000).find("出力画像を作成できませんでした。"), std::string::npos);
+      EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "Mosarine") == nullptr; }, 60000));
+      EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 2000))
+          << driver::DescribeWindows(FindBox(mosaro));
+      EXPECT_EQ(mosaro.FindWindow("#32770", "JPEG 保存オプション"), nullptr);
       std::ifstream j(jpeg, std::ios::binary);
       EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(j), {}) == written);
       EXPECT_EQ(GetFileAttributesA((registered + "\\pano.$pg").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -874,8 +932,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
                              std::to_string((r.top + r.bottom) / 2) + " mousedown 1 sleep 0.4 mouseup 1");
       },
       "mosaro-output-stop-button-question"));
-  // Esc held.
-  EXPECT_TRUE(stopRender([] { driver::DisplayInput("keydown Escape sleep 0.4 keyup Escape"); },
+  // Esc held well past the display's key repeat: the repeats do not answer the question.
+  EXPECT_TRUE(stopRender([] { driver::DisplayInput("keydown Escape sleep 1.5 keyup Escape"); },
                          "mosaro-output-stop-question"));
 
   // The bar between the picture and the settings dragged 40 to the left: the picture's
@@ -989,6 +1047,10 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
     return !IsRectEmpty(&first) && !IsRectEmpty(&second) && !IsRectEmpty(&below) && redNames() == 0;
   })) << redNames();
   shot.Save("mosaro-list-drop-start");
+  // A click on a photo of the grid selects it in the list.
+  auto selectedItem = [&] { return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); };
+  driver::Click(frame, ShotToClient(frame, Centre(below)));
+  EXPECT_TRUE(driver::WaitUntil([&] { return selectedItem() == 4; }, 5000)) << selectedItem();
   ASSERT_GT(second.left, first.right);
   const LONG pitch = below.top - first.top;
   ASSERT_GT(pitch, 0);
@@ -1021,6 +1083,8 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
     return EqualRect(&first, &second) && redNames() == 0;
   })) << redNames();
   shot.Save("mosaro-list-drop-full-cell");
+  // The photo dropped is the one selected.
+  EXPECT_TRUE(driver::WaitUntil([&] { return selectedItem() == 0; }, 5000)) << selectedItem();
   EXPECT_TRUE(EqualRect(&moved, &aboveShown))
       << moved.left << "," << moved.top << " " << aboveShown.left << "," << aboveShown.top;
   // Sixteen on the grid: photo 1 dragged from the list onto photo 0 is refused as it comes.
@@ -1040,6 +1104,8 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
   driver::ChooseMenu(frame, "FR");
   HWND open = mosaro.WaitForWindow("#32770", "元になる写真を選択してください(複数指定可)");
   ASSERT_NE(open, nullptr);
+  // It opens in the folder of the photos registered (here from the command line).
+  EXPECT_EQ(driver::FileDialogFolder(open), folder.File("TMP"));
   HWND types = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (types = GetDlgItem(open, 0x470)) != nullptr; }));
   std::vector<std::string> typeNames;
@@ -1064,3 +1130,148 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
 }
 
 }  // namespace
+
+// While photos given on the command line register, a close and a stage command posted to the
+// main window change nothing: the registration ends with every photo in the list on the
+// layout stage, and the program closes afterwards as usual.
+TEST(MosaroJourney, CloseAndStageCommandWhilePhotosRegisterWaitForTheRegistration) {
+  driver::ProgramFolder folder("mosaro");
+  std::string args;
+  const int kPhotos = 12;
+  for (int i = 0; i < kPhotos; ++i) {
+    const std::string path = folder.File("TMP\\r" + std::to_string(i) + ".bmp");
+    ASSERT_TRUE(suitetest::WriteBmp24(path, 1600, 1200, [&](int x, int y) {
+      return static_cast<COLORREF>(RGB((x * 7 + i * 20) & 255, (y * 5) & 255, ((x ^ y) + i) & 255));
+    }));
+    args += " \"" + path + "\"";
+  }
+  driver::Program mosaro(folder, "Mosaro.EXE", args);
+  HWND adding = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (adding = mosaro.FindWindow("#32770", "画像を登録中です")) != nullptr; }, 60000));
+  HWND frame = GetWindow(adding, GW_OWNER);
+  ASSERT_NE(frame, nullptr);
+  // The main window takes no input meanwhile.
+  EXPECT_FALSE(IsWindowEnabled(frame));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  PostMessageA(frame, WM_COMMAND, ID_APP_EXIT, 0);
+  // (the dialog is still there once the messages were taken: they came between photos)
+  const bool stillAdding = IsWindow(adding) != FALSE;
+  ASSERT_TRUE(driver::WaitUntil([&] { return !mosaro.Running() || !IsWindow(adding); }, 120000));
+  ASSERT_TRUE(mosaro.Running()) << "the program ended while its photos registered";
+  EXPECT_TRUE(stillAdding);
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  HWND list = Item(frame, IDC_PHOTO_LIST);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == kPhotos; }))
+      << driver::ListViewItems(list).size();
+  mosaro.WaitIdle();
+  // Still the layout stage: its picture (200), not the compose stage's (201).
+  EXPECT_NE(Item(frame, 200), nullptr);
+  EXPECT_EQ(Item(frame, 201), nullptr);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+}
+
+// A composition whose only neighbour finds no place: after the notice the reference photo
+// stays placed and shown, its name marked in the list, and it can be written out; the notice
+// is not shown again while nothing changed, neither on the output stage nor back on the
+// compose stage.
+TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  driver::ProgramFolder folder("mosaro");
+  // Two views of the scene looking apart: nothing of the one shows in the other.
+  std::string args;
+  const double yaws[2] = {0.0, 2.6};
+  for (int i = 0; i < 2; ++i) {
+    scene::Camera cam;
+    cam.yaw = yaws[i];
+    const std::string path = folder.File("TMP\\apart" + std::to_string(i) + ".bmp");
+    WriteView(path, scene::Render(cam), cam.width, cam.height, false);
+    args += " \"" + path + "\"";
+  }
+  driver::Program mosaro(folder, "Mosaro.EXE", args);
+  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+  ASSERT_NE(frame, nullptr);
+  HWND list = Item(frame, IDC_PHOTO_LIST);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 2; }));
+  mosaro.WaitIdle();
+  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  // The notice's "ヘルプ" without the help file says so, over the notice.
+  HWND noticeBox = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (noticeBox = FindBox(mosaro)) != nullptr; }, 180000));
+  mosaro.WaitIdle();
+  driver::ClickButton(noticeBox, IDHELP);
+  HWND helpBox = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (helpBox = FindBox(mosaro)) != nullptr && helpBox != noticeBox; }))
+      << driver::DescribeWindows(noticeBox);
+  EXPECT_NE(driver::DescribeWindows(helpBox).find("PHX.HLP"), std::string::npos) << driver::DescribeWindows(helpBox);
+  driver::ClickButton(helpBox, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return FindBox(mosaro) == noticeBox; }));
+  const std::string notice = DismissBox(mosaro, 180000);
+  EXPECT_NE(notice.find("合成できていない元写真があります。"), std::string::npos) << notice;
+  EXPECT_EQ(StatusText(frame), "合成できない元写真がありました。");
+  WaitDrawn(mosaro, frame);
+  MeasurePane(frame, 201);
+  // The reference photo shows in the pane, and its name in the list in the fixed photos'
+  // dark blue.
+  ClientShot shown(frame);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    shown = ClientShot(frame);
+    return NonWhite(shown) > 2000;
+  })) << NonWhite(shown);
+  shown.shot.Save("mosaro-compose-failed");
+  HWND compoList = Item(frame, IDC_COMPO_PHOTO_LIST);
+  ASSERT_NE(compoList, nullptr);
+  EXPECT_GT(shown.shot.CountPixels(RGB(0, 0, 192), driver::RectInShot(frame, compoList)), 20u);
+  // The output stage: no notice again, the output command ready.
+  PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
+  MeasurePane(frame, 203);
+  WaitDrawn(mosaro, frame);
+  EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 3000))
+      << driver::DescribeWindows(FindBox(mosaro));
+  EXPECT_TRUE(driver::WaitUntil([&] { return NonWhite(ClientShot(frame)) > 2000; }));
+  HWND fileBar = Item(frame, IDC_FILE_TOOLBAR);
+  ASSERT_TRUE(driver::WaitUntil(
+      [&] { return (SendMessageA(fileBar, TB_GETSTATE, ID_OUTPUT_TO_FILE, 0) & TBSTATE_ENABLED) != 0; }, 5000));
+  // Written out as a BMP: the reference photo's picture, not an empty one.
+  ClickBarButton(fileBar, ID_OUTPUT_TO_FILE);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (dialog = mosaro.FindWindow("#32770", "ﾌｧｲﾙへ出力")) != nullptr; }));
+  mosaro.WaitIdle();
+  const std::string out = folder.File("TMP\\kept.bmp");
+  SendMessageA(driver::FindChild(dialog, "Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
+  driver::ClickButton(dialog, IDOK);
+  HWND options = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (options = mosaro.FindWindow("#32770", "BMP保存設定")) != nullptr; }, 60000));
+  driver::ClickButton(options, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr &&
+                                             GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+  {
+    std::ifstream f(out, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_GT(bytes.size(), 54u);
+    size_t white = 0, shades = 0;
+    for (size_t i = 54; i + 2 < bytes.size(); i += 3) {
+      white += bytes[i] == '\xFF' && bytes[i + 1] == '\xFF' && bytes[i + 2] == '\xFF';
+      ++shades;
+    }
+    EXPECT_LT(white, shades / 2) << white << " of " << shades;
+  }
+  // Back on the compose stage: neither the search nor the notice comes again.
+  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  MeasurePane(frame, 201);
+  EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 3000))
+      << driver::DescribeWindows(FindBox(mosaro));
+  // F1 ("ヘルプの表示") without the help file says so too.
+  driver::Key(frame, VK_F1);
+  const std::string noHelp = DismissBox(mosaro);
+  EXPECT_NE(noHelp.find("PHX.HLP"), std::string::npos) << noHelp;
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+}

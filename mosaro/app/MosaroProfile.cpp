@@ -55,7 +55,9 @@ bool MosaroProfile::WriteString(const char* key, const std::string& text) const 
 
 std::string MosaroProfile::SavePath() const {
   std::string s = ReadString("SavePath", "");
-  return s.empty() ? folder_ : s;
+  // Never written to before: beside the photos registered in this run, when there are any.
+  if (s.empty()) return loadPath_.empty() ? folder_ : loadPath_;
+  return s;
 }
 std::string MosaroProfile::SaveExt() const {
   std::string s = ReadString("SaveExt", "");

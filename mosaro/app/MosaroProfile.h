@@ -39,6 +39,8 @@ class MosaroProfile {
   // The folders and extensions used last, kept in memory from the first use on (read from
   // the file whenever empty) and written only by SavePathSettings, when the main window
   // closes: the output's folder and lower-case extension, the photos' folder and extension.
+  // Until an output has been written, its folder is the photos' folder of this run (photos
+  // registered by any route), else the program's.
   std::string GetSavePath();
   std::string GetSaveExt();
   std::string GetLoadPath();

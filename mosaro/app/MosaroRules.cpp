@@ -408,6 +408,43 @@ SIZE FitToLongSide(long w, long h, int longSide) {
   return SIZE{longSide, std::max(1L, static_cast<long>(l * h / w))};
 }
 
+RECT ShrinkIntoCovered(RECT r, const std::function<bool(int x, int y)>& covered) {
+  // Samples along each edge, the corners included (the output's pixels reach the right and
+  // bottom edges themselves); the edges move in by a small part of the side.
+  const int kSamples = 48;
+  auto uncovered = [&](int edge) {
+    const long w = r.right - r.left, h = r.bottom - r.top;
+    int n = 0;
+    for (int i = 0; i <= kSamples; ++i) {
+      const int x = static_cast<int>(r.left + w * i / kSamples);
+      const int y = static_cast<int>(r.top + h * i / kSamples);
+      switch (edge) {
+        case 0: n += !covered(static_cast<int>(r.left), y); break;
+        case 1: n += !covered(x, static_cast<int>(r.top)); break;
+        case 2: n += !covered(static_cast<int>(r.right), y); break;
+        default: n += !covered(x, static_cast<int>(r.bottom)); break;
+      }
+    }
+    return n;
+  };
+  while (r.right - r.left > 2 && r.bottom - r.top > 2) {
+    int worst = -1, most = 0;
+    for (int edge = 0; edge < 4; ++edge) {
+      const int n = uncovered(edge);
+      if (n > most) most = n, worst = edge;
+    }
+    if (worst < 0) return r;
+    const long stepX = std::max(1L, (r.right - r.left) / 128), stepY = std::max(1L, (r.bottom - r.top) / 128);
+    switch (worst) {
+      case 0: r.left += stepX; break;
+      case 1: r.top += stepY; break;
+      case 2: r.right -= stepX; break;
+      default: r.bottom -= stepY; break;
+    }
+  }
+  return RECT{0, 0, 0, 0};
+}
+
 int RecommendedLongSide(const RECT& frame) {
   RECT f = frame;
   if (f.left == 0 && f.top == 0 && f.right == 0 && f.bottom == 0) f = RECT{-16, -16, 16, 16};

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace mosaro {
@@ -179,6 +180,11 @@ SIZE FitToLongSide(long w, long h, int longSide);
 // The recommended long side for a frame: its width and a seventh more, the height by the
 // frame's proportion, each kept within 1..1600; the larger of the two.
 int RecommendedLongSide(const RECT& frame);
+// The rectangle shrunk, an edge at a time, until every point along its four edges (right
+// and bottom included) is covered (the composed picture's bounds brought inside its curved or tilted edges): the
+// edge with the most points off the picture moves in first. Unchanged when its edges are
+// covered already; empty when nothing of it stays covered.
+RECT ShrinkIntoCovered(RECT r, const std::function<bool(int x, int y)>& covered);
 
 // A position shown on the progress window's four bars like an odometer of base n: each
 // bar its digit, the lower bars one more once a higher one shows (so none is ever empty

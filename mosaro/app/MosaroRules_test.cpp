@@ -461,5 +461,29 @@ TEST(MosaroRules, ProgressPositionsOnTheFourBars) {
   }
 }
 
+
+// A rectangle brought inside what covers it: the bounds of a disc end inside the disc with
+// most of the largest rectangle it holds (half the bounding square); a covered rectangle
+// stays as it is; one nothing covers goes empty.
+TEST(MosaroRules, TheBoundsAreShrunkInsideThePicture) {
+  const long radius = 500;
+  auto disc = [&](int x, int y) { return static_cast<long long>(x) * x + static_cast<long long>(y) * y <= radius * radius; };
+  const RECT inside = ShrinkIntoCovered(RECT{-radius, -radius, radius, radius}, disc);
+  ASSERT_FALSE(IsRectEmpty(&inside));
+  for (long x = inside.left; x <= inside.right; ++x) {
+    EXPECT_TRUE(disc(x, inside.top) && disc(x, inside.bottom)) << x;
+  }
+  for (long y = inside.top; y <= inside.bottom; ++y) {
+    EXPECT_TRUE(disc(inside.left, y) && disc(inside.right, y)) << y;
+  }
+  const double area = static_cast<double>(inside.right - inside.left) * (inside.bottom - inside.top);
+  EXPECT_GT(area, 0.45 * 4 * radius * radius);
+  const RECT covered = ShrinkIntoCovered(RECT{-300, -200, 300, 200}, disc);  // corners at 361
+  const RECT given = {-300, -200, 300, 200};
+  EXPECT_TRUE(EqualRect(&covered, &given));
+  const RECT none = ShrinkIntoCovered(RECT{600, 600, 900, 900}, disc);
+  EXPECT_TRUE(IsRectEmpty(&none));
+}
+
 }  // namespace
 }  // namespace mosaro

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "mosaro/app/AlbumFolderPicker.h"
+#include "mosaro/app/CMainFrame.h"
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/XtndHost.h"
+#include "platform/Sjis.h"
 
 namespace mosaro {
 
@@ -77,7 +79,9 @@ void COutputFileDialog::OnTypeChange() {
 
 // The history shows the folder the dialog is in, when it holds it.
 void COutputFileDialog::OnFolderChange() {
-  const std::string folder = GetFolderPath();
+  // The history keeps folders with their last separator; the dialog names them without.
+  std::string folder = GetFolderPath();
+  if (!folder.empty() && !sjis::EndsWithSeparator(folder.c_str())) folder += '\\';
   const LRESULT at = folder.empty() ? CB_ERR
                                     : SendDlgItemMessage(IDC_OUTPUT_HISTORY, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                          reinterpret_cast<LPARAM>(folder.c_str()));
@@ -121,8 +125,14 @@ void COutputFileDialog::BnHelp() {
 }
 
 void COutputFileDialog::BnAlbumFolders() {
+  const std::string index = AlbumFolderIndexFile();
+  if (!HasAlbumFolders(index)) {
+    ::MessageBoxA(GetDialogWindow(), "Velmoraに登録されているﾌｫﾙﾀﾞがありません。", kApplicationName,
+                  MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   std::string folder;
-  if (PickAlbumFolder(GetDialogWindow(), AlbumFolderIndexFile(), folder) == IDOK && !folder.empty())
+  if (PickAlbumFolder(GetDialogWindow(), index, folder) == IDOK && !folder.empty())
     GoToFolder(folder + "\\");
 }
 

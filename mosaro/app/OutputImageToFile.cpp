@@ -73,6 +73,42 @@ class RenderProgress {
 
 }  // namespace
 
+bool RenderOutputPicture(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, int width, int shape, SIZE size,
+                         ImageRecord& picture, CArray<uint32_t, uint32_t>& strips) {
+  picture.width = size.cx;
+  picture.height = size.cy;
+  picture.bits = 24;
+  picture.keyColour = 0xFFFFFF;
+  AllocImage(picture);
+  if (doc.ui.statusText) doc.ui.statusText("作業用メモリを調べています。");
+  bool sized = true;
+  try {
+    strips.SetSize(16 * width);
+  } catch (const std::bad_alloc&) {
+    sized = false;
+  }
+  sized = sized && width > 0 && strips.GetSize() == 16 * width;
+  if (doc.ui.statusText) doc.ui.statusText(std::string());
+  if (!sized) {
+    Tell(doc.ui, "メモリが不足のため動作できません。");
+    return false;
+  }
+  if (engine.PrepareOutput(rect.left, rect.top, rect.right, rect.bottom, width, shape) <= 0) return false;
+  // The engine derives the height from the width: a tall frame, its width cut to whole
+  // pixels, can give a row less than the long side. The picture has the rows rendered.
+  const int rendered = engine.Core()->outputHeight;
+  if (rendered > 0 && rendered < picture.height) {
+    picture.height = rendered;
+    picture.pixelBytes = picture.rowBytes * rendered;
+  }
+  {
+    RenderProgress progress(doc, SIZE{picture.width, picture.height});
+    PullOutputStrips(picture, engine, strips);
+    progress.End();
+  }
+  return engine.GetProgressState() >= 0;
+}
+
 void OutputImageToFile(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, int width, int shape, SIZE size) {
   std::string path, title;
   if (!AskOutputFile(doc.ui.owner ? doc.ui.owner() : nullptr, path, title)) return;
@@ -82,31 +118,8 @@ void OutputImageToFile(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, in
   CArray<uint32_t, uint32_t> strips;
   try {
     ImageRecord& picture = held.Get();
-    picture.width = size.cx;
-    picture.height = size.cy;
-    picture.bits = 24;
-    picture.keyColour = 0xFFFFFF;
-    AllocImage(picture);
-    if (doc.ui.statusText) doc.ui.statusText("作業用メモリを調べています。");
-    bool sized = true;
-    try {
-      strips.SetSize(16 * width);
-    } catch (const std::bad_alloc&) {
-      sized = false;
-    }
-    sized = sized && width > 0 && strips.GetSize() == 16 * width;
-    if (doc.ui.statusText) doc.ui.statusText(std::string());
-    if (!sized) {
-      Tell(doc.ui, "メモリが不足のため動作できません。");
-    } else if (engine.PrepareOutput(rect.left, rect.top, rect.right, rect.bottom, width, shape) > 0) {
-      {
-        RenderProgress progress(doc, size);
-        PullOutputStrips(picture, engine, strips);
-        progress.End();
-      }
-      if (engine.GetProgressState() >= 0)
-        SaveImageWithProgress(doc.ui, path, title.empty() ? nullptr : title.c_str(), picture);
-    }
+    if (RenderOutputPicture(doc, engine, rect, width, shape, size, picture, strips))
+      SaveImageWithProgress(doc.ui, path, title.empty() ? nullptr : title.c_str(), picture);
   } catch (...) {
     Tell(doc.ui, FailureText(std::current_exception()));
   }
@@ -144,7 +157,11 @@ void PullOutputStrips(ImageRecord& picture, CVkompWrap& engine, CArray<uint32_t,
   const int stripWidth = buffer.GetSize() / 16;
   const int width = std::min(stripWidth, static_cast<int>(picture.width));
   for (int k = 0; k < n; ++k) {
-    if (engine.RenderStrip(k, buffer) < 0) throw CStringException(std::string(kOutputFailed));
+    if (engine.RenderStrip(k, buffer) < 0) {
+      // Stopped by the user: no picture, and nothing to tell.
+      if (engine.GetProgressState() < 0) return;
+      throw CStringException(std::string(kOutputFailed));
+    }
     if (engine.GetProgressState() < 0) continue;
     const uint32_t* strip = buffer.GetData();
     for (int r = 0; r < 16 && 16 * k + r < picture.height; ++r) {
@@ -241,6 +258,12 @@ void COutputSaveDialog::Write() {
     writing_ = nullptr;
     state_ = kWritten;
     PostMessage(WM_COMMAND, IDOK);
+  } catch (const ImagingCancel&) {
+    // The writer's options cancelled: the file as it was, nothing to tell.
+    writing_ = nullptr;
+    state_ = kFailed;
+    RestoreBackup(backup_);
+    PostMessage(WM_COMMAND, IDCANCEL);
   } catch (...) {
     writing_ = nullptr;
     state_ = kFailed;

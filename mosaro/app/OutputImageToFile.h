@@ -19,9 +19,18 @@ class CMosaroDoc;
 struct MosaroUi;
 
 // The whole command: nothing happens when the file dialog is cancelled; a render that
-// fails or is stopped says "出力画像を作成できませんでした。" and writes nothing. The
+// fails says "出力画像を作成できませんでした。" and writes nothing, one the user stopped
+// writes nothing without a word. The
 // engine's progress state is 0 afterwards, whatever happened.
 void OutputImageToFile(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, int width, int shape, SIZE size);
+
+// Steps of the command between the file dialog and the save: the picture made at the size
+// (its height the rows the engine renders, which for a tall frame can be one less), the strip
+// buffer sized, the output prepared and every strip pulled under the progress window. True
+// when the picture is ready to be written; false when nothing is to be written (no memory
+// for the strips, told; no fixed photo; stopped by the user). Throws what rendering throws.
+bool RenderOutputPicture(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, int width, int shape, SIZE size,
+                         ImageRecord& picture, CArray<uint32_t, uint32_t>& strips);
 
 // The output file dialog "ﾌｧｲﾙへ出力" owned by the window: the last name (extension in
 // lower case) and title chosen in this run offered again, the type whose text first holds
@@ -31,8 +40,8 @@ bool AskOutputFile(HWND owner, std::string& path, std::string& title);
 
 // Renders every strip of the picture's height into the buffer (16 rows of the output
 // width) and copies its rows into the picture, three bytes a pixel from bits 16-23, 8-15
-// and 0-7. A strip the engine cannot render (or that the user stopped) throws the output's
-// failure; while the progress state is negative nothing is copied.
+// and 0-7. A strip the engine cannot render throws the output's failure; one the user
+// stopped (the progress state negative) ends the pull quietly, nothing copied.
 void PullOutputStrips(ImageRecord& picture, CVkompWrap& engine, CArray<uint32_t, uint32_t>& buffer);
 
 // Writes the picture under the save dialog; the default beep (ui.beep) once it is written.

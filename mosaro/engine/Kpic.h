@@ -137,6 +137,11 @@ class CKpic : public CPhotoDib {
   FeaturePoint features[kGrid][kGrid];  // [column][row]
   int32_t featureStep = 0;
   int32_t featuresComplete = 0;
+  // 1 once the grid, complete, held fewer than kFewCorners corners at the pixels' own
+  // contrast (a smooth, softly textured scene): every window is then stretched to a fixed
+  // contrast before it is scored, and the grid is scored again.
+  int32_t featureStretch = 0;
+  static constexpr int kFewCorners = 16;
   double saved[4];
   LayoutBackup backup;
   int32_t neighbourTries[9] = {};

@@ -122,6 +122,19 @@ void CKpic::EvaluateFeatureChunk() {
       return;
     }
   }
+  if (!featureStretch) {
+    int corners = 0;
+    for (const auto& column : features)
+      for (const FeaturePoint& f : column) corners += f.score > 0;
+    if (corners < kFewCorners) {
+      // Too smooth at its own contrast: scored again, every window stretched.
+      featureStretch = 1;
+      for (auto& column : features)
+        for (FeaturePoint& f : column) f.score = 0;
+      featuresComplete = 0;
+      return;
+    }
+  }
   featuresComplete = 1;
 }
 
@@ -147,6 +160,15 @@ int CKpic::FeatureScore(int x, int y, uint32_t* centreColour, uint32_t* meanColo
       lo.Min(cell[u][v]);
     }
   if (ColorSum::SquaredDiff(hi, lo) < 1000) return -3;
+  if (featureStretch) {
+    // A window of low contrast spread over 200 levels (28..228), its shades kept in order,
+    // as the local matching spreads its template: the tests below then see its texture.
+    const int top = std::max(std::max(hi.r, hi.g), hi.b), bottom = std::min(std::min(lo.r, lo.g), lo.b);
+    if (top > bottom && top - bottom < 200)
+      for (int u = 8; u < 32; ++u)
+        for (int v = 8; v < 32; ++v)
+          for (int32_t* c : {&cell[u][v].r, &cell[u][v].g, &cell[u][v].b}) *c = (*c - bottom) * 200 / (top - bottom) + 28;
+  }
   ColorSum block[3][3];
   ColorSum all;
   for (int c = 0; c < 3; ++c)

@@ -104,7 +104,7 @@ TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotosTurnedAsShown)
   PostMessageA(mosaro, WM_CLOSE, 0, 0);
   HWND box = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] {
-    box = FindWindowA("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
+    box = FindWindowA("#32770", "Mosarine");
     return box != nullptr;
   }));
   // A click that comes while the box is still being drawn may be lost: the box gets time.

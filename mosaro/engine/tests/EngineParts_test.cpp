@@ -339,6 +339,36 @@ TEST(EngineFeatures, GridStepScoresContrastAndWeights) {
   EXPECT_EQ(w->features[16][14].weight, 110 / 2 / 10);  // (330, 290): 40.3 away
 }
 
+// A photo with too few corners at its own contrast is scored again with every window
+// stretched: a softly textured scene then offers corners; the synthetic scene, with corners
+// enough, and a grey photo, with no texture at all, keep their scores.
+TEST(EngineFeatures, ASmoothPhotoIsScoredWithItsWindowsStretched) {
+  const int w = 1400, h = 1000;
+  const std::vector<uint32_t> smooth = scene::SmoothScene(w, h, 7);
+  std::unique_ptr<CKpic> soft(new CKpic("soft.jpg", CRect(0, 0, w, h)));
+  soft->pixels.SetSize(w * h);
+  for (int i = 0; i < w * h; ++i) soft->pixels[i] = smooth[(size_t)i];
+  std::unique_ptr<CKpic> sharp(scene::PosedPhoto(scene::Camera()));
+  sharp->pixels.SetSize(640 * 480);
+  const std::vector<uint32_t> px = scene::Render(scene::Camera());
+  for (int i = 0; i < 640 * 480; ++i) sharp->pixels[i] = px[(size_t)i];
+  auto grey = Photo(640, 480);
+  const struct {
+    CKpic* photo;
+    int stretched;
+    bool corners;
+  } rows[] = {{soft.get(), 1, true}, {sharp.get(), 0, true}, {grey.get(), 1, false}};
+  for (const auto& row : rows) {
+    row.photo->BuildFeatureGrid();
+    EXPECT_EQ(row.photo->featuresComplete, 1);
+    EXPECT_EQ(row.photo->featureStretch, row.stretched) << row.photo->path.c_str();
+    int corners = 0;
+    for (const auto& column : row.photo->features)
+      for (const FeaturePoint& f : column) corners += f.score > 0;
+    EXPECT_EQ(corners >= CKpic::kFewCorners, row.corners) << row.photo->path.c_str() << ": " << corners;
+  }
+}
+
 TEST(EngineCore, PhotoListOrderQuestionsAndAngles) {
   CVkompWrap wrap;
   scene::FakeCallback cb;

@@ -1,5 +1,8 @@
 #include "mosaro/engine/tests/SyntheticScene.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <windows.h>
 
 #include <cmath>
@@ -73,6 +76,47 @@ std::vector<uint32_t> Render(const Camera& cam, int samples) {
           (uint32_t)(sum[0] / samples) | ((uint32_t)(sum[1] / samples) << 8) | ((uint32_t)(sum[2] / samples) << 16);
     }
   delete p;
+  return px;
+}
+
+std::vector<uint32_t> SmoothScene(int width, int height, uint32_t seed) {
+  // Value noise: a lattice of random values every few pixels, between them a smooth (cubic)
+  // blend; seven scales from 96 rows down to 1.5, each 0.65 times as strong as the one above.
+  auto lattice = [&](int channel, int scale, int i, int j) {
+    uint32_t h = seed * 0x9E3779B1u ^ static_cast<uint32_t>(channel * 0x85EBCA77u + scale * 0xC2B2AE3Du);
+    h ^= static_cast<uint32_t>(i) * 0x27D4EB2Fu;
+    h = (h ^ (h >> 15)) * 0x2C1B3C6Du;
+    h ^= static_cast<uint32_t>(j) * 0x165667B1u;
+    h = (h ^ (h >> 13)) * 0x297A2D39u;
+    return static_cast<double>((h ^ (h >> 16)) & 0xFFFF) / 65535.0 - 0.5;
+  };
+  auto smooth = [](double t) { return t * t * (3 - 2 * t); };
+  std::vector<double> plane(static_cast<size_t>(width) * height * 3);
+  for (int channel = 0; channel < 3; ++channel)
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        double v = 0, amplitude = 90;
+        for (int scale = 0; scale < 7; ++scale, amplitude *= 0.65) {
+          // Cells twice as long as high: streaks along the rows.
+          const double cy = 96.0 / (1 << scale), cx = 2 * cy;
+          const double fx = x / cx, fy = y / cy;
+          const int i = static_cast<int>(std::floor(fx)), j = static_cast<int>(std::floor(fy));
+          const double tx = smooth(fx - i), ty = smooth(fy - j);
+          const double top = lattice(channel, scale, i, j) * (1 - tx) + lattice(channel, scale, i + 1, j) * tx;
+          const double bottom = lattice(channel, scale, i, j + 1) * (1 - tx) + lattice(channel, scale, i + 1, j + 1) * tx;
+          v += amplitude * (top * (1 - ty) + bottom * ty);
+        }
+        plane[(static_cast<size_t>(y) * width + x) * 3 + channel] = 128 + v;
+      }
+  std::vector<uint32_t> px(static_cast<size_t>(width) * height);
+  for (size_t k = 0; k < px.size(); ++k) {
+    uint32_t c = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int v = std::max(0, std::min(255, static_cast<int>(std::lround(plane[k * 3 + channel]))));
+      c |= static_cast<uint32_t>(v) << (8 * channel);
+    }
+    px[k] = c;
+  }
   return px;
 }
 

@@ -28,6 +28,11 @@ struct Camera {
 // The view's pixels (COLORREF), rendered through the engine's camera model: the mean of
 // four samples per pixel, or one (the benchmark's large views).
 std::vector<uint32_t> Render(const Camera& cam, int samples = 4);
+// A softly textured flat picture (0x00BBGGRR): per channel, smooth noise of a few large
+// scales, stretched along the rows as clouds or water are, blurred, of low contrast; few
+// places in it look like corners at the pixels' own contrast.
+std::vector<uint32_t> SmoothScene(int width, int height, uint32_t seed);
+
 // A photo object posed as the camera (for truth mappings).
 CKpic* PosedPhoto(const Camera& cam);
 

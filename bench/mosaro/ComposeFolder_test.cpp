@@ -1,0 +1,94 @@
+// The benchmark driver's folder composition on what it knows the answer of: crops of one
+// picture side by side, their places in cameras.txt: of a softly textured flat scene, and of
+// one wide view of the synthetic scene (its blocks and noise have corners everywhere). All
+// join; a folder with nothing to compose answers with no photo.
+#include "bench/mosaro/ComposeFolder.h"
+
+#include <windows.h>
+
+#include <float.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mosaro/engine/tests/SyntheticScene.h"
+#include "platform/testing/BmpFile.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+XTDList& Formats() {
+  static XTDList list([] {
+    XTDListSetup s;
+    s.programFolder = suitetest::ProgramFolder();
+    return s;
+  }());
+  return list;
+}
+
+// Four crops of a softly textured scene, 840 pixels apart (two fifths of each overlap the
+// next): no corner shows at the pixels' own contrast, yet all join, within half a pixel
+// (the stretched windows give the tie points).
+// n crops "crop0.bmp"... of a picture, each crop wide and step apart from the left, their
+// places in cameras.txt.
+bool WriteCrops(const suitetest::TempFolder& folder, const std::vector<uint32_t>& px, int width, int height, int crop,
+                int step, int n) {
+  FILE* cams = std::fopen(folder.File("cameras.txt").c_str(), "w");
+  if (!cams) return false;
+  bool written = true;
+  for (int i = 0; i < n; ++i) {
+    const std::string name = "crop" + std::to_string(i) + ".bmp";
+    written = written && suitetest::WriteBmp24(folder.File(name), crop, height, [&](int x, int y) {
+      return static_cast<COLORREF>(px[static_cast<size_t>(y) * width + i * step + x]);
+    });
+    std::fprintf(cams, "%s %d 0\n", name.c_str(), i * step);
+  }
+  std::fclose(cams);
+  return written;
+}
+
+TEST(ComposeFolder, CropsOfASmoothSceneJoin) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  suitetest::TempFolder folder("composesmooth");
+  const int kWidth = 3920, kHeight = 1000, kCrop = 1400, kStep = 840;  // two fifths overlap
+  const std::vector<uint32_t> px = scene::SmoothScene(kWidth, kHeight, 7);
+  ASSERT_TRUE(WriteCrops(folder, px, kWidth, kHeight, kCrop, kStep, 4));
+  const benchcompose::FolderResult r = benchcompose::ComposeFolder(folder.Path(), Formats(), true);
+  EXPECT_EQ(r.joined, 4);
+  EXPECT_EQ(r.composed, 1);
+  EXPECT_EQ(r.unjoinedPairs, 0);
+  EXPECT_LT(r.worstError, 0.5);
+}
+
+TEST(ComposeFolder, CropsOfOneViewJoinWithinAPixel) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  suitetest::TempFolder folder("composefolder");
+  scene::Camera wide;
+  wide.width = 1600;
+  wide.height = 480;
+  // A long focal length (a narrow view, 32° across), the scene's detail per pixel kept as in
+  // the tests' 700-pixel views: the crops differ nearly by a turn, as photos of a row do.
+  wide.focal = 2800;
+  scene::SetDetailScale(wide.focal / 700);
+  const std::vector<uint32_t> px = scene::Render(wide);
+  scene::SetDetailScale(1);
+  ASSERT_TRUE(WriteCrops(folder, px, wide.width, wide.height, 640, 420, 3));
+  const benchcompose::FolderResult r = benchcompose::ComposeFolder(folder.Path(), Formats(), true);
+  EXPECT_EQ(r.photos, 3);
+  EXPECT_EQ(r.joined, 3);
+  EXPECT_EQ(r.composed, 1);
+  EXPECT_EQ(r.pairs, 4);  // each side neighbour seen from both sides
+  EXPECT_EQ(r.unjoinedPairs, 0);
+  // (measured 0.50 mean, 0.58 worst: the engine places each crop about half a pixel to the
+  // right of its place, along the row)
+  EXPECT_LT(r.worstError, 1.0);
+
+  suitetest::TempFolder empty("composeempty");
+  const benchcompose::FolderResult none = benchcompose::ComposeFolder(empty.Path(), Formats(), false);
+  EXPECT_EQ(none.photos, 0);
+  EXPECT_EQ(none.joined, 0);
+}
+
+}  // namespace
