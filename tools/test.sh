@@ -4,6 +4,20 @@
 # Prints the time of each stage. Usage: tools/test.sh [ctest arguments...]
 # SUITE_BUILD / SUITE_BUILD32 choose the build folders, SUITE_SKIP_32=1 skips the 32-bit
 # check, SUITE_DEP_CACHE_DIR the machine's dependency cache (see cmake/Dependencies.cmake).
+#
+# How a whole run is laid out. tools/setup.sh installs the Debian packages; configuring
+# cross-builds the outside libraries once per machine (or finds them built); the Wine prefix
+# is made once per build folder and later builds recompile only what changed (ccache).
+# Without a display a virtual one is started (Xvfb). The program folder and the tests that
+# need a desktop to themselves are built first, the Wine prefixes made meanwhile; those
+# tests then run in lanes (four on 8 cores or more, three on 6 or 7, two on 2 to 5, each a
+# display and Wine prefix of its own) while the rest of the build and the 32-bit check go on
+# beside them at the lowest priority. Once the rest of the build has ended, the other tests
+# run in a second CTest run beside the lanes, at a lower priority than theirs, a place a
+# core, each place a display and Wine prefix of its own too (the lanes' and places' prefixes
+# are copies of the first one). The lanes' output is printed when they have ended. The
+# processor time of the build differs between machines of one kind by a factor of two and
+# more: compare figures taken on one machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
