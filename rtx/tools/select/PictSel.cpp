@@ -280,8 +280,10 @@ int32_t PictSel::Button() {
     }
     if (regionMode_ == kRegionNew && SelectionExists() && gSel.region.Contains(at.x, at.y)) {
       drag_ = kMoving;
-      BeginTransformStep();
       copy_ = (ToolEvents.modifiers & kToolModCtrl) != 0;
+      // Every Ctrl-drag leaves a copy: a selection that floats already is put down first.
+      if (copy_ && gSel.lifted) StampFloatingCopy();
+      BeginTransformStep();
       startDx_ = gSel.dx;
       startDy_ = gSel.dy;
       ResetInfoWindow(kMoveInfoMode);

@@ -52,6 +52,7 @@
 #include "rtx/toolwindows/palettes/ShadowDialogIds.h"
 #include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/toolwindows/palettes/StampPanels.h"
+#include "rtx/toolwindows/palettes/LayerToolWin.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "framework/RNumEdit.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"

@@ -102,7 +102,7 @@ bool CommitSelection() {
   }
   EdRect area = gSel.touched;
   const EdRect whole = PictureRect(p);
-  const Plane t = TargetPlane(p);
+  const Plane t = LiftedPlane();
   if (p == gCurrentPicture && t.data && gSel.before.size() == t.Bytes() &&
       (t.kind == kPlaneLayer || RectIntersect(&whole, &area)) && RectIntersect(&t.rect, &area)) {
     // The undo engine keeps the area as it was before the lift: the kept plane takes back
@@ -158,6 +158,13 @@ void RevertSelection() {
 bool DeleteSelection() {
   if (!SelectionExists()) return false;
   if (!gSel.lifted && !Lift(false)) return false;
+  // Lifted as a copy only so that a filter's change shows, it is cut as a first move cuts it.
+  if (gSel.cutOnMove) {
+    gSel.cutOnMove = false;
+    CutFloatSourceArea();
+  }
+  // The floating pixels go without being put down: the place they were lifted from stays
+  // cut, the place they float over shows what lay under them.
   gSel.shown = false;
   EdRect area = gSel.region.rect;
   Grow(&area, gSel.originRect);
@@ -236,13 +243,20 @@ bool SelectionImage(std::vector<uint8_t>& pixels, std::vector<uint8_t>& mask, Co
 
 }  // namespace selection_private
 
-bool CopySelection() {
+namespace {
+
+// The selected pixels (a lifted selection's floating ones) onto the clipboard, with the
+// selection's name.
+bool SelectionToClipboard() {
   std::vector<uint8_t> pixels, mask;
   Colorpctldef image = {};
   if (!SelectionImage(pixels, mask, &image)) return false;
-  if (!PutPictureOnClipboard(image, gSel.name.empty() ? nullptr : gSel.name.c_str())) return false;
-  return CommitSelection();
+  return PutPictureOnClipboard(image, gSel.name.empty() ? nullptr : gSel.name.c_str());
 }
+
+}  // namespace
+
+bool CopySelection() { return SelectionToClipboard() && CommitSelection(); }
 
 namespace selection_private {
 
@@ -314,7 +328,10 @@ bool SelectionPicture(Colorpctldef* out) {
 
 bool CutSelection() {
   if (!SelectionExists()) return false;
-  // The copy commits a lifted selection: the region is taken again where it now lies.
+  // The selected pixels go to the clipboard and are cut; a floating selection (moved, pasted,
+  // changed) is dropped without being put down first, so what lies under it stays.
+  if (!gSel.layerFloat) return SelectionToClipboard() && DeleteSelection();
+  // A floating layer is put down first (it becomes the layer's image), then cut where it lies.
   const SelectionRegion region = gSel.region;
   const bool soft = gSel.softEdge;
   if (!CopySelection()) return false;
@@ -395,12 +412,18 @@ bool FloatPictureAsSelection(const Colorpctldef& clip, const POINT* at) {
       const unsigned char* m = clip.mask + (size_t)y * clip.maskRowBytes;
       s.region.mask[(size_t)y * w + x] = (clip.flags & kPictMask8) ? m[x] : GetBit(m, x) ? 255 : 0;
     }
+  return FloatHold(std::move(s));
+}
+
+namespace selection_private {
+
+bool FloatHold(PictHold&& s) {
   s.lifted = true;
-  s.touched = s.originRect;
+  s.touched = s.region.rect;
   StopOutline();
   gSel = std::move(s);
   GrowLayerForLift();
-  if (!KeepPlane(TargetPlane(p), &gSel)) {
+  if (!KeepPlane(TargetPlane(gSel.picture), &gSel)) {
     ForgetSelection();
     return false;
   }
@@ -411,3 +434,24 @@ bool FloatPictureAsSelection(const Colorpctldef& clip, const POINT* at) {
   PublishEditState();
   return true;
 }
+
+bool StampFloatingCopy() {
+  if (!SelectionLifted() || gSel.layerFloat || gSel.kind == kPlaneMask) return false;
+  PictHold s;
+  try {
+    s.picture = gSel.picture;
+    s.region = gSel.region;
+    s.floating = gSel.floating;
+    s.name = gSel.name;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  s.originRect = s.baseRect = s.region.rect;
+  s.softEdge = gSel.softEdge;
+  s.writeMode = gSel.writeMode;
+  s.mode = gSel.mode;
+  s.ringRadius = gSel.ringRadius;
+  return CommitSelection() && FloatHold(std::move(s));
+}
+
+}  // namespace selection_private

@@ -198,7 +198,7 @@ void CopyPlaneArea(const Plane& t, const EdRect& r, const uint8_t* from, uint8_t
 void CutFloatSourceArea() {
   if (!gSel.lifted || gSel.cut || gSel.origin.empty()) return;
   vdatadef* p = gSel.picture;
-  const Plane t = TargetPlane(p);
+  const Plane t = LiftedPlane();
   if (!t.data || (p->flags & kPictReadOnly) || gSel.before.size() != t.Bytes()) return;
   const bool alpha = t.alpha && gSel.beforeAlpha.size() == t.AlphaBytes();
   EdRect r = gSel.originRect;
@@ -236,7 +236,7 @@ void CutFloatSourceArea() {
 void UndoCut() {
   if (!gSel.cut) return;
   gSel.cut = false;
-  const Plane t = TargetPlane(gSel.picture);
+  const Plane t = LiftedPlane();
   if (gSel.before.size() == t.Bytes() && (size_t)gSel.cutTop * t.rowBytes + gSel.cutRows.size() <= gSel.before.size())
     std::copy(gSel.cutRows.begin(), gSel.cutRows.end(), gSel.before.begin() + (size_t)gSel.cutTop * t.rowBytes);
   if (!gSel.cutAlphaRows.empty() && gSel.beforeAlpha.size() == t.AlphaBytes() &&
@@ -426,9 +426,7 @@ bool SelectionPossible() { return gCurrentPicture && PictureUsable(); }
 // edited instead of the pixels, does not find it.
 bool SelectionExists() {
   if (!gSel.picture || gSel.picture != gCurrentPicture) return false;
-  if (!gSel.lifted) return true;
-  const Plane t = TargetPlane(gSel.picture);
-  return t.kind == gSel.kind && t.layer == gSel.layer;
+  return !gSel.lifted || LiftedPlane().kind != kPlaneNone;
 }
 bool SelectionLifted() { return SelectionExists() && gSel.lifted; }
 bool SelectionMasked() {

@@ -565,3 +565,92 @@ TEST_F(LayeredPicture, TheBucketFillsTheMaskTheTransparencyAndALayersTransparent
     PumpMessages();
   }
 }
+
+// A floating selection stays with the layer it was lifted from: a click on another layer's
+// row in the layer palette puts it down there first, as an undo step of its own, so that Esc,
+// Enter or another tool afterwards leaves the layer chosen as it was, and one undo puts the
+// first layer back. A layer made current another way finds no floating pixels to take.
+TEST_F(LayeredPicture, AFloatingSelectionStaysWithTheLayerItWasLiftedFrom) {
+  struct Case {
+    const char* name;
+    std::function<void()> then;
+  };
+  const Case cases[] = {
+      {"Esc", [this] { SendMessageA(view->HWindow, WM_CHAR, VK_ESCAPE, 0), PumpMessages(); }},
+      {"Enter", [this] { Enter(); }},
+      {"a tool change", [this] { Choose(kPencilTool); }},
+  };
+  auto planeOf = [](const VDefLayer* layer) {
+    const Colorpctldef& c = layer->picture;
+    std::vector<unsigned char> v(c.pixels, c.pixels + (size_t)c.rowBytes * c.height);
+    v.insert(v.end(), c.mask, c.mask + (size_t)c.maskRowBytes * c.height);
+    return v;
+  };
+  auto open = [&](VDefLayer** first, VDefLayer** second) {
+    Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+    vdatadef* p = document->Picture();
+    *first = AddColourLayer(p, 0, 0, 30, 20, 0xFF0000);
+    *second = AddColourLayer(p, 0, 0, 30, 20, 0x0000FF);
+    ASSERT_TRUE(*first && *second);
+    // A green square on the first layer, lifted and moved by 10 dots to the right.
+    for (int32_t y = 4; y <= 7; ++y)
+      for (int32_t x = 4; x <= 7; ++x) {
+        unsigned char* q = (*first)->picture.pixels + (size_t)y * (*first)->picture.rowBytes + 3 * x;
+        q[0] = 0, q[1] = 255, q[2] = 0;
+      }
+    LayerListOf(p)->SetCurrent(*first);
+    PumpMessages();
+  };
+  auto liftAndMove = [&] {
+    Choose(kRectSelectTool);
+    Drag({{4, 4}, {7, 7}});
+    Drag({{5, 5}, {15, 5}});
+    ASSERT_TRUE(SelectionLifted());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VDefLayer *first = nullptr, *second = nullptr;
+    open(&first, &second);
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned char> firstWas = planeOf(first), secondWas = planeOf(second);
+    OpenLayerPalette();
+    LayerToolWin* palette = TheLayerPalette();
+    ASSERT_NE(nullptr, palette);
+    liftAndMove();
+    if (HasFatalFailure()) return;
+    int secondRow = -1;
+    for (int row = 0; row < palette->RowCount(); ++row)
+      if (palette->LayerOfRow(row) == second) secondRow = row;
+    palette->SelectRow(secondRow);
+    PumpMessages();
+    ASSERT_EQ(second, LayerListOf(document->Picture())->Current());
+    EXPECT_FALSE(SelectionLifted()) << "put down before the layer changed";
+    c.then();
+    EXPECT_EQ(secondWas, planeOf(second)) << "the layer chosen keeps its pixels";
+    const Colorpctldef& f = first->picture;
+    const unsigned char* moved = f.pixels + (size_t)5 * f.rowBytes + 3 * 15;
+    EXPECT_EQ(255, moved[1]) << "the move lies on the first layer";
+    EXPECT_EQ(0, moved[2]);
+    Menu(CM_RTX_UNDO);
+    EXPECT_EQ(firstWas, planeOf(first)) << "one undo puts the first layer back";
+    EXPECT_EQ(secondWas, planeOf(second));
+    CloseLayerPalette();
+    DestroyCurrentTool();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+    PumpMessages();
+  }
+  // The current layer changed behind the palette's back: Esc draws nothing into it.
+  VDefLayer *first = nullptr, *second = nullptr;
+  open(&first, &second);
+  if (HasFatalFailure()) return;
+  const std::vector<unsigned char> secondWas = planeOf(second);
+  liftAndMove();
+  if (HasFatalFailure()) return;
+  LayerListOf(document->Picture())->SetCurrent(second);
+  SendMessageA(view->HWindow, WM_CHAR, VK_ESCAPE, 0);
+  PumpMessages();
+  EXPECT_EQ(secondWas, planeOf(second)) << "nothing of the first layer lands on the second";
+  Enter();
+  EXPECT_EQ(secondWas, planeOf(second));
+}
+

@@ -720,3 +720,87 @@ TEST_F(SelectTools, TwoPointShapesDrawWithThePen) {
 }
 
 }  // namespace
+
+// Cut (Ctrl+X) and Delete of a selection that floats take only what floats: the floating
+// pixels go to the clipboard and are not put down first. Moved, the place it was lifted from
+// stays cut and the place it floats over shows what lay under it; pasted, the picture is as
+// it was before the paste.
+TEST_F(SelectTools, CutAndDeleteOfAFloatingSelectionTakeOnlyWhatFloats) {
+  struct Case {
+    const char* name;
+    bool pasted, deleteKey;
+  };
+  const Case cases[] = {{"moved, Ctrl+X", false, false},
+                        {"moved, Delete", false, true},
+                        {"pasted, Ctrl+X", true, false},
+                        {"pasted, Delete", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Choose(17);
+    if (c.pasted) {
+      Drag({{40, 20}, {43, 22}});
+      Menu(CM_RTX_COPY);
+      Menu(CM_RTX_PASTE);
+      ASSERT_TRUE(SelectionLifted());
+      Drag({{28, 19}, {33, 21}});  // from the middle of the view by (5, 2)
+    } else {
+      Drag({{10, 10}, {14, 13}});
+      Drag({{11, 11}, {21, 12}});  // by (10, 1)
+    }
+    ASSERT_TRUE(SelectionLifted());
+    if (c.deleteKey) KeyDown(VK_DELETE);
+    else Menu(CM_RTX_CUT);
+    EXPECT_FALSE(SelectionExists());
+    Colorpctldef clip = {};
+    ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, nullptr, nullptr, false));
+    const unsigned char* q = clip.pixels + clip.rowBytes + 3;
+    EXPECT_EQ(c.pasted ? Was(41, 21) : Was(11, 11), (uint32_t)q[0] | q[1] << 8 | q[2] << 16) << "on the clipboard";
+    FreeClipboardPicture(&clip);
+    if (c.pasted) {
+      EXPECT_EQ(original, Pixels()) << "the paste leaves nothing behind";
+      continue;
+    }
+    for (int32_t y = 10; y <= 13; ++y)
+      for (int32_t x = 10; x <= 14; ++x) EXPECT_EQ(Background(), Pixel(x, y)) << "cut " << x << "," << y;
+    for (int32_t y = 11; y <= 14; ++y)
+      for (int32_t x = 20; x <= 24; ++x) EXPECT_EQ(Was(x, y), Pixel(x, y)) << "under it " << x << "," << y;
+    Choose(1);
+    EXPECT_EQ(original, Pixels()) << "one undo step";
+  }
+}
+
+// Every Ctrl-drag leaves a copy where the selection lies: the first the source, the next the
+// copy the first one carried; put down, the picture holds the source and both copies, and
+// each drag that left a copy is an undo step of its own.
+TEST_F(SelectTools, EveryCtrlDragLeavesACopy) {
+  Choose(17);
+  Drag({{10, 10}, {13, 12}});
+  // Ctrl held as a hand holds it, the messages of each step handled before the next.
+  HoldKey(VK_CONTROL, true);
+  for (const std::vector<POINT>& drag : {std::vector<POINT>{{11, 11}, {16, 11}, {21, 11}},
+                                         std::vector<POINT>{{21, 11}, {26, 11}, {31, 11}}}) {
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, At(drag[0].x, drag[0].y));
+    PumpMessages();
+    for (size_t i = 1; i < drag.size(); ++i) {
+      SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, At(drag[i].x, drag[i].y));
+      PumpMessages();
+    }
+    SendMessageA(view->HWindow, WM_LBUTTONUP, MK_CONTROL, At(drag.back().x, drag.back().y));
+    PumpMessages();
+  }
+  HoldKey(VK_CONTROL, false);
+  ASSERT_TRUE(SelectionLifted());
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+  for (int32_t y = 10; y <= 12; ++y)
+    for (int32_t x = 10; x <= 13; ++x) {
+      EXPECT_EQ(Was(x, y), Pixel(x, y)) << "the source " << x << "," << y;
+      EXPECT_EQ(Was(x, y), Pixel(x + 10, y)) << "the first copy " << x << "," << y;
+      EXPECT_EQ(Was(x, y), Pixel(x + 20, y)) << "the second copy " << x << "," << y;
+    }
+  Choose(1);
+  EXPECT_EQ(Was(30, 11), Pixel(30, 11)) << "the last drag taken back";
+  EXPECT_EQ(Was(10, 11), Pixel(20, 11)) << "the first copy stays";
+  Choose(1);
+  EXPECT_EQ(original, Pixels());
+}

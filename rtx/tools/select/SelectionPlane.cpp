@@ -96,6 +96,12 @@ Plane TargetPlane(const vdatadef* p) {
 
 int32_t BytesPerPixel(const vdatadef* p) { return TargetPlane(p).Bpp(); }
 
+Plane LiftedPlane() {
+  const Plane t = TargetPlane(gSel.picture);
+  if (gSel.lifted && (t.kind != gSel.kind || t.layer != gSel.layer)) return Plane{};
+  return t;
+}
+
 // The selection works on the pixels of a picture of 1, 8 or 24 bits, on the current layer's
 // planes, and on the mask or transparency plane while it is edited.
 bool PictureUsable() { return TargetPlane(gCurrentPicture).data != nullptr; }
@@ -234,7 +240,7 @@ uint32_t BackgroundBytes(const vdatadef* p) { return TargetPlane(p).background; 
 // on). On a layer the floating pixels raise the transparency to their weight, and where it
 // was wholly transparent they take their own colour.
 void Render(const EdRect& area) {
-  const Plane t = TargetPlane(gSel.picture);
+  const Plane t = LiftedPlane();
   if (!t.data || gSel.before.size() != t.Bytes()) return;
   const bool alpha = t.alpha && gSel.beforeAlpha.size() == t.AlphaBytes();
   EdRect r = area;

@@ -84,6 +84,11 @@ int32_t BytesPerPixel(const vdatadef* p);
 // The selection works on the pixels of a picture of 1, 8 or 24 bits, on the current layer's
 // planes, and on the mask or transparency plane while it is edited.
 bool PictureUsable();
+// The plane a lifted selection floats over: the picture's current plane while it is the
+// one the selection was lifted from (the same layer, the same kind); none (no data) once
+// another layer, the mask or the transparency plane has become current, so that nothing is
+// drawn into a plane the selection does not belong to.
+Plane LiftedPlane();
 
 // Where and how a lifted selection floats: what a move, a transform or a filter of its
 // pixels changes, kept from before the last of them so that it can be taken back.
@@ -236,6 +241,13 @@ extern int32_t gLayerReturnId;
 // A new floating image is coming: the tool in force makes way for the selection tool of
 // selectionId (false when it keeps the command).
 bool MakeWayForFloat(int32_t command, int32_t selectionId);
+// The hold becomes the selection, floating over the current picture's plane as it is now.
+// False without memory (the selection is then forgotten).
+bool FloatHold(PictHold&& s);
+// A Ctrl-drag of a floating selection: its pixels are put down where they lie (one undo
+// step) and float on from there as a copy, so that the drag leaves them behind. False (the
+// selection as it was) for a floating layer, while the mask is edited, or without memory.
+bool StampFloatingCopy();
 // The selection tool of the current selection kind.
 int32_t CurrentSelectionCommand();
 
