@@ -22,12 +22,23 @@
 #include "xtdhost/ConverterList.h"
 #include "rtx/core/base/PlaneRows.h"
 
+namespace {
+
+int gDocumentsAlive = 0;
+
+}  // namespace
+
 VDefData::VDefData(RDocAppl* application) : RDocData(application), picture_() {
+  ++gDocumentsAlive;
   picture_.viewZoom = 16;
   picture_.xDpi = picture_.yDpi = 72;
 }
 
 VDefData::~VDefData() {
+  // The picture's steps go with it: a picture made later in the same memory must not find
+  // them as its own. The last document takes the save buffers with it.
+  if (UndoChainBelongsTo(&picture_)) ClearUndoChain();
+  if (--gDocumentsAlive == 0) FreeUndoBuffers();
   delete layers_;
   display_.reset();
   if (gCurrentPicture == &picture_) SetCurrentPicture(nullptr);

@@ -654,3 +654,62 @@ TEST_F(LayeredPicture, AFloatingSelectionStaysWithTheLayerItWasLiftedFrom) {
   EXPECT_EQ(secondWas, planeOf(second));
 }
 
+// The undo chain belongs to the picture its steps were made on: a stroke on one picture is
+// not undone in another activated after it, whether of the same depth and size (two pictures
+// of one bit a pixel, which have no layers) or of another depth and size; back on the first
+// picture the stroke is taken back and made again as it was; closed, the picture takes its
+// steps with it.
+TEST_F(LayeredPicture, UndoBelongsToThePictureItsStepsWereMadeOn) {
+  struct Case {
+    const char* name;
+    bool firstBits, secondBits;
+    int32_t w, h;  // the second picture's size
+  };
+  const Case cases[] = {{"two pictures of one bit", true, true, 30, 20},
+                        {"full colour, then one bit and larger", false, true, 50, 40},
+                        {"one bit, then full colour and larger", true, false, 50, 40}};
+  auto planeOf = [](VDefEditData* d) {
+    const vdatadef* p = d->Picture();
+    return std::vector<unsigned char>(p->pixels, p->pixels + (size_t)p->rowBytes * p->height);
+  };
+  auto open = [this](bool bits, int32_t w, int32_t h) {
+    if (bits) OpenBits(w, h, [](int32_t x, int32_t y) { return (x / 3 + y) % 2 == 0; });
+    else Open(w, h, Gradient);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.firstBits, 30, 20);
+    if (HasFatalFailure()) return;
+    VDefEditData* first = document;
+    HWND firstWindow = GetActiveDocumentWindow()->HWindow;
+    const std::vector<unsigned char> firstWas = planeOf(first);
+    Choose(kPencilTool);
+    Drag({{2, 2}, {10, 2}, {20, 5}});
+    const std::vector<unsigned char> painted = planeOf(first);
+    ASSERT_NE(firstWas, painted);
+    open(c.secondBits, c.w, c.h);
+    if (HasFatalFailure()) return;
+    VDefEditData* second = document;
+    ASSERT_NE(first, second);
+    ASSERT_EQ(second->Picture(), gCurrentPicture);
+    const std::vector<unsigned char> secondWas = planeOf(second);
+    EXPECT_EQ(0, GetUndoRedoState()) << "nothing of the first picture to take back here";
+    EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_UNDO));
+    Menu(CM_RTX_UNDO);
+    EXPECT_EQ(secondWas, planeOf(second)) << "the second picture as it was";
+    EXPECT_EQ(painted, planeOf(first)) << "the first picture as painted";
+    SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)firstWindow, 0);
+    PumpMessages();
+    ASSERT_EQ(first->Picture(), gCurrentPicture);
+    EXPECT_NE(0, GetUndoRedoState());
+    Menu(CM_RTX_UNDO);
+    EXPECT_EQ(firstWas, planeOf(first)) << "the stroke taken back";
+    Menu(CM_RTX_REDO);
+    EXPECT_EQ(painted, planeOf(first)) << "and made again";
+    EXPECT_EQ(secondWas, planeOf(second));
+    DestroyCurrentTool();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+    PumpMessages();
+    EXPECT_EQ(nullptr, UndoBackUpChain().newest) << "the steps went with their pictures";
+  }
+}

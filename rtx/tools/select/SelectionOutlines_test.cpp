@@ -30,6 +30,32 @@ TEST(ClosedPictures, LeaveNoSelectionNorPolygonToTheNextPicture) {
   ForgetSelectionPolygon();
 }
 
+// A picture closed takes its undo steps with it: the next picture made in the same memory
+// has none to take back; the last picture takes the undo buffers with it.
+TEST(ClosedPictures, TakeTheirUndoStepsAndTheLastOneTheBuffers) {
+  alignas(VDefData) unsigned char place[sizeof(VDefData)];
+  auto* first = new (place) VDefData(nullptr);
+  ASSERT_TRUE(first->MakeBlank(20, 10));
+  first->MakeCurrent();
+  ASSERT_NE(nullptr, LiveSaveBuffer());
+  BeginUndoStep(kPencilTool);
+  const EdRect r = {0, 5, 0, 5};
+  SaveAreaForUndo(0, &r);
+  first->Picture()->pixels[0] ^= 0xFF;
+  PushPixelUndoStep();
+  ASSERT_TRUE(UndoChainBelongsTo(first->Picture()));
+  ASSERT_NE(0, GetUndoRedoState());
+  first->~VDefData();
+  EXPECT_EQ(nullptr, UndoBackUpChain().newest) << "the steps went with their picture";
+  EXPECT_EQ(nullptr, LiveSaveBuffer()) << "no picture is left";
+
+  auto* next = new (place) VDefData(nullptr);
+  ASSERT_TRUE(next->MakeBlank(20, 10));
+  next->MakeCurrent();
+  EXPECT_EQ(0, GetUndoRedoState());
+  next->~VDefData();
+}
+
 // The shadow's parts: the circular blur's weights, one layer over another, and the shadow
 // beside and around a small image on fixtures small enough to count.
 TEST(SelectionShadow, KernelsAndLayersOverLayers) {
