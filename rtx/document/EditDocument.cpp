@@ -245,7 +245,7 @@ bool SaveDocumentAs(VDefData* document, const char* path, const char* formatName
     RestoreOldVersion(old);
     throw;
   }
-  document->ClearModified();
+  document->ClearModifiedAfterWriting(path);
   if (readOnly) {
     SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY);
     p->flags |= kPictReadOnly;

@@ -285,6 +285,15 @@ void XTND_CALL ReportFileProgress(int32_t position, int32_t total) { ProgressCal
 
 }  // namespace
 
+void VDefData::ClearModifiedAfterWriting(const char* path) {
+  ClearModified();
+  VDefLayerList* layers = LayerListOf(&picture_);
+  if (!layers || layers->Count() < 2) return;
+  ConverterList* list = GetConverterList();
+  const int i = list ? list->IndexOfFile(path) : -1;
+  if (i < 0 || list->At(i)->Info().entry != NativeConverterInfo().entry) layers->SetChanged(1);
+}
+
 bool VDefData::SaveFile(const char* path) {
   if (GetPath().empty() || !SameConverter(GetPath().c_str(), path)) picture_.converterOption = 0;
   if (!MayWriteFile(this, path)) return false;
@@ -300,7 +309,7 @@ bool VDefData::SaveFile(const char* path) {
     throw;
   }
   AfterSave();
-  ClearModified();
+  ClearModifiedAfterWriting(path);
   picture_.flags &= ~kPictReadOnly;
   SetPath(path);
   if (ConverterList* list = GetConverterList()) {
