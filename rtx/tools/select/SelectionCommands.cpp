@@ -162,9 +162,10 @@ bool ReshapeSelection(const EdRect& rect, std::vector<uint8_t> mask, std::vector
     RepaintRegion(gSel.mode ? WithHandles(gSel.region.rect) : gSel.region.rect);
     return true;
   }
+  FloatPlace before = PlaceNow();
   gSel.region = std::move(next);
   gSel.floating = std::move(pixels);
-  gSel.status = 0;  // the earlier place no longer fits these pixels
+  KeepStepBefore(std::move(before));
   gSel.baseRect = rect;
   OffsetRect(&gSel.baseRect, -gSel.dx, -gSel.dy);
   // The reshaped pixels are the base of the next transform.

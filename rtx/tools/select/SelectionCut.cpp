@@ -576,10 +576,12 @@ bool DropBackgroundFromSelection(int32_t command) {
                   (size_t)cut.Width() * bpp);
   }
   const EdRect was = gSel.mode ? WithHandles(old) : old;
+  FloatPlace before;
+  if (gSel.lifted) before = PlaceNow();
   r = std::move(cut);
   if (gSel.lifted) {
     gSel.floating = std::move(pixels);
-    gSel.status = 0;
+    KeepStepBefore(std::move(before));
     gSel.baseRect = r.rect;
     OffsetRect(&gSel.baseRect, -gSel.dx, -gSel.dy);
     // The changed pixels are the base of the next transform.

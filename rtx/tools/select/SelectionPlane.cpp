@@ -142,6 +142,11 @@ void BeginTransformStep() {
   gSel.stepTaken = false;
 }
 
+void KeepStepBefore(FloatPlace&& before) {
+  gSel.saved = std::move(before);
+  gSel.status = 1;
+}
+
 void NoteTransformStep() {
   if (!gSel.stepOpen || gSel.stepTaken || !gSel.lifted) return;
   gSel.saved = PlaceNow();

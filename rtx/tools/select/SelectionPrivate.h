@@ -182,6 +182,9 @@ void ExchangePlace(FloatPlace& f);
 
 // A press or a key opens a step; the first change in it keeps the place before it, and its
 // end makes the step the one to take back.
+// An edit command changed the lifted selection's pixels (27, 135, 136, 139, 140): the place
+// before it is the step Undo takes back, and Redo makes again.
+void KeepStepBefore(FloatPlace&& before);
 void BeginTransformStep();
 void NoteTransformStep();
 void EndTransformStep();

@@ -417,3 +417,57 @@ TEST(EraserOnALayer, NothingIsClearedThatCouldNotBeTakenBack) {
   gUnderPointer = nullptr;
   ResetSettingsToFactory();
 }
+
+// Each edit of a floating selection is an undo step of its own: the background colour left
+// out (27), the margins trimmed (140), a shadow beside it or around it (135, 136) and a
+// widening (139). Undo takes back the edit alone, the selection still floating where it was
+// moved; Redo makes the edit again.
+TEST_F(SelectTools, EditsOfAFloatingSelectionAreStepsOfTheirOwn) {
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+  };
+  const Case cases[] = {
+      {"27", [this] { Menu(CM_RTX_DROP_BACKGROUND); }},
+      {"140", [this] { Menu(CM_RTX_TRIM_TO_CONTENT); }},
+      {"135", [] { ASSERT_TRUE(ShadowSelection(true)); }},
+      {"136", [] { ASSERT_TRUE(ShadowSelection(false)); }},
+      {"139", [] { ASSERT_TRUE(WidenSelection(2, 100)); }},
+  };
+  vdatadef* p = document->Picture();
+  const uint32_t bg = Background();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The selection's left columns and one pixel inside it in the background colour.
+    std::memcpy(p->pixels, original.data(), original.size());
+    for (int32_t y = 10; y <= 19; ++y)
+      for (int32_t x = 10; x <= 19; ++x)
+        if (x <= 11 || (x == 15 && y == 15)) {
+          unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+          q[0] = (unsigned char)bg, q[1] = (unsigned char)(bg >> 8), q[2] = (unsigned char)(bg >> 16);
+        }
+    Choose(kRectSelectTool);
+    Drag({{10, 10}, {19, 19}});
+    Drag({{14, 14}, {24, 16}});  // by (10, 2)
+    ASSERT_TRUE(SelectionLifted());
+    const std::vector<unsigned char> moved = Pixels();
+    const SelectionRegion region = CurrentSelection();
+    c.edit();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(SelectionLifted());
+    const std::vector<unsigned char> edited = Pixels();
+    const SelectionRegion changed = CurrentSelection();
+    ASSERT_NE(region.mask, changed.mask);
+    Choose(1);
+    EXPECT_TRUE(SelectionLifted()) << "Undo takes back the edit alone";
+    EXPECT_EQ(moved, Pixels());
+    EXPECT_EQ(region.rect.left, CurrentSelection().rect.left);
+    EXPECT_EQ(region.mask, CurrentSelection().mask);
+    Choose(16);
+    EXPECT_TRUE(SelectionLifted());
+    EXPECT_EQ(edited, Pixels()) << "Redo makes it again";
+    EXPECT_EQ(changed.mask, CurrentSelection().mask);
+    Char(VK_ESCAPE);
+    EXPECT_FALSE(SelectionExists());
+  }
+}
