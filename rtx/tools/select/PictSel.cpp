@@ -224,6 +224,12 @@ int32_t PictSel::Button() {
     if (code == kToolLeftDown) {
       if (bandDrawn_) DrawRubberBand();
       if (path_.back().x != at.x || path_.back().y != at.y) {
+        // The polygon ends when the next point would pass its most points.
+        if ((int32_t)path_.size() >= kPolygonPointLimit) {
+          bandDrawn_ = false;
+          FinishPolygon();
+          return 1;
+        }
         path_.push_back(at);
         StoreLastClick(at.x, at.y);
       }

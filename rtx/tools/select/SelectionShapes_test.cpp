@@ -884,3 +884,25 @@ TEST(FigureGeometry, TheLargestCircleIsDrawnWhole) {
   EXPECT_EQ(top, (2100 - 2000) * factor);
   EXPECT_EQ(bottom, (2100 + 2000) * factor);
 }
+
+// A polygon takes 1000 points at most: the click that would add one more ends it, and the
+// polygon of its 1000 points is selected.
+TEST_F(SelectTools, APolygonEndsAtItsThousandthPoint) {
+  Choose(kPolygonSelectTool);
+  auto click = [this](int32_t x, int32_t y) {
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(x, y));
+  };
+  click(10, 5);
+  for (int i = 1; i < 998; ++i) click(i % 2 ? 11 : 10, 5);
+  click(50, 35);
+  click(10, 35);
+  PumpMessages();
+  EXPECT_FALSE(SelectionExists()) << "1000 points: the polygon is still being put in";
+  click(30, 20);
+  PumpMessages();
+  ASSERT_TRUE(SelectionExists()) << "the next point ended it";
+  EXPECT_TRUE(CurrentSelection().Contains(15, 33));
+  EXPECT_FALSE(CurrentSelection().Contains(40, 10));
+  EXPECT_EQ(35, CurrentSelection().rect.bottom);
+}
