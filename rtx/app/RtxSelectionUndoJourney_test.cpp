@@ -31,6 +31,17 @@ void CtrlDrag(driver::Program& rtx, HWND view, POINT from, POINT to) {
   rtx.WaitIdle();
 }
 
+// The program closed, each question about a changed picture answered No.
+void EndAnsweringNo(driver::Program& rtx, HWND frame) {
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 4 && rtx.Running(); ++i) {
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
+    if (HWND question = rtx.FindWindow("#32770", kTitle)) driver::Key(question, 'N');
+    rtx.WaitIdle();
+  }
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
 // Every pixel its own colour: blue the column, green the row.
 void Photo(const std::string& path, int w, int h) {
   rtxjourney::WritePhoto(path, w, h, [](int x, int y, unsigned char* p) {
@@ -132,13 +143,7 @@ TEST(RtxSelectionUndo, CopiesCutsLayersAndTheLayeredSave) {
   ASSERT_TRUE(rtxjourney::Answer(rtx, ask, VK_ESCAPE));
   EXPECT_FALSE(rtxjourney::DocumentCaption(frame).empty()) << "still open";
 
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  for (int i = 0; i < 4 && rtx.Running(); ++i) {
-    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
-    if (HWND question = rtx.FindWindow("#32770", kTitle)) driver::Key(question, 'N');
-    rtx.WaitIdle();
-  }
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  EndAnsweringNo(rtx, frame);
 }
 
 // Two photos open, a stroke on the smaller one, the larger one brought to the front with
@@ -206,13 +211,7 @@ TEST(RtxSelectionUndo, UndoStaysWithItsPicture) {
   EXPECT_EQ(rtxjourney::ReadPhoto(small, &w, &h), rtxjourney::ReadPhoto(smallSaved, &w, &h))
       << "the stroke taken back";
 
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  for (int i = 0; i < 4 && rtx.Running(); ++i) {
-    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
-    if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
-    rtx.WaitIdle();
-  }
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  EndAnsweringNo(rtx, frame);
 }
 
 }  // namespace
