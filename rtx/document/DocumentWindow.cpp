@@ -13,6 +13,7 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/PictureDrawing.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/tools/EdBase.h"
@@ -598,6 +599,10 @@ void VDefWind::OnDeactivated() {
   if (gActiveWindow == this) gActiveWindow = nullptr;
   imagePane_->OnDeactivated();
   imagePane_->GetImageView()->Deactivate();
+  // The open step is closed while its picture is still current; the last window leaves no
+  // chain behind.
+  BeginUndoStep(-1);
+  if (gWindowCount == 1) ClearUndoChain();
 }
 
 // ---- program-wide operations ----

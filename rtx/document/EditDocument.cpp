@@ -245,7 +245,7 @@ bool SaveDocumentAs(VDefData* document, const char* path, const char* formatName
     RestoreOldVersion(old);
     throw;
   }
-  document->ClearModified();
+  document->ClearModifiedAfterWriting(path);
   if (readOnly) {
     SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY);
     p->flags |= kPictReadOnly;
@@ -397,8 +397,7 @@ void VDefEditData::BeforeSave() {
   if (!layers) return;
   // Trimming hands the layers new planes, which the undo steps of this picture would not
   // know: they go first.
-  const BackUpChain& chain = UndoBackUpChain();
-  if (chain.newest && chain.newest->document == Picture()) ClearUndoChain();
+  if (UndoChainBelongsTo(Picture())) ClearUndoChain();
   layers->TrimLayersToOpaque();
   // A file has no checkerboard: a hidden background layer is written in the background
   // colour.

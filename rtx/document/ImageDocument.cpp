@@ -22,12 +22,23 @@
 #include "xtdhost/ConverterList.h"
 #include "rtx/core/base/PlaneRows.h"
 
+namespace {
+
+int gDocumentsAlive = 0;
+
+}  // namespace
+
 VDefData::VDefData(RDocAppl* application) : RDocData(application), picture_() {
+  ++gDocumentsAlive;
   picture_.viewZoom = 16;
   picture_.xDpi = picture_.yDpi = 72;
 }
 
 VDefData::~VDefData() {
+  // The picture's steps go with it: a picture made later in the same memory must not find
+  // them as its own. The last document takes the save buffers with it.
+  if (UndoChainBelongsTo(&picture_)) ClearUndoChain();
+  if (--gDocumentsAlive == 0) FreeUndoBuffers();
   delete layers_;
   display_.reset();
   if (gCurrentPicture == &picture_) SetCurrentPicture(nullptr);
@@ -274,6 +285,15 @@ void XTND_CALL ReportFileProgress(int32_t position, int32_t total) { ProgressCal
 
 }  // namespace
 
+void VDefData::ClearModifiedAfterWriting(const char* path) {
+  ClearModified();
+  VDefLayerList* layers = LayerListOf(&picture_);
+  if (!layers || layers->Count() < 2) return;
+  ConverterList* list = GetConverterList();
+  const int i = list ? list->IndexOfFile(path) : -1;
+  if (i < 0 || list->At(i)->Info().entry != NativeConverterInfo().entry) layers->SetChanged(1);
+}
+
 bool VDefData::SaveFile(const char* path) {
   if (GetPath().empty() || !SameConverter(GetPath().c_str(), path)) picture_.converterOption = 0;
   if (!MayWriteFile(this, path)) return false;
@@ -289,7 +309,7 @@ bool VDefData::SaveFile(const char* path) {
     throw;
   }
   AfterSave();
-  ClearModified();
+  ClearModifiedAfterWriting(path);
   picture_.flags &= ~kPictReadOnly;
   SetPath(path);
   if (ConverterList* list = GetConverterList()) {

@@ -79,6 +79,10 @@ class VDefData : public RDocData {
   virtual void ClearModified() {
     picture_.flags &= ~(kPictChangedSinceBackup | kPictMaskChanged | kPictPixelsChanged);
   }
+  // The picture was written to path: as its file holds it, unless the file's format keeps
+  // one picture (any but the program's own) and the document has layers, which the file
+  // holds only merged: the document then stays changed, so that closing asks to save it.
+  void ClearModifiedAfterWriting(const char* path);
   // The display follows the picture after its planes or size changed; false without memory.
   bool PictureReshaped() { return RemakeDisplay(); }
 

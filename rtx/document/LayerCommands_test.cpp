@@ -261,11 +261,16 @@ TEST_F(LayerCommands, LayersCountAsChangesAndAreSavedAsTheirComposite) {
   EXPECT_NE(0u, GetUndoRedoState());
 
   // Saved as BMP: the file holds what is shown, with the hidden background in the
-  // background colour (white); the layers stay.
+  // background colour (white); the layers stay, and as the file has them only merged the
+  // picture stays changed: closing asks.
   gLayerSavePath = dir.File("重ね.bmp");
   SendMessageA(frame, WM_COMMAND, CM_RTX_SAVE_AS, 0);
   ASSERT_EQ(gLayerSavePath, d->GetPath());
-  EXPECT_FALSE(d->IsModified());
+  EXPECT_TRUE(d->IsModified()) << "the layers are not in the file";
+  gLayerDocBoxes.clear();
+  EXPECT_FALSE(d->CanClose(true));
+  ASSERT_EQ(1u, gLayerDocBoxes.size());
+  EXPECT_EQ("重ね.bmp は変更されています。保存しますか？", gLayerDocBoxes[0]);
   ASSERT_EQ(2, list->Count());
   EXPECT_FALSE(list->IsBackgroundVisible());
   EXPECT_EQ(0x0000FFu, PlanePixel(p->pixels, p, 0, 0));  // the background layer as it was
@@ -300,7 +305,9 @@ TEST_F(LayerCommands, LayersCountAsChangesAndAreSavedAsTheirComposite) {
   ASSERT_EQ(3, list->Count());
   EXPECT_TRUE(d->IsModified());
   EXPECT_TRUE(d->SaveFile(dir.File("重ね二.bmp").c_str()));
-  EXPECT_FALSE(d->IsModified());
+  EXPECT_TRUE(d->IsModified()) << "a file of one picture keeps no layers";
+  EXPECT_TRUE(d->SaveFile(dir.File("重ね二.qrp").c_str()));
+  EXPECT_FALSE(d->IsModified()) << "the program's own file keeps them";
   EXPECT_EQ(3, list->Count());
 
   // Saved, it closes without a question.

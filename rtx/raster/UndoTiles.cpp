@@ -701,9 +701,12 @@ void ClearUndoChain() {
   gAlphaCapacity = 0;
 }
 
+bool UndoChainBelongsTo(const vdatadef* picture) { return gChain.newest && gChain.newest->document == picture; }
+
 void Undo() {
   BeginUndoStep(-1);
   if (!gChain.position || gChain.position == kBeforeOldest || !gCurrentPicture) return;
+  if (!UndoChainBelongsTo(gCurrentPicture)) return;
   BackUpChainBlock* b = gChain.position;
   if (!b->flags) {
     if (!b->older) {
@@ -727,7 +730,7 @@ void Undo() {
 }
 
 void Redo() {
-  if (!gChain.position || !gCurrentPicture) return;
+  if (!gChain.position || !gCurrentPicture || !UndoChainBelongsTo(gCurrentPicture)) return;
   BackUpChainBlock* b = gChain.position == kBeforeOldest ? gChain.redoStart : gChain.position->newer;
   if (!b) return;
   if (!b->flags) {
@@ -743,7 +746,7 @@ void Redo() {
 }
 
 int32_t GetUndoRedoState() {
-  if (!gChain.position || !gCurrentPicture) return 0;
+  if (!gChain.position || !gCurrentPicture || !UndoChainBelongsTo(gCurrentPicture)) return 0;
   const BackUpChainBlock* b = PositionBlock();
   if (!b || (!b->layerState && !LayerStillThere(b->layer))) return 0;
   if (gChain.position == kBeforeOldest) return b->flags ? 2 : 1;

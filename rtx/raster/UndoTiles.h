@@ -126,6 +126,10 @@ void RevertPendingChange();
 void ResetChangedBounds();
 bool GetChangedBounds(EdRect* out);
 void ClearUndoChain();
+// Whether the chain holds steps of the picture. It holds one picture's steps only: their
+// tiles have that picture's size and depth, so Undo, Redo and GetUndoRedoState leave the
+// chain of another picture alone while that one is current, and it goes with its picture.
+bool UndoChainBelongsTo(const vdatadef* picture);
 void Undo();
 void Redo();
 // 0 none, 1 undo possible, 2 only redo possible, 3 both.

@@ -16,6 +16,7 @@
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/AutoStore.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/files/parts/PartsLibrary.h"

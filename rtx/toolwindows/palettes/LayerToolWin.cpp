@@ -654,6 +654,10 @@ void LayerToolWin::SelectRow(int row) {
   VDefLayerList* list = List();
   VDefLayer* layer = LayerOfRow(row);
   if (!list || !layer || layer == list->Current()) return;
+  // What the tool holds, a floating selection above all, goes down on the layer it was made
+  // on (its own undo step) before another layer becomes current.
+  FlushCurrentTool();
+  BeginUndoStep(-1);
   list->SetCurrent(layer);
   Refresh();
 }

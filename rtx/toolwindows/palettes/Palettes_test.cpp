@@ -398,6 +398,23 @@ TEST(MultiListBox, PressesClicksDragsAndEscape) {
   EXPECT_EQ(white, l.Pixel(50, 105 - 21 - 1));
   l.list->events.clear();
 
+  // A drag whose capture another window takes (a menu, Alt+Tab) ends there: the frame goes and
+  // the next click moves nothing; a cancelled mode ends it the same way.
+  for (const bool cancel : {false, true}) {
+    l.Send(WM_LBUTTONDOWN, 50, 21);
+    l.Send(WM_MOUSEMOVE, 50, 63);
+    l.Send(WM_MOUSEMOVE, 50, 105);
+    ASSERT_TRUE(l.list->Dragging());
+    if (cancel) SendMessageA(l.list->GetHandle(), WM_CANCELMODE, 0, 0);
+    else SetCapture(l.host.GetHandle());
+    EXPECT_FALSE(l.list->Pressing()) << cancel;
+    EXPECT_FALSE(l.list->FeedbackDrawn());
+    ReleaseCapture();
+    l.Send(WM_MOUSEMOVE, 50, 110);
+    l.Send(WM_LBUTTONUP, 50, 110, 0);
+    EXPECT_TRUE(l.list->events.empty()) << "nothing dropped";
+  }
+
   // Escape held during a drag: the frame goes, the capture is given back, nothing drops.
   l.Send(WM_LBUTTONDOWN, 50, 21);
   l.Send(WM_MOUSEMOVE, 50, 63);
@@ -1804,6 +1821,34 @@ WNDPROC gPageProc = nullptr;
 LRESULT CALLBACK RecordSquareNotices(HWND h, UINT message, WPARAM wp, LPARAM lp) {
   if (message == WM_COMMAND && LOWORD(wp) == kPenTipPreview) gSquareNotices.push_back(HIWORD(wp));
   return CallWindowProcA(gPageProc, h, message, wp, lp);
+}
+
+// A press of the pen tip's square whose capture another window takes (a right click's menu,
+// Alt+Tab) ends there, the tip as dragged so far: the pointer crossing the square afterwards
+// resizes nothing. A cancelled mode ends it the same way.
+TEST(VisualSizeControls, APressEndsWhenItsCaptureGoes) {
+  BrushPenPanel brush;
+  ASSERT_NE(nullptr, brush.panel);
+  TWindow* page = brush.page;
+  HWND square = Control(page, kPenTipPreview);
+  ASSERT_NE(nullptr, square);
+  auto* control = dynamic_cast<VisualPenResize*>(TWindow::GetWindowPtr(square));
+  ASSERT_NE(nullptr, control);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "capture taken");
+    const int corner = 28 + (int)CurrentPenTip()->width / 2;
+    SendMessageA(square, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(corner, corner));
+    SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(corner + 3, corner + 3));
+    ASSERT_TRUE(control->Dragging());
+    const uint32_t kept = CurrentPenTip()->width;
+    if (cancel) SendMessageA(square, WM_CANCELMODE, 0, 0);
+    else SetCapture(page->GetHandle());
+    EXPECT_FALSE(control->Dragging());
+    if (GetCapture()) ReleaseCapture();
+    SendMessageA(square, WM_MOUSEMOVE, 0, MAKELPARAM(28 + 20, 28 + 20));
+    EXPECT_EQ(kept, CurrentPenTip()->width) << "no resizing after the press ended";
+    SendMessageA(square, WM_LBUTTONUP, 0, MAKELPARAM(28 + 20, 28 + 20));
+  }
 }
 
 // The pen's square as the user sees it: at rest the pointer is the diagonal-resize cursor

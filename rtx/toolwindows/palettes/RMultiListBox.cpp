@@ -25,6 +25,8 @@ DEFINE_RESPONSE_TABLE1(RMultiListBox, TControl)
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
   EV_MESSAGE(WM_MOUSEMOVE, EvMouseMoveMsg),
   EV_MESSAGE(WM_LBUTTONUP, EvLButtonUpMsg),
+  EV_MESSAGE(WM_CAPTURECHANGED, EvCaptureLostMsg),
+  EV_MESSAGE(WM_CANCELMODE, EvCaptureLostMsg),
   EV_MESSAGE(WM_VSCROLL, EvVScrollMsg),
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
 END_RESPONSE_TABLE;
@@ -268,6 +270,11 @@ LRESULT RMultiListBox::EvMouseMoveMsg(WPARAM wp, LPARAM lp) {
 
 LRESULT RMultiListBox::EvLButtonUpMsg(WPARAM wp, LPARAM lp) {
   if (pressing_) EvLButtonUp((UINT)wp, POINT{(short)LOWORD(lp), (short)HIWORD(lp)});
+  return 0;
+}
+
+LRESULT RMultiListBox::EvCaptureLostMsg(WPARAM, LPARAM) {
+  if (pressing_) CancelPress();
   return 0;
 }
 

@@ -60,6 +60,9 @@ class RMultiListBox : public TControl {
   LRESULT EvLButtonDownMsg(WPARAM, LPARAM);
   LRESULT EvMouseMoveMsg(WPARAM, LPARAM);
   LRESULT EvLButtonUpMsg(WPARAM, LPARAM);
+  // The capture taken away (a right click's menu, Alt+Tab, another window's press) or the
+  // press cancelled: the press ends as Escape ends it, nothing dropped or clicked.
+  LRESULT EvCaptureLostMsg(WPARAM, LPARAM);
   LRESULT EvVScrollMsg(WPARAM, LPARAM);
   LRESULT EvSizeMsg(WPARAM, LPARAM);
 

@@ -70,6 +70,8 @@ DEFINE_RESPONSE_TABLE1(VisualResizeCtl, RControl)
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
   EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove),
   EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
+  EV_MESSAGE(WM_CAPTURECHANGED, EvCaptureLost),
+  EV_MESSAGE(WM_CANCELMODE, EvCaptureLost),
 END_RESPONSE_TABLE;
 
 VisualResizeCtl::VisualResizeCtl(TWindow* parent, int id, int x, int y)
@@ -145,6 +147,15 @@ LRESULT VisualResizeCtl::EvLButtonUp(WPARAM keys, LPARAM) {
   dragging_ = false;
   ::ReleaseCapture();
   NotifyParent(0);
+  return 0;
+}
+
+LRESULT VisualResizeCtl::EvCaptureLost(WPARAM, LPARAM) {
+  if (dragging_) {
+    dragging_ = false;
+    if (::GetCapture() == HWindow) ::ReleaseCapture();
+    NotifyParent(0);
+  }
   return 0;
 }
 

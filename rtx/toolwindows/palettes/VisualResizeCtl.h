@@ -34,6 +34,9 @@ class VisualResizeCtl : public RControl {
   LRESULT EvLButtonDown(WPARAM, LPARAM);
   LRESULT EvMouseMove(WPARAM, LPARAM);
   LRESULT EvLButtonUp(WPARAM, LPARAM);
+  // The capture taken away or the press cancelled (a right click's menu, Alt+Tab): the drag
+  // ends where it got to, as a release there ends it.
+  LRESULT EvCaptureLost(WPARAM, LPARAM);
 
  protected:
   // The size shown inside the square (left, top, right, bottom inclusive) of half-side

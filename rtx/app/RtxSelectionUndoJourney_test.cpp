@@ -1,0 +1,217 @@
+// Selections and undo in RTX.EXE as a user meets them: every Ctrl-drag of a selection leaves
+// a copy; Ctrl+X of a moved selection takes only what floats; a selection lifted on the
+// background layer stays there when the layer palette's row of another layer is clicked; a
+// picture of two layers saved as BMP still asks to be saved when it is closed; and Ctrl+Z
+// in another picture takes nothing of the first picture's back.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/RtxJourneyPhotos.h"
+
+namespace {
+
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
+
+// A drag with Ctrl held at the display from before the press to after the release. It starts
+// after a pause longer than a double-click, as a hand's next drag from where the last one
+// ended does.
+void CtrlDrag(driver::Program& rtx, HWND view, POINT from, POINT to) {
+  Sleep(GetDoubleClickTime() + 100);
+  driver::DisplayInput("keydown ctrl");
+  rtx.WaitIdle();
+  driver::Drag(view, from, to);
+  driver::DisplayInput("keyup ctrl");
+  rtx.WaitIdle();
+}
+
+// The program closed, each question about a changed picture answered No.
+void EndAnsweringNo(driver::Program& rtx, HWND frame) {
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 4 && rtx.Running(); ++i) {
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
+    if (HWND question = rtx.FindWindow("#32770", kTitle)) driver::Key(question, 'N');
+    rtx.WaitIdle();
+  }
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
+// Every pixel its own colour: blue the column, green the row.
+void Photo(const std::string& path, int w, int h) {
+  rtxjourney::WritePhoto(path, w, h, [](int x, int y, unsigned char* p) {
+    p[0] = (unsigned char)x, p[1] = (unsigned char)y, p[2] = 60;
+  });
+}
+
+TEST(RtxSelectionUndo, CopiesCutsLayersAndTheLayeredSave) {
+  if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+  driver::ProgramFolder folder("rtxselundo");
+  const std::string photo = folder.File("photo.bmp");
+  Photo(photo, 240, 160);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
+  ASSERT_EQ(240, w);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  auto at = [](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
+
+  // (20, 20)-(39, 39) selected and Ctrl-dragged twice by 50 dots: the source and two copies.
+  rtxjourney::SelectBlock(rtx, box, view, POINT{20, 20}, POINT{39, 39});
+  CtrlDrag(rtx, view, POINT{30, 30}, POINT{80, 30});
+  driver::Shot::OfWindow(view).Save("rtx-ctrl-drag-1");
+  CtrlDrag(rtx, view, POINT{80, 30}, POINT{130, 30});
+  driver::Shot::OfWindow(view).Save("rtx-ctrl-drag-2");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  // (20, 100)-(39, 119) moved by 50 dots and cut with Ctrl+X: its place stays cut, the place
+  // it floated over keeps the photo.
+  rtxjourney::SelectBlock(rtx, box, view, POINT{20, 100}, POINT{39, 119});
+  driver::Drag(view, POINT{30, 110}, POINT{80, 110});
+  rtx.WaitIdle();
+  driver::Key(view, 'X', MOD_CONTROL);
+  rtx.WaitIdle();
+  const std::string edited = folder.File("edited.bmp");
+  rtxjourney::SaveAs(rtx, frame, edited);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(edited, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size()) << edited;
+  for (POINT q : {POINT{20, 20}, POINT{30, 30}, POINT{39, 39}}) {
+    EXPECT_EQ(at(before, q.x, q.y), at(after, q.x, q.y)) << "the source " << q.x << "," << q.y;
+    EXPECT_EQ(at(before, q.x, q.y), at(after, q.x + 50, q.y)) << "the first copy " << q.x << "," << q.y;
+    EXPECT_EQ(at(before, q.x, q.y), at(after, q.x + 100, q.y)) << "the second copy " << q.x << "," << q.y;
+  }
+  const uint32_t hole = at(after, 30, 110);
+  EXPECT_NE(at(before, 30, 110), hole) << "the place the cut selection left";
+  EXPECT_EQ(hole, at(after, 20, 100));
+  for (POINT q : {POINT{70, 100}, POINT{80, 110}, POINT{89, 119}})
+    EXPECT_EQ(at(before, q.x, q.y), at(after, q.x, q.y)) << "under the cut selection " << q.x << "," << q.y;
+
+  // A new layer ("ﾚｲﾔｰ" > new) over the photo; the background's row clicked in the layer
+  // palette, a block of it lifted and moved, then the new layer's row clicked and Esc
+  // pressed: the move lies on the background, and the new layer stays empty.
+  driver::ChooseMenu(frame, "YN");
+  rtx.WaitIdle();
+  HWND layers = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
+  if (!layers || !IsWindowVisible(layers)) {
+    driver::ChooseMenu(frame, "VL");
+    layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
+  }
+  ASSERT_NE(nullptr, layers) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  HWND rows = driver::FindChild(layers, "LayerListBox");
+  ASSERT_NE(nullptr, rows) << driver::DescribeWindows(layers);
+  constexpr int rowHeight = 42;
+  RECT listArea{};
+  GetClientRect(rows, &listArea);
+  // The top row is the new layer, the next the background.
+  auto clickRow = [&](int row) {
+    driver::Click(rows, POINT{listArea.right * 2 / 3, row * rowHeight + rowHeight / 2});
+    rtx.WaitIdle();
+  };
+  clickRow(1);
+  rtxjourney::SelectBlock(rtx, box, view, POINT{150, 100}, POINT{169, 119});
+  driver::Drag(view, POINT{160, 110}, POINT{200, 110});
+  rtx.WaitIdle();
+  clickRow(0);
+  driver::Key(view, VK_ESCAPE);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-selection-stays-on-its-layer");
+  // Saved as BMP: the file holds the picture merged, and the picture stays changed.
+  const std::string layered = folder.File("layered.bmp");
+  rtxjourney::SaveAs(rtx, frame, layered);
+  const std::vector<uint32_t> merged = rtxjourney::ReadPhoto(layered, &w, &h);
+  ASSERT_EQ(240u * 160u, merged.size()) << layered;
+  for (POINT q : {POINT{150, 100}, POINT{160, 110}, POINT{169, 119}})
+    EXPECT_EQ(at(before, q.x, q.y), at(merged, q.x + 40, q.y)) << "moved on the background " << q.x << "," << q.y;
+  EXPECT_EQ(hole, at(merged, 155, 105)) << "the place it left, in the background colour";
+  EXPECT_EQ(at(before, 140, 60), at(merged, 140, 60)) << "the new layer shows nothing";
+  const std::string caption = rtxjourney::DocumentCaption(frame);
+  EXPECT_EQ(" *", caption.substr(caption.size() >= 2 ? caption.size() - 2 : 0)) << caption;
+  // Closed, it asks to be saved; Cancel keeps it open.
+  driver::Key(frame, VK_F4, MOD_CONTROL);
+  HWND ask = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, ask) << "the close asks";
+  EXPECT_NE(std::string::npos, driver::DescribeWindows(ask).find("は変更されています。保存しますか？"))
+      << driver::DescribeWindows(ask);
+  ASSERT_TRUE(rtxjourney::Answer(rtx, ask, VK_ESCAPE));
+  EXPECT_FALSE(rtxjourney::DocumentCaption(frame).empty()) << "still open";
+
+  EndAnsweringNo(rtx, frame);
+}
+
+// Two photos open, a stroke on the smaller one, the larger one brought to the front with
+// Ctrl+F6 and Ctrl+Z pressed there: it stays as it was; back on the smaller one, Ctrl+Z
+// takes the stroke back.
+TEST(RtxSelectionUndo, UndoStaysWithItsPicture) {
+  driver::ProgramFolder folder("rtxundotwo");
+  const std::string small = folder.File("small.bmp"), large = folder.File("large.bmp");
+  Photo(small, 120, 80);
+  Photo(large, 200, 150);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + small + "\" \"" + large + "\"");
+  HWND question = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, question);
+  driver::Key(question, VK_DOWN);  // the full menu
+  driver::Key(question, VK_RETURN);
+  HWND frame = rtx.WaitForWindow("ov:QuorTry2PP32Class");
+  ASSERT_NE(nullptr, frame);
+  HWND client = driver::FindChild(frame, "MDIClient");
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    HWND first = GetWindow(client, GW_CHILD);
+    return first && GetWindow(first, GW_HWNDNEXT);
+  })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  auto front = [&] { return GetWindow(client, GW_CHILD); };
+  auto frontIs = [&](const char* name) { return rtxjourney::DocumentCaption(frame).find(name) != std::string::npos; };
+  if (!frontIs("small")) {
+    driver::Key(frame, VK_F6, MOD_CONTROL);
+    ASSERT_TRUE(driver::WaitUntil([&] { return frontIs("small"); })) << rtxjourney::DocumentCaption(frame);
+    rtx.WaitIdle();
+  }
+  HWND smallView = rtxjourney::ViewOf(front());
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  HWND box = tools ? driver::FindChild(tools, "RtxSideToolBox") : nullptr;
+  ASSERT_NE(nullptr, box);
+  RECT toolArea{};
+  GetClientRect(box, &toolArea);
+  driver::ClickInPlace(box, POINT{toolArea.right * 3 / 4, toolArea.bottom * 7 / 26});  // the brush
+  rtx.WaitIdle();
+  RECT v{};
+  GetClientRect(smallView, &v);
+  const POINT middle{v.right / 2, v.bottom / 2};
+  const uint32_t unpainted = driver::Shot::OfWindow(smallView).Pixel(middle.x, middle.y);
+  driver::Drag(smallView, POINT{v.right / 5, middle.y}, POINT{v.right * 4 / 5, middle.y});
+  rtx.WaitIdle();
+  ASSERT_NE(unpainted, driver::Shot::OfWindow(smallView).Pixel(middle.x, middle.y)) << "the brush painted";
+
+  driver::Key(frame, VK_F6, MOD_CONTROL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return frontIs("large"); })) << rtxjourney::DocumentCaption(frame);
+  rtx.WaitIdle();
+  driver::Key(frame, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  const std::string largeSaved = folder.File("large2.bmp");
+  rtxjourney::SaveAs(rtx, frame, largeSaved);
+  int w = 0, h = 0;
+  EXPECT_EQ(rtxjourney::ReadPhoto(large, &w, &h), rtxjourney::ReadPhoto(largeSaved, &w, &h))
+      << "the larger photo as it was opened";
+
+  driver::Key(frame, VK_F6, MOD_CONTROL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return frontIs("small"); })) << rtxjourney::DocumentCaption(frame);
+  rtx.WaitIdle();
+  driver::Key(frame, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  const std::string smallSaved = folder.File("small2.bmp");
+  rtxjourney::SaveAs(rtx, frame, smallSaved);
+  EXPECT_EQ(rtxjourney::ReadPhoto(small, &w, &h), rtxjourney::ReadPhoto(smallSaved, &w, &h))
+      << "the stroke taken back";
+
+  EndAnsweringNo(rtx, frame);
+}
+
+}  // namespace
