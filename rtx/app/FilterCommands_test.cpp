@@ -240,6 +240,33 @@ TEST_F(FilterCommands, PluginFromTheImageMenuRunsAsOneUndoStep) {
   SetFilterPluginFolder(1, "");
 }
 
+// A plug-in that claims a mask on a picture without a selection and enlarges the row bytes
+// of the output it got, then gives up: the program goes on, the picture comes back byte for
+// byte and no step is left to undo.
+TEST_F(FilterCommands, APluginWritingTheHostsFieldsFailsAndThePictureComesBack) {
+  VDefData* document = Open(24, 20);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start(p->pixels, p->pixels + p->pixelBytes);
+  SetFilterPluginFolder(1, plugintest::TestPluginFolder("rogue").c_str());
+  PluginFolderEnable.Set(1);
+  StartFramePluginScan(frame);
+  const DWORD until = GetTickCount() + 60000;
+  MSG msg;
+  while (!FramePluginScanFinished() && GetTickCount() < until)
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    else Sleep(5);
+  ASSERT_TRUE(FramePluginScanFinished());
+  ASSERT_TRUE(Enabled(12090)) << "Rogue";
+  Command(12090);
+  EXPECT_TRUE(std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes) == start) << "byte for byte";
+  EXPECT_FALSE(GetUndoRedoState() & 1) << "no step to undo";
+  EXPECT_EQ(LastFilterIndex(), -1) << "a failed run is not remembered";
+  StopPluginScan();
+  SetFilterPluginFolder(1, "");
+}
+
 TEST_F(FilterCommands, TheSelectionMaskKeepsWhatItProtects) {
   VDefData* document = Open(32, 8);
   ASSERT_NE(document, nullptr);

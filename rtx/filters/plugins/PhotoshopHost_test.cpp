@@ -234,4 +234,32 @@ TEST(PluginHostRate, MaskAtHalfSize) {
   ResetSettingsToFactory();
 }
 
+// A plug-in writes haveMask and outRowBytes, fields the host fills: the host keeps what it
+// handed out in the run's own state. Without a selection no mask is handed out, and the
+// rectangle goes back with the row bytes its buffer was made with; the plug-in's give-up
+// then fails the run.
+TEST(PluginHostRogue, TheFieldsAPluginWritesDoNotSteerTheHost) {
+  ResetSettingsToFactory();
+  suitetest::TempFolder home("pluginrogue");
+  SetProgramFolderFromPath(home.File("RTX.EXE").c_str());
+  plugintest::Scan("rogue");
+  ASSERT_EQ(1, ThePSFilterManager()->Count());
+  for (const int bits : {24, 8}) {
+    Target t(13, 10, bits);
+    PSFilterProc* proc = ThePSFilterManager()->GetProc(0);
+    ASSERT_NE(nullptr, proc);
+    EXPECT_FALSE(RunPluginProc(proc, &t.record, t.backup.data(), nullptr, nullptr)) << bits;
+    EXPECT_EQ(3, proc->data) << bits << ": no mask handed out for either half";
+    const uint32_t bytes = t.record.width * (uint32_t)bits / 8;
+    for (uint32_t y = 0; y < t.record.height; ++y)
+      for (uint32_t i = 0; i < (uint32_t)t.record.rowBytes; ++i) {
+        const size_t at = (size_t)y * t.record.rowBytes + i;
+        ASSERT_EQ(y < 5 && i < bytes ? 0x22 : t.backup[at], t.pixels[at]) << bits << ": " << y << "," << i;
+      }
+  }
+  StopPluginScan();
+  SetFilterPluginFolder(1, "");
+  ResetSettingsToFactory();
+}
+
 }  // namespace
