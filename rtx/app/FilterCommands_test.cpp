@@ -25,6 +25,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RDataId.h"
+#include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
@@ -893,6 +894,107 @@ TEST_F(FilterCommands, TheFaderFadesTheFilterOfAFloatingSelectionInsideIt) {
   EXPECT_EQ(faded, Bytes(p));
   Command(CM_RTX_UNDO);
   EXPECT_EQ(start, Bytes(p)) << "one step back to the start";
+}
+
+// On a layer other than the background the fader takes back part of a filter and of a
+// stroke: "ﾌﾟﾚﾋﾞｭｰ(&P)" shows the fade in the picture as displayed (the layers composited
+// again), OK keeps it as a step of its own that undo takes back.
+TEST_F(FilterCommands, TheFaderWorksOnASecondLayerAndItsPreviewShowsInThePicture) {
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  VDefData* document = Open(20, 12);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  VDefLayerList* list = document->Layers();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  HWND view = GetActiveDocumentWindow()->GetImagePane()->GetImageView()->HWindow;
+  // The picture as displayed: the composite of the layers once there are two.
+  const auto shown = [&] { return p->composite ? Bytes(p->composite, 20, 12, (int)p->rowBytes) : Bytes(p); };
+  std::vector<uint8_t> previewed;
+  bool repainted = false;
+  const auto fade = [&](const char* amount, bool preview) {
+    gDialogSteps = [&, amount, preview](HWND d) {
+      HWND field = GetDlgItem(d, IDC_FADE_AMOUNT);
+      SetWindowTextA(field, amount);
+      SendMessageA(field, WM_TIMER, 10, 0);  // the field's pause, over
+      if (preview) {
+        ValidateRect(view, nullptr);
+        SendMessageA(GetDlgItem(d, IDC_FADE_PREVIEW_CHECK), BM_CLICK, 0, 0);
+        previewed = shown();
+        repainted = GetUpdateRect(view, nullptr, FALSE) != FALSE;
+      }
+      PostMessageA(d, WM_COMMAND, IDOK, 0);
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
+    Command(CM_RTX_UNDO_FADER);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(gDialogSteps) << "the fader's dialog came up";
+  };
+  // The background first: its preview shows in the picture as displayed too.
+  const std::vector<uint8_t> background = Bytes(p);
+  Command(kInvert);
+  fade("100", true);
+  EXPECT_EQ(background, previewed) << "the background's preview at 100 %";
+  EXPECT_TRUE(repainted) << "the view shows the preview";
+  EXPECT_EQ(background, Bytes(p));
+  Command(CM_RTX_UNDO);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(background, Bytes(p));
+
+  Command(192);  // a new layer
+  ASSERT_EQ(list->Count(), 2);
+  VDefLayer* layer = list->Current();
+  ASSERT_TRUE(layer->HasAlpha());
+  Colorpctldef& pic = layer->picture;
+  FillPattern(pic.pixels, (int)pic.width, (int)pic.height, pic.rowBytes);
+  std::memset(pic.mask, 255, (size_t)pic.maskRowBytes * pic.height);  // opaque: the layer is what shows
+  list->CompositeAndRefresh(nullptr);
+  const auto pixels = [&] { return Bytes(layer->picture.pixels, 20, 12, layer->picture.rowBytes); };
+  const std::vector<uint8_t> start = pixels();
+  ASSERT_EQ(start, shown());
+  EXPECT_FALSE(Enabled(CM_RTX_UNDO_FADER)) << "the new layer is no change of pixels";
+  Command(kInvert);
+  const std::vector<uint8_t> inverted = pixels();
+  ASSERT_EQ(Inverted(start), inverted);
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "a filter on the layer";
+  fade("100", true);
+  EXPECT_EQ(start, previewed) << "the preview at 100 % shows the layer as before the filter";
+  EXPECT_TRUE(repainted) << "the view shows the preview";
+  EXPECT_EQ(start, pixels()) << "taken back whole";
+  EXPECT_EQ(start, shown());
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(inverted, pixels()) << "the fade is a step of its own";
+  EXPECT_EQ(inverted, shown());
+  fade("50", false);
+  const std::vector<uint8_t> half = pixels();
+  for (size_t i = 0; i < half.size(); ++i) ASSERT_NEAR((start[i] + inverted[i]) / 2.0, half[i], 1.0) << i;
+  Command(CM_RTX_UNDO);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(start, pixels()) << "the filter taken back";
+
+  // A stroke of the brush on the layer's own planes.
+  ASSERT_TRUE(PostViewMessage(67, false));
+  Pump();
+  const int32_t zoom = GetActiveDocumentWindow()->GetImagePane()->GetImageView()->GetZoom();
+  const auto at = [&](int32_t x, int32_t y) {
+    const int32_t old = gViewScale;
+    gViewScale = zoom;
+    int32_t vx, vy;
+    PictureToView(x, y, &vx, &vy);
+    gViewScale = old;
+    return MAKELPARAM(vx + zoom / 32, vy + zoom / 32);
+  };
+  SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, at(3, 6));
+  SendMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, at(10, 6));
+  SendMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, at(16, 6));
+  SendMessageA(view, WM_LBUTTONUP, 0, at(16, 6));
+  Pump();
+  const std::vector<uint8_t> stroked = pixels();
+  ASSERT_NE(start, stroked) << "the stroke painted the layer";
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "a stroke on the layer";
+  fade("100", false);
+  EXPECT_EQ(start, pixels()) << "the stroke taken back whole";
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(stroked, pixels()) << "undo gives the stroke back";
 }
 
 TEST_F(FilterCommands, ToneFiltersRunFromTheirCommandsThroughTheirDialogsAsOneStep) {
