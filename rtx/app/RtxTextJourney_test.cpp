@@ -557,6 +557,7 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
     return !editing.SameAs(committed);
   }, 5000);
   editing.Save("rtx-text-look-re-edited");
+  EXPECT_EQ(view, driver::FocusOf(frame)) << "typing goes to the text at once";
   const RECT inner{text.left + 4, text.top + 4, text.right - 10, text.bottom - 4};
   EXPECT_GT(12, DifferingIn(committed, editing, inner)) << "the faces, the symbol and the colours as committed";
   // Nothing changed: a click beside it commits, and the picture is as before.
@@ -569,6 +570,11 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   }, 5000);
   again.Save("rtx-text-look-again");
   EXPECT_EQ(0, Differing(committed, again)) << "the layer's pixels as before";
+  // The palettes stay where they were.
+  for (const char* palette : {"ﾚｲﾔｰ", "設定", "ﾂｰﾙ"}) {
+    HWND shownPalette = rtx.FindWindow("RtxToolWin", palette);
+    EXPECT_TRUE(shownPalette && IsWindowVisible(shownPalette)) << palette << driver::Shot::OfScreen().Save("rtx-text-look-palettes");
+  }
   // Undo takes the committed text away.
   driver::Key(document, 'Z', MOD_CONTROL);
   rtx.WaitIdle();
@@ -579,6 +585,27 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   }, 5000);
   gone.Save("rtx-text-look-undone");
   EXPECT_EQ(0, DifferingIn(white, gone, text)) << "the text layer is gone";
+  // Back with redo; edited again with a key typed and taken back, the layer is made anew
+  // from the loaded line and looks as before, and the palettes stay.
+  driver::ChooseMenu(frame, "ER");
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).SameAs(committed); }, 5000));
+  StartReEdit(rtx, frame, "rtx-text-look-changed");
+  driver::Type(view, "x");
+  driver::Key(view, VK_BACK);
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Shot remade = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    remade = driver::Shot::OfWindow(view);
+    return remade.SameAs(committed);
+  }, 5000);
+  remade.Save("rtx-text-look-remade");
+  EXPECT_EQ(0, Differing(committed, remade)) << "made anew as it was";
+  for (const char* palette : {"ﾚｲﾔｰ", "設定", "ﾂｰﾙ"}) {
+    HWND shownPalette = rtx.FindWindow("RtxToolWin", palette);
+    EXPECT_TRUE(shownPalette && IsWindowVisible(shownPalette)) << palette << driver::Shot::OfScreen().Save("rtx-text-look-palettes-after");
+  }
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');

@@ -716,16 +716,23 @@ EdBase* MakeLayerTextTool(int32_t) {
   if (!SuppressMessages.Get()) AskId(kMsgOkOnly, kMsgReEditRemakesLayer);
   InstallTextCommands();
   // Box text (kind 1) goes back to the box-text tool, line text to the line-text tool.
-  if (TextObjectInt(text, kTextObjKind) == 1) return MakeBoxTextReEdit(text, layer->Id());
-  ToolEvents.toolId = kLineTextTool;
-  auto* tool = new LetterLineGet();
-  tool->toolId = kLineTextTool;
-  if (!tool->LoadTextObject(text)) {
-    delete tool;
-    return nullptr;
+  EdBase* made = nullptr;
+  if (TextObjectInt(text, kTextObjKind) == 1) {
+    made = MakeBoxTextReEdit(text, layer->Id());
+  } else {
+    ToolEvents.toolId = kLineTextTool;
+    auto* tool = new LetterLineGet();
+    tool->toolId = kLineTextTool;
+    if (!tool->LoadTextObject(text)) {
+      delete tool;
+      return nullptr;
+    }
+    tool->MarkReEdit(layer->Id());
+    made = tool;
   }
-  tool->MarkReEdit(layer->Id());
-  return tool;
+  // The command came from the layer palette's menu: the keys go to the text at once.
+  if (made && gViewWindow && ::GetFocus() != gViewWindow) ::SetFocus(gViewWindow);
+  return made;
 }
 
 bool RunTextToolCommand(int32_t command) {
