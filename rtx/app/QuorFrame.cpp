@@ -17,6 +17,7 @@
 #include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/colour/GradList.h"
 #include "rtx/colour/PickUpPanel.h"
+#include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/PrefsSheet.h"
@@ -174,6 +175,8 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
     : TWindow(nullptr, title), TFrameWindow(nullptr, title),
       TDecoratedMDIFrame(title, menuId, client, true) {
   Attr.Style &= ~WS_VISIBLE;
+  // The program's own windows and controls: dark grey in a one-shot run, else the button face.
+  UiBackColor = OneShotMode ? RGB(0x33, 0x33, 0x33) : ::GetSysColor(COLOR_BTNFACE);
   status_ = new StatusWindow(this, kStatusWindowId);
   Insert(*status_, Bottom);
   // The colour palette follows the tool from the first tool on.
@@ -321,6 +324,7 @@ void QuorFrame::RelayoutToolBar() {
 }
 
 LRESULT QuorFrame::EvSysColourChange(WPARAM, LPARAM) {
+  if (!OneShotMode) UiBackColor = ::GetSysColor(COLOR_BTNFACE);
   if (HWindow && pager_) RebuildToolBar();
   return DefaultProcessing();
 }
