@@ -244,8 +244,8 @@ void QuorFrame::SetupWindow() {
   });
   StartFramePluginScan(HWindow);
   // Every colour well of the dialogs opens the program's own chooser.
-  SetMaskColourChooser(&PickRgbColour);
-  SetGridColourChooser(&PickRgbColour);
+  SetMaskColourChooser(&PickTitledRgbColour);
+  SetGridColourChooser(&PickTitledRgbColour);
   SetFilterColourChooser(&PickTitledRgbColour);
   SetFilterGradationChooser(&SelectGradationFromFile);
 }
