@@ -670,6 +670,58 @@ TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {
   EXPECT_FALSE(PanelFlags.Get() & 0x20);
 }
 
+// The effect palette does nothing for a click on a greyed entry (a picture that may not be
+// changed greys them all) or on a plug-in category's header.
+TEST_F(FilterCommands, TheEffectPaletteIgnoresGreyedEntriesAndCategoryHeaders) {
+  VDefData* document = Open(24, 12);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  SetFilterPluginFolder(1, plugintest::TestPluginFolder("rogue").c_str());
+  PluginFolderEnable.Set(1);
+  StartFramePluginScan(frame);
+  const DWORD until = GetTickCount() + 60000;
+  while (!FramePluginScanFinished() && GetTickCount() < until) {
+    Pump();
+    Sleep(5);
+  }
+  ASSERT_TRUE(FramePluginScanFinished());
+  Command(CM_RTX_EFFECT_PALETTE);
+  HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
+  ASSERT_NE(palette, nullptr);
+  HWND list = GetDlgItem(palette, kFilterPaletteList);
+  auto click = [&](int item) {
+    SendMessageA(list, LB_SETCURSEL, item, 0);
+    SendMessageA(palette, WM_COMMAND, MAKEWPARAM(kFilterPaletteList, LBN_SELCHANGE), (LPARAM)list);
+    Pump();
+  };
+  static int boxes;
+  boxes = 0;
+  const TMessageBoxHook before = SetClasslibMessageBoxHook([](HWND, const char*, const char*, UINT) {
+    ++boxes;
+    return IDOK;
+  });
+  // The plug-in group: the category's header, then its plug-in.
+  SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 4, 0);
+  ASSERT_EQ(2, (int)SendMessageA(list, LB_GETCOUNT, 0, 0));
+  click(0);
+  EXPECT_EQ(start, Bytes(p)) << "the header runs nothing";
+  EXPECT_EQ(LastFilterIndex(), -1);
+  // Edit prohibited: every entry is greyed, and a click on one runs nothing.
+  p->flags |= kPictReadOnly;
+  SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 3, 0);
+  click(16);  // ﾐﾗｰ(左右)
+  EXPECT_EQ(start, Bytes(p)) << "a greyed entry runs nothing";
+  EXPECT_EQ(LastFilterIndex(), -1);
+  EXPECT_EQ(0, boxes) << "and says nothing";
+  p->flags &= ~kPictReadOnly;
+  SetClasslibMessageBoxHook(before);
+  Command(CM_RTX_EFFECT_PALETTE);
+  StopPluginScan();
+  SetFilterPluginFolder(1, "");
+}
+
 // The open effect palette closes with the last document window and comes back with the
 // next one, where it was.
 TEST_F(FilterCommands, TheEffectPaletteComesBackWithTheNextDocumentWindow) {
