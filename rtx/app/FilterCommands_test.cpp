@@ -78,6 +78,23 @@ class FilterCommands : public ::testing::Test {
     for (int i = 0; i < 3; ++i)
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }
+  // The frame's plug-in scan run to its end, as its timer runs it (on a machine busy with
+  // the other tests loading the plug-ins takes a while).
+  bool WaitForPluginScan() {
+    const DWORD until = GetTickCount() + 60000;
+    MSG msg;
+    while (!FramePluginScanFinished() && GetTickCount() < until)
+      if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      else Sleep(5);
+    return FramePluginScanFinished();
+  }
+  // Slot 1 given the test plug-ins' folder, and the frame's scan of it run to its end.
+  bool ScanPluginFolder(const char* folder) {
+    SetFilterPluginFolder(1, plugintest::TestPluginFolder(folder).c_str());
+    PluginFolderEnable.Set(1);
+    StartFramePluginScan(frame);
+    return WaitForPluginScan();
+  }
   bool Enabled(UINT id) {
     MenuEnabler ce(id);
     app.Frame()->EvCommandEnable(ce);
@@ -196,13 +213,7 @@ TEST_F(FilterCommands, PluginFromTheImageMenuRunsAsOneUndoStep) {
   SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 4, 0);
   HWND list = GetDlgItem(palette, kFilterPaletteList);
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
-  // The scan loads nine plug-ins; on a machine busy with the other tests that takes a while.
-  const DWORD until = GetTickCount() + 60000;
-  MSG msg;
-  while (!FramePluginScanFinished() && GetTickCount() < until)
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    else Sleep(5);
-  ASSERT_TRUE(FramePluginScanFinished());
+  ASSERT_TRUE(WaitForPluginScan()) << "nine plug-ins";
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 9 + 2) << "nine plug-ins under two category headers";
   CloseFilterToolWin();
   // Image > 互換フィルタ(&5) > テスト B > 反転
@@ -250,15 +261,7 @@ TEST_F(FilterCommands, APluginWritingTheHostsFieldsFailsAndThePictureComesBack) 
   vdatadef* p = document->Picture();
   FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
   const std::vector<uint8_t> start(p->pixels, p->pixels + p->pixelBytes);
-  SetFilterPluginFolder(1, plugintest::TestPluginFolder("rogue").c_str());
-  PluginFolderEnable.Set(1);
-  StartFramePluginScan(frame);
-  const DWORD until = GetTickCount() + 60000;
-  MSG msg;
-  while (!FramePluginScanFinished() && GetTickCount() < until)
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    else Sleep(5);
-  ASSERT_TRUE(FramePluginScanFinished());
+  ASSERT_TRUE(ScanPluginFolder("rogue"));
   ASSERT_TRUE(Enabled(12090)) << "Rogue";
   Command(12090);
   EXPECT_TRUE(std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes) == start) << "byte for byte";
@@ -678,15 +681,7 @@ TEST_F(FilterCommands, TheEffectPaletteIgnoresGreyedEntriesAndCategoryHeaders) {
   vdatadef* p = document->Picture();
   FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
   const std::vector<uint8_t> start = Bytes(p);
-  SetFilterPluginFolder(1, plugintest::TestPluginFolder("rogue").c_str());
-  PluginFolderEnable.Set(1);
-  StartFramePluginScan(frame);
-  const DWORD until = GetTickCount() + 60000;
-  while (!FramePluginScanFinished() && GetTickCount() < until) {
-    Pump();
-    Sleep(5);
-  }
-  ASSERT_TRUE(FramePluginScanFinished());
+  ASSERT_TRUE(ScanPluginFolder("rogue"));
   Command(CM_RTX_EFFECT_PALETTE);
   HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
   ASSERT_NE(palette, nullptr);

@@ -560,21 +560,25 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   EXPECT_EQ(view, driver::FocusOf(frame)) << "typing goes to the text at once";
   const RECT inner{text.left + 4, text.top + 4, text.right - 10, text.bottom - 4};
   EXPECT_GT(12, DifferingIn(committed, editing, inner)) << "the faces, the symbol and the colours as committed";
+  // The view once it shows the committed line again (or the last shot after a while), and
+  // the palettes where they were.
+  const auto committedAgain = [&](const char* name) {
+    driver::Shot shot = driver::Shot::OfWindow(view);
+    driver::WaitUntil([&] {
+      shot = driver::Shot::OfWindow(view);
+      return shot.SameAs(committed);
+    }, 5000);
+    shot.Save(name);
+    for (const char* palette : {"ﾚｲﾔｰ", "設定", "ﾂｰﾙ"}) {
+      HWND shownPalette = rtx.FindWindow("RtxToolWin", palette);
+      EXPECT_TRUE(shownPalette && IsWindowVisible(shownPalette)) << palette << driver::Shot::OfScreen().Save(std::string(name) + "-palettes");
+    }
+    return shot;
+  };
   // Nothing changed: a click beside it commits, and the picture is as before.
   driver::Click(view, POINT{200, 20});
   rtx.WaitIdle();
-  driver::Shot again = driver::Shot::OfWindow(view);
-  driver::WaitUntil([&] {
-    again = driver::Shot::OfWindow(view);
-    return again.SameAs(committed);
-  }, 5000);
-  again.Save("rtx-text-look-again");
-  EXPECT_EQ(0, Differing(committed, again)) << "the layer's pixels as before";
-  // The palettes stay where they were.
-  for (const char* palette : {"ﾚｲﾔｰ", "設定", "ﾂｰﾙ"}) {
-    HWND shownPalette = rtx.FindWindow("RtxToolWin", palette);
-    EXPECT_TRUE(shownPalette && IsWindowVisible(shownPalette)) << palette << driver::Shot::OfScreen().Save("rtx-text-look-palettes");
-  }
+  EXPECT_EQ(0, Differing(committed, committedAgain("rtx-text-look-again"))) << "the layer's pixels as before";
   // Undo takes the committed text away.
   driver::Key(document, 'Z', MOD_CONTROL);
   rtx.WaitIdle();
@@ -595,17 +599,7 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   driver::Key(view, VK_BACK);
   driver::Key(view, VK_RETURN);
   rtx.WaitIdle();
-  driver::Shot remade = driver::Shot::OfWindow(view);
-  driver::WaitUntil([&] {
-    remade = driver::Shot::OfWindow(view);
-    return remade.SameAs(committed);
-  }, 5000);
-  remade.Save("rtx-text-look-remade");
-  EXPECT_EQ(0, Differing(committed, remade)) << "made anew as it was";
-  for (const char* palette : {"ﾚｲﾔｰ", "設定", "ﾂｰﾙ"}) {
-    HWND shownPalette = rtx.FindWindow("RtxToolWin", palette);
-    EXPECT_TRUE(shownPalette && IsWindowVisible(shownPalette)) << palette << driver::Shot::OfScreen().Save("rtx-text-look-palettes-after");
-  }
+  EXPECT_EQ(0, Differing(committed, committedAgain("rtx-text-look-remade"))) << "made anew as it was";
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
