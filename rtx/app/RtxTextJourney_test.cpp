@@ -449,10 +449,12 @@ TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
 }
 
 // As a new user: "Hello Photo" typed with real keys into the line-text tool, Enter, Esc on
-// the next line and Ctrl+Z: the text goes, and Ctrl+Y puts it back. Then with "新規ﾚｲﾔｰ" a
+// the next line and Ctrl+Z: the text goes, and やり直し puts it back. Then with "新規ﾚｲﾔｰ" a
 // line in two faces (Western letters, Japanese characters pasted) with a symbol from
 // "記号入力ﾊﾟﾚｯﾄ", committed by a click beside it; "文字再編集" shows it as it was, a click
 // beside it commits it unchanged and the picture is as before; Ctrl+Z takes the text away.
+// Edited again once more, the keys go to the text at once: a letter typed and taken back,
+// Enter makes the layer anew as it was, and the palettes stay where they were.
 TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   driver::ProgramFolder folder("rtxtextlook");
   const std::string photo = folder.File("plain.bmp");
