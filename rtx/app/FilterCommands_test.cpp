@@ -17,7 +17,9 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/controls/ControlClasses.h"
+#include "rtx/colour/TransparencyArrow.h"
 #include "rtx/controls/DocumentDialogIds.h"
+#include "rtx/controls/TransparencyDialog.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/FrameworkSettings.h"
@@ -1042,6 +1044,59 @@ TEST_F(FilterCommands, TheFaderWorksOnASecondLayerAndItsPreviewShowsInThePicture
   EXPECT_EQ(start, pixels()) << "the stroke taken back whole";
   Command(CM_RTX_UNDO);
   EXPECT_EQ(stroked, pixels()) << "undo gives the stroke back";
+}
+
+// The transparency dialog's "一部" shows its direction control (5470, 112 x 112) beside the
+// angle: an angle typed turns the arrow, a drag on the arrow writes its angle into the field,
+// and OK keeps the arrow's angle.
+TEST_F(FilterCommands, TheTransparencyDirectionControlAndTheAngleFollowEachOther) {
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  std::vector<uint8_t> pixels((size_t)(40 * 3) * 30, 128), mask((size_t)40 * 30, 255);
+  Colorpctldef floating{};
+  floating.bits = 24;
+  floating.width = 40;
+  floating.height = 30;
+  floating.rowBytes = 120;
+  floating.pixels = pixels.data();
+  floating.mask = mask.data();
+  floating.maskRowBytes = 40;
+  floating.flags = CPF_MASK | CPF_MASK8;
+  const TransparencyDirection& direction = TransparencyArrowDirection();
+  int32_t typed = -1, dragged = -1;
+  std::string field;
+  RECT size{};
+  gDialogSteps = [&](HWND d) {
+    HWND methods = GetDlgItem(d, IDC_TRANS_METHOD);
+    SendMessageA(methods, CB_SETCURSEL, 3, 0);  // 一部
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_TRANS_METHOD, CBN_SELCHANGE), (LPARAM)methods);
+    HWND arrow = GetDlgItem(d, IDC_TRANS_DIRECTION);
+    if (arrow && IsWindowVisible(arrow)) {
+      GetClientRect(arrow, &size);
+      HWND angle = GetDlgItem(d, IDC_TRANS_ANGLE);
+      SetWindowTextA(angle, "90");
+      SendMessageA(angle, WM_TIMER, 10, 0);  // the field's pause, over
+      typed = direction.angle(TWindow::GetWindowPtr(arrow));
+      SendMessageA(arrow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(56, 100));  // straight down
+      SendMessageA(arrow, WM_LBUTTONUP, 0, MAKELPARAM(56, 100));
+      dragged = direction.angle(TWindow::GetWindowPtr(arrow));
+      char text[16] = "";
+      GetWindowTextA(angle, text, sizeof text);
+      field = text;
+    }
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
+  TransparencySettings settings{};
+  const bool ok = RunTransparencyDialog(settings, floating, nullptr);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(112, size.right) << "the direction control";
+  EXPECT_EQ(112, size.bottom);
+  EXPECT_EQ((360 - 90) * 16, typed) << "the typed angle turns the arrow";
+  ASSERT_GE(dragged, 0);
+  EXPECT_NE(typed, dragged) << "the drag turns it";
+  EXPECT_EQ(std::to_string(dragged < 16 ? 0 : 360 - dragged / 16), field) << "the field follows the drag";
+  EXPECT_EQ(dragged, settings.angle);
 }
 
 TEST_F(FilterCommands, ToneFiltersRunFromTheirCommandsThroughTheirDialogsAsOneStep) {

@@ -1177,6 +1177,9 @@ TEST_F(PaletteMenuCommands, AColourPickedInThePaletteRecoloursTheSelectedCharact
   ::SendMessageA(h, WM_ACTIVATE, WA_INACTIVE, (LPARAM)frame);
   EXPECT_TRUE(ImmGetOpenStatus(context)) << "the palette left";
   ImmReleaseContext(view->HWindow, context);
+  // The tests after this one start without a text tool.
+  DestroyCurrentTool();
+  ToolEvents.toolId = 0;
 }
 
 TEST_F(PaletteMenuCommands, WithTheOptionTheColourPalettePicksColoursInItsDetailArea) {

@@ -17,6 +17,7 @@
 #include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/colour/GradList.h"
 #include "rtx/colour/PickUpPanel.h"
+#include "rtx/colour/TransparencyArrow.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/DocumentDialogs.h"
@@ -248,6 +249,7 @@ void QuorFrame::SetupWindow() {
   SetGridColourChooser(&PickTitledRgbColour);
   SetFilterColourChooser(&PickTitledRgbColour);
   SetFilterGradationChooser(&SelectGradationFromFile);
+  SetTransparencyDirection(TransparencyArrowDirection());
 }
 
 LRESULT QuorFrame::EvTimerMessage(WPARAM id, LPARAM) {
