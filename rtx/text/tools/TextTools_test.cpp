@@ -229,6 +229,27 @@ TEST_F(TextTools, UndoAfterEscOnTheNextLineTakesTheStampedTextAway) {
   EXPECT_EQ("ab", Tool()->Text());
 }
 
+// A committed text's colours join the picture's last-used colours, the last character's
+// in front, stamped or made a layer.
+TEST_F(TextTools, ACommittedTextsColoursJoinTheLastUsedColours) {
+  DrawingColours& colours = ColoursOf(*document->Picture());
+  for (const bool layer : {false, true}) {
+    SCOPED_TRACE(layer);
+    TextOptions.Set(layer ? kTextOptNewLayer : 0);
+    SetMenuMode(kFullMenu);
+    colours.lastUsedCount = 0;
+    Choose(kLineTextTool);
+    Click(20, layer ? 90 : 40);
+    colours.lineBasic = 0x00FF00;
+    Type("a");
+    colours.lineBasic = 0x0000FF;
+    Type("b\r");
+    ASSERT_EQ(2, colours.lastUsedCount);
+    EXPECT_EQ(0x0000FFu, colours.lastUsed[0]) << "the last character's colour in front";
+    EXPECT_EQ(0x00FF00u, colours.lastUsed[1]);
+  }
+}
+
 // The editing keys: at most 149 characters, Backspace, Shift+arrows selecting, Esc
 // discarding with the Edit menu's undo bringing the text back, and redo swapping again.
 TEST_F(TextTools, EditingKeysLimitsAndTheTextUndoSwap) {
