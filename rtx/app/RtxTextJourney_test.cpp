@@ -561,7 +561,8 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   editing.Save("rtx-text-look-re-edited");
   EXPECT_EQ(view, driver::FocusOf(frame)) << "typing goes to the text at once";
   const RECT inner{text.left + 4, text.top + 4, text.right - 10, text.bottom - 4};
-  EXPECT_GT(12, DifferingIn(committed, editing, inner)) << "the faces, the symbol and the colours as committed";
+  EXPECT_GT(12, DifferingIn(committed, editing, inner))
+      << "the faces, the symbol and the colours as committed" << driver::Shot::OfScreen().Save("rtx-text-look-screen");
   // The view once it shows the committed line again (or the last shot after a while), and
   // the palettes where they were.
   const auto committedAgain = [&](const char* name) {
