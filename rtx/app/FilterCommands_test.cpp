@@ -17,7 +17,9 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/controls/ControlClasses.h"
+#include "rtx/colour/TransparencyArrow.h"
 #include "rtx/controls/DocumentDialogIds.h"
+#include "rtx/controls/TransparencyDialog.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/FrameworkSettings.h"
@@ -25,6 +27,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RDataId.h"
+#include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
@@ -76,6 +79,23 @@ class FilterCommands : public ::testing::Test {
     MSG msg;
     for (int i = 0; i < 3; ++i)
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  // The frame's plug-in scan run to its end, as its timer runs it (on a machine busy with
+  // the other tests loading the plug-ins takes a while).
+  bool WaitForPluginScan() {
+    const DWORD until = GetTickCount() + 60000;
+    MSG msg;
+    while (!FramePluginScanFinished() && GetTickCount() < until)
+      if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      else Sleep(5);
+    return FramePluginScanFinished();
+  }
+  // Slot 1 given the test plug-ins' folder, and the frame's scan of it run to its end.
+  bool ScanPluginFolder(const char* folder) {
+    SetFilterPluginFolder(1, plugintest::TestPluginFolder(folder).c_str());
+    PluginFolderEnable.Set(1);
+    StartFramePluginScan(frame);
+    return WaitForPluginScan();
   }
   bool Enabled(UINT id) {
     MenuEnabler ce(id);
@@ -195,13 +215,7 @@ TEST_F(FilterCommands, PluginFromTheImageMenuRunsAsOneUndoStep) {
   SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 4, 0);
   HWND list = GetDlgItem(palette, kFilterPaletteList);
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
-  // The scan loads nine plug-ins; on a machine busy with the other tests that takes a while.
-  const DWORD until = GetTickCount() + 60000;
-  MSG msg;
-  while (!FramePluginScanFinished() && GetTickCount() < until)
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    else Sleep(5);
-  ASSERT_TRUE(FramePluginScanFinished());
+  ASSERT_TRUE(WaitForPluginScan()) << "nine plug-ins";
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 9 + 2) << "nine plug-ins under two category headers";
   CloseFilterToolWin();
   // Image > 互換フィルタ(&5) > テスト B > 反転
@@ -236,6 +250,25 @@ TEST_F(FilterCommands, PluginFromTheImageMenuRunsAsOneUndoStep) {
   EXPECT_EQ(Bytes(p), start);
   GetMenuStringA(GetMenu(frame), 12009, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ(text, "反転\tCtrl+F");
+  StopPluginScan();
+  SetFilterPluginFolder(1, "");
+}
+
+// A plug-in that claims a mask on a picture without a selection and enlarges the row bytes
+// of the output it got, then gives up: the program goes on, the picture comes back byte for
+// byte and no step is left to undo.
+TEST_F(FilterCommands, APluginWritingTheHostsFieldsFailsAndThePictureComesBack) {
+  VDefData* document = Open(24, 20);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start(p->pixels, p->pixels + p->pixelBytes);
+  ASSERT_TRUE(ScanPluginFolder("rogue"));
+  ASSERT_TRUE(Enabled(12090)) << "Rogue";
+  Command(12090);
+  EXPECT_TRUE(std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes) == start) << "byte for byte";
+  EXPECT_FALSE(GetUndoRedoState() & 1) << "no step to undo";
+  EXPECT_EQ(LastFilterIndex(), -1) << "a failed run is not remembered";
   StopPluginScan();
   SetFilterPluginFolder(1, "");
 }
@@ -642,6 +675,50 @@ TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {
   EXPECT_FALSE(PanelFlags.Get() & 0x20);
 }
 
+// The effect palette does nothing for a click on a greyed entry (a picture that may not be
+// changed greys them all) or on a plug-in category's header.
+TEST_F(FilterCommands, TheEffectPaletteIgnoresGreyedEntriesAndCategoryHeaders) {
+  VDefData* document = Open(24, 12);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  ASSERT_TRUE(ScanPluginFolder("rogue"));
+  Command(CM_RTX_EFFECT_PALETTE);
+  HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
+  ASSERT_NE(palette, nullptr);
+  HWND list = GetDlgItem(palette, kFilterPaletteList);
+  auto click = [&](int item) {
+    SendMessageA(list, LB_SETCURSEL, item, 0);
+    SendMessageA(palette, WM_COMMAND, MAKEWPARAM(kFilterPaletteList, LBN_SELCHANGE), (LPARAM)list);
+    Pump();
+  };
+  static int boxes;
+  boxes = 0;
+  const TMessageBoxHook before = SetClasslibMessageBoxHook([](HWND, const char*, const char*, UINT) {
+    ++boxes;
+    return IDOK;
+  });
+  // The plug-in group: the category's header, then its plug-in.
+  SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 4, 0);
+  ASSERT_EQ(2, (int)SendMessageA(list, LB_GETCOUNT, 0, 0));
+  click(0);
+  EXPECT_EQ(start, Bytes(p)) << "the header runs nothing";
+  EXPECT_EQ(LastFilterIndex(), -1);
+  // Edit prohibited: every entry is greyed, and a click on one runs nothing.
+  p->flags |= kPictReadOnly;
+  SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 3, 0);
+  click(16);  // ﾐﾗｰ(左右)
+  EXPECT_EQ(start, Bytes(p)) << "a greyed entry runs nothing";
+  EXPECT_EQ(LastFilterIndex(), -1);
+  EXPECT_EQ(0, boxes) << "and says nothing";
+  p->flags &= ~kPictReadOnly;
+  SetClasslibMessageBoxHook(before);
+  Command(CM_RTX_EFFECT_PALETTE);
+  StopPluginScan();
+  SetFilterPluginFolder(1, "");
+}
+
 // The open effect palette closes with the last document window and comes back with the
 // next one, where it was.
 TEST_F(FilterCommands, TheEffectPaletteComesBackWithTheNextDocumentWindow) {
@@ -866,6 +943,160 @@ TEST_F(FilterCommands, TheFaderFadesTheFilterOfAFloatingSelectionInsideIt) {
   EXPECT_EQ(faded, Bytes(p));
   Command(CM_RTX_UNDO);
   EXPECT_EQ(start, Bytes(p)) << "one step back to the start";
+}
+
+// On a layer other than the background the fader takes back part of a filter and of a
+// stroke: "ﾌﾟﾚﾋﾞｭｰ(&P)" shows the fade in the picture as displayed (the layers composited
+// again), OK keeps it as a step of its own that undo takes back.
+TEST_F(FilterCommands, TheFaderWorksOnASecondLayerAndItsPreviewShowsInThePicture) {
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  VDefData* document = Open(20, 12);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  VDefLayerList* list = document->Layers();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  HWND view = GetActiveDocumentWindow()->GetImagePane()->GetImageView()->HWindow;
+  // The picture as displayed: the composite of the layers once there are two.
+  const auto shown = [&] { return p->composite ? Bytes(p->composite, 20, 12, (int)p->rowBytes) : Bytes(p); };
+  std::vector<uint8_t> previewed;
+  bool repainted = false;
+  const auto fade = [&](const char* amount, bool preview) {
+    gDialogSteps = [&, amount, preview](HWND d) {
+      HWND field = GetDlgItem(d, IDC_FADE_AMOUNT);
+      SetWindowTextA(field, amount);
+      SendMessageA(field, WM_TIMER, 10, 0);  // the field's pause, over
+      if (preview) {
+        ValidateRect(view, nullptr);
+        SendMessageA(GetDlgItem(d, IDC_FADE_PREVIEW_CHECK), BM_CLICK, 0, 0);
+        previewed = shown();
+        repainted = GetUpdateRect(view, nullptr, FALSE) != FALSE;
+      }
+      PostMessageA(d, WM_COMMAND, IDOK, 0);
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
+    Command(CM_RTX_UNDO_FADER);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(gDialogSteps) << "the fader's dialog came up";
+  };
+  // The background first: its preview shows in the picture as displayed too.
+  const std::vector<uint8_t> background = Bytes(p);
+  Command(kInvert);
+  fade("100", true);
+  EXPECT_EQ(background, previewed) << "the background's preview at 100 %";
+  EXPECT_TRUE(repainted) << "the view shows the preview";
+  EXPECT_EQ(background, Bytes(p));
+  Command(CM_RTX_UNDO);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(background, Bytes(p));
+
+  Command(192);  // a new layer
+  ASSERT_EQ(list->Count(), 2);
+  VDefLayer* layer = list->Current();
+  ASSERT_TRUE(layer->HasAlpha());
+  Colorpctldef& pic = layer->picture;
+  FillPattern(pic.pixels, (int)pic.width, (int)pic.height, pic.rowBytes);
+  std::memset(pic.mask, 255, (size_t)pic.maskRowBytes * pic.height);  // opaque: the layer is what shows
+  list->CompositeAndRefresh(nullptr);
+  const auto pixels = [&] { return Bytes(layer->picture.pixels, 20, 12, layer->picture.rowBytes); };
+  const std::vector<uint8_t> start = pixels();
+  ASSERT_EQ(start, shown());
+  EXPECT_FALSE(Enabled(CM_RTX_UNDO_FADER)) << "the new layer is no change of pixels";
+  Command(kInvert);
+  const std::vector<uint8_t> inverted = pixels();
+  ASSERT_EQ(Inverted(start), inverted);
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "a filter on the layer";
+  fade("100", true);
+  EXPECT_EQ(start, previewed) << "the preview at 100 % shows the layer as before the filter";
+  EXPECT_TRUE(repainted) << "the view shows the preview";
+  EXPECT_EQ(start, pixels()) << "taken back whole";
+  EXPECT_EQ(start, shown());
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(inverted, pixels()) << "the fade is a step of its own";
+  EXPECT_EQ(inverted, shown());
+  fade("50", false);
+  const std::vector<uint8_t> half = pixels();
+  for (size_t i = 0; i < half.size(); ++i) ASSERT_NEAR((start[i] + inverted[i]) / 2.0, half[i], 1.0) << i;
+  Command(CM_RTX_UNDO);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(start, pixels()) << "the filter taken back";
+
+  // A stroke of the brush on the layer's own planes.
+  ASSERT_TRUE(PostViewMessage(67, false));
+  Pump();
+  const int32_t zoom = GetActiveDocumentWindow()->GetImagePane()->GetImageView()->GetZoom();
+  const auto at = [&](int32_t x, int32_t y) {
+    const int32_t old = gViewScale;
+    gViewScale = zoom;
+    int32_t vx, vy;
+    PictureToView(x, y, &vx, &vy);
+    gViewScale = old;
+    return MAKELPARAM(vx + zoom / 32, vy + zoom / 32);
+  };
+  SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, at(3, 6));
+  SendMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, at(10, 6));
+  SendMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, at(16, 6));
+  SendMessageA(view, WM_LBUTTONUP, 0, at(16, 6));
+  Pump();
+  const std::vector<uint8_t> stroked = pixels();
+  ASSERT_NE(start, stroked) << "the stroke painted the layer";
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO_FADER)) << "a stroke on the layer";
+  fade("100", false);
+  EXPECT_EQ(start, pixels()) << "the stroke taken back whole";
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(stroked, pixels()) << "undo gives the stroke back";
+}
+
+// The transparency dialog's "一部" shows its direction control (5470, 112 x 112) beside the
+// angle: an angle typed turns the arrow, a drag on the arrow writes its angle into the field,
+// and OK keeps the arrow's angle.
+TEST_F(FilterCommands, TheTransparencyDirectionControlAndTheAngleFollowEachOther) {
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  std::vector<uint8_t> pixels((size_t)(40 * 3) * 30, 128), mask((size_t)40 * 30, 255);
+  Colorpctldef floating{};
+  floating.bits = 24;
+  floating.width = 40;
+  floating.height = 30;
+  floating.rowBytes = 120;
+  floating.pixels = pixels.data();
+  floating.mask = mask.data();
+  floating.maskRowBytes = 40;
+  floating.flags = CPF_MASK | CPF_MASK8;
+  const TransparencyDirection& direction = TransparencyArrowDirection();
+  int32_t typed = -1, dragged = -1;
+  std::string field;
+  RECT size{};
+  gDialogSteps = [&](HWND d) {
+    HWND methods = GetDlgItem(d, IDC_TRANS_METHOD);
+    SendMessageA(methods, CB_SETCURSEL, 3, 0);  // 一部
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_TRANS_METHOD, CBN_SELCHANGE), (LPARAM)methods);
+    HWND arrow = GetDlgItem(d, IDC_TRANS_DIRECTION);
+    if (arrow && IsWindowVisible(arrow)) {
+      GetClientRect(arrow, &size);
+      HWND angle = GetDlgItem(d, IDC_TRANS_ANGLE);
+      SetWindowTextA(angle, "90");
+      SendMessageA(angle, WM_TIMER, 10, 0);  // the field's pause, over
+      typed = direction.angle(TWindow::GetWindowPtr(arrow));
+      SendMessageA(arrow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(56, 100));  // straight down
+      SendMessageA(arrow, WM_LBUTTONUP, 0, MAKELPARAM(56, 100));
+      dragged = direction.angle(TWindow::GetWindowPtr(arrow));
+      char text[16] = "";
+      GetWindowTextA(angle, text, sizeof text);
+      field = text;
+    }
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
+  TransparencySettings settings{};
+  const bool ok = RunTransparencyDialog(settings, floating, nullptr);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(112, size.right) << "the direction control";
+  EXPECT_EQ(112, size.bottom);
+  EXPECT_EQ((360 - 90) * 16, typed) << "the typed angle turns the arrow";
+  ASSERT_GE(dragged, 0);
+  EXPECT_NE(typed, dragged) << "the drag turns it";
+  EXPECT_EQ(std::to_string(dragged < 16 ? 0 : 360 - dragged / 16), field) << "the field follows the drag";
+  EXPECT_EQ(dragged, settings.angle);
 }
 
 TEST_F(FilterCommands, ToneFiltersRunFromTheirCommandsThroughTheirDialogsAsOneStep) {

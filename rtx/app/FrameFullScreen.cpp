@@ -4,6 +4,7 @@
 
 #include "framework/StatusWindow.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/core/base/DcDrawing.h"
 #include "rtx/controls/ToolTip.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
@@ -80,6 +81,7 @@ void QuorFrame::LeaveFullScreen() {
   SetRulersShown((oneShotFlags_ & kKeptRulers) != 0);
   CenterPictureByte.Set((oneShotFlags_ & kKeptCentre) ? 1 : 0);
   fullScreenSize_ = SIZE{};
+  UiBackColor = ::GetSysColor(COLOR_BTNFACE);
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
   ::GetWindowPlacement(HWindow, &placement);

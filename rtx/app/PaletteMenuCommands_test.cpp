@@ -3,6 +3,7 @@
 // and deleted by name, the background colour replaced or only set; each change one undo
 // step. And the edge decoration's gradation taken from the gradation file.
 #include <gtest/gtest.h>
+#include <imm.h>
 
 #include <cstring>
 #include <deque>
@@ -27,6 +28,7 @@
 #include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/raster/ShapePens.h"
+#include "rtx/text/tools/LetterLineGet.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
@@ -1129,6 +1131,57 @@ void CALLBACK TurnPalettePick(HWND, UINT, UINT_PTR id, DWORD) {
 // click the ground colour; the slider page is kept for the next full-colour picture; an
 // 8-bit colour picture falls back to the grid with the slider and map pages greyed. The
 // gradation page makes the basic colour a gradation. The option off: the plain column.
+// With the line-text tool, a colour picked in the colour palette's grid recolours the
+// selected characters at once; while the palette is active the input method rests.
+TEST_F(PaletteMenuCommands, AColourPickedInThePaletteRecoloursTheSelectedCharacters) {
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(120, 60));
+  auto* window = new VDefWind(document, 300, 200);
+  ASSERT_TRUE(window->Create());
+  vdatadef* p = document->Picture();
+  SetCurrentPicture(p);
+  ColoursOf(*p).lineBasic = 0x0000FF;
+  TextInputMode.Set(3);  // the input method comes up with the line
+  ASSERT_TRUE(PostViewMessage(kLineTextTool, false));
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  VDefView* view = window->GetImagePane()->GetImageView();
+  ::SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 30));
+  ::SendMessageA(view->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(20, 30));
+  for (char c : std::string("abcd")) ::SendMessageA(view->HWindow, WM_CHAR, (WPARAM)c, 0);
+  auto* tool = dynamic_cast<LetterLineGet*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  ASSERT_EQ("abcd", tool->Text());
+  ASSERT_TRUE(RunTextToolCommand(CM_RTX_SELECT_ALL));
+  UpdateColorPaletteForTool();
+  auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  HWND h = palette->GetHandle();
+  if (!palette->PagePanel()) {
+    const IndicatorRect box = palette->ColorIndicator();
+    ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.left + 4, box.top + 4));
+    ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(box.left + 4, box.top + 4));
+  }
+  ASSERT_NE(nullptr, palette->PagePanel());
+  HWND grid = palette->PagePanel()->GetHandle();
+  ::SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 + 4 * 9 + 4, 2 + 1 * 9 + 4));
+  ::SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(2 + 4 * 9 + 4, 2 + 1 * 9 + 4));
+  const uint32_t picked = ColoursOf(*p).lineBasic;
+  ASSERT_NE(0x0000FFu, picked);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(picked, tool->Cells()[i].colour & 0xFFFFFF) << i;
+  HIMC context = ImmGetContext(view->HWindow);
+  ASSERT_NE(nullptr, context);
+  EXPECT_TRUE(ImmGetOpenStatus(context));
+  ::SendMessageA(h, WM_ACTIVATE, WA_ACTIVE, (LPARAM)frame);
+  EXPECT_FALSE(ImmGetOpenStatus(context)) << "the palette active";
+  ::SendMessageA(h, WM_ACTIVATE, WA_INACTIVE, (LPARAM)frame);
+  EXPECT_TRUE(ImmGetOpenStatus(context)) << "the palette left";
+  ImmReleaseContext(view->HWindow, context);
+  // The tests after this one start without a text tool.
+  DestroyCurrentTool();
+  ToolEvents.toolId = 0;
+}
+
 TEST_F(PaletteMenuCommands, WithTheOptionTheColourPalettePicksColoursInItsDetailArea) {
   // From the plain column (the factory's choice is the detail area).
   PanelFlags.Set(PanelFlags.Get() & ~0x44u);

@@ -17,6 +17,8 @@
 #include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/colour/GradList.h"
 #include "rtx/colour/PickUpPanel.h"
+#include "rtx/colour/TransparencyArrow.h"
+#include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/PrefsSheet.h"
@@ -174,6 +176,8 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
     : TWindow(nullptr, title), TFrameWindow(nullptr, title),
       TDecoratedMDIFrame(title, menuId, client, true) {
   Attr.Style &= ~WS_VISIBLE;
+  // The program's own windows and controls: dark grey in a one-shot run, else the button face.
+  UiBackColor = OneShotMode ? RGB(0x33, 0x33, 0x33) : ::GetSysColor(COLOR_BTNFACE);
   status_ = new StatusWindow(this, kStatusWindowId);
   Insert(*status_, Bottom);
   // The colour palette follows the tool from the first tool on.
@@ -241,10 +245,11 @@ void QuorFrame::SetupWindow() {
   });
   StartFramePluginScan(HWindow);
   // Every colour well of the dialogs opens the program's own chooser.
-  SetMaskColourChooser(&PickRgbColour);
-  SetGridColourChooser(&PickRgbColour);
+  SetMaskColourChooser(&PickTitledRgbColour);
+  SetGridColourChooser(&PickTitledRgbColour);
   SetFilterColourChooser(&PickTitledRgbColour);
   SetFilterGradationChooser(&SelectGradationFromFile);
+  SetTransparencyDirection(TransparencyArrowDirection());
 }
 
 LRESULT QuorFrame::EvTimerMessage(WPARAM id, LPARAM) {
@@ -321,6 +326,7 @@ void QuorFrame::RelayoutToolBar() {
 }
 
 LRESULT QuorFrame::EvSysColourChange(WPARAM, LPARAM) {
+  if (!OneShotMode) UiBackColor = ::GetSysColor(COLOR_BTNFACE);
   if (HWindow && pager_) RebuildToolBar();
   return DefaultProcessing();
 }

@@ -11,6 +11,7 @@
 #include "framework/RDocData.h"
 #include "framework/StatusWindow.h"
 #include "platform/testing/SuiteTest.h"
+#include "rtx/core/base/DcDrawing.h"
 #include "rtx/app/FrameFollow.h"
 #include "rtx/controls/MenuIcons.h"
 #include "rtx/app/QuorAppl.h"
@@ -442,6 +443,28 @@ TEST_F(FrameWindow, ACaptionDragWithTheMouseCarriesTheToolWindows) {
   EXPECT_EQ(100 + dy, tool.At().y);
   EXPECT_EQ(300 + dx, SlotValue(2, 0));
   EXPECT_EQ(400 + dy, SlotValue(2, 1));
+}
+
+// The program's own windows take dark grey in a one-shot run and the button face once it
+// ends, and in a plain run.
+TEST_F(FrameWindow, TheProgramsBackgroundColourFollowsTheOneShotRun) {
+  ResetSettingsToFactory();
+  for (const int oneShot : {1, 0}) {
+    SCOPED_TRACE(oneShot);
+    UiBackColor = RGB(1, 2, 3);
+    OneShotMode = oneShot;
+    RemoteQuor remote;
+    QuorAppl app;
+    app.InitInstance();
+    ASSERT_NE(nullptr, app.Frame());
+    EXPECT_EQ(oneShot ? RGB(0x33, 0x33, 0x33) : ::GetSysColor(COLOR_BTNFACE), UiBackColor);
+    if (oneShot) {
+      UiBackColor = RGB(1, 2, 3);
+      app.EndOneShotMode();
+      EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), UiBackColor) << "after the one-shot run";
+    }
+  }
+  OneShotMode = 0;
 }
 
 }  // namespace

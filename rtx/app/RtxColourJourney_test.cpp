@@ -337,7 +337,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   EXPECT_EQ(tileDots(plain), "################");
 
 
-  // The options' mask colour well opens the same chooser.
+  // The options' mask colour well opens the same chooser, under the well's own title.
   driver::ChooseMenu(frame, "VO");
   HWND options = rtx.WaitForWindow("#32770", "ｵﾌﾟｼｮﾝ");
   ASSERT_NE(nullptr, options) << driver::DescribeWindows(frame);
@@ -345,7 +345,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   ASSERT_TRUE(driver::WaitUntil([&] { return (well = driver::FindChild(options, "Button", 6047)) != nullptr; }))
       << driver::DescribeWindows(options);
   driver::Click(well, POINT{5, 5});
-  HWND wellChooser = rtx.WaitForWindow("#32770", "色選択");
+  HWND wellChooser = rtx.WaitForWindow("#32770", "ﾏｽｸ表示色");
   ASSERT_NE(nullptr, wellChooser) << driver::DescribeWindows(options);
   driver::Shot::OfWindow(wellChooser).Save("rtx-colour-chooser-from-options");
   // Its hue map page.

@@ -105,7 +105,7 @@ TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
   // method, then dragged onto the white half.
   driver::Drag(view, POINT{20, 100}, POINT{49, 129});
   rtx.WaitIdle();
-  SelectionMenu(rtx, frame, view, POINT{35, 115}, 'A');
+  SelectionMenu(rtx, frame, view, POINT{35, 115}, 'T');  // 透明(&T)...
   HWND trans = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] {
     trans = rtx.FindWindow("#32770");

@@ -3,7 +3,8 @@
 // lengthened by a handle and partly selected and copied with the mouse, Enter, the text
 // showing in the picture and Undo taking it back; then a line made a text layer and taken
 // back into the tool by "文字再編集" after 画像サイズ, a crop, 取り消し and a save and
-// reopening; the box-text tool's "文字編集" giving two lines that are saved.
+// reopening; the box-text tool's "文字編集" giving two lines that are saved; a text typed with
+// real keys taken away by undo, and a line in two faces with a symbol edited again unchanged.
 // Screenshots go to the test output.
 #include <windows.h>
 
@@ -71,6 +72,43 @@ std::string ClipboardText() {
   }
   CloseClipboard();
   return text;
+}
+
+// "文字再編集(&E)" on the layer palette's menu of its top row (the palette opened from the
+// View menu when it is not shown), its warning answered.
+void StartReEdit(driver::Program& rtx, HWND frame, const char* name) {
+  HWND layers = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
+  if (!layers || !IsWindowVisible(layers)) {
+    driver::ChooseMenu(frame, "VL");  // the layer palette
+    layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
+    rtx.WaitIdle();
+  }
+  HWND rows = driver::FindChild(layers, "LayerListBox");
+  EXPECT_NE(nullptr, rows);
+  RECT rowsClient{};
+  GetClientRect(rows, &rowsClient);
+  driver::Click(rows, POINT{rowsClient.right + 6, 5});  // the first rows in sight
+  rtx.WaitIdle();
+  HWND layerMenu = nullptr;
+  for (int attempt = 0; attempt < 3 && !layerMenu; ++attempt) {
+    driver::Click(rows, POINT{120, 20}, true);  // the top layer, the text
+    layerMenu = rtx.WaitForWindow("#32768", "", 5000);
+  }
+  EXPECT_NE(nullptr, layerMenu) << "the layer commands";
+  driver::MenuKey(rows, 'E');
+  HWND warning = rtx.WaitForWindow("#32770", kTextTitle);
+  EXPECT_NE(nullptr, warning) << driver::Shot::OfScreen().Save(std::string(name) + "-no-warning");
+  if (warning) rtxjourney::Answer(rtx, warning, VK_RETURN);
+  rtx.WaitIdle();
+}
+
+// The pixels that differ between the shots inside r (inclusive).
+int DifferingIn(const driver::Shot& a, const driver::Shot& b, const RECT& r) {
+  int n = 0;
+  for (int y = std::max<LONG>(r.top, 0); y <= r.bottom && y < a.Height() && y < b.Height(); ++y)
+    for (int x = std::max<LONG>(r.left, 0); x <= r.right && x < a.Width() && x < b.Width(); ++x)
+      n += a.Pixel(x, y) != b.Pixel(x, y);
+  return n;
 }
 
 }  // namespace
@@ -184,29 +222,7 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   rtx.WaitIdle();
   const auto reEdit = [&](HWND v, const char* name) {
     const driver::Shot shown = driver::Shot::OfWindow(v);
-    HWND layers = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
-    if (!layers || !IsWindowVisible(layers)) {
-      driver::ChooseMenu(frame, "VL");  // the layer palette
-      layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
-      rtx.WaitIdle();
-    }
-    HWND rows = driver::FindChild(layers, "LayerListBox");
-    EXPECT_NE(nullptr, rows);
-    RECT rowsClient{};
-    GetClientRect(rows, &rowsClient);
-    driver::Click(rows, POINT{rowsClient.right + 6, 5});  // the first rows in sight
-    rtx.WaitIdle();
-    HWND layerMenu = nullptr;
-    for (int attempt = 0; attempt < 3 && !layerMenu; ++attempt) {
-      driver::Click(rows, POINT{120, 20}, true);  // the top layer, the text
-      layerMenu = rtx.WaitForWindow("#32768", "", 5000);
-    }
-    EXPECT_NE(nullptr, layerMenu) << "the layer commands";
-    driver::MenuKey(rows, 'E');
-    HWND warning = rtx.WaitForWindow("#32770", kTextTitle);
-    EXPECT_NE(nullptr, warning) << driver::Shot::OfScreen().Save(std::string(name) + "-no-warning");
-    if (warning) rtxjourney::Answer(rtx, warning, VK_RETURN);
-    rtx.WaitIdle();
+    StartReEdit(rtx, frame, name);
     driver::Shot editing = driver::Shot::OfWindow(v);
     driver::WaitUntil([&] {
       editing = driver::Shot::OfWindow(v);
@@ -427,6 +443,167 @@ TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
   EXPECT_GE(r.left, desk.left);
   EXPECT_GE(r.top, desk.top);
   PostMessageA(open.frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
+  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
+// As a new user: "Hello Photo" typed with real keys into the line-text tool, Enter, Esc on
+// the next line and Ctrl+Z: the text goes, and やり直し puts it back. Then with "新規ﾚｲﾔｰ" a
+// line in two faces (Western letters, Japanese characters pasted) with a symbol from
+// "記号入力ﾊﾟﾚｯﾄ", committed by a click beside it; "文字再編集" shows it as it was, a click
+// beside it commits it unchanged and the picture is as before; Ctrl+Z takes the text away.
+// Edited again once more, the keys go to the text at once: a letter typed and taken back,
+// Enter makes the layer anew as it was, and the palettes stay where they were.
+TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
+  driver::ProgramFolder folder("rtxtextlook");
+  const std::string photo = folder.File("plain.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  HWND document = GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD);
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});  // "１行文字入力"
+  rtx.WaitIdle();
+  const driver::Shot white = driver::Shot::OfWindow(view);
+  driver::Click(view, POINT{20, 40});
+  rtx.WaitIdle();
+  driver::Type(view, "Hello Photo");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Shot stamped = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    stamped = driver::Shot::OfWindow(view);
+    return Differing(white, stamped) > 300;
+  }, 5000);
+  stamped.Save("rtx-text-hello-stamped");
+  ASSERT_LT(300, Differing(white, stamped)) << "Enter stamps the text";
+  driver::Key(view, VK_ESCAPE);
+  rtx.WaitIdle();
+  driver::Key(document, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::Shot undone = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    undone = driver::Shot::OfWindow(view);
+    return Differing(white, undone) < 120;
+  }, 5000);
+  undone.Save("rtx-text-hello-undone");
+  EXPECT_GT(120, Differing(white, undone)) << "undo takes the text away (the next line's caret is left)";
+  driver::ChooseMenu(frame, "ER");  // やり直し
+  rtx.WaitIdle();
+  driver::Shot redone = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    redone = driver::Shot::OfWindow(view);
+    return Differing(white, redone) > 300;
+  }, 5000);
+  EXPECT_LT(300, Differing(white, redone)) << "redo puts it back";
+  driver::Key(document, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+
+  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  ASSERT_NE(nullptr, panel);
+  HWND newLayer = driver::FindChild(panel, "Button", 5553);
+  ASSERT_NE(nullptr, newLayer) << driver::DescribeWindows(panel);
+  driver::ClickInPlace(newLayer, POINT{5, 7});
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(newLayer, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  driver::Click(view, POINT{20, 100});
+  rtx.WaitIdle();
+  driver::Type(view, "Ab");
+  driver::Type(view, "写真");  // pasted: the Japanese face
+  rtx.WaitIdle();
+  HWND symbols = driver::FindChild(panel, "Button", 5550);
+  ASSERT_NE(nullptr, symbols);
+  driver::ClickInPlace(symbols, POINT{10, 8});
+  HWND symbolWindow = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (symbolWindow = rtx.FindWindow("RtxToolWin", "記号入力ﾊﾟﾚｯﾄ")) != nullptr; }));
+  rtx.WaitIdle();
+  HWND grid = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (grid = GetDlgItem(symbolWindow, 5610)) != nullptr && IsWindowVisible(grid); }));
+  // The face "Symbol", chosen in the window's list by its first letter.
+  HWND faces = GetDlgItem(symbolWindow, 5609);
+  ASSERT_NE(nullptr, faces);
+  driver::ClickInPlace(faces, POINT{20, 8});
+  rtx.WaitIdle();
+  driver::Key(faces, 'S');
+  driver::Key(faces, VK_RETURN);
+  rtx.WaitIdle();
+  EXPECT_EQ("Symbol", driver::Text(faces));
+  driver::ClickInPlace(grid, POINT{30, 30});
+  rtx.WaitIdle();
+  driver::ClickInPlace(GetDlgItem(symbolWindow, 5608), POINT{10, 8});  // the symbol goes into the line
+  rtx.WaitIdle();
+  driver::Shot typed = driver::Shot::OfWindow(view);
+  typed.Save("rtx-text-look-typed");
+  // A click beside the line commits it.
+  driver::Click(view, POINT{200, 20});
+  rtx.WaitIdle();
+  driver::Shot committed = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    const driver::Shot now = driver::Shot::OfWindow(view);
+    const bool still = now.SameAs(committed);
+    committed = now;
+    return still && Differing(white, committed) > 200;
+  }, 5000);
+  committed.Save("rtx-text-look-committed");
+  const RECT text = DifferingArea(white, committed);
+  ASSERT_LT(text.left, text.right) << "the line shows";
+  // Edited again, the line shows as it was committed (its frame lies around it; the caret
+  // stands at its end).
+  StartReEdit(rtx, frame, "rtx-text-look-re-edit");
+  driver::Shot editing = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    editing = driver::Shot::OfWindow(view);
+    return !editing.SameAs(committed);
+  }, 5000);
+  editing.Save("rtx-text-look-re-edited");
+  EXPECT_EQ(view, driver::FocusOf(frame)) << "typing goes to the text at once";
+  const RECT inner{text.left + 4, text.top + 4, text.right - 10, text.bottom - 4};
+  EXPECT_GT(12, DifferingIn(committed, editing, inner))
+      << "the faces, the symbol and the colours as committed" << driver::Shot::OfScreen().Save("rtx-text-look-screen");
+  // The view once it shows the committed line again (or the last shot after a while), and
+  // the palettes where they were.
+  const auto committedAgain = [&](const char* name) {
+    driver::Shot shot = driver::Shot::OfWindow(view);
+    driver::WaitUntil([&] {
+      shot = driver::Shot::OfWindow(view);
+      return shot.SameAs(committed);
+    }, 5000);
+    shot.Save(name);
+    for (const char* palette : {"ﾚｲﾔｰ", "設定", "ﾂｰﾙ"}) {
+      HWND shownPalette = rtx.FindWindow("RtxToolWin", palette);
+      EXPECT_TRUE(shownPalette && IsWindowVisible(shownPalette)) << palette << driver::Shot::OfScreen().Save(std::string(name) + "-palettes");
+    }
+    return shot;
+  };
+  // Nothing changed: a click beside it commits, and the picture is as before.
+  driver::Click(view, POINT{200, 20});
+  rtx.WaitIdle();
+  EXPECT_EQ(0, Differing(committed, committedAgain("rtx-text-look-again"))) << "the layer's pixels as before";
+  // Undo takes the committed text away.
+  driver::Key(document, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::Shot gone = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    gone = driver::Shot::OfWindow(view);
+    return DifferingIn(white, gone, text) == 0;
+  }, 5000);
+  gone.Save("rtx-text-look-undone");
+  EXPECT_EQ(0, DifferingIn(white, gone, text)) << "the text layer is gone";
+  // Back with redo; edited again with a key typed and taken back, the layer is made anew
+  // from the loaded line and looks as before, and the palettes stay.
+  driver::ChooseMenu(frame, "ER");
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).SameAs(committed); }, 5000));
+  StartReEdit(rtx, frame, "rtx-text-look-changed");
+  driver::Type(view, "x");
+  driver::Key(view, VK_BACK);
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  EXPECT_EQ(0, Differing(committed, committedAgain("rtx-text-look-remade"))) << "made anew as it was";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());

@@ -1,6 +1,7 @@
 #include "rtx/colour/ColourPaletteWindow.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/Scoped.h"
@@ -21,6 +22,8 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsLibrary.h"
+#include "rtx/text/TextToolCaret.h"
+#include "rtx/text/tools/TextToolNotices.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/tools/EdBase.h"
@@ -58,6 +61,7 @@ DEFINE_RESPONSE_TABLE1(BaseColorTool, SubToolBase)
   EV_WM_MOUSEMOVE,
   EV_WM_CONTEXTMENU,
   EV_MESSAGE(WM_MOUSELEAVE, EvMouseLeave),
+  EV_WM_ACTIVATE,
 END_RESPONSE_TABLE;
 
 BaseColorTool::BaseColorTool(ColourPaletteKind kind) : SubToolBase(kColourPaletteSlot, true), kind_(kind) {
@@ -287,7 +291,7 @@ void BaseColorTool::ApplyPanelColor() {
   }
   RestoreAfterPick();
   Invalidate(true);
-  ColoursChanged();
+  ColourPicked();
 }
 
 void BaseColorTool::ApplyLayout() {
@@ -356,6 +360,20 @@ void BaseColorTool::ColoursChanged() {
     if (HWindow) Invalidate(true);
   }
   NotifyToolPenChanged();
+}
+
+void BaseColorTool::ColourPicked() {
+  ColoursChanged();
+  ToolApplyTextStyle();
+}
+
+void BaseColorTool::EvActivate(UINT active, bool minimized, HWND other) {
+  SubToolBase::EvActivate(active, minimized, other);
+  // A dialog the palette opened rests them itself until it ends.
+  char cls[16] = "";
+  if (other) ::GetClassNameA(other, cls, sizeof cls);
+  if (active != WA_INACTIVE) ShowTextToolCaret(0);
+  else if (std::string(cls) != "#32770") ShowTextToolCaret(1);
 }
 
 int BaseColorTool::Pair() const { return CurrentColourSlot & 2; }
@@ -587,7 +605,7 @@ void BaseColorTool::PickForSlot(bool basic) {
   const uint32_t rgb = gCurrentPicture->bits == 24 ? request.colour & 0xFFFFFF : PaletteEntryRGB(request.index);
   WriteColourToSlot(rgb, request.index, false);
   Invalidate(true);
-  ColoursChanged();
+  ColourPicked();
 }
 
 void OpenColorPalette() {

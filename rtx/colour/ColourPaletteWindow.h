@@ -174,6 +174,11 @@ class BaseColorTool : public SubToolBase {
   // A colour or pattern of the window was changed: the tool takes it, the sample shows
   // colours again.
   void ColoursChanged();
+  // A colour picked into a slot: the tools take it, the text tools for their selected
+  // characters too.
+  void ColourPicked();
+  // While the palette is active the text tool's caret and input method rest.
+  void EvActivate(UINT active, bool minimized, HWND other);
   void PlacePartsButton();
 
   ColourPaletteKind kind_;

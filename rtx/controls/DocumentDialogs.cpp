@@ -556,7 +556,8 @@ void GridSetingDlg::ChooseHistory(UINT command) {
 }
 
 void GridSetingDlg::ColourButton() {
-  const int64_t chosen = gGridColourChooser ? gGridColourChooser(HWindow, colour_) : -1;
+  const int64_t chosen =
+      gGridColourChooser ? gGridColourChooser(HWindow, colour_, "ｸﾞﾘｯﾄﾞｶﾗｰ", 7094, ::GetDlgItem(HWindow, IDC_GRID_COLOUR)) : -1;
   if (chosen < 0) return;
   SetColour(uint32_t(chosen));
 }

@@ -184,7 +184,8 @@ class GridSetingDlg : public RDialog {
 int RunGridSettingsDialog(int32_t dpi, TWindow* parent = nullptr);
 // The one-colour chooser the grid colour sample opens (replaceable for tests): the new
 // colour 0x00RRGGBB, or -1 when cancelled.
-using GridColourChooser = int64_t (*)(HWND owner, uint32_t current);
+// The chooser as the grid colour well opens it: with its title, option value and anchor.
+using GridColourChooser = int64_t (*)(HWND owner, uint32_t current, const char* title, int helpId, HWND anchor);
 void SetGridColourChooser(GridColourChooser chooser);
 
 // The resampling method code for a layer picture of an image size change, from the colour

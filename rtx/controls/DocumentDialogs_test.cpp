@@ -248,8 +248,12 @@ TEST_F(Grid, StoredSpacingInSixteenths) {
 }
 
 TEST_F(Grid, LineChecksSnapAndOk) {
-  SetGridColourChooser([](HWND, uint32_t current) -> int64_t {
+  static HWND asked;
+  SetGridColourChooser([](HWND, uint32_t current, const char* title, int help, HWND anchor) -> int64_t {
     EXPECT_EQ(0x0000FFu, current);
+    EXPECT_STREQ("ｸﾞﾘｯﾄﾞｶﾗｰ", title);
+    EXPECT_EQ(7094, help);
+    asked = anchor;
     return 0x123456;
   });
   GridShown.Set(true);
@@ -273,6 +277,7 @@ TEST_F(Grid, LineChecksSnapAndOk) {
         EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(h, IDC_GRID_VERTICAL));
         click(IDC_GRID_COLOUR);
         EXPECT_EQ(0x123456u, dlg.Colour());
+        EXPECT_EQ(GetDlgItem(h, IDC_GRID_COLOUR), asked) << "anchored at the well";
         SetDlgItemTextA(h, IDC_GRID_STEP_X, "12");
         PostMessageA(h, WM_COMMAND, IDOK, 0);
       },

@@ -179,6 +179,8 @@ uint32_t SwapRedBlue(uint32_t c) { return (c & 0x00FF00) | ((c >> 16) & 0xFF) | 
 
 // The program installs its colour chooser; until then the well does nothing.
 MaskColourChooser gMaskColourChooser = nullptr;
+// The option value the colour wells open the chooser with.
+constexpr int kColourWellHelp = 7094;
 
 class appl_prefs_page : public prefs_page {
  public:
@@ -228,7 +230,9 @@ class appl_prefs_page : public prefs_page {
     }
     if (msg == WM_COMMAND && LOWORD(wp) == IDC_APPL_MASK_COLOUR && HIWORD(wp) == BN_CLICKED) {
       // Only the sample changes here; the setting follows on OK.
-      const int64_t chosen = gMaskColourChooser ? gMaskColourChooser(GetHandle(), maskColour_) : -1;
+      HWND well = ::GetDlgItem(GetHandle(), IDC_APPL_MASK_COLOUR);
+      const int64_t chosen =
+          gMaskColourChooser ? gMaskColourChooser(GetHandle(), maskColour_, "ﾏｽｸ表示色", kColourWellHelp, well) : -1;
       if (chosen >= 0) {
         maskColour_ = (uint32_t)chosen & 0xFFFFFF;
         ::InvalidateRect(::GetDlgItem(GetHandle(), IDC_APPL_MASK_COLOUR), nullptr, TRUE);

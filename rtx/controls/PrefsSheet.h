@@ -68,7 +68,8 @@ void SetPluginFolderChooser(PluginFolderChooser chooser);
 
 // The colour chooser of the mask colour button: the chosen colour 0xRRGGBB, or -1 when
 // cancelled. Null restores the system's colour dialog.
-using MaskColourChooser = int64_t (*)(HWND owner, uint32_t start);
+// The chooser as the mask colour well opens it: with its title, option value and anchor.
+using MaskColourChooser = int64_t (*)(HWND owner, uint32_t start, const char* title, int helpId, HWND anchor);
 void SetMaskColourChooser(MaskColourChooser chooser);
 
 // The frame's rebuilding of its tool bar from the stored layout, run when OK changed it.

@@ -527,12 +527,20 @@ TEST_F(PluginPage, CancelStoresNoFolder) {
 }
 
 TEST_F(PrefsSheet, MaskColourFromTheChooserIsStoredOnOkOnly) {
-  SetMaskColourChooser([](HWND, uint32_t start) -> int64_t { return start == 0x0000FF ? 0x123456 : -2; });
+  static HWND asked;
+  SetMaskColourChooser([](HWND, uint32_t start, const char* title, int help, HWND anchor) -> int64_t {
+    EXPECT_STREQ("ﾏｽｸ表示色", title);
+    EXPECT_EQ(7094, help);
+    asked = anchor;
+    return start == 0x0000FF ? 0x123456 : -2;
+  });
   for (int result : {IDCANCEL, IDOK}) {
     {
       DrivenSheet sheet([result](DrivenSheet& s) {
         HWND appl = s.PageWindow(0);
+        asked = nullptr;
         Press(appl, IDC_APPL_MASK_COLOUR);
+        EXPECT_EQ(::GetDlgItem(appl, IDC_APPL_MASK_COLOUR), asked) << "anchored at the well";
         ::PostMessageA(s.GetHandle(), WM_COMMAND, result, 0);
       });
       EXPECT_EQ(result, sheet.Execute());
@@ -540,7 +548,7 @@ TEST_F(PrefsSheet, MaskColourFromTheChooserIsStoredOnOkOnly) {
     EXPECT_EQ(result == IDOK ? 0x123456u : 0x0000FFu, MaskDisplayColor.Get());
   }
   // A cancelled choice leaves the sample as it was.
-  SetMaskColourChooser([](HWND, uint32_t) -> int64_t { return -1; });
+  SetMaskColourChooser([](HWND, uint32_t, const char*, int, HWND) -> int64_t { return -1; });
   {
     DrivenSheet sheet([](DrivenSheet& s) {
       Press(s.PageWindow(0), IDC_APPL_MASK_COLOUR);

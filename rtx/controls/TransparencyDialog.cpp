@@ -13,6 +13,8 @@
 
 namespace {
 
+TransparencyDirection gDirection;
+
 const char* const kMethodNames[] = {"輪郭", "中抜き", "全体", "一部", "両端", "長方形", "楕円", "ぼかし"};
 
 // What the dialog remembers for the run (the method also in the settings file).
@@ -67,6 +69,7 @@ DEFINE_RESPONSE_TABLE1(TransParentDlg, RDialog)
   EV_CHILD_NOTIFY(IDC_TRANS_METHOD, CBN_SELCHANGE, MethodChanged),
   EV_CHILD_NOTIFY(IDC_TRANS_WIDTH, 0x190, WidthEdited),
   EV_CHILD_NOTIFY(IDC_TRANS_ANGLE, 0x190, AngleEdited),
+  EV_CHILD_NOTIFY(IDC_TRANS_DIRECTION, 0, DirectionChanged),
   EV_COMMAND_AND_ID(IDC_TRANS_BLUR_FIRST, BlurClicked),
   EV_COMMAND_AND_ID(IDC_TRANS_BLUR_FIRST + 1, BlurClicked),
   EV_COMMAND_AND_ID(IDC_TRANS_BLUR_FIRST + 2, BlurClicked),
@@ -89,6 +92,8 @@ TransParentDlg::TransParentDlg(TWindow* parent, TransparencySettings& settings, 
       sample_(new TransSampleCtl(this, IDC_TRANS_PREVIEW)) {
   widthField_->AttachUpDown(new TUpDown(this, IDC_TRANS_WIDTH_UPDOWN, widthField_));
   angleField_->AttachUpDown(new TUpDown(this, IDC_TRANS_ANGLE_UPDOWN, angleField_));
+  // 112 x 112 pixels at (210, 170).
+  if (gDirection.make) direction_ = gDirection.make(this, IDC_TRANS_DIRECTION, 210, 170);
   settings_.method = std::clamp<int32_t>(TransparencyMethod.Get(), 0, 7);
   settings_.edgeWidth = gRemembered.edgeWidth;
   settings_.boxWidth = gRemembered.boxWidth;
@@ -102,6 +107,7 @@ TransParentDlg::TransParentDlg(TWindow* parent, TransparencySettings& settings, 
 
 void TransParentDlg::SetupWindow() {
   RDialog::SetupWindow();
+  if (direction_ && gDirection.setAngle) gDirection.setAngle(direction_, settings_.angle);
   HWND list = ::GetDlgItem(HWindow, IDC_TRANS_METHOD);
   for (const char* name : kMethodNames) ::SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)name);
   ::SendMessageA(list, CB_SETCURSEL, settings_.method, 0);
@@ -241,6 +247,14 @@ void TransParentDlg::AngleEdited() {
   if (!ready_) return;
   const int32_t v = angleField_->GetValue();
   settings_.angle = v == 0 ? 0 : (360 - v) * 16;
+  if (direction_ && gDirection.setAngle) gDirection.setAngle(direction_, settings_.angle);
+  Recompute();
+}
+
+void TransParentDlg::DirectionChanged() {
+  if (!ready_ || !direction_ || !gDirection.angle) return;
+  settings_.angle = gDirection.angle(direction_);
+  angleField_->SetValue(settings_.angle < 16 ? 0 : 360 - settings_.angle / 16);
   Recompute();
 }
 
@@ -296,3 +310,5 @@ bool RunTransparencyDialog(TransparencySettings& settings, const Colorpctldef& f
   TransParentDlg dialog(parent, settings, floating, palette);
   return dialog.Execute() == IDOK;
 }
+
+void SetTransparencyDirection(const TransparencyDirection& direction) { gDirection = direction; }

@@ -45,6 +45,7 @@ class TransParentDlg : public RDialog {
   void ShowFor(int32_t method);
   void WidthEdited();
   void AngleEdited();
+  void DirectionChanged();
   void BlurClicked(WPARAM id);
   void EvHScroll(UINT code, UINT position, HWND control);
   void StoreWidth(int32_t value);
@@ -58,6 +59,7 @@ class TransParentDlg : public RDialog {
   RNumEdit* widthField_;
   RNumEdit* angleField_;
   TransSampleCtl* sample_;
+  TWindow* direction_ = nullptr;
   int32_t previewW_ = 0, previewH_ = 0, previewRowBytes_ = 0, scale120_ = 120;
   std::vector<uint8_t> pixels_;     // the preview's pixels, 24-bit rows
   std::vector<uint8_t> unchanged_;  // the preview's mask as it came
@@ -69,6 +71,16 @@ class TransParentDlg : public RDialog {
 
   DECLARE_RESPONSE_TABLE(TransParentDlg);
 };
+
+// The direction control (5470) of "一部" and "両端": the program makes it (it draws with the
+// gradation engine, above this layer); its angle is in sixteenths of a degree, and it tells
+// the dialog with WM_COMMAND (its id, code 0) when a drag on it ends.
+struct TransparencyDirection {
+  TWindow* (*make)(TWindow* dialog, int id, int x, int y) = nullptr;
+  void (*setAngle)(TWindow* control, int32_t angle) = nullptr;
+  int32_t (*angle)(TWindow* control) = nullptr;
+};
+void SetTransparencyDirection(const TransparencyDirection& direction);
 
 // Fills settings (the remembered method and values first); true when confirmed.
 bool RunTransparencyDialog(TransparencySettings& settings, const Colorpctldef& floating,

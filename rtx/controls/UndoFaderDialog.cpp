@@ -8,6 +8,7 @@
 #include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/controls/TransparencyDialog.h"
+#include "rtx/raster/PixelEngines.h"
 
 namespace {
 
@@ -118,7 +119,16 @@ void UndoFaderDlg::Recompute() {
   if (!ready_) return;
   std::memcpy(previewPixels_.data(), previewAfter_.data(), previewPixels_.size());
   FadeImage(settings_, preview_, previewAfter_.data(), previewBefore_.data());
-  // 24-bit rows to draw; outside the selection the unchanged picture shows.
+  if (preview_.mask) {
+    // Outside the selection the checkerboard shows: the weights turned into the selection's
+    // sense around the blend.
+    for (uint8_t& m : previewMask_) m = uint8_t(255 - m);
+    preview_.flags |= CPF_MASK | CPF_MASK8;
+    BlendOutsideMask(0xFFFFFF, &preview_, previewBefore_.data());
+    preview_.flags &= ~(CPF_MASK | CPF_MASK8);
+    for (uint8_t& m : previewMask_) m = uint8_t(255 - m);
+  }
+  // 24-bit rows to draw.
   const int32_t pw = int32_t(preview_.width), ph = int32_t(preview_.height), rowOut = (pw * 3 + 3) & ~3;
   for (int32_t y = 0; y < ph; ++y)
     for (int32_t x = 0; x < pw; ++x) {

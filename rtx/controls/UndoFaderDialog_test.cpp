@@ -92,4 +92,30 @@ TEST_F(Fader, PreviewInThePictureAndCancelRestoresExactly) {
   EXPECT_EQ(after, live);
 }
 
+// The small preview: inside the selection the fade, outside it the transparency
+// checkerboard (the pixel at the preview's top left is its light grey 192).
+TEST_F(Fader, ThePreviewShowsTheCheckerboardOutsideTheSelection) {
+  UndoFadeSettings s{};
+  COLORREF outside = 0, inside = 0;
+  DrivenFader d(
+      [&](UndoFaderDlg& dlg) {
+        SetAmount(dlg, "100");
+        HWND sample = GetDlgItem(dlg.GetHandle(), IDC_FADE_PREVIEW);
+        ShowWindow(dlg.GetHandle(), SW_SHOW);
+        RedrawWindow(sample, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        RECT c{};
+        GetClientRect(sample, &c);
+        const int x = (c.right - 4) / 2, y = (c.bottom - 4) / 2;  // the 4 x 4 preview, centred
+        HDC dc = GetDC(sample);
+        outside = GetPixel(dc, x, y);
+        inside = GetPixel(dc, x + 1, y);
+        ReleaseDC(sample, dc);
+        PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+      },
+      s, target, after.data(), before.data());
+  EXPECT_EQ(IDCANCEL, d.Execute());
+  EXPECT_EQ(RGB(192, 192, 192), outside);
+  EXPECT_EQ(RGB(100, 100, 100), inside) << "the fade at 100 %";
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/testing/SuiteTest.h"
 #include "rtx/core/DocumentRegistration.h"
+#include "rtx/core/PluginFolders.h"
 
 namespace {
 
@@ -44,6 +45,27 @@ TEST(RtxFolders, DocFolderIsMadeUnlessAFileHasItsName) {
   EXPECT_FALSE(EnsureDocFolder());
   // Without a DOC folder the INI files are in the program folder.
   EXPECT_EQ(other.File("RTX.INI"), ProgramIniPath());
+  FreeProgramFolder();
+}
+
+// A plug-in folder slot given the path another slot holds keeps no path of its own: its
+// "Folder3" key leaves RTX.INI; a path of its own is stored and read back.
+TEST(RtxFolders, APluginFolderSlotGivenAnothersPathLosesItsKey) {
+  suitetest::TempFolder dir("pluginslots");
+  ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+  ASSERT_TRUE(EnsureDocFolder());
+  ForgetFilterPluginFolders();
+  SetFilterPluginFolder(1, "C:\\表\\一");
+  SetFilterPluginFolder(3, "C:\\三");
+  char text[260] = "";
+  EXPECT_LT(0, ReadIniString("Filter Plugins", "Folder3", text, sizeof text));
+  EXPECT_STREQ("C:\\三", text);
+  SetFilterPluginFolder(3, "C:\\表\\一");
+  EXPECT_EQ(0, ReadIniString("Filter Plugins", "Folder3", text, sizeof text)) << text;
+  EXPECT_STREQ("", FilterPluginFolder(3));
+  EXPECT_STREQ("C:\\表\\一", FilterPluginFolder(1)) << "slot 1 keeps it";
+  SetFilterPluginFolder(1, "");
+  ForgetFilterPluginFolders();
   FreeProgramFolder();
 }
 

@@ -18,6 +18,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/EditDocument.h"
+#include "rtx/document/LayerFade.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/LayerWindows.h"
 #include "rtx/raster/UndoTiles.h"
@@ -270,6 +271,8 @@ bool UndoFaderAllowed() {
   // While the selection tool holds a floating selection with steps of its own, its last
   // change is the one to fade, when it can be taken back and changed the pixels.
   if (const int32_t steps = CurrentToolUndoSteps()) return (steps & 1) && CanUndoFade();
+  const VDefLayer* layer = document->Layers()->Current();
+  if (layer && !layer->IsBackground()) return CurrentLayerStepFadable(document->Layers());
   return CanRestoreLastStepAsImage();
 }
 
@@ -326,14 +329,21 @@ void RunUndoFaderCommand(TWindow* parent) {
     return;
   }
   BeginUndoStep(10055);
+  const VDefLayer* layer = list->Current();
+  if (layer && !layer->IsBackground()) {
+    FadeCurrentLayerStep(list, document->Picture()->palette, parent);
+    return;
+  }
   Colorpctldef before{}, live{};
   if (GetImageBeforeLastStep(&before, &live) != 2) {
     FreeBlock(before.pixels);
     return;
   }
-  // The picture as it is now is kept for undo; the fade is one step of its own.
+  // The picture as it is now is kept for undo; the fade is one step of its own. The
+  // document preview shows through the layers composited again.
   SaveAreaForUndo(1, nullptr);
-  if (RunUndoFadeDialog(live, LiveSaveBuffer(), before.pixels, document->Picture()->palette, parent))
+  if (RunUndoFadeDialog(live, LiveSaveBuffer(), before.pixels, document->Picture()->palette, parent,
+                        [list] { list->CompositeAndRefresh(nullptr); }))
     PushPixelUndoStep();
   else
     RevertPendingChange();

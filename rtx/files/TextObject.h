@@ -47,6 +47,14 @@ enum : uint32_t {
   kTextCharSize = 24,         // uint16, 8..999
 };
 
+// A character's face kind.
+enum : uint8_t {
+  kTextFaceKindOther = 0,
+  kTextFaceKindJapanese = 1,
+  kTextFaceKindWestern = 2,  // a Western TrueType face
+  kTextFaceKindSymbol = 4,
+};
+
 // The style bits of a character and of the text settings.
 enum : uint8_t {
   kTextBold = 1,

@@ -189,8 +189,12 @@ bool ApplyTransparencyToMask(const TransparencySettings& s, Colorpctldef& p) {
     std::memcpy(source.get() + size_t(y) * rowBytes, p.mask + size_t(y) * p.maskRowBytes, size_t(w));
     for (int32_t x = 0; x < w; ++x) maximum = std::max<int32_t>(maximum, p.mask[size_t(y) * p.maskRowBytes + x]);
   }
-  if (!RunTransparencyMethod(s, source.get(), target.get(), w, h, rowBytes, maximum, 0, true))
+  // The methods' own buffers: without memory for them the mask stays as it is.
+  try {
+    if (!RunTransparencyMethod(s, source.get(), target.get(), w, h, rowBytes, maximum, 0, true)) return false;
+  } catch (const std::bad_alloc&) {
     return false;
+  }
   for (int32_t y = 0; y < h; ++y)
     std::memcpy(p.mask + size_t(y) * p.maskRowBytes, target.get() + size_t(y) * rowBytes, size_t(w));
   return true;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "platform/testing/FailingAllocation.h"
 #include "rtx/raster/Transparency.h"
 #include "rtx/raster/TestPlane.h"
 
@@ -107,6 +109,32 @@ TEST(Transparency, GradientMethodsStayInsideTheShape) {
       EXPECT_LE(t[size_t(y) * s.rb + 19], 255 / 3) << c.method;
       EXPECT_GT(t[size_t(y) * s.rb + 20], 0) << c.method;
     }
+  }
+}
+
+// Short of memory at any allocation of the method, the mask is left as it was and the
+// answer is false, never an exception.
+TEST(Transparency, ApplyWithoutMemoryAnswersFalseAndKeepsTheMask) {
+  Plane p(12, 10, 24);
+  std::vector<uint8_t> mask(size_t(12) * 10, 255);
+  p.d.mask = mask.data();
+  p.d.maskRowBytes = 12;
+  p.d.flags |= CPF_MASK8;
+  const TransparencySettings set{kTransHollow, 3, 0, 0, 1, 1, 70, 0};
+  for (long n = 0;; ++n) {
+    ASSERT_LT(n, 1000);
+    const std::vector<uint8_t> before = mask;
+    suitetest::FailAllocationAfter(n);
+    bool threw = false, applied = false;
+    try {
+      applied = ApplyTransparencyToMask(set, p.d);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    suitetest::StopFailingAllocations();
+    EXPECT_FALSE(threw) << n;
+    if (applied) break;
+    EXPECT_EQ(before, mask) << n;
   }
 }
 

@@ -782,12 +782,15 @@ bool CanRestoreLastStepAsImage() {
   if (MaskEditing(p) || AlphaEditing(p)) return false;
   const BackUpChainBlock* b = gChain.position;
   if (b->layer != p->layerId) return false;
-  const uint32_t allowed = kUndoPixels | kUndoWholePlane | kUndoAlphaBeside | kUndoBackground;
+  // A stroke on a layer other than the background keeps its tiles in the layer's own layout.
+  const uint32_t allowed = kUndoPixels | kUndoWholePlane | kUndoAlphaBeside | kUndoBackground | kUndoLayerPlanes;
   return (b->flags & kUndoPixels) && !(b->flags & ~allowed);
 }
 
 int32_t GetImageBeforeLastStep(Colorpctldef* copy, Colorpctldef* live) {
   if (!CanRestoreLastStepAsImage()) return 0;
+  // The layer's tiles are read in the layer's planes only.
+  if ((gChain.position->flags & kUndoLayerPlanes) && !InLayerScope()) return 0;
   vdatadef* p = gCurrentPicture;
   Colorpctldef d{};
   d.flags = p->flags & kPictGrey;

@@ -140,7 +140,8 @@ void SavePaletteInUndoBlock();
 // Frees the save buffers and the bitmap after clearing the chain (the last document went).
 void FreeUndoBuffers();
 // The position is a pixel step of the current layer (tiles or whole plane, no palette)
-// and neither the mask nor the alpha plane is being edited.
+// and neither the mask nor the alpha plane is being edited. A step of a layer's own planes
+// gives its image before (GetImageBeforeLastStep) inside that layer's plane scope.
 bool CanRestoreLastStepAsImage();
 // Fills copy (its own pixel buffer from AllocZeroed, the caller frees it) with the current
 // plane as it was before the last pixel step and live with the picture on its own planes;

@@ -2,6 +2,10 @@
 // messages: enabling, the values they keep, and the angle picked on the sample.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/testing/ProgramDriver.h"
 #include "rtx/filters/deform/Distortion.h"
 #include "rtx/filters/deform/PathBlurs.h"
@@ -133,6 +137,31 @@ TEST_F(DeformDialogs, LensSpiralTilesAndOverlapDialogsKeepTheirValues) {
   });
   EXPECT_EQ(2, r) << "the layer's transparency follows the mask";
   EXPECT_EQ(12, overlap.horizontal);
+}
+
+// The overlap dialog's Help reads as the filters' do, and no access key serves two of its
+// controls ("左右" takes X).
+TEST_F(DeformDialogs, TheOverlapDialogsAccessKeysAreItsOwn) {
+  Picture p(16, 16, 24);
+  Overlap overlap(&p.record, p.palette, p.backup.data());
+  std::vector<std::string> texts;
+  RunWith(overlap, [&](HWND d) {
+    for (HWND c = ::GetWindow(d, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+      char text[64] = "";
+      ::GetWindowTextA(c, text, sizeof text);
+      texts.push_back(text);
+    }
+    EXPECT_EQ("ﾍﾙﾌﾟ(&H)", Text(d, 9));
+    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  std::map<char, std::string> keys;
+  for (const std::string& t : texts) {
+    const size_t amp = t.find('&');
+    if (amp == std::string::npos || amp + 1 >= t.size()) continue;
+    const char key = (char)::toupper((unsigned char)t[amp + 1]);
+    EXPECT_TRUE(keys.emplace(key, t).second) << t << " and " << keys[key];
+  }
+  EXPECT_EQ(3u, keys.size()) << "左右, 上下 and Help";
 }
 
 }  // namespace

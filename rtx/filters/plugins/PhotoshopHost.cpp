@@ -17,13 +17,18 @@ namespace {
 
 constexpr PluginFixed kOne = 0x10000;
 
-// The state of the one run in progress; the callbacks reach it through gRun.
+// The state of the one run in progress; the callbacks reach it through gRun. What the
+// host handed out is kept here, never read back from the record, whose fields the plug-in
+// may write: whether the target has a mask plane, and the row bytes the output buffer was
+// laid out with.
 struct PSFglobals {
   Colorpctldef* target = nullptr;
   const uint8_t* backup = nullptr;
   std::vector<uint8_t> in, out, mask;
   PluginRect16 outRect{};
   int32_t outLo = 0, outHi = 0;
+  int32_t outRowBytes = 0;
+  bool haveMask = false;
   bool outHanded = false;
   FilterProgress progress = nullptr;
   bool prefill = true;
@@ -114,7 +119,7 @@ void ReadMaskBytes(const Colorpctldef& t, const PluginRect16& r, uint8_t* out, i
 
 void WriteBack(PSFglobals& g) {
   if (g.outHanded && !g.out.empty())
-    Transfer(*g.target, g.target->pixels, g.outRect, g.outLo, g.outHi, g.out.data(), g.record->outRowBytes, true);
+    Transfer(*g.target, g.target->pixels, g.outRect, g.outLo, g.outHi, g.out.data(), g.outRowBytes, true);
   g.outHanded = false;
 }
 
@@ -137,6 +142,7 @@ int16_t Advance(PSFglobals& g) {
       if (!Grow(g.out, (size_t)rowBytes * (uint32_t)(r.bottom - r.top))) return kPluginNoMemory;
       rec.outData = g.out.data();
       rec.outRowBytes = rowBytes;
+      g.outRowBytes = rowBytes;
       g.outRect = r;
       g.outLo = rec.outLoPlane;
       g.outHi = rec.outHiPlane;
@@ -183,7 +189,8 @@ int16_t Advance(PSFglobals& g) {
       }
     }
   }
-  if (rec.haveMask == 1 && !IsEmpty(rec.maskRect)) {
+  // The plug-in's haveMask may say no to the mask; it never makes one of a target without.
+  if (g.haveMask && rec.haveMask == 1 && !IsEmpty(rec.maskRect)) {
     PluginRect16 r = rec.maskRect;
     if (Clip(&r, *g.target)) {
       const int32_t rowBytes = RowBytes(1, r);
@@ -514,6 +521,7 @@ bool RunPluginProc(PSFilterProc* proc, Colorpctldef* target, const uint8_t* back
   g.progress = progress;
   g.record = &rec;
   g.planes = rec.planes;
+  g.haveMask = rec.haveMask == 1;
   gRun = &g;
   int16_t result = 0;
   auto call = [&](int16_t selector) {

@@ -39,6 +39,22 @@ struct Target {
   }
 };
 
+// A program folder of its own with slot 1 given one of the test plug-in folders, scanned;
+// everything put back at the end.
+struct OnePluginFolder {
+  explicit OnePluginFolder(const char* folder) : home(folder) {
+    ResetSettingsToFactory();
+    SetProgramFolderFromPath(home.File("RTX.EXE").c_str());
+    plugintest::Scan(folder);
+  }
+  ~OnePluginFolder() {
+    StopPluginScan();
+    SetFilterPluginFolder(1, "");
+    ResetSettingsToFactory();
+  }
+  suitetest::TempFolder home;
+};
+
 int gReports = 0;
 int gStopAt = 0;
 int StopLater(int32_t, int32_t) { return ++gReports == gStopAt ? 1 : 0; }
@@ -177,10 +193,7 @@ TEST_F(PluginHost, MaskIsHandedOutAndInvertedForAPluginThatHandlesIt) {
 // A plug-in asking for its input at another rate gets the area inRect x inputRate brought to
 // inRect's size (nearest neighbour: the first pixel of each 2 x 2 block).
 TEST(PluginHostRate, InputAtHalfSize) {
-  ResetSettingsToFactory();
-  suitetest::TempFolder home("pluginrate");
-  SetProgramFolderFromPath(home.File("RTX.EXE").c_str());
-  plugintest::Scan("rate");
+  OnePluginFolder rate("rate");
   ASSERT_EQ(1, ThePSFilterManager()->Count());
   Target t(8, 6, 24);
   PSFilterProc* proc = ThePSFilterManager()->GetProc(0);
@@ -192,19 +205,13 @@ TEST(PluginHostRate, InputAtHalfSize) {
         const size_t from = (x < 4 && y < 3) ? (size_t)(2 * y) * t.record.rowBytes + (2 * x) * 3 + c : at;
         ASSERT_EQ(t.backup[from], t.pixels[at]) << x << "," << y << "," << c;
       }
-  StopPluginScan();
-  SetFilterPluginFolder(1, "");
-  ResetSettingsToFactory();
 }
 
 // The mask at another rate likewise: maskRect x maskRate brought to maskRect's size as a plane
 // of one byte a pixel (rows the first of each pair, columns the last, as planes of one byte
 // are reduced), whether the mask has one byte or one bit a pixel.
 TEST(PluginHostRate, MaskAtHalfSize) {
-  ResetSettingsToFactory();
-  suitetest::TempFolder home("pluginmaskrate");
-  SetProgramFolderFromPath(home.File("RTX.EXE").c_str());
-  plugintest::Scan("rate");
+  OnePluginFolder rate("rate");
   ASSERT_EQ(1, ThePSFilterManager()->Count());
   for (const bool oneBit : {false, true}) {
     Target t(8, 6, 24);
@@ -229,9 +236,28 @@ TEST(PluginHostRate, MaskAtHalfSize) {
         EXPECT_EQ(maskByte(2 * x + 1, 2 * y), t.pixels[(size_t)y * t.record.rowBytes + x * 3 + 2])
             << x << "," << y << (oneBit ? " one bit" : " one byte");
   }
-  StopPluginScan();
-  SetFilterPluginFolder(1, "");
-  ResetSettingsToFactory();
+}
+
+// A plug-in writes haveMask and outRowBytes, fields the host fills: the host keeps what it
+// handed out in the run's own state. Without a selection no mask is handed out, and the
+// rectangle goes back with the row bytes its buffer was made with; the plug-in's give-up
+// then fails the run.
+TEST(PluginHostRogue, TheFieldsAPluginWritesDoNotSteerTheHost) {
+  OnePluginFolder rogue("rogue");
+  ASSERT_EQ(1, ThePSFilterManager()->Count());
+  for (const int bits : {24, 8}) {
+    Target t(13, 10, bits);
+    PSFilterProc* proc = ThePSFilterManager()->GetProc(0);
+    ASSERT_NE(nullptr, proc);
+    EXPECT_FALSE(RunPluginProc(proc, &t.record, t.backup.data(), nullptr, nullptr)) << bits;
+    EXPECT_EQ(3, proc->data) << bits << ": no mask handed out for either half";
+    const uint32_t bytes = t.record.width * (uint32_t)bits / 8;
+    for (uint32_t y = 0; y < t.record.height; ++y)
+      for (uint32_t i = 0; i < (uint32_t)t.record.rowBytes; ++i) {
+        const size_t at = (size_t)y * t.record.rowBytes + i;
+        ASSERT_EQ(y < 5 && i < bytes ? 0x22 : t.backup[at], t.pixels[at]) << bits << ": " << y << "," << i;
+      }
+  }
 }
 
 }  // namespace

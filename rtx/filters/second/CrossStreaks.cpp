@@ -265,7 +265,8 @@ class CrossDlg : public FilterDialogEx {
     if (ready_) TakeAngle(dial_->GetAngle());
   }
   void TakeAngle(int32_t a) {
-    if (dial_->GetAngle() != a) dial_->SetAngle(a);
+    // While the dial is dragged it is the drag's: the edit follows it, never the other way.
+    if (dial_->GetAngle() != a && !dial_->Dragging()) dial_->SetAngle(a);
     if (angle_->GetValue() != a) angle_->SetValue(a);
     if (a == filter_->settings.angle) return;
     filter_->settings.angle = a;

@@ -873,6 +873,12 @@ TEST_F(SecondSetDialogs, CrossTakesItsShapeRangeAndAngleAndKeepsThemOnOk) {
     ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
     EXPECT_EQ(90, cross->settings.angle);
     EXPECT_EQ(90, (int)::GetDlgItemInt(d.GetHandle(), 4401, nullptr, FALSE));
+    // An angle typed while the dial is held down leaves the dial to the drag.
+    ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(up.x, up.y));
+    ASSERT_TRUE(dial->Dragging());
+    Type(d, 4401, "45");
+    EXPECT_EQ(90, dial->GetAngle()) << "the drag keeps the dial";
+    ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
     Shoot(d, "cross");
     ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
   });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
@@ -248,4 +250,25 @@ bool LetterBase::CommitTextLayer(TextCommitRequest& request, EdRect* repaint) {
   reEditLayer_ = 0;
   reEditState_ = 0;
   return true;
+}
+
+uint32_t StoredTextColour(uint32_t rgb) {
+  rgb &= 0xFFFFFF;
+  vdatadef* p = gCurrentPicture;
+  if (!p) return rgb;
+  const int32_t index = NearestColorIndex(PALLET_ENTRIES, p->palette, int32_t(rgb >> 16 & 0xFF), int32_t(rgb >> 8 & 0xFF),
+                                          int32_t(rgb & 0xFF));
+  return rgb | uint32_t(uint8_t(index)) << 24;
+}
+
+void TakeStoredTextColours(const void* text, uint32_t basic) {
+  vdatadef* p = gCurrentPicture;
+  if (!p || !text) return;
+  DrawingColours& colours = ColoursOf(*p);
+  const uint32_t b = StoredTextColour(basic);
+  colours.lineBasic = b & 0xFFFFFF;
+  colours.lineBasicIndex = uint8_t(b >> 24);
+  const uint32_t g = StoredTextColour(uint32_t(TextObjectInt(text, kTextObjDecorationColor)));
+  colours.lineGround = g & 0xFFFFFF;
+  colours.lineGroundIndex = uint8_t(g >> 24);
 }

@@ -112,3 +112,11 @@ class LetterBase : public EdBase {
   uint32_t reEditLayer_ = 0;
   int32_t reEditState_ = 0;
 };
+
+// A stored text's colour (0xRRGGBB) with the current picture's nearest palette index in
+// the top byte, as the cells hold colours.
+uint32_t StoredTextColour(uint32_t rgb);
+// A stored text's colours become the picture's again: `basic` (0xRRGGBB) its basic colour,
+// the text's decoration colour its ground colour (shadow and border), each with its nearest
+// palette index.
+void TakeStoredTextColours(const void* text, uint32_t basic);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
@@ -14,6 +15,7 @@
 #include "rtx/document/ImagePreview.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/text/FontChooser.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LetterLineGet.h"
 #include "rtx/files/ClipBoard.h"
@@ -459,11 +461,21 @@ bool LetterBoxGet::LoadTextObject(const void* text) {
     TextOpacity.Set(uint8_t(opacity >= 100 ? 0x80 | 100 : opacity));
     colour = uint32_t(TextCharInt(c, kTextCharColor)) & 0xFFFFFF;
   }
-  if (anyChar && gCurrentPicture) {
-    DrawingColours& colours = ColoursOf(*gCurrentPicture);
-    colours.lineBasic = colour;
-    colours.lineBasicIndex = uint8_t(NearestColorIndex(PALLET_ENTRIES, gCurrentPicture->palette, int32_t(colour >> 16 & 0xFF),
-                                                          int32_t(colour >> 8 & 0xFF), int32_t(colour & 0xFF)));
+  if (anyChar) TakeStoredTextColours(text, colour);
+  // The stored faces that are still installed go back into their slots: a Japanese one into
+  // the Japanese slot, any other into the Western one.
+  {
+    ScopedGetDC dc(nullptr);
+    GetInstalledFontList(dc.Get());
+  }
+  for (int32_t i = 0; i < TextObjectInt(text, kTextObjFaceCount); ++i) {
+    const char* stored = TextObjectFaceAt(text, i);
+    if (stored[0] == '@') ++stored;
+    const int32_t fontFlags = GetInstalledFontFlags(stored);
+    if (fontFlags < 0) continue;
+    const int slot = (fontFlags & 0x21) ? kJapaneseFaceOffset : kWesternFaceOffset;
+    std::memset(ProgramSettings + slot, 0, kFaceSlotSize);
+    std::memcpy(ProgramSettings + slot, stored, strnlen(stored, kFaceSlotSize - 1));
   }
   engine_.LoadSpacing();
   engine_.LoadSettings(gCurrentPicture);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DrawingColours.h"
@@ -19,6 +20,7 @@
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/TextObject.h"
+#include "rtx/text/FontChooser.h"
 #include "rtx/text/TextToolCaret.h"
 #include "rtx/text/tools/LetterBoxGet.h"
 #include "rtx/files/ClipBoard.h"
@@ -437,7 +439,9 @@ int32_t LetterLineGet::OnKey() {
       }
       case VK_ESCAPE:
         // Discarded, but the text command undo brings it back; input stays at the anchor.
-        TakeSnapshot();
+        // An empty line has nothing to bring back: a snapshot of it would take the Edit
+        // menu's undo from the picture (a text committed just before would stay).
+        if (count_ > 0) TakeSnapshot();
         count_ = caret_ = 0;
         selAnchor_ = -1;
         Changed(before);
@@ -637,10 +641,16 @@ bool LetterLineGet::LoadTextObject(const void* text) {
   TextShadowOpacity.Set(uint8_t(std::clamp(TextObjectInt(text, kTextObjShadowOpacity), 0, 100)));
   TextOptions.Set(uint8_t(b[kTextObjAntialiased] ? (TextOptions.Get() | kTextOptAntialias)
                                                  : (TextOptions.Get() & ~kTextOptAntialias)));
+  const int32_t n = std::min(TextObjectInt(text, kTextObjCharCount), kLineTextMaxChars);
+  // The colours first: the cells take the ground colour for their shadow and border.
+  if (n > 0) TakeStoredTextColours(text, uint32_t(TextCharInt(TextObjectCharAt(text, n - 1), kTextCharColor)));
+  {
+    ScopedGetDC dc(nullptr);
+    GetInstalledFontList(dc.Get());  // which stored faces are there still
+  }
   engine_.LoadSpacing();
   engine_.LoadSettings(gCurrentPicture);
   Reset();
-  const int32_t n = std::min(TextObjectInt(text, kTextObjCharCount), kLineTextMaxChars);
   for (int32_t i = 0; i < n; ++i) {
     const unsigned char* c = TextObjectCharAt(text, i);
     const int32_t opacity = std::clamp(TextCharInt(c, kTextCharOpacity), 0, 100);
@@ -648,8 +658,10 @@ bool LetterLineGet::LoadTextObject(const void* text) {
     TextSize.Set(TextCharSizeOf(c));
     TextOpacity.Set(uint8_t(opacity >= 100 ? 0x80 | 100 : opacity));
     engine_.LoadSettings(gCurrentPicture);
-    engine_.textColour = uint32_t(TextCharInt(c, kTextCharColor)) & 0xFFFFFF;
-    if (!engine_.AddCell(cells_.data(), count_, c[kTextCharLead], c[kTextCharTrail])) continue;
+    engine_.textColour = StoredTextColour(uint32_t(TextCharInt(c, kTextCharColor)));
+    const char* face = TextObjectFaceAt(text, TextCharInt(c, kTextCharFaceIndex));
+    if (!engine_.AddStoredCell(cells_.data(), count_, c[kTextCharLead], c[kTextCharTrail], c[kTextCharFaceKind], face))
+      continue;
     ++count_;
   }
   caret_ = count_;
@@ -704,16 +716,23 @@ EdBase* MakeLayerTextTool(int32_t) {
   if (!SuppressMessages.Get()) AskId(kMsgOkOnly, kMsgReEditRemakesLayer);
   InstallTextCommands();
   // Box text (kind 1) goes back to the box-text tool, line text to the line-text tool.
-  if (TextObjectInt(text, kTextObjKind) == 1) return MakeBoxTextReEdit(text, layer->Id());
-  ToolEvents.toolId = kLineTextTool;
-  auto* tool = new LetterLineGet();
-  tool->toolId = kLineTextTool;
-  if (!tool->LoadTextObject(text)) {
-    delete tool;
-    return nullptr;
+  EdBase* made = nullptr;
+  if (TextObjectInt(text, kTextObjKind) == 1) {
+    made = MakeBoxTextReEdit(text, layer->Id());
+  } else {
+    ToolEvents.toolId = kLineTextTool;
+    auto* tool = new LetterLineGet();
+    tool->toolId = kLineTextTool;
+    if (!tool->LoadTextObject(text)) {
+      delete tool;
+      return nullptr;
+    }
+    tool->MarkReEdit(layer->Id());
+    made = tool;
   }
-  tool->MarkReEdit(layer->Id());
-  return tool;
+  // The command came from the layer palette's menu: the keys go to the text at once.
+  if (made && gViewWindow && ::GetFocus() != gViewWindow) ::SetFocus(gViewWindow);
+  return made;
 }
 
 bool RunTextToolCommand(int32_t command) {

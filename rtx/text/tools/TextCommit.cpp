@@ -92,6 +92,13 @@ bool CommitTextCells(LineLetterImage& engine, const TextCommitRequest& r, EdRect
     p->flags |= kPictPixelsChanged | kPictRefreshViews;
   }
   FreeComposedText(&image);
+  // The characters' colours join the last-used colours, the last character's in front (the
+  // colour on full-colour pictures, else the index).
+  if (TheToolHost.addLastUsedColour)
+    for (int32_t i = 0; i < r.count; ++i) {
+      const uint32_t c = r.cells[i].colour;
+      TheToolHost.addLastUsedColour(p->bits == 24 ? c & 0xFFFFFF : c >> 24);
+    }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/Compositing.h"
 #include "rtx/files/TextObject.h"
+#include "rtx/text/FontChooser.h"
 
 namespace {
 
@@ -145,14 +146,36 @@ void LineLetterImage::MeasureCell(TextCharCell& cell) {
 }
 
 bool LineLetterImage::AddCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail, bool symbol) {
-  TextCharCell& cell = cells[index];
-  cell = TextCharCell{};
-  const bool vertical = Vertical();
   // Columns are set in the Japanese face's vertical form, Western letters too.
-  const bool japanese = !symbol && (vertical || (TextFontOptions.Get() & 0x10) || sjis::IsLeadByte(lead) || lead >= 0x80);
+  const bool japanese = !symbol && (Vertical() || (TextFontOptions.Get() & 0x10) || sjis::IsLeadByte(lead) || lead >= 0x80);
   const int slot = symbol ? kSymbolFaceOffset : japanese ? kJapaneseFaceOffset : kWesternFaceOffset;
   char name[32] = {};
   std::memcpy(name, ProgramSettings + slot, sizeof name - 1);
+  return SetUpCell(cells, index, lead, trail, name, symbol, japanese);
+}
+
+bool LineLetterImage::AddStoredCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail, uint8_t faceKind,
+                                    const char* face) {
+  const bool symbol = faceKind == kTextFaceKindSymbol;
+  const bool japanese = !symbol && (Vertical() || faceKind == kTextFaceKindJapanese);
+  char name[32] = {};
+  const char* stored = face && face[0] == '@' ? face + 1 : face;
+  if (stored && stored[0] && GetInstalledFontFlags(stored) >= 0) {
+    std::memcpy(name, stored, strnlen(stored, sizeof name - 1));
+  } else {
+    // The face is gone: the slot of its kind stands in (a face of no known kind: the
+    // Western slot).
+    const int slot = symbol ? kSymbolFaceOffset : japanese ? kJapaneseFaceOffset : kWesternFaceOffset;
+    std::memcpy(name, ProgramSettings + slot, sizeof name - 1);
+  }
+  return SetUpCell(cells, index, lead, trail, name, symbol, japanese);
+}
+
+bool LineLetterImage::SetUpCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail, const char* name,
+                                bool symbol, bool japanese) {
+  TextCharCell& cell = cells[index];
+  cell = TextCharCell{};
+  const bool vertical = Vertical();
   if (!name[0]) return false;
   if (vertical && !symbol && name[0] != '@') {
     cell.face[0] = '@';

@@ -63,6 +63,11 @@ class LineLetterImage {
   // right-aligned text. False when the face cannot be made.
   // A symbol cell takes the symbol face slot instead (one byte, the face's own code).
   bool AddCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail, bool symbol = false);
+  // The same for a character of a stored text: in its stored face (`faceKind` as the text
+  // object keeps it) when that face is installed, else in the face slot of its kind; a
+  // symbol is one byte in a symbol face whatever its code.
+  bool AddStoredCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail, uint8_t faceKind,
+                     const char* face);
   void MeasureCell(TextCharCell& cell);
   // Places all cells from the mode; the line's bounds relative to the anchor.
   EdRect LayOutLine(TextCharCell* cells, int32_t count);
@@ -103,6 +108,8 @@ class LineLetterImage {
 
  private:
   int32_t Half() const;
+  bool SetUpCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail, const char* name, bool symbol,
+                 bool japanese);
   EdRect LayOutColumn(TextCharCell* cells, int32_t count);
   // The glyph's shadow in the decoration colour, displaced by the shadow distances, blended
   // under the letters with the shadow opacity; the border, a blurred rim in the decoration

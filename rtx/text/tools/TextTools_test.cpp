@@ -13,6 +13,7 @@
 
 #include "framework/StatusWindow.h"
 #include "platform/classlib/TGadgetWindow.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
@@ -37,6 +38,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/files/TextObject.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/text/FontChooser.h"
 #include "rtx/text/TextToolCaret.h"
 #include "rtx/text/tools/LetterBoxGet.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
@@ -203,6 +205,51 @@ TEST_F(TextTools, TypedLineIsStampedAndEnterGoesOnBelow) {
   EXPECT_EQ(after, Pixels()) << "redo";
 }
 
+// Esc on the empty line after Enter has nothing to discard: the Edit menu's undo then
+// takes the stamped text away, and redo puts it back.
+TEST_F(TextTools, UndoAfterEscOnTheNextLineTakesTheStampedTextAway) {
+  Choose(kLineTextTool);
+  Click(20, 50);
+  const std::vector<unsigned char> before = Pixels();
+  Type("Hello Photo\r");
+  const std::vector<unsigned char> stamped = Pixels();
+  ASSERT_NE(before, stamped);
+  Type("\x1b");
+  EXPECT_EQ(-1, Tool()->TextUndoState()) << "nothing typed to take back";
+  EXPECT_TRUE(UndoCommandAllowed(false));
+  EXPECT_FALSE(UndoCommandAllowed(true));
+  Choose(1);
+  EXPECT_EQ(before, Pixels()) << "undo takes the text away";
+  Choose(16);
+  EXPECT_EQ(stamped, Pixels()) << "redo puts it back";
+  // A line typed and discarded by Esc still comes back with undo.
+  Type("ab\x1b");
+  EXPECT_EQ("", Tool()->Text());
+  Choose(1);
+  EXPECT_EQ("ab", Tool()->Text());
+}
+
+// A committed text's colours join the picture's last-used colours, the last character's
+// in front, stamped or made a layer.
+TEST_F(TextTools, ACommittedTextsColoursJoinTheLastUsedColours) {
+  DrawingColours& colours = ColoursOf(*document->Picture());
+  for (const bool layer : {false, true}) {
+    SCOPED_TRACE(layer);
+    TextOptions.Set(layer ? kTextOptNewLayer : 0);
+    SetMenuMode(kFullMenu);
+    colours.lastUsedCount = 0;
+    Choose(kLineTextTool);
+    Click(20, layer ? 90 : 40);
+    colours.lineBasic = 0x00FF00;
+    Type("a");
+    colours.lineBasic = 0x0000FF;
+    Type("b\r");
+    ASSERT_EQ(2, colours.lastUsedCount);
+    EXPECT_EQ(0x0000FFu, colours.lastUsed[0]) << "the last character's colour in front";
+    EXPECT_EQ(0x00FF00u, colours.lastUsed[1]);
+  }
+}
+
 // The editing keys: at most 149 characters, Backspace, Shift+arrows selecting, Esc
 // discarding with the Edit menu's undo bringing the text back, and redo swapping again.
 TEST_F(TextTools, EditingKeysLimitsAndTheTextUndoSwap) {
@@ -306,6 +353,94 @@ TEST_F(TextTools, NewLayerNamedByItsTextIsEditedAgain) {
   Type(std::string(80, 'n'));
   Type("\r");
   EXPECT_EQ(std::string(63, 'n'), list->Current()->record.name);
+}
+
+// A line in two faces with a symbol (its code a lead byte), a shadow in the ground colour
+// and its last character in another colour, made a layer: edited again after the panel,
+// the faces and the colours changed, each character has its own face back, the symbol its
+// symbol face as one byte, the picture its basic and ground colours; changed and changed
+// back and committed, the layer's pixels are as they were.
+TEST_F(TextTools, AReEditedLineKeepsItsFacesSymbolsAndColours) {
+  ScopedGetDC screen(nullptr);
+  const FontList* fonts = GetInstalledFontList(screen.Get());
+  ASSERT_NE(nullptr, fonts);
+  // Two installed Western TrueType faces.
+  std::vector<std::string> western;
+  for (const FontEntry& e : fonts->entries)
+    if ((e.flags & kFontTrueTypeWestern) && e.name[0] != '@' && western.size() < 2) western.push_back(e.name);
+  ASSERT_EQ(2u, western.size());
+  TextOptions.Set(kTextOptNewLayer);
+  SetMenuMode(kFullMenu);
+  TextStyleFlags.Set(kTextShadow);
+  TextShadowDx.Set(2);
+  TextShadowDy.Set(2);
+  auto setSlot = [](int slot, const std::string& face) {
+    std::memset(ProgramSettings + slot, 0, kFaceSlotSize);
+    std::memcpy(ProgramSettings + slot, face.c_str(), face.size());
+  };
+  setSlot(kWesternFaceOffset, western[0]);
+  setSlot(kSymbolFaceOffset, "Symbol");
+  DrawingColours& colours = ColoursOf(*document->Picture());
+  colours.lineGround = 0xFF0000;
+  VDefLayerList* list = document->Layers();
+  ASSERT_NE(nullptr, list);
+  Choose(kLineTextTool);
+  auto* panel = dynamic_cast<LetterTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
+  Click(20, 60);
+  Type("Ab");
+  setSlot(kWesternFaceOffset, western[1]);
+  Type("c");
+  SendMessageA(GetDlgItem(panel->Basic()->GetHandle(), kLetterSymbols), BM_CLICK, 0, 0);
+  PumpText();
+  ASSERT_NE(nullptr, TheSymbolWindow());
+  TheSymbolWindow()->Grid()->SetSelection(0xE5 - 32);  // the summation sign in Symbol: a lead byte
+  SendMessageA(GetDlgItem(TheSymbolWindow()->GetHandle(), kSymbolTypeButton), BM_CLICK, 0, 0);
+  PumpText();
+  colours.lineBasic = 0x00FF00;
+  Type("d");
+  ASSERT_EQ("Abc\xE5" "d", Tool()->Text());
+  const std::vector<TextCharCell> typed(Tool()->Cells(), Tool()->Cells() + 5);
+  Type("\r");
+  VDefLayer* layer = list->Current();
+  ASSERT_NE(nullptr, layer->GetTextObject());
+  const LayerId id = layer->Id();
+  const LayerRect place = layer->Bounds();
+  const std::vector<unsigned char> pixels(layer->picture.pixels,
+                                          layer->picture.pixels + (size_t)layer->picture.rowBytes * layer->picture.height);
+  // The panel changed meanwhile.
+  setSlot(kWesternFaceOffset, "Tahoma" == western[0] ? western[1] : "Tahoma");
+  setSlot(kSymbolFaceOffset, "Wingdings");
+  colours.lineBasic = 0x000000;
+  colours.lineGround = 0xFFFFFF;
+  Choose(kEditLayerTextCommand);
+  ASSERT_NE(nullptr, Tool());
+  ASSERT_EQ(5, Tool()->TextLength());
+  for (int i = 0; i < 5; ++i) {
+    const TextCharCell& c = Tool()->Cells()[i];
+    EXPECT_STREQ(typed[i].face, c.face) << i;
+    EXPECT_EQ(typed[i].faceFlags & 3, c.faceFlags & 3) << i;
+    EXPECT_EQ(typed[i].lead, c.lead) << i;
+    EXPECT_EQ(typed[i].trail, c.trail) << i;
+    EXPECT_EQ(typed[i].colour & 0xFFFFFF, c.colour & 0xFFFFFF) << i;
+  }
+  EXPECT_EQ("Abc\xE5" "d", Tool()->Text()) << "the symbol is one byte, not the lead of a pair";
+  EXPECT_EQ(0x00FF00u, colours.lineBasic) << "the last character's colour";
+  EXPECT_EQ(0xFF0000u, colours.lineGround) << "the shadow's colour";
+  // A change taken back: the text is laid out and made again from what was loaded.
+  Type("x\b");
+  Type("\r");
+  layer = list->Current();
+  ASSERT_NE(nullptr, layer);
+  EXPECT_NE(id, layer->Id()) << "the layer was made again";
+  EXPECT_EQ(place.left, layer->Bounds().left);
+  EXPECT_EQ(place.top, layer->Bounds().top);
+  ASSERT_EQ(place.right, layer->Bounds().right);
+  ASSERT_EQ(place.bottom, layer->Bounds().bottom);
+  EXPECT_TRUE(pixels == std::vector<unsigned char>(layer->picture.pixels,
+                                                   layer->picture.pixels + (size_t)layer->picture.rowBytes *
+                                                                               layer->picture.height))
+      << "the layer's pixels as before";
 }
 
 // A text layer's text follows the picture: re-edited after 画像サイズ to half it comes at
@@ -740,6 +875,43 @@ TEST_F(TextTools, BoxTextMovesBecomesALayerAndIsEditedAgain) {
   ASSERT_EQ(layers + 1, list->Count()) << "the edited text replaces its layer";
   EXPECT_EQ("Top\r\nMid\r\nEnd", TextObjectPlainText(list->Current()->GetTextObject()));
   EXPECT_TRUE(list->Current()->IsVisible());
+}
+
+// A box text edited again takes its faces back into the slots (a Japanese one into the
+// Japanese slot, the others into the Western one) and its first character's colour and its
+// decoration colour as the picture's basic and ground colours, whatever the panel holds now.
+TEST_F(TextTools, AReEditedBoxTextTakesItsFacesAndColoursBack) {
+  ScopedGetDC screen(nullptr);
+  const FontList* fonts = GetInstalledFontList(screen.Get());
+  ASSERT_NE(nullptr, fonts);
+  std::string western;
+  for (const FontEntry& e : fonts->entries)
+    if ((e.flags & kFontTrueTypeWestern) && !(e.flags & 0x21) && e.name[0] != '@' && std::strcmp(e.name, "Arial") != 0)
+      western = e.name;
+  ASSERT_FALSE(western.empty());
+  SetLetterBlockRunner(AnswerLetterBlock);
+  TextOptions.Set(kTextOptNewLayer);
+  SetMenuMode(kFullMenu);
+  std::memset(ProgramSettings + kWesternFaceOffset, 0, kFaceSlotSize);
+  std::memcpy(ProgramSettings + kWesternFaceOffset, western.c_str(), western.size());
+  DrawingColours& colours = ColoursOf(*document->Picture());
+  colours.lineBasic = 0x00FF00;
+  colours.lineGround = 0xFF0000;
+  gAnswers = {{kLetterBlockText, "Top\r\nEnd"}};
+  Choose(kBoxTextTool);
+  Click(30, 40);
+  Click(190, 110);  // committed as a layer
+  ASSERT_NE(nullptr, document->Layers()->Current()->GetTextObject());
+  std::memset(ProgramSettings + kWesternFaceOffset, 0, kFaceSlotSize);
+  std::memcpy(ProgramSettings + kWesternFaceOffset, "Arial", 6);
+  colours.lineBasic = 0x000000;
+  colours.lineGround = 0xFFFFFF;
+  Choose(kEditLayerTextCommand);
+  ASSERT_NE(nullptr, Box());
+  EXPECT_STREQ(western.c_str(), reinterpret_cast<const char*>(ProgramSettings + kWesternFaceOffset));
+  EXPECT_EQ(0x00FF00u, colours.lineBasic);
+  EXPECT_EQ(0xFF0000u, colours.lineGround);
+  Type("\x1b");
 }
 
 // A box-text layer and a line-text layer saved in the program's own file and opened again:

@@ -1,7 +1,8 @@
 // A filter plug-in built by the tree to prove the host: an invert in 16-row tiles with
 // progress and stop, a request for planes the picture lacks, its own Cancel, rectangles
-// past the picture and inverted ones, input at another rate, the selection mask, and the host's services (colour
-// conversion and chooser, resampling, pixel display, a floating-point division by zero).
+// past the picture and inverted ones, input at another rate, the selection mask, a plug-in
+// that writes the host's fields, and the host's services (colour conversion and chooser,
+// resampling, pixel display, a floating-point division by zero).
 // SLOW_START makes loading the library take a while (a scan stopped mid-load); TILE_ROWS
 // sets the invert's rectangle height.
 #include <windows.h>
@@ -206,6 +207,33 @@ __declspec(dllexport) void __cdecl HalfMain(int16_t selector, FilterRecord* r, i
         for (int32_t x = 0; x < width; ++x) out[x * r->planes] = static_cast<uint8_t*>(r->maskData)[y * r->maskRowBytes + x];
     }
     r->inRect = r->outRect = r->maskRect = PluginRect16{0, 0, 0, 0};
+  }
+}
+
+// A plug-in that writes what the host fills: it claims a mask on a picture that has none and
+// asks for it, fills the top half with 0x22 as far as the host's row bytes say and then
+// multiplies outRowBytes by 16, asks for the bottom half and gives up there (-50). The data
+// word records bit 0 when no mask was handed out for the top half, bit 1 for the bottom.
+__declspec(dllexport) void __cdecl RogueMain(int16_t selector, FilterRecord* r, intptr_t* data, int16_t* result) {
+  const int16_t half = (int16_t)(Height(r) / 2);
+  if (selector == kPluginSelectorStart) {
+    *data = 0;
+    r->haveMask = 1;
+    r->maskRect = r->outRect = PluginRect16{0, 0, half, Width(r)};
+    r->outLoPlane = 0;
+    r->outHiPlane = (int16_t)(r->planes - 1);
+  } else if (selector == kPluginSelectorContinue) {
+    if (r->outRect.top == 0) {
+      if (!r->maskData) *data |= 1;
+      for (int16_t y = 0; y < half; ++y)
+        std::memset(static_cast<uint8_t*>(r->outData) + y * r->outRowBytes, 0x22, (size_t)r->planes * Width(r));
+      r->outRowBytes *= 16;
+      r->haveMask = 1;
+      r->maskRect = r->outRect = PluginRect16{half, 0, Height(r), Width(r)};
+    } else {
+      if (!r->maskData) *data |= 2;
+      *result = kPluginBadParameter;
+    }
   }
 }
 

@@ -79,6 +79,10 @@ PLUGINS = {
     'slow': [
         ('PiPL', 1, pipl('Slow', 'Slow', 'InvertMain')),
     ],
+    # writes the record's fields that are the host's to fill, then gives up
+    'rogue': [
+        ('PiPL', 1, pipl('Rogue', 'Rogue', 'RogueMain')),
+    ],
 }
 
 
