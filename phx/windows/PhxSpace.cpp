@@ -362,7 +362,8 @@ void PhxSpace::CloseWindsFrom(PhxWind* w, PhxWind* keep) {
 
 void PhxSpace::HideWind(PhxWind* w) {
   if (!w || !w->HWindow) return;
-  if (windows_.size() < 2) {
+  // A window in neither place shows nowhere: the layout would close a shown one instead.
+  if (windows_.size() < 2 || (w != FirstWind() && w != SecondWind())) {
     CloseWind(w);
     return;
   }

@@ -801,8 +801,9 @@ void PhxTreeWin::ShowGroup(PhxGroup& group) {
   if (!tree->FindGroupNode(&group)) AddGroupNode(&group, 1);
 }
 
+// Only the album's own window goes, wherever it lies; the other window of a pair stays.
 void PhxTreeWin::CloseAlbumWindow(PhxCategory& album) {
-  if (space_ && space_->Current() && space_->Current()->Album() == &album) space_->CloseAlbum();
+  if (space_) space_->HideWind(space_->WindOfAlbum(&album));
 }
 
 // A rename or move the catalog refuses (a sibling's name, a backslash in a group name, a tree
