@@ -309,3 +309,64 @@ TEST(CatalogJourney, RemovalsTakenBackAndForthAndKeptAtTheEndLoseNothing) {
   EXPECT_EQ((std::vector<std::string>{"海辺"}), Keywords(phx, frame));
   EXPECT_EQ(0u, phx.Close(frame));
 }
+
+namespace {
+
+// The search results album filled with the photos whose names hold the text.
+::testing::AssertionResult Found(driver::Program& phx, HWND frame, const std::string& text, const std::string& shot) {
+  if (!phxdrive::FindPhotosNamed(phx, frame, text)) return ::testing::AssertionFailure() << "no find dialog";
+  return Shows(frame, "検索結果", shot);
+}
+
+::testing::AssertionResult NoLabel(HWND tree) {
+  Sleep(GetDoubleClickTime() + 300);  // the control's own label edit would have begun by now
+  if (!driver::FindChild(tree, "Edit")) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "a rename box opened: " << driver::Shot::OfScreen().Save("catalog-label");
+}
+
+}  // namespace
+
+// A folder handed to the running program that it holds already comes up in front; after a
+// search filled the results album, one click, a double-click or Enter on the album still
+// selected in the folder tree shows that album again, and opens no rename box.
+TEST(CatalogJourney, OneClickOnAnAlbumShowsIt) {
+  driver::ProgramFolder program("oneclick");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string trip = MakePhotos(program, "旅行");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  ASSERT_TRUE(Shows(frame, "写真", "oneclick-1"));
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, folders);
+  NameLabel(folders);
+  for (const std::string* folder : {&trip, &photos}) {
+    driver::Program second(program, "PHX.EXE", "\"" + *folder + "\"");
+    EXPECT_EQ(0u, second.WaitForExit());
+    phx.WaitIdle();
+    NameLabel(folders);
+  }
+  EXPECT_TRUE(Shows(frame, "写真", "oneclick-2")) << "the folder registered already is handed over";
+  EXPECT_EQ("写真", driver::TreeViewSelection(folders));
+  // 写真 chosen in the tree, whatever the hand-over did.
+  for (const char* album : {"旅行", "写真"}) {
+    ASSERT_TRUE(driver::ClickTreeItem(folders, album));
+    EXPECT_TRUE(Shows(frame, album, "oneclick-2"));
+  }
+
+  ASSERT_TRUE(Found(phx, frame, "b_", "oneclick-3"));
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  EXPECT_TRUE(Shows(frame, "写真", "oneclick-4")) << "one click";
+  EXPECT_TRUE(NoLabel(folders));
+  // The item's place: the click left the pointer on it.
+  POINT item{};
+  GetCursorPos(&item);
+  ScreenToClient(folders, &item);
+
+  ASSERT_TRUE(Found(phx, frame, "b_", "oneclick-5"));
+  driver::DoubleClick(folders, item);
+  EXPECT_TRUE(Shows(frame, "写真", "oneclick-6")) << "a double-click";
+  EXPECT_TRUE(NoLabel(folders));
+  EXPECT_EQ(0u, phx.Close(frame));
+}

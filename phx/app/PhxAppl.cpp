@@ -546,15 +546,17 @@ void PhxAppl::OpenPath(const char* path) {
     if (!FileExists(path) || !IsIndexFileName(path)) return;
     PhxCategory* album = catalog_->FindAlbumByIndexFile(path);
     if (album && album->IsShown()) {
-      catalog_->SetActiveAlbum(album);
+      ShowRegisteredAlbum(album);
       return;
     }
     target = GetFolderOf(path);
     RemoveBackslash(&target[0]);
     target = target.c_str();
   }
+  // A folder registered already comes up as a new one does: selected in its tree, its
+  // window in front.
   if (PhxCategory* album = FindReachableAlbum(target.c_str())) {
-    catalog_->SetActiveAlbum(album);
+    ShowRegisteredAlbum(album);
     return;
   }
   catalog_->SetLastCommand(nullptr);
@@ -828,6 +830,7 @@ RegistrationHost PhxAppl::MakeRegistrationHost() {
 // A newly registered album takes its place in the tree, whose selection opens its window.
 void PhxAppl::ShowRegisteredAlbum(PhxCategory* album) {
   PhxFrame* frame = Frame();
+  if (album && catalog_ && !frame) catalog_->SetActiveAlbum(album);
   if (!album || !frame) return;
   if (auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane())) {
     tree->Fill();

@@ -424,18 +424,37 @@ TEST_F(TreePane, LabelEditRefusedOnFixedGroupsAndWithPaths) {
   PhxCategory* r = catalog.NewReferenceAlbum();
   MakePane();
   HTREEITEM root = Children(folders, nullptr)[0].item;
-  EXPECT_EQ(TreeView_EditLabel(folders, root), nullptr);
+  pane->FolderTree()->EditLabel(root);
+  EXPECT_EQ(TreeView_GetEditControl(folders), nullptr);
   EXPECT_FALSE(pane->LabelEditing());
   SendMessageA(pane->HWindow, WM_COMMAND, 10340, 0);  // path display
   EXPECT_TRUE(pane->FolderTree()->ShowPaths());
   EXPECT_EQ(settings.showPaths, 1);
   HTREEITEM item = Find(folders, nullptr, a->Id());
   EXPECT_EQ(TTreeNode(folders, item).GetText(), "C:\\p");
-  EXPECT_EQ(TreeView_EditLabel(folders, item), nullptr);
+  pane->FolderTree()->EditLabel(item);
+  EXPECT_EQ(TreeView_GetEditControl(folders), nullptr);
   // The album tree's albums can still be renamed.
   HTREEITEM ri = Find(albums, nullptr, r->Id());
-  EXPECT_NE(TreeView_EditLabel(albums, ri), nullptr);
+  pane->AlbumTree()->EditLabel(ri);
+  EXPECT_NE(TreeView_GetEditControl(albums), nullptr);
   TreeView_EndEditLabelNow(albums, TRUE);
+  EXPECT_FALSE(pane->LabelEditing());
+}
+
+// The control's own label edit, which it begins after a click on the selected item, comes
+// only after a second click in the focused tree; the program's own (F2) always.
+TEST_F(TreePane, TheControlsOwnLabelEditWaitsForASecondClick) {
+  PhxCategory* a = FolderAlbumAt("名前", "C:\\p", catalog.Root());
+  MakePane();
+  HTREEITEM item = Find(folders, nullptr, a->Id());
+  TreeView_SelectItem(folders, item);
+  EXPECT_EQ(TreeView_EditLabel(folders, item), nullptr) << "no click came first";
+  EXPECT_FALSE(pane->LabelEditing());
+  SetFocus(folders);
+  SendMessageA(pane->HWindow, WM_COMMAND, 14001, 0);  // F2 and the menu's 名前の変更
+  EXPECT_NE(TreeView_GetEditControl(folders), nullptr);
+  TreeView_EndEditLabelNow(folders, TRUE);
   EXPECT_FALSE(pane->LabelEditing());
 }
 
