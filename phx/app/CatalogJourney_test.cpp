@@ -370,3 +370,90 @@ TEST(CatalogJourney, OneClickOnAnAlbumShowsIt) {
   EXPECT_TRUE(NoLabel(folders));
   EXPECT_EQ(0u, phx.Close(frame));
 }
+
+namespace {
+
+// The colours the album pane in front shows: a photo brings many, an empty pane one or two.
+size_t PaneColours(HWND frame) {
+  HWND pane = phxdrive::FrontPane(frame);
+  if (!pane) return 0;
+  const driver::Shot shot = driver::Shot::OfWindow(frame);
+  return shot.CountColours(driver::RectInShot(frame, pane));
+}
+
+}  // namespace
+
+// The keys of the album window and the tree, pressed as keys: Del takes a marked photo out
+// of a reference album (the search results) without a question and Ctrl+Z brings it back;
+// Ctrl+Del asks before it deletes the file too; Alt+Enter opens the photo's information;
+// Del on an album of the tree removes it after its question.
+TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
+  driver::ProgramFolder program("keys");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string trip = MakePhotos(program, "旅行");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  ASSERT_TRUE(Shows(frame, "写真", "keys-1"));
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, folders);
+  NameLabel(folders);
+  {
+    driver::Program second(program, "PHX.EXE", "\"" + trip + "\"");
+    EXPECT_EQ(0u, second.WaitForExit());
+  }
+  ASSERT_TRUE(Shows(frame, "旅行", "keys-2"));
+  NameLabel(folders);
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  ASSERT_TRUE(Shows(frame, "写真", "keys-3"));
+
+  // Alt+Enter on a photo: 画像情報.
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  driver::Key(pane, VK_RETURN, MOD_ALT);
+  HWND info = phx.WaitForWindow("#32770", "画像情報", 8000);
+  EXPECT_NE(nullptr, info) << driver::Shot::OfScreen().Save("keys-no-information");
+  if (info) {
+    driver::Key(info, VK_ESCAPE);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(info); }, 5000));
+  }
+
+  // Del and Ctrl+Z in the search results.
+  ASSERT_TRUE(Found(phx, frame, "a_", "keys-4"));
+  ASSERT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) > 50; }, 8000)) << "the photo found shows";
+  pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  driver::Key(pane, VK_DELETE);
+  EXPECT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) < 10; }, 5000))
+      << "Del takes the photo out: " << driver::Shot::OfScreen().Save("keys-5-deleted");
+  EXPECT_EQ(nullptr, phx.FindWindow("#32770")) << "no question";
+  driver::Key(pane, 'Z', MOD_CONTROL);
+  EXPECT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) > 50; }, 5000)) << "Ctrl+Z brings it back";
+
+  // Ctrl+Del asks before it deletes the file; No leaves it.
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  driver::Key(pane, VK_DELETE, MOD_CONTROL);
+  HWND box = phxdrive::WaitForBoxSaying(phx, "'a_海.jpg' を削除します。元に戻すことはできません。");
+  EXPECT_NE(nullptr, box) << driver::Shot::OfScreen().Save("keys-6-no-question");
+  if (box) {
+    phx.WaitIdle();
+    driver::ClickButton(box, IDNO);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }, 5000)) << driver::DescribeWindows(box);
+  }
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((photos + "\\a_海.jpg").c_str()));
+
+  // Del on an album of the tree.
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "旅行"));
+  ASSERT_TRUE(Shows(frame, "旅行", "keys-7"));
+  driver::Key(folders, VK_DELETE);
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(phx, "一覧表示 '旅行' を抹消します。よろしいですか？"));
+  EXPECT_TRUE(driver::WaitUntil([&] { return !Holds(folders, "旅行"); }, 5000)) << Listed(folders);
+  EXPECT_TRUE(Holds(folders, "写真"));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
