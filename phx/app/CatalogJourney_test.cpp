@@ -457,3 +457,38 @@ TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
   EXPECT_TRUE(Holds(folders, "写真"));
   EXPECT_EQ(0u, phx.Close(frame));
 }
+
+// The album pane keeps its keys once a dialog it opened has closed: an arrow moves the
+// caret to the next photo (whose memo the next M opens), and Tab moves into the tree.
+TEST(CatalogJourney, ThePaneKeepsItsKeysAfterADialogAndTabGoesToTheTree) {
+  driver::ProgramFolder program("focus");
+  const std::string photos = MakePhotos(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  ASSERT_TRUE(Shows(frame, "写真", "focus-1"));
+  NameLabel(driver::FindChild(frame, "SysTreeView32", kFolderTree));
+  HWND memo = KeyOnFirstPhoto(phx, frame, 'M', "ﾒﾓ");
+  ASSERT_NE(nullptr, memo);
+  EXPECT_EQ("a_海.jpg", driver::Text(GetDlgItem(memo, 10303)));
+  driver::ClickButton(memo, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(memo); }, 5000));
+  phx.WaitIdle();
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(frame) == pane; }, 3000))
+      << "the focus is back in the pane: " << driver::ClassOf(driver::FocusOf(frame));
+  driver::Key(frame, VK_RIGHT);
+  driver::Key(frame, 'M');
+  memo = phx.WaitForWindow("#32770", "ﾒﾓ", 5000);
+  ASSERT_NE(nullptr, memo) << "M reached the pane: " << driver::Shot::OfScreen().Save("focus-2-no-memo");
+  EXPECT_EQ("b_山.jpg", driver::Text(GetDlgItem(memo, 10303))) << "the arrow moved the caret";
+  driver::ClickButton(memo, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(memo); }, 5000));
+  phx.WaitIdle();
+  driver::Key(frame, VK_TAB);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::ClassOf(driver::FocusOf(frame)) == "SysTreeView32"; }, 3000))
+      << "Tab moves into the tree: " << driver::ClassOf(driver::FocusOf(frame));
+  EXPECT_EQ(0u, phx.Close(frame));
+}

@@ -51,6 +51,7 @@ DEFINE_RESPONSE_TABLE1(PhxSpace, TWindow)
   EV_REGISTERED("PhxDrawSplitter_Done", EvSplitDone),
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
   EV_MESSAGE(WM_SETCURSOR, EvSetCursorMsg),
+  EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
   EV_COMMAND(CM_COPY_FIRST_TO_SECOND, CmCopyFirstToSecond),
   EV_COMMAND(CM_MOVE_FIRST_TO_SECOND, CmMoveFirstToSecond),
   EV_COMMAND(CM_COPY_SECOND_TO_FIRST, CmCopySecondToFirst),
@@ -458,6 +459,15 @@ void PhxSpace::OnWindActivated(PhxWind* w) {
     else
       splitBar_->SetSecondAlbum(w->Album());
   }
+}
+
+// The main window hands the focus to this window when it comes back to the front (after a
+// dialog or another program): the pane of the album window in front takes it on, so that
+// its keys work again without a click.
+LRESULT PhxSpace::EvSetFocusMsg(WPARAM, LPARAM) {
+  PhxPane* pane = current_ ? current_->Pane() : nullptr;
+  if (pane && pane->HWindow && ::IsWindowVisible(pane->HWindow)) ::SetFocus(pane->HWindow);
+  return 0;
 }
 
 void NoteAlbumPaneFocused(TWindow* pane) {
