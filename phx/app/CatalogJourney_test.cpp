@@ -492,3 +492,34 @@ TEST(CatalogJourney, ThePaneKeepsItsKeysAfterADialogAndTabGoesToTheTree) {
       << "Tab moves into the tree: " << driver::ClassOf(driver::FocusOf(frame));
   EXPECT_EQ(0u, phx.Close(frame));
 }
+
+// 画像一覧設定 offers the frames and wallpapers the program folder holds: three frames
+// with "使わない" and "変更しない" after them, and four wallpapers.
+TEST(CatalogJourney, TheDrawingOptionsListTheFramesAndWallpapersOfTheProgramFolder) {
+  driver::ProgramFolder program("paneart");
+  const std::string photos = MakePhotos(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(Shows(frame, "写真", "paneart-1"));
+  NameLabel(driver::FindChild(frame, "SysTreeView32", kFolderTree));
+  // 画像一覧設定(&O) shares its letter with 並べ替え(&O): the arrows reach it, the
+  // eighteenth item of 表示.
+  driver::ChooseMenu(frame, "V" + std::string(17, driver::kMenuDown) + "\n");
+  HWND dialog = phx.WaitForWindow("#32770", "画像一覧設定", 8000);
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("paneart-no-dialog");
+  EXPECT_EQ(5, SendMessageA(GetDlgItem(dialog, 10724), CB_GETCOUNT, 0, 0)) << "three frames, 使わない, 変更しない";
+  EXPECT_EQ(4, SendMessageA(GetDlgItem(dialog, 10732), CB_GETCOUNT, 0, 0)) << "four wallpapers";
+  driver::Shot::OfWindow(dialog).Save("paneart-2-dialog");
+  // 黒の額, the one before 使わない, in the sample cell.
+  HWND frames = GetDlgItem(dialog, 10724);
+  driver::Click(frames, POINT{20, 8});
+  driver::Key(frames, VK_UP);
+  driver::Key(frames, VK_RETURN);
+  EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(frames, CB_GETCURSEL, 0, 0) == 2; }, 5000));
+  phx.WaitIdle();
+  driver::Shot::OfWindow(dialog).Save("paneart-3-framed");
+  driver::ClickButton(dialog, IDCANCEL);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
