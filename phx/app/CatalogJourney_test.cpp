@@ -523,3 +523,35 @@ TEST(CatalogJourney, TheDrawingOptionsListTheFramesAndWallpapersOfTheProgramFold
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
   EXPECT_EQ(0u, phx.Close(frame));
 }
+
+// A start without "nologo" shows the start-up picture the program folder holds, then the
+// main window.
+TEST(CatalogJourney, AStartWithoutNologoShowsTheSplash) {
+  driver::ProgramFolder program("splash");
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program.File("PHX.TBL").c_str())) << "delivered";
+  driver::Program phx(program, "PHX.EXE");
+  // Looked for from the first moment: the splash shows while the program starts, before
+  // it waits for input.
+  HWND splash = nullptr;
+  size_t dots = 0;
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    if (!splash) splash = phx.FindWindow("PhxLogoWindow");
+    if (!splash) return false;
+    // The cream of the program's name in block letters.
+    const driver::Shot shot = driver::Shot::OfWindow(splash);
+    dots = shot.CountPixels(RGB(255, 244, 214));
+    if (dots > 500) shot.Save("splash-1");
+    return dots > 500;
+  }, 15000)) << (splash ? "" : "no splash window; ") << dots << " dots of the name: "
+             << driver::Shot::OfScreen().Save("splash-not-shown");
+  ASSERT_NE(nullptr, splash);
+  RECT r{};
+  GetWindowRect(splash, &r);
+  EXPECT_EQ(400, r.right - r.left);
+  EXPECT_EQ(240, r.bottom - r.top);
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(splash) || !IsWindowVisible(splash); }, 10000))
+      << "the splash goes after its time";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
