@@ -365,6 +365,8 @@ TEST(CatalogJourney, OneClickOnAnAlbumShowsIt) {
   ScreenToClient(folders, &item);
 
   ASSERT_TRUE(Found(phx, frame, "b_", "oneclick-5"));
+  phx.WaitIdle();
+  driver::WaitForStillScreen();
   driver::DoubleClick(folders, item);
   EXPECT_TRUE(Shows(frame, "写真", "oneclick-6")) << "a double-click";
   EXPECT_TRUE(NoLabel(folders));
@@ -553,5 +555,24 @@ TEST(CatalogJourney, AStartWithoutNologoShowsTheSplash) {
   ASSERT_NE(nullptr, frame);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(splash) || !IsWindowVisible(splash); }, 10000))
       << "the splash goes after its time";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// 情報(&J)... of a folder album's shortcut menu in the tree opens its information.
+TEST(CatalogJourney, TheTreesShortcutMenuOpensTheAlbumInformation) {
+  driver::ProgramFolder program("albuminfo");
+  const std::string photos = MakePhotos(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(Shows(frame, "写真", "albuminfo-1"));
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  NameLabel(folders);
+  ASSERT_NO_FATAL_FAILURE(TreeMenu(phx, frame, folders, "写真", 'J'));
+  HWND info = phx.WaitForWindow("#32770", "ﾌｫﾙﾀﾞ情報", 8000);
+  ASSERT_NE(nullptr, info) << driver::Shot::OfScreen().Save("albuminfo-none");
+  driver::Shot::OfWindow(info).Save("albuminfo-2");
+  driver::Key(info, VK_ESCAPE);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(info); }, 5000));
   EXPECT_EQ(0u, phx.Close(frame));
 }

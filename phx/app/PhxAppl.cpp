@@ -20,6 +20,7 @@
 #include "phx/windows/PaneDropHandler.h"
 #include "phx/windows/DrawOptionDialog.h"
 #include "phx/windows/RemakeIconsDialog.h"
+#include "phx/windows/ShowCategoryInfoDialog.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/RegisterAlbum.h"
@@ -451,6 +452,7 @@ TWindow* MakeTreePane(TWindow* frame, PhxData* catalog) {
   SetDroppedPathRegistrar([](const char* path) { return gAppl && gAppl->RegisterPath(path); });
   TWindow* pane = MakeAlbumTreePane(frame, catalog);
   if (auto* tree = dynamic_cast<PhxTreeWin*>(pane)) {
+    tree->showCategoryInfo = &ShowAlbumInfo;
     tree->writeToCd = &WriteTreeNodeToCdCommand;
     tree->moveLocation = [tree](PhxGroup* group, PhxCategory* album) {
       if (album) CategoryOutputCommand(album, tree);

@@ -773,15 +773,17 @@ TEST_F(TreePane, EnablersFollowTheFocusedSelection) {
   PhxCategory* parts = FolderAlbumAt("p", "C:\\p", catalog.Root());
   parts->Record().kind = kPartsAlbum;
   MakePane();
+  PhxCategory* shown = nullptr;
+  pane->showCategoryInfo = [&](PhxCategory* album) { shown = album; };
   SetFocus(folders);
   struct Case {
     int32_t select;
     bool rename, renameGroup, remove, icon, info;
   } cases[] = {
-      {a->Id(), true, false, true, true, false},              // no information dialog yet
-      {(int32_t)g->Id(), true, true, true, true, false},
+      {a->Id(), true, false, true, true, true},
+      {(int32_t)g->Id(), true, true, true, true, false},      // a group has no information
       {0x100000, false, false, false, false, false},          // a fixed group
-      {parts->Id(), true, false, true, false, false},         // parts albums keep their icon
+      {parts->Id(), true, false, true, false, true},          // parts albums keep their icon
   };
   for (const Case& c : cases) {
     TreeView_SelectItem(folders, Find(folders, nullptr, c.select));
@@ -793,6 +795,11 @@ TEST_F(TreePane, EnablersFollowTheFocusedSelection) {
     EXPECT_FALSE(Ask(pane, 14010).enabled);
     EXPECT_EQ(Ask(pane, 14006).check, TCommandEnabler::Unchecked);
   }
+  TreeView_SelectItem(folders, Find(folders, nullptr, a->Id()));
+  SendMessageA(pane->HWindow, WM_COMMAND, 14002, 0);
+  EXPECT_EQ(a, shown) << "情報 shows the selected album's information";
+  pane->showCategoryInfo = nullptr;
+  EXPECT_FALSE(Ask(pane, 14002).enabled) << "greyed while no dialog is connected";
   // Options: checks by state, the caption switch only in list mode.
   EXPECT_EQ(Ask(pane, 10344).check, TCommandEnabler::Checked);  // name order
   EXPECT_EQ(Ask(pane, 10343).check, TCommandEnabler::Checked);  // small icons
