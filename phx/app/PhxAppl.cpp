@@ -246,6 +246,8 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_FIND, CmFind),
   EV_COMMAND(CM_EDIT_KEYWORDS, CmEditKeywords),
   EV_COMMAND(CM_INPUT_KEYWORDS, CmInputKeywords),
+  EV_COMMAND_ENABLE(CM_EDIT_KEYWORDS, CeMarkedPhotos),
+  EV_COMMAND_ENABLE(CM_INPUT_KEYWORDS, CeMarkedPhotos),
   EV_COMMAND(CM_SIMILAR_SEARCH, CmSimilarSearch),
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
   EV_COMMAND(CM_REGISTER_FOLDER, CmRegisterFolder),
@@ -801,6 +803,14 @@ void PhxAppl::CmInputKeywords() {
   if (!window || !window->Pane()) return;
   PhxMonitoringLock lock;
   AddKeywordsToSelection(window->Pane());
+}
+
+// Where the album window does not answer (the focus lies in the tree), as it would.
+void PhxAppl::CeMarkedPhotos(TCommandEnabler& ce) {
+  PhxSpace* space = Space();
+  PhxWind* window = space ? space->Current() : nullptr;
+  PhxPane* pane = window ? window->Pane() : nullptr;
+  ce.Enable(pane && pane->Count() > 0 && pane->MarkedCount() > 0);
 }
 
 // The photo at the pane's focus, with the album's other marked photos; sets written while
