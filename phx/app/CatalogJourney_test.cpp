@@ -90,6 +90,28 @@ void NameLabel(HWND tree, const std::string& name = "") {
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(tree, "Edit") == nullptr; }, 5000));
 }
 
+// The main window once the program started on the album shows it, placed where the steps
+// click, the folder tree's name label (offered for a folder just registered) taken as
+// offered; null when it did not come.
+HWND StartedOn(driver::Program& phx, const std::string& album, const std::string& shot) {
+  HWND frame = phxdrive::WaitForFrame(phx);
+  if (!frame) return nullptr;
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  if (!Shows(frame, album, shot)) return nullptr;
+  NameLabel(driver::FindChild(frame, "SysTreeView32", kFolderTree));
+  return frame;
+}
+
+// A folder handed to the running program by a second start, as the shell's open does.
+void HandOver(driver::Program& phx, const driver::ProgramFolder& program, const std::string& folder, HWND folders) {
+  {
+    driver::Program second(program, "PHX.EXE", "\"" + folder + "\"");
+    EXPECT_EQ(0u, second.WaitForExit());
+  }
+  phx.WaitIdle();
+  NameLabel(folders);
+}
+
 // The first photo of the album in front, clicked, and a key pressed on it; the dialog it
 // opens.
 HWND KeyOnFirstPhoto(driver::Program& phx, HWND frame, WORD key, const std::string& caption) {
@@ -206,19 +228,14 @@ TEST(CatalogJourney, RemovalsTakenBackAndForthAndKeptAtTheEndLoseNothing) {
   const std::string trip = MakePhotos(program, "旅行");
   {
     driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-    HWND frame = phxdrive::WaitForFrame(phx);
+    HWND frame = StartedOn(phx, "写真", "catalog-1");
     ASSERT_NE(nullptr, frame);
-    SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
-    ASSERT_TRUE(Shows(frame, "写真", "catalog-1"));
     HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
     HWND albums = driver::FindChild(frame, "SysTreeView32", kAlbumTree);
     ASSERT_NE(nullptr, folders);
     ASSERT_NE(nullptr, albums);
-    NameLabel(folders);
-    driver::Program second(program, "PHX.EXE", "\"" + trip + "\"");
-    EXPECT_EQ(0u, second.WaitForExit());
+    HandOver(phx, program, trip, folders);
     ASSERT_TRUE(Shows(frame, "旅行", "catalog-2"));
-    NameLabel(folders);
 
     ASSERT_NO_FATAL_FAILURE(WriteMemo(phx, frame, "旅の海"));
     ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
@@ -334,19 +351,11 @@ TEST(CatalogJourney, OneClickOnAnAlbumShowsIt) {
   const std::string photos = MakePhotos(program, "写真");
   const std::string trip = MakePhotos(program, "旅行");
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = StartedOn(phx, "写真", "oneclick-1");
   ASSERT_NE(nullptr, frame);
-  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
-  ASSERT_TRUE(Shows(frame, "写真", "oneclick-1"));
   HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
   ASSERT_NE(nullptr, folders);
-  NameLabel(folders);
-  for (const std::string* folder : {&trip, &photos}) {
-    driver::Program second(program, "PHX.EXE", "\"" + *folder + "\"");
-    EXPECT_EQ(0u, second.WaitForExit());
-    phx.WaitIdle();
-    NameLabel(folders);
-  }
+  for (const std::string* folder : {&trip, &photos}) HandOver(phx, program, *folder, folders);
   EXPECT_TRUE(Shows(frame, "写真", "oneclick-2")) << "the folder registered already is handed over";
   EXPECT_EQ("写真", driver::TreeViewSelection(folders));
   // 写真 chosen in the tree, whatever the hand-over did.
@@ -394,19 +403,12 @@ TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
   const std::string photos = MakePhotos(program, "写真");
   const std::string trip = MakePhotos(program, "旅行");
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = StartedOn(phx, "写真", "keys-1");
   ASSERT_NE(nullptr, frame);
-  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
-  ASSERT_TRUE(Shows(frame, "写真", "keys-1"));
   HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
   ASSERT_NE(nullptr, folders);
-  NameLabel(folders);
-  {
-    driver::Program second(program, "PHX.EXE", "\"" + trip + "\"");
-    EXPECT_EQ(0u, second.WaitForExit());
-  }
+  HandOver(phx, program, trip, folders);
   ASSERT_TRUE(Shows(frame, "旅行", "keys-2"));
-  NameLabel(folders);
   ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
   ASSERT_TRUE(Shows(frame, "写真", "keys-3"));
 
@@ -466,11 +468,8 @@ TEST(CatalogJourney, ThePaneKeepsItsKeysAfterADialogAndTabGoesToTheTree) {
   driver::ProgramFolder program("focus");
   const std::string photos = MakePhotos(program, "写真");
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = StartedOn(phx, "写真", "focus-1");
   ASSERT_NE(nullptr, frame);
-  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
-  ASSERT_TRUE(Shows(frame, "写真", "focus-1"));
-  NameLabel(driver::FindChild(frame, "SysTreeView32", kFolderTree));
   HWND memo = KeyOnFirstPhoto(phx, frame, 'M', "ﾒﾓ");
   ASSERT_NE(nullptr, memo);
   EXPECT_EQ("a_海.jpg", driver::Text(GetDlgItem(memo, 10303)));
@@ -501,10 +500,8 @@ TEST(CatalogJourney, TheDrawingOptionsListTheFramesAndWallpapersOfTheProgramFold
   driver::ProgramFolder program("paneart");
   const std::string photos = MakePhotos(program, "写真");
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = StartedOn(phx, "写真", "paneart-1");
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(Shows(frame, "写真", "paneart-1"));
-  NameLabel(driver::FindChild(frame, "SysTreeView32", kFolderTree));
   // 画像一覧設定(&O) shares its letter with 並べ替え(&O): the arrows reach it, the
   // eighteenth item of 表示.
   driver::ChooseMenu(frame, "V" + std::string(17, driver::kMenuDown) + "\n");
@@ -563,11 +560,9 @@ TEST(CatalogJourney, TheTreesShortcutMenuOpensTheAlbumInformation) {
   driver::ProgramFolder program("albuminfo");
   const std::string photos = MakePhotos(program, "写真");
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = StartedOn(phx, "写真", "albuminfo-1");
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(Shows(frame, "写真", "albuminfo-1"));
   HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
-  NameLabel(folders);
   ASSERT_NO_FATAL_FAILURE(TreeMenu(phx, frame, folders, "写真", 'J'));
   HWND info = phx.WaitForWindow("#32770", "ﾌｫﾙﾀﾞ情報", 8000);
   ASSERT_NE(nullptr, info) << driver::Shot::OfScreen().Save("albuminfo-none");

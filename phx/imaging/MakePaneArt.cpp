@@ -18,6 +18,17 @@ namespace {
 
 int Clamp(double v) { return v < 0 ? 0 : v > 255 ? 255 : int(v); }
 
+// A 24-bit picture of w x h pixels, its memory allocated.
+ImageRecord NewPicture(int w, int h, uint32_t flags = 0) {
+  ImageRecord r{};
+  r.bits = 24;
+  r.width = w;
+  r.height = h;
+  r.flags = flags;
+  AllocImage(r);
+  return r;
+}
+
 void Put(ImageRecord& r, int x, int y, double red, double green, double blue) {
   uint8_t* px = r.pixels + size_t(y) * r.rowBytes + size_t(x) * 3;
   px[0] = uint8_t(Clamp(blue));
@@ -46,11 +57,7 @@ constexpr int kTile = 64;
 constexpr double kTwoPi = 6.283185307179586;
 
 bool WriteWallpaper(const char* path, const Wallpaper& w) {
-  ImageRecord r{};
-  r.bits = 24;
-  r.width = kTile;
-  r.height = kTile;
-  AllocImage(r);
+  ImageRecord r = NewPicture(kTile, kTile);
   for (int y = 0; y < kTile; ++y)
     for (int x = 0; x < kTile; ++x) {
       // Whole periods across the tile, so that neighbouring tiles meet.
@@ -90,12 +97,7 @@ constexpr int kFrameSize = 180;
 constexpr int kCornerRadius = 8;
 
 bool WriteFrame(const char* path, const Frame& f) {
-  ImageRecord r{};
-  r.bits = 24;
-  r.width = kFrameSize;
-  r.height = kFrameSize;
-  r.flags = kImageHasMask | kImageMask8;
-  AllocImage(r);
+  ImageRecord r = NewPicture(kFrameSize, kFrameSize, kImageHasMask | kImageMask8);
   const int last = kFrameSize - 1;
   for (int y = 0; y < kFrameSize; ++y)
     for (int x = 0; x < kFrameSize; ++x) {
