@@ -20,6 +20,7 @@
 #include "phx/windows/PaneDropHandler.h"
 #include "phx/windows/DrawOptionDialog.h"
 #include "phx/windows/RemakeIconsDialog.h"
+#include "phx/windows/ShowCategoryInfoDialog.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/RegisterAlbum.h"
@@ -267,6 +268,8 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_FIND, CmFind),
   EV_COMMAND(CM_EDIT_KEYWORDS, CmEditKeywords),
   EV_COMMAND(CM_INPUT_KEYWORDS, CmInputKeywords),
+  EV_COMMAND_ENABLE(CM_EDIT_KEYWORDS, CeMarkedPhotos),
+  EV_COMMAND_ENABLE(CM_INPUT_KEYWORDS, CeMarkedPhotos),
   EV_COMMAND(CM_SIMILAR_SEARCH, CmSimilarSearch),
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
   EV_COMMAND(CM_REGISTER_FOLDER, CmRegisterFolder),
@@ -476,6 +479,7 @@ TWindow* MakeTreePane(TWindow* frame, PhxData* catalog) {
   SetDroppedPathRegistrar([](const char* path) { return gAppl && gAppl->RegisterPath(path); });
   TWindow* pane = MakeAlbumTreePane(frame, catalog);
   if (auto* tree = dynamic_cast<PhxTreeWin*>(pane)) {
+    tree->showCategoryInfo = &ShowAlbumInfo;
     tree->writeToCd = &WriteTreeNodeToCdCommand;
     tree->moveLocation = [tree](PhxGroup* group, PhxCategory* album) {
       if (album) CategoryOutputCommand(album, tree);
@@ -571,15 +575,17 @@ void PhxAppl::OpenPath(const char* path) {
     if (!FileExists(path) || !IsIndexFileName(path)) return;
     PhxCategory* album = catalog_->FindAlbumByIndexFile(path);
     if (album && album->IsShown()) {
-      catalog_->SetActiveAlbum(album);
+      ShowRegisteredAlbum(album);
       return;
     }
     target = GetFolderOf(path);
     RemoveBackslash(&target[0]);
     target = target.c_str();
   }
+  // A folder registered already comes up as a new one does: selected in its tree, its
+  // window in front.
   if (PhxCategory* album = FindReachableAlbum(target.c_str())) {
-    catalog_->SetActiveAlbum(album);
+    ShowRegisteredAlbum(album);
     return;
   }
   catalog_->SetLastCommand(nullptr);
@@ -824,6 +830,14 @@ void PhxAppl::CmInputKeywords() {
   AddKeywordsToSelection(window->Pane());
 }
 
+// Where the album window does not answer (the focus lies in the tree), as it would.
+void PhxAppl::CeMarkedPhotos(TCommandEnabler& ce) {
+  PhxSpace* space = Space();
+  PhxWind* window = space ? space->Current() : nullptr;
+  PhxPane* pane = window ? window->Pane() : nullptr;
+  ce.Enable(pane && pane->Count() > 0 && pane->MarkedCount() > 0);
+}
+
 // The photo at the pane's focus, with the album's other marked photos; sets written while
 // the dialog ran already marked the album changed.
 void PhxAppl::CmEditKeywords() {
@@ -853,6 +867,7 @@ RegistrationHost PhxAppl::MakeRegistrationHost() {
 // A newly registered album takes its place in the tree, whose selection opens its window.
 void PhxAppl::ShowRegisteredAlbum(PhxCategory* album) {
   PhxFrame* frame = Frame();
+  if (album && catalog_ && !frame) catalog_->SetActiveAlbum(album);
   if (!album || !frame) return;
   if (auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane())) {
     tree->Fill();

@@ -81,6 +81,8 @@ class PhxAppl : public RDocAppl {
   void CmFind();
   void CmEditKeywords();
   void CmInputKeywords();
+  // The keyword commands act on the marked photos of the album window in front.
+  void CeMarkedPhotos(TCommandEnabler& ce);
   void CmSimilarSearch();
   void CmRegisterMany();
   void CmRegisterFolder();

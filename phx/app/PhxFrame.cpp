@@ -137,7 +137,11 @@ void PhxFrame::SetupWindow() {
   RefreshItemPanes(true);
 }
 
+// The kept edit is finished here, while the tree pane and the client layout its removal
+// calls back still exist: the application deletes the main window before the catalog,
+// which would otherwise drop the command only then, and write itself only after that.
 void PhxFrame::CleanupWindow() {
+  if (catalog_) catalog_->SetLastCommand(nullptr);
   GeneralSettingsA& a = GetGeneralSettingsA();
   a.maximized = IsZoomed() ? 1 : 0;
   if (!IsZoomed() && !IsIconic()) {

@@ -33,6 +33,7 @@ constexpr const char* kNothingToUndo = "state: no edit kept yet";
 constexpr const char* kNothingMarked = "state: nothing marked";
 constexpr const char* kNotOneMarked = "state: not exactly one photo marked";
 constexpr const char* kViewerHidden = "state: the built-in viewer is not shown";
+constexpr const char* kFolderAlbum = "state: a folder album, whose photos' files only 削除 deletes";
 
 // One menu item: its state in each program state ('E' enabled, 'G' greyed, '-' not in
 // that state's menu) and why it is greyed where it is.
@@ -113,6 +114,32 @@ const MenuRow kMenuTable[] = {
     {CM_AUTO_BROWSE,        "-EEE", nullptr},
     {CM_REFRESH,            "-EEE", nullptr},
     {CM_REBUILD_THUMBNAILS, "-EEE", nullptr},
+    // Picture
+    {CM_OPEN_ENTRIES,         "-GEE", kNothingMarked},
+    {CM_FULL_SCREEN_VIEWER,   "-GEE", kNothingMarked},
+    {CM_ENTRY_INFORMATION,    "-GEE", kNothingMarked},
+    {CM_EDIT_MEMO,            "-GEE", kNothingMarked},
+    {CM_INPUT_KEYWORDS,       "-GEE", kNothingMarked},
+    {CM_EDIT_KEYWORDS,        "-GEE", kNothingMarked},
+    {CM_DELETE_ENTRIES,       "-EEE", nullptr},  // album: the tree's album, 分類抹消
+    {CM_DELETE_WITH_FILES,    "-GGG", kFolderAlbum},
+    {CM_RENAME_ENTRY,         "-GEE", kNotOneMarked},
+    {CM_RENAME_TITLE,         "-GEE", kNothingMarked},
+    {CM_RENAME_DATE,          "-GEE", kNothingMarked},
+    {CM_RENAME_TIME,          "-GEE", kNothingMarked},
+    {CM_RENAME_UPPER,         "-GEE", kNothingMarked},
+    {CM_RENAME_LOWER,         "-GEE", kNothingMarked},
+    {CM_COPY_TO_CLIPBOARD,    "-GEE", kNotOneMarked},
+    {CM_ADJUST_AUTO_LEVEL,    "-GEE", kNotOneMarked},
+    {CM_ADJUST_RESIZE,        "-GEE", kNotOneMarked},
+    {CM_ADJUST_COLOUR,        "-GEE", kNotOneMarked},
+    {CM_ADJUST_HISTOGRAM,     "-GEE", kNotOneMarked},
+    {CM_ADJUST_TONE_CURVE,    "-GEE", kNotOneMarked},
+    {CM_ADJUST_VARIATIONS,    "-GEE", kNotOneMarked},
+    {CM_ADJUST_SHARPEN_EDGES, "-GEE", kNotOneMarked},
+    {CM_ADJUST_WHITE_BALANCE, "-GEE", kNotOneMarked},
+    {CM_COMPOSE_PANORAMA,     "-GEE", kNothingMarked},
+    {CM_SET_WALLPAPER,        "-GEE", kNotOneMarked},
     // Tools
     {CM_CUSTOMISE_BARS2,    "EEEE", nullptr},
     {CM_CONVERT_FILES,      "-GEE", kNothingMarked},
@@ -138,6 +165,9 @@ struct SubmenuRow {
 const SubmenuRow kSubmenuTable[] = {
     {"新規作成(&N)", "EEEE"}, {"取り込み(&G)", "EEEE"},      {"印刷(&P)", "-EEE"},
     {"分類一覧の位置(&P)", "EEEE"}, {"並べ替え(&O)", "-EEE"},
+    // Picture: the batch rename while photos of a folder album are marked; the effects only
+    // while the pane (or the built-in viewer) has the focus and may edit the photo.
+    {"名前の一括変更(&N)", "-GEE"}, {"画像効果(&E)", "-GEE"},
 };
 
 void CheckState(const std::vector<driver::MenuItem>& items, MenuTableState state) {
@@ -259,6 +289,20 @@ TEST(PhxMenuTable, EveryItemInEveryStateIsAsTheTableSays) {
   driver::Click(frame, first);
   phx.WaitIdle();
   CheckState(driver::ReadMenus(frame), kMarked);
+  // The effects follow the focus: with the photo still marked and the focus in the tree,
+  // 画像効果 is greyed.
+  auto effectsEnabled = [&] {
+    for (const driver::MenuItem& item : driver::ReadMenus(frame))
+      if (item.id == 0 && item.path.back() == "画像効果(&E)") return item.enabled ? 1 : 0;
+    return -1;
+  };
+  EXPECT_EQ(1, effectsEnabled()) << "the pane has the focus";
+  driver::Key(frame, VK_TAB);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ClassOf(driver::FocusOf(frame)) == "SysTreeView32"; }, 5000));
+  phx.WaitIdle();
+  EXPECT_EQ(0, effectsEnabled()) << "the focus left the pane";
+  driver::Click(frame, first);
+  phx.WaitIdle();
 
   // Space shows the marked photo in the first built-in viewer.
   driver::Key(frame, VK_SPACE);

@@ -110,6 +110,9 @@ bool FindPhotosNamed(driver::Program& phx, HWND frame, const std::string& text) 
   if (!value) value = driver::FindChild(find, "ComboBox", 10515);
   if (!value) return false;
   driver::Click(value, POINT{10, 6});
+  // The dialog offers the last find's text: the new one takes its place.
+  driver::Key(value, VK_HOME);
+  driver::Key(value, VK_END, MOD_SHIFT);
   driver::Type(value, text);
   driver::ClickButton(find, IDOK);
   return true;

@@ -38,7 +38,7 @@ HWND AlbumArea(HWND frame);
 HWND FrontPane(HWND frame);
 
 // Finds photos by name as a user does: Ctrl+F, the text typed into the find dialog's value
-// field, OK. False when the dialog or its field did not come.
+// field in place of the one it offers, OK. False when the dialog or its field did not come.
 bool FindPhotosNamed(driver::Program& phx, HWND frame, const std::string& text);
 
 // The album of a folder shown as a user shows it after a restart: its item clicked in the

@@ -80,3 +80,40 @@ TEST(PhxWallTest, AnUnreadableEntryIsTriedOnce) {
 }
 
 }  // namespace
+
+// The libraries the program folder holds, as the build delivers them: every wallpaper and
+// frame has its name and its picture, and a frame's names are black on a light mat and
+// white on the dark one.
+TEST(PhxWallTest, TheProgramFolderHoldsTheWallpapersAndFrames) {
+  DrawingBuffer buffer(0);
+  PhxWall walls("frame\\PaneWall.DLB", PhxWall::kWallpapers);
+  PhxWall frames("frame\\PictFrame.DLB", PhxWall::kFrames);
+  walls.SetFolder(suitetest::ProgramFolder());
+  frames.SetFolder(suitetest::ProgramFolder());
+  ASSERT_EQ(4, walls.Count()) << walls.Path();
+  const char* wallNames[] = {"和紙", "木目", "若草", "夜空"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_STREQ(wallNames[i], walls.Name(i));
+    EXPECT_NE(nullptr, walls.Bitmap(i)) << i;
+  }
+  EXPECT_LT(walls.Brightness(3), 80) << "the night sky is dark";
+  EXPECT_GT(walls.Brightness(0), 180) << "the paper is light";
+  // Three frames: the frame index a style may hold goes from 0 to 2.
+  ASSERT_EQ(3, frames.Count()) << frames.Path();
+  const struct {
+    const char* name;
+    COLORREF text;
+  } expected[] = {{"木の額", 0x000000}, {"金の額", 0x000000}, {"黒の額", 0xFFFFFF}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(expected[i].name, frames.Name(i));
+    ASSERT_NE(nullptr, frames.Bitmap(i)) << i;
+    EXPECT_NE(nullptr, frames.MaskBitmap(i)) << "the rounded corners let the cell show through";
+    BITMAP bm{};
+    GetObjectA(frames.Bitmap(i), sizeof bm, &bm);
+    EXPECT_EQ(180, bm.bmWidth) << "a framed cell's size";
+    EXPECT_EQ(180, bm.bmHeight);
+    COLORREF text = 0x123456;
+    EXPECT_TRUE(FrameTextColour(frames, i, &text));
+    EXPECT_EQ(expected[i].text, text) << expected[i].name;
+  }
+}

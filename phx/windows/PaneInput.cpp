@@ -19,6 +19,7 @@
 #include "phx/core/catalog/PhxColumnHeader.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhxTreeWin.h"
 
 namespace {
 constexpr WORD kInputPictureCursor = 7;
@@ -31,7 +32,7 @@ bool IsThumbnailView(int mode) { return mode == kViewList || mode == kViewWallpa
 
 // The album tree pane is the parent of the two tree controls; the focus goes to it.
 HWND FindTreePane(HWND main) {
-  for (int id : {102, 101}) {
+  for (int id : {PhxTreeWin::kAlbumTreeId, PhxTreeWin::kFolderTreeId}) {
     HWND found = nullptr;
     struct Search {
       int id;

@@ -51,6 +51,7 @@ DEFINE_RESPONSE_TABLE1(PhxSpace, TWindow)
   EV_REGISTERED("PhxDrawSplitter_Done", EvSplitDone),
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
   EV_MESSAGE(WM_SETCURSOR, EvSetCursorMsg),
+  EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
   EV_COMMAND(CM_COPY_FIRST_TO_SECOND, CmCopyFirstToSecond),
   EV_COMMAND(CM_MOVE_FIRST_TO_SECOND, CmMoveFirstToSecond),
   EV_COMMAND(CM_COPY_SECOND_TO_FIRST, CmCopySecondToFirst),
@@ -362,7 +363,8 @@ void PhxSpace::CloseWindsFrom(PhxWind* w, PhxWind* keep) {
 
 void PhxSpace::HideWind(PhxWind* w) {
   if (!w || !w->HWindow) return;
-  if (windows_.size() < 2) {
+  // A window in neither place shows nowhere: the layout would close a shown one instead.
+  if (windows_.size() < 2 || (w != FirstWind() && w != SecondWind())) {
     CloseWind(w);
     return;
   }
@@ -457,6 +459,15 @@ void PhxSpace::OnWindActivated(PhxWind* w) {
     else
       splitBar_->SetSecondAlbum(w->Album());
   }
+}
+
+// The main window hands the focus to this window when it comes back to the front (after a
+// dialog or another program): the pane of the album window in front takes it on, so that
+// its keys work again without a click.
+LRESULT PhxSpace::EvSetFocusMsg(WPARAM, LPARAM) {
+  PhxPane* pane = current_ ? current_->Pane() : nullptr;
+  if (pane && pane->HWindow && ::IsWindowVisible(pane->HWindow)) ::SetFocus(pane->HWindow);
+  return 0;
 }
 
 void NoteAlbumPaneFocused(TWindow* pane) {

@@ -92,6 +92,7 @@ class PhxSpace : public TWindow, public SplitBarHost {
   LRESULT EvSplitDone(WPARAM wp, LPARAM lp);
   LRESULT EvLButtonDownMsg(WPARAM wp, LPARAM lp);
   LRESULT EvSetCursorMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvSetFocusMsg(WPARAM wp, LPARAM lp);
   void CmCopyFirstToSecond() { Transfer(CM_COPY_FIRST_TO_SECOND); }
   void CmMoveFirstToSecond() { Transfer(CM_MOVE_FIRST_TO_SECOND); }
   void CmCopySecondToFirst() { Transfer(CM_COPY_SECOND_TO_FIRST); }

@@ -59,6 +59,7 @@ bool TreeDragActive() { return gTreeDragActive != 0; }
 
 DEFINE_RESPONSE_TABLE1(PhxTree, TTreeWindow)
   EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
+  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
   EV_MESSAGE(WM_KEYDOWN, EvKeyDownMsg),
   EV_MESSAGE(WM_CHAR, EvCharMsg),
   EV_MESSAGE(WM_LBUTTONDBLCLK, EvDblClkMsg),
@@ -770,6 +771,27 @@ LRESULT PhxTree::EvSetFocusMsg(WPARAM, LPARAM) {
   return r;
 }
 
+void PhxTree::EditLabel(HTREEITEM item) {
+  if (!HWindow || !item) return;
+  editAsked_ = 1;
+  TreeView_EditLabel(HWindow, item);
+  editAsked_ = 0;
+}
+
+// A click on the album already selected shows it again: the selection does not change, so
+// the control tells nothing, while another album (the search results) may be in front.
+LRESULT PhxTree::EvLButtonDownMsg(WPARAM, LPARAM lp) {
+  TVHITTESTINFO hit{};
+  hit.pt = POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  TreeView_HitTest(HWindow, &hit);
+  const HTREEITEM item = (hit.flags & TVHT_ONITEM) ? hit.hItem : nullptr;
+  const HTREEITEM before = Selected();
+  clickMayEdit_ = item && item == before && ::GetFocus() == HWindow;
+  const LRESULT r = DefaultProcessing();
+  if (HWindow && item && item == before && Selected() == item && IsAlbumNode(item)) pane_->TakeSelection(this);
+  return r;
+}
+
 LRESULT PhxTree::EvKeyDownMsg(WPARAM wp, LPARAM) {
   const LRESULT r = DefaultProcessing();
   const bool ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -795,7 +817,10 @@ LRESULT PhxTree::EvKeyDownMsg(WPARAM wp, LPARAM) {
       break;
     }
     case VK_RETURN:
-      if (viewMode_ == kList && IsGroupNode(Selected())) Fill(static_cast<uint32_t>(NodeId(Selected())));
+      if (viewMode_ == kList && IsGroupNode(Selected()))
+        Fill(static_cast<uint32_t>(NodeId(Selected())));
+      else if (IsAlbumNode(Selected()))
+        pane_->TakeSelection(this);
       break;
     default:
       break;
@@ -809,6 +834,11 @@ LRESULT PhxTree::EvCharMsg(WPARAM wp, LPARAM) {
 }
 
 LRESULT PhxTree::EvDblClkMsg(WPARAM, LPARAM) {
+  if (IsAlbumNode(Selected())) {
+    const LRESULT r = DefaultProcessing();
+    if (HWindow && IsAlbumNode(Selected())) pane_->TakeSelection(this);
+    return r;
+  }
   if (viewMode_ == kHierarchy) return DefaultProcessing();
   if (IsGroupNode(Selected())) Fill(static_cast<uint32_t>(NodeId(Selected())));
   return 0;

@@ -136,7 +136,15 @@ class PhxTree : public TTreeWindow, public ROleDropSink {
   // Flags of the add operations: only insert (no activation, expansion or selection).
   static constexpr unsigned kInsertOnly = 0x02;
 
+  // A label edit the program asks for (F2, the rename command, a new album or group).
+  void EditLabel(HTREEITEM item);
+  // Whether the label edit the control is beginning may go on: one the program asked for,
+  // or the control's own after a second click on the item that was already selected in
+  // the focused tree. The first click on an album only shows it.
+  bool MayBeginLabelEdit() const { return editAsked_ || clickMayEdit_; }
+
   // Messages.
+  LRESULT EvLButtonDownMsg(WPARAM wp, LPARAM lp);
   LRESULT EvKeyDownMsg(WPARAM wp, LPARAM lp);
   LRESULT EvCharMsg(WPARAM wp, LPARAM lp);
   LRESULT EvDblClkMsg(WPARAM wp, LPARAM lp);
@@ -175,6 +183,8 @@ class PhxTree : public TTreeWindow, public ROleDropSink {
   uint8_t showCaption_ = 0;
   int16_t iconSize_ = 1;
   uint8_t sortByName_ = 1;
+  uint8_t editAsked_ = 0;
+  uint8_t clickMayEdit_ = 0;
 
   DECLARE_RESPONSE_TABLE(PhxTree);
 };

@@ -619,7 +619,8 @@ bool PhxTreeWin::EditAlbumName(PhxCategory* album) {
                                                          : tree->FindChildNode(TVI_ROOT, album->Id());
   if (!item) return false;
   ::SetFocus(tree->HWindow);
-  return TreeView_EditLabel(tree->HWindow, item) != nullptr;
+  tree->EditLabel(item);
+  return TreeView_GetEditControl(tree->HWindow) != nullptr;
 }
 
 bool PhxTreeWin::RevealAlbum(PhxCategory* album, bool quiet) {
@@ -801,8 +802,9 @@ void PhxTreeWin::ShowGroup(PhxGroup& group) {
   if (!tree->FindGroupNode(&group)) AddGroupNode(&group, 1);
 }
 
+// Only the album's own window goes, wherever it lies; the other window of a pair stays.
 void PhxTreeWin::CloseAlbumWindow(PhxCategory& album) {
-  if (space_ && space_->Current() && space_->Current()->Album() == &album) space_->CloseAlbum();
+  if (space_) space_->HideWind(space_->WindOfAlbum(&album));
 }
 
 // A rename or move the catalog refuses (a sibling's name, a backslash in a group name, a tree
@@ -968,6 +970,7 @@ LRESULT PhxTreeWin::EvNotify(UINT id, NMHDR& info) {
     }
     case TVN_BEGINLABELEDITA: {
       const NMTVDISPINFOA& d = reinterpret_cast<const NMTVDISPINFOA&>(info);
+      if (!tree->MayBeginLabelEdit()) return TRUE;
       const bool album = tree->IsAlbumNode(d.item.hItem) && !(tree == folderTree_ && tree->ShowPaths());
       if (!album && !tree->IsUserGroupNode(d.item.hItem)) return TRUE;
       labelEditing_ = 1;
@@ -1166,14 +1169,14 @@ void PhxTreeWin::CmRenameAlbum() {
   PhxTree* t = FocusedTree();
   if (!t || !CeAlbumCommand(CM_TREE_RENAME_ALBUM)) return;
   if (t->IsAlbumNode(t->Selected()))
-    TreeView_EditLabel(t->HWindow, t->Selected());
+    t->EditLabel(t->Selected());
   else if (t->IsGroupNode(t->Selected()))
     SendMainCommand(CM_TREE_RENAME_GROUP);
 }
 
 void PhxTreeWin::CmRenameGroup() {
   PhxTree* t = FocusedTree();
-  if (t && CeAlbumCommand(CM_TREE_RENAME_GROUP)) TreeView_EditLabel(t->HWindow, t->Selected());
+  if (t && CeAlbumCommand(CM_TREE_RENAME_GROUP)) t->EditLabel(t->Selected());
 }
 
 void PhxTreeWin::CmRemove() {

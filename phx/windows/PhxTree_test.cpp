@@ -424,18 +424,37 @@ TEST_F(TreePane, LabelEditRefusedOnFixedGroupsAndWithPaths) {
   PhxCategory* r = catalog.NewReferenceAlbum();
   MakePane();
   HTREEITEM root = Children(folders, nullptr)[0].item;
-  EXPECT_EQ(TreeView_EditLabel(folders, root), nullptr);
+  pane->FolderTree()->EditLabel(root);
+  EXPECT_EQ(TreeView_GetEditControl(folders), nullptr);
   EXPECT_FALSE(pane->LabelEditing());
   SendMessageA(pane->HWindow, WM_COMMAND, 10340, 0);  // path display
   EXPECT_TRUE(pane->FolderTree()->ShowPaths());
   EXPECT_EQ(settings.showPaths, 1);
   HTREEITEM item = Find(folders, nullptr, a->Id());
   EXPECT_EQ(TTreeNode(folders, item).GetText(), "C:\\p");
-  EXPECT_EQ(TreeView_EditLabel(folders, item), nullptr);
+  pane->FolderTree()->EditLabel(item);
+  EXPECT_EQ(TreeView_GetEditControl(folders), nullptr);
   // The album tree's albums can still be renamed.
   HTREEITEM ri = Find(albums, nullptr, r->Id());
-  EXPECT_NE(TreeView_EditLabel(albums, ri), nullptr);
+  pane->AlbumTree()->EditLabel(ri);
+  EXPECT_NE(TreeView_GetEditControl(albums), nullptr);
   TreeView_EndEditLabelNow(albums, TRUE);
+  EXPECT_FALSE(pane->LabelEditing());
+}
+
+// The control's own label edit, which it begins after a click on the selected item, comes
+// only after a second click in the focused tree; the program's own (F2) always.
+TEST_F(TreePane, TheControlsOwnLabelEditWaitsForASecondClick) {
+  PhxCategory* a = FolderAlbumAt("名前", "C:\\p", catalog.Root());
+  MakePane();
+  HTREEITEM item = Find(folders, nullptr, a->Id());
+  TreeView_SelectItem(folders, item);
+  EXPECT_EQ(TreeView_EditLabel(folders, item), nullptr) << "no click came first";
+  EXPECT_FALSE(pane->LabelEditing());
+  SetFocus(folders);
+  SendMessageA(pane->HWindow, WM_COMMAND, 14001, 0);  // F2 and the menu's 名前の変更
+  EXPECT_NE(TreeView_GetEditControl(folders), nullptr);
+  TreeView_EndEditLabelNow(folders, TRUE);
   EXPECT_FALSE(pane->LabelEditing());
 }
 
@@ -754,15 +773,17 @@ TEST_F(TreePane, EnablersFollowTheFocusedSelection) {
   PhxCategory* parts = FolderAlbumAt("p", "C:\\p", catalog.Root());
   parts->Record().kind = kPartsAlbum;
   MakePane();
+  PhxCategory* shown = nullptr;
+  pane->showCategoryInfo = [&](PhxCategory* album) { shown = album; };
   SetFocus(folders);
   struct Case {
     int32_t select;
     bool rename, renameGroup, remove, icon, info;
   } cases[] = {
-      {a->Id(), true, false, true, true, false},              // no information dialog yet
-      {(int32_t)g->Id(), true, true, true, true, false},
+      {a->Id(), true, false, true, true, true},
+      {(int32_t)g->Id(), true, true, true, true, false},      // a group has no information
       {0x100000, false, false, false, false, false},          // a fixed group
-      {parts->Id(), true, false, true, false, false},         // parts albums keep their icon
+      {parts->Id(), true, false, true, false, true},          // parts albums keep their icon
   };
   for (const Case& c : cases) {
     TreeView_SelectItem(folders, Find(folders, nullptr, c.select));
@@ -774,6 +795,11 @@ TEST_F(TreePane, EnablersFollowTheFocusedSelection) {
     EXPECT_FALSE(Ask(pane, 14010).enabled);
     EXPECT_EQ(Ask(pane, 14006).check, TCommandEnabler::Unchecked);
   }
+  TreeView_SelectItem(folders, Find(folders, nullptr, a->Id()));
+  SendMessageA(pane->HWindow, WM_COMMAND, 14002, 0);
+  EXPECT_EQ(a, shown) << "情報 shows the selected album's information";
+  pane->showCategoryInfo = nullptr;
+  EXPECT_FALSE(Ask(pane, 14002).enabled) << "greyed while no dialog is connected";
   // Options: checks by state, the caption switch only in list mode.
   EXPECT_EQ(Ask(pane, 10344).check, TCommandEnabler::Checked);  // name order
   EXPECT_EQ(Ask(pane, 10343).check, TCommandEnabler::Checked);  // small icons

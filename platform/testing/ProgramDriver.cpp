@@ -847,7 +847,7 @@ std::string TreeViewSelection(HWND treeView) {
   return remote.Ok() && caret ? TreeItemText(treeView, remote, caret) : std::string();
 }
 
-bool ClickTreeItem(HWND treeView, const std::string& text) {
+bool ClickTreeItem(HWND treeView, const std::string& text, bool right) {
   RemoteBuffer remote(treeView, kTextOffset + kTextSize);
   if (!remote.Ok()) return false;
   HTREEITEM target = nullptr;
@@ -863,7 +863,7 @@ bool ClickTreeItem(HWND treeView, const std::string& text) {
   remote.Write(0, &r, sizeof r);
   if (!SendMessageA(treeView, TVM_GETITEMRECT, TRUE, (LPARAM)remote.At(0))) return false;
   remote.Read(0, &r, sizeof r);
-  Click(treeView, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  Click(treeView, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, right);
   return true;
 }
 

@@ -168,8 +168,9 @@ std::vector<std::string> TreeViewItems(HWND treeView);
 bool ChooseInFolderBrowser(HWND browser, const std::string& folder);
 // The selected tree item's text, or "" when none.
 std::string TreeViewSelection(HWND treeView);
-// Selects the tree item with the text by clicking on it; false when no item has it.
-bool ClickTreeItem(HWND treeView, const std::string& text);
+// Selects the tree item with the text by clicking on it (right: with the right button,
+// which opens its shortcut menu); false when no item has it.
+bool ClickTreeItem(HWND treeView, const std::string& text, bool right = false);
 // The rectangles of a tab control's tabs in its client coordinates, read across processes.
 std::vector<RECT> TabRects(HWND tabControl);
 

@@ -92,6 +92,8 @@ bool PhxLogoWindow::Create(HWND owner) {
   window_ = CreateWindowExA(WS_EX_TOPMOST, kClassName, "", WS_POPUP | WS_VISIBLE, x, y, width,
                             height, owner, nullptr, wc.hInstance, this);
   if (!window_) return false;
+  // Painted now: the start-up that follows runs before any message is pumped.
+  UpdateWindow(window_);
   shownAt_ = LocalFileTimeNow();
   {
     ScopedGetDC dc(window_);

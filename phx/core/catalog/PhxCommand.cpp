@@ -254,8 +254,6 @@ void GroupRemove::Redo() {
   Hide();
 }
 
-bool GroupRemove::Holds(const PhxCategory* album) const { return album && InSubtree(group_, album->GetGroup()); }
-
 GroupRemove::~GroupRemove() {
   if (!IsApplied()) return;
   CloseWindows();

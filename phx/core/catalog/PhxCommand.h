@@ -76,8 +76,9 @@ class PhxCommand {
   bool IsApplied() const { return undoable_ && !redoable_; }
   const void* FirstWindow() const { return first_; }
   const void* SecondWindow() const { return second_; }
-  // Whether the command holds entries or the album itself, so that the album may not
-  // drop them behind its back.
+  // Whether the command holds entries of the album, which the album may then not free
+  // behind its back. A removal holds none: the closing of the windows it takes away itself
+  // never drops it.
   virtual bool Holds(const PhxCategory* album) const;
 
  protected:
@@ -113,7 +114,6 @@ class CategoryRemove : public PhxCommand {
   ~CategoryRemove() override;
   void Undo() override;
   void Redo() override;
-  bool Holds(const PhxCategory* album) const override { return album == album_; }
 
  private:
   void Hide();
@@ -158,7 +158,6 @@ class GroupRemove : public PhxCommand {
   ~GroupRemove() override;
   void Undo() override;
   void Redo() override;
-  bool Holds(const PhxCategory* album) const override;
 
  private:
   void Hide();

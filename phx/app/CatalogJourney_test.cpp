@@ -1,0 +1,573 @@
+// The catalog as a user builds and takes apart in PHX.EXE: folders registered, memos and
+// keywords written, albums and groups removed through the tree's shortcut menu and taken
+// back and forth with Ctrl+Z and Shift+Ctrl+Z, the program ended with a removal still to
+// take back, and started again: what should be there is there, nothing else.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "phx/app/PhxUserStart.h"
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+constexpr int kFolderTree = 100, kAlbumTree = 110;
+constexpr int kMemoEdit = 10304;
+constexpr int kKeywordCombo = 10252, kKeywordEdit = 10253, kKeywordList = 10254, kKeywordAdd = 10255;
+
+// Three small photos in a new folder of the program folder.
+std::string MakePhotos(const driver::ProgramFolder& program, const std::string& name) {
+  const std::string folder = program.File(name);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const char* sources[] = {"colour.jpg", "camera3.jpg", "camera6.jpg"};
+  const char* names[] = {"a_海.jpg", "b_山.jpg", "c_川.jpg"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string from = suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + sources[i]);
+    EXPECT_TRUE(CopyFileA(from.c_str(), (folder + "\\" + names[i]).c_str(), FALSE)) << from;
+  }
+  return folder;
+}
+
+bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
+
+// The tree's items without their indentation.
+std::vector<std::string> Items(HWND tree) {
+  std::vector<std::string> items;
+  for (std::string item : driver::TreeViewItems(tree)) items.push_back(item.erase(0, item.find_first_not_of(' ')));
+  return items;
+}
+
+bool Holds(HWND tree, const std::string& name) {
+  for (const std::string& item : Items(tree))
+    if (item == name) return true;
+  return false;
+}
+
+std::string Listed(HWND tree) {
+  std::string text;
+  for (const std::string& item : driver::TreeViewItems(tree)) text += item + "|";
+  return text;
+}
+
+// The album windows the album area shows: each holds its pane.
+std::vector<HWND> AlbumPanes(HWND frame) {
+  std::vector<HWND> panes;
+  HWND area = phxdrive::AlbumArea(frame);
+  for (HWND w = area ? GetWindow(area, GW_CHILD) : nullptr; w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(w) || driver::ClassOf(w) != "ClasslibWindow") continue;
+    if (HWND pane = driver::FindChild(w, "ClasslibWindow")) panes.push_back(pane);
+  }
+  return panes;
+}
+
+// The frame is titled with the album in front and its pane shows photos.
+::testing::AssertionResult Shows(HWND frame, const std::string& album, const std::string& shot) {
+  const bool titled = driver::WaitUntil([&] {
+    const std::string title = driver::Text(frame);
+    return title == album || StartsWith(title, album + " - ");
+  }, 8000);
+  if (titled) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the title is \"" << driver::Text(frame) << "\": "
+                                       << driver::Shot::OfScreen().Save(shot + "-failed");
+}
+
+// A new item's name label, when the tree opens one, taken as offered or as typed.
+void NameLabel(HWND tree, const std::string& name = "") {
+  HWND label = nullptr;
+  if (!driver::WaitUntil([&] { return (label = driver::FindChild(tree, "Edit")) != nullptr; }, name.empty() ? 1500 : 5000)) {
+    EXPECT_TRUE(name.empty()) << "the label for " << name << " opens";
+    return;
+  }
+  if (!name.empty()) {
+    driver::Key(label, 'A', MOD_CONTROL);
+    driver::Type(label, name);
+  }
+  driver::Key(label, VK_RETURN);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(tree, "Edit") == nullptr; }, 5000));
+}
+
+// The main window once the program started on the album shows it, placed where the steps
+// click, the folder tree's name label (offered for a folder just registered) taken as
+// offered; null when it did not come.
+HWND StartedOn(driver::Program& phx, const std::string& album, const std::string& shot) {
+  HWND frame = phxdrive::WaitForFrame(phx);
+  if (!frame) return nullptr;
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  if (!Shows(frame, album, shot)) return nullptr;
+  NameLabel(driver::FindChild(frame, "SysTreeView32", kFolderTree));
+  return frame;
+}
+
+// A folder handed to the running program by a second start, as the shell's open does.
+void HandOver(driver::Program& phx, const driver::ProgramFolder& program, const std::string& folder, HWND folders) {
+  {
+    driver::Program second(program, "PHX.EXE", "\"" + folder + "\"");
+    EXPECT_EQ(0u, second.WaitForExit());
+  }
+  phx.WaitIdle();
+  NameLabel(folders);
+}
+
+// The first photo of the album in front, clicked, and a key pressed on it; the dialog it
+// opens.
+HWND KeyOnFirstPhoto(driver::Program& phx, HWND frame, WORD key, const std::string& caption) {
+  HWND pane = phxdrive::FrontPane(frame);
+  EXPECT_NE(nullptr, pane);
+  if (!pane) return nullptr;
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  driver::Key(pane, key);
+  return phx.WaitForWindow("#32770", caption, 8000);
+}
+
+void WriteMemo(driver::Program& phx, HWND frame, const std::string& memo) {
+  HWND dialog = KeyOnFirstPhoto(phx, frame, 'M', "ﾒﾓ");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("catalog-no-memo-dialog");
+  HWND edit = GetDlgItem(dialog, kMemoEdit);
+  // The photo's own comment is the memo at first: the memo typed takes its place.
+  driver::Click(edit, POINT{10, 10});
+  driver::Key(edit, VK_HOME, MOD_CONTROL);
+  driver::Key(edit, VK_END, MOD_CONTROL | MOD_SHIFT);
+  driver::Type(edit, memo);
+  driver::ClickButton(dialog, IDOK);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+}
+
+std::string ReadMemo(driver::Program& phx, HWND frame) {
+  HWND dialog = KeyOnFirstPhoto(phx, frame, 'M', "ﾒﾓ");
+  if (!dialog) return "(no memo dialog: " + driver::Shot::OfScreen().Save("catalog-no-memo") + ")";
+  const std::string memo = driver::Text(GetDlgItem(dialog, kMemoEdit));
+  driver::ClickButton(dialog, IDOK);
+  driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000);
+  return memo;
+}
+
+// The keyword dialog's list shows the keywords of the photo it was opened on; a keyword
+// typed is added with 追加.
+std::vector<std::string> Keywords(driver::Program& phx, HWND frame, const std::string& add = "") {
+  HWND dialog = KeyOnFirstPhoto(phx, frame, 'K', "キーワード入力");
+  if (!dialog) {
+    ADD_FAILURE() << "no keyword dialog: " << driver::Shot::OfScreen().Save("catalog-no-keywords");
+    return {};
+  }
+  if (!add.empty()) {
+    HWND input = driver::FindChild(dialog, "Edit", kKeywordEdit);
+    if (!input) input = driver::FindChild(driver::FindChild(dialog, "ComboBox", kKeywordCombo), "Edit");
+    EXPECT_NE(nullptr, input) << driver::DescribeWindows(dialog);
+    if (input) {
+      driver::Click(input, POINT{10, 6});
+      driver::Type(input, add);
+      driver::WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kKeywordAdd)) != FALSE; }, 3000);
+      driver::ClickButton(dialog, kKeywordAdd);
+      driver::WaitUntil([&] { return !driver::ListViewItems(GetDlgItem(dialog, kKeywordList)).empty(); }, 3000);
+    }
+  }
+  const std::vector<std::string> keywords = driver::ListViewItems(GetDlgItem(dialog, kKeywordList));
+  driver::ClickButton(dialog, IDOK);
+  driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000);
+  return keywords;
+}
+
+// The tree item's shortcut menu, and the letter of one of its items.
+void TreeMenu(driver::Program& phx, HWND frame, HWND tree, const std::string& item, WORD letter) {
+  ASSERT_TRUE(driver::ClickTreeItem(tree, item)) << item;
+  phx.WaitIdle();
+  ASSERT_TRUE(driver::ClickTreeItem(tree, item, true)) << item;
+  ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000))
+      << driver::Shot::OfScreen().Save("catalog-no-tree-menu");
+  driver::MenuKey(frame, letter);
+}
+
+// The question of a removal, answered Yes.
+void AnswerYes(driver::Program& phx, const std::string& question) {
+  HWND box = phxdrive::WaitForBoxSaying(phx, question);
+  ASSERT_NE(nullptr, box) << driver::Shot::OfScreen().Save("catalog-no-question");
+  driver::ClickButton(box, IDYES);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }, 5000));
+}
+
+void Undo(driver::Program& phx, HWND frame, bool redo) {
+  driver::Key(frame, 'Z', redo ? MOD_CONTROL | MOD_SHIFT : MOD_CONTROL);
+  phx.WaitIdle();
+}
+
+// Wine's heap fills every freed block for the programs started while it lives, so that a
+// window or command used after it was freed ends the program instead of going on unseen.
+class FreedMemoryFilled {
+ public:
+  FreedMemoryFilled() {
+    char old[256] = {};
+    had_ = GetEnvironmentVariableA("WINEDEBUG", old, sizeof old) > 0;
+    old_ = old;
+    SetEnvironmentVariableA("WINEDEBUG", "-all,warn+heap");
+  }
+  ~FreedMemoryFilled() { SetEnvironmentVariableA("WINEDEBUG", had_ ? old_.c_str() : nullptr); }
+  FreedMemoryFilled(const FreedMemoryFilled&) = delete;
+  FreedMemoryFilled& operator=(const FreedMemoryFilled&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+}  // namespace
+
+// Two folders registered with memos and a keyword; an album removed, taken back, removed
+// again and taken back once more; a group of the album tree removed while its album shows
+// beside another one, and the program ended with that removal still to take back. The next
+// start shows both folders with their memos and keyword, and neither the group nor its
+// album; a folder album removed and the program ended at once is gone at the start after.
+TEST(CatalogJourney, RemovalsTakenBackAndForthAndKeptAtTheEndLoseNothing) {
+  FreedMemoryFilled filled;
+  driver::ProgramFolder program("catalog");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string trip = MakePhotos(program, "旅行");
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartedOn(phx, "写真", "catalog-1");
+    ASSERT_NE(nullptr, frame);
+    HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+    HWND albums = driver::FindChild(frame, "SysTreeView32", kAlbumTree);
+    ASSERT_NE(nullptr, folders);
+    ASSERT_NE(nullptr, albums);
+    HandOver(phx, program, trip, folders);
+    ASSERT_TRUE(Shows(frame, "旅行", "catalog-2"));
+
+    ASSERT_NO_FATAL_FAILURE(WriteMemo(phx, frame, "旅の海"));
+    ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+    ASSERT_TRUE(Shows(frame, "写真", "catalog-3"));
+    ASSERT_NO_FATAL_FAILURE(WriteMemo(phx, frame, "家の海"));
+    EXPECT_EQ((std::vector<std::string>{"海辺"}), Keywords(phx, frame, "海辺"));
+
+    // A group of the album tree with a new album in it.
+    ASSERT_TRUE(driver::ClickTreeItem(albums, Items(albums).front()));
+    phx.WaitIdle();
+    driver::ChooseMenu(frame, "FNG");
+    NameLabel(albums, "行事");
+    ASSERT_TRUE(driver::WaitUntil([&] { return Holds(albums, "行事"); }, 5000)) << Listed(albums);
+    driver::ChooseMenu(frame, "FNA");
+    NameLabel(albums, "家族");
+    ASSERT_TRUE(driver::WaitUntil([&] { return Holds(albums, "家族"); }, 5000)) << Listed(albums);
+    driver::Shot::OfWindow(frame).Save("catalog-4-organised");
+
+    // 旅行 removed, back, removed again, and back once more: the command taken back is the
+    // same each time.
+    ASSERT_NO_FATAL_FAILURE(TreeMenu(phx, frame, folders, "旅行", 'D'));
+    ASSERT_NO_FATAL_FAILURE(AnswerYes(phx, "一覧表示 '旅行' を抹消します。よろしいですか？"));
+    EXPECT_TRUE(driver::WaitUntil([&] { return !Holds(folders, "旅行"); }, 5000)) << Listed(folders);
+    Undo(phx, frame, false);
+    EXPECT_TRUE(driver::WaitUntil([&] { return Holds(folders, "旅行"); }, 5000)) << "取り消し: " << Listed(folders);
+    EXPECT_TRUE(Shows(frame, "旅行", "catalog-5-undone")) << "its window opens again";
+    Undo(phx, frame, true);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !Holds(folders, "旅行"); }, 5000)) << "取り消しを戻す: " << Listed(folders);
+    Undo(phx, frame, false);
+    EXPECT_TRUE(driver::WaitUntil([&] { return Holds(folders, "旅行"); }, 5000))
+        << "取り消し once more: " << Listed(folders) << driver::Shot::OfScreen().Save("catalog-6-undone-again");
+    ASSERT_TRUE(phx.Running());
+    EXPECT_EQ("旅の海", ReadMemo(phx, frame)) << "the album came back with its memo";
+
+    // 家族 beside 写真, then their group removed: 家族's window goes, 写真's stays.
+    ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+    ASSERT_TRUE(Shows(frame, "写真", "catalog-7"));
+    ASSERT_TRUE(driver::ClickTreeItem(albums, "家族"));
+    ASSERT_TRUE(Shows(frame, "家族", "catalog-7"));
+    driver::ChooseMenu(frame, "VH");  // 左右に並べて表示(&H)
+    ASSERT_TRUE(driver::WaitUntil([&] { return AlbumPanes(frame).size() == 2; }, 5000))
+        << driver::Shot::OfScreen().Save("catalog-7-no-pair");
+    driver::Shot::OfWindow(frame).Save("catalog-7-pair");
+    ASSERT_NO_FATAL_FAILURE(TreeMenu(phx, frame, albums, "行事", 'D'));
+    ASSERT_NO_FATAL_FAILURE(AnswerYes(phx, "グループ '行事' とグループ内のすべての分類を抹消します。よろしいですか？"));
+    EXPECT_TRUE(driver::WaitUntil([&] { return !Holds(albums, "行事") && !Holds(albums, "家族"); }, 5000))
+        << Listed(albums);
+    EXPECT_TRUE(driver::WaitUntil([&] { return AlbumPanes(frame).size() == 1; }, 5000))
+        << "only the removed album's window goes: " << AlbumPanes(frame).size() << " shown, "
+        << driver::Shot::OfScreen().Save("catalog-8-group-removed");
+    EXPECT_TRUE(Shows(frame, "写真", "catalog-8"));
+    driver::Shot::OfWindow(frame).Save("catalog-8-group-removed");
+    // Ended with the group's removal still to take back.
+    EXPECT_EQ(0u, phx.Close(frame)) << driver::Shot::OfScreen().Save("catalog-8-exit-failed");
+  }
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+    HWND albums = driver::FindChild(frame, "SysTreeView32", kAlbumTree);
+    EXPECT_TRUE(Holds(folders, "写真") && Holds(folders, "旅行")) << Listed(folders);
+    EXPECT_FALSE(Holds(albums, "行事")) << Listed(albums);
+    EXPECT_FALSE(Holds(albums, "家族")) << Listed(albums);
+    ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+    ASSERT_TRUE(Shows(frame, "写真", "catalog-9"));
+    EXPECT_EQ("家の海", ReadMemo(phx, frame));
+    EXPECT_EQ((std::vector<std::string>{"海辺"}), Keywords(phx, frame));
+    ASSERT_TRUE(driver::ClickTreeItem(folders, "旅行"));
+    ASSERT_TRUE(Shows(frame, "旅行", "catalog-9"));
+    EXPECT_EQ("旅の海", ReadMemo(phx, frame));
+
+    // 旅行 removed and the program ended at once.
+    ASSERT_NO_FATAL_FAILURE(TreeMenu(phx, frame, folders, "旅行", 'D'));
+    ASSERT_NO_FATAL_FAILURE(AnswerYes(phx, "一覧表示 '旅行' を抹消します。よろしいですか？"));
+    EXPECT_TRUE(driver::WaitUntil([&] { return !Holds(folders, "旅行"); }, 5000)) << Listed(folders);
+    EXPECT_EQ(0u, phx.Close(frame)) << driver::Shot::OfScreen().Save("catalog-10-exit-failed");
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  EXPECT_FALSE(Holds(folders, "旅行")) << Listed(folders);
+  ASSERT_TRUE(Holds(folders, "写真")) << Listed(folders);
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  ASSERT_TRUE(Shows(frame, "写真", "catalog-11"));
+  EXPECT_EQ("家の海", ReadMemo(phx, frame));
+  EXPECT_EQ((std::vector<std::string>{"海辺"}), Keywords(phx, frame));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+namespace {
+
+// The search results album filled with the photos whose names hold the text.
+::testing::AssertionResult Found(driver::Program& phx, HWND frame, const std::string& text, const std::string& shot) {
+  if (!phxdrive::FindPhotosNamed(phx, frame, text)) return ::testing::AssertionFailure() << "no find dialog";
+  return Shows(frame, "検索結果", shot);
+}
+
+::testing::AssertionResult NoLabel(HWND tree) {
+  Sleep(GetDoubleClickTime() + 300);  // the control's own label edit would have begun by now
+  if (!driver::FindChild(tree, "Edit")) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "a rename box opened: " << driver::Shot::OfScreen().Save("catalog-label");
+}
+
+}  // namespace
+
+// A folder handed to the running program that it holds already comes up in front; after a
+// search filled the results album, one click, a double-click or Enter on the album still
+// selected in the folder tree shows that album again, and opens no rename box.
+TEST(CatalogJourney, OneClickOnAnAlbumShowsIt) {
+  driver::ProgramFolder program("oneclick");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string trip = MakePhotos(program, "旅行");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "oneclick-1");
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, folders);
+  for (const std::string* folder : {&trip, &photos}) HandOver(phx, program, *folder, folders);
+  EXPECT_TRUE(Shows(frame, "写真", "oneclick-2")) << "the folder registered already is handed over";
+  EXPECT_EQ("写真", driver::TreeViewSelection(folders));
+  // 写真 chosen in the tree, whatever the hand-over did.
+  for (const char* album : {"旅行", "写真"}) {
+    ASSERT_TRUE(driver::ClickTreeItem(folders, album));
+    EXPECT_TRUE(Shows(frame, album, "oneclick-2"));
+  }
+
+  ASSERT_TRUE(Found(phx, frame, "b_", "oneclick-3"));
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  EXPECT_TRUE(Shows(frame, "写真", "oneclick-4")) << "one click";
+  EXPECT_TRUE(NoLabel(folders));
+  // The item's place: the click left the pointer on it.
+  POINT item{};
+  GetCursorPos(&item);
+  ScreenToClient(folders, &item);
+
+  ASSERT_TRUE(Found(phx, frame, "b_", "oneclick-5"));
+  phx.WaitIdle();
+  driver::WaitForStillScreen();
+  driver::DoubleClick(folders, item);
+  EXPECT_TRUE(Shows(frame, "写真", "oneclick-6")) << "a double-click";
+  EXPECT_TRUE(NoLabel(folders));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+namespace {
+
+// The colours the album pane in front shows: a photo brings many, an empty pane one or two.
+size_t PaneColours(HWND frame) {
+  HWND pane = phxdrive::FrontPane(frame);
+  if (!pane) return 0;
+  const driver::Shot shot = driver::Shot::OfWindow(frame);
+  return shot.CountColours(driver::RectInShot(frame, pane));
+}
+
+}  // namespace
+
+// The keys of the album window and the tree, pressed as keys: Del takes a marked photo out
+// of a reference album (the search results) without a question and Ctrl+Z brings it back;
+// Ctrl+Del asks before it deletes the file too; Alt+Enter opens the photo's information;
+// Del on an album of the tree removes it after its question.
+TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
+  driver::ProgramFolder program("keys");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string trip = MakePhotos(program, "旅行");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "keys-1");
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, folders);
+  HandOver(phx, program, trip, folders);
+  ASSERT_TRUE(Shows(frame, "旅行", "keys-2"));
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  ASSERT_TRUE(Shows(frame, "写真", "keys-3"));
+
+  // Alt+Enter on a photo: 画像情報.
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  driver::Key(pane, VK_RETURN, MOD_ALT);
+  HWND info = phx.WaitForWindow("#32770", "画像情報", 8000);
+  EXPECT_NE(nullptr, info) << driver::Shot::OfScreen().Save("keys-no-information");
+  if (info) {
+    driver::Key(info, VK_ESCAPE);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(info); }, 5000));
+  }
+
+  // Del and Ctrl+Z in the search results.
+  ASSERT_TRUE(Found(phx, frame, "a_", "keys-4"));
+  ASSERT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) > 50; }, 8000)) << "the photo found shows";
+  pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  driver::Key(pane, VK_DELETE);
+  EXPECT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) < 10; }, 5000))
+      << "Del takes the photo out: " << driver::Shot::OfScreen().Save("keys-5-deleted");
+  EXPECT_EQ(nullptr, phx.FindWindow("#32770")) << "no question";
+  driver::Key(pane, 'Z', MOD_CONTROL);
+  EXPECT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) > 50; }, 5000)) << "Ctrl+Z brings it back";
+
+  // Ctrl+Del asks before it deletes the file; No leaves it.
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  driver::Key(pane, VK_DELETE, MOD_CONTROL);
+  HWND box = phxdrive::WaitForBoxSaying(phx, "'a_海.jpg' を削除します。元に戻すことはできません。");
+  EXPECT_NE(nullptr, box) << driver::Shot::OfScreen().Save("keys-6-no-question");
+  if (box) {
+    phx.WaitIdle();
+    driver::ClickButton(box, IDNO);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }, 5000)) << driver::DescribeWindows(box);
+  }
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((photos + "\\a_海.jpg").c_str()));
+
+  // Del on an album of the tree.
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "旅行"));
+  ASSERT_TRUE(Shows(frame, "旅行", "keys-7"));
+  driver::Key(folders, VK_DELETE);
+  ASSERT_NO_FATAL_FAILURE(AnswerYes(phx, "一覧表示 '旅行' を抹消します。よろしいですか？"));
+  EXPECT_TRUE(driver::WaitUntil([&] { return !Holds(folders, "旅行"); }, 5000)) << Listed(folders);
+  EXPECT_TRUE(Holds(folders, "写真"));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// The album pane keeps its keys once a dialog it opened has closed: an arrow moves the
+// caret to the next photo (whose memo the next M opens), and Tab moves into the tree.
+TEST(CatalogJourney, ThePaneKeepsItsKeysAfterADialogAndTabGoesToTheTree) {
+  driver::ProgramFolder program("focus");
+  const std::string photos = MakePhotos(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "focus-1");
+  ASSERT_NE(nullptr, frame);
+  HWND memo = KeyOnFirstPhoto(phx, frame, 'M', "ﾒﾓ");
+  ASSERT_NE(nullptr, memo);
+  EXPECT_EQ("a_海.jpg", driver::Text(GetDlgItem(memo, 10303)));
+  driver::ClickButton(memo, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(memo); }, 5000));
+  phx.WaitIdle();
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(frame) == pane; }, 3000))
+      << "the focus is back in the pane: " << driver::ClassOf(driver::FocusOf(frame));
+  driver::Key(frame, VK_RIGHT);
+  driver::Key(frame, 'M');
+  memo = phx.WaitForWindow("#32770", "ﾒﾓ", 5000);
+  ASSERT_NE(nullptr, memo) << "M reached the pane: " << driver::Shot::OfScreen().Save("focus-2-no-memo");
+  EXPECT_EQ("b_山.jpg", driver::Text(GetDlgItem(memo, 10303))) << "the arrow moved the caret";
+  driver::ClickButton(memo, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(memo); }, 5000));
+  phx.WaitIdle();
+  driver::Key(frame, VK_TAB);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::ClassOf(driver::FocusOf(frame)) == "SysTreeView32"; }, 3000))
+      << "Tab moves into the tree: " << driver::ClassOf(driver::FocusOf(frame));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// 画像一覧設定 offers the frames and wallpapers the program folder holds: three frames
+// with "使わない" and "変更しない" after them, and four wallpapers.
+TEST(CatalogJourney, TheDrawingOptionsListTheFramesAndWallpapersOfTheProgramFolder) {
+  driver::ProgramFolder program("paneart");
+  const std::string photos = MakePhotos(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "paneart-1");
+  ASSERT_NE(nullptr, frame);
+  // 画像一覧設定(&O) shares its letter with 並べ替え(&O): the arrows reach it, the
+  // eighteenth item of 表示.
+  driver::ChooseMenu(frame, "V" + std::string(17, driver::kMenuDown) + "\n");
+  HWND dialog = phx.WaitForWindow("#32770", "画像一覧設定", 8000);
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("paneart-no-dialog");
+  EXPECT_EQ(5, SendMessageA(GetDlgItem(dialog, 10724), CB_GETCOUNT, 0, 0)) << "three frames, 使わない, 変更しない";
+  EXPECT_EQ(4, SendMessageA(GetDlgItem(dialog, 10732), CB_GETCOUNT, 0, 0)) << "four wallpapers";
+  driver::Shot::OfWindow(dialog).Save("paneart-2-dialog");
+  // 黒の額, the one before 使わない, in the sample cell.
+  HWND frames = GetDlgItem(dialog, 10724);
+  driver::Click(frames, POINT{20, 8});
+  driver::Key(frames, VK_UP);
+  driver::Key(frames, VK_RETURN);
+  EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(frames, CB_GETCURSEL, 0, 0) == 2; }, 5000));
+  phx.WaitIdle();
+  driver::Shot::OfWindow(dialog).Save("paneart-3-framed");
+  driver::ClickButton(dialog, IDCANCEL);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// A start without "nologo" shows the start-up picture the program folder holds, then the
+// main window.
+TEST(CatalogJourney, AStartWithoutNologoShowsTheSplash) {
+  driver::ProgramFolder program("splash");
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program.File("PHX.TBL").c_str())) << "delivered";
+  driver::Program phx(program, "PHX.EXE");
+  // Looked for from the first moment: the splash shows while the program starts, before
+  // it waits for input.
+  HWND splash = nullptr;
+  size_t dots = 0;
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    if (!splash) splash = phx.FindWindow("PhxLogoWindow");
+    if (!splash) return false;
+    // The cream of the program's name in block letters.
+    const driver::Shot shot = driver::Shot::OfWindow(splash);
+    dots = shot.CountPixels(RGB(255, 244, 214));
+    if (dots > 500) shot.Save("splash-1");
+    return dots > 500;
+  }, 15000)) << (splash ? "" : "no splash window; ") << dots << " dots of the name: "
+             << driver::Shot::OfScreen().Save("splash-not-shown");
+  ASSERT_NE(nullptr, splash);
+  RECT r{};
+  GetWindowRect(splash, &r);
+  EXPECT_EQ(400, r.right - r.left);
+  EXPECT_EQ(240, r.bottom - r.top);
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(splash) || !IsWindowVisible(splash); }, 10000))
+      << "the splash goes after its time";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// 情報(&J)... of a folder album's shortcut menu in the tree opens its information.
+TEST(CatalogJourney, TheTreesShortcutMenuOpensTheAlbumInformation) {
+  driver::ProgramFolder program("albuminfo");
+  const std::string photos = MakePhotos(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "albuminfo-1");
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NO_FATAL_FAILURE(TreeMenu(phx, frame, folders, "写真", 'J'));
+  HWND info = phx.WaitForWindow("#32770", "ﾌｫﾙﾀﾞ情報", 8000);
+  ASSERT_NE(nullptr, info) << driver::Shot::OfScreen().Save("albuminfo-none");
+  driver::Shot::OfWindow(info).Save("albuminfo-2");
+  driver::Key(info, VK_ESCAPE);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(info); }, 5000));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
