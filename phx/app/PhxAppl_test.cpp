@@ -860,6 +860,63 @@ TEST_F(Application, MenuHintsInTheStatusBar) {
   DestroyWindow(w);
 }
 
+// The text of the tree view's selected item.
+std::string SelectedTreeText(HWND tree) {
+  char text[260] = {};
+  TVITEMA item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = TreeView_GetSelection(tree);
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  if (!item.hItem || !TreeView_GetItem(tree, &item)) return "";
+  return text;
+}
+
+// 元画像にジャンプ from a reference album shows the photo's folder album and selects it in
+// the folder tree, where the tree showed another album before.
+TEST_F(Application, TheJumpToTheSourcePhotoSelectsItsAlbumInTheTree) {
+  for (const char* name : {"写真", "旅行"}) {
+    CreateDirectoryA(dir.File(name).c_str(), nullptr);
+    catalogtest::WriteBmp24(dir.File(std::string(name) + "\\a.bmp"), 30, 20, [](int, int) { return 0x808080u; });
+  }
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE));
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  HWND w = app.Frame()->HWindow;
+  auto* tree = dynamic_cast<PhxTreeWin*>(app.Frame()->TreePane());
+  ASSERT_NE(nullptr, tree);
+  PhxData* catalog = GetCatalog();
+  PhxCategory* photos = catalog->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
+  PhxCategory* trip = catalog->NewFolderAlbum("旅行", dir.File("旅行").c_str(), nullptr);
+  ASSERT_TRUE(photos && trip);
+  tree->AddAlbumNode(photos, 0);
+  tree->AddAlbumNode(trip, 0);
+  PhxCategory* reference = catalog->NewReferenceAlbum();
+  ASSERT_NE(nullptr, reference);
+  ASSERT_NE(nullptr, reference->AddPicture(dir.File("写真\\a.bmp").c_str()));
+  // Stored and unloaded, as the catalog keeps albums no window shows.
+  reference->SaveItems();
+  reference->DeleteAllItems();
+  tree->SelectAlbumInTree(trip);
+  Pump(50);
+  HWND folders = tree->FolderTree()->HWindow;
+  ASSERT_EQ("旅行", SelectedTreeText(folders));
+
+  auto* space = dynamic_cast<PhxSpace*>(app.Frame()->GetClientWindow());
+  ASSERT_NE(nullptr, space);
+  PhxWind* shown = space->ShowAlbum(reference);
+  ASSERT_NE(nullptr, shown);
+  ASSERT_EQ(1, shown->Pane()->Count());
+  shown->Pane()->Entry(0)->SetMarked(true);
+  shown->Pane()->Reload();
+  SendMessageA(shown->HWindow, WM_COMMAND, 10098, 0);
+  Pump(50);
+  EXPECT_EQ(photos, catalog->ActiveAlbum());
+  EXPECT_EQ("写真", SelectedTreeText(folders)) << "the tree follows the jump";
+  DestroyWindow(w);
+}
+
 // The tree's selected node is the program's current target, the root group when nothing is
 // chosen; auto-browse starts on that group.
 TEST_F(Application, CurrentNodeOfTheTreeIsTheCurrentTarget) {

@@ -142,6 +142,69 @@ TEST(ViewerJourney, MarksSurviveTheViewersFullScreenAndDelete) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// The colours of the block at the pane's top-left corner, where the viewer's background shows
+// beside the fitted photo.
+std::vector<COLORREF> CornerColours(HWND frame, HWND pane) {
+  const driver::Shot shot = driver::Shot::OfWindow(frame);
+  const RECT r = driver::RectInShot(frame, pane);
+  std::vector<COLORREF> colours;
+  for (int y = r.top + 2; y < r.top + 18; ++y)
+    for (int x = r.left + 2; x < r.left + 18; ++x) colours.push_back(shot.Pixel(x, y));
+  return colours;
+}
+
+// ビューア設定's "画像" lists the wallpapers the program folder ships, and a viewer set to one
+// shows its photo on it.
+TEST(ViewerJourney, TheViewersPictureBackgroundsComeFromTheProgramFolder) {
+  driver::ProgramFolder program("viewerwall");
+  const std::string photos = MakeFourPhotos(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+  phx.WaitIdle();
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  // A photo in viewer 1 on the standard background.
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  driver::Key(pane, VK_SPACE);
+  HWND viewer = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    viewer = FirstViewerPane(frame);
+    RECT r{};
+    GetWindowRect(GetDlgItem(frame, kViewerArea), &r);
+    return viewer && r.bottom - r.top > 40;
+  })) << driver::Shot::OfScreen().Save("viewerwall-no-viewer");
+  phx.WaitIdle();
+  const std::vector<COLORREF> standard = CornerColours(frame, viewer);
+
+  // 表示 > ビューア設定: its letter V is shared with 上下に並べて表示, which Wine's menu loop
+  // takes for itself, so the item's command is sent as the menu sends it (the menu table
+  // test finds it there, enabled).
+  PostMessageA(frame, WM_COMMAND, 10423, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "ビューア設定", 10000);
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("viewerwall-no-settings");
+  phx.WaitIdle();
+  driver::ClickButton(dialog, 15611);  // 画像
+  HWND list = GetDlgItem(dialog, 15613);
+  ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowVisible(list) != FALSE; }, 5000));
+  const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+  EXPECT_GT(count, 0) << "the program folder's wallpapers";
+  driver::Shot::OfScreen().Save("viewerwall-settings");
+  if (count > 0) SendMessageA(list, CB_SETCURSEL, 0, 0);
+  driver::ClickButton(dialog, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+  phx.WaitIdle();
+  InvalidateRect(viewer, nullptr, TRUE);
+  phx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return CornerColours(frame, viewer) != standard; }, 5000))
+      << "the wallpaper behind the photo";
+  driver::Shot::OfWindow(frame).Save("viewerwall-wallpaper");
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 // The display flags of general settings A in the written PHX.PRF (the record at 128, the
 // flags at 24 in it).
 int32_t WrittenDisplayFlags(const driver::ProgramFolder& program) {

@@ -30,6 +30,7 @@
 #include "phx/panels/ViewerSettingsDialog.h"
 #include "phx/windows/PhxOle.h"
 #include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/classlib/TDecoratedFrame.h"
 
@@ -600,7 +601,7 @@ TEST_F(BuiltInViewers, PhotoCommandsOfTheViewerTakeItsPhoto) {
   const struct {
     UINT command;
     int field;  // a control of the dialog that holds the photo's name
-  } dialogs[] = {{10045, 10112}, {10044, -1}, {10046, -1}};
+  } dialogs[] = {{10045, 10112}, {10044, -1}, {10046, -1}, {25015, -1}};
   for (const auto& d : dialogs) {
     std::string shown;
     const bool opened = ctltest::WhileModal([&] { ::SendMessageA(w->HWindow, WM_COMMAND, d.command, 0); },
@@ -612,6 +613,29 @@ TEST_F(BuiltInViewers, PhotoCommandsOfTheViewerTakeItsPhoto) {
     if (d.field > 0) EXPECT_NE(std::string::npos, shown.find("3.bmp")) << d.command << ": " << shown;
   }
   EXPECT_TRUE(Entry(0)->IsMarked()) << "the album pane's mark stays";
+}
+
+// 壁紙に設定 from the viewer writes the viewer's photo, not the album pane's mark, as the
+// desktop's wallpaper.
+TEST_F(BuiltInViewers, TheWallpaperIsTheViewersPhoto) {
+  char windows[MAX_PATH] = {};
+  ASSERT_GT(GetWindowsDirectoryA(windows, sizeof windows), 0u);
+  const std::string path = std::string(windows) + "\\" + kWallpaperFileName;
+  windowstest::WallpaperGuard guard(path);
+  catalogtest::WriteBmp24(place.place.Folder("写真") + "\\wide.bmp", 120, 30, Blue);
+  ASSERT_TRUE(album->Rescan(nullptr, nullptr, nullptr));
+  pane->RefillFromAlbum();
+  Mark({0});
+  PhxItemInfo* wide = nullptr;
+  for (int i = 0; i < pane->Count(); ++i)
+    if (std::string(Entry(i)->Record().name) == "wide.bmp") wide = Entry(i);
+  ASSERT_NE(nullptr, wide);
+  BuiltInViewerShowEntry(0, album, wide);
+  ::SendMessageA(Split()->Viewer(0)->HWindow, WM_COMMAND, 10093, 0);
+  const std::vector<unsigned char> bmp = suitetest::ReadAll(path);
+  ASSERT_GE(bmp.size(), 54u);
+  EXPECT_EQ(120, catalogtest::Get(bmp, 18));
+  EXPECT_EQ(30, catalogtest::Get(bmp, 22));
 }
 
 // The viewer's 開く and its image adjustments start the retouch program on the viewer's

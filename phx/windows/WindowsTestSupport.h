@@ -11,6 +11,7 @@
 
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
+#include "platform/testing/SuiteTest.h"
 
 namespace windowstest {
 
@@ -52,5 +53,51 @@ inline std::vector<Node> Children(HWND tree, HTREEITEM parent) {
   }
   return out;
 }
+
+inline constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+
+// Keeps the desktop's wallpaper value and the wallpaper file as they were before the test.
+class WallpaperGuard {
+ public:
+  explicit WallpaperGuard(const std::string& file) : file_(file) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      char buffer[1024] = {};
+      DWORD size = sizeof buffer, type = 0;
+      hadValue_ = RegQueryValueExA(key, "Wallpaper", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
+                  ERROR_SUCCESS;
+      value_ = buffer;
+      RegCloseKey(key);
+    }
+    hadFile_ = GetFileAttributesA(file_.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (hadFile_) bytes_ = suitetest::ReadAll(file_);
+  }
+  ~WallpaperGuard() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
+      if (hadValue_)
+        RegSetValueExA(key, "Wallpaper", 0, REG_SZ, reinterpret_cast<const BYTE*>(value_.c_str()),
+                       static_cast<DWORD>(value_.size() + 1));
+      else
+        RegDeleteValueA(key, "Wallpaper");
+      RegCloseKey(key);
+    }
+    if (hadFile_)
+      suitetest::WriteAll(file_, bytes_.data(), bytes_.size());
+    else
+      DeleteFileA(file_.c_str());
+    // The desktop itself goes back to the old wallpaper too, not only the stored name: a
+    // desktop left showing the test's picture disturbs the shell's folder browser later.
+    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(value_.c_str()),
+                          SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE);
+  }
+
+ private:
+  std::string file_;
+  bool hadValue_ = false;
+  std::string value_;
+  bool hadFile_ = false;
+  std::vector<unsigned char> bytes_;
+};
 
 }  // namespace windowstest
