@@ -749,7 +749,9 @@ TEST_F(QuickViewer, TheFocusFrameIsDrawnWhileTheWindowHoldsTheFocus) {
   const COLORREF focused = GetPixel(dc, 1, 1);
   ReleaseDC(w->HWindow, dc);
   EXPECT_EQ(FocusFrameColor(), focused);
-  SetFocus(frame->HWindow);
+  // The focus leaves the window (the client layout itself would hand it back to the pane).
+  SetFocus(nullptr);
+  ASSERT_FALSE(w->HoldsFocus());
   RedrawWindow(w->HWindow, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
   dc = GetWindowDC(w->HWindow);
   EXPECT_NE(FocusFrameColor(), GetPixel(dc, 1, 1));
