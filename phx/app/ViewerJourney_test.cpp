@@ -64,6 +64,31 @@ POINT Middle(HWND window) {
   return POINT{r.right / 2, r.bottom / 2};
 }
 
+// The main window once it shows the album "写真" at a known size, or null.
+HWND FrameShowingPhotos(driver::Program& phx) {
+  HWND frame = phxdrive::WaitForFrame(phx);
+  if (!frame) return nullptr;
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  const bool shown = driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000);
+  phx.WaitIdle();
+  return shown ? frame : nullptr;
+}
+
+// Space in the album pane, and viewer 1's pane once the viewers' area has opened (null when it
+// did not).
+HWND ViewerAfterSpace(driver::Program& phx, HWND frame, HWND pane) {
+  driver::Key(pane, VK_SPACE);
+  HWND viewer = nullptr;
+  const bool opened = driver::WaitUntil([&] {
+    viewer = FirstViewerPane(frame);
+    RECT r{};
+    GetWindowRect(GetDlgItem(frame, kViewerArea), &r);
+    return viewer && r.bottom - r.top > 40;
+  });
+  phx.WaitIdle();
+  return opened ? viewer : nullptr;
+}
+
 // Marks three photos, shows them in the viewers, takes the first to the full-screen viewer
 // (which closes the quick viewer already open on another photo) and deletes it from the
 // viewer: the album pane keeps the other marks all along.
@@ -71,11 +96,8 @@ TEST(ViewerJourney, MarksSurviveTheViewersFullScreenAndDelete) {
   driver::ProgramFolder program("viewermarks");
   const std::string photos = MakeFourPhotos(program, "写真");
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = FrameShowingPhotos(phx);
   ASSERT_NE(nullptr, frame);
-  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-  phx.WaitIdle();
   HWND pane = phxdrive::FrontPane(frame);
   ASSERT_NE(nullptr, pane);
 
@@ -102,15 +124,8 @@ TEST(ViewerJourney, MarksSurviveTheViewersFullScreenAndDelete) {
   EXPECT_EQ(3, MarkedCells(frame, pane, oneCell)) << driver::Shot::OfWindow(frame).Save("viewermarks-three");
 
   // Space shows the first two marked photos in the viewers.
-  driver::Key(pane, VK_SPACE);
-  HWND viewer = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    viewer = FirstViewerPane(frame);
-    RECT r{};
-    GetWindowRect(GetDlgItem(frame, kViewerArea), &r);
-    return viewer && r.bottom - r.top > 40;
-  })) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
+  HWND viewer = ViewerAfterSpace(phx, frame, pane);
+  ASSERT_NE(nullptr, viewer) << driver::DescribeWindows(frame);
 
   // 全画面ビューア from viewer 1's context menu: the first photo opens in a quick viewer of
   // its own, the one on the fourth photo closes, and the album pane is not touched.
@@ -159,25 +174,15 @@ TEST(ViewerJourney, TheViewersPictureBackgroundsComeFromTheProgramFolder) {
   driver::ProgramFolder program("viewerwall");
   const std::string photos = MakeFourPhotos(program, "写真");
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = FrameShowingPhotos(phx);
   ASSERT_NE(nullptr, frame);
-  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-  phx.WaitIdle();
   HWND pane = phxdrive::FrontPane(frame);
   ASSERT_NE(nullptr, pane);
   // A photo in viewer 1 on the standard background.
   driver::Click(pane, POINT{80, 60});
   phx.WaitIdle();
-  driver::Key(pane, VK_SPACE);
-  HWND viewer = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    viewer = FirstViewerPane(frame);
-    RECT r{};
-    GetWindowRect(GetDlgItem(frame, kViewerArea), &r);
-    return viewer && r.bottom - r.top > 40;
-  })) << driver::Shot::OfScreen().Save("viewerwall-no-viewer");
-  phx.WaitIdle();
+  HWND viewer = ViewerAfterSpace(phx, frame, pane);
+  ASSERT_NE(nullptr, viewer) << driver::Shot::OfScreen().Save("viewerwall-no-viewer");
   const std::vector<COLORREF> standard = CornerColours(frame, viewer);
 
   // 表示 > ビューア設定: its letter V is shared with 上下に並べて表示, which Wine's menu loop
@@ -233,11 +238,8 @@ TEST(ViewerJourney, TheInformationDialogKeepsItsPage) {
   const POINT withExif{80 + 116, 60};  // b.jpg, a camera's photo
   {
     driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-    HWND frame = phxdrive::WaitForFrame(phx);
+    HWND frame = FrameShowingPhotos(phx);
     ASSERT_NE(nullptr, frame);
-    SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-    phx.WaitIdle();
     HWND pane = phxdrive::FrontPane(frame);
     ASSERT_NE(nullptr, pane);
     driver::Click(pane, withExif);
@@ -257,11 +259,8 @@ TEST(ViewerJourney, TheInformationDialogKeepsItsPage) {
   EXPECT_EQ(0x200, WrittenDisplayFlags(program) & 0x200) << "撮影情報 was shown last";
   {
     driver::Program phx(program, "PHX.EXE", "/nologo");
-    HWND frame = phxdrive::WaitForFrame(phx);
+    HWND frame = FrameShowingPhotos(phx);
     ASSERT_NE(nullptr, frame);
-    SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-    phx.WaitIdle();
     HWND pane = phxdrive::FrontPane(frame);
     ASSERT_NE(nullptr, pane);
     driver::Click(pane, withExif);
@@ -274,14 +273,8 @@ TEST(ViewerJourney, TheInformationDialogKeepsItsPage) {
     // From viewer 1: the same page, and closing on 基本情報 there is kept as well.
     driver::Click(pane, withExif);
     phx.WaitIdle();
-    driver::Key(pane, VK_SPACE);
-    HWND viewer = nullptr;
-    ASSERT_TRUE(driver::WaitUntil([&] {
-      viewer = FirstViewerPane(frame);
-      RECT r{};
-      GetWindowRect(GetDlgItem(frame, kViewerArea), &r);
-      return viewer && r.bottom - r.top > 40;
-    })) << driver::Shot::OfScreen().Save("infopage-no-viewer");
+    HWND viewer = ViewerAfterSpace(phx, frame, pane);
+    ASSERT_NE(nullptr, viewer) << driver::Shot::OfScreen().Save("infopage-no-viewer");
     driver::Click(viewer, Middle(viewer));
     phx.WaitIdle();
     EXPECT_EQ(1, InformationOpensOn(phx, viewer, dialog)) << "the viewer's information dialog";
