@@ -51,6 +51,7 @@
 #include "rtx/files/SaveImageDialog.h"
 #include "rtx/toolwindows/MenuModeDialog.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
+#include "rtx/toolwindows/palettes/LayerToolWin.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
@@ -72,7 +73,6 @@
 
 QuorAppl* TheApp = nullptr;
 void* RasterWorkBuffer = nullptr;
-int32_t RememberedToolCommand = 0;
 
 namespace {
 
@@ -519,7 +519,8 @@ void QuorAppl::InitMainWindow() {
   // The frame placed itself over the whole screen (EnterFullScreen).
   else nCmdShow = SW_SHOWNORMAL;
   SetMainWindow(frame_);
-  if (OneShotMode) RememberedToolCommand = kScrollToolCommand;
+  // A one-shot run and the simple retouch menu look at the picture with the scroll tool.
+  if (OneShotMode || MenuMode() == 1) RememberedToolCommand = kScrollToolCommand;
 }
 
 void QuorAppl::SetMenuMode(int mode) {
@@ -637,6 +638,7 @@ void QuorAppl::InitInstance() {
   if (!OneShotMode && frame_ && frame_->HWindow) frame_->RebuildToolBar();
   if (!OneShotMode) ShowToolWindows(true);
   else ShowPalettesForMenuMode(MenuMode());
+  PostNextCommand();
 }
 
 bool QuorAppl::IdleAction(long idleCount) {
@@ -664,6 +666,9 @@ RDocData* QuorAppl::OpenDocumentFile(const char* path, bool albumEdit, const cha
   if (!maker || !path) return nullptr;
   RDocAppl::BlockOle block(this);
   AutoBackupLock lock(backups_);
+  // The blank picture a start made and nobody touched gives way to the file.
+  VDefEditData* untouched = CountDocuments() == 1 ? dynamic_cast<VDefEditData*>(DocumentAt(0)) : nullptr;
+  if (untouched && (!untouched->IsPristine() || untouched->IsServed())) untouched = nullptr;
   RDocData* document = nullptr;
   try {
     OpenFileRequest request;
@@ -681,11 +686,26 @@ RDocData* QuorAppl::OpenDocumentFile(const char* path, bool albumEdit, const cha
     return nullptr;
   }
   if (document) documentMade_ = true;
+  if (document && untouched && !IsBackupFileName(path)) {
+    delete untouched;
+    RefitActiveDocumentWindow();
+  }
+  if (document) ShowLayersOfOpenedDocument(document);
   // A file opened for the album program stays out of the program's own recent list.
   if (document && !albumEdit) AddRecentFile(path);
   if (document && recovered) maker->MarkModified(document);
   if (document && run && run->Any()) RunActionArgs(document, *run);
   return document;
+}
+
+// A picture of several layers: the simple menus cannot edit its layers and say so; the full
+// menu shows them in the layer palette.
+void QuorAppl::ShowLayersOfOpenedDocument(RDocData* document) {
+  auto* image = dynamic_cast<VDefData*>(document);
+  VDefLayerList* layers = image ? image->Layers() : nullptr;
+  if (!layers || layers->Count() <= 1) return;
+  if (MenuMode() != 2) ShowFailure(IDS_RTX_HAS_LAYERS);
+  else if (!OneShotMode) OpenLayerPalette();
 }
 
 RDocData* QuorAppl::OpenAndPrintFile(const char* path, const ActionArgs* run) {
@@ -975,10 +995,14 @@ void QuorAppl::EndOneShotMode() {
 void QuorAppl::CmSave() {
   VDefWind* window = GetActiveDocumentWindow();
   auto* document = window ? dynamic_cast<VDefData*>(window->GetDocument()) : nullptr;
-  // A picture without a file goes through Save As; a read-only one is not saved under
-  // its name.
-  if (!document || document->GetPath().empty() || document->IsReadOnly()) return;
+  // A read-only picture is not saved under its name; one without a file, or whose file
+  // name has no extension, goes through Save As.
+  if (!document || document->IsReadOnly()) return;
   const std::string path = document->GetPath();
+  if (path.empty() || !ExtensionDot(path.c_str())) {
+    CmSaveAs();
+    return;
+  }
   try {
     // Written beside the file first, so that a failing save leaves the old file whole.
     if (MayWriteFile(document, path.c_str()))
@@ -1180,5 +1204,6 @@ LRESULT QuorAppl::EvDropFiles(WPARAM wp, LPARAM) {
     if (DragQueryFileA(drop, i, path, sizeof path)) OpenDocumentFile(path, false, nullptr, nullptr);
   }
   DragFinish(drop);
+  PostNextCommand();
   return 0;
 }

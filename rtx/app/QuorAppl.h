@@ -78,6 +78,7 @@ class QuorAppl : public RDocAppl {
   void CarryOut(WPARAM code, const ReceivedRequest& request);
   void RunPendingRequests();
   void ShowFailure(UINT id);
+  void ShowLayersOfOpenedDocument(RDocData* document);
   void CmNew();
   void CmAbout();
   void CmGridSettings();
@@ -156,5 +157,4 @@ void SetProgramMessageShower(ProgramMessageShower shower);
 using MenuModeChooser = int (*)(int mode, TWindow* parent);
 void SetFirstStartChooser(MenuModeChooser chooser);
 extern void* RasterWorkBuffer;
-extern int32_t RememberedToolCommand;
 constexpr uint32_t kRasterWorkBufferSize = 0xC0000;

@@ -104,6 +104,13 @@ class SharedApplication {
     std::memcpy(ProgramSettings, s.program, sizeof s.program);
     std::memcpy(PenSettings, s.pen, sizeof s.pen);
     std::memcpy(FilterSettings, s.filter, sizeof s.filter);
+    // A file a case opened over the start's untouched blank picture took its place: the
+    // start's picture is made again.
+    for (RDocData*& start : TheState().documents) {
+      bool there = false;
+      for (int i = 0; s.app && i < s.app->CountDocuments(); ++i) there = there || s.app->DocumentAt(i) == start;
+      if (!there && s.app) start = s.app->NewBlankDocument();
+    }
   }
   // Every document the cases made or opened goes, with its windows.
   static void CloseMadeDocuments() {

@@ -545,6 +545,23 @@ void SetToolWindowsFollowers(void (*close)(), void (*reopen)()) {
   gReopenToolWindowsPending = false;
 }
 
+int32_t RememberedToolCommand = 0;
+
+namespace {
+// The remembered tool's command is posted and has not reached the frame yet.
+bool gRememberedToolPosted = false;
+constexpr int32_t kScrollToolCommand = 10;
+}  // namespace
+
+bool PostNextCommand() {
+  if (CurrentTool() || ToolEvents.toolId != 0 || gRememberedToolPosted || RememberedToolCommand <= 0) return false;
+  HWND main = MainFrameWindow();
+  gRememberedToolPosted = main && ::PostMessageA(main, WM_COMMAND, (WPARAM)RememberedToolCommand, 0);
+  return gRememberedToolPosted;
+}
+
+void RememberedToolTaken() { gRememberedToolPosted = false; }
+
 VDefWind::~VDefWind() {
   --gWindowCount;
   if (gActiveWindow == this) gActiveWindow = nullptr;
@@ -554,11 +571,27 @@ VDefWind::~VDefWind() {
       gCloseToolWindows();
       gReopenToolWindowsPending = true;
     }
+    // The tool ends with the last window and comes back with the next one.
+    if (ToolEvents.toolId > 0) RememberedToolCommand = ToolEvents.toolId;
+    ToolEvents.toolId = 0;
+    DestroyCurrentTool();
   }
 }
 
 void VDefWind::SetupWindow() {
   RDocWind::SetupWindow();
+  // The only window brings the remembered tool back, the scroll tool where that tool
+  // cannot work: on a read-only picture, and for the tools that take the picture's own
+  // colours (79-81) on a picture neither full-colour nor grey.
+  if (gWindowCount == 1) {
+    auto* image = dynamic_cast<VDefData*>(GetDocument());
+    const vdatadef* p = image ? image->Picture() : nullptr;
+    const bool fullColourOrGrey = p && (p->bits == 24 || (p->flags & kPictGrey));
+    if (p && (p->flags & kPictReadOnly)) RememberedToolCommand = kScrollToolCommand;
+    if (RememberedToolCommand >= 79 && RememberedToolCommand <= 81 && !fullColourOrGrey)
+      RememberedToolCommand = kScrollToolCommand;
+    PostNextCommand();
+  }
   FitToPicture();
   // The picture shows again where its view last showed it.
   if (startPosition_.x > 0 || startPosition_.y > 0) {

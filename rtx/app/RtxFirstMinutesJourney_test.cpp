@@ -1,0 +1,248 @@
+// RTX's first minutes as a new user meets them: started plainly from the program folder,
+// the brush is current on the blank "画像1" and a first drag paints; a photo opened over
+// the untouched blank picture takes its place; the tool bar's 保存 on a new picture asks
+// for a name; the page settings of a picture are the printer's defaults.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/RtxJourneyPhotos.h"
+#include "rtx/files/QrpFile.h"
+
+namespace {
+
+constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
+
+int DocumentWindows(HWND frame) {
+  HWND client = driver::FindChild(frame, "MDIClient");
+  int n = 0;
+  for (HWND w = client ? GetWindow(client, GW_CHILD) : nullptr; w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w)) ++n;
+  return n;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+  return s;
+}
+
+// The name field of an open or save dialog.
+HWND NameField(HWND dialog) {
+  HWND name = driver::FindChild(dialog, "Edit", 1152);
+  if (!name) name = driver::FindChild(driver::FindChild(dialog, "ComboBox", 1148), "Edit");
+  return name;
+}
+
+// A stroke dragged across the view changes it.
+int StrokeChanges(driver::Program& rtx, HWND view, POINT from, POINT to) {
+  const driver::Shot before = driver::Shot::OfWindow(view);
+  driver::Drag(view, from, to);
+  rtx.WaitIdle();
+  const driver::Shot after = driver::Shot::OfWindow(view);
+  RECT all{};
+  GetClientRect(view, &all);
+  return rtxjourney::DifferentPixels(before, after, all);
+}
+
+// A plain start (no file, no settings file) makes the blank "画像1" with the brush current:
+// a drag paints at once, and the brush's button is the one down on the tool palette (the
+// pencil chosen brings it up). File > 開く with a photo: the untouched blank picture gives
+// way, one window shows the photo and the brush still paints. 新規作成 makes an untitled
+// picture; a stroke on it and the tool bar's 保存 (third button) open the save dialog with
+// its title and ".qrp" proposed; the file saved there keeps the printer's default page,
+// 15 mm margins.
+TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
+  driver::ProgramFolder folder("rtxfirst");
+  const std::string photo = folder.File("photo.bmp");
+  rtxjourney::WritePhoto(photo, 200, 120);
+  driver::Program rtx(folder, "RTX.EXE");
+  const rtxjourney::OpenPhoto blank = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, blank.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+  HWND frame = blank.frame, box = blank.box;
+  EXPECT_EQ(0u, rtxjourney::DocumentCaption(frame).find("画像1")) << rtxjourney::DocumentCaption(frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(blank.view).Pixel(30, 30) == RGB(255, 255, 255); }));
+  EXPECT_LT(50, StrokeChanges(rtx, blank.view, POINT{20, 20}, POINT{160, 60})) << "the first drag paints";
+  driver::Shot::OfWindow(frame).Save("rtx-first-stroke");
+  // The brush (row 3, right) is drawn down: the pencil (row 4, right) chosen brings it up.
+  RECT c{};
+  GetClientRect(box, &c);
+  const RECT brushCell{c.right / 2 + 3, c.bottom * 3 / 13 + 3, c.right - 3, c.bottom * 4 / 13 - 3};
+  const driver::Shot withBrush = driver::Shot::OfWindow(box);
+  driver::ClickInPlace(box, POINT{c.right * 3 / 4, c.bottom * 9 / 26});
+  rtx.WaitIdle();
+  const driver::Shot withPencil = driver::Shot::OfWindow(box);
+  EXPECT_LT(20, rtxjourney::DifferentPixels(withBrush, withPencil, brushCell)) << "the brush's button was down";
+  // A painted picture stays when a file opens: the second start shows the untouched one.
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
+  if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+  ASSERT_EQ(0u, rtx.WaitForExit());
+
+  driver::Program again(folder, "RTX.EXE");
+  const rtxjourney::OpenPhoto second = rtxjourney::ShownPhoto(again);
+  ASSERT_NE(nullptr, second.view);
+  frame = second.frame;
+  EXPECT_EQ(1, DocumentWindows(frame));
+  driver::ChooseMenu(frame, "FO");
+  HWND open = again.WaitForWindow("#32770", "開く");
+  ASSERT_NE(nullptr, open) << driver::DescribeWindows(frame);
+  HWND name = NameField(open);
+  ASSERT_NE(nullptr, name) << driver::DescribeWindows(open);
+  driver::Click(name, POINT{5, 5});
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(open) == name; }));
+  for (int tries = 0; tries < 3; ++tries) {
+    SendMessageA(name, EM_SETSEL, 0, -1);
+    driver::Type(name, photo);
+    if (driver::WaitUntil([&] { return driver::Text(name) == photo; }, 5000)) break;
+  }
+  driver::Key(name, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("photo.bmp") == 0; }))
+      << driver::DescribeWindows(frame);
+  again.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return DocumentWindows(frame) == 1; })) << "the blank picture gave way";
+  driver::Shot::OfWindow(frame).Save("rtx-photo-over-the-blank");
+  HWND photoWindow = GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD);
+  SetWindowPos(photoWindow, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  again.WaitIdle();
+  HWND photoView = rtxjourney::ViewOf(photoWindow);
+  EXPECT_LT(50, StrokeChanges(again, photoView, POINT{20, 20}, POINT{150, 80})) << "the brush paints the photo";
+
+  // 新規作成: a new untitled picture (the blank picture's number is free again), a stroke
+  // on it, and the tool bar's 保存.
+  HWND client = driver::FindChild(frame, "MDIClient");
+  driver::ChooseMenu(frame, "FN");
+  HWND fresh = again.WaitForWindow("#32770", "新規作成");
+  ASSERT_NE(nullptr, fresh) << driver::DescribeWindows(frame);
+  ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(fresh, 5202), "160"));
+  ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(fresh, 5203), "100"));
+  driver::ClickButton(fresh, IDOK);
+  HWND newWindow = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    newWindow = GetWindow(client, GW_CHILD);
+    return !IsWindow(fresh) && newWindow && newWindow != photoWindow;
+  })) << driver::DescribeWindows(frame);
+  again.WaitIdle();
+  const std::string untitled = rtxjourney::DocumentCaption(frame);
+  EXPECT_EQ(0u, untitled.find("画像1")) << untitled;
+  SetWindowPos(newWindow, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  again.WaitIdle();
+  EXPECT_LT(50, StrokeChanges(again, rtxjourney::ViewOf(newWindow), POINT{10, 10}, POINT{120, 70}));
+  HWND bar = driver::FindChild(frame, "RtxFlatToolBar");
+  ASSERT_NE(nullptr, bar) << driver::DescribeWindows(frame);
+  RECT barRect{};
+  GetClientRect(bar, &barRect);
+  constexpr int kButton = 31;  // large pictures: 新規作成, 開く, 保存
+  driver::Click(bar, POINT{2 * kButton + kButton / 2, barRect.bottom / 2});
+  HWND save = again.WaitForWindow("#32770", "名前を付けて保存");
+  ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("rtx-save-on-untitled-not-asked");
+  HWND saveName = NameField(save);
+  ASSERT_NE(nullptr, saveName) << driver::DescribeWindows(save);
+  EXPECT_EQ("画像1.qrp", Lower(driver::Text(saveName)));
+  driver::Shot::OfScreen().Save("rtx-save-on-untitled");
+  const std::string saved = folder.File("first.qrp");
+  rtxjourney::SaveInDialog(again, save, saved, saved);
+  EXPECT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("first.qrp") == 0; }))
+      << rtxjourney::DocumentCaption(frame);
+  // The page settings the picture prints with (and its file keeps) are the printer's
+  // defaults: A4 upright, margins of 15 mm (1500 hundredths). (用紙設定 needs a printer,
+  // which this system has none of: it answers that no printer is set up.)
+  QrpContent file;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), file, nullptr));
+  ASSERT_TRUE(file.hasPrintInfo);
+  int16_t orientation = 0, paper = 0;
+  int32_t margins[4] = {};
+  std::memcpy(&orientation, file.printInfo, 2);
+  std::memcpy(&paper, file.printInfo + 2, 2);
+  std::memcpy(margins, file.printInfo + 8, sizeof margins);
+  EXPECT_EQ(1, orientation);
+  EXPECT_EQ(9, paper);
+  for (int32_t margin : margins) EXPECT_EQ(1500, margin);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return again.FindWindow("#32770", kTitle) != nullptr || !again.Running(); });
+  while (HWND ask = again.FindWindow("#32770", kTitle)) {
+    driver::Key(ask, 'N');
+    driver::WaitUntil([&] { return !IsWindow(ask); });
+  }
+  EXPECT_EQ(0u, again.WaitForExit());
+}
+
+// A 40 x 30 full-colour picture of two layers in the program's own file.
+void WriteTwoLayers(const std::string& path) {
+  QrpContent c;
+  std::strcpy(c.title, "二枚重ね");
+  QrpPicture& p = c.picture;
+  p.width = 40;
+  p.height = 30;
+  p.xDpi = p.yDpi = 72;
+  p.bits = 24;
+  p.pixels.rowBytes = QrpRowBytes(40, 24);
+  p.pixels.bytes.assign(size_t(p.pixels.rowBytes) * 30, 0x80);
+  QrpLayer back, top;
+  back.flags = 3;
+  back.name = "背景";
+  back.width = 40;
+  back.height = 30;
+  back.pixels = p.pixels;
+  top.flags = 2;
+  top.name = "上";
+  top.x = top.y = 5;
+  top.width = top.height = 10;
+  top.pixels.rowBytes = QrpRowBytes(10, 24);
+  top.pixels.bytes.assign(size_t(top.pixels.rowBytes) * 10, 0x20);
+  top.alpha.rowBytes = QrpRowBytes(10, 8);
+  top.alpha.bytes.assign(size_t(top.alpha.rowBytes) * 10, 0xFF);
+  c.layers = {back, top};
+  c.currentLayer = 1;
+  ASSERT_EQ(kQrpOk, WriteQrpFile(path.c_str(), c, nullptr));
+}
+
+// A layered file opened from the command line at the first start, in each menu mode: the
+// simple menus (簡易ペイント, 簡易レタッチ), which cannot edit layers, say so with 10265; the
+// full menu opens the layer palette for it.
+TEST(RtxFirstMinutes, ALayeredFileOpensInEachMenuMode) {
+  struct Mode {
+    const char* name;
+    WORD key;  // in the first start's question, from the simple retouch menu
+    bool full;
+  };
+  for (const Mode& mode : {Mode{"simple paint", VK_UP, false}, Mode{"simple retouch", 0, false}, Mode{"full", VK_DOWN, true}}) {
+    SCOPED_TRACE(mode.name);
+    driver::ProgramFolder folder("rtxlayered");
+    const std::string file = folder.File("layers.qrp");
+    WriteTwoLayers(file);
+    driver::Program rtx(folder, "RTX.EXE", "\"" + file + "\"");
+    HWND question = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, question);
+    if (mode.key) driver::Key(question, mode.key);
+    driver::Key(question, VK_RETURN);
+    HWND frame = rtx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    if (mode.full) {
+      EXPECT_NE(nullptr, rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ")) << driver::DescribeWindows(frame);
+      EXPECT_EQ(nullptr, rtx.FindWindow("#32770", kTitle));
+    } else {
+      HWND notice = rtx.WaitForWindow("#32770", kTitle);
+      ASSERT_NE(nullptr, notice) << driver::DescribeWindows(frame);
+      EXPECT_EQ("このデータにはレイヤーデータが含まれています。編集する場合は[表示-メニュー切り替え]でメニューを詳細に切り替えてください。",
+                driver::Text(GetDlgItem(notice, 0xFFFF)));
+      driver::Shot::OfScreen().Save(std::string("rtx-layered-in-") + (mode.key == VK_UP ? "paint" : "retouch"));
+      driver::Key(notice, VK_RETURN);
+      EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(notice); }));
+      EXPECT_EQ(nullptr, rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ"));
+    }
+    ASSERT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("layers.qrp") == 0; }))
+        << driver::DescribeWindows(frame);
+    EXPECT_EQ(0u, rtx.Close(frame));
+  }
+}
+
+}  // namespace
