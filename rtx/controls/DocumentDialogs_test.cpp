@@ -394,6 +394,40 @@ TEST_F(ImageSize, KeptRatioScalesAndRemembers) {
 std::vector<std::string> gSizeBoxes;
 int32_t gStoredMasks = 0;
 
+int RecordSizeBox(HWND, const char* text, const char*, UINT) {
+  gSizeBoxes.push_back(text);
+  return IDOK;
+}
+
+// A width typed key by key that lies outside 1 to 9999 pixels, a minus included (the field
+// keeps the sign it was given), is refused on OK with the range; the picture keeps its size.
+TEST_F(ImageSize, AWidthOutsideTheRangeIsRefusedWithTheRangeAMinusToo) {
+  const TMessageBoxHook before = SetClasslibMessageBoxHook(RecordSizeBox);
+  for (const char* typed : {"-5", "0", "100000"}) {
+    SCOPED_TRACE(typed);
+    gSizeBoxes.clear();
+    gResize = {};
+    std::string shown;
+    Driven<DocSizeChange> d(
+        [&](DocSizeChange& dlg) {
+          HWND h = dlg.GetHandle();
+          HWND width = GetDlgItem(h, IDC_SIZE_WIDTH);
+          SendMessageA(width, EM_SETSEL, 0, -1);
+          for (const char* c = typed; *c; ++c) SendMessageA(width, WM_CHAR, (WPARAM)(unsigned char)*c, 1);
+          shown = ItemText(h, IDC_SIZE_WIDTH);
+          SendMessageA(h, WM_COMMAND, IDOK, 0);
+          PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+        },
+        nullptr, picture);
+    EXPECT_EQ(IDCANCEL, d.Execute());
+    EXPECT_EQ(typed, shown);
+    EXPECT_EQ(std::vector<std::string>{"入力された値は無効です。1 ～ 9999 で入力し直してください。"}, gSizeBoxes);
+    EXPECT_EQ(0, gResize.calls);
+    EXPECT_EQ(4000, picture.width);
+  }
+  SetClasslibMessageBoxHook(before);
+}
+
 TEST_F(ImageSize, ReadOnlyPicturesAndSeveralMasksGoToANewImage) {
   const char* readOnly = "この画像は編集禁止画像のため、このまま画像スタイルを変更できません。新しい画像を作成します。";
   const char* masks = "この画像には複数のマスクデータがあるため、このまま画像スタイルを変更できません。新しい画像を作成します。";
