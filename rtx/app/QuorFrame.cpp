@@ -491,16 +491,15 @@ LRESULT QuorFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
     ShowProgramHelp(HWindow, (int)id, 1);
     return 0;
   }
-  // The remembered tool (PostNextCommand) becomes current as the palette's click makes it.
-  if (!hWndCtl && id > CM_RTX_LAST_EDIT && id <= CM_RTX_LAST_TOOL) {
-    RememberedToolTaken();
+  // The remembered tool (PostNextCommand) becomes current as the palette's click makes it;
+  // a tool that became current meanwhile stays.
+  if (!hWndCtl && (int32_t)id == RememberedToolCommand && NoToolIsCurrent())
     if (VDefView* view = CurrentView()) {
       view->RunToolCommand((int32_t)id);
       SelectCommandToolButton((int)id);
       UpdateToolOptionPanel();
+      return 0;
     }
-    return 0;
-  }
   if (!hWndCtl && id == CM_RTX_EFFECT_PALETTE) {
     ToggleFilterToolWin();
     return 0;

@@ -92,6 +92,9 @@ class SharedApplication {
     }
     // No undo steps, as at the start: the ones a case left belonged to its pictures.
     ClearUndoChain();
+    // The cases choose their tools themselves: none comes back by itself with a case's first
+    // window (the start's brush, or the tool an earlier case's last window closed on).
+    RememberedToolCommand = 0;
     // The frame is the active window, as a start leaves it: the keys of a case's new
     // document window go to its view, not to a window an earlier case left active.
     if (s.app && s.app->GetMainWindow() && s.app->GetMainWindow()->HWindow) {

@@ -548,19 +548,16 @@ void SetToolWindowsFollowers(void (*close)(), void (*reopen)()) {
 int32_t RememberedToolCommand = 0;
 
 namespace {
-// The remembered tool's command is posted and has not reached the frame yet.
-bool gRememberedToolPosted = false;
 constexpr int32_t kScrollToolCommand = 10;
 }  // namespace
 
-bool PostNextCommand() {
-  if (CurrentTool() || ToolEvents.toolId != 0 || gRememberedToolPosted || RememberedToolCommand <= 0) return false;
-  HWND main = MainFrameWindow();
-  gRememberedToolPosted = main && ::PostMessageA(main, WM_COMMAND, (WPARAM)RememberedToolCommand, 0);
-  return gRememberedToolPosted;
-}
+bool NoToolIsCurrent() { return !CurrentTool() && ToolEvents.toolId == 0; }
 
-void RememberedToolTaken() { gRememberedToolPosted = false; }
+bool PostNextCommand() {
+  if (!NoToolIsCurrent() || RememberedToolCommand <= 0) return false;
+  HWND main = MainFrameWindow();
+  return main && ::PostMessageA(main, WM_COMMAND, (WPARAM)RememberedToolCommand, 0);
+}
 
 VDefWind::~VDefWind() {
   --gWindowCount;

@@ -578,7 +578,8 @@ TEST_F(FormatFiles, FilesThatCannotBeEditedGiveTheirMessages) {
       "notice:参照.bmp は参照専用ファイルです。",
   };
   EXPECT_EQ(expected, gShown);
-  EXPECT_EQ(before + 3, app.CountDocuments());
+  // The start's untouched blank picture gave way to the first file that opened.
+  EXPECT_EQ(before - 1 + 3, app.CountDocuments());
 
   // A converter that answers "no such file" (7) is told the file it was asked about (the
   // picture information the open dialog shows).
