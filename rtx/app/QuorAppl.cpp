@@ -300,6 +300,8 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_LAYER_DELETE, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_LAYER_PASTE, CmLayerCommand),
   EV_COMMAND_ENABLE(CM_RTX_LAYER_PASTE, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_LAYER_FROM_SELECTION, CmLayerCommand),
+  EV_COMMAND_ENABLE(CM_RTX_LAYER_FROM_SELECTION, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_LAYER_COPY, CmLayerCommand),
   EV_COMMAND_ENABLE(CM_RTX_LAYER_COPY, CeCommand),
   EV_COMMAND(CM_RTX_OPEN_CLIPBOARD, CmOpenClipboard),
@@ -583,6 +585,7 @@ void QuorAppl::InitInstance() {
   InstallMaskCommands();
   InstallLayerMoveTool();
   InstallPictureToolHooks();
+  SetLayerSelectionQuery([] { return TheToolHost.floatingSelectionExists && TheToolHost.floatingSelectionExists(); });
   RDocAppl::InitInstance();
   HWND main = frame_ ? frame_->HWindow : nullptr;
   if (main) DragAcceptFiles(main, TRUE);

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/RtxJourneyPhotos.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/files/QrpFile.h"
 
 namespace {
@@ -243,6 +245,115 @@ TEST(RtxFirstMinutes, ALayeredFileOpensInEachMenuMode) {
         << driver::DescribeWindows(frame);
     EXPECT_EQ(0u, rtx.Close(frame));
   }
+}
+
+// The preset-shape tool draws the shapes the program delivers in DOC\RTXFRAME.INI (a copy
+// of the program folder's DOC, as installed): the curve's button (row 9, right) chosen
+// twice offers its two variants, "きまった形" is the second, and a drag across the picture
+// draws the first shape, a triangle.
+TEST(RtxFirstMinutes, ThePresetShapeToolDrawsADeliveredShape) {
+  const std::string delivered = driver::RealProgramFolder() + "\\DOC\\RTXFRAME.INI";
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(delivered.c_str())) << delivered;
+  driver::ProgramFolder folder("rtxpreset");
+  ASSERT_TRUE(CopyFileA(delivered.c_str(), folder.File("DOC\\RTXFRAME.INI").c_str(), FALSE));
+  driver::Program rtx(folder, "RTX.EXE");
+  const rtxjourney::OpenPhoto blank = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, blank.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+  RECT b{};
+  GetClientRect(blank.box, &b);
+  const POINT curve{3 * b.right / 4, 17 * b.bottom / 26};
+  driver::ClickInPlace(blank.box, curve);
+  rtx.WaitIdle();
+  driver::ClickInPlace(blank.box, curve);
+  HWND chooser = rtx.WaitForWindow("RtxVariantChooser");
+  ASSERT_NE(nullptr, chooser) << driver::Shot::OfScreen().Save("rtx-preset-no-chooser");
+  RECT c{};
+  GetClientRect(chooser, &c);
+  driver::ClickInPlace(chooser, POINT{c.right * 3 / 4, c.bottom / 2});
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(blank.view).Pixel(30, 30) == RGB(255, 255, 255); }));
+  const driver::Shot before = driver::Shot::OfWindow(blank.view);
+  driver::Drag(blank.view, POINT{20, 20}, POINT{180, 140});
+  rtx.WaitIdle();
+  const driver::Shot after = driver::Shot::OfWindow(blank.view);
+  after.Save("rtx-preset-shape");
+  RECT all{};
+  GetClientRect(blank.view, &all);
+  EXPECT_LT(100, rtxjourney::DifferentPixels(before, after, all)) << "a shape is drawn";
+  // The triangle's apex lies on the top edge's middle, its corners at the bottom: the top
+  // corners of the box stay white, the bottom edge is drawn.
+  EXPECT_EQ(RGB(255, 255, 255), after.Pixel(25, 25));
+  EXPECT_EQ(RGB(255, 255, 255), after.Pixel(175, 25));
+  int bottom = 0;
+  for (int x = 30; x < 170; ++x) {
+    bool drawn = false;
+    for (int y = 136; y <= 145; ++y) drawn = drawn || after.Pixel(x, y) != RGB(255, 255, 255);
+    bottom += drawn;
+  }
+  EXPECT_LT(100, bottom) << "the triangle's base";
+  // Closed: the side from the left corner back to the apex is drawn too (its middle lies
+  // near (60, 80)).
+  int left = 0;
+  for (int y = 72; y <= 88; ++y)
+    for (int x = 50; x <= 70; ++x) left += after.Pixel(x, y) != RGB(255, 255, 255);
+  EXPECT_LT(20, left) << "the triangle's left side";
+  PostMessageA(blank.frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
+  if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
+// Layer > "選択範囲を新規レイヤーに変換": a block of a photo selected with the rectangle
+// selection and dragged aside becomes a layer where it was dragged, the photo keeping the
+// block where it lay; saved, the file holds the two layers, the new one with the block's
+// pixels. Before a selection the item is greyed.
+TEST(RtxFirstMinutes, AFloatingSelectionBecomesANewLayer) {
+  driver::ProgramFolder folder("rtxlayerfromsel");
+  const std::string photo = folder.File("photo.bmp");
+  rtxjourney::WritePhoto(photo, 120, 80, [](int x, int y, unsigned char* p) {
+    p[0] = (unsigned char)(x * 2), p[1] = (unsigned char)(y * 3), p[2] = 90;
+  });
+  int w = 0, h = 0;
+  const std::vector<uint32_t> original = rtxjourney::ReadPhoto(photo, &w, &h);
+  ASSERT_EQ(120, w);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+  HWND frame = open.frame;
+  auto enabled = [&](UINT id) {
+    const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+    const driver::MenuItem* item = driver::FindMenuItem(menus, id);
+    return item && item->enabled;
+  };
+  EXPECT_FALSE(enabled(CM_RTX_LAYER_FROM_SELECTION)) << "nothing selected";
+  rtxjourney::SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{29, 24});
+  driver::Drag(open.view, POINT{20, 17}, POINT{60, 47});
+  rtx.WaitIdle();
+  ASSERT_TRUE(enabled(CM_RTX_LAYER_FROM_SELECTION));
+  EXPECT_FALSE(enabled(CM_RTX_LAYER_DELETE)) << "the background alone";
+  driver::ChooseMenu(frame, "YV\n");
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return enabled(CM_RTX_LAYER_DELETE); })) << "a layer above the background";
+  driver::Shot::OfScreen().Save("rtx-selection-as-layer");
+  const std::string saved = folder.File("layered.qrp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  QrpContent file;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), file, nullptr));
+  ASSERT_EQ(2u, file.layers.size());
+  const QrpLayer& layer = file.layers[1];
+  EXPECT_EQ(50, layer.x);
+  EXPECT_EQ(40, layer.y);
+  ASSERT_EQ(20, layer.width);
+  ASSERT_EQ(15, layer.height);
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const uint8_t* q = &layer.pixels.bytes[(size_t)y * layer.pixels.rowBytes + 3 * x];
+      ASSERT_EQ(original[(size_t)(10 + y) * 120 + 10 + x], (uint32_t)(q[0] | q[1] << 8 | q[2] << 16)) << x << "," << y;
+    }
+  // The photo kept the block where it lay.
+  const uint8_t* b = &file.layers[0].pixels.bytes[(size_t)12 * file.layers[0].pixels.rowBytes + 3 * 15];
+  EXPECT_EQ(original[(size_t)12 * 120 + 15], (uint32_t)(b[0] | b[1] << 8 | b[2] << 16));
+  EXPECT_EQ(0u, rtx.Close(frame));
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ const Row kMenuTable[] = {
     {195, "011", "---", "no picture"},
     {193, "000", "---", "the background cannot be deleted"},
     {194, "000", "---", "the clipboard holds no picture"},
+    {CM_RTX_LAYER_FROM_SELECTION, "000", "---", "nothing is selected with the selection tools (a stored mask is no selection)"},
     {210, "011", "---", "no picture"},
     {211, "011", "---", "no picture"},
     {197, "000", "---", "the background is not moved in the order"},

@@ -800,6 +800,12 @@ void ClearShowOnly(VDefLayerList* list, bool recomposite) {
 
 }  // namespace
 
+namespace {
+bool (*gSelectionQuery)() = nullptr;
+}  // namespace
+
+void SetLayerSelectionQuery(bool (*query)()) { gSelectionQuery = query; }
+
 bool LayerCommandAllowed(const vdatadef* p, int32_t command) {
   const VDefLayerList* list = p ? LayerListOf(p) : nullptr;
   if (!list) return false;
@@ -823,7 +829,8 @@ bool LayerCommandAllowed(const vdatadef* p, int32_t command) {
     case CM_RTX_LAYER_UP: return currentIsLayer && index + 1 < list->Count();
     case CM_RTX_LAYER_DOWN:
     case CM_RTX_LAYER_TO_BOTTOM: return currentIsLayer && belowIsLayer;
-    case CM_RTX_LAYER_FROM_SELECTION: return false;  // no floating selection exists without the tools
+    case CM_RTX_LAYER_FROM_SELECTION:
+      return p == gCurrentPicture && gSelectionQuery && gSelectionQuery();
     case CM_RTX_LAYER_MERGE_DOWN: return belowIsLayer;
     case CM_RTX_LAYER_WINDOW: return list->Count() >= 2;
     case CM_RTX_LAYER_NEW:
