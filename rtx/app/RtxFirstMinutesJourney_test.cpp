@@ -335,6 +335,11 @@ TEST(RtxFirstMinutes, AFloatingSelectionBecomesANewLayer) {
   rtx.WaitIdle();
   EXPECT_TRUE(driver::WaitUntil([&] { return enabled(CM_RTX_LAYER_DELETE); })) << "a layer above the background";
   driver::Shot::OfScreen().Save("rtx-selection-as-layer");
+  // One undo step: taken back, the background is alone again; made again, the layer is back.
+  driver::Key(GetParent(GetParent(open.view)), 'Z', MOD_CONTROL);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !enabled(CM_RTX_LAYER_DELETE); })) << "undone";
+  driver::ChooseMenu(frame, "ER");
+  EXPECT_TRUE(driver::WaitUntil([&] { return enabled(CM_RTX_LAYER_DELETE); })) << "redone";
   const std::string saved = folder.File("layered.qrp");
   rtxjourney::SaveAs(rtx, frame, saved);
   QrpContent file;
