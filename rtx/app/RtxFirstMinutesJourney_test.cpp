@@ -361,4 +361,50 @@ TEST(RtxFirstMinutes, AFloatingSelectionBecomesANewLayer) {
   EXPECT_EQ(0u, rtx.Close(frame));
 }
 
+// A palette that another palette partly covers takes the first click: with another palette
+// over the tool palette's lower rows and on top, one click on the pencil (row 4, right)
+// chooses it, the brush's button coming up.
+TEST(RtxFirstMinutes, TheFirstClickOnAPartlyCoveredPaletteActs) {
+  driver::ProgramFolder folder("rtxcovered");
+  driver::Program rtx(folder, "RTX.EXE");
+  const rtxjourney::OpenPhoto blank = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, blank.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+  HWND tools = GetAncestor(blank.box, GA_ROOT);
+  struct Search {
+    DWORD pid;
+    HWND tools, other;
+  } search{rtx.ProcessId(), tools, nullptr};
+  EnumWindows([](HWND w, LPARAM lp) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == s->pid && w != s->tools && IsWindowVisible(w) && driver::ClassOf(w) == "RtxToolWin") s->other = w;
+    return s->other == nullptr;
+  }, (LPARAM)&search);
+  ASSERT_NE(nullptr, search.other) << "another palette";
+  RECT t{};
+  GetWindowRect(tools, &t);
+  SetWindowPos(search.other, HWND_TOP, t.left + 10, t.top + (t.bottom - t.top) * 2 / 3, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  // The other palette touched last (a click on its caption).
+  RECT o{};
+  GetWindowRect(search.other, &o);
+  POINT caption{o.left + 20, o.top + 4};
+  ScreenToClient(search.other, &caption);
+  driver::ClickInPlace(search.other, caption);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-covered-palette");
+  RECT c{};
+  GetClientRect(blank.box, &c);
+  const RECT brushCell{c.right / 2 + 3, c.bottom * 3 / 13 + 3, c.right - 3, c.bottom * 4 / 13 - 3};
+  const driver::Shot withBrush = driver::Shot::OfWindow(blank.box);
+  driver::ClickInPlace(blank.box, POINT{c.right * 3 / 4, c.bottom * 9 / 26});
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    return rtxjourney::DifferentPixels(withBrush, driver::Shot::OfWindow(blank.box), brushCell) > 20;
+  }, 5000)) << "one click chose the pencil";
+  PostMessageA(blank.frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
 }  // namespace
