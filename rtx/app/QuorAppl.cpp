@@ -1079,6 +1079,8 @@ void QuorAppl::CmMaskCommand(WPARAM id) {
 
 // Copy, cut, paste and the selection buttons work on the current view's selection.
 void QuorAppl::CmSelectionCommand(WPARAM id) {
+  // Ctrl+X comes whether or not the menu's 切り取り is greyed.
+  if (id == CM_RTX_CUT && !IsQuorCommandEnabled((UINT)id)) return;
   if (VDefView* view = CurrentView()) view->RunToolCommand(static_cast<int32_t>(id));
 }
 
