@@ -28,6 +28,7 @@
 #include "rtx/document/LayerWindows.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/controls/CanvasDialog.h"
 #include "rtx/controls/RtxPrinter.h"
 
 namespace {
@@ -829,6 +830,24 @@ TEST_F(LayerWindowTest, TheLayerWindowOnScreen) {
       Sleep(20);
     }
   }
+}
+
+// The canvas dialog's "ﾚｲﾔｰ最大ｻｲｽﾞ(&L)" size: the largest layer above the background, only
+// when one reaches past the picture (16 x 12).
+TEST_F(LayerWindowTest, TheLargestLayerGivesTheCanvasItsLayerMaximumSize) {
+  CanvasChanger* changer = InstalledCanvasChanger();
+  ASSERT_NE(nullptr, changer);
+  int32_t w = 0, h = 0;
+  EXPECT_FALSE(changer->LayerMaxSize(*d->Picture(), &w, &h)) << "the background alone";
+  Colorpctldef small{}, wide{};
+  ASSERT_TRUE(MakeLayerImage(&small, 4, 2, 24, false, true));
+  list->NewLayerFromPicture(1, 3, &small, false);
+  EXPECT_FALSE(changer->LayerMaxSize(*d->Picture(), &w, &h)) << "a layer within the picture";
+  ASSERT_TRUE(MakeLayerImage(&wide, 30, 5, 24, false, true));
+  list->NewLayerFromPicture(-4, 2, &wide, false);
+  ASSERT_TRUE(changer->LayerMaxSize(*d->Picture(), &w, &h));
+  EXPECT_EQ(30, w);
+  EXPECT_EQ(12, h);
 }
 
 TEST_F(LayerWindowTest, APictureThatMayNotChangeTurnsIntoANewPicture) {

@@ -926,6 +926,21 @@ bool ResizeForDialog(vdatadef& picture, int32_t width, int32_t height, int32_t x
 
 class LayerCanvasChanger : public CanvasChanger {
  public:
+  bool LayerMaxSize(const vdatadef& picture, int32_t* width, int32_t* height) override {
+    const VDefLayerList* list = LayerListOf(&picture);
+    if (!list || list->Count() < 2) return false;
+    int32_t w = picture.width, h = picture.height;
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const VDefLayer* layer = list->At(i);
+      if (!layer || layer->IsBackground()) continue;
+      w = std::max(w, (int32_t)layer->picture.width);
+      h = std::max(h, (int32_t)layer->picture.height);
+    }
+    if (w <= picture.width && h <= picture.height) return false;
+    *width = w;
+    *height = h;
+    return true;
+  }
   bool Resize(vdatadef& picture, int32_t width, int32_t height, bool newImage) override {
     VDefLayerList* list = LayerListOf(&picture);
     if (!list) return false;
