@@ -262,9 +262,23 @@ TEST(RtxFirstMinutes, ThePresetShapeToolDrawsADeliveredShape) {
   RECT b{};
   GetClientRect(blank.box, &b);
   const POINT curve{3 * b.right / 4, 17 * b.bottom / 26};
-  driver::ClickInPlace(blank.box, curve);
+  const RECT curveCell{b.right / 2 + 3, b.bottom * 8 / 13 + 3, b.right - 3, b.bottom * 9 / 13 - 3};
+  const driver::Shot unchosen = driver::Shot::OfWindow(blank.box);
+  // The curve is current once its button shows down. A click while the palettes are still
+  // being shown after the start may miss: it is given again until the button is down.
+  const auto curveDown = [&] {
+    return rtxjourney::DifferentPixels(unchosen, driver::Shot::OfWindow(blank.box), curveCell) > 20;
+  };
+  bool down = false;
+  for (int attempt = 0; attempt < 3 && !down; ++attempt) {
+    driver::ClickInPlace(blank.box, curve);
+    rtx.WaitIdle();
+    down = driver::WaitUntil(curveDown, 5000);
+  }
+  ASSERT_TRUE(down) << driver::Shot::OfScreen().Save("rtx-preset-curve-not-chosen");
   rtx.WaitIdle();
-  driver::ClickInPlace(blank.box, curve);
+  // A second click of its own, not a double click: a few dots aside, within the button.
+  driver::ClickInPlace(blank.box, POINT{curve.x + 7, curve.y + 3});
   HWND chooser = rtx.WaitForWindow("RtxVariantChooser");
   ASSERT_NE(nullptr, chooser) << driver::Shot::OfScreen().Save("rtx-preset-no-chooser");
   RECT c{};
@@ -326,6 +340,24 @@ TEST(RtxFirstMinutes, AFloatingSelectionBecomesANewLayer) {
     return item && item->enabled;
   };
   EXPECT_FALSE(enabled(CM_RTX_LAYER_FROM_SELECTION)) << "nothing selected";
+  // A click on the pane's size item (just left of its scroll bar) opens the document's
+  // information: "情報" with the photo's width.
+  HWND pane = GetParent(open.view);
+  while (pane && !driver::FindChild(pane, "ScrollBar", 100)) pane = GetParent(pane);
+  ASSERT_NE(nullptr, pane);
+  HWND bar = driver::FindChild(pane, "ScrollBar", 100);
+  RECT barRect{};
+  GetWindowRect(bar, &barRect);
+  POINT sizeItem{barRect.left - 30, (barRect.top + barRect.bottom) / 2};
+  ScreenToClient(pane, &sizeItem);
+  driver::Click(pane, sizeItem);
+  HWND info = rtx.WaitForWindow("#32770", "情報");
+  ASSERT_NE(nullptr, info) << driver::Shot::OfScreen().Save("rtx-no-document-info");
+  EXPECT_EQ("120", driver::Text(GetDlgItem(info, 6023)));
+  EXPECT_EQ("photo.bmp", driver::Text(GetDlgItem(info, 6021)));
+  driver::Shot::OfWindow(info).Save("rtx-document-info");
+  driver::Key(info, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(info); }));
   rtxjourney::SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{29, 24});
   driver::Drag(open.view, POINT{20, 17}, POINT{60, 47});
   rtx.WaitIdle();

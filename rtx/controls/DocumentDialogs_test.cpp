@@ -198,6 +198,7 @@ TEST(DocumentInfo, ShowsThePicture) {
         EXPECT_EQ("256色", ItemText(h, IDC_INFO_COLOURS));
         EXPECT_EQ("R  10, G  20, B  30", ItemText(h, IDC_INFO_BACK_TEXT));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_INFO_READ_ONLY)));
+        ASSERT_NE(nullptr, GetDlgItem(h, IDC_INFO_BACK_SAMPLE));
         // The long name wraps without cutting a character.
         auto* name = dynamic_cast<ml_text*>(dlg.ChildWithId(IDC_INFO_NAME));
         ASSERT_NE(nullptr, name);
@@ -211,7 +212,20 @@ TEST(DocumentInfo, ShowsThePicture) {
           while (i < l.size()) i += sjis::IsLeadByte(static_cast<unsigned char>(l[i])) ? 2 : 1;
           EXPECT_EQ(l.size(), i) << "a character cut in two";
         }
-        PostMessageA(h, WM_COMMAND, IDOK, 0);
+        // Once the dialog shows: the background's sample is filled with the colour, to its
+        // edges; then it closes.
+        SetTimer(h, 1, 50, [](HWND dialog, UINT, UINT_PTR timer, DWORD) {
+          KillTimer(dialog, timer);
+          HWND sample = GetDlgItem(dialog, IDC_INFO_BACK_SAMPLE);
+          RedrawWindow(sample, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+          RECT c{};
+          GetClientRect(sample, &c);
+          HDC dc = GetDC(sample);
+          EXPECT_EQ(RGB(10, 20, 30), GetPixel(dc, c.right / 2, c.bottom / 2));
+          EXPECT_EQ(RGB(10, 20, 30), GetPixel(dc, 0, 0));
+          ReleaseDC(sample, dc);
+          PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
       },
       nullptr, "C:\\写真\\写真の名前がとても長い画像ファイル.bmp", "タイトル", &picture, 1000);
   EXPECT_EQ(IDOK, d.Execute());

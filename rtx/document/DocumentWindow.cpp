@@ -11,7 +11,10 @@
 #include "platform/classlib/TGadgetWindow.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/controls/DocumentDialogs.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/document/Layers.h"
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/RtxIds.h"
@@ -406,9 +409,34 @@ bool VDefPane::ToggleActualSize() {
   return changed;
 }
 
+namespace {
+
+// The bytes of picture data a document holds: its picture with the mask plane and every
+// layer above the background with its transparency.
+uint64_t DocumentDataBytes(VDefData* document) {
+  const vdatadef* p = document->Picture();
+  uint64_t bytes = (uint64_t)p->pixelBytes + p->maskBytes;
+  if (const VDefLayerList* list = LayerListOf(p))
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const VDefLayer* layer = list->At(i);
+      if (!layer || layer->IsBackground()) continue;
+      bytes += layer->picture.planeSize + (uint64_t)(uint32_t)layer->picture.maskRowBytes * layer->picture.height;
+    }
+  return bytes;
+}
+
+}  // namespace
+
 void VDefPane::ItemClicked(int itemId) {
   if (itemId == kZoomItemId) {
     ToggleActualSize();
+  } else if (itemId == kSizeItemId) {
+    // The document information dialog.
+    VDefData* document = GetImageDocument();
+    char title[MAX_PATH] = "";
+    document->GetTitle(title);
+    const std::string path = document->GetPath();
+    RunDocumentInfoDialog(path.c_str(), title, document->Picture(), DocumentDataBytes(document), this);
   } else if (itemId == kBaseItemId) {
     // The background colour command of the program, for a picture that may be changed.
     if (!GetImageDocument()->IsReadOnly())
