@@ -120,19 +120,8 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
 
   // 新規作成: a new untitled picture (the blank picture's number is free again), a stroke
   // on it, and the tool bar's 保存.
-  HWND client = driver::FindChild(frame, "MDIClient");
-  driver::ChooseMenu(frame, "FN");
-  HWND fresh = again.WaitForWindow("#32770", "新規作成");
-  ASSERT_NE(nullptr, fresh) << driver::DescribeWindows(frame);
-  ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(fresh, 5202), "160"));
-  ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(fresh, 5203), "100"));
-  driver::ClickButton(fresh, IDOK);
-  HWND newWindow = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    newWindow = GetWindow(client, GW_CHILD);
-    return !IsWindow(fresh) && newWindow && newWindow != photoWindow;
-  })) << driver::DescribeWindows(frame);
-  again.WaitIdle();
+  HWND newWindow = rtxjourney::NewPictureWindow(again, frame, "160", "100");
+  ASSERT_NE(nullptr, newWindow);
   const std::string untitled = rtxjourney::DocumentCaption(frame);
   EXPECT_EQ(0u, untitled.find("画像1")) << untitled;
   SetWindowPos(newWindow, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
