@@ -84,10 +84,7 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
   const driver::Shot withPencil = driver::Shot::OfWindow(box);
   EXPECT_LT(20, rtxjourney::DifferentPixels(withBrush, withPencil, brushCell)) << "the brush's button was down";
   // A painted picture stays when a file opens: the second start shows the untouched one.
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
-  if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
-  ASSERT_EQ(0u, rtx.WaitForExit());
+  ASSERT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
 
   driver::Program again(folder, "RTX.EXE");
   const rtxjourney::OpenPhoto second = rtxjourney::ShownPhoto(again);
@@ -157,13 +154,7 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
   EXPECT_EQ(1, orientation);
   EXPECT_EQ(9, paper);
   for (int32_t margin : margins) EXPECT_EQ(1500, margin);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return again.FindWindow("#32770", kTitle) != nullptr || !again.Running(); });
-  while (HWND ask = again.FindWindow("#32770", kTitle)) {
-    driver::Key(ask, 'N');
-    driver::WaitUntil([&] { return !IsWindow(ask); });
-  }
-  EXPECT_EQ(0u, again.WaitForExit());
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(again, frame));
 }
 
 // A 40 x 30 full-colour picture of two layers in the program's own file.
@@ -300,10 +291,7 @@ TEST(RtxFirstMinutes, ThePresetShapeToolDrawsADeliveredShape) {
   for (int y = 72; y <= 88; ++y)
     for (int x = 50; x <= 70; ++x) left += after.Pixel(x, y) != RGB(255, 255, 255);
   EXPECT_LT(20, left) << "the triangle's left side";
-  PostMessageA(blank.frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
-  if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, blank.frame));
 }
 
 // Layer > "選択範囲を新規レイヤーに変換": a block of a photo selected with the rectangle
@@ -424,8 +412,7 @@ TEST(RtxFirstMinutes, TheFirstClickOnAPartlyCoveredPaletteActs) {
   EXPECT_TRUE(driver::WaitUntil([&] {
     return rtxjourney::DifferentPixels(withBrush, driver::Shot::OfWindow(blank.box), brushCell) > 20;
   }, 5000)) << "one click chose the pencil";
-  PostMessageA(blank.frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, blank.frame));
 }
 
 }  // namespace

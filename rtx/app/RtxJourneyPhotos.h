@@ -254,6 +254,20 @@ bool ScaleImageThroughDialog(driver::Program& rtx, HWND frame, const char* width
   return closed;
 }
 
+// The program closed as its close box closes it, each question to save a changed picture
+// answered No; its exit code, or STILL_ACTIVE when it did not end.
+inline DWORD CloseWithoutSaving(driver::Program& rtx, HWND frame, const char* title = "Corvinaフォトレタッチ") {
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  for (;;) {
+    HWND ask = nullptr;
+    driver::WaitUntil([&] { return (ask = rtx.FindWindow("#32770", title)) != nullptr || !rtx.Running(); });
+    if (!ask) break;
+    driver::Key(ask, 'N');
+    driver::WaitUntil([&] { return !IsWindow(ask); });
+  }
+  return rtx.WaitForExit();
+}
+
 // File > 新規作成: the width and height typed, the dialog's other buttons given clicked (the
 // colour kind, the background), OK; the new document window once it is the front one, or
 // null when none came.
