@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "framework/RDocData.h"
 #include "framework/RDocWind.h"
@@ -57,6 +58,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/ImageDocumentMaker.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -466,6 +468,66 @@ QuorAppl::~QuorAppl() {
 
 const char* QuorAppl::GetOleClassName() { return "RTX.Document.1"; }
 
+namespace {
+
+// OLE 1's answers for a server document that could not be made.
+constexpr ole1::Status kOleErrorEdit = 32;
+constexpr ole1::Status kOleErrorOpen = 33;
+
+// A document for the OLE 1 server: the tool's operation ended, the document made as asked,
+// bound to the server document the container's library named (linked: read from a file)
+// and its server part handed out; any failure deletes it and answers `failure`.
+ole1::Status ServeDocument(QuorAppl* app, ole1::LHServerDoc handle, const char* name, bool linked, ole1::Status failure,
+                           ole1::ServerDoc** out, const std::function<void(VDefEditData&)>& make) {
+  if (out) *out = nullptr;
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  VDefEditData* document = nullptr;
+  try {
+    document = new VDefEditData(app);
+    make(*document);
+    if (document->RegisterOleDocument(handle, name, linked) != ole1::kOk) throw DocumentCancel();
+  } catch (...) {
+    delete document;
+    return failure;
+  }
+  if (out) *out = document->ServerDocRecord();
+  return ole1::kOk;
+}
+
+void LoadServedFile(VDefEditData& document, const char* path) {
+  document.LoadFile(path);
+  document.Activate();
+}
+
+}  // namespace
+
+ole1::Status QuorAppl::ServerOpen(ole1::LHServerDoc doc, const char* path, ole1::ServerDoc** out) {
+  AutoBackupLock lock(backups_);
+  return ServeDocument(this, doc, path, true, kOleErrorOpen, out, [&](VDefEditData& d) { LoadServedFile(d, path); });
+}
+
+ole1::Status QuorAppl::ServerCreate(ole1::LHServerDoc doc, const char* name, ole1::ServerDoc** out) {
+  AutoBackupLock lock(backups_);
+  if (out) *out = nullptr;
+  if (RunNewImageDialog(true, frame_) == -1) return ole1::kErrorNew;
+  return ServeDocument(this, doc, name, false, ole1::kErrorNew, out,
+                       [](VDefEditData& d) { MakeBlankPictureFromSettings(&d); });
+}
+
+ole1::Status QuorAppl::ServerCreateFromTemplate(ole1::LHServerDoc doc, const char* name, const char* templatePath,
+                                                ole1::ServerDoc** out) {
+  AutoBackupLock lock(backups_);
+  return ServeDocument(this, doc, name, false, kOleErrorOpen, out, [&](VDefEditData& d) {
+    LoadServedFile(d, templatePath);
+    d.SetPath("");  // an embedded copy: the template file stays as it is
+  });
+}
+
+ole1::Status QuorAppl::ServerEdit(ole1::LHServerDoc doc, const char* name, ole1::ServerDoc** out) {
+  AutoBackupLock lock(backups_);
+  return ServeDocument(this, doc, name, false, kOleErrorEdit, out, [](VDefEditData&) {});
+}
+
 void QuorAppl::SetDefaultFolder(const char* text) { defaultFolder_ = text ? text : ""; }
 
 void QuorAppl::AddRecentFile(const char* path) {
@@ -598,6 +660,12 @@ void QuorAppl::InitInstance() {
     else if (kind == 2) frame_->SetCaption(kRtxSecondAltTitle);
   }
 
+  // An embedding start with a file serves that file as a document read from it; when it
+  // cannot, the program ends.
+  if (IsEmbedding() && embeddingFile_ && *embeddingFile_) {
+    RDocAppl::BlockOle block(this);
+    if (ServerOpen(0, embeddingFile_, nullptr) != ole1::kOk) PostQuitMessage(0);
+  }
   if (!IsEmbedding()) {
     bool print = false, edit = false;
     int opened = 0, printed = 0, others = 0;

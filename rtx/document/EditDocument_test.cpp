@@ -386,6 +386,63 @@ TEST_F(EditDocuments, NewPicturesTakeThePenOptionsGradationsAndThePrintersPage) 
   EXPECT_EQ(0, std::memcmp(opened->Picture()->printInfo, &page, sizeof page));
 }
 
+// The OLE 1 server's entries as a container's library calls them: Open reads the file and
+// serves it linked; CreateFromTemplate serves a copy of the template, embedded, without the
+// template's path; Edit serves an empty document the container fills; Create runs the New
+// dialog (cancelled: no document). A file that cannot be read answers 33 and leaves nothing.
+TEST_F(EditDocuments, TheOleServerEntriesServeTheirDocuments) {
+  ole1::Server* server = app.ServerRecord();
+  ASSERT_NE(nullptr, server);
+  ASSERT_NE(nullptr, server->lpvtbl);
+  const std::string photo = dir.File("写真.qrp");
+  ASSERT_TRUE(WriteNative(photo, 8, 6, 0x40));
+  const int before = app.CountDocuments();
+  auto served = [&](ole1::ServerDoc* out) -> VDefEditData* {
+    for (int i = 0; i < app.CountDocuments(); ++i)
+      if (auto* d = dynamic_cast<VDefEditData*>(app.DocumentAt(i)))
+        if (d->ServerDocRecord() == out) return d;
+    return nullptr;
+  };
+  ole1::ServerDoc* out = nullptr;
+  ASSERT_EQ(ole1::kOk, server->lpvtbl->Open(server, 7, photo.c_str(), &out));
+  VDefEditData* opened = served(out);
+  ASSERT_NE(nullptr, opened);
+  EXPECT_TRUE(opened->IsServed());
+  EXPECT_TRUE(opened->IsLinked());
+  EXPECT_EQ(7, opened->ServerDocHandle());
+  EXPECT_EQ(8, opened->Picture()->width);
+  EXPECT_EQ(photo, opened->GetPath());
+
+  ASSERT_EQ(ole1::kOk, server->lpvtbl->CreateFromTemplate(server, 8, "RTX.Document.1", "表", photo.c_str(), &out));
+  VDefEditData* copy = served(out);
+  ASSERT_NE(nullptr, copy);
+  EXPECT_FALSE(copy->IsLinked());
+  EXPECT_TRUE(copy->GetPath().empty());
+  EXPECT_EQ(6, copy->Picture()->height);
+
+  ASSERT_EQ(ole1::kOk, server->lpvtbl->Edit(server, 9, "RTX.Document.1", "表", &out));
+  VDefEditData* empty = served(out);
+  ASSERT_NE(nullptr, empty);
+  EXPECT_TRUE(empty->IsServed());
+  EXPECT_EQ(nullptr, empty->Picture()->pixels);
+  EXPECT_EQ(before + 3, app.CountDocuments());
+
+  out = reinterpret_cast<ole1::ServerDoc*>(1);
+  EXPECT_EQ(33, server->lpvtbl->Open(server, 10, dir.File("ない.qrp").c_str(), &out));
+  EXPECT_EQ(nullptr, out);
+  EXPECT_EQ(before + 3, app.CountDocuments()) << "nothing left of the failed open";
+
+  // The New dialog (its caption begins with "RTX " for a container) cancelled: 31, no document.
+  SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowA("#32770", "RTX 新規作成");  // the New dialog for a container
+    if (!dialog || !IsWindowVisible(dialog)) return;
+    KillTimer(nullptr, timer);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(ole1::kErrorNew, server->lpvtbl->Create(server, 11, "RTX.Document.1", "表", &out));
+  EXPECT_EQ(before + 3, app.CountDocuments());
+}
+
 TEST_F(EditDocuments, AFailingSaveLeavesTheOldFileAndTheAlbumDocumentOpen) {
   const std::string path = dir.File("アルバム.qrp");
   ASSERT_TRUE(WriteNative(path, 3, 2, 0x40));
