@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "framework/RDocData.h"
 #include "framework/RDocWind.h"
@@ -51,11 +52,13 @@
 #include "rtx/files/SaveImageDialog.h"
 #include "rtx/toolwindows/MenuModeDialog.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
+#include "rtx/toolwindows/palettes/LayerToolWin.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/ImageDocumentMaker.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -72,7 +75,6 @@
 
 QuorAppl* TheApp = nullptr;
 void* RasterWorkBuffer = nullptr;
-int32_t RememberedToolCommand = 0;
 
 namespace {
 
@@ -300,6 +302,8 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_LAYER_DELETE, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_LAYER_PASTE, CmLayerCommand),
   EV_COMMAND_ENABLE(CM_RTX_LAYER_PASTE, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_LAYER_FROM_SELECTION, CmLayerCommand),
+  EV_COMMAND_ENABLE(CM_RTX_LAYER_FROM_SELECTION, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_LAYER_COPY, CmLayerCommand),
   EV_COMMAND_ENABLE(CM_RTX_LAYER_COPY, CeCommand),
   EV_COMMAND(CM_RTX_OPEN_CLIPBOARD, CmOpenClipboard),
@@ -464,6 +468,66 @@ QuorAppl::~QuorAppl() {
 
 const char* QuorAppl::GetOleClassName() { return "RTX.Document.1"; }
 
+namespace {
+
+// OLE 1's answers for a server document that could not be made.
+constexpr ole1::Status kOleErrorEdit = 32;
+constexpr ole1::Status kOleErrorOpen = 33;
+
+// A document for the OLE 1 server: the tool's operation ended, the document made as asked,
+// bound to the server document the container's library named (linked: read from a file)
+// and its server part handed out; any failure deletes it and answers `failure`.
+ole1::Status ServeDocument(QuorAppl* app, ole1::LHServerDoc handle, const char* name, bool linked, ole1::Status failure,
+                           ole1::ServerDoc** out, const std::function<void(VDefEditData&)>& make) {
+  if (out) *out = nullptr;
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  VDefEditData* document = nullptr;
+  try {
+    document = new VDefEditData(app);
+    make(*document);
+    if (document->RegisterOleDocument(handle, name, linked) != ole1::kOk) throw DocumentCancel();
+  } catch (...) {
+    delete document;
+    return failure;
+  }
+  if (out) *out = document->ServerDocRecord();
+  return ole1::kOk;
+}
+
+void LoadServedFile(VDefEditData& document, const char* path) {
+  document.LoadFile(path);
+  document.Activate();
+}
+
+}  // namespace
+
+ole1::Status QuorAppl::ServerOpen(ole1::LHServerDoc doc, const char* path, ole1::ServerDoc** out) {
+  AutoBackupLock lock(backups_);
+  return ServeDocument(this, doc, path, true, kOleErrorOpen, out, [&](VDefEditData& d) { LoadServedFile(d, path); });
+}
+
+ole1::Status QuorAppl::ServerCreate(ole1::LHServerDoc doc, const char* name, ole1::ServerDoc** out) {
+  AutoBackupLock lock(backups_);
+  if (out) *out = nullptr;
+  if (RunNewImageDialog(true, frame_) == -1) return ole1::kErrorNew;
+  return ServeDocument(this, doc, name, false, ole1::kErrorNew, out,
+                       [](VDefEditData& d) { MakeBlankPictureFromSettings(&d); });
+}
+
+ole1::Status QuorAppl::ServerCreateFromTemplate(ole1::LHServerDoc doc, const char* name, const char* templatePath,
+                                                ole1::ServerDoc** out) {
+  AutoBackupLock lock(backups_);
+  return ServeDocument(this, doc, name, false, kOleErrorOpen, out, [&](VDefEditData& d) {
+    LoadServedFile(d, templatePath);
+    d.SetPath("");  // an embedded copy: the template file stays as it is
+  });
+}
+
+ole1::Status QuorAppl::ServerEdit(ole1::LHServerDoc doc, const char* name, ole1::ServerDoc** out) {
+  AutoBackupLock lock(backups_);
+  return ServeDocument(this, doc, name, false, kOleErrorEdit, out, [](VDefEditData&) {});
+}
+
 void QuorAppl::SetDefaultFolder(const char* text) { defaultFolder_ = text ? text : ""; }
 
 void QuorAppl::AddRecentFile(const char* path) {
@@ -519,7 +583,8 @@ void QuorAppl::InitMainWindow() {
   // The frame placed itself over the whole screen (EnterFullScreen).
   else nCmdShow = SW_SHOWNORMAL;
   SetMainWindow(frame_);
-  if (OneShotMode) RememberedToolCommand = kScrollToolCommand;
+  // A one-shot run and the simple retouch menu look at the picture with the scroll tool.
+  if (OneShotMode || MenuMode() == 1) RememberedToolCommand = kScrollToolCommand;
 }
 
 void QuorAppl::SetMenuMode(int mode) {
@@ -582,6 +647,7 @@ void QuorAppl::InitInstance() {
   InstallMaskCommands();
   InstallLayerMoveTool();
   InstallPictureToolHooks();
+  SetLayerSelectionQuery([] { return TheToolHost.floatingSelectionExists && TheToolHost.floatingSelectionExists(); });
   RDocAppl::InitInstance();
   HWND main = frame_ ? frame_->HWindow : nullptr;
   if (main) DragAcceptFiles(main, TRUE);
@@ -594,6 +660,12 @@ void QuorAppl::InitInstance() {
     else if (kind == 2) frame_->SetCaption(kRtxSecondAltTitle);
   }
 
+  // An embedding start with a file serves that file as a document read from it; when it
+  // cannot, the program ends.
+  if (IsEmbedding() && embeddingFile_ && *embeddingFile_) {
+    RDocAppl::BlockOle block(this);
+    if (ServerOpen(0, embeddingFile_, nullptr) != ole1::kOk) PostQuitMessage(0);
+  }
   if (!IsEmbedding()) {
     bool print = false, edit = false;
     int opened = 0, printed = 0, others = 0;
@@ -637,6 +709,7 @@ void QuorAppl::InitInstance() {
   if (!OneShotMode && frame_ && frame_->HWindow) frame_->RebuildToolBar();
   if (!OneShotMode) ShowToolWindows(true);
   else ShowPalettesForMenuMode(MenuMode());
+  PostNextCommand();
 }
 
 bool QuorAppl::IdleAction(long idleCount) {
@@ -664,6 +737,9 @@ RDocData* QuorAppl::OpenDocumentFile(const char* path, bool albumEdit, const cha
   if (!maker || !path) return nullptr;
   RDocAppl::BlockOle block(this);
   AutoBackupLock lock(backups_);
+  // The blank picture a start made and nobody touched gives way to the file.
+  VDefEditData* untouched = CountDocuments() == 1 ? dynamic_cast<VDefEditData*>(DocumentAt(0)) : nullptr;
+  if (untouched && (!untouched->IsPristine() || untouched->IsServed())) untouched = nullptr;
   RDocData* document = nullptr;
   try {
     OpenFileRequest request;
@@ -681,11 +757,26 @@ RDocData* QuorAppl::OpenDocumentFile(const char* path, bool albumEdit, const cha
     return nullptr;
   }
   if (document) documentMade_ = true;
+  if (document && untouched && !IsBackupFileName(path)) {
+    delete untouched;
+    RefitActiveDocumentWindow();
+  }
+  if (document) ShowLayersOfOpenedDocument(document);
   // A file opened for the album program stays out of the program's own recent list.
   if (document && !albumEdit) AddRecentFile(path);
   if (document && recovered) maker->MarkModified(document);
   if (document && run && run->Any()) RunActionArgs(document, *run);
   return document;
+}
+
+// A picture of several layers: the simple menus cannot edit its layers and say so; the full
+// menu shows them in the layer palette.
+void QuorAppl::ShowLayersOfOpenedDocument(RDocData* document) {
+  auto* image = dynamic_cast<VDefData*>(document);
+  VDefLayerList* layers = image ? image->Layers() : nullptr;
+  if (!layers || layers->Count() <= 1) return;
+  if (MenuMode() != 2) ShowFailure(IDS_RTX_HAS_LAYERS);
+  else if (!OneShotMode) OpenLayerPalette();
 }
 
 RDocData* QuorAppl::OpenAndPrintFile(const char* path, const ActionArgs* run) {
@@ -975,10 +1066,14 @@ void QuorAppl::EndOneShotMode() {
 void QuorAppl::CmSave() {
   VDefWind* window = GetActiveDocumentWindow();
   auto* document = window ? dynamic_cast<VDefData*>(window->GetDocument()) : nullptr;
-  // A picture without a file goes through Save As; a read-only one is not saved under
-  // its name.
-  if (!document || document->GetPath().empty() || document->IsReadOnly()) return;
+  // A read-only picture is not saved under its name; one without a file, or whose file
+  // name has no extension, goes through Save As.
+  if (!document || document->IsReadOnly()) return;
   const std::string path = document->GetPath();
+  if (path.empty() || !ExtensionDot(path.c_str())) {
+    CmSaveAs();
+    return;
+  }
   try {
     // Written beside the file first, so that a failing save leaves the old file whole.
     if (MayWriteFile(document, path.c_str()))
@@ -1052,6 +1147,8 @@ void QuorAppl::CmMaskCommand(WPARAM id) {
 
 // Copy, cut, paste and the selection buttons work on the current view's selection.
 void QuorAppl::CmSelectionCommand(WPARAM id) {
+  // Ctrl+X comes whether or not the menu's 切り取り is greyed.
+  if (id == CM_RTX_CUT && !IsQuorCommandEnabled((UINT)id)) return;
   if (VDefView* view = CurrentView()) view->RunToolCommand(static_cast<int32_t>(id));
 }
 
@@ -1180,5 +1277,6 @@ LRESULT QuorAppl::EvDropFiles(WPARAM wp, LPARAM) {
     if (DragQueryFileA(drop, i, path, sizeof path)) OpenDocumentFile(path, false, nullptr, nullptr);
   }
   DragFinish(drop);
+  PostNextCommand();
   return 0;
 }

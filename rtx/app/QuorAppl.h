@@ -31,6 +31,13 @@ class QuorAppl : public RDocAppl {
   bool IdleAction(long idleCount) override;
   bool ProcessAppMsg(MSG& msg) override;
   const char* GetOleClassName() override;
+  // The OLE 1 server's entries: a document read from a file (linked), a new picture (after
+  // the New dialog), a copy of a template file, and an empty document the container fills.
+  ole1::Status ServerOpen(ole1::LHServerDoc doc, const char* path, ole1::ServerDoc** out) override;
+  ole1::Status ServerCreate(ole1::LHServerDoc doc, const char* name, ole1::ServerDoc** out) override;
+  ole1::Status ServerCreateFromTemplate(ole1::LHServerDoc doc, const char* name, const char* templatePath,
+                                        ole1::ServerDoc** out) override;
+  ole1::Status ServerEdit(ole1::LHServerDoc doc, const char* name, ole1::ServerDoc** out) override;
 
   int CommandWords() const { return commandWords_; }
   QuorFrame* Frame() const { return frame_; }
@@ -78,6 +85,7 @@ class QuorAppl : public RDocAppl {
   void CarryOut(WPARAM code, const ReceivedRequest& request);
   void RunPendingRequests();
   void ShowFailure(UINT id);
+  void ShowLayersOfOpenedDocument(RDocData* document);
   void CmNew();
   void CmAbout();
   void CmGridSettings();
@@ -156,5 +164,4 @@ void SetProgramMessageShower(ProgramMessageShower shower);
 using MenuModeChooser = int (*)(int mode, TWindow* parent);
 void SetFirstStartChooser(MenuModeChooser chooser);
 extern void* RasterWorkBuffer;
-extern int32_t RememberedToolCommand;
 constexpr uint32_t kRasterWorkBufferSize = 0xC0000;

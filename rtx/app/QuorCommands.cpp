@@ -161,9 +161,11 @@ bool IsQuorCommandEnabled(UINT id) {
       return picture && picture == gCurrentPicture && SelectionPossible() && CurrentTool() &&
              CurrentTool()->GetContextMenuIndex() == kStampMenu && CurrentTool()->WantsContextMenu();
     // The selection commands: on a picture of 8 or 24 bits edited in its own pixels.
+    // Cutting changes the picture: not on a read-only one, which is copied from only.
+    case CM_RTX_CUT:
+      return picture && !(picture->flags & (kSpecialState | kPictReadOnly)) && SelectionExists();
     case CM_RTX_COPY:
     case CM_RTX_COPY_KEPT:
-    case CM_RTX_CUT:
     case CM_RTX_SELECT_NONE:
     case CM_RTX_SELECT_REST:
       return picture && !(picture->flags & kSpecialState) && SelectionExists();

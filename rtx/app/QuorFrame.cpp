@@ -366,8 +366,10 @@ LRESULT QuorFrame::GrayTopMenus(WPARAM grey, LPARAM) {
   HMENU menu = ::GetMenu(HWindow);
   if (!menu) return 0;
   const int offset = IsActiveChildMaximized();
-  // every pop-up after File (and the active child's system menu)
-  const int following = ::GetMenuItemCount(menu) - offset - 1;
+  // The pop-ups that work on pictures, after File (and the active child's system menu): the
+  // full menu's seven up to ツール, the simple menu's five; ウィンドウ and ヘルプ (バージョン情報)
+  // stay in the full menu.
+  const int following = std::min(::GetMenuItemCount(menu) - offset - 1, MenuMode() == 2 ? 7 : 5);
   ::EnableMenuItem(menu, offset, MF_BYPOSITION | MF_ENABLED);
   for (int i = 1; i <= following; ++i)
     ::EnableMenuItem(menu, offset + i, MF_BYPOSITION | (grey ? MF_GRAYED : MF_ENABLED));
@@ -497,6 +499,15 @@ LRESULT QuorFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
     ShowProgramHelp(HWindow, (int)id, 1);
     return 0;
   }
+  // The remembered tool (PostNextCommand) becomes current as the palette's click makes it;
+  // a tool that became current meanwhile stays.
+  if (!hWndCtl && (int32_t)id == RememberedToolCommand && NoToolIsCurrent())
+    if (VDefView* view = CurrentView()) {
+      view->RunToolCommand((int32_t)id);
+      SelectCommandToolButton((int)id);
+      UpdateToolOptionPanel();
+      return 0;
+    }
   if (!hWndCtl && id == CM_RTX_EFFECT_PALETTE) {
     ToggleFilterToolWin();
     return 0;

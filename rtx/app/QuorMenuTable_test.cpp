@@ -187,10 +187,16 @@ TEST_F(MenuTable, EveryItemInEveryStateMatchesTheTable) {
     app.SetMenuMode(full ? 2 : 1);
     Record(full, actual[full]);
   }
-  for (const Row& row : kMenuTable) {
+  for (size_t i = 0; i < sizeof kMenuTable / sizeof kMenuTable[0]; ++i) {
+    const Row& row = kMenuTable[i];
     SCOPED_TRACE(testing::Message() << "item " << row.id << " (" << row.why << ")");
-    EXPECT_EQ(row.full, actual[1][row.id]) << "full menu: no picture, picture, selection";
-    EXPECT_EQ(row.simple, actual[0][row.id]) << "simple menu: no picture, picture, selection";
+    EXPECT_EQ(row.full, actual[1][row.id]) << "full menu: no picture, picture, selection; greyed without a picture: "
+                                           << WhyGreyWithoutPicture(i, true);
+    EXPECT_EQ(row.simple, actual[0][row.id]) << "simple menu: no picture, picture, selection; greyed without a picture: "
+                                             << WhyGreyWithoutPicture(i, false);
+    // Every item greyed while no picture is open says why.
+    if (row.full[0] == '0') EXPECT_NE("", WhyGreyWithoutPicture(i, true));
+    if (row.simple[0] == '0') EXPECT_NE("", WhyGreyWithoutPicture(i, false));
     // Every greyed item says why.
     if (std::string(row.full).find('0') != std::string::npos || std::string(row.simple).find('0') != std::string::npos)
       EXPECT_STRNE("", row.why);
@@ -365,6 +371,19 @@ TEST_F(MenuTable, ProgramWideCommandsChangeWhatTheyName) {
   command(CM_RTX_READ_ONLY);
   EXPECT_FALSE(p->flags & kPictReadOnly);
   EXPECT_TRUE(Items()[CM_RTX_SAVE]);
+  // Everything selected on the read-only picture: 切り取り is greyed (and Ctrl+X does
+  // nothing), コピー stays.
+  command(CM_RTX_SELECT_ALL);
+  command(CM_RTX_READ_ONLY);
+  ASSERT_TRUE(p->flags & kPictReadOnly);
+  EXPECT_FALSE(Items()[CM_RTX_CUT]);
+  EXPECT_TRUE(Items()[CM_RTX_COPY]);
+  const std::vector<unsigned char> before(p->pixels, p->pixels + p->pixelBytes);
+  command(CM_RTX_CUT);
+  EXPECT_EQ(before, std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes));
+  command(CM_RTX_READ_ONLY);
+  EXPECT_TRUE(Items()[CM_RTX_CUT]) << "cut again once the picture may be changed";
+  command(CM_RTX_SELECT_NONE);
 
   // The shown picture as the selection target, and the cross-hair cursor: toggles.
   const bool visible = SelectVisibleImage.Get();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,45 @@ bool ScaleImageThroughDialog(driver::Program& rtx, HWND frame, const char* width
   const bool closed = driver::WaitUntil([&] { return !IsWindow(size); });
   rtx.WaitIdle();
   return closed;
+}
+
+// The program closed as its close box closes it, each question to save a changed picture
+// answered No; its exit code, or STILL_ACTIVE when it did not end.
+inline DWORD CloseWithoutSaving(driver::Program& rtx, HWND frame, const char* title = "Corvinaフォトレタッチ") {
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  for (;;) {
+    HWND ask = nullptr;
+    driver::WaitUntil([&] { return (ask = rtx.FindWindow("#32770", title)) != nullptr || !rtx.Running(); });
+    if (!ask) break;
+    driver::Key(ask, 'N');
+    driver::WaitUntil([&] { return !IsWindow(ask); });
+  }
+  return rtx.WaitForExit();
+}
+
+// File > 新規作成: the width and height typed, the dialog's other buttons given clicked (the
+// colour kind, the background), OK; the new document window once it is the front one, or
+// null when none came.
+inline HWND NewPictureWindow(driver::Program& rtx, HWND frame, const char* width, const char* height,
+                             std::initializer_list<int> buttons = {}) {
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND before = client ? GetWindow(client, GW_CHILD) : nullptr;
+  driver::ChooseMenu(frame, "FN");
+  HWND fresh = rtx.WaitForWindow("#32770", "新規作成");
+  EXPECT_NE(nullptr, fresh) << driver::DescribeWindows(frame);
+  if (!fresh || !TypeOver(GetDlgItem(fresh, 5202), width) || !TypeOver(GetDlgItem(fresh, 5203), height)) return nullptr;
+  for (int id : buttons) driver::ClickButton(fresh, id);
+  rtx.WaitIdle();
+  driver::ClickButton(fresh, IDOK);
+  HWND made = nullptr;
+  const bool came = driver::WaitUntil([&] {
+    made = GetWindow(client, GW_CHILD);
+    return !IsWindow(fresh) && made && made != before;
+  });
+  EXPECT_TRUE(came) << driver::DescribeWindows(frame);
+  if (!came) return nullptr;
+  rtx.WaitIdle();
+  return made;
 }
 
 // How much two shots of the same window differ: the pixels of the area that are not equal.

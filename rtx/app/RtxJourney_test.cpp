@@ -554,10 +554,13 @@ TEST(RtxJourney, MenuTableInTheRunningProgram) {
     column(full);
     if (full) switchMenu(VK_UP);
   }
-  for (const Row& row : kMenuTable) {
+  for (size_t i = 0; i < sizeof kMenuTable / sizeof kMenuTable[0]; ++i) {
+    const Row& row = kMenuTable[i];
     SCOPED_TRACE(testing::Message() << "item " << row.id << " (" << row.why << ")");
-    EXPECT_EQ(row.full, actual[1][row.id]) << "full menu: no picture, picture, selection";
-    EXPECT_EQ(row.simple, actual[0][row.id]) << "simple menu: no picture, picture, selection";
+    EXPECT_EQ(row.full, actual[1][row.id]) << "full menu: no picture, picture, selection; greyed without a picture: "
+                                           << WhyGreyWithoutPicture(i, true);
+    EXPECT_EQ(row.simple, actual[0][row.id]) << "simple menu: no picture, picture, selection; greyed without a picture: "
+                                             << WhyGreyWithoutPicture(i, false);
   }
 
   // F1 on a highlighted item asks for its help instead of running it: File's first item

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "rtx/core/base/RtxIds.h"
 
 namespace {
@@ -151,6 +153,7 @@ const Row kMenuTable[] = {
     {195, "011", "---", "no picture"},
     {193, "000", "---", "the background cannot be deleted"},
     {194, "000", "---", "the clipboard holds no picture"},
+    {CM_RTX_LAYER_FROM_SELECTION, "000", "---", "nothing is selected with the selection tools (a stored mask is no selection)"},
     {210, "011", "---", "no picture"},
     {211, "011", "---", "no picture"},
     {197, "000", "---", "the background is not moved in the order"},
@@ -196,7 +199,27 @@ const Row kMenuTable[] = {
     {CM_RTX_TILE, "011", "011", "no document window"},
     // Help
     {CM_RTX_HELP_CONTENTS, "000", "000", "the help file RTX.HLP is not in the program folder"},
-    {CM_RTX_ABOUT, "011", "011", "no picture"},
+    {CM_RTX_ABOUT, "111", "011", "simple menu: ヘルプ is one of the five pop-ups after File greyed while no picture is open"},
 };
+
+// The first item of each pop-up of the full menu bar, in the table's order: ファイル, 編集,
+// 表示, イメージ, 効果, レイヤー, マスク, ツール, ウィンドウ, ヘルプ.
+constexpr UINT kPopupFirstItems[] = {CM_RTX_NEW,         CM_RTX_UNDO, CM_RTX_TOOLBAR,   CM_RTX_IMAGE_SIZE,
+                                     12009,              192,         CM_RTX_MASK_SHOW, CM_RTX_PALETTE_EDIT,
+                                     CM_RTX_NEW_WINDOW,  CM_RTX_HELP_CONTENTS};
+
+// Why the item of the table's row at index is greyed while no picture is open: the pop-ups
+// that work on pictures are greyed whole (the full menu's seven after File, up to ツール; in
+// the simple menu all five after File); an item of another pop-up is greyed for the row's
+// own reason.
+inline std::string WhyGreyWithoutPicture(size_t index, bool full) {
+  int popup = -1;
+  for (size_t i = 0; i <= index && i < sizeof kMenuTable / sizeof kMenuTable[0]; ++i)
+    for (int p = 0; p < (int)(sizeof kPopupFirstItems / sizeof kPopupFirstItems[0]); ++p)
+      if (kMenuTable[i].id == kPopupFirstItems[p]) popup = p;
+  const int greyedPopups = full ? 7 : 9;  // the simple menu: every pop-up after File
+  if (popup >= 1 && popup <= greyedPopups) return "its pop-up is greyed while no picture is open";
+  return kMenuTable[index].why;
+}
 
 }  // namespace

@@ -169,10 +169,9 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
     driver::Key(view, VK_RETURN);
     rtx.WaitIdle();
     rtxjourney::SaveAs(rtx, frame, selectionMoved);
-    // The layer palette (View menu), the current layer's row (the second) and its menu's
-    // "拡大/回転/変形(&R)": the layer floats with handles; its top-left corner (7, 14)
-    // dragged to (5, 12) against the bottom-right one (40, 28), then Enter.
-    driver::ChooseMenu(frame, "VL");
+    // The layer palette (open since the layered file came), the current layer's row (the
+    // second) and its menu's "拡大/回転/変形(&R)": the layer floats with handles; its top-left
+    // corner (7, 14) dragged to (5, 12) against the bottom-right one (40, 28), then Enter.
     HWND layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
     ASSERT_NE(nullptr, layers) << driver::DescribeWindows(frame);
     HWND rows = driver::FindChild(layers, "LayerListBox");

@@ -367,21 +367,8 @@ TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
   HWND client = driver::FindChild(frame, "MDIClient");
   ASSERT_NE(nullptr, client);
   HWND photoWindow = GetWindow(client, GW_CHILD);
-  driver::ChooseMenu(frame, "FN");
-  HWND fresh = rtx.WaitForWindow("#32770", "新規作成");
-  ASSERT_NE(nullptr, fresh) << driver::DescribeWindows(frame);
-  ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(fresh, 5202), "120"));
-  ASSERT_TRUE(rtxjourney::TypeOver(GetDlgItem(fresh, 5203), "100"));
-  driver::ClickButton(fresh, 5210);  // "ﾌﾙｶﾗｰ"
-  driver::ClickButton(fresh, 5213);  // "白"
-  rtx.WaitIdle();
-  driver::ClickButton(fresh, IDOK);
-  HWND newWindow = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    newWindow = GetWindow(client, GW_CHILD);
-    return !IsWindow(fresh) && newWindow && newWindow != photoWindow;
-  })) << driver::DescribeWindows(frame);
-  rtx.WaitIdle();
+  HWND newWindow = rtxjourney::NewPictureWindow(rtx, frame, "120", "100", {5210, 5213});  // "ﾌﾙｶﾗｰ", "白"
+  ASSERT_NE(nullptr, newWindow);
   driver::ChooseMenu(frame, "WT");
   rtx.WaitIdle();
   HWND newView = rtxjourney::ViewOf(newWindow);

@@ -92,6 +92,9 @@ class SharedApplication {
     }
     // No undo steps, as at the start: the ones a case left belonged to its pictures.
     ClearUndoChain();
+    // The cases choose their tools themselves: none comes back by itself with a case's first
+    // window (the start's brush, or the tool an earlier case's last window closed on).
+    RememberedToolCommand = 0;
     // The frame is the active window, as a start leaves it: the keys of a case's new
     // document window go to its view, not to a window an earlier case left active.
     if (s.app && s.app->GetMainWindow() && s.app->GetMainWindow()->HWindow) {
@@ -104,6 +107,13 @@ class SharedApplication {
     std::memcpy(ProgramSettings, s.program, sizeof s.program);
     std::memcpy(PenSettings, s.pen, sizeof s.pen);
     std::memcpy(FilterSettings, s.filter, sizeof s.filter);
+    // A file a case opened over the start's untouched blank picture took its place: the
+    // start's picture is made again.
+    for (RDocData*& start : TheState().documents) {
+      bool there = false;
+      for (int i = 0; s.app && i < s.app->CountDocuments(); ++i) there = there || s.app->DocumentAt(i) == start;
+      if (!there && s.app) start = s.app->NewBlankDocument();
+    }
   }
   // Every document the cases made or opened goes, with its windows.
   static void CloseMadeDocuments() {

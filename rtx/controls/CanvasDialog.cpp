@@ -38,6 +38,7 @@ Colorpctldef PlaneOf(const vdatadef& p) {
 }  // namespace
 
 void SetCanvasChanger(CanvasChanger* changer) { gCanvasChanger = changer; }
+CanvasChanger* InstalledCanvasChanger() { return gCanvasChanger; }
 
 void RegisterCanvasSampleClass(HINSTANCE module) {
   WNDCLASSA wc{};
@@ -231,6 +232,7 @@ DEFINE_RESPONSE_TABLE1(SpaceSetDlg, RDialog)
   EV_CHILD_NOTIFY(IDC_CANVAS_UNIT, CBN_SELCHANGE, OnUnit),
   EV_CHILD_NOTIFY(IDC_CANVAS_SAMPLE, kSampleChanged, OnSample),
   EV_COMMAND(IDC_CANVAS_CENTRE, Centre),
+  EV_COMMAND(IDC_CANVAS_LAYER_MAX, LayerMax),
 END_RESPONSE_TABLE;
 
 SpaceSetDlg::SpaceSetDlg(TWindow* parent, vdatadef& picture, bool movable)
@@ -265,8 +267,10 @@ void SpaceSetDlg::SetupWindow() {
   block_.Init();
   block_.UpdateUnits();
   RefreshCentreButton();
-  // Layers are the layer list's: without more than one there is no larger layer.
-  ::EnableWindow(::GetDlgItem(HWindow, IDC_CANVAS_LAYER_MAX), FALSE);
+  // The layers are the layer list's: it tells whether one reaches past the picture.
+  if (!gCanvasChanger || !gCanvasChanger->LayerMaxSize(picture_, &layerMaxWidth_, &layerMaxHeight_))
+    layerMaxWidth_ = layerMaxHeight_ = 0;
+  ::EnableWindow(::GetDlgItem(HWindow, IDC_CANVAS_LAYER_MAX), layerMaxWidth_ > 0 && layerMaxHeight_ > 0);
   FitComboLists();
 }
 
@@ -300,6 +304,17 @@ void SpaceSetDlg::OnSample() {
   block_.width = layout_.newWidth * 16;
   block_.height = layout_.newHeight * 16;
   block_.UpdateUnits();
+  RefreshCentreButton();
+}
+
+// The canvas takes the largest layer's size.
+void SpaceSetDlg::LayerMax() {
+  if (layerMaxWidth_ <= 0 || layerMaxHeight_ <= 0) return;
+  block_.SetSize(layerMaxWidth_ * 16, layerMaxHeight_ * 16);
+  ApplyNewWidth(layout_, layerMaxWidth_);
+  ApplyNewHeight(layout_, layerMaxHeight_);
+  sample_->Relayout();
+  ::InvalidateRect(sample_->GetHandle(), nullptr, TRUE);
   RefreshCentreButton();
 }
 

@@ -19,8 +19,15 @@ class CanvasChanger {
   virtual ~CanvasChanger() = default;
   virtual bool Resize(vdatadef& picture, int32_t width, int32_t height, bool newImage) = 0;
   virtual void MoveContent(vdatadef& picture, EdRect source, EdRect target, bool ownStep) = 0;
+  // The largest width and height over the picture and its layers above the background;
+  // false (no such size) with fewer than two layers or when both lie within the picture.
+  virtual bool LayerMaxSize(const vdatadef& picture, int32_t* width, int32_t* height) {
+    (void)picture, (void)width, (void)height;
+    return false;
+  }
 };
 void SetCanvasChanger(CanvasChanger* changer);
+CanvasChanger* InstalledCanvasChanger();
 
 // The sample: the picture shrunk, the canvas corner with its handle, the content's place.
 class SpeceSmapleCtl : public RControl {
@@ -76,6 +83,7 @@ class SpaceSetDlg : public RDialog {
   void OnUnit();
   void OnSample();
   void Centre();
+  void LayerMax();
   void RefreshCentreButton();
 
   vdatadef& picture_;
@@ -86,6 +94,8 @@ class SpaceSetDlg : public RDialog {
   SpeceSmapleCtl* sample_;
   CanvasLayout layout_{};
   bool movable_;
+  // The size "ﾚｲﾔｰ最大ｻｲｽﾞ(&L)" gives, 0 x 0 when it does not apply.
+  int32_t layerMaxWidth_ = 0, layerMaxHeight_ = 0;
 
   DECLARE_RESPONSE_TABLE(SpaceSetDlg);
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "rtx/controls/ControlClasses.h"
@@ -28,6 +29,13 @@ struct Recorder : CanvasChanger {
     calls.push_back(ownStep ? "move own step" : "move");
     source = s;
     target = t;
+  }
+  int32_t layerWidth = 0, layerHeight = 0;  // 0: no layer reaches past the picture
+  bool LayerMaxSize(const vdatadef&, int32_t* width, int32_t* height) override {
+    if (!layerWidth) return false;
+    *width = layerWidth;
+    *height = layerHeight;
+    return true;
   }
 };
 
@@ -71,6 +79,38 @@ class Canvas : public ::testing::Test {
   std::vector<uint8_t> pixels;
   vdatadef picture;
 };
+
+// "ﾚｲﾔｰ最大ｻｲｽﾞ(&L)" is there while a layer reaches past the picture: the canvas takes the
+// largest layer's size, which OK gives the changer; without such a layer it is greyed.
+TEST_F(Canvas, TheLayerMaximumSizeButtonTakesTheLargestLayer) {
+  for (int32_t layer : {0, 250}) {
+    SCOPED_TRACE(layer);
+    recorder.calls.clear();
+    recorder.layerWidth = layer;
+    recorder.layerHeight = layer ? 140 : 0;
+    Driven d(
+        [&](SpaceSetDlg& dlg) {
+          HWND h = dlg.GetHandle();
+          HWND button = GetDlgItem(h, IDC_CANVAS_LAYER_MAX);
+          ASSERT_NE(nullptr, button);
+          EXPECT_EQ(layer != 0, IsWindowEnabled(button) != 0);
+          if (layer) {
+            SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_CANVAS_LAYER_MAX, BN_CLICKED), (LPARAM)button);
+            EXPECT_EQ(250, dlg.Layout().newWidth);
+            EXPECT_EQ(140, dlg.Layout().newHeight);
+          }
+          PostMessageA(h, WM_COMMAND, IDOK, 0);
+        },
+        picture, true);
+    d.Execute();
+    if (layer) {
+      ASSERT_FALSE(recorder.calls.empty());
+      EXPECT_EQ("resize", recorder.calls[0]);
+      EXPECT_EQ(250, recorder.w);
+      EXPECT_EQ(140, recorder.h);
+    }
+  }
+}
 
 TEST_F(Canvas, CentredContentOnALargerCanvas) {
   Fill(0, 0, 99, 99);

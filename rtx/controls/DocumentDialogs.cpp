@@ -1,5 +1,7 @@
 #include "rtx/controls/DocumentDialogs.h"
 
+#include "rtx/controls/RColorSlider.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -386,6 +388,10 @@ DocInfoDlg::DocInfoDlg(TWindow* parent, const char* path, const char* title, con
     const PalletDef& e = picture_->palette[picture_->background & 0xFF];
     backgroundRgb_ = uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
   }
+  // The background colour's sample: the whole control in the colour, flat.
+  auto* sample = new RsampleColor(this, IDC_INFO_BACK_SAMPLE,
+                                  RGB(backgroundRgb_ >> 16 & 0xFF, backgroundRgb_ >> 8 & 0xFF, backgroundRgb_ & 0xFF));
+  sample->framed = false;
 }
 
 void DocInfoDlg::SetupWindow() {

@@ -198,6 +198,7 @@ TEST(DocumentInfo, ShowsThePicture) {
         EXPECT_EQ("256色", ItemText(h, IDC_INFO_COLOURS));
         EXPECT_EQ("R  10, G  20, B  30", ItemText(h, IDC_INFO_BACK_TEXT));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_INFO_READ_ONLY)));
+        ASSERT_NE(nullptr, GetDlgItem(h, IDC_INFO_BACK_SAMPLE));
         // The long name wraps without cutting a character.
         auto* name = dynamic_cast<ml_text*>(dlg.ChildWithId(IDC_INFO_NAME));
         ASSERT_NE(nullptr, name);
@@ -211,7 +212,20 @@ TEST(DocumentInfo, ShowsThePicture) {
           while (i < l.size()) i += sjis::IsLeadByte(static_cast<unsigned char>(l[i])) ? 2 : 1;
           EXPECT_EQ(l.size(), i) << "a character cut in two";
         }
-        PostMessageA(h, WM_COMMAND, IDOK, 0);
+        // Once the dialog shows: the background's sample is filled with the colour, to its
+        // edges; then it closes.
+        SetTimer(h, 1, 50, [](HWND dialog, UINT, UINT_PTR timer, DWORD) {
+          KillTimer(dialog, timer);
+          HWND sample = GetDlgItem(dialog, IDC_INFO_BACK_SAMPLE);
+          RedrawWindow(sample, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+          RECT c{};
+          GetClientRect(sample, &c);
+          HDC dc = GetDC(sample);
+          EXPECT_EQ(RGB(10, 20, 30), GetPixel(dc, c.right / 2, c.bottom / 2));
+          EXPECT_EQ(RGB(10, 20, 30), GetPixel(dc, 0, 0));
+          ReleaseDC(sample, dc);
+          PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
       },
       nullptr, "C:\\写真\\写真の名前がとても長い画像ファイル.bmp", "タイトル", &picture, 1000);
   EXPECT_EQ(IDOK, d.Execute());
@@ -398,6 +412,40 @@ TEST_F(ImageSize, KeptRatioScalesAndRemembers) {
 
 std::vector<std::string> gSizeBoxes;
 int32_t gStoredMasks = 0;
+
+int RecordSizeBox(HWND, const char* text, const char*, UINT) {
+  gSizeBoxes.push_back(text);
+  return IDOK;
+}
+
+// A width typed key by key that lies outside 1 to 9999 pixels, a minus included (the field
+// keeps the sign it was given), is refused on OK with the range; the picture keeps its size.
+TEST_F(ImageSize, AWidthOutsideTheRangeIsRefusedWithTheRangeAMinusToo) {
+  const TMessageBoxHook before = SetClasslibMessageBoxHook(RecordSizeBox);
+  for (const char* typed : {"-5", "0", "100000"}) {
+    SCOPED_TRACE(typed);
+    gSizeBoxes.clear();
+    gResize = {};
+    std::string shown;
+    Driven<DocSizeChange> d(
+        [&](DocSizeChange& dlg) {
+          HWND h = dlg.GetHandle();
+          HWND width = GetDlgItem(h, IDC_SIZE_WIDTH);
+          SendMessageA(width, EM_SETSEL, 0, -1);
+          for (const char* c = typed; *c; ++c) SendMessageA(width, WM_CHAR, (WPARAM)(unsigned char)*c, 1);
+          shown = ItemText(h, IDC_SIZE_WIDTH);
+          SendMessageA(h, WM_COMMAND, IDOK, 0);
+          PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+        },
+        nullptr, picture);
+    EXPECT_EQ(IDCANCEL, d.Execute());
+    EXPECT_EQ(typed, shown);
+    EXPECT_EQ(std::vector<std::string>{"入力された値は無効です。1 ～ 9999 で入力し直してください。"}, gSizeBoxes);
+    EXPECT_EQ(0, gResize.calls);
+    EXPECT_EQ(4000, picture.width);
+  }
+  SetClasslibMessageBoxHook(before);
+}
 
 TEST_F(ImageSize, ReadOnlyPicturesAndSeveralMasksGoToANewImage) {
   const char* readOnly = "この画像は編集禁止画像のため、このまま画像スタイルを変更できません。新しい画像を作成します。";

@@ -51,6 +51,26 @@ void RsampleColor::SetColor(COLORREF colour) {
   if (HWindow) ::InvalidateRect(HWindow, nullptr, false);
 }
 
+void RsampleColor::ODADrawEntire(DRAWITEMSTRUCT& dis) {
+  if (framed) {
+    RButton::ODADrawEntire(dis);
+    return;
+  }
+  RECT client{};
+  ::GetClientRect(HWindow, &client);
+  const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(colour_));
+  ::FillRect(dis.hDC, &client, brush.Get());
+}
+
+void RsampleColor::ODAFocus(DRAWITEMSTRUCT& dis) {
+  if (framed) RButton::ODAFocus(dis);
+}
+
+void RsampleColor::ODASelect(DRAWITEMSTRUCT& dis) {
+  if (framed) RButton::ODASelect(dis);
+  else ODADrawEntire(dis);
+}
+
 void RsampleColor::PaintFace(HDC dc, const RECT& face) {
   RECT r = face;
   ::InflateRect(&r, -2, -2);

@@ -37,6 +37,10 @@ class RsampleColor : public RButton {
   void SetColor(COLORREF colour);
   COLORREF Color() const { return colour_; }
   void PaintFace(HDC dc, const RECT& face) override;
+  // Unframed, the whole control is the colour: no bevel, no focus, no pressed look.
+  void ODADrawEntire(DRAWITEMSTRUCT& dis) override;
+  void ODAFocus(DRAWITEMSTRUCT& dis) override;
+  void ODASelect(DRAWITEMSTRUCT& dis) override;
 
   bool framed = true;  // bevel and focus drawn
 

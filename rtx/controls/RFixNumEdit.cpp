@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TXOwl.h"
 #include "rtx/controls/CentiValue.h"
 #include "rtx/controls/RtxControlsIds.h"
 
@@ -20,7 +21,9 @@ void RFixNumEdit::MakeValidator() {
 
 RFixRangeValidator::RFixRangeValidator(long minimum, long maximum, bool showDecimals)
     : TRangeValidator(minimum, maximum), showDecimals_(showDecimals) {
-  if (showDecimals) ValidChars = TCharSet("0-9.+-");  // digits, point and signs (no range "+-.")
+  // Digits and signs (no range "+-."), and the point with decimals: a minus typed into a
+  // field of positive values stays, to be refused with the range, not dropped unseen.
+  ValidChars = TCharSet(showDecimals ? "0-9.+-" : "0-9+-");
 }
 
 bool RFixRangeValidator::IsValid(const char* text) {
@@ -46,8 +49,8 @@ std::string RFixRangeValidator::ErrorText() const {
 
 void RFixRangeValidator::Error(TWindow* owner) {
   TApplication* app = TApplication::Current();
-  ::MessageBoxA(owner ? owner->GetHandle() : nullptr, ErrorText().c_str(), app ? app->GetName() : "",
-                MB_OK | MB_ICONEXCLAMATION);
+  ShowClasslibMessage(owner ? owner->GetHandle() : nullptr, ErrorText().c_str(), app ? app->GetName() : "",
+                      MB_OK | MB_ICONEXCLAMATION);
 }
 
 UINT RFixRangeValidator::Transfer(char* text, void* buffer, TTransferDirection direction) {

@@ -152,6 +152,8 @@ class DocumentViews : public ::testing::Test {
     gRunningTimers.clear();
     gCalls.clear();
     app.InitInstance();
+    // The cases choose their tools themselves: none comes back by itself (the start's brush).
+    RememberedToolCommand = 0;
   }
   void TearDown() override {
     DestroyCurrentTool();

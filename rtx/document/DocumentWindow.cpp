@@ -11,7 +11,10 @@
 #include "platform/classlib/TGadgetWindow.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/controls/DocumentDialogs.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/document/Layers.h"
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -407,9 +410,34 @@ bool VDefPane::ToggleActualSize() {
   return changed;
 }
 
+namespace {
+
+// The bytes of picture data a document holds: its picture with the mask plane and every
+// layer above the background with its transparency.
+uint64_t DocumentDataBytes(VDefData* document) {
+  const vdatadef* p = document->Picture();
+  uint64_t bytes = (uint64_t)p->pixelBytes + p->maskBytes;
+  if (const VDefLayerList* list = LayerListOf(p))
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const VDefLayer* layer = list->At(i);
+      if (!layer || layer->IsBackground()) continue;
+      bytes += layer->picture.planeSize + (uint64_t)(uint32_t)layer->picture.maskRowBytes * layer->picture.height;
+    }
+  return bytes;
+}
+
+}  // namespace
+
 void VDefPane::ItemClicked(int itemId) {
   if (itemId == kZoomItemId) {
     ToggleActualSize();
+  } else if (itemId == kSizeItemId) {
+    // The document information dialog.
+    VDefData* document = GetImageDocument();
+    char title[MAX_PATH] = "";
+    document->GetTitle(title);
+    const std::string path = document->GetPath();
+    RunDocumentInfoDialog(path.c_str(), title, document->Picture(), DocumentDataBytes(document), this);
   } else if (itemId == kBaseItemId) {
     // The background colour command of the program, for a picture that may be changed.
     if (!GetImageDocument()->IsReadOnly())
@@ -546,6 +574,20 @@ void SetToolWindowsFollowers(void (*close)(), void (*reopen)()) {
   gReopenToolWindowsPending = false;
 }
 
+int32_t RememberedToolCommand = 0;
+
+namespace {
+constexpr int32_t kScrollToolCommand = 10;
+}  // namespace
+
+bool NoToolIsCurrent() { return !CurrentTool() && ToolEvents.toolId == 0; }
+
+bool PostNextCommand() {
+  if (!NoToolIsCurrent() || RememberedToolCommand <= 0) return false;
+  HWND main = MainFrameWindow();
+  return main && ::PostMessageA(main, WM_COMMAND, (WPARAM)RememberedToolCommand, 0);
+}
+
 VDefWind::~VDefWind() {
   --gWindowCount;
   if (gActiveWindow == this) gActiveWindow = nullptr;
@@ -555,11 +597,27 @@ VDefWind::~VDefWind() {
       gCloseToolWindows();
       gReopenToolWindowsPending = true;
     }
+    // The tool ends with the last window and comes back with the next one.
+    if (ToolEvents.toolId > 0) RememberedToolCommand = ToolEvents.toolId;
+    ToolEvents.toolId = 0;
+    DestroyCurrentTool();
   }
 }
 
 void VDefWind::SetupWindow() {
   RDocWind::SetupWindow();
+  // The only window brings the remembered tool back, the scroll tool where that tool
+  // cannot work: on a read-only picture, and for the tools that take the picture's own
+  // colours (79-81) on a picture neither full-colour nor grey.
+  if (gWindowCount == 1) {
+    auto* image = dynamic_cast<VDefData*>(GetDocument());
+    const vdatadef* p = image ? image->Picture() : nullptr;
+    const bool fullColourOrGrey = p && (p->bits == 24 || (p->flags & kPictGrey));
+    if (p && (p->flags & kPictReadOnly)) RememberedToolCommand = kScrollToolCommand;
+    if (RememberedToolCommand >= 79 && RememberedToolCommand <= 81 && !fullColourOrGrey)
+      RememberedToolCommand = kScrollToolCommand;
+    PostNextCommand();
+  }
   FitToPicture();
   // The picture shows again where its view last showed it.
   if (startPosition_.x > 0 || startPosition_.y > 0) {

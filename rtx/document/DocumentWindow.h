@@ -296,6 +296,16 @@ class VDefWind : public RDocWind {
   POINT startPosition_ = {0, 0};
 };
 
+// The tool command that becomes current when a document window next shows with no tool
+// current: the brush at a plain start, the scroll tool in a one-shot run or the simple
+// retouch menu, and the tool that was current when the last document window closed.
+extern int32_t RememberedToolCommand;
+// Posts RememberedToolCommand to the main frame as a command when no tool is current;
+// whether it posted. The frame makes the tool current when it arrives and still no tool is
+// (a tool chosen meanwhile, or a second post, changes nothing).
+bool PostNextCommand();
+bool NoToolIsCurrent();
+
 // The program-wide operations on the active document window; each does nothing and
 // answers false without one.
 VDefWind* GetActiveDocumentWindow();

@@ -12,6 +12,7 @@
 #include "platform/classlib/TFrameWindow.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/controls/ProgressIndicator.h"
+#include "rtx/controls/RtxPrinter.h"
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
@@ -266,13 +267,29 @@ bool SaveDocumentAs(VDefData* document, const char* path, const char* formatName
   return true;
 }
 
+std::string LastSaveExtension;
+
+std::string ProposedSaveName(VDefData* document) {
+  auto* edit = dynamic_cast<VDefEditData*>(document);
+  if (edit && edit->IsAlbumEdit()) return "RTXIMAGE.QRP";
+  const std::string path = document->GetPath();
+  VDefLayerList* layers = document->Layers();
+  const bool plain = !LastSaveExtension.empty() && !document->Picture()->mask && (!layers || layers->Count() == 1);
+  if (!path.empty()) return plain && !ExtensionDot(path.c_str()) ? path + LastSaveExtension : path;
+  char title[MAX_PATH] = "";
+  document->GetTitle(title);
+  return std::string(title) + (plain ? LastSaveExtension : std::string(".qrp"));
+}
+
 bool SaveDocumentWithDialog(VDefData* document) {
   char path[MAX_PATH] = "";
-  lstrcpynA(path, document->GetPath().c_str(), MAX_PATH);
+  lstrcpynA(path, ProposedSaveName(document).c_str(), MAX_PATH);
   char title[64] = "";
   if (RunSaveDialog(path, title) != 1) return false;
   if (!MayWriteFile(document, path)) return false;
-  return SaveDocumentAs(document, path, document->GetFormatName().c_str(), false);
+  if (!SaveDocumentAs(document, path, document->GetFormatName().c_str(), false)) return false;
+  if (const char* dot = ExtensionDot(path)) LastSaveExtension = dot;
+  return true;
 }
 
 void LoadPictureFromImage(VDefData* document, const Colorpctldef& image, int32_t xDpi, int32_t yDpi,
@@ -454,7 +471,29 @@ bool VDefEditData::IsPristine() {
   return GetPath().empty() && !IsModified() && (!maskWindow_ || !maskWindow_->IsModified());
 }
 
+void ApplyDrawingSettings(vdatadef& p) {
+  const bool fullColourOrGrey = p.bits == 24 || (p.flags & kPictGrey);
+  if (p.bits == 24) std::memcpy(p.gradations, ProgramSettings + kGradationSettingsOffset, sizeof p.gradations);
+  uint8_t option = DrawOptionByte.Get();
+  uint16_t pen = PenOptionWord.Get();
+  // Soft and faded strokes need pixels of their own colours.
+  if (!fullColourOrGrey) {
+    option &= (uint8_t)~0xC0;
+    if (pen & 0x1840) pen = (uint16_t)((pen & 2) | 0x100);
+  }
+  p.drawColours[25] = option;
+  p.drawColours[26] = DrawModeByte.Get();
+  std::memcpy(p.drawColours + 30, &pen, sizeof pen);
+  // A picture whose file brought no page settings prints with the printer's defaults.
+  static const uint8_t kNone[sizeof p.printInfo] = {};
+  if (std::memcmp(p.printInfo, kNone, sizeof kNone) == 0) {
+    const PageSettings& defaults = ProgramPrinter().DefaultPageSettings();
+    std::memcpy(p.printInfo, &defaults, sizeof p.printInfo);
+  }
+}
+
 void VDefEditData::Activate() {
+  ApplyDrawingSettings(*Picture());
   // The layer list starts with its background layer; a picture just made or read is not
   // changed.
   if (VDefLayerList* layers = Layers()) layers->SetChanged(0);

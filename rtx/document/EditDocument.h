@@ -170,9 +170,20 @@ int RunSaveDialog(char* path, char* title);
 using RecentFileAdder = void (*)(const char* path);
 void SetRecentFileAdder(RecentFileAdder adder);
 
-// Save As of the active document: the save dialog with the document's path, then
+// Save As of the active document: the save dialog with the proposed name, then
 // MayWriteFile and SaveDocumentAs. true when written.
 bool SaveDocumentWithDialog(VDefData* document);
+// The drawing settings a picture takes when its document is activated: the two gradations
+// (full-colour pictures), the pen option bytes (the soft and fade bits only where the
+// picture's colours allow them), and the printer's default page settings when it has none.
+void ApplyDrawingSettings(vdatadef& picture);
+// The name Save As proposes: "RTXIMAGE.QRP" for a picture the album program handed over;
+// else, for a one-layer picture without a mask plane once a file was saved under an
+// extension (LastSaveExtension), the path (that extension added when it has none) or the
+// title with that extension; otherwise the path, or the title with ".qrp".
+std::string ProposedSaveName(VDefData* document);
+// The extension with its dot of the last file Save As wrote; empty at start.
+extern std::string LastSaveExtension;
 
 // The Mask menu's commands 177 (edit in its own window), 178 (new), 184 (duplicate); the
 // failures show their messages. false when the command is not enabled.

@@ -28,6 +28,7 @@
 #include "rtx/files/ClipBlock.h"
 #include "rtx/files/SaveImageDialog.h"
 #include "rtx/core/base/PlaneRows.h"
+#include "rtx/controls/RtxPrinter.h"
 
 namespace {
 
@@ -39,10 +40,12 @@ int RecordBox(HWND, const char* text, const char*, UINT) {
 }
 
 std::string gDialogPath;
+std::string gProposed;  // the name the last dialog was offered
 int gDialogCalls = 0;
 int AnswerSaveDialog(char* path, char* title) {
   (void)title;
   ++gDialogCalls;
+  gProposed = path;
   if (gDialogPath.empty()) return -1;
   lstrcpynA(path, gDialogPath.c_str(), MAX_PATH);
   return 1;
@@ -289,6 +292,155 @@ TEST_F(EditDocuments, SaveAsThroughTheCommandWritesTheActivePicture) {
   EXPECT_TRUE(Exists(gDialogPath));
   EXPECT_EQ(gDialogPath, d->GetPath());
   EXPECT_EQ("別名.qrp", TitleOf(d));
+}
+
+// Save As proposes the title with ".qrp" for an untitled picture; once a file was saved
+// under an extension, a one-layer picture without a mask plane is offered that extension
+// (added to a path that has none), one with a mask plane ".qrp" still; a picture the album
+// program handed over "RTXIMAGE.QRP".
+TEST_F(EditDocuments, SaveAsProposesANameForEveryPicture) {
+  LastSaveExtension.clear();
+  NewImageColourKind.Set(3);
+  VDefEditData* d = Blank();
+  const std::string title = TitleOf(d);
+  EXPECT_EQ(title + ".qrp", ProposedSaveName(d));
+  LastSaveExtension = ".bmp";
+  EXPECT_EQ(title + ".bmp", ProposedSaveName(d));
+  d->SetPath(dir.File("名前なし").c_str());
+  EXPECT_EQ(dir.File("名前なし.bmp"), ProposedSaveName(d));
+  d->SetPath(dir.File("表.jpg").c_str());
+  EXPECT_EQ(dir.File("表.jpg"), ProposedSaveName(d));
+  VDefEditData* masked = Blank();
+  ASSERT_TRUE(AllocPictMaskPlane(masked->Picture()));
+  EXPECT_EQ(TitleOf(masked) + ".qrp", ProposedSaveName(masked));
+  VDefEditData album(&app, true, nullptr);
+  EXPECT_EQ("RTXIMAGE.QRP", ProposedSaveName(&album));
+  LastSaveExtension.clear();
+}
+
+// 上書き保存 (and the tool bar's 保存) on an untitled picture is Save As with the proposed
+// name; the extension of the file written is offered next time.
+TEST_F(EditDocuments, SaveOnAnUntitledPictureAsksForAName) {
+  LastSaveExtension.clear();
+  VDefEditData* d = Blank();
+  ASSERT_NE(nullptr, d->FirstWindow());
+  const std::string title = TitleOf(d);
+  gDialogPath = dir.File("初めて.bmp");
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_SAVE, 0);
+  EXPECT_EQ(1, gDialogCalls);
+  EXPECT_EQ(title + ".qrp", gProposed);
+  EXPECT_TRUE(Exists(gDialogPath));
+  EXPECT_EQ(gDialogPath, d->GetPath());
+  EXPECT_EQ(".bmp", LastSaveExtension);
+  // Saved again under its name: no question.
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_SAVE, 0);
+  EXPECT_EQ(1, gDialogCalls);
+  VDefEditData* next = Blank();
+  ASSERT_NE(nullptr, next->FirstWindow());
+  gDialogPath.clear();  // cancelled
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_SAVE, 0);
+  EXPECT_EQ(2, gDialogCalls);
+  EXPECT_EQ(TitleOf(next) + ".bmp", gProposed);
+  EXPECT_TRUE(next->GetPath().empty());
+  LastSaveExtension.clear();
+}
+
+// A new picture takes the pen options, the fill gradation byte and (full colour) the two
+// gradations the settings keep, and the printer's default page settings; a palette picture
+// drops the soft and fade bits and the pen bits that need full colour.
+TEST_F(EditDocuments, NewPicturesTakeThePenOptionsGradationsAndThePrintersPage) {
+  DrawOptionByte.Set(0xC3);
+  DrawModeByte.Set(1);
+  PenOptionWord.Set(0x1842);
+  for (int i = 0; i < 108; ++i) ProgramSettings[kGradationSettingsOffset + i] = (uint8_t)(i * 7 + 1);
+  const PageSettings& page = ProgramPrinter().DefaultPageSettings();
+  EXPECT_EQ(1500, page.marginLeft);
+  EXPECT_EQ(1500, page.marginBottom);
+  struct Kind {
+    int kind;  // the New dialog's colour kind
+    uint8_t option;
+    uint16_t pen;
+    bool gradations;
+  };
+  for (const Kind& k : {Kind{3, 0xC3, 0x1842, true}, Kind{4, 0xC3, 0x1842, false}, Kind{2, 0x03, 0x0102, false},
+                        Kind{0, 0x03, 0x0102, false}}) {
+    SCOPED_TRACE(k.kind);
+    NewImageColourKind.Set((uint8_t)k.kind);
+    VDefEditData* d = Blank();
+    ASSERT_NE(nullptr, d);
+    const vdatadef* p = d->Picture();
+    EXPECT_EQ(k.option, p->drawColours[25]);
+    EXPECT_EQ(1, p->drawColours[26]);
+    uint16_t pen = 0;
+    std::memcpy(&pen, p->drawColours + 30, 2);
+    EXPECT_EQ(k.pen, pen);
+    EXPECT_EQ(k.gradations, std::memcmp(p->gradations, ProgramSettings + kGradationSettingsOffset, 108) == 0);
+    EXPECT_EQ(0, std::memcmp(p->printInfo, &page, sizeof p->printInfo));
+  }
+  // An opened photo gets the same.
+  const std::string photo = dir.File("photo.qrp");
+  ASSERT_TRUE(WriteNative(photo, 8, 6, 0x40));
+  VDefEditData* opened = Open(photo);
+  ASSERT_NE(nullptr, opened);
+  EXPECT_EQ(0xC3, opened->Picture()->drawColours[25]);
+  EXPECT_EQ(0, std::memcmp(opened->Picture()->printInfo, &page, sizeof page));
+}
+
+// The OLE 1 server's entries as a container's library calls them: Open reads the file and
+// serves it linked; CreateFromTemplate serves a copy of the template, embedded, without the
+// template's path; Edit serves an empty document the container fills; Create runs the New
+// dialog (cancelled: no document). A file that cannot be read answers 33 and leaves nothing.
+TEST_F(EditDocuments, TheOleServerEntriesServeTheirDocuments) {
+  ole1::Server* server = app.ServerRecord();
+  ASSERT_NE(nullptr, server);
+  ASSERT_NE(nullptr, server->lpvtbl);
+  const std::string photo = dir.File("写真.qrp");
+  ASSERT_TRUE(WriteNative(photo, 8, 6, 0x40));
+  const int before = app.CountDocuments();
+  auto served = [&](ole1::ServerDoc* out) -> VDefEditData* {
+    for (int i = 0; i < app.CountDocuments(); ++i)
+      if (auto* d = dynamic_cast<VDefEditData*>(app.DocumentAt(i)))
+        if (d->ServerDocRecord() == out) return d;
+    return nullptr;
+  };
+  ole1::ServerDoc* out = nullptr;
+  ASSERT_EQ(ole1::kOk, server->lpvtbl->Open(server, 7, photo.c_str(), &out));
+  VDefEditData* opened = served(out);
+  ASSERT_NE(nullptr, opened);
+  EXPECT_TRUE(opened->IsServed());
+  EXPECT_TRUE(opened->IsLinked());
+  EXPECT_EQ(7, opened->ServerDocHandle());
+  EXPECT_EQ(8, opened->Picture()->width);
+  EXPECT_EQ(photo, opened->GetPath());
+
+  ASSERT_EQ(ole1::kOk, server->lpvtbl->CreateFromTemplate(server, 8, "RTX.Document.1", "表", photo.c_str(), &out));
+  VDefEditData* copy = served(out);
+  ASSERT_NE(nullptr, copy);
+  EXPECT_FALSE(copy->IsLinked());
+  EXPECT_TRUE(copy->GetPath().empty());
+  EXPECT_EQ(6, copy->Picture()->height);
+
+  ASSERT_EQ(ole1::kOk, server->lpvtbl->Edit(server, 9, "RTX.Document.1", "表", &out));
+  VDefEditData* empty = served(out);
+  ASSERT_NE(nullptr, empty);
+  EXPECT_TRUE(empty->IsServed());
+  EXPECT_EQ(nullptr, empty->Picture()->pixels);
+  EXPECT_EQ(before + 3, app.CountDocuments());
+
+  out = reinterpret_cast<ole1::ServerDoc*>(1);
+  EXPECT_EQ(33, server->lpvtbl->Open(server, 10, dir.File("ない.qrp").c_str(), &out));
+  EXPECT_EQ(nullptr, out);
+  EXPECT_EQ(before + 3, app.CountDocuments()) << "nothing left of the failed open";
+
+  // The New dialog (its caption begins with "RTX " for a container) cancelled: 31, no document.
+  SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowA("#32770", "RTX 新規作成");  // the New dialog for a container
+    if (!dialog || !IsWindowVisible(dialog)) return;
+    KillTimer(nullptr, timer);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(ole1::kErrorNew, server->lpvtbl->Create(server, 11, "RTX.Document.1", "表", &out));
+  EXPECT_EQ(before + 3, app.CountDocuments());
 }
 
 TEST_F(EditDocuments, AFailingSaveLeavesTheOldFileAndTheAlbumDocumentOpen) {

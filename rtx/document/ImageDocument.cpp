@@ -1,5 +1,7 @@
 #include "rtx/document/ImageDocument.h"
 
+#include "rtx/controls/MessageDialog.h"
+
 #include "rtx/document/LayerList.h"
 
 #include <cstring>
@@ -177,7 +179,10 @@ void LoadSettingsPalette(vdatadef& picture, int slot) {
 
 namespace {
 
-void DefaultNotice(const char* text) { ShowMessageText(text); }
+// A notice about the file (edited elsewhere, read-only, saving restricted) shows for a
+// moment and closes itself: nothing waits for an answer.
+constexpr int32_t kNoticeMs = 1500;
+void DefaultNotice(const char* text) { ShowTimedMessage(text, kNoticeMs); }
 FileNoticeShower gNotice = DefaultNotice;
 
 bool NoticesQuiet() { return SuppressMessages.Get() != 0 || (FileOpenFlags.Get() & 2) != 0; }

@@ -62,27 +62,30 @@ RDocData* ImageDocumentMaker::OpenFile(const OpenFileRequest& request) {
   return Show(document);
 }
 
-RDocData* ImageDocumentMaker::NewBlank() {
-  VDefEditData* document = new VDefEditData(application_);
+void MakeBlankPictureFromSettings(VDefEditData* document) {
   const int32_t width = NewImageWidth.Get(), height = NewImageHeight.Get();
   const bool fits = width >= 1 && width <= 9999 && height >= 1 && height <= 9999;
   // Working values never taken from the settings (no size) make the full-colour default.
   const int kind = fits ? NewImageColourKind.Get() : 3;
   if (kind == 0 || kind == 1 || kind == 2 || kind == 4) {
-    try {
-      MakeBlankOfKind(document, fits ? width : 640, fits ? height : 480, kind);
-    } catch (...) {
-      delete document;
-      throw;
-    }
+    MakeBlankOfKind(document, fits ? width : 640, fits ? height : 480, kind);
   } else if (!document->MakeBlank(fits ? width : 640, fits ? height : 480)) {
-    delete document;
     throw DocumentCancel();
   } else {
     MakeStandardPalette(document->Picture());
     LoadSettingsPalette(*document->Picture(), 0);
   }
   document->Activate();
+}
+
+RDocData* ImageDocumentMaker::NewBlank() {
+  VDefEditData* document = new VDefEditData(application_);
+  try {
+    MakeBlankPictureFromSettings(document);
+  } catch (...) {
+    delete document;
+    throw;
+  }
   return Show(document);
 }
 

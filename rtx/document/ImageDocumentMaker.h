@@ -5,6 +5,12 @@
 #include "rtx/core/DocumentMaker.h"
 
 class RDocAppl;
+class VDefEditData;
+
+// The blank picture of the new-image settings (size, colour kind, palette) in a document
+// that has none yet, activated; throws when it cannot be made (the caller deletes the
+// document).
+void MakeBlankPictureFromSettings(VDefEditData* document);
 
 class ImageDocumentMaker : public DocumentMaker {
  public:

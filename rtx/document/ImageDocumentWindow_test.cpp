@@ -522,6 +522,47 @@ TEST_F(FormatFiles, TheBackgroundCrossesToTheConverterAndBack) {
 }
 
 // What cannot be opened, or only for reading, says so with the program's messages.
+// The notice of a file that opens read-only is a window without caption that closes by
+// itself after a moment: no box waits for an answer (the program's message boxes are
+// recorded here, and none comes).
+HWND gNoticeSeen = nullptr;
+TEST_F(FormatFiles, TheReadOnlyNoticeClosesByItself) {
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  SetFileNoticeShower(nullptr);  // the program's own notice
+  const TMessageBoxHook before = SetClasslibMessageBoxHook([](HWND, const char* text, const char*, UINT) {
+    gShown.push_back(text);
+    return IDOK;
+  });
+  const std::string readOnly = dir.File("参照.bmp");
+  const std::vector<unsigned char> f = BmpFile(4, 3, 24);
+  ASSERT_TRUE(suitetest::WriteAll(readOnly, f.data(), f.size()));
+  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  gNoticeSeen = nullptr;
+  const UINT_PTR look = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+      char cls[32] = "";
+      GetClassNameA(w, cls, sizeof cls);
+      if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(w) && GetWindowTextLengthA(w) == 0) gNoticeSeen = w;
+      return TRUE;
+    }, 0);
+  });
+  const DWORD start = GetTickCount();
+  VDefData* r = Open(app, readOnly);
+  const DWORD took = GetTickCount() - start;
+  KillTimer(nullptr, look);
+  SetClasslibMessageBoxHook(before);
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_NE(nullptr, r);
+  EXPECT_TRUE(r->IsReadOnly());
+  EXPECT_NE(nullptr, gNoticeSeen) << "the notice showed";
+  EXPECT_FALSE(IsWindow(gNoticeSeen)) << "and closed";
+  EXPECT_GE(took, 1400u) << "for a moment";
+  EXPECT_EQ(std::vector<std::string>{}, gShown) << "no box";
+}
+
 TEST_F(FormatFiles, FilesThatCannotBeEditedGiveTheirMessages) {
   QuorAppl app;
   ImageDocumentMaker maker(&app);
@@ -578,7 +619,8 @@ TEST_F(FormatFiles, FilesThatCannotBeEditedGiveTheirMessages) {
       "notice:参照.bmp は参照専用ファイルです。",
   };
   EXPECT_EQ(expected, gShown);
-  EXPECT_EQ(before + 3, app.CountDocuments());
+  // The start's untouched blank picture gave way to the first file that opened.
+  EXPECT_EQ(before - 1 + 3, app.CountDocuments());
 
   // A converter that answers "no such file" (7) is told the file it was asked about (the
   // picture information the open dialog shows).

@@ -28,6 +28,7 @@
 #include "rtx/document/LayerWindows.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/controls/CanvasDialog.h"
 #include "rtx/controls/RtxPrinter.h"
 
 namespace {
@@ -836,6 +837,56 @@ TEST_F(LayerWindowTest, TheLayerWindowOnScreen) {
       Sleep(20);
     }
   }
+}
+
+// The image size's colour correction decides how a full-colour picture scales: none takes
+// the nearest dot (only the two colours of a striped picture stay), linear and cubic blend
+// (greys come between), fast averages a reduction.
+TEST_F(LayerWindowTest, TheColourCorrectionDecidesHowAFullColourPictureScales) {
+  struct Case {
+    uint8_t correction;
+    int32_t width, height;
+    bool blended;
+  } cases[] = {{0x00, 40, 30, false}, {0x10, 40, 30, true}, {0x20, 40, 30, true}, {0x30, 6, 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << (int)c.correction);
+    VDefEditData* striped = dynamic_cast<VDefEditData*>(maker.NewBlank());
+    ASSERT_NE(nullptr, striped);
+    VDefLayerList* layers = striped->Layers();
+    ASSERT_NE(nullptr, layers);
+    vdatadef& p = *striped->Picture();
+    ASSERT_EQ(24u, p.bits);
+    for (int32_t y = 0; y < p.height; ++y)
+      for (int32_t x = 0; x < p.width; ++x) std::memset(p.pixels + (size_t)y * p.rowBytes + 3 * x, (x & 1) ? 255 : 0, 3);
+    ProgramSettings[219] = (uint8_t)((ProgramSettings[219] & ~0x30) | c.correction);
+    ASSERT_TRUE(layers->ResizeAll(c.width, c.height, p.xDpi, p.yDpi, true, false));
+    ASSERT_EQ(c.width, p.width);
+    bool between = false;
+    for (int32_t y = 0; y < p.height; ++y)
+      for (int32_t x = 0; x < p.width; ++x) {
+        const uint8_t v = p.pixels[(size_t)y * p.rowBytes + 3 * x];
+        between = between || (v != 0 && v != 255);
+      }
+    EXPECT_EQ(c.blended, between);
+  }
+}
+
+// The canvas dialog's "ﾚｲﾔｰ最大ｻｲｽﾞ(&L)" size: the largest layer above the background, only
+// when one reaches past the picture (16 x 12).
+TEST_F(LayerWindowTest, TheLargestLayerGivesTheCanvasItsLayerMaximumSize) {
+  CanvasChanger* changer = InstalledCanvasChanger();
+  ASSERT_NE(nullptr, changer);
+  int32_t w = 0, h = 0;
+  EXPECT_FALSE(changer->LayerMaxSize(*d->Picture(), &w, &h)) << "the background alone";
+  Colorpctldef small{}, wide{};
+  ASSERT_TRUE(MakeLayerImage(&small, 4, 2, 24, false, true));
+  list->NewLayerFromPicture(1, 3, &small, false);
+  EXPECT_FALSE(changer->LayerMaxSize(*d->Picture(), &w, &h)) << "a layer within the picture";
+  ASSERT_TRUE(MakeLayerImage(&wide, 30, 5, 24, false, true));
+  list->NewLayerFromPicture(-4, 2, &wide, false);
+  ASSERT_TRUE(changer->LayerMaxSize(*d->Picture(), &w, &h));
+  EXPECT_EQ(30, w);
+  EXPECT_EQ(12, h);
 }
 
 TEST_F(LayerWindowTest, APictureThatMayNotChangeTurnsIntoANewPicture) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/classlib/TXOwl.h"
@@ -21,6 +22,7 @@
 #include "rtx/document/LayerFade.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/LayerWindows.h"
+#include "rtx/document/Layers.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/TextObject.h"
 #include "rtx/tools/EdBase.h"
@@ -172,6 +174,40 @@ bool LayerMenuCommandChecked(int32_t command) {
   return false;
 }
 
+namespace {
+
+// 201: the selection's pixels become a new layer where the selection lies, named as the
+// selection came (a part's or the clipboard's name). The selection ends first, as a cancel
+// ends it: lifted, it lies down where it was taken from, so the picture keeps its pixels and
+// the new layer holds the copy, one undo step.
+void NewLayerFromSelection(VDefData* document) {
+  vdatadef* p = document->Picture();
+  FloatingPixelsView view;
+  if (!BeginFloatingChange(&view)) return;
+  Colorpctldef image{};
+  const bool made = MakeLayerImage(&image, view.width, view.height, (int32_t)p->bits, (p->flags & kPictGrey) != 0, true);
+  if (made) {
+    const size_t rowBytes = (size_t)view.width * (size_t)view.bpp;  // bytes a pixel
+    for (int32_t y = 0; y < view.height; ++y) {
+      std::memcpy(image.pixels + (size_t)y * (uint32_t)image.rowBytes, view.pixels + (size_t)y * (uint32_t)view.rowBytes,
+                  rowBytes);
+      std::memcpy(image.mask + (size_t)y * (uint32_t)image.maskRowBytes,
+                  view.mask + (size_t)y * (uint32_t)view.maskRowBytes, (size_t)view.width);
+    }
+  }
+  const int32_t x = view.rect.left, y = view.rect.top;
+  const std::string name = SelectionName() ? SelectionName() : "";
+  EndFloatingChange(false);
+  if (VDefView* current = CurrentView()) current->RunToolCommand(CM_RTX_CANCEL_STEP);
+  if (!made) {
+    ShowMessageId(kMsgNoMemory);
+    return;
+  }
+  if (!AddNewLayer(p, x, y, &image, name.c_str(), nullptr)) FreeImagePlanes(&image);
+}
+
+}  // namespace
+
 void RunLayerMenuCommand(int32_t command) {
   VDefData* document = ActiveImageDocument();
   VDefLayerList* list = MakeCurrent(document);
@@ -188,6 +224,9 @@ void RunLayerMenuCommand(int32_t command) {
         return;
       case CM_RTX_LAYER_INSERT_FILE:
         if (owner) InsertLayerFromFile(owner);
+        return;
+      case CM_RTX_LAYER_FROM_SELECTION:
+        NewLayerFromSelection(document);
         return;
       case CM_RTX_LAYER_FLATTEN:
       case CM_RTX_LAYER_MERGE_DOWN:

@@ -80,13 +80,20 @@ bool NewLike(Colorpctldef* out, const Colorpctldef& like, int32_t width, int32_t
 
 constexpr int32_t kMaxSide = 9999;
 
-// How a layer picture of a palette picture scales to nw x nh: by the colour correction the
-// image size dialog remembers (none and fast: the nearest pixel, so that every pixel keeps
-// an entry of the palette). Full-colour and grey pictures keep their own smooth scaling.
-int32_t ScaleFlags(const Colorpctldef& s, const vdatadef* p, int32_t nw, int32_t nh) {
-  if (LayerEditableDepth(p)) return 0;
-  const int32_t method = ChooseScaleMethod(ProgramSettings[219], false, (int32_t)s.width, (int32_t)s.height, nw, nh);
-  return method & ~kResampleProgress;
+// How a layer picture scales to nw x nh: by the colour correction the image size dialog
+// remembers. none: the nearest pixel; linear and cubic: their samplers, smoothed for large
+// reductions; fast: a full-colour or grey reduction averages (-1), an enlargement goes
+// linear. A palette picture's layers take the nearest pixel for none and fast, so that every
+// pixel keeps an entry of the palette.
+int32_t ScaleMethod(const Colorpctldef& s, const vdatadef* p, int32_t nw, int32_t nh) {
+  const int32_t method = ChooseScaleMethod(ProgramSettings[219], LayerEditableDepth(p), (int32_t)s.width,
+                                           (int32_t)s.height, nw, nh);
+  return method < 0 ? method : method & ~kResampleProgress;
+}
+
+void ScaleLayerPixels(const Colorpctldef& source, Colorpctldef& target, int32_t method, const vdatadef* p) {
+  if (method < 0) CreateThumbnail(&source, &target);
+  else ResampleImage(&source, &target, method, (int32_t)p->colourCount, p->palette);
 }
 
 }  // namespace
@@ -654,7 +661,7 @@ bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32
       Colorpctldef target = *out;
       target.flags &= ~(CPF_MASK | CPF_MASK8);
       target.mask = nullptr;
-      ResampleImage(&pixels, &target, ScaleFlags(s, picture_, nw, nh), (int32_t)picture_->colourCount, picture_->palette);
+      ScaleLayerPixels(pixels, target, ScaleMethod(s, picture_, nw, nh), picture_);
       if (s.mask && out->mask) {
         // The alpha or mask plane scales as a grey or 1-bit picture; a palette or 1-bit
         // picture's layers keep the nearest dot's, as their pixels do.
@@ -800,6 +807,12 @@ void ClearShowOnly(VDefLayerList* list, bool recomposite) {
 
 }  // namespace
 
+namespace {
+bool (*gSelectionQuery)() = nullptr;
+}  // namespace
+
+void SetLayerSelectionQuery(bool (*query)()) { gSelectionQuery = query; }
+
 bool LayerCommandAllowed(const vdatadef* p, int32_t command) {
   const VDefLayerList* list = p ? LayerListOf(p) : nullptr;
   if (!list) return false;
@@ -823,7 +836,8 @@ bool LayerCommandAllowed(const vdatadef* p, int32_t command) {
     case CM_RTX_LAYER_UP: return currentIsLayer && index + 1 < list->Count();
     case CM_RTX_LAYER_DOWN:
     case CM_RTX_LAYER_TO_BOTTOM: return currentIsLayer && belowIsLayer;
-    case CM_RTX_LAYER_FROM_SELECTION: return false;  // no floating selection exists without the tools
+    case CM_RTX_LAYER_FROM_SELECTION:
+      return p == gCurrentPicture && gSelectionQuery && gSelectionQuery();
     case CM_RTX_LAYER_MERGE_DOWN: return belowIsLayer;
     case CM_RTX_LAYER_WINDOW: return list->Count() >= 2;
     case CM_RTX_LAYER_NEW:
@@ -919,6 +933,21 @@ bool ResizeForDialog(vdatadef& picture, int32_t width, int32_t height, int32_t x
 
 class LayerCanvasChanger : public CanvasChanger {
  public:
+  bool LayerMaxSize(const vdatadef& picture, int32_t* width, int32_t* height) override {
+    const VDefLayerList* list = LayerListOf(&picture);
+    if (!list || list->Count() < 2) return false;
+    int32_t w = picture.width, h = picture.height;
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const VDefLayer* layer = list->At(i);
+      if (!layer || layer->IsBackground()) continue;
+      w = std::max(w, (int32_t)layer->picture.width);
+      h = std::max(h, (int32_t)layer->picture.height);
+    }
+    if (w <= picture.width && h <= picture.height) return false;
+    *width = w;
+    *height = h;
+    return true;
+  }
   bool Resize(vdatadef& picture, int32_t width, int32_t height, bool newImage) override {
     VDefLayerList* list = LayerListOf(&picture);
     if (!list) return false;

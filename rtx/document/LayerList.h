@@ -214,6 +214,9 @@ VDefLayer* AddNewLayer(vdatadef* picture, int32_t x, int32_t y, Colorpctldef* im
                        LayerId replaces = 0);
 // Takes a layer out of the composite while its text is edited (true) or puts it back.
 bool SetLayerLifted(vdatadef* picture, LayerId id, bool lifted);
+// Whether the current picture holds a selection of the selection tools, which command 201
+// turns into a layer (the program puts the tools' answer; without one, none).
+void SetLayerSelectionQuery(bool (*query)());
 // The list of a picture, or null when it has none.
 VDefLayerList* LayerListOf(const vdatadef* picture);
 // Frees a kept step with the planes and text objects it holds.

@@ -85,6 +85,8 @@ class PaintTools : public ::testing::Test {
     ASSERT_TRUE(EnsureDocFolder());
     SetViewPlatform(&kPlatform);
     app.InitInstance();
+    // The cases choose their tools themselves: none comes back by itself (the start's brush).
+    RememberedToolCommand = 0;
     document = new VDefData(&app);
     ASSERT_TRUE(document->MakeBlank(60, 40));
     window = new VDefWind(document, 800, 600);

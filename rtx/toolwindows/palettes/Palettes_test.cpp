@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -533,6 +534,78 @@ TEST(ToolPalette, EnablingOnPicturesAndTheScrollToolForARefusedTool) {
   }
   EXPECT_EQ(nullptr, ToolWindowAt(kCommandToolSlot));
   TheToolHost = saved;
+  ResetSettingsToFactory();
+}
+
+// The pixels of one of the tool pictures this test program carries, empty when it has none.
+std::vector<uint8_t> ToolPicture(int id) {
+  HBITMAP bitmap = (HBITMAP)LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0,
+                                       LR_CREATEDIBSECTION);
+  if (!bitmap) return {};
+  DIBSECTION dib{};
+  std::vector<uint8_t> bytes;
+  if (GetObjectA(bitmap, sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits) {
+    const uint8_t* bits = static_cast<const uint8_t*>(dib.dsBm.bmBits);
+    bytes.assign(bits, bits + (size_t)dib.dsBm.bmWidthBytes * dib.dsBm.bmHeight);
+  }
+  DeleteObject(bitmap);
+  return bytes;
+}
+
+// Each button of the full tool palette shows its own tool's picture: no two tools share
+// one, and the selection buttons show the pictures the simple retouch palette switches
+// between for the same tools (5013 free selection, 5014 polygon selection); the tip of each
+// button names its tool.
+TEST(ToolPalette, EachButtonShowsItsOwnToolsPictureAndTip) {
+  ResetSettingsToFactory();
+  SetMenuMode(2);
+  CommandTool* palette = new CommandTool;
+  ASSERT_TRUE(palette->Create());
+  ASSERT_EQ(26, palette->Count());
+  const std::map<int, const char*> tips = {
+      {17, "長方形選択"}, {18, "自由選択"}, {35, "トリミング"}, {20, "同色選択"}, {33, "虫眼鏡"},
+      {64, "スポイト"}, {67, "ブラシ"}, {75, "消しゴム"}, {66, "１行文字入力"}, {74, "鉛筆"},
+      {72, "塗りつぶし"}, {68, "スプレー"}, {65, "直線/連続直線"}, {70, "長方形"}, {71, "楕円/円"},
+      {69, "ベジエ曲線"}, {81, "こする"}, {80, "にじませる"}, {10, "スクロール"}, {78, "明るく/暗く"},
+      {76, "スタンプ"}, {82, "クイックコピー"}, {83, "スタンプローラー"}, {34, "レイヤー移動"},
+      {19, "多角形選択"}, {85, "複数文字入力"}, {87, "きまった形"}};
+  std::map<std::vector<uint8_t>, int> shownBy;
+  HWND box = FindWindowExA(palette->GetHandle(), nullptr, "RtxSideToolBox", nullptr);
+  ASSERT_NE(nullptr, box);
+  // The box's tool tips, asked as its tip control asks (the tip window belongs to the
+  // palette: a child window owns none).
+  palette->EnableTooltips(true);
+  struct Owned {
+    HWND owner, tip;
+  } owned{palette->GetHandle(), nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM lp) -> BOOL {
+    auto* o = reinterpret_cast<Owned*>(lp);
+    char name[64] = "";
+    GetClassNameA(w, name, sizeof name);
+    if (std::strcmp(name, TOOLTIPS_CLASSA) == 0 && GetWindow(w, GW_OWNER) == o->owner) o->tip = w;
+    return o->tip == nullptr;
+  }, (LPARAM)&owned);
+  ASSERT_NE(nullptr, owned.tip);
+  for (int i = 0; i < palette->Count(); ++i) {
+    const PaletteItem& item = palette->Item(i);
+    const int command = (int)(item.command & 0xFFFF);
+    SCOPED_TRACE(testing::Message() << "button " << i << ", tool " << command);
+    const std::vector<uint8_t> picture = ToolPicture(item.bitmap);
+    ASSERT_FALSE(picture.empty()) << item.bitmap;
+    const auto seen = shownBy.emplace(picture, command);
+    EXPECT_TRUE(seen.second) << "the picture of tool " << seen.first->second;
+    NMTTDISPINFOA need{};
+    need.hdr.hwndFrom = owned.tip;
+    need.hdr.idFrom = (UINT_PTR)command;
+    need.hdr.code = TTN_NEEDTEXTA;
+    SendMessageA(box, WM_NOTIFY, 0, (LPARAM)&need);
+    ASSERT_TRUE(tips.count(command));
+    EXPECT_STREQ(tips.at(command), need.lpszText ? need.lpszText : "");
+  }
+  EXPECT_EQ(ToolPicture(5014), ToolPicture(palette->EntryOf(19)->bitmap)) << "polygon selection";
+  EXPECT_EQ(ToolPicture(5013), ToolPicture(palette->EntryOf(18)->bitmap)) << "free selection";
+  palette->Destroy();
+  delete palette;
   ResetSettingsToFactory();
 }
 

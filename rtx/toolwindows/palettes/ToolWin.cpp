@@ -350,35 +350,12 @@ LRESULT ToolWin::EvSysCommand(WPARAM wp, LPARAM) {
   return DefaultProcessing();
 }
 
-LRESULT ToolWin::EvMouseActivate(WPARAM, LPARAM lp) {
+// A click on a palette acts at once, also on one that another palette partly covers: the
+// palette comes to the top and takes the click (no activation, the frame keeps it).
+LRESULT ToolWin::EvMouseActivate(WPARAM, LPARAM) {
   const bool enabled = ::IsWindowEnabled(HWindow) != 0;
   TWindow* owner = ToolWindowOwner();
   HWND frame = owner ? owner->GetHandle() : nullptr;
-  if (enabled && LOWORD(lp) == HTCLIENT && gLastToolWindow != HWindow && frame) {
-    // Number the palettes from the frame upward; a palette above this one that covers the
-    // click area makes the click only raise this one.
-    HWND order[kToolWindowSlots];
-    int count = 0;
-    for (HWND h = ::GetWindow(frame, GW_HWNDPREV); h && count < kToolWindowSlots; h = ::GetWindow(h, GW_HWNDPREV))
-      if (IsToolWindowHandle(h)) order[count++] = h;
-    int mine = -1;
-    for (int i = 0; i < count; ++i)
-      if (order[i] == HWindow) mine = i;
-    RECT me{};
-    ::GetWindowRect(HWindow, &me);
-    const RECT inner{me.left + 5, me.top + 5, me.right - 6, me.bottom - 6};
-    for (int i = mine + 1; mine >= 0 && i < count; ++i) {
-      RECT o{};
-      ::GetWindowRect(order[i], &o);
-      const bool overlaps = inner.left <= o.right - 2 && o.left <= inner.right &&
-                            inner.top <= o.bottom - 2 && o.top <= inner.bottom;
-      if (overlaps && ::IsWindowVisible(order[i])) {
-        ::SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        gLastToolWindow = HWindow;
-        return MA_NOACTIVATEANDEAT;
-      }
-    }
-  }
   if (enabled) {
     ::SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     gLastToolWindow = HWindow;

@@ -1,0 +1,418 @@
+// RTX's first minutes as a new user meets them: started plainly from the program folder,
+// the brush is current on the blank "画像1" and a first drag paints; a photo opened over
+// the untouched blank picture takes its place; the tool bar's 保存 on a new picture asks
+// for a name; the page settings of a picture are the printer's defaults.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/RtxJourneyPhotos.h"
+#include "rtx/core/base/RtxIds.h"
+#include "rtx/files/QrpFile.h"
+
+namespace {
+
+constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
+
+int DocumentWindows(HWND frame) {
+  HWND client = driver::FindChild(frame, "MDIClient");
+  int n = 0;
+  for (HWND w = client ? GetWindow(client, GW_CHILD) : nullptr; w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w)) ++n;
+  return n;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+  return s;
+}
+
+// The name field of an open or save dialog.
+HWND NameField(HWND dialog) {
+  HWND name = driver::FindChild(dialog, "Edit", 1152);
+  if (!name) name = driver::FindChild(driver::FindChild(dialog, "ComboBox", 1148), "Edit");
+  return name;
+}
+
+// A stroke dragged across the view changes it.
+int StrokeChanges(driver::Program& rtx, HWND view, POINT from, POINT to) {
+  const driver::Shot before = driver::Shot::OfWindow(view);
+  driver::Drag(view, from, to);
+  rtx.WaitIdle();
+  const driver::Shot after = driver::Shot::OfWindow(view);
+  RECT all{};
+  GetClientRect(view, &all);
+  return rtxjourney::DifferentPixels(before, after, all);
+}
+
+// A plain start (no file, no settings file) makes the blank "画像1" with the brush current:
+// a drag paints at once, and the brush's button is the one down on the tool palette (the
+// pencil chosen brings it up). File > 開く with a photo: the untouched blank picture gives
+// way, one window shows the photo and the brush still paints. 新規作成 makes an untitled
+// picture; a stroke on it and the tool bar's 保存 (third button) open the save dialog with
+// its title and ".qrp" proposed; the file saved there keeps the printer's default page,
+// 15 mm margins.
+TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
+  driver::ProgramFolder folder("rtxfirst");
+  const std::string photo = folder.File("photo.bmp");
+  rtxjourney::WritePhoto(photo, 200, 120);
+  driver::Program rtx(folder, "RTX.EXE");
+  const rtxjourney::OpenPhoto blank = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, blank.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+  HWND frame = blank.frame, box = blank.box;
+  EXPECT_EQ(0u, rtxjourney::DocumentCaption(frame).find("画像1")) << rtxjourney::DocumentCaption(frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(blank.view).Pixel(30, 30) == RGB(255, 255, 255); }));
+  EXPECT_LT(50, StrokeChanges(rtx, blank.view, POINT{20, 20}, POINT{160, 60})) << "the first drag paints";
+  driver::Shot::OfWindow(frame).Save("rtx-first-stroke");
+  // The brush (row 3, right) is drawn down: the pencil (row 4, right) chosen brings it up.
+  RECT c{};
+  GetClientRect(box, &c);
+  const RECT brushCell{c.right / 2 + 3, c.bottom * 3 / 13 + 3, c.right - 3, c.bottom * 4 / 13 - 3};
+  const driver::Shot withBrush = driver::Shot::OfWindow(box);
+  driver::ClickInPlace(box, POINT{c.right * 3 / 4, c.bottom * 9 / 26});
+  rtx.WaitIdle();
+  const driver::Shot withPencil = driver::Shot::OfWindow(box);
+  EXPECT_LT(20, rtxjourney::DifferentPixels(withBrush, withPencil, brushCell)) << "the brush's button was down";
+  // A painted picture stays when a file opens: the second start shows the untouched one.
+  ASSERT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
+
+  driver::Program again(folder, "RTX.EXE");
+  const rtxjourney::OpenPhoto second = rtxjourney::ShownPhoto(again);
+  ASSERT_NE(nullptr, second.view);
+  frame = second.frame;
+  EXPECT_EQ(1, DocumentWindows(frame));
+  driver::ChooseMenu(frame, "FO");
+  HWND open = again.WaitForWindow("#32770", "開く");
+  ASSERT_NE(nullptr, open) << driver::DescribeWindows(frame);
+  HWND name = NameField(open);
+  ASSERT_NE(nullptr, name) << driver::DescribeWindows(open);
+  driver::Click(name, POINT{5, 5});
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(open) == name; }));
+  for (int tries = 0; tries < 3; ++tries) {
+    SendMessageA(name, EM_SETSEL, 0, -1);
+    driver::Type(name, photo);
+    if (driver::WaitUntil([&] { return driver::Text(name) == photo; }, 5000)) break;
+  }
+  driver::Key(name, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("photo.bmp") == 0; }))
+      << driver::DescribeWindows(frame);
+  again.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return DocumentWindows(frame) == 1; })) << "the blank picture gave way";
+  driver::Shot::OfWindow(frame).Save("rtx-photo-over-the-blank");
+  HWND photoWindow = GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD);
+  SetWindowPos(photoWindow, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  again.WaitIdle();
+  HWND photoView = rtxjourney::ViewOf(photoWindow);
+  EXPECT_LT(50, StrokeChanges(again, photoView, POINT{20, 20}, POINT{150, 80})) << "the brush paints the photo";
+
+  // 新規作成: a new untitled picture (the blank picture's number is free again), a stroke
+  // on it, and the tool bar's 保存.
+  HWND newWindow = rtxjourney::NewPictureWindow(again, frame, "160", "100");
+  ASSERT_NE(nullptr, newWindow);
+  const std::string untitled = rtxjourney::DocumentCaption(frame);
+  EXPECT_EQ(0u, untitled.find("画像1")) << untitled;
+  SetWindowPos(newWindow, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  again.WaitIdle();
+  EXPECT_LT(50, StrokeChanges(again, rtxjourney::ViewOf(newWindow), POINT{10, 10}, POINT{120, 70}));
+  HWND bar = driver::FindChild(frame, "RtxFlatToolBar");
+  ASSERT_NE(nullptr, bar) << driver::DescribeWindows(frame);
+  RECT barRect{};
+  GetClientRect(bar, &barRect);
+  constexpr int kButton = 31;  // large pictures: 新規作成, 開く, 保存
+  driver::Click(bar, POINT{2 * kButton + kButton / 2, barRect.bottom / 2});
+  HWND save = again.WaitForWindow("#32770", "名前を付けて保存");
+  ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("rtx-save-on-untitled-not-asked");
+  HWND saveName = NameField(save);
+  ASSERT_NE(nullptr, saveName) << driver::DescribeWindows(save);
+  EXPECT_EQ("画像1.qrp", Lower(driver::Text(saveName)));
+  driver::Shot::OfScreen().Save("rtx-save-on-untitled");
+  const std::string saved = folder.File("first.qrp");
+  rtxjourney::SaveInDialog(again, save, saved, saved);
+  EXPECT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("first.qrp") == 0; }))
+      << rtxjourney::DocumentCaption(frame);
+  // The page settings the picture prints with (and its file keeps) are the printer's
+  // defaults: A4 upright, margins of 15 mm (1500 hundredths). (用紙設定 needs a printer,
+  // which this system has none of: it answers that no printer is set up.)
+  QrpContent file;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), file, nullptr));
+  ASSERT_TRUE(file.hasPrintInfo);
+  int16_t orientation = 0, paper = 0;
+  int32_t margins[4] = {};
+  std::memcpy(&orientation, file.printInfo, 2);
+  std::memcpy(&paper, file.printInfo + 2, 2);
+  std::memcpy(margins, file.printInfo + 8, sizeof margins);
+  EXPECT_EQ(1, orientation);
+  EXPECT_EQ(9, paper);
+  for (int32_t margin : margins) EXPECT_EQ(1500, margin);
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(again, frame));
+}
+
+// A 40 x 30 full-colour picture of two layers in the program's own file.
+void WriteTwoLayers(const std::string& path) {
+  QrpContent c;
+  std::strcpy(c.title, "二枚重ね");
+  QrpPicture& p = c.picture;
+  p.width = 40;
+  p.height = 30;
+  p.xDpi = p.yDpi = 72;
+  p.bits = 24;
+  p.pixels.rowBytes = QrpRowBytes(40, 24);
+  p.pixels.bytes.assign(size_t(p.pixels.rowBytes) * 30, 0x80);
+  QrpLayer back, top;
+  back.flags = 3;
+  back.name = "背景";
+  back.width = 40;
+  back.height = 30;
+  back.pixels = p.pixels;
+  top.flags = 2;
+  top.name = "上";
+  top.x = top.y = 5;
+  top.width = top.height = 10;
+  top.pixels.rowBytes = QrpRowBytes(10, 24);
+  top.pixels.bytes.assign(size_t(top.pixels.rowBytes) * 10, 0x20);
+  top.alpha.rowBytes = QrpRowBytes(10, 8);
+  top.alpha.bytes.assign(size_t(top.alpha.rowBytes) * 10, 0xFF);
+  c.layers = {back, top};
+  c.currentLayer = 1;
+  ASSERT_EQ(kQrpOk, WriteQrpFile(path.c_str(), c, nullptr));
+}
+
+// A layered file opened from the command line at the first start, in each menu mode: the
+// simple menus (簡易ペイント, 簡易レタッチ), which cannot edit layers, say so with 10265; the
+// full menu opens the layer palette for it.
+TEST(RtxFirstMinutes, ALayeredFileOpensInEachMenuMode) {
+  struct Mode {
+    const char* name;
+    WORD key;  // in the first start's question, from the simple retouch menu
+    bool full;
+  };
+  for (const Mode& mode : {Mode{"simple paint", VK_UP, false}, Mode{"simple retouch", 0, false}, Mode{"full", VK_DOWN, true}}) {
+    SCOPED_TRACE(mode.name);
+    driver::ProgramFolder folder("rtxlayered");
+    const std::string file = folder.File("layers.qrp");
+    WriteTwoLayers(file);
+    driver::Program rtx(folder, "RTX.EXE", "\"" + file + "\"");
+    HWND question = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, question);
+    if (mode.key) driver::Key(question, mode.key);
+    driver::Key(question, VK_RETURN);
+    HWND frame = rtx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    if (mode.full) {
+      EXPECT_NE(nullptr, rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ")) << driver::DescribeWindows(frame);
+      EXPECT_EQ(nullptr, rtx.FindWindow("#32770", kTitle));
+    } else {
+      HWND notice = rtx.WaitForWindow("#32770", kTitle);
+      ASSERT_NE(nullptr, notice) << driver::DescribeWindows(frame);
+      EXPECT_EQ("このデータにはレイヤーデータが含まれています。編集する場合は[表示-メニュー切り替え]でメニューを詳細に切り替えてください。",
+                driver::Text(GetDlgItem(notice, 0xFFFF)));
+      driver::Shot::OfScreen().Save(std::string("rtx-layered-in-") + (mode.key == VK_UP ? "paint" : "retouch"));
+      driver::Key(notice, VK_RETURN);
+      EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(notice); }));
+      EXPECT_EQ(nullptr, rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ"));
+    }
+    ASSERT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("layers.qrp") == 0; }))
+        << driver::DescribeWindows(frame);
+    EXPECT_EQ(0u, rtx.Close(frame));
+  }
+}
+
+// The preset-shape tool draws the shapes the program delivers in DOC\RTXFRAME.INI (a copy
+// of the program folder's DOC, as installed): the curve's button (row 9, right) chosen
+// twice offers its two variants, "きまった形" is the second, and a drag across the picture
+// draws the first shape, a triangle.
+TEST(RtxFirstMinutes, ThePresetShapeToolDrawsADeliveredShape) {
+  const std::string delivered = driver::RealProgramFolder() + "\\DOC\\RTXFRAME.INI";
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(delivered.c_str())) << delivered;
+  driver::ProgramFolder folder("rtxpreset");
+  ASSERT_TRUE(CopyFileA(delivered.c_str(), folder.File("DOC\\RTXFRAME.INI").c_str(), FALSE));
+  driver::Program rtx(folder, "RTX.EXE");
+  const rtxjourney::OpenPhoto blank = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, blank.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+  RECT b{};
+  GetClientRect(blank.box, &b);
+  const POINT curve{3 * b.right / 4, 17 * b.bottom / 26};
+  const RECT curveCell{b.right / 2 + 3, b.bottom * 8 / 13 + 3, b.right - 3, b.bottom * 9 / 13 - 3};
+  const driver::Shot unchosen = driver::Shot::OfWindow(blank.box);
+  // The curve is current once its button shows down. A click while the palettes are still
+  // being shown after the start may miss: it is given again until the button is down.
+  const auto curveDown = [&] {
+    return rtxjourney::DifferentPixels(unchosen, driver::Shot::OfWindow(blank.box), curveCell) > 20;
+  };
+  bool down = false;
+  for (int attempt = 0; attempt < 3 && !down; ++attempt) {
+    driver::ClickInPlace(blank.box, curve);
+    rtx.WaitIdle();
+    down = driver::WaitUntil(curveDown, 5000);
+  }
+  ASSERT_TRUE(down) << driver::Shot::OfScreen().Save("rtx-preset-curve-not-chosen");
+  rtx.WaitIdle();
+  // A second click of its own, not a double click: a few dots aside, within the button.
+  driver::ClickInPlace(blank.box, POINT{curve.x + 7, curve.y + 3});
+  HWND chooser = rtx.WaitForWindow("RtxVariantChooser");
+  ASSERT_NE(nullptr, chooser) << driver::Shot::OfScreen().Save("rtx-preset-no-chooser");
+  RECT c{};
+  GetClientRect(chooser, &c);
+  driver::ClickInPlace(chooser, POINT{c.right * 3 / 4, c.bottom / 2});
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(blank.view).Pixel(30, 30) == RGB(255, 255, 255); }));
+  const driver::Shot before = driver::Shot::OfWindow(blank.view);
+  driver::Drag(blank.view, POINT{20, 20}, POINT{180, 140});
+  rtx.WaitIdle();
+  const driver::Shot after = driver::Shot::OfWindow(blank.view);
+  after.Save("rtx-preset-shape");
+  RECT all{};
+  GetClientRect(blank.view, &all);
+  EXPECT_LT(100, rtxjourney::DifferentPixels(before, after, all)) << "a shape is drawn";
+  // The triangle's apex lies on the top edge's middle, its corners at the bottom: the top
+  // corners of the box stay white, the bottom edge is drawn.
+  EXPECT_EQ(RGB(255, 255, 255), after.Pixel(25, 25));
+  EXPECT_EQ(RGB(255, 255, 255), after.Pixel(175, 25));
+  int bottom = 0;
+  for (int x = 30; x < 170; ++x) {
+    bool drawn = false;
+    for (int y = 136; y <= 145; ++y) drawn = drawn || after.Pixel(x, y) != RGB(255, 255, 255);
+    bottom += drawn;
+  }
+  EXPECT_LT(100, bottom) << "the triangle's base";
+  // Closed: the side from the left corner back to the apex is drawn too (its middle lies
+  // near (60, 80)).
+  int left = 0;
+  for (int y = 72; y <= 88; ++y)
+    for (int x = 50; x <= 70; ++x) left += after.Pixel(x, y) != RGB(255, 255, 255);
+  EXPECT_LT(20, left) << "the triangle's left side";
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, blank.frame));
+}
+
+// Layer > "選択範囲を新規レイヤーに変換": a block of a photo selected with the rectangle
+// selection and dragged aside becomes a layer where it was dragged, the photo keeping the
+// block where it lay; saved, the file holds the two layers, the new one with the block's
+// pixels. Before a selection the item is greyed.
+TEST(RtxFirstMinutes, AFloatingSelectionBecomesANewLayer) {
+  driver::ProgramFolder folder("rtxlayerfromsel");
+  const std::string photo = folder.File("photo.bmp");
+  rtxjourney::WritePhoto(photo, 120, 80, [](int x, int y, unsigned char* p) {
+    p[0] = (unsigned char)(x * 2), p[1] = (unsigned char)(y * 3), p[2] = 90;
+  });
+  int w = 0, h = 0;
+  const std::vector<uint32_t> original = rtxjourney::ReadPhoto(photo, &w, &h);
+  ASSERT_EQ(120, w);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+  HWND frame = open.frame;
+  auto enabled = [&](UINT id) {
+    const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+    const driver::MenuItem* item = driver::FindMenuItem(menus, id);
+    return item && item->enabled;
+  };
+  EXPECT_FALSE(enabled(CM_RTX_LAYER_FROM_SELECTION)) << "nothing selected";
+  // A click on the pane's size item (just left of its scroll bar) opens the document's
+  // information: "情報" with the photo's width.
+  HWND pane = GetParent(open.view);
+  while (pane && !driver::FindChild(pane, "ScrollBar", 100)) pane = GetParent(pane);
+  ASSERT_NE(nullptr, pane);
+  HWND bar = driver::FindChild(pane, "ScrollBar", 100);
+  RECT barRect{};
+  GetWindowRect(bar, &barRect);
+  POINT sizeItem{barRect.left - 30, (barRect.top + barRect.bottom) / 2};
+  ScreenToClient(pane, &sizeItem);
+  driver::Click(pane, sizeItem);
+  HWND info = rtx.WaitForWindow("#32770", "情報");
+  ASSERT_NE(nullptr, info) << driver::Shot::OfScreen().Save("rtx-no-document-info");
+  EXPECT_EQ("120", driver::Text(GetDlgItem(info, 6023)));
+  EXPECT_EQ("photo.bmp", driver::Text(GetDlgItem(info, 6021)));
+  driver::Shot::OfWindow(info).Save("rtx-document-info");
+  driver::Key(info, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(info); }));
+  rtxjourney::SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{29, 24});
+  driver::Drag(open.view, POINT{20, 17}, POINT{60, 47});
+  rtx.WaitIdle();
+  ASSERT_TRUE(enabled(CM_RTX_LAYER_FROM_SELECTION));
+  EXPECT_FALSE(enabled(CM_RTX_LAYER_DELETE)) << "the background alone";
+  driver::ChooseMenu(frame, "YV\n");
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return enabled(CM_RTX_LAYER_DELETE); })) << "a layer above the background";
+  driver::Shot::OfScreen().Save("rtx-selection-as-layer");
+  // One undo step: taken back, the background is alone again; made again, the layer is back.
+  driver::Key(GetParent(GetParent(open.view)), 'Z', MOD_CONTROL);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !enabled(CM_RTX_LAYER_DELETE); })) << "undone";
+  driver::ChooseMenu(frame, "ER");
+  EXPECT_TRUE(driver::WaitUntil([&] { return enabled(CM_RTX_LAYER_DELETE); })) << "redone";
+  const std::string saved = folder.File("layered.qrp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  QrpContent file;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), file, nullptr));
+  ASSERT_EQ(2u, file.layers.size());
+  const QrpLayer& layer = file.layers[1];
+  EXPECT_EQ(50, layer.x);
+  EXPECT_EQ(40, layer.y);
+  ASSERT_EQ(20, layer.width);
+  ASSERT_EQ(15, layer.height);
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const uint8_t* q = &layer.pixels.bytes[(size_t)y * layer.pixels.rowBytes + 3 * x];
+      ASSERT_EQ(original[(size_t)(10 + y) * 120 + 10 + x], (uint32_t)(q[0] | q[1] << 8 | q[2] << 16)) << x << "," << y;
+    }
+  // The photo kept the block where it lay.
+  const uint8_t* b = &file.layers[0].pixels.bytes[(size_t)12 * file.layers[0].pixels.rowBytes + 3 * 15];
+  EXPECT_EQ(original[(size_t)12 * 120 + 15], (uint32_t)(b[0] | b[1] << 8 | b[2] << 16));
+  EXPECT_EQ(0u, rtx.Close(frame));
+}
+
+// A palette that another palette partly covers takes the first click: with another palette
+// over the tool palette's lower rows and on top, one click on the pencil (row 4, right)
+// chooses it, the brush's button coming up.
+TEST(RtxFirstMinutes, TheFirstClickOnAPartlyCoveredPaletteActs) {
+  driver::ProgramFolder folder("rtxcovered");
+  driver::Program rtx(folder, "RTX.EXE");
+  const rtxjourney::OpenPhoto blank = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, blank.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+  HWND tools = GetAncestor(blank.box, GA_ROOT);
+  struct Search {
+    DWORD pid;
+    HWND tools, other;
+  } search{rtx.ProcessId(), tools, nullptr};
+  EnumWindows([](HWND w, LPARAM lp) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == s->pid && w != s->tools && IsWindowVisible(w) && driver::ClassOf(w) == "RtxToolWin") s->other = w;
+    return s->other == nullptr;
+  }, (LPARAM)&search);
+  ASSERT_NE(nullptr, search.other) << "another palette";
+  RECT t{};
+  GetWindowRect(tools, &t);
+  SetWindowPos(search.other, HWND_TOP, t.left + 10, t.top + (t.bottom - t.top) * 2 / 3, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  // The other palette touched last (a click on its caption).
+  RECT o{};
+  GetWindowRect(search.other, &o);
+  POINT caption{o.left + 20, o.top + 4};
+  ScreenToClient(search.other, &caption);
+  driver::ClickInPlace(search.other, caption);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-covered-palette");
+  RECT c{};
+  GetClientRect(blank.box, &c);
+  const RECT brushCell{c.right / 2 + 3, c.bottom * 3 / 13 + 3, c.right - 3, c.bottom * 4 / 13 - 3};
+  const driver::Shot withBrush = driver::Shot::OfWindow(blank.box);
+  driver::ClickInPlace(blank.box, POINT{c.right * 3 / 4, c.bottom * 9 / 26});
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    return rtxjourney::DifferentPixels(withBrush, driver::Shot::OfWindow(blank.box), brushCell) > 20;
+  }, 5000)) << "one click chose the pencil";
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, blank.frame));
+}
+
+}  // namespace
