@@ -1049,6 +1049,37 @@ TEST_F(RtxSoak, FixedSeedsKeepEveryInvariant) {
   for (uint32_t seed : {4u, 6u, 7u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
 }
 
+// Faults the soak found, each as the shortest prefix of steps that showed it, replayed.
+struct FoundCase {
+  const char* what;
+  std::vector<Step> steps;
+};
+
+TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
+  const FoundCase cases[] = {
+      // A grey picture, an eraser stroke, a quarter turn, then undo twice: the stroke's step,
+      // still in the save buffer at the turn, was packed in the turned size's tile layout and
+      // its undo wrote past the picture (seed 8 of the first runs).
+      {"stroke, turn, undo, undo",
+       {{kNewPicture, {3, 20, 30, 5, 0, 0}},
+        {kEraser, {346404798, 827640241, 4246426552, 418077955, 2116314289, 1983372465}},
+        {kTurnPicture, {0, 0, 0, 0, 0, 0}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // A full-colour picture, a new layer, a rectangle drawn and accepted: the rectangle
+      // went into the background layer instead of the current one (seed 8).
+      {"figure on a layer",
+       {{kNewPicture, {0, 20, 20, 7, 0, 0}},
+        {kNewLayer, {0, 0, 0, 0, 0, 0}},
+        {kFigure, {1, 10, 10, 30, 25, 1}}}},
+  };
+  for (const FoundCase& c : cases) {
+    Soak soak(app(), start_, folder_.Path(), Switches{});
+    int at = 0;
+    std::string what;
+    EXPECT_TRUE(soak.Run(c.steps, &at, &what)) << c.what << ": step " << at << ": " << what;
+  }
+}
+
 // The script's run: SOAK_RUNS seeds from SOAK_FIRST_SEED, or SOAK_SEED's first SOAK_STEPS.
 TEST_F(RtxSoak, ScriptRun) {
   if (!std::getenv("SOAK_RUNS") && !std::getenv("SOAK_SEED")) GTEST_SKIP() << "only run by bench/soak/run-soak.sh";
