@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/classlib/TXOwl.h"
+#include "platform/testing/SoakRuns.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorCommands.h"
@@ -92,15 +93,6 @@ int AnswerSave(char* path, char* title) {
   return 1;
 }
 
-// A fault ends the process at once with a line the script reads (no debugger is started).
-LONG WINAPI ReportFault(EXCEPTION_POINTERS* e) {
-  std::printf("SOAK FAULT %08lx at %p\n", (unsigned long)e->ExceptionRecord->ExceptionCode,
-              e->ExceptionRecord->ExceptionAddress);
-  std::fflush(stdout);
-  TerminateProcess(GetCurrentProcess(), 3);
-  return EXCEPTION_EXECUTE_HANDLER;
-}
-
 // ---- the steps ----------------------------------------------------------------------------
 
 enum Op : int32_t {
@@ -131,19 +123,6 @@ struct Step {
   uint32_t a[6];
 };
 
-// A fixed generator of our own: the same steps from a seed on every library.
-struct Random {
-  uint64_t s;
-  explicit Random(uint32_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  uint32_t Next() {
-    s += 0x9E3779B97F4A7C15ull;
-    uint64_t z = s;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return (uint32_t)((z ^ (z >> 31)) >> 16);
-  }
-};
-
 // Operations kept out of the fixed run until their mends are in; the lead turns them on
 // with the environment variable named beside each.
 struct Switches {
@@ -156,40 +135,21 @@ struct Switches {
   bool floatEdits = false;
 };
 
-bool EnvOn(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v && std::strcmp(v, "0") != 0;
-}
-
-// SOAK_TRACE=1: every step and every undo and redo of the checks on the error output, as
-// it happens (a fault ends the process before the report).
-void Trace(const std::string& line) {
-  static const bool on = EnvOn("SOAK_TRACE");
-  if (!on) return;
-  std::fprintf(stderr, "  %s\n", line.c_str());
-  std::fflush(stderr);
-}
-
 Switches SwitchesFromEnvironment() {
   Switches s;
-  s.undoAcrossPictures = EnvOn("RTX_SOAK_UNDO_ACROSS_PICTURES");
-  s.layerUnderFloat = EnvOn("RTX_SOAK_LAYER_UNDER_FLOAT");
-  s.floatEdits = EnvOn("RTX_SOAK_FLOAT_EDITS");
+  s.undoAcrossPictures = soak::EnvOn("RTX_SOAK_UNDO_ACROSS_PICTURES");
+  s.layerUnderFloat = soak::EnvOn("RTX_SOAK_LAYER_UNDER_FLOAT");
+  s.floatEdits = soak::EnvOn("RTX_SOAK_FLOAT_EDITS");
   return s;
 }
 
 std::vector<Step> MakeSteps(uint32_t seed, int count) {
-  Random r(seed);
-  int total = 0;
-  for (int w : kOpWeights) total += w;
+  soak::Random r(seed);
   std::vector<Step> steps;
   // Every run starts with a picture.
   steps.push_back(Step{kNewPicture, {r.Next(), r.Next(), r.Next(), r.Next(), r.Next(), r.Next()}});
   while ((int)steps.size() < count) {
-    int pick = (int)(r.Next() % (uint32_t)total);
-    int op = 0;
-    while (pick >= kOpWeights[op]) pick -= kOpWeights[op++];
-    Step s{(Op)op, {}};
+    Step s{(Op)r.Pick(kOpWeights, kOpCount), {}};
     for (uint32_t& v : s.a) v = r.Next();
     steps.push_back(s);
   }
@@ -410,7 +370,7 @@ class Soak {
     startBytes_ = BytesInUse();
     baselineValid_ = false;
     for (size_t i = 0; i < steps.size(); ++i) {
-      Trace("step " + std::to_string(i + 1) + ": " + Describe(steps[i]));
+      soak::Trace("step " + std::to_string(i + 1) + ": " + Describe(steps[i]));
       std::string broke;
       try {
         broke = Apply(steps[i]);
@@ -426,7 +386,7 @@ class Soak {
                       list ? list->IndexOf(list->Current()) : 0, list ? list->Count() : 1,
                       SelectionLifted() ? "floating" : SelectionExists() ? "selected" : "no selection",
                       CurrentTool() ? CurrentTool()->toolId : -1, GetUndoRedoState());
-        Trace(state);
+        soak::Trace(state);
       }
       if (!broke.empty()) {
         *failedAt = (int)i + 1;
@@ -740,7 +700,7 @@ class Soak {
     const int32_t bits = kind == 0 ? 24 : kind == 4 ? 1 : 8;
     const int32_t stride = (int32_t)PlaneRowBytes(w, bits);
     std::vector<unsigned char> plane((size_t)stride * h, 0);
-    Random r(a[3]);
+    soak::Random r(a[3]);
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) {
         unsigned char* row = plane.data() + (size_t)y * stride;
@@ -819,7 +779,7 @@ class Soak {
                                 UndoStepsMade() - baselineSteps_ < (uint32_t)UndoLimit();
     int undone = 0;
     while ((GetUndoRedoState() & 1) && undone < 400) {
-      Trace("check: undo " + std::to_string(undone + 1));
+      soak::Trace("check: undo " + std::to_string(undone + 1));
       Menu(CM_RTX_UNDO);
       ++undone;
       if (Current() != d) return "undo changed the active picture";
@@ -837,7 +797,7 @@ class Soak {
   std::string RedoAll(VDefData* d, int* redone) {
     *redone = 0;
     while ((GetUndoRedoState() & 2) && *redone < 400) {
-      Trace("check: redo " + std::to_string(*redone + 1));
+      soak::Trace("check: redo " + std::to_string(*redone + 1));
       Menu(CM_RTX_REDO);
       ++*redone;
       if (Current() != d) return "redo changed the active picture";
@@ -962,7 +922,7 @@ class RtxSoak : public ::testing::Test {
  protected:
   static void Prepare() { SetMenuMode(2); }
   static void SetUpTestSuite() {
-    SetUnhandledExceptionFilter(ReportFault);
+    SetUnhandledExceptionFilter(soak::ReportFault);
     rtxtest::SharedApplication::Start("rtxsoak", &kSoakPlatform, Prepare, true);
   }
   static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
@@ -987,45 +947,13 @@ class RtxSoak : public ::testing::Test {
   }
   static QuorAppl& app() { return rtxtest::SharedApplication::App(); }
 
-  // One seed's run; on a failure the shortest prefix of its steps that still fails is
-  // found and printed with the steps. Empty when the run held.
+  // One seed's run: empty when it held, else the report with its shortest failing prefix.
   std::string RunSeed(uint32_t seed, int count) {
     Soak soak(app(), start_, folder_.Path(), SwitchesFromEnvironment());
-    std::vector<Step> steps = MakeSteps(seed, count);
-    // SOAK_PICK=3,7,9: only those steps of the seed's (for taking a failure apart by hand).
-    if (const char* pick = std::getenv("SOAK_PICK"); pick && *pick) {
-      std::vector<Step> picked;
-      for (const char* p = pick; *p;) {
-        const int n = (int)std::strtol(p, const_cast<char**>(&p), 10);
-        if (n >= 1 && n <= (int)steps.size()) picked.push_back(steps[n - 1]);
-        while (*p == ',' || *p == ' ') ++p;
-      }
-      steps = picked;
-    }
-    int failedAt = 0;
-    std::string what;
-    if (soak.Run(steps, &failedAt, &what)) return "";
-    // The invariants are checked after every step, so no prefix shorter than one ending
-    // at the failed step fails on them; shorter ones can still fail the checks of a run's
-    // end (undo all, closing, the memory).
-    int shortest = failedAt;
-    std::string shortestWhat = what;
-    for (int n = 1; n < failedAt && !EnvOn("SOAK_NO_SHRINK"); ++n) {
-      std::vector<Step> prefix(steps.begin(), steps.begin() + n);
-      int at = 0;
-      std::string w;
-      if (!soak.Run(prefix, &at, &w)) {
-        shortest = n;
-        shortestWhat = w;
-        break;
-      }
-    }
-    std::string report = "seed " + std::to_string(seed) + " failed at step " + std::to_string(failedAt) + ": " +
-                         what + "\nshortest failing prefix: " + std::to_string(shortest) + " steps (" + shortestWhat +
-                         ")\n";
-    for (int i = 0; i < shortest; ++i) report += "  " + std::to_string(i + 1) + ". " + Describe(steps[i]) + "\n";
-    for (const std::string& box : gBoxes) report += "  message: " + box + "\n";
-    return report;
+    return soak::RunSeed<Step>(
+        seed, MakeSteps(seed, count),
+        [&](const std::vector<Step>& steps, int* at, std::string* what) { return soak.Run(steps, at, what); },
+        Describe, gBoxes);
   }
 
   suitetest::TempFolder folder_{"rtxsoakfiles"};
@@ -1034,17 +962,12 @@ class RtxSoak : public ::testing::Test {
   TMessageBoxHook keepBox_ = nullptr;
 };
 
-uint32_t EnvNumber(const char* name, uint32_t otherwise) {
-  const char* v = std::getenv(name);
-  return v && *v ? (uint32_t)std::strtoul(v, nullptr, 10) : otherwise;
-}
-
 // The steps of a run.
 constexpr int kStepsPerRun = 60;
 
 // The fixed run of the test command: a few seconds.
 TEST_F(RtxSoak, FixedSeedsKeepEveryInvariant) {
-  if (std::getenv("SOAK_RUNS") || std::getenv("SOAK_SEED")) GTEST_SKIP() << "the script's run";
+  if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
   // Seeds whose runs meet none of the faults still open (see the report of this soak).
   for (uint32_t seed : {4u, 6u, 7u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
 }
@@ -1082,23 +1005,8 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
 
 // The script's run: SOAK_RUNS seeds from SOAK_FIRST_SEED, or SOAK_SEED's first SOAK_STEPS.
 TEST_F(RtxSoak, ScriptRun) {
-  if (!std::getenv("SOAK_RUNS") && !std::getenv("SOAK_SEED")) GTEST_SKIP() << "only run by bench/soak/run-soak.sh";
-  const int steps = (int)EnvNumber("SOAK_STEPS", kStepsPerRun);
-  uint32_t first = EnvNumber("SOAK_FIRST_SEED", 1), runs = EnvNumber("SOAK_RUNS", 1);
-  if (std::getenv("SOAK_SEED")) first = EnvNumber("SOAK_SEED", 1), runs = 1;
-  int failed = 0;
-  for (uint32_t seed = first; seed < first + runs; ++seed) {
-    // For the script: the seed under way, in case the process itself ends.
-    std::printf("soak seed %u\n", seed);
-    std::fflush(stdout);
-    const std::string failure = RunSeed(seed, steps);
-    if (!failure.empty()) {
-      ++failed;
-      std::printf("SOAK FAILURE %s", failure.c_str());
-      std::fflush(stdout);
-    }
-  }
-  std::printf("soak: %u runs of %d steps from seed %u, %d failed\n", runs, steps, first, failed);
+  if (!soak::ScriptRunAsked()) GTEST_SKIP() << "only run by bench/soak/run-soak.sh";
+  const int failed = soak::ScriptRun(kStepsPerRun, [&](uint32_t seed, int steps) { return RunSeed(seed, steps); });
   std::printf("steps run, steps that changed a picture or the picture shown, commands found greyed:\n");
   for (int op = 0; op < kOpCount; ++op)
     std::printf("  %-20s %6d %6d %6d\n", kOpNames[op], Tally()[op][0], Tally()[op][1], Tally()[op][2]);
