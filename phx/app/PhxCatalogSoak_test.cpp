@@ -53,14 +53,7 @@
 
 namespace {
 
-void Pump() {
-  MSG msg;
-  for (int i = 0; i < 2; ++i)
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-}
+using soak::Pump;
 
 // Questions are answered Yes (remove, move), messages OK; each is kept for the report.
 std::vector<std::string> gBoxes;

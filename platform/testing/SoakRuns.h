@@ -49,6 +49,16 @@ inline uint32_t EnvNumber(const char* name, uint32_t otherwise) {
   return v && *v ? (uint32_t)std::strtoul(v, nullptr, 10) : otherwise;
 }
 
+// Everything the step posted carried out (twice round, for what the first round posted).
+inline void Pump() {
+  MSG msg;
+  for (int i = 0; i < 2; ++i)
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+}
+
 // Whether the script runs the soak (else the test command's fixed seeds do).
 inline bool ScriptRunAsked() { return std::getenv("SOAK_RUNS") || std::getenv("SOAK_SEED"); }
 

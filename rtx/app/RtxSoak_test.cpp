@@ -66,14 +66,7 @@ bool NoTimer(HWND, UINT_PTR, UINT) { return true; }
 void NoKill(HWND, UINT_PTR) {}
 const ViewPlatform kSoakPlatform = {NoKey, Under, NoTimer, NoKill};
 
-void Pump() {
-  MSG msg;
-  for (int i = 0; i < 2; ++i)
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-}
+using soak::Pump;
 
 // Questions are answered No (close without saving, keep the eraser's picture), the rest OK;
 // each is kept for the failure's report.
