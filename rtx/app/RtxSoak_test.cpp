@@ -983,6 +983,16 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
         {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
       // A full-colour picture, a new layer, a rectangle drawn and accepted: the rectangle
       // went into the background layer instead of the current one (seed 8).
+      // A stroke on the background, a new layer (which becomes current before its step is
+      // recorded), a stroke on it, then undo all the way back: the first stroke's step was
+      // left unpacked in the save buffer, the second stroke's tiles went through the same
+      // buffer, and the first undo put back the wrong pixels (seed 10).
+      {"stroke, new layer, stroke, undo all",
+       {{kNewPicture, {0, 20, 20, 7, 0, 0}},
+        {kEraser, {222821706, 1100660113, 3564846668, 2000512940, 2161519180, 2146778632}},
+        {kNewLayer, {0, 0, 0, 0, 0, 0}},
+        {kBrush, {3065151761, 222821706, 1100660113, 3564846668, 2000512940, 2161519181}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
       {"figure on a layer",
        {{kNewPicture, {0, 20, 20, 7, 0, 0}},
         {kNewLayer, {0, 0, 0, 0, 0, 0}},

@@ -268,7 +268,9 @@ void StorePendingChange(bool closing) {
   if (!closing && MakeRoomForUndoBlock()) return;
   if (!gMap.pendingKind) return;
   BackUpChainBlock* b = gChain.newest;
-  if (!b || b->layer != gCurrentPicture->layerId || (b->flags & kLayerStepKinds)) return;
+  // Only steps on the document's own planes wait in the save buffer (a layer's are packed
+  // at once), so the step is this picture's whichever of its layers is current now.
+  if (!b || b->document != gCurrentPicture || (b->flags & kLayerStepKinds)) return;
   if (b->tileData != kStillInSaveBuffer) return;  // already packed
   // A step whose data cannot be kept is dropped: left unpacked it would point into the
   // save buffer that the next step overwrites.
