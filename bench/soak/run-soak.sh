@@ -50,6 +50,7 @@ while [ "$seed" -le "$last" ]; do
   failed=$((failed + $(grep -ac '^SOAK FAILURE' "$out")))
   if grep -aq '^soak: ' "$out"; then
     seed=$((seed + count))
+    echo "run-soak $which: $((seed - first)) runs done, $failed failed so far"
     continue
   fi
   # The process ended under way: the seed it was at faulted.
