@@ -90,12 +90,16 @@ void ReportErrors(PhxErrorLog& log) {
 std::string ItemName(PhxItemInfo& entry) { return entry.Record().name; }
 
 // The target's entry for a file that has just been written into its folder: an entry
-// that was there takes the rotation and is read again; otherwise a new entry with the
-// source's memo, keywords and rotation, given the source's thumbnail when both albums
-// make thumbnails alike.
+// that was there holds the source's photo now, so it takes the source's rotation, memo and
+// keywords and is read again; otherwise a new entry with the source's memo, keywords and
+// rotation, given the source's thumbnail when both albums make thumbnails alike.
 void TakeIntoFolderAlbum(PhxItemInfo& source, PhxCategory* target, const std::string& destination) {
   const uint32_t rotation = source.Record().flags & kItemRotationMask;
   if (PhxItemInfo* existing = target->FindItemByPath(destination.c_str())) {
+    if (existing != &source) {
+      existing->SetMemo(source.Memo());
+      existing->SetKeywords(source.Keywords());
+    }
     existing->SetRotation(rotation);
     existing->RefreshFromFile(nullptr);
     target->SetChanged();

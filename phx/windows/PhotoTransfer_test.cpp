@@ -269,6 +269,32 @@ TEST_F(Transfers, ExistingEntryTakesTheRotation) {
   EXPECT_TRUE(SameBytes(In(targetFolder, "1.bmp"), In(sourceFolder, "1.bmp")));
 }
 
+// A photo written over another one of the same name brings its memo and keywords: the entry
+// that was there holds the incoming photo now, and the old photo's memo would describe a
+// picture that is gone (the soak's seed 1 of the catalog: a copy to the second window with
+// the name clash answered "overwrite").
+TEST_F(Transfers, ExistingEntryTakesTheMemoAndKeywordsOfThePhotoWrittenOverIt) {
+  PutInTarget("1.bmp", Blue);
+  target->DeleteAllItems();
+  PhxItemInfo* old = target->AddPicture(In(targetFolder, "1.bmp").c_str());
+  old->SetMemo("青い写真");
+  old->AddKeyword("空");
+  targetPane->RefillFromAlbum();
+  PhxItemInfo* one = source->FindEntryByName("1.bmp");
+  one->SetMemo("元の写真");
+  one->AddKeyword("旅行");
+  one->SetMarked(true);
+  sourcePane->RefillFromAlbum();
+  script.overwrite = {IDYES};
+  CopyPhotosToPane(sourcePane.get(), targetPane.get());
+  ASSERT_EQ(target->Items().Count(), 1);
+  PhxItemInfo* written = target->Items().First();
+  EXPECT_EQ(written->Memo(), "元の写真");
+  ASSERT_EQ(written->Keywords().Count(), 1);
+  EXPECT_EQ(written->Keywords().At(0), "旅行");
+  EXPECT_TRUE(SameBytes(In(targetFolder, "1.bmp"), In(sourceFolder, "1.bmp")));
+}
+
 TEST_F(Transfers, FailedCopyRemovesOnlyWhatItMade) {
   // The source's files turn unreadable after the album read them: each copy arrives, and
   // then its entry cannot be made.

@@ -268,7 +268,9 @@ void StorePendingChange(bool closing) {
   if (!closing && MakeRoomForUndoBlock()) return;
   if (!gMap.pendingKind) return;
   BackUpChainBlock* b = gChain.newest;
-  if (!b || b->layer != gCurrentPicture->layerId || (b->flags & kLayerStepKinds)) return;
+  // Only steps on the document's own planes wait in the save buffer (a layer's are packed
+  // at once), so the step is this picture's whichever of its layers is current now.
+  if (!b || b->document != gCurrentPicture || (b->flags & kLayerStepKinds)) return;
   if (b->tileData != kStillInSaveBuffer) return;  // already packed
   // A step whose data cannot be kept is dropped: left unpacked it would point into the
   // save buffer that the next step overwrites.
@@ -513,6 +515,12 @@ bool EnsureUndoBuffers(int32_t width, int32_t height, int32_t bits) {
   if (width < 1 || height < 1 || width > 9999 || height > 9999) return false;
   const uint32_t stride = PlaneRowBytes(width, bits == 24 || bits == 8 ? bits : 1);
   const uint32_t size = stride * (uint32_t)height;
+  const int32_t columns = (width + kUndoTileWidth - 1) / kUndoTileWidth;
+  const int32_t rows = (height + kUndoTileHeight - 1) / kUndoTileHeight;
+  // A step whose tiles still lie in the save buffer is packed while the buffer and the map
+  // keep the layout it was saved in: a picture turned or cut makes the buffers ready for
+  // its new size before its own step closes the one before.
+  if (gCurrentPicture && (columns != gMap.columns || rows != gMap.rows)) StorePendingChange(true);
   if (size > gSaveCapacity) {
     auto* grown = static_cast<unsigned char*>(AllocZeroed(size));
     if (!grown) return false;
@@ -521,8 +529,6 @@ bool EnsureUndoBuffers(int32_t width, int32_t height, int32_t bits) {
     gSave = grown;
     gSaveCapacity = size;
   }
-  const int32_t columns = (width + kUndoTileWidth - 1) / kUndoTileWidth;
-  const int32_t rows = (height + kUndoTileHeight - 1) / kUndoTileHeight;
   const uint32_t bitmap = (uint32_t)((columns * rows + 7) / 8);
   if (bitmap > gMap.bitmapCapacity) {
     auto* grown = static_cast<unsigned char*>(AllocZeroed(bitmap));

@@ -136,6 +136,24 @@ TEST_F(UndoTiles, DotSavesOneTileOnceAndUndoRedoExchange) {
   EXPECT_FALSE(gRepaints.empty());
 }
 
+// A step whose tiles still lie in the save buffer keeps them when the buffers take the
+// layout of another size (a turn of the picture makes them ready for its new size before
+// it pushes its own step, which packs the step before it): undo then puts back the pixels
+// the step changed.
+TEST_F(UndoTiles, AStepInTheSaveBufferSurvivesTheBuffersTakingAnotherSize) {
+  Fixture f(300, 100, 24);
+  const std::vector<unsigned char> before = f.pixels;
+  f.Dot(130, 40, 9);
+  f.Dot(290, 90, 5);
+  ASSERT_EQ(UndoBackUpChain().newest->tileData, kStillInSaveBuffer);
+  ASSERT_TRUE(EnsureUndoBuffers(100, 300, 24));  // the turned size, before the turn
+  BeginUndoStep(0);                              // the turn's own step closes the one before
+  ASSERT_TRUE(EnsureUndoBuffers(300, 100, 24));  // the turn taken back
+  Undo();
+  Undo();
+  EXPECT_EQ(f.pixels, before);
+}
+
 TEST_F(UndoTiles, TileGeometryTable) {
   const struct {
     int32_t width, height, bits, kind;

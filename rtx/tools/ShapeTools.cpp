@@ -22,11 +22,13 @@
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/ColourRange.h"
 #include "rtx/raster/FillEngine.h"
+#include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/PlaneContent.h"
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/PenDrawOp.h"
 
 namespace {
 
@@ -669,7 +671,22 @@ void Vector::Commit() {
   if (!gCurrentPicture || LastShapeToolId() != toolId) return;
   const bool hidden = HideTrackCursor();
   SetShapeCommandId(toolId);
-  const std::vector<ShapePoint> points = LastShapePoints();
+  // On a layer with planes of its own the figure is drawn into that layer's planes, grown to
+  // take in the picture as a stroke's are, at the layer's own points.
+  GrowCurrentLayerForStroke(gCurrentPicture);
+  {
+    PaintLayerScope layer;
+    if (layer.Ready()) DrawCommitted();
+  }
+  FitCurrentLayerToContent(gCurrentPicture);
+  if (hidden) ShowTrackCursor();
+}
+
+void Vector::DrawCommitted() {
+  int32_t dx = 0, dy = 0;
+  PlaneToDocumentOffset(&dx, &dy);
+  std::vector<ShapePoint> points = LastShapePoints();
+  for (ShapePoint& q : points) q.x = ToShort(q.x - dx), q.y = ToShort(q.y - dy);
   if (toolId == kRectangleTool) {
     EdRect r;
     if (points.size() >= 3 && RectFromPoints(&r, points[0].x, points[0].y, points[2].x, points[2].y)) {
@@ -680,6 +697,8 @@ void Vector::Commit() {
   } else if (toolId == kEllipseTool) {
     EllipseOutline e;
     if (LastEllipse(toolId, &e) && e.radiusX != 0 && e.radiusY != 0) {
+      e.centreX = ToShort(e.centreX - dx);
+      e.centreY = ToShort(e.centreY - dy);
       const int32_t factor = PrepareShapeAntiAlias();
       const uint8_t mode = EllipseDrawMode.Get();
       int32_t flags = factor != 1 ? kStrokeAntiAliased : 0;
@@ -711,7 +730,6 @@ void Vector::Commit() {
     if (kind == 4) StampTipAlongPolyline(flags, n, scaled.data());
     else StrokePolylineWithPen(flags, n, scaled.data());
   }
-  if (hidden) ShowTrackCursor();
 }
 
 Paint::Paint() {

@@ -72,6 +72,9 @@ class Vector : public EdBase {
   OutlineRecord BandOutline() const;
   void FinishInput();
   void FinishFigure();
+  // The stored figure drawn into the planes being painted (the current layer's inside its
+  // scope, at its own points).
+  void DrawCommitted();
   void PushInputHints();
   void PopInputHints();
   // The information window during the input: a polyline's last side (its width and height

@@ -1,0 +1,630 @@
+// The soak of PHX's catalog: random orders of what a user does to albums and photos (folders
+// registered, some with names whose second byte is 0x5C, reference albums, memos and
+// keywords written, photos copied and moved between the two windows of a pair with their
+// name clashes answered each way, albums renamed, moved into groups and removed, groups made
+// and renamed, photos turned, undo and redo, a folder taken away and brought back, F5, the
+// catalog saved and read again by a new catalog object), each run from a seed in the
+// application as the program builds it (its frame, tree pane and album windows), with what
+// must always hold checked after every step:
+// - no exception and no fault;
+// - every memo and keyword stays with its photo (the photo's number is in the picture's
+//   pixels and in its memo and keyword);
+// - no entry of a folder album lies outside the album's folder;
+// - an album whose folder is out keeps its entries and its index file;
+// - undo and redo of each undoable step give the catalog's state exactly (albums, groups,
+//   entries, memos, keywords, turns);
+// - the catalog and index files written and read again by a new catalog give the same state.
+// The test command runs a fixed set of seeds; bench/soak/run-soak.sh phx runs any number
+// (SOAK_RUNS, SOAK_FIRST_SEED; SOAK_SEED with SOAK_STEPS replays one seed's first steps).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "albumbase/PhxEnvironment.h"
+#include "albumbase/PhxMessages.h"
+#include "phx/app/AppTestSupport.h"
+#include "phx/app/PhxAppl.h"
+#include "phx/app/PhxFrame.h"
+#include "phx/app/PhxLock.h"
+#include "phx/core/base/PhxIds.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/catalog/PhxKeyword.h"
+#include "phx/windows/PhotoTransfer.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhxTreeWin.h"
+#include "phx/windows/PhxWind.h"
+#include "platform/testing/SoakRuns.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+using soak::Pump;
+
+// Questions are answered Yes (remove, move), messages OK; each is kept for the report.
+std::vector<std::string> gBoxes;
+int AnswerBox(HWND, const char* text, const char*, UINT style) {
+  gBoxes.push_back(text ? text : "");
+  return (style & MB_YESNO) ? IDYES : IDOK;
+}
+
+// A dialog that comes up in a step (the folder chooser of an album whose folder is out, say)
+// is cancelled, as a user may: a timer that runs in the dialog's own message loop finds it.
+std::vector<std::string> gDialogs;
+BOOL CALLBACK CancelDialog(HWND w, LPARAM) {
+  char cls[32] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(w) && IsWindowEnabled(w)) {
+    char caption[128] = {};
+    GetWindowTextA(w, caption, sizeof caption);
+    gDialogs.push_back(caption);
+    PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+  }
+  return TRUE;
+}
+void CALLBACK WatchDialogs(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0); }
+
+// A name clash of a copy or move is answered by the step's number: overwrite, overwrite
+// all, skip, or a new name.
+uint32_t gClashAnswer = 0;
+int AnswerOverwrite(PhxItemInfo&, const char*, bool& overwriteAll, int) {
+  switch (gClashAnswer++ % 4) {
+    case 0: return IDYES;
+    case 1: overwriteAll = true; return IDYES;
+    case 2: return IDNO;
+    default: return IDRETRY;
+  }
+}
+int AnswerNewName(std::string& path) {
+  const size_t dot = path.rfind('.');
+  path.insert(dot == std::string::npos ? path.size() : dot, "_別");
+  return IDOK;
+}
+int AnswerOverwriteWithFile(const char*, const char*, bool& overwriteAll, int, XTDList*) {
+  switch (gClashAnswer++ % 3) {
+    case 0: return IDYES;
+    case 1: overwriteAll = true; return IDYES;
+    default: return IDNO;
+  }
+}
+bool AnswerSamePart(bool& deleteFirst) {
+  deleteFirst = false;
+  return true;
+}
+const TransferQuestions kQuestions = {AnswerOverwrite, AnswerNewName, AnswerOverwriteWithFile, AnswerSamePart};
+
+// The folders a run registers: names whose second byte is 0x5C among them.
+const char* const kFolderNames[] = {"表紙", "ソフト", "能力", "旅行", "photos"};
+constexpr int kFolders = 5;
+constexpr int kPhotosPerFolder = 4;
+
+// ---- the steps ----------------------------------------------------------------------------
+
+enum Op : int32_t {
+  kRegisterFolder, kNewReference, kShowAlbum, kShowPair, kMark, kMemo, kKeyword, kCopyToSecond,
+  kMoveToSecond, kRenameAlbum, kNewGroup, kRenameGroup, kMoveAlbumToGroup, kRemoveAlbum,
+  kRemoveGroup, kUndo, kRedo, kTurn, kTakeFolderAway, kBringFolderBack, kRefresh, kSaveAndRead,
+  kOpCount
+};
+const char* const kOpNames[kOpCount] = {
+    "register folder", "new reference album", "show album", "show pair", "mark photos", "memo",
+    "keyword", "copy to second", "move to second", "rename album", "new group", "rename group",
+    "move album to group", "remove album", "remove group", "undo", "redo", "turn photos",
+    "take folder away", "bring folder back", "F5", "save and read again"};
+const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2};
+
+struct Step {
+  Op op;
+  uint32_t a[4];
+};
+
+std::vector<Step> MakeSteps(uint32_t seed, int count) {
+  soak::Random r(seed);
+  std::vector<Step> steps;
+  // Every run starts with two folders of its own choice registered.
+  const uint32_t first = r.Next() % kFolders;
+  steps.push_back(Step{kRegisterFolder, {first, r.Next(), r.Next(), r.Next()}});
+  steps.push_back(Step{kRegisterFolder, {first + 1 + r.Next() % (kFolders - 1), r.Next(), r.Next(), r.Next()}});
+  while ((int)steps.size() < count) {
+    Step s{(Op)r.Pick(kOpWeights, kOpCount), {}};
+    for (uint32_t& v : s.a) v = r.Next();
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+std::string Describe(const Step& s) {
+  char text[120];
+  std::snprintf(text, sizeof text, "%s (%u %u %u %u)", kOpNames[s.op], s.a[0], s.a[1], s.a[2], s.a[3]);
+  return text;
+}
+
+// Operations kept out of the fixed run until their mends are in (the environment variable
+// turns each on).
+struct Switches {
+  // PHX_SOAK_UNDO_REMOVALS=1: a removed album or group stays undoable (undo, redo, quit).
+  // Without it the soak finishes each removal at once, as a later command would.
+  bool undoRemovals = soak::EnvOn("PHX_SOAK_UNDO_REMOVALS");
+  // PHX_SOAK_REMOVE_IN_PAIR=1: an album (or a group with an album) shown in the window of a
+  // pair that is not the current one may be removed; its window stays open and the album
+  // is deleted under it.
+  bool removeInPair = soak::EnvOn("PHX_SOAK_REMOVE_IN_PAIR");
+};
+
+// ---- the catalog's state ---------------------------------------------------------------
+
+// The photo's number, from the first pixel of its file (blue, green): the folders' photos
+// are written so.
+int PhotoNumber(const std::string& path) {
+  const std::vector<unsigned char> b = suitetest::ReadAll(path);
+  if (b.size() < 57 || b[0] != 'B' || b[1] != 'M') return -1;
+  return b[54] | b[55] << 8;
+}
+
+std::string EntryText(PhxItemInfo* e) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < e->Keywords().Count(); ++i) keys.push_back(e->Keywords().At(i));
+  std::sort(keys.begin(), keys.end());
+  std::string t = std::string(e->Record().name) + " memo=" + e->Memo() + " turn=" +
+                  std::to_string((int)e->GetRotationDegrees()) + " keys=";
+  for (const std::string& k : keys) t += k + ",";
+  return t;
+}
+
+std::string GroupPath(PhxGroup* g) { return g ? g->GetPathText() : std::string("(none)"); }
+
+void ListGroups(PhxGroup* g, std::vector<std::string>* out) {
+  if (!g) return;
+  for (int i = 0; i < g->ChildCount(); ++i) {
+    PhxGroup* c = g->ChildGroup(i);
+    if (!c) continue;
+    out->push_back(GroupPath(c));
+    ListGroups(c, out);
+  }
+}
+
+// The state a user sees: shown albums by id with their name, kind, group, place and
+// shown entries; the groups by their paths. Albums whose entries are not loaded are read
+// from their index files for the while.
+std::string StateOf(PhxData& catalog, PhxSpace* space) {
+  std::vector<std::string> lines;
+  ListGroups(catalog.Root(), &lines);
+  for (std::string& l : lines) l = "group " + l;
+  for (PhxCategory* a = catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next())) {
+    if (!a->IsShown()) continue;
+    std::string line = "album " + std::to_string(a->Id()) + " " + a->Name() + " kind " +
+                       std::to_string(a->Kind()) + " in " + GroupPath(a->GetGroup()) + " at " + a->PathText();
+    const bool loaded = (space && space->WindOfAlbum(a)) || a->Items().Count() > 0;
+    if (!loaded) a->LoadItems();
+    std::vector<std::string> entries;
+    for (PhxItemInfo* e = a->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+      if (e->IsShown()) entries.push_back(EntryText(e));
+    std::sort(entries.begin(), entries.end());
+    if (!loaded) a->DeleteAllItems();
+    for (const std::string& e : entries) line += "\n    " + e;
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  return all;
+}
+
+// The first line where two states part, for the report.
+std::string StateDifference(const std::string& want, const std::string& got) {
+  size_t i = 0;
+  while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+  const size_t start = want.rfind('\n', i == 0 ? 0 : i - 1);
+  const size_t from = start == std::string::npos ? 0 : start + 1;
+  return "expected \"" + want.substr(from, want.find('\n', i) - from) + "\", found \"" +
+         got.substr(from, got.find('\n', i) - from) + "\"";
+}
+
+// How often each kind of step ran and how often it changed the catalog's state, over the
+// process: the script prints it, to show what the runs reached.
+int gTally[kOpCount][2];
+
+// ---- the soak ------------------------------------------------------------------------------
+
+
+class Soak {
+ public:
+  Soak(const std::string& programFile, Switches switches) : programFile_(programFile), switches_(switches) {}
+
+  bool Run(const std::vector<Step>& steps, int* failedAt, std::string* what) {
+    *failedAt = 0;
+    what->clear();
+    suitetest::TempFolder dir("phxsoak");
+    dir_ = dir.Path();
+    CreateDirectoryA(dir.File("DOC").c_str(), nullptr);
+    CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE);
+    SetProgramFilePath(dir.File("PHX.EXE").c_str());
+    int number = 1;
+    for (int f = 0; f < kFolders; ++f) {
+      const std::string folder = dir.File(kFolderNames[f]);
+      CreateDirectoryA(folder.c_str(), nullptr);
+      for (int i = 0; i < kPhotosPerFolder; ++i, ++number) {
+        const int n = number;
+        catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + ".bmp", 6, 4,
+                                [n](int, int) { return (uint32_t)(0x400000 | n); });
+      }
+    }
+    away_.clear();
+    std::string broke;
+    {
+      PhxLock lock;
+      auto app = std::make_unique<PhxAppl>();
+      app->InitInstance();
+      app_ = app.get();
+      for (size_t i = 0; i < steps.size() && broke.empty(); ++i) {
+        soak::Trace("step " + std::to_string(i + 1) + ": " + Describe(steps[i]));
+        try {
+          broke = Apply(steps[i]);
+        } catch (...) {
+          broke = "an exception left the step";
+        }
+        Pump();
+        if (broke.empty()) broke = Check();
+        if (!broke.empty()) *failedAt = (int)i + 1;
+      }
+      // Quit as a user quits, then start again from the files: the same state.
+      std::string before;
+      if (broke.empty()) {
+        if (!switches_.undoRemovals) Catalog().SetLastCommand(nullptr);
+        BringAllBack();
+        before = StateOf(Catalog(), Space());
+      }
+      SendMessageA(app->Frame()->HWindow, WM_COMMAND, CM_EXIT_PROGRAM, 0);
+      Pump();
+      app.reset();
+      app_ = nullptr;
+      if (broke.empty()) {
+        PhxAppl again;
+        again.InitInstance();
+        app_ = &again;
+        const std::string after = StateOf(Catalog(), nullptr);
+        if (after != before) {
+          broke = "at the end: started again, the catalog differs: " + StateDifference(before, after);
+          *failedAt = (int)steps.size();
+        }
+        SendMessageA(again.Frame()->HWindow, WM_COMMAND, CM_EXIT_PROGRAM, 0);
+        Pump();
+        app_ = nullptr;
+      }
+    }
+    SetProgramFilePath(nullptr);
+    *what = broke;
+    return broke.empty();
+  }
+
+ private:
+  PhxData& Catalog() { return *GetCatalog(); }
+  PhxSpace* Space() { return dynamic_cast<PhxSpace*>(app_->Frame()->GetClientWindow()); }
+  PhxTreeWin* Tree() { return dynamic_cast<PhxTreeWin*>(app_->Frame()->TreePane()); }
+  void Command(UINT id) {
+    SendMessageA(app_->Frame()->HWindow, WM_COMMAND, id, 0);
+    Pump();
+  }
+  std::vector<PhxCategory*> Albums(bool folderOnly = false) {
+    std::vector<PhxCategory*> out;
+    for (PhxCategory* a = Catalog().Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
+      if (a->IsShown() && (!folderOnly || a->Kind() == kFolderAlbum) && a->Kind() != kReferenceAlbum + 100)
+        out.push_back(a);
+    return out;
+  }
+  PhxCategory* Album(uint32_t a) {
+    std::vector<PhxCategory*> all = Albums();
+    // The fixed albums (search results and the like) are left to their own commands.
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](PhxCategory* c) { return c->Kind() != kFolderAlbum && c->Kind() != kReferenceAlbum; }),
+              all.end());
+    return all.empty() ? nullptr : all[a % all.size()];
+  }
+  std::vector<PhxGroup*> UserGroups() {
+    std::vector<PhxGroup*> out;
+    std::vector<PhxGroup*> pending{Catalog().Root()};
+    while (!pending.empty()) {
+      PhxGroup* g = pending.back();
+      pending.pop_back();
+      for (int i = 0; g && i < g->ChildCount(); ++i)
+        if (PhxGroup* c = g->ChildGroup(i)) {
+          pending.push_back(c);
+          if ((c->Id() < 0x100000 || c->Id() > 0x100005) && c->IsEnabled()) out.push_back(c);
+        }
+    }
+    return out;
+  }
+  PhxPane* CurrentPane() {
+    PhxSpace* space = Space();
+    return space && space->Current() ? space->Current()->Pane() : nullptr;
+  }
+  // The album is shown in a window that is not the current one.
+  bool InOtherWindow(PhxCategory* album) {
+    PhxWind* w = Space()->WindOfAlbum(album);
+    return w && w != Space()->Current();
+  }
+  void BringAllBack() {
+    for (auto& [from, to] : away_) MoveFileA(to.c_str(), from.c_str());
+    away_.clear();
+  }
+
+  // A step that keeps an undoable command: undo gives the state before, redo the state
+  // after.
+  std::string UndoRedoCheck(const std::string& before, PhxCommand* keptBefore) {
+    if (Catalog().LastCommand() == keptBefore || !Catalog().CanUndo()) return "";
+    const std::string after = StateOf(Catalog(), Space());
+    if (after == before) return "";
+    Command(CM_UNDO);
+    const std::string undone = StateOf(Catalog(), Space());
+    if (undone != before) return "undo: " + StateDifference(before, undone);
+    if (!Catalog().CanRedo()) return "undo leaves nothing to redo";
+    Command(CM_REDO);
+    const std::string redone = StateOf(Catalog(), Space());
+    if (redone != after) return "redo: " + StateDifference(after, redone);
+    return "";
+  }
+
+  std::string Apply(const Step& s) {
+    gBoxes.clear();
+    gDialogs.clear();
+    gClashAnswer = s.a[3];
+    const uint32_t* a = s.a;
+    const std::string before = StateOf(Catalog(), Space());
+    PhxCommand* kept = Catalog().LastCommand();
+    std::string broke;
+    switch (s.op) {
+      case kRegisterFolder: {
+        const std::string folder = dir_ + "\\" + kFolderNames[a[0] % kFolders];
+        app_->RegisterPath(folder.c_str());
+        break;
+      }
+      case kNewReference: {
+        Catalog().NewReferenceAlbum();
+        if (PhxTreeWin* tree = Tree()) tree->Fill();
+        break;
+      }
+      case kShowAlbum:
+        if (PhxCategory* album = Album(a[0])) Space()->ShowAlbum(album);
+        break;
+      case kShowPair:
+        // The pair command (the split in the middle), then another album into the second
+        // place.
+        if (PhxCategory* album = Album(a[1]); album && Space()->Current()) {
+          Space()->ShowPair(a[0] % 2 != 0);
+          if (Space()->CountWinds() < 2) Space()->ShowAlbum(album);
+          if (PhxWind* first = Space()->FirstWind(); first && a[2] % 2) Space()->OnWindActivated(first);
+        }
+        break;
+      case kMark:
+        if (PhxPane* pane = CurrentPane()) {
+          for (int i = 0; i < pane->Count(); ++i) pane->Entry(i)->SetMarked(((a[0] >> (i % 32)) & 1) != 0);
+          pane->Reload();
+        }
+        break;
+      case kMemo:
+      case kKeyword:
+        if (PhxPane* pane = CurrentPane(); pane && pane->Count() > 0) {
+          PhxItemInfo* e = pane->Entry((int)(a[0] % (uint32_t)pane->Count()));
+          const int n = PhotoNumber(e->FullPath());
+          if (n < 0) break;
+          // As the memo dialog and the keyword input leave them.
+          if (s.op == kMemo) e->SetMemo("写真" + std::to_string(n) + "のﾒﾓ " + std::to_string(a[1] % 100));
+          else e->AddKeyword(a[1] % 2 ? "k" + std::to_string(n) : std::string("旅行"));
+          pane->Album()->SetChanged(true);
+        }
+        break;
+      case kCopyToSecond:
+      case kMoveToSecond:
+        // The split bar's buttons, with photos of the source window marked first.
+        if (Space()->CountWinds() >= 2 && Space()->FirstWind() && Space()->SecondWind()) {
+          const bool fromFirst = a[0] % 2 != 0;
+          PhxPane* source = (fromFirst ? Space()->FirstWind() : Space()->SecondWind())->Pane();
+          if (source && source->MarkedCount() == 0 && source->Count() > 0) {
+            for (int i = 0; i < source->Count(); ++i) source->Entry(i)->SetMarked(((a[1] >> (i % 32)) & 1) != 0);
+            source->Entry((int)(a[2] % (uint32_t)source->Count()))->SetMarked(true);
+            source->Reload();
+          }
+          const UINT id = s.op == kCopyToSecond ? (fromFirst ? CM_COPY_FIRST_TO_SECOND : CM_COPY_SECOND_TO_FIRST)
+                                                : (fromFirst ? CM_MOVE_FIRST_TO_SECOND : CM_MOVE_SECOND_TO_FIRST);
+          SendMessageA(Space()->HWindow, WM_COMMAND, id, 0);
+          Pump();
+        }
+        broke = UndoRedoCheck(before, kept);
+        break;
+      case kRenameAlbum:
+        if (PhxCategory* album = Album(a[0])) {
+          const char* names[] = {"表紙", "ソフト能力", "写真", "photos", "表"};
+          Tree()->RenameAlbum(album, names[a[1] % 5]);
+          broke = UndoRedoCheck(before, kept);
+        }
+        break;
+      case kNewGroup:
+        Command(CM_NEW_GROUP);
+        if (HWND edit = TreeView_GetEditControl(Tree()->FolderTree()->HWindow))
+          TreeView_EndEditLabelNow(Tree()->FolderTree()->HWindow, TRUE), (void)edit;
+        if (HWND edit = TreeView_GetEditControl(Tree()->AlbumTree()->HWindow))
+          TreeView_EndEditLabelNow(Tree()->AlbumTree()->HWindow, TRUE), (void)edit;
+        break;
+      case kRenameGroup: {
+        std::vector<PhxGroup*> groups = UserGroups();
+        if (groups.empty()) break;
+        const char* names[] = {"表計算", "ソ連", "家族", "予定表"};
+        Tree()->RenameGroup(groups[a[0] % groups.size()], names[a[1] % 4]);
+        broke = UndoRedoCheck(before, kept);
+        break;
+      }
+      case kMoveAlbumToGroup: {
+        std::vector<PhxGroup*> groups = UserGroups();
+        PhxCategory* album = Album(a[0]);
+        if (groups.empty() || !album) break;
+        Tree()->MoveAlbum(album, groups[a[1] % groups.size()], 0);
+        broke = UndoRedoCheck(before, kept);
+        break;
+      }
+      case kRemoveAlbum:
+        if (PhxCategory* album = Album(a[0]); album && (switches_.removeInPair || !InOtherWindow(album))) {
+          Tree()->RemoveAlbum(album);
+          Pump();
+          if (!switches_.undoRemovals) Catalog().SetLastCommand(nullptr);
+        }
+        break;
+      case kRemoveGroup: {
+        std::vector<PhxGroup*> groups = UserGroups();
+        if (groups.empty()) break;
+        PhxGroup* group = groups[a[0] % groups.size()];
+        bool shown = false;
+        for (PhxCategory* album : Albums())
+          for (PhxGroup* g = album->GetGroup(); g && !shown; g = g->ParentGroup()) shown |= g == group && InOtherWindow(album);
+        if (shown && !switches_.removeInPair) break;
+        Tree()->RemoveGroup(group);
+        Pump();
+        if (!switches_.undoRemovals) Catalog().SetLastCommand(nullptr);
+        break;
+      }
+      case kUndo:
+        if (Catalog().CanUndo()) Command(CM_UNDO);
+        break;
+      case kRedo:
+        if (Catalog().CanRedo()) Command(CM_REDO);
+        break;
+      case kTurn:
+        if (PhxPane* pane = CurrentPane(); pane && pane->MarkedCount() > 0)
+          SendMessageA(Space()->Current()->HWindow, WM_COMMAND, a[0] % 2 ? CM_ROTATE_RIGHT : CM_ROTATE_LEFT, 0);
+        break;
+      case kTakeFolderAway: {
+        const std::string folder = dir_ + "\\" + kFolderNames[a[0] % kFolders];
+        if (away_.count(folder)) break;
+        const std::string to = folder + (a[1] % 2 ? ".外" : "_out");
+        if (MoveFileA(folder.c_str(), to.c_str())) away_[folder] = to;
+        break;
+      }
+      case kBringFolderBack:
+        if (!away_.empty()) {
+          auto it = away_.begin();
+          std::advance(it, a[0] % away_.size());
+          MoveFileA(it->second.c_str(), it->first.c_str());
+          away_.erase(it);
+        }
+        break;
+      case kRefresh:
+        Command(CM_REFRESH);
+        break;
+      case kSaveAndRead: {
+        for (PhxCategory* album : Albums())
+          if (album->IsChanged() && album->Items().Count() > 0) album->SaveItems();
+        Catalog().SaveCatalog();
+        const std::string live = StateOf(Catalog(), Space());
+        PhxData fresh(Catalog().Folders(), Catalog().Formats());
+        const std::string read = StateOf(fresh, nullptr);
+        if (read != live) broke = "the catalog read again differs: " + StateDifference(live, read);
+        break;
+      }
+      default:
+        break;
+    }
+    Pump();
+    ++gTally[s.op][0];
+    if (StateOf(Catalog(), Space()) != before) ++gTally[s.op][1];
+    for (const std::string& d : gDialogs) soak::Trace("  dialog cancelled: " + d);
+    soak::Trace("  now " + std::to_string(Albums().size()) + " albums, " + std::to_string(Space()->CountWinds()) +
+          " windows, " + std::to_string(CurrentPane() ? CurrentPane()->Count() : -1) + " photos shown, " +
+          std::to_string(CurrentPane() ? CurrentPane()->MarkedCount() : -1) + " marked");
+    return broke;
+  }
+
+  std::string Check() {
+    for (PhxCategory* a : Albums()) {
+      if (a->Kind() != kFolderAlbum && a->Kind() != kReferenceAlbum) continue;
+      const bool loaded = (Space() && Space()->WindOfAlbum(a)) || a->Items().Count() > 0;
+      if (!loaded) a->LoadItems();
+      std::string broke;
+      const std::string folder = a->Location().Path();
+      bool out = false;
+      for (auto& [from, to] : away_) out |= _stricmp(from.c_str(), folder.c_str()) == 0 ||
+                                            _stricmp((from + "\\").c_str(), folder.c_str()) == 0;
+      for (PhxItemInfo* e = a->Items().First(); e && broke.empty(); e = static_cast<PhxItemInfo*>(e->Next())) {
+        const std::string path = e->FullPath();
+        if (a->Kind() == kFolderAlbum && _strnicmp(path.c_str(), folder.c_str(), folder.size()) != 0)
+          broke = std::string("an entry of ") + a->Name() + " lies outside its folder: " + path;
+        const int n = PhotoNumber(path);
+        if (n < 0) continue;
+        const std::string tag = "写真" + std::to_string(n) + "の";
+        if (!e->Memo().empty() && e->Memo().compare(0, tag.size(), tag) != 0)
+          broke = "photo " + std::to_string(n) + " carries the memo \"" + e->Memo() + "\"";
+        for (int k = 0; k < e->Keywords().Count() && broke.empty(); ++k) {
+          const std::string& key = e->Keywords().At(k);
+          if (key[0] == 'k' && key != "k" + std::to_string(n))
+            broke = "photo " + std::to_string(n) + " carries the keyword " + key;
+        }
+      }
+      if (out && broke.empty() && GetFileAttributesA(a->GetItemFilePath().c_str()) == INVALID_FILE_ATTRIBUTES &&
+          a->Items().Count() > 0)
+        broke = std::string("the album ") + a->Name() + ", its folder out, lost its index file";
+      if (!loaded) a->DeleteAllItems();
+      if (!broke.empty()) return broke;
+    }
+    return "";
+  }
+
+  std::string programFile_;
+  Switches switches_;
+  std::string dir_;
+  std::map<std::string, std::string> away_;  // folder taken away -> where it is
+  PhxAppl* app_ = nullptr;
+};
+
+class PhxSoak : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUnhandledExceptionFilter(soak::ReportFault); }
+  void SetUp() override {
+    SetMessageBoxFunction(AnswerBox);
+    SetTransferQuestions(&kQuestions);
+    timer_ = SetTimer(nullptr, 0, 100, WatchDialogs);
+  }
+  void TearDown() override {
+    KillTimer(nullptr, timer_);
+    SetTransferQuestions(nullptr);
+    SetMessageBoxFunction(nullptr);
+  }
+  // One seed's run: empty when it held, else the report with its shortest failing prefix.
+  std::string RunSeed(uint32_t seed, int count) {
+    Soak soak("", Switches{});
+    return soak::RunSeed<Step>(
+        seed, MakeSteps(seed, count),
+        [&](const std::vector<Step>& steps, int* at, std::string* what) { return soak.Run(steps, at, what); },
+        Describe, gBoxes);
+  }
+  UINT_PTR timer_ = 0;
+};
+
+constexpr int kStepsPerRun = 40;
+
+TEST_F(PhxSoak, FixedSeedsKeepEveryInvariant) {
+  if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
+  // Seeds whose runs meet none of the faults still open (see the report of this soak).
+  for (uint32_t seed : {1u, 2u, 3u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
+}
+
+TEST_F(PhxSoak, ScriptRun) {
+  if (!soak::ScriptRunAsked()) GTEST_SKIP() << "only run by bench/soak/run-soak.sh";
+  const int failed = soak::ScriptRun(kStepsPerRun, [&](uint32_t seed, int steps) { return RunSeed(seed, steps); });
+  std::printf("steps run and steps that changed the catalog's state:\n");
+  for (int op = 0; op < kOpCount; ++op) std::printf("  %-20s %6d %6d\n", kOpNames[op], gTally[op][0], gTally[op][1]);
+  EXPECT_EQ(0, failed);
+}
+
+}  // namespace
