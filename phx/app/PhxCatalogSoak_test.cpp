@@ -153,16 +153,15 @@ std::string Describe(const Step& s) {
   return text;
 }
 
-// Operations kept out of the fixed run until their mends are in (the environment variable
-// turns each on).
+// Operations that once ended the program, on in every run now that they are mended (the
+// environment variable set to 0 keeps each out, to tell a new fault from them).
 struct Switches {
-  // PHX_SOAK_UNDO_REMOVALS=1: a removed album or group stays undoable (undo, redo, quit).
-  // Without it the soak finishes each removal at once, as a later command would.
-  bool undoRemovals = soak::EnvOn("PHX_SOAK_UNDO_REMOVALS");
-  // PHX_SOAK_REMOVE_IN_PAIR=1: an album (or a group with an album) shown in the window of a
-  // pair that is not the current one may be removed; its window stays open and the album
-  // is deleted under it.
-  bool removeInPair = soak::EnvOn("PHX_SOAK_REMOVE_IN_PAIR");
+  // PHX_SOAK_UNDO_REMOVALS: a removed album or group stays undoable (undo, redo, quit);
+  // with 0 the soak finishes each removal at once, as a later command would.
+  bool undoRemovals = soak::EnvOnUnlessOff("PHX_SOAK_UNDO_REMOVALS");
+  // PHX_SOAK_REMOVE_IN_PAIR: an album (or a group with an album) shown in the window of a
+  // pair that is not the current one may be removed.
+  bool removeInPair = soak::EnvOnUnlessOff("PHX_SOAK_REMOVE_IN_PAIR");
 };
 
 // ---- the catalog's state ---------------------------------------------------------------

@@ -44,6 +44,12 @@ inline bool EnvOn(const char* name) {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
+// On unless the variable is "0".
+inline bool EnvOnUnlessOff(const char* name) {
+  const char* v = std::getenv(name);
+  return !v || !*v || std::strcmp(v, "0") != 0;
+}
+
 inline uint32_t EnvNumber(const char* name, uint32_t otherwise) {
   const char* v = std::getenv(name);
   return v && *v ? (uint32_t)std::strtoul(v, nullptr, 10) : otherwise;
