@@ -29,6 +29,7 @@
 #include "phx/panels/PhxWind2.h"
 #include "phx/slideshow/SlideFrame.h"
 #include "phx/panels/ViewerDelete.h"
+#include "phx/windows/PhotoTransfer.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/PhxPasteLib.h"
@@ -618,6 +619,26 @@ TEST_F(QuickViewer, DeletingAPartAsksAndRefusesAsItsLibraryAllows) {
   EXPECT_EQ("この部品ファイルが書き込み禁止のため、削除できません。", gDeleteBoxes[0]);
   SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(1, libraryCount());
+
+  // With Shift held the reference album that holds the part loses it too.
+  PhxCategory* reference = place->catalog.NewReferenceAlbum();
+  auto references = std::make_unique<PhxPane>(nullptr, &place->catalog, reference);
+  for (int i = 0; i < w->Pane()->Count(); ++i) w->Pane()->Entry(i)->SetMarked(w->Pane()->Entry(i) == partNamed(longName));
+  w->Pane()->Reload();
+  CopyPhotosToPane(w->Pane(), references.get());
+  ASSERT_EQ(1, references->Count()) << "the part is referred to";
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  gDeleteBoxes.clear();
+  const bool deleted = DeletePhotoFromViewer(parts, partNamed(longName), nullptr);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(0, libraryCount());
+  references->RefillFromAlbum();
+  EXPECT_EQ(0, references->Count()) << "the reference went with the part";
 }
 
 // ---- launched players -----------------------------------------------------------------------
