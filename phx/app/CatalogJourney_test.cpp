@@ -447,8 +447,12 @@ TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
   EXPECT_NE(nullptr, box) << driver::Shot::OfScreen().Save("keys-6-no-question");
   if (box) {
     phx.WaitIdle();
-    driver::ClickButton(box, IDNO);
-    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }, 5000)) << driver::DescribeWindows(box);
+    // A click that reaches the box before it takes input is lost under Wine: once more then.
+    for (int attempt = 0; attempt < 3 && IsWindow(box); ++attempt) {
+      driver::ClickButton(box, IDNO);
+      driver::WaitUntil([&] { return !IsWindow(box); }, 3000);
+    }
+    EXPECT_FALSE(IsWindow(box)) << driver::DescribeWindows(box);
   }
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((photos + "\\a_海.jpg").c_str()));
 
