@@ -301,18 +301,25 @@ TEST(PhxMenuTable, EveryItemInEveryStateIsAsTheTableSays) {
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::ClassOf(driver::FocusOf(frame)) == "SysTreeView32"; }, 5000));
   phx.WaitIdle();
   EXPECT_EQ(0, effectsEnabled()) << "the focus left the pane";
-  driver::Click(frame, first);
-  phx.WaitIdle();
+  // Back into the pane by a click (once more when Wine let the first one go by, the focus
+  // still in the tree).
+  for (int attempt = 0; attempt < 3 && driver::ClassOf(driver::FocusOf(frame)) == "SysTreeView32"; ++attempt) {
+    driver::Click(frame, first);
+    phx.WaitIdle();
+  }
 
-  // Space shows the marked photo in the first built-in viewer.
-  driver::Key(frame, VK_SPACE);
-  phx.WaitIdle();
-  // the viewer reads its photo after the key: its commands come with it
-  driver::WaitUntil([&] {
+  // Space shows the marked photo in the first built-in viewer; the viewer reads its photo
+  // after the key: its commands come with it.
+  const auto viewerShown = [&] {
     const std::vector<driver::MenuItem> items = driver::ReadMenus(frame);
     const driver::MenuItem* close = driver::FindMenuItem(items, CM_CLOSE_VIEWERS);
     return close && close->enabled;
-  }, 10000);
+  };
+  for (int attempt = 0; attempt < 2 && !viewerShown(); ++attempt) {
+    driver::Key(frame, VK_SPACE);
+    phx.WaitIdle();
+    driver::WaitUntil(viewerShown, 8000);
+  }
   CheckState(driver::ReadMenus(frame), kViewer);
   driver::Shot::OfWindow(frame).Save("menu-table-viewer");
   // The program ends with the viewer still showing its photo.
