@@ -383,14 +383,18 @@ TEST(RtxFirstMinutes, TheFirstClickOnAPartlyCoveredPaletteActs) {
     DWORD pid;
     HWND tools, other;
   } search{rtx.ProcessId(), tools, nullptr};
-  EnumWindows([](HWND w, LPARAM lp) -> BOOL {
-    auto* s = reinterpret_cast<Search*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == s->pid && w != s->tools && IsWindowVisible(w) && driver::ClassOf(w) == "RtxToolWin") s->other = w;
-    return s->other == nullptr;
-  }, (LPARAM)&search);
-  ASSERT_NE(nullptr, search.other) << "another palette";
+  // The other palettes come up after the tool palette; wait for one to show.
+  driver::WaitUntil([&] {
+    EnumWindows([](HWND w, LPARAM lp) -> BOOL {
+      auto* s = reinterpret_cast<Search*>(lp);
+      DWORD pid = 0;
+      GetWindowThreadProcessId(w, &pid);
+      if (pid == s->pid && w != s->tools && IsWindowVisible(w) && driver::ClassOf(w) == "RtxToolWin") s->other = w;
+      return s->other == nullptr;
+    }, (LPARAM)&search);
+    return search.other != nullptr;
+  }, 5000);
+  ASSERT_NE(nullptr, search.other) << "another palette" << driver::DescribeWindows(tools);
   RECT t{};
   GetWindowRect(tools, &t);
   SetWindowPos(search.other, HWND_TOP, t.left + 10, t.top + (t.bottom - t.top) * 2 / 3, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
