@@ -311,6 +311,33 @@ TEST(MoveJourney, AFolderFoundAgainTakesTheAlbumsThatReferToItsPhotosAlong) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// A wildcard typed into the find dialog: "み\*" (a backslash before the star makes it one)
+// finds the photo whose name holds み and nothing else, with the fuzzy options of the
+// settings on; the results album holds that photo alone.
+TEST(SearchJourney, ATypedWildcardFindsThePhotosItCovers) {
+  driver::ProgramFolder program("wildcard");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  for (const char* name : {"みやま.jpg", "海.jpg"})
+    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
+                            (photos + "\\" + name).c_str(), FALSE));
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartOn(phx, "写真");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(phxdrive::FindPhotosNamed(phx, frame, "み\\*")) << driver::Shot::OfScreen().Save("wildcard-no-find");
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
+      << driver::Text(frame);
+  phx.WaitIdle();
+  // "該当する画像は見つかりませんでした。" or the search's error list would come now.
+  Sleep(1000);
+  HWND box = phx.FindWindow("#32770");
+  EXPECT_EQ(nullptr, box) << driver::Text(::GetDlgItem(box, 0xFFFF)) << driver::Shot::OfScreen().Save("wildcard-told");
+  if (box) driver::Key(box, VK_ESCAPE);
+  driver::Shot::OfWindow(frame).Save("wildcard-found");
+  EXPECT_EQ((std::vector<std::string>{"みやま.jpg : "}), Memos(phx, frame));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 // メモリカードから取り込む as a user takes it: the card's folder chosen in the folder browser,
 // a new destination folder named, OK; the new album's window holds the card's two pictures
 // and the album's name is open for editing in the folder tree.

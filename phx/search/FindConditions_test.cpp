@@ -207,9 +207,9 @@ TEST_F(ConditionsTest, OptionWordsReachTheLibrary) {
 }
 
 // Ordinary words whose first or last character contradicts a fuzzy option (やま with や read
-// as あ, a lone ・ or ー that the folds would drop) are searched with the settings' default
-// options less the contradicted ones: the options in force lack those bits, keep the others,
-// and the names that hold the word are found.
+// as あ, a lone ・ or ー that the folds would drop), and typed wildcards, are searched with
+// the settings' default options less the contradicted ones: the options in force lack those
+// bits, keep the others, and the names that hold the word are found.
 TEST_F(ConditionsTest, WordsThatContradictAnOptionAreSearchedWithoutIt) {
   const std::string mountain = place.Folder("山");
   for (const char* name : {"みやま.bmp", "東・西.bmp", "ラーメン.bmp", "海.bmp"})
@@ -225,6 +225,9 @@ TEST_F(ConditionsTest, WordsThatContradictAnOptionAreSearchedWithoutIt) {
       {"やま", AimaiYaToA, {"みやま.bmp"}},
       {"・", AimaiDropSymbols, {"東・西.bmp"}},
       {"ー", AimaiDropLongVowel, {"ラーメン.bmp"}},
+      // A typed "\*" is a wildcard (the doubled backslash's second half takes the star),
+      // which the folds of the fuzzy options cannot follow.
+      {"み\\*", 0x1FB9F80, {"みやま.bmp"}},
   };
   const uint32_t defaults = QlasFunctions::OptionFlags(GetSearchSettings());
   ASSERT_EQ(0x1FFFFB4u, defaults);
