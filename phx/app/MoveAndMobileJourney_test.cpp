@@ -311,6 +311,89 @@ TEST(MoveJourney, AFolderFoundAgainTakesTheAlbumsThatReferToItsPhotosAlong) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// A folder renamed on disk while no album of the program shows it: the search results album
+// that refers to its photos plays its slide show. The first photo is asked for
+// ("'p_camera.jpg' が見つかりません。このファイルを自分で探しますか？"), はい, the file chosen in the
+// renamed folder through the open dialog; the other photo of that folder is found there
+// without a second question, and after a restart the show asks for none.
+TEST(MoveJourney, APhotoFoundAgainTakesTheAlbumsOtherPhotosOfItsFolderAlong) {
+  driver::ProgramFolder program("refound");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  for (const char* name : {"camera.jpg", "tall.jpg"})
+    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + name).c_str(),
+                            (photos + "\\p_" + name).c_str(), FALSE));
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartOn(phx, "写真");
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(phxdrive::FindPhotosNamed(phx, frame, "p_"));
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
+        << driver::Text(frame);
+    phx.WaitIdle();
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  const std::string renamed = program.File("写真改");
+  ASSERT_TRUE(::MoveFileA(photos.c_str(), renamed.c_str()));
+  // The results album chosen in the album tree and its slide show started (the command as
+  // 表示 › スライド表示 sends it, as the other slide-show journeys start it).
+  auto showResults = [&](driver::Program& phx, HWND frame) {
+    HWND albums = driver::FindChild(frame, "SysTreeView32", 110);
+    if (!albums || !driver::ClickTreeItem(albums, "検索結果")) return false;
+    if (!driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000)) return false;
+    phx.WaitIdle();
+    ::PostMessageA(frame, WM_COMMAND, 10054, 0);
+    return true;
+  };
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "found again" : "after a restart");
+    driver::Program phx(program, "PHX.EXE", "/nologo");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    phx.WaitIdle();
+    ASSERT_TRUE(showResults(phx, frame)) << driver::Shot::OfScreen().Save("refound-no-results");
+    if (run == 0) {
+      HWND ask = phxdrive::WaitForBoxSaying(phx, "'p_camera.jpg' が見つかりません。このファイルを自分で探しますか？");
+      ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("refound-no-question");
+      driver::ClickButton(ask, IDYES);
+      HWND open = nullptr;
+      ASSERT_TRUE(driver::WaitUntil([&] {
+        for (HWND w = nullptr; (w = ::FindWindowExA(nullptr, w, "#32770", nullptr)) != nullptr;) {
+          DWORD process = 0;
+          ::GetWindowThreadProcessId(w, &process);
+          if (process == phx.ProcessId() && ::IsWindowVisible(w) && driver::FileDialogNameField(w)) open = w;
+        }
+        return open != nullptr;
+      }, 10000)) << driver::Shot::OfScreen().Save("refound-no-open-dialog");
+      phx.WaitIdle();
+      ASSERT_TRUE(driver::TypeFileDialogName(open, renamed + "\\p_camera.jpg"));
+      driver::ClickButton(open, IDOK);
+    }
+    HWND show = phx.WaitForWindow("PhxSlideWind");
+    ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("refound-no-show");
+    // The other photo of the folder is reached: nothing more is asked while the show plays
+    // its two photos and ends.
+    driver::Shot::OfScreen().Save(run == 0 ? "refound-show" : "refound-show-again");
+    HWND asked = nullptr;
+    auto question = [&] {
+      for (HWND w = nullptr; (w = ::FindWindowExA(nullptr, w, "#32770", nullptr)) != nullptr;) {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(w, &process);
+        if (process == phx.ProcessId() && ::IsWindowVisible(w) &&
+            driver::Text(::GetDlgItem(w, 0xFFFF)).find("が見つかりません。") != std::string::npos)
+          return w;
+      }
+      return HWND(nullptr);
+    };
+    driver::WaitUntil([&] { return (asked = question()) != nullptr || !::IsWindow(show); }, 20000);
+    EXPECT_EQ(nullptr, asked) << driver::Text(::GetDlgItem(asked, 0xFFFF)) << driver::Shot::OfScreen().Save("refound-asked");
+    if (asked) driver::ClickButton(asked, IDNO);
+    if (::IsWindow(show)) driver::Key(show, VK_ESCAPE);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(show); }, 5000));
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+}
+
 // A wildcard typed into the find dialog: "み\*" (a backslash before the star makes it one)
 // finds the photo whose name holds み and nothing else, with the fuzzy options of the
 // settings on; the results album holds that photo alone.
