@@ -1,5 +1,5 @@
-// The filter commands as the menu sends them to RTX's frame: posted to the view of the open
-// picture, run there as one undo step each, repeated with Ctrl+F, kept inside the selection
+// The filter commands as the menu sends them to RTX's frame: posted to the frame itself and
+// run on the open picture as one undo step each, repeated with Ctrl+F, kept inside the selection
 // mask, left without a trace when stopped, and on a layer with its transparency; and which
 // filter items each picture kind enables.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/colour/TransparencyArrow.h"
@@ -195,6 +196,44 @@ TEST_F(FilterCommands, EachRunIsOneUndoStepAndCtrlFRepeatsIt) {
   EXPECT_EQ(LastFilterIndex(), 56);  // the last run that applied: the mirror
   Command(CM_RTX_UNDO);  // the mirror's step is still the last one
   EXPECT_EQ(Bytes(p), start);
+}
+
+// Every filter command comes one way, the frame's own message: the menus', the palette's and
+// the letters' alike; none passes through the view's deferred tool commands. The enablers of
+// the filter commands and of the effect palette's toggle are the application's.
+TEST_F(FilterCommands, EveryFilterCommandComesThroughTheFramesMessage) {
+  VDefData* document = Open(40, 30);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  for (UINT id : {(UINT)CM_RTX_REPEAT_FILTER, kInvert, kMirrorHorz, (UINT)CM_RTX_MIRROR_HORZ, (UINT)CM_RTX_AUTO_LEVEL})
+    EXPECT_EQ(IsQuorCommandEnabled(id), Enabled(id)) << id;
+  EXPECT_TRUE(IsQuorCommandEnabled(kInvert));
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_REPEAT_FILTER)) << "nothing to repeat yet";
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_EFFECT_PALETTE));
+  EXPECT_EQ(QuorCommandCheck(CM_RTX_EFFECT_PALETTE), 0);
+  Command(CM_RTX_EFFECT_PALETTE);
+  EXPECT_EQ(QuorCommandCheck(CM_RTX_EFFECT_PALETTE), 1);
+  Command(CM_RTX_EFFECT_PALETTE);
+  EXPECT_EQ(QuorCommandCheck(CM_RTX_EFFECT_PALETTE), 0);
+
+  // A filter id given to the view's deferred commands is not one of them.
+  for (int32_t id : {(int32_t)CM_RTX_REPEAT_FILTER, (int32_t)kInvert, (int32_t)CM_RTX_LAST_FILTER})
+    EXPECT_FALSE(RunDeferredToolCommand(id)) << id;
+  EXPECT_EQ(Bytes(p), start);
+
+  // The frame's message runs each source's way: the menus' (posted by the frame itself),
+  // the palette's and the letters' (sent).
+  SendMessageA(frame, WM_COMMAND, kInvert, 0);
+  EXPECT_EQ(Bytes(p), start) << "posted, not yet run";
+  Pump();
+  EXPECT_EQ(Bytes(p), Inverted(start));
+  ASSERT_TRUE(SendFilterCommand(kInvert, FilterCommandSource::kPalette));
+  EXPECT_EQ(Bytes(p), start);
+  EXPECT_EQ(LastFilterIndex(), FilterIndexOfCommand(kInvert));
+  SendMessageA(frame, kRunFilterCommandMessage, CM_RTX_REPEAT_FILTER, (LPARAM)FilterCommandSource::kCommandLine);
+  EXPECT_EQ(Bytes(p), Inverted(start));
 }
 
 // The plug-in folder named in the options, scanned by the frame's timer, gives the image
@@ -525,7 +564,7 @@ TEST_F(FilterCommands, NewPluginFoldersForgetTheRememberedFilter) {
   ASSERT_EQ(LastFilterIndex(), FilterIndexOfCommand(kInvert));
   RescanForNewPluginFolders(frame);
   EXPECT_EQ(LastFilterIndex(), -1);
-  EXPECT_FALSE(Enabled(kCmRepeatFilter));
+  EXPECT_FALSE(Enabled(CM_RTX_REPEAT_FILTER));
   const DWORD until = GetTickCount() + 10000;
   while (!FramePluginScanFinished() && GetTickCount() < until) {
     Pump();
