@@ -492,6 +492,62 @@ TEST_F(FilterCommands, AFailingDialogPutsThePictureBackAndSaysWhy) {
   SetPluginFilterMaker(nullptr);
 }
 
+// A filter that fails while it is made, or in its work with a library's text: no silent
+// cancel and no English. The picture stays, nothing is kept, and the user is told once.
+int gMakerFailure = 0;
+class LibraryFailureFilter : public FilterClass {
+ public:
+  using FilterClass::FilterClass;
+  int32_t RunDialog(HWND) override { return 1; }
+  int32_t Apply(FilterProgress) override {
+    std::memset(target->pixels, 0, (size_t)target->rowBytes * target->height);
+    return (int32_t)std::string("ab").at(5);
+  }
+};
+FilterClass* MakeFailingFilter(int32_t, Colorpctldef* t, PalletDef* p, void* b) {
+  switch (gMakerFailure) {
+    case 0: throw std::bad_alloc();
+    case 1: throw TXOwl("フィルタを準備できません。");
+    case 2: throw std::length_error("vector::_M_default_append");
+    case 3: throw 7;
+    default: return new LibraryFailureFilter(t, p, b);
+  }
+}
+
+TEST_F(FilterCommands, AFilterThatFailsToBeMadeOrWithALibrarysTextSaysSoInTheProgramsWords) {
+  const PluginFilterList list{OnePlugin, DescribeFailingDialog};
+  SetPluginFilterList(&list);
+  SetPluginFilterMaker(MakeFailingFilter);
+  const TMessageBoxHook before = SetClasslibMessageBoxHook(RecordBox);
+  VDefData* document = Open(8, 8);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  const struct {
+    int failure;
+    const char* shown;
+  } cases[] = {{0, "作業メモリが確保できません。"},
+               {1, "フィルタを準備できません。"},
+               {2, "未知の例外"},
+               {3, "未知の例外"},
+               {4, "未知の例外"}};
+  for (const auto& c : cases) {
+    gMakerFailure = c.failure;
+    gBoxes.clear();
+    ASSERT_TRUE(Enabled(12090)) << c.failure;
+    Command(12090);
+    EXPECT_EQ(Bytes(p), start) << c.failure;
+    ASSERT_EQ(gBoxes.size(), 1u) << c.failure;
+    EXPECT_EQ(gBoxes[0], c.shown);
+    EXPECT_EQ(LastFilterIndex(), -1) << "a failed run is not remembered";
+    EXPECT_FALSE(GetUndoRedoState() & 1) << "no step to undo";
+  }
+  SetClasslibMessageBoxHook(before);
+  SetPluginFilterList(nullptr);
+  SetPluginFilterMaker(nullptr);
+}
+
 // The status line shows a filter item's hint: the program's string of the command's id; the
 // effect palette's buttons have their tips (6865 ..) and its group buttons their hints.
 TEST(FilterHints, TheStatusLineTextsOfTheFilterItems) {

@@ -366,38 +366,30 @@ int32_t RunFilter(int32_t index) {
     return 0;
   }
 
-  FilterClass* filter = CreateFilter(index, &t.picture, t.document->palette, t.unfiltered);
-  if (!filter) {
-    Restore(t);
-    return 0;
-  }
-  filter->grey = t.picture.bits == 8 && (t.document->flags & kPictGrey) ? 1 : 0;
-  filter->fill = (int32_t)t.document->background;
-  filter->paletteCount = (int32_t)t.document->colourCount;
-  filter->wholeDocument = t.layer || t.floating ? 0 : 1;
-  filter->floating = t.floating ? 1 : 0;
-
   int32_t result = 0;
-  // A failure of a filter's dialog or work is told here, once, after the picture came back:
-  // short memory by its message, anything else by the exception's own text.
-  bool outOfMemory = false;
-  std::string failure;
+  FilterClass* filter = nullptr;
+  // A failure while the filter is made, in its dialog or in its work is told here, once,
+  // after the picture came back (ShowCaughtFailure).
+  std::exception_ptr failure;
   try {
-    result = RunFilterDialog(filter, gHost.owner ? gHost.owner() : nullptr);
-    if (result && !filter->appliedByPreview) result = ApplyUnderProgress(filter);
-  } catch (const std::bad_alloc&) {
+    filter = CreateFilter(index, &t.picture, t.document->palette, t.unfiltered);
+    if (filter) {
+      filter->grey = t.picture.bits == 8 && (t.document->flags & kPictGrey) ? 1 : 0;
+      filter->fill = (int32_t)t.document->background;
+      filter->paletteCount = (int32_t)t.document->colourCount;
+      filter->wholeDocument = t.layer || t.floating ? 0 : 1;
+      filter->floating = t.floating ? 1 : 0;
+      result = RunFilterDialog(filter, gHost.owner ? gHost.owner() : nullptr);
+      if (result && !filter->appliedByPreview) result = ApplyUnderProgress(filter);
+    }
+  } catch (...) {
     result = 0;
-    outOfMemory = true;
-  } catch (const std::exception& e) {
-    result = 0;
-    failure = e.what();
-    if (failure.empty()) failure = " ";
+    failure = std::current_exception();
   }
   DeleteFilter(filter);
   if (result == 0) Restore(t);
   else Commit(t, result);
-  if (outOfMemory) ShowMessageId(kMsgWorkMemory);
-  else if (!failure.empty()) ShowMessageText(failure.c_str());
+  ShowFailure(failure);
   return result ? 1 : 0;
 }
 

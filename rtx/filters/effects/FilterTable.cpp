@@ -149,14 +149,10 @@ int32_t FilterCommandOfIndex(int32_t index) {
 }
 
 FilterClass* CreateFilter(int32_t index, Colorpctldef* target, PalletDef* palette, void* backup) {
-  try {
-    if (index >= kBuiltInFilterCount)
-      return gPluginMaker ? gPluginMaker(index - kBuiltInFilterCount, target, palette, backup) : nullptr;
-    if (index < 0) return nullptr;
-    return MakeBuiltInFilter(kFilterTable[index].id, target, palette, backup);
-  } catch (...) {
-    return nullptr;
-  }
+  if (index >= kBuiltInFilterCount)
+    return gPluginMaker ? gPluginMaker(index - kBuiltInFilterCount, target, palette, backup) : nullptr;
+  if (index < 0) return nullptr;
+  return MakeBuiltInFilter(kFilterTable[index].id, target, palette, backup);
 }
 
 void DeleteFilter(FilterClass* filter) { delete filter; }
@@ -165,9 +161,14 @@ bool FilterIsBuilt(int32_t index) {
   if (index < 0 || index >= FilterCount()) return false;
   if (index >= kBuiltInFilterCount) return gPluginMaker != nullptr;
   Colorpctldef none{};
-  FilterClass* filter = CreateFilter(index, &none, nullptr, nullptr);
-  DeleteFilter(filter);
-  return filter != nullptr;
+  try {
+    FilterClass* filter = CreateFilter(index, &none, nullptr, nullptr);
+    DeleteFilter(filter);
+    return filter != nullptr;
+  } catch (...) {
+    // A maker that fails has the filter: the run tells the user why it cannot go.
+    return true;
+  }
 }
 
 int32_t RunFilterDialog(FilterClass* filter, HWND parent) { return filter->RunDialog(parent); }

@@ -99,7 +99,8 @@ class FilterClass {
   int32_t floating = 0;
 };
 
-// The filter object for an index; null for an unknown id or a failed construction.
+// The filter object for an index; null for an unknown id. A failed construction throws on
+// to the caller (the run driver tells the user).
 FilterClass* CreateFilter(int32_t index, Colorpctldef* target, PalletDef* palette, void* backup);
 void DeleteFilter(FilterClass* filter);
 // Whether a registered maker makes a filter for the index (the table names filters whose
