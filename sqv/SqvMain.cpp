@@ -316,7 +316,13 @@ void ShowResourceMessage(unsigned id, HWND owner) {
   ShowMessage(text, owner);
 }
 
-void ShowExceptionMessage(const std::exception& e, HWND owner) { ShowMessage(e.what(), owner); }
+// The player's own failures carry their text; anything else (a library's English text
+// among them) is the internal error.
+void ShowExceptionMessage(const std::exception& e, HWND owner) {
+  const auto* own = dynamic_cast<const PhxException*>(&e);
+  if (own && !own->Text().empty()) ShowMessage(own->Text().c_str(), owner);
+  else ShowInternalError(owner);
+}
 
 void ShowInternalError(HWND owner) { ShowResourceMessage(kSqvInternalError, owner); }
 
