@@ -98,6 +98,15 @@ class FilterCommands : public ::testing::Test {
     StartFramePluginScan(frame);
     return WaitForPluginScan();
   }
+  // Runs the test plug-in 12090, made by maker, once for each case (set prepares how the
+  // run fails) and checks that each failed run left the picture as it was, no step and no
+  // remembered filter, and told the user once with the text given.
+  struct FailedRun {
+    std::function<void()> set;
+    const char* shown;
+  };
+  void ExpectFailedRunsTell(FilterClass* (*maker)(int32_t, Colorpctldef*, PalletDef*, void*),
+                            const std::vector<FailedRun>& runs);
   bool Enabled(UINT id) {
     MenuEnabler ce(id);
     app.Frame()->EvCommandEnable(ce);
@@ -463,26 +472,24 @@ FilterClass* MakeFailingDialog(int32_t, Colorpctldef* t, PalletDef* p, void* b) 
 
 // A dialog's failure is no cancel: the picture comes back, nothing is kept, and the user is
 // told once, short memory by its own message.
-TEST_F(FilterCommands, AFailingDialogPutsThePictureBackAndSaysWhy) {
+void FilterCommands::ExpectFailedRunsTell(FilterClass* (*maker)(int32_t, Colorpctldef*, PalletDef*, void*),
+                                          const std::vector<FailedRun>& runs) {
   const PluginFilterList list{OnePlugin, DescribeFailingDialog};
   SetPluginFilterList(&list);
-  SetPluginFilterMaker(MakeFailingDialog);
+  SetPluginFilterMaker(maker);
   const TMessageBoxHook before = SetClasslibMessageBoxHook(RecordBox);
   VDefData* document = Open(8, 8);
   ASSERT_NE(document, nullptr);
   vdatadef* p = document->Picture();
   FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
   const std::vector<uint8_t> start = Bytes(p);
-  const struct {
-    bool outOfMemory;
-    const char* shown;
-  } cases[] = {{true, "作業メモリが確保できません。"}, {false, "設定が読めません。"}};
-  for (const auto& c : cases) {
-    gDialogOutOfMemory = c.outOfMemory;
+  for (const auto& c : runs) {
+    c.set();
     gBoxes.clear();
+    ASSERT_TRUE(Enabled(12090)) << c.shown;
     Command(12090);
-    EXPECT_EQ(Bytes(p), start);
-    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(Bytes(p), start) << c.shown;
+    ASSERT_EQ(gBoxes.size(), 1u) << c.shown;
     EXPECT_EQ(gBoxes[0], c.shown);
     EXPECT_EQ(LastFilterIndex(), -1) << "a failed run is not remembered";
     EXPECT_FALSE(GetUndoRedoState() & 1) << "no step to undo";
@@ -490,6 +497,11 @@ TEST_F(FilterCommands, AFailingDialogPutsThePictureBackAndSaysWhy) {
   SetClasslibMessageBoxHook(before);
   SetPluginFilterList(nullptr);
   SetPluginFilterMaker(nullptr);
+}
+
+TEST_F(FilterCommands, AFailingDialogPutsThePictureBackAndSaysWhy) {
+  ExpectFailedRunsTell(MakeFailingDialog, {{[] { gDialogOutOfMemory = true; }, "作業メモリが確保できません。"},
+                                           {[] { gDialogOutOfMemory = false; }, "設定が読めません。"}});
 }
 
 // A filter that fails while it is made, or in its work with a library's text: no silent
@@ -515,37 +527,12 @@ FilterClass* MakeFailingFilter(int32_t, Colorpctldef* t, PalletDef* p, void* b) 
 }
 
 TEST_F(FilterCommands, AFilterThatFailsToBeMadeOrWithALibrarysTextSaysSoInTheProgramsWords) {
-  const PluginFilterList list{OnePlugin, DescribeFailingDialog};
-  SetPluginFilterList(&list);
-  SetPluginFilterMaker(MakeFailingFilter);
-  const TMessageBoxHook before = SetClasslibMessageBoxHook(RecordBox);
-  VDefData* document = Open(8, 8);
-  ASSERT_NE(document, nullptr);
-  vdatadef* p = document->Picture();
-  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
-  const std::vector<uint8_t> start = Bytes(p);
-  const struct {
-    int failure;
-    const char* shown;
-  } cases[] = {{0, "作業メモリが確保できません。"},
-               {1, "フィルタを準備できません。"},
-               {2, "未知の例外"},
-               {3, "未知の例外"},
-               {4, "未知の例外"}};
-  for (const auto& c : cases) {
-    gMakerFailure = c.failure;
-    gBoxes.clear();
-    ASSERT_TRUE(Enabled(12090)) << c.failure;
-    Command(12090);
-    EXPECT_EQ(Bytes(p), start) << c.failure;
-    ASSERT_EQ(gBoxes.size(), 1u) << c.failure;
-    EXPECT_EQ(gBoxes[0], c.shown);
-    EXPECT_EQ(LastFilterIndex(), -1) << "a failed run is not remembered";
-    EXPECT_FALSE(GetUndoRedoState() & 1) << "no step to undo";
-  }
-  SetClasslibMessageBoxHook(before);
-  SetPluginFilterList(nullptr);
-  SetPluginFilterMaker(nullptr);
+  auto failing = [](int failure) { return [failure] { gMakerFailure = failure; }; };
+  ExpectFailedRunsTell(MakeFailingFilter, {{failing(0), "作業メモリが確保できません。"},
+                                           {failing(1), "フィルタを準備できません。"},
+                                           {failing(2), "未知の例外"},
+                                           {failing(3), "未知の例外"},
+                                           {failing(4), "未知の例外"}});
 }
 
 // The status line shows a filter item's hint: the program's string of the command's id; the
