@@ -140,6 +140,7 @@ TEST(SqvTicText, FirstAndLastCaptionsThenTheMiddleOnesFourPixelsApart) {
 // the internal error, never the library's English text.
 TEST(SqvMessages, AFailureIsToldInThePlayersWords) {
   Sqv().instance = GetModuleHandleA(nullptr);
+  InstallPlayerMessages();
   const struct {
     std::function<void()> fail;
     const char* shown;
@@ -169,5 +170,6 @@ TEST(SqvMessages, AFailureIsToldInThePlayersWords) {
     reader.join();
     EXPECT_EQ(shown, c.shown);
   }
+  InstallMessageTable(nullptr);
   Sqv().instance = nullptr;
 }
