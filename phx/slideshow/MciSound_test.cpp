@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "phx/controls/ControlsTestSupport.h"
-#include "phx/slideshow/MciFakeDevice.h"
+#include "slideengine/testing/MciFakeDevice.h"
 
 namespace {
 
