@@ -369,7 +369,7 @@ int32_t RunFilter(int32_t index) {
   int32_t result = 0;
   FilterClass* filter = nullptr;
   // A failure while the filter is made, in its dialog or in its work is told here, once,
-  // after the picture came back (ShowCaughtFailure).
+  // after the picture came back (ShowFailure).
   std::exception_ptr failure;
   try {
     filter = CreateFilter(index, &t.picture, t.document->palette, t.unfiltered);
