@@ -11,7 +11,7 @@
 
 #include "albumconverters/ExifInfo.h"
 #include "albumconverters/ImageFileOps.h"
-#include "phx/imaging/ImagingTestSupport.h"
+#include "albumpicture/testing/ImagingTestSupport.h"
 #include "albumpicture/XTDImage.h"
 #include "albumconverters/XTDList.h"
 #include "platform/testing/SuiteTest.h"

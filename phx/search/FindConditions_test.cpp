@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -312,5 +314,30 @@ TEST_F(ConditionsTest, SyntaxErrorIsLoggedAndNothingPrepared) {
     } catch (const PhxException& e) {
       EXPECT_EQ(e.Text(), t.second);
     }
+  }
+}
+
+// A failure caught in a search goes into its log in the program's words: the program's own
+// message as it is, short memory and anything else (a library's English text) by the
+// program's messages.
+TEST(SearchFailureLog, ACaughtFailureIsLoggedInTheProgramsWords) {
+  const struct {
+    std::function<void()> fail;
+    const char* logged;
+  } cases[] = {
+      {[] { throw PhxException(std::string("写真が読めません。")); }, "写真が読めません。"},
+      {[] { throw std::bad_alloc(); }, "メモリ不足です。"},
+      {[] { (void)std::string("ab").at(5); }, "アプリケーション内部のエラーです。"},
+      {[] { throw 3; }, "アプリケーション内部のエラーです。"},
+  };
+  for (const auto& c : cases) {
+    PhxErrorLog log{true, false};
+    try {
+      c.fail();
+    } catch (...) {
+      LogCurrentFailure(&log);
+    }
+    ASSERT_EQ(log.Count(), 1) << c.logged;
+    EXPECT_EQ(log.First()->Message(), c.logged);
   }
 }
