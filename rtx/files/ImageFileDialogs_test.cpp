@@ -15,6 +15,7 @@
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/files/AlbumFolders.h"
 #include "rtx/files/FormatHost.h"
+#include "rtx/files/QrpFile.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace {
@@ -346,6 +347,97 @@ TEST(ImageOpenDialog, InformationAtOncePreviewAfterTheSelectionRests) {
   ASSERT_EQ(expected.size(), run.log.size());
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(0u, run.log[i].find(expected[i])) << run.log[i];
+}
+
+// A photo whose pixels cannot be read but whose head, information and small picture can:
+// the file the user steps onto is asked for what the dialog shows, never decoded whole.
+bool WriteQrpWithUnreadablePixels(const std::string& path, int w, int h) {
+  QrpContent c;
+  std::strcpy(c.title, "読めない画素");
+  c.picture.width = w;
+  c.picture.height = h;
+  c.picture.xDpi = c.picture.yDpi = 300;
+  c.picture.bits = 24;
+  c.picture.pixels.rowBytes = QrpRowBytes(w, 24);
+  c.picture.pixels.bytes.assign(size_t(c.picture.pixels.rowBytes) * h, 0x40);
+  if (WriteQrpFile(path.c_str(), c, nullptr) != kQrpOk) return false;
+  const std::vector<unsigned char> read = suitetest::ReadAll(path);
+  std::string bytes(read.begin(), read.end());
+  const int32_t size[2] = {w, h};
+  const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(size), sizeof size));
+  if (at == std::string::npos || at + 36 > bytes.size()) return false;
+  const uint32_t unknownPacking = 7;  // the picture chunk's compression field
+  std::memcpy(&bytes[at + 32], &unknownPacking, 4);
+  return suitetest::WriteAll(path, bytes.data(), bytes.size());
+}
+
+struct QuickRun {
+  GetOpenImageFileNew* dialog = nullptr;
+  std::string photo;
+  int step = 0;
+  std::vector<std::string> log;
+};
+QuickRun* gQuick = nullptr;
+
+void CALLBACK DriveQuick(HWND, UINT, UINT_PTR, DWORD) {
+  QuickRun& run = *gQuick;
+  GetOpenImageFileNew& d = *run.dialog;
+  if (!d.HWindow) return;
+  Thumbnail& pane = *d.Preview();
+  HWND h = d.HWindow;
+  switch (run.step++) {
+    case 0:
+      gNow = 1000;
+      Select(d, run.photo);
+      run.log.push_back(Item(h, IDC_IMGDLG_TITLE) + "|" + Item(h, IDC_IMGDLG_SIZE) + "|" +
+                        Item(h, IDC_IMGDLG_RESOLUTION) + "|" + d.ShownPath());
+      gNow = 1700;
+      break;
+    case 1:
+      run.log.push_back("preview " + std::to_string(pane.LoadCount()) + " " +
+                        std::to_string(pane.Image().width) + "x" +
+                        std::to_string(pane.Image().height));
+      ::PostMessageA(d.GetCommonDialogHandle(), WM_COMMAND, IDCANCEL, 0);
+      break;
+    default: break;
+  }
+}
+
+TEST(ImageOpenDialog, TheInformationStepReadsNoPixelsAndThePreviewIsTheFilesOwn) {
+  CreateConverterList(::GetModuleHandleA(nullptr));
+  suitetest::TempFolder folder("情報");
+  QuickRun run;
+  run.photo = folder.File("写真.qrp");
+  ASSERT_TRUE(WriteQrpWithUnreadablePixels(run.photo, 400, 300));
+  {
+    PictureFile whole;  // the fixture holds: the pixels themselves cannot be read
+    EXPECT_THROW(ReadDocumentFile(run.photo.c_str(), whole, 0, nullptr), TXOwl);
+  }
+  FileOpenFlags.Set(4);
+  SetPreviewClock(TestClock);
+  gQuick = &run;
+  std::string filter = OpenDialogFilter();
+  TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), nullptr,
+                              folder.Path().c_str(), "QRP", MAX_PATH, 1);
+  int result;
+  {
+    RecordedHelp help;
+    GetOpenImageFileNew dialog(nullptr, data, nullptr, nullptr);
+    run.dialog = &dialog;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 250, DriveQuick);
+    result = dialog.Execute();
+    ::KillTimer(nullptr, timer);
+  }
+  gQuick = nullptr;
+  SetPreviewClock(nullptr);
+  DestroyConverterList();
+  EXPECT_EQ(IDCANCEL, result);
+  ASSERT_EQ(2u, run.log.size());
+  // The title from the file's head, size and resolution from its picture header.
+  EXPECT_EQ("+読めない画素|+400 x 300 ﾄﾞｯﾄ|+300 x 300 dpi|" + run.photo, run.log[0]);
+  // The small picture the file keeps (96 x 72), reduced into the pane.
+  EXPECT_EQ(0u, run.log[1].find("preview 1 ")) << run.log[1];
+  EXPECT_EQ(std::string::npos, run.log[1].find(" 0x0")) << run.log[1];
 }
 
 }  // namespace
