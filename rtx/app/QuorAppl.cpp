@@ -757,9 +757,14 @@ RDocData* QuorAppl::OpenDocumentFile(const char* path, bool albumEdit, const cha
     return nullptr;
   }
   if (document) documentMade_ = true;
-  if (document && untouched && !IsBackupFileName(path)) {
-    delete untouched;
-    RefitActiveDocumentWindow();
+  if (document && untouched) {
+    // The opened picture's window goes where the blank one was, clear of a docked palette.
+    if (!IsBackupFileName(path)) {
+      delete untouched;
+      RefitActiveDocumentWindow();
+    } else {
+      KeepActiveDocumentWindowClearOfToolBox();
+    }
   }
   if (document) ShowLayersOfOpenedDocument(document);
   // A file opened for the album program stays out of the program's own recent list.

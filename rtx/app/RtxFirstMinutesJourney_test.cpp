@@ -44,6 +44,37 @@ HWND NameField(HWND dialog) {
   return name;
 }
 
+// File > 開く with the full path typed into the dialog's name field and Enter; whether the
+// dialog came and took the name.
+bool OpenThroughDialog(driver::Program& rtx, HWND frame, const std::string& path) {
+  driver::ChooseMenu(frame, "FO");
+  HWND open = rtx.WaitForWindow("#32770", "開く");
+  HWND name = open ? NameField(open) : nullptr;
+  if (!name) {
+    ADD_FAILURE() << driver::DescribeWindows(open ? open : frame);
+    return false;
+  }
+  driver::Click(name, POINT{5, 5});
+  if (!driver::WaitUntil([&] { return driver::FocusOf(open) == name; })) return false;
+  bool typed = false;
+  for (int tries = 0; tries < 3 && !typed; ++tries) {
+    SendMessageA(name, EM_SETSEL, 0, -1);
+    driver::Type(name, path);
+    typed = driver::WaitUntil([&] { return driver::Text(name) == path; }, 5000);
+  }
+  if (!typed) return false;
+  driver::Key(name, VK_RETURN);
+  return true;
+}
+
+// A window's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 // A stroke dragged across the view changes it.
 int StrokeChanges(driver::Program& rtx, HWND view, POINT from, POINT to) {
   const driver::Shot before = driver::Shot::OfWindow(view);
@@ -91,19 +122,7 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
   ASSERT_NE(nullptr, second.view);
   frame = second.frame;
   EXPECT_EQ(1, DocumentWindows(frame));
-  driver::ChooseMenu(frame, "FO");
-  HWND open = again.WaitForWindow("#32770", "開く");
-  ASSERT_NE(nullptr, open) << driver::DescribeWindows(frame);
-  HWND name = NameField(open);
-  ASSERT_NE(nullptr, name) << driver::DescribeWindows(open);
-  driver::Click(name, POINT{5, 5});
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(open) == name; }));
-  for (int tries = 0; tries < 3; ++tries) {
-    SendMessageA(name, EM_SETSEL, 0, -1);
-    driver::Type(name, photo);
-    if (driver::WaitUntil([&] { return driver::Text(name) == photo; }, 5000)) break;
-  }
-  driver::Key(name, VK_RETURN);
+  ASSERT_TRUE(OpenThroughDialog(again, frame, photo));
   ASSERT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("photo.bmp") == 0; }))
       << driver::DescribeWindows(frame);
   again.WaitIdle();
@@ -155,6 +174,66 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
   EXPECT_EQ(9, paper);
   for (int32_t margin : margins) EXPECT_EQ(1500, margin);
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(again, frame));
+}
+
+// The tool palette kept at the left edge of the frame's client (its place in RTX.PRF, as a
+// drag to that edge leaves it): the blank picture of a start shows beside it, moved right
+// by the palette's width (66 pixels or, with wider frames, more), and a photo opened over
+// the untouched blank picture goes to the client's top, just right of the palette, clear
+// of its buttons.
+TEST(RtxFirstMinutes, PicturesOpenClearOfTheToolPaletteDockedAtTheLeftEdge) {
+  driver::ProgramFolder folder("rtxdocked");
+  const std::string photo = folder.File("photo.bmp");
+  rtxjourney::WritePhoto(photo, 200, 120);
+  POINT corner{};
+  {
+    driver::Program rtx(folder, "RTX.EXE");
+    const rtxjourney::OpenPhoto blank = rtxjourney::OpenWithFullMenu(rtx);
+    ASSERT_NE(nullptr, blank.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+    ClientToScreen(driver::FindChild(blank.frame, "MDIClient"), &corner);
+    ASSERT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, blank.frame));
+  }
+  // The palettes' places follow the head (128 bytes), the drawing settings (247) and 134
+  // bytes of the program settings: the tool palette's first, as screen x and y.
+  const std::string prfPath = folder.File("DOC\\RTX.PRF");
+  std::vector<unsigned char> prf = suitetest::ReadAll(prfPath);
+  constexpr size_t kPalettePlaces = 128 + 247 + 134;
+  ASSERT_GT(prf.size(), kPalettePlaces + 4);
+  const int16_t docked[2] = {int16_t(corner.x), int16_t(corner.y + 20)};
+  std::memcpy(&prf[kPalettePlaces], docked, sizeof docked);
+  ASSERT_TRUE(suitetest::WriteAll(prfPath, prf.data(), prf.size()));
+
+  driver::Program rtx(folder, "RTX.EXE");
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  ASSERT_NE(nullptr, tools) << driver::DescribeWindows(frame);
+  HWND client = driver::FindChild(frame, "MDIClient");
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentWindows(frame) == 1; })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  RECT palette{};
+  GetWindowRect(tools, &palette);
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&palette), 2);
+  ASSERT_LE(-10, palette.left);
+  ASSERT_GE(10, palette.left) << "the palette lies at the client's left edge";
+  HWND blankWindow = GetWindow(client, GW_CHILD);
+  const RECT blank = RectInParent(blankWindow);
+  const int room = std::max<int>(66, palette.right - palette.left);
+  EXPECT_EQ(room, blank.left) << "the blank picture beside the palette";
+  EXPECT_LE(palette.right, blank.left);
+  driver::Shot::OfWindow(frame).Save("rtx-blank-beside-the-docked-palette");
+
+  ASSERT_TRUE(OpenThroughDialog(rtx, frame, photo));
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("photo.bmp") == 0; }))
+      << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentWindows(frame) == 1; })) << "the blank picture gave way";
+  const RECT shown = RectInParent(GetWindow(client, GW_CHILD));
+  EXPECT_EQ(palette.left + room, shown.left);
+  EXPECT_EQ(0, shown.top);
+  EXPECT_LE(palette.right, shown.left) << "clear of the palette's buttons";
+  driver::Shot::OfWindow(frame).Save("rtx-photo-beside-the-docked-palette");
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
 }
 
 // A 40 x 30 full-colour picture of two layers in the program's own file.
