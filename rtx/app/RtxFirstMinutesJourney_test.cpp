@@ -3,6 +3,8 @@
 // the untouched blank picture takes its place; the tool bar's 保存 on a new picture asks
 // for a name; the page settings of a picture are the printer's defaults.
 #include <windows.h>
+#include <dlgs.h>
+#include <winspool.h>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,84 @@ HWND NameField(HWND dialog) {
   if (!name) name = driver::FindChild(driver::FindChild(dialog, "ComboBox", 1148), "Edit");
   return name;
 }
+
+// A printer of this Wine prefix for one test: Wine's PostScript driver with a small page
+// description of our own (A4 by default, and Letter), printing to a file, made the default
+// printer. The system has no printer of its own (so the common print dialogs answer that no
+// default printer is set up); the printer and its driver go again at the end, leaving the
+// prefix as it was for the tests that run after.
+class TestPrinter {
+ public:
+  static constexpr const char* kName = "Suite test printer";
+  static constexpr const char* kDriver = "Wine PostScript Driver";
+  TestPrinter() {
+    char folder[MAX_PATH] = {};
+    DWORD got = 0;
+    if (!GetPrinterDriverDirectoryA(nullptr, nullptr, 1, (LPBYTE)folder, sizeof folder, &got)) return;
+    description_ = std::string(folder) + "\\3\\SUITETST.PPD";
+    Remove(true);  // what a run that was stopped half way left behind
+    CreateDirectoryA((std::string(folder) + "\\3").c_str(), nullptr);
+    static const char kDescription[] =
+        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+        "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"SUITETST.PPD\"\n"
+        "*Manufacturer: \"Suite\"\n*Product: \"(Suite test printer)\"\n*ModelName: \"Suite test printer\"\n"
+        "*ShortNickName: \"Suite test printer\"\n*NickName: \"Suite test printer\"\n"
+        "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
+        "*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
+        "*DefaultResolution: 300dpi\n"
+        "*OpenUI *PageSize: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: A4\n"
+        "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
+        "*PageSize Letter/Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n"
+        "*CloseUI: *PageSize\n"
+        "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: A4\n"
+        "*PageRegion A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
+        "*PageRegion Letter/Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n"
+        "*CloseUI: *PageRegion\n"
+        "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"18 18 577 824\"\n"
+        "*ImageableArea Letter/Letter: \"18 18 594 774\"\n"
+        "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
+        "*PaperDimension Letter/Letter: \"612 792\"\n";
+    if (!suitetest::WriteAll(description_, kDescription, sizeof kDescription - 1)) return;
+    DRIVER_INFO_3A driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<char*>(kDriver);
+    driver.pDriverPath = const_cast<char*>("wineps.drv");
+    driver.pDataFile = const_cast<char*>("SUITETST.PPD");
+    driver.pConfigFile = const_cast<char*>("wineps.drv");
+    if (!AddPrinterDriverA(nullptr, 3, (LPBYTE)&driver)) return;
+    added_ = true;  // from here on the end takes the driver (and the printer) away
+    PRINTER_INFO_2A printer{};
+    printer.pPrinterName = const_cast<char*>(kName);
+    printer.pPortName = const_cast<char*>("FILE:");
+    printer.pDriverName = const_cast<char*>(kDriver);
+    printer.pPrintProcessor = const_cast<char*>("WinPrint");
+    printer.pDatatype = const_cast<char*>("RAW");
+    printer.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    HANDLE added = AddPrinterA(nullptr, 2, (LPBYTE)&printer);
+    if (!added) return;
+    ClosePrinter(added);
+    ready_ = SetDefaultPrinterA(kName) != FALSE;
+  }
+  ~TestPrinter() { Remove(added_); }
+  TestPrinter(const TestPrinter&) = delete;
+  TestPrinter& operator=(const TestPrinter&) = delete;
+  bool Ready() const { return ready_; }
+
+ private:
+  void Remove(bool any) {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSA access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (any && OpenPrinterA(const_cast<char*>(kName), &printer, &access)) {
+      DeletePrinter(printer);
+      ClosePrinter(printer);
+    }
+    if (any) DeletePrinterDriverA(nullptr, nullptr, const_cast<char*>(kDriver));
+    if (any && !description_.empty()) DeleteFileA(description_.c_str());
+  }
+
+  std::string description_;
+  bool added_ = false, ready_ = false;
+};
 
 // File > 開く with the full path typed into the dialog's name field and Enter; whether the
 // dialog came and took the name.
@@ -92,8 +172,10 @@ int StrokeChanges(driver::Program& rtx, HWND view, POINT from, POINT to) {
 // way, one window shows the photo and the brush still paints. 新規作成 makes an untitled
 // picture; a stroke on it and the tool bar's 保存 (third button) open the save dialog with
 // its title and ".qrp" proposed; the file saved there keeps the printer's default page,
-// 15 mm margins.
+// 15 mm margins, and File > 用紙設定 shows them with the printer's A4, upright.
 TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
+  const TestPrinter printer;
+  ASSERT_TRUE(printer.Ready()) << "a printer in the prefix: " << GetLastError();
   driver::ProgramFolder folder("rtxfirst");
   const std::string photo = folder.File("photo.bmp");
   rtxjourney::WritePhoto(photo, 200, 120);
@@ -160,8 +242,17 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
   EXPECT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("first.qrp") == 0; }))
       << rtxjourney::DocumentCaption(frame);
   // The page settings the picture prints with (and its file keeps) are the printer's
-  // defaults: A4 upright, margins of 15 mm (1500 hundredths). (用紙設定 needs a printer,
-  // which this system has none of: it answers that no printer is set up.)
+  // defaults: A4 upright, margins of 15 mm (1500 hundredths); 用紙設定 shows them.
+  driver::ChooseMenu(frame, "FU");
+  HWND page = again.WaitForWindow("#32770", "用紙ｽﾀｲﾙ");
+  ASSERT_NE(nullptr, page) << driver::Shot::OfScreen().Save("rtx-page-setup-not-shown");
+  again.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-page-setup-of-a-new-picture");
+  for (int margin : {edt4, edt5, edt6, edt7}) EXPECT_EQ("15", driver::Text(GetDlgItem(page, margin))) << margin;
+  EXPECT_EQ("A4", driver::Text(GetDlgItem(page, cmb2)).substr(0, 2)) << driver::Text(GetDlgItem(page, cmb2));
+  EXPECT_EQ(BST_CHECKED, (LRESULT)SendMessageA(GetDlgItem(page, rad1), BM_GETCHECK, 0, 0)) << "upright";
+  driver::ClickButton(page, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(page); }));
   QrpContent file;
   ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), file, nullptr));
   ASSERT_TRUE(file.hasPrintInfo);
