@@ -589,4 +589,41 @@ TEST(RtxFirstMinutes, TheFirstClickOnAPartlyCoveredPaletteActs) {
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, blank.frame));
 }
 
+// The layer palette's visibility column takes the first click too: with the tool palette
+// over the layer palette's right part and touched last, one click on the top row's eye
+// hides that layer, and the picture shows the background where the layer lay.
+TEST(RtxFirstMinutes, TheFirstClickOnAPartlyCoveredLayerPaletteHidesTheLayer) {
+  driver::ProgramFolder folder("rtxcoveredlayers");
+  const std::string file = folder.File("layers.qrp");
+  WriteTwoLayers(file);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + file + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+  HWND layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
+  ASSERT_NE(nullptr, layers) << driver::DescribeWindows(open.frame);
+  HWND rows = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (rows = driver::FindChild(layers, "LayerListBox")) != nullptr; }));
+  rtx.WaitIdle();
+  // The top layer (dark, 10 x 10 at 5, 5) shows over the grey background.
+  const auto layerShown = [&] { return driver::Shot::OfWindow(open.view).Pixel(10, 10) == RGB(0x20, 0x20, 0x20); };
+  ASSERT_TRUE(driver::WaitUntil(layerShown)) << driver::Shot::OfScreen().Save("rtx-covered-layers-not-shown");
+  HWND tools = GetAncestor(open.box, GA_ROOT);
+  RECT l{};
+  GetWindowRect(layers, &l);
+  SetWindowPos(tools, HWND_TOP, l.left + 100, l.top + 30, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  RECT t{};
+  GetWindowRect(tools, &t);
+  POINT caption{t.left + 20, t.top + 4};
+  ScreenToClient(tools, &caption);
+  driver::ClickInPlace(tools, caption);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-covered-layer-palette");
+  driver::ClickInPlace(rows, POINT{10, 21});
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(open.view).Pixel(10, 10) == RGB(0x80, 0x80, 0x80); }, 5000))
+      << "one click on the eye hid the layer" << driver::Shot::OfScreen().Save("rtx-covered-layer-eye-not-taken");
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
+}
+
 }  // namespace
