@@ -224,6 +224,29 @@ bool WriteQrp(const std::string& path, int w, int h) {
   return SaveImageFile(path.c_str(), "見出しの例", &record, palette) != 0;
 }
 
+// The open dialog on the folder with the preview switched on and the test's clock, driven
+// by drive every 250 ms (run.dialog names the dialog meanwhile); its answer. The help the
+// dialog asked for is left in gHelpCalls.
+template <typename Run>
+int RunOpenDialog(const std::string& folder, Run& run, TIMERPROC drive) {
+  FileOpenFlags.Set(4);
+  SetPreviewClock(TestClock);
+  const std::string filter = OpenDialogFilter();
+  TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), nullptr,
+                              folder.c_str(), "QRP", MAX_PATH, 1);
+  int result;
+  {
+    RecordedHelp help;
+    GetOpenImageFileNew dialog(nullptr, data, nullptr, nullptr);
+    run.dialog = &dialog;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 250, drive);
+    result = dialog.Execute();
+    ::KillTimer(nullptr, timer);
+  }
+  SetPreviewClock(nullptr);
+  return result;
+}
+
 struct OpenRun {
   GetOpenImageFileNew* dialog = nullptr;
   std::string big, small, broken;
@@ -313,24 +336,10 @@ TEST(ImageOpenDialog, InformationAtOncePreviewAfterTheSelectionRests) {
   ASSERT_TRUE(WriteQrp(run.big, 400, 300));
   ASSERT_TRUE(WriteQrp(run.small, 20, 10));
   ASSERT_TRUE(suitetest::WriteAll(run.broken, "qrp", 3));
-  FileOpenFlags.Set(4);
-  SetPreviewClock(TestClock);
   gOpen = &run;
-  std::string filter = OpenDialogFilter();
-  TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), nullptr,
-                              folder.Path().c_str(), "QRP", MAX_PATH, 1);
-  int result;
-  {
-    RecordedHelp help;
-    GetOpenImageFileNew dialog(nullptr, data, nullptr, nullptr);
-    run.dialog = &dialog;
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 250, DriveOpen);
-    result = dialog.Execute();
-    ::KillTimer(nullptr, timer);
-  }
+  const int result = RunOpenDialog(folder.Path(), run, DriveOpen);
   EXPECT_EQ(std::vector<std::string>{"0 2 RTX.HLP>PROC1"}, gHelpCalls);  // its end closes the help
   gOpen = nullptr;
-  SetPreviewClock(nullptr);
   DestroyConverterList();
   EXPECT_EQ(IDCANCEL, result);
   std::vector<std::string> expected = {
@@ -413,23 +422,9 @@ TEST(ImageOpenDialog, TheInformationStepReadsNoPixelsAndThePreviewIsTheFilesOwn)
     PictureFile whole;  // the fixture holds: the pixels themselves cannot be read
     EXPECT_THROW(ReadDocumentFile(run.photo.c_str(), whole, 0, nullptr), TXOwl);
   }
-  FileOpenFlags.Set(4);
-  SetPreviewClock(TestClock);
   gQuick = &run;
-  std::string filter = OpenDialogFilter();
-  TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), nullptr,
-                              folder.Path().c_str(), "QRP", MAX_PATH, 1);
-  int result;
-  {
-    RecordedHelp help;
-    GetOpenImageFileNew dialog(nullptr, data, nullptr, nullptr);
-    run.dialog = &dialog;
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 250, DriveQuick);
-    result = dialog.Execute();
-    ::KillTimer(nullptr, timer);
-  }
+  const int result = RunOpenDialog(folder.Path(), run, DriveQuick);
   gQuick = nullptr;
-  SetPreviewClock(nullptr);
   DestroyConverterList();
   EXPECT_EQ(IDCANCEL, result);
   ASSERT_EQ(2u, run.log.size());
