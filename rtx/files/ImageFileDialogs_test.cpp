@@ -272,6 +272,12 @@ std::string Item(HWND dialog, int id) {
   return std::string(::IsWindowVisible(::GetDlgItem(dialog, id)) ? "+" : "-") + text;
 }
 
+// How often the pane loaded a preview, and the size of the one it shows.
+std::string Loaded(const Thumbnail& pane) {
+  return std::to_string(pane.LoadCount()) + " " + std::to_string(pane.Image().width) + "x" +
+         std::to_string(pane.Image().height);
+}
+
 void CALLBACK DriveOpen(HWND, UINT, UINT_PTR, DWORD) {
   OpenRun& run = *gOpen;
   GetOpenImageFileNew& d = *run.dialog;
@@ -292,9 +298,7 @@ void CALLBACK DriveOpen(HWND, UINT, UINT_PTR, DWORD) {
       gNow = 1700;
       break;
     case 2:
-      run.log.push_back("at 700: " + std::to_string(pane.LoadCount()) + " " +
-                        std::to_string(pane.Image().width) + "x" +
-                        std::to_string(pane.Image().height));
+      run.log.push_back("at 700: " + Loaded(pane));
       Select(d, run.big);  // selected again: nothing
       gNow = 5000;
       break;
@@ -315,9 +319,7 @@ void CALLBACK DriveOpen(HWND, UINT, UINT_PTR, DWORD) {
       run.log.push_back("off bit " + std::to_string(FileOpenFlags.Get() & 4));
       ::CheckDlgButton(h, IDC_IMGDLG_PREVIEW_CHECK, BST_CHECKED);
       ::SendMessageA(h, WM_COMMAND, IDC_IMGDLG_PREVIEW_CHECK, 0);  // loads at once
-      run.log.push_back("on: " + std::to_string(pane.LoadCount()) + " " +
-                        std::to_string(pane.Image().width) + "x" +
-                        std::to_string(pane.Image().height) + " at " +
+      run.log.push_back("on: " + Loaded(pane) + " at " +
                         std::to_string(pane.ImageX()) + "," + std::to_string(pane.ImageY()) +
                         " bit " + std::to_string(FileOpenFlags.Get() & 4));
       ::PostMessageA(d.GetCommonDialogHandle(), WM_COMMAND, IDCANCEL, 0);
@@ -403,9 +405,7 @@ void CALLBACK DriveQuick(HWND, UINT, UINT_PTR, DWORD) {
       gNow = 1700;
       break;
     case 1:
-      run.log.push_back("preview " + std::to_string(pane.LoadCount()) + " " +
-                        std::to_string(pane.Image().width) + "x" +
-                        std::to_string(pane.Image().height));
+      run.log.push_back("preview " + Loaded(pane));
       ::PostMessageA(d.GetCommonDialogHandle(), WM_COMMAND, IDCANCEL, 0);
       break;
     default: break;
