@@ -589,6 +589,58 @@ TEST(RtxFirstMinutes, TheFirstClickOnAPartlyCoveredPaletteActs) {
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, blank.frame));
 }
 
+// A settings file the program cannot read (here one cut short) leaves the palettes in their
+// default places, as at a first start: the tool palette at the client's left edge, the
+// brush's 設定 panel and the colour palette at the right, none of them over the tool
+// palette's buttons.
+TEST(RtxFirstMinutes, AnUnreadableSettingsFileLeavesThePalettesClearOfTheToolPalette) {
+  driver::ProgramFolder folder("rtxbadsettings");
+  const char cut[16] = {};
+  ASSERT_TRUE(suitetest::WriteAll(folder.File("DOC\\RTX.PRF"), cut, sizeof cut));
+  driver::Program rtx(folder, "RTX.EXE");
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentWindows(frame) == 1; })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  // The settings as delivered show the simple retouch menu: the full menu is chosen.
+  driver::ChooseMenu(frame, "VM");
+  HWND modes = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, modes) << driver::DescribeWindows(frame);
+  driver::Key(modes, VK_DOWN);
+  driver::Key(modes, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(modes); }));
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  ASSERT_NE(nullptr, tools) << driver::DescribeWindows(frame);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  rtx.WaitIdle();
+  // The brush (fourth row, right) brings its 設定 panel and the colour palette.
+  RECT c{};
+  GetClientRect(box, &c);
+  HWND panel = nullptr;
+  for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
+    driver::ClickInPlace(box, POINT{c.right * 3 / 4, c.bottom * 7 / 26});
+    rtx.WaitIdle();
+    driver::WaitUntil([&] { return (panel = rtx.FindWindow("RtxToolWin", "設定")) != nullptr; }, 5000);
+  }
+  ASSERT_NE(nullptr, panel) << driver::Shot::OfScreen().Save("rtx-bad-settings-no-panel");
+  HWND colours = rtx.WaitForWindow("RtxColourPalette", "ｶﾗｰﾊﾟﾚｯﾄ(基本色)");
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-bad-settings-palettes");
+  RECT toolRect{}, overlap{};
+  GetWindowRect(tools, &toolRect);
+  for (HWND other : {panel, colours}) {
+    if (!other) continue;
+    RECT r{};
+    GetWindowRect(other, &r);
+    EXPECT_FALSE(IntersectRect(&overlap, &toolRect, &r))
+        << driver::Text(other) << " at " << r.left << "," << r.top << " over the tool palette at " << toolRect.left
+        << "," << toolRect.top << "-" << toolRect.right << "," << toolRect.bottom;
+  }
+  EXPECT_NE(nullptr, colours) << "the colour palette";
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
+}
+
 // The layer palette's visibility column takes the first click too: with the tool palette
 // over the layer palette's right part and touched last, one click on the top row's eye
 // hides that layer, and the picture shows the background where the layer lay.
