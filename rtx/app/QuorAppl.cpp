@@ -554,10 +554,12 @@ void QuorAppl::InitMainWindow() {
   // The first start (no settings file) asks which menu to show, unless the run is a
   // one-shot or print run or an embedding, which show no menu mode of their own.
   GetSettingsFileHooks().resetPenSettingsGroups = ResetPenSettingsGroups;
+  // The palettes take their default places, which a settings file read replaces; a file
+  // that cannot be read or is of a version not read keeps them (and not the places of the
+  // factory settings, where the option panel lies over the tool palette's buttons).
+  ArrangeToolWindows(nullptr);
   const bool settingsFound = ReadSettingsFile();
   SelectWriteMode(WriteModeOfCharacter(WriteModeKey.Get()));
-  // Without a settings file the palettes take their default places.
-  if (!settingsFound) ArrangeToolWindows(nullptr);
   if (!settingsFound && gFirstStartChooser && !oneShot && !CommandLineHasPrint(__argc, __argv) && !IsEmbedding())
     ::SetMenuMode(gFirstStartChooser(MenuMode(), nullptr));
   PanelFlags.Set(PanelFlags.Get() & ~0x8000u);
@@ -757,9 +759,14 @@ RDocData* QuorAppl::OpenDocumentFile(const char* path, bool albumEdit, const cha
     return nullptr;
   }
   if (document) documentMade_ = true;
-  if (document && untouched && !IsBackupFileName(path)) {
-    delete untouched;
-    RefitActiveDocumentWindow();
+  if (document && untouched) {
+    // The opened picture's window goes where the blank one was, clear of a docked palette.
+    if (!IsBackupFileName(path)) {
+      delete untouched;
+      RefitActiveDocumentWindow();
+    } else {
+      KeepActiveDocumentWindowClearOfToolBox();
+    }
   }
   if (document) ShowLayersOfOpenedDocument(document);
   // A file opened for the album program stays out of the program's own recent list.

@@ -563,6 +563,9 @@ TEST(RtxColourFilterJourney, DisplacementFromTheMenuMovesThePhotoSideways) {
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(options); }));
   COLORREF now = round;
   EXPECT_TRUE(driver::WaitUntil([&] {
+    // The window may have moved with the new layout (clear of the tool palette).
+    beside = POINT{-3, -3};
+    ClientToScreen(open.view, &beside);
     now = driver::Shot::OfScreen().Pixel(beside.x, beside.y);
     return now != round && GetRValue(now) == GetGValue(now) && GetGValue(now) == GetBValue(now) && GetRValue(now) > 0;
   })) << std::hex << round << " " << now;

@@ -3,6 +3,8 @@
 // the untouched blank picture takes its place; the tool bar's 保存 on a new picture asks
 // for a name; the page settings of a picture are the printer's defaults.
 #include <windows.h>
+#include <dlgs.h>
+#include <winspool.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,115 @@ HWND NameField(HWND dialog) {
   return name;
 }
 
+// A printer of this Wine prefix for one test: Wine's PostScript driver with a small page
+// description of our own (A4 by default, and Letter), printing to a file, made the default
+// printer. The system has no printer of its own (so the common print dialogs answer that no
+// default printer is set up); the printer and its driver go again at the end, leaving the
+// prefix as it was for the tests that run after.
+class TestPrinter {
+ public:
+  static constexpr const char* kName = "Suite test printer";
+  static constexpr const char* kDriver = "Wine PostScript Driver";
+  TestPrinter() {
+    char folder[MAX_PATH] = {};
+    DWORD got = 0;
+    if (!GetPrinterDriverDirectoryA(nullptr, nullptr, 1, (LPBYTE)folder, sizeof folder, &got)) return;
+    description_ = std::string(folder) + "\\3\\SUITETST.PPD";
+    Remove(true);  // what a run that was stopped half way left behind
+    CreateDirectoryA((std::string(folder) + "\\3").c_str(), nullptr);
+    static const char kDescription[] =
+        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+        "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"SUITETST.PPD\"\n"
+        "*Manufacturer: \"Suite\"\n*Product: \"(Suite test printer)\"\n*ModelName: \"Suite test printer\"\n"
+        "*ShortNickName: \"Suite test printer\"\n*NickName: \"Suite test printer\"\n"
+        "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
+        "*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
+        "*DefaultResolution: 300dpi\n"
+        "*OpenUI *PageSize: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: A4\n"
+        "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
+        "*PageSize Letter/Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n"
+        "*CloseUI: *PageSize\n"
+        "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: A4\n"
+        "*PageRegion A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
+        "*PageRegion Letter/Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n"
+        "*CloseUI: *PageRegion\n"
+        "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"18 18 577 824\"\n"
+        "*ImageableArea Letter/Letter: \"18 18 594 774\"\n"
+        "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
+        "*PaperDimension Letter/Letter: \"612 792\"\n";
+    if (!suitetest::WriteAll(description_, kDescription, sizeof kDescription - 1)) return;
+    DRIVER_INFO_3A driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<char*>(kDriver);
+    driver.pDriverPath = const_cast<char*>("wineps.drv");
+    driver.pDataFile = const_cast<char*>("SUITETST.PPD");
+    driver.pConfigFile = const_cast<char*>("wineps.drv");
+    if (!AddPrinterDriverA(nullptr, 3, (LPBYTE)&driver)) return;
+    added_ = true;  // from here on the end takes the driver (and the printer) away
+    PRINTER_INFO_2A printer{};
+    printer.pPrinterName = const_cast<char*>(kName);
+    printer.pPortName = const_cast<char*>("FILE:");
+    printer.pDriverName = const_cast<char*>(kDriver);
+    printer.pPrintProcessor = const_cast<char*>("WinPrint");
+    printer.pDatatype = const_cast<char*>("RAW");
+    printer.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    HANDLE added = AddPrinterA(nullptr, 2, (LPBYTE)&printer);
+    if (!added) return;
+    ClosePrinter(added);
+    ready_ = SetDefaultPrinterA(kName) != FALSE;
+  }
+  ~TestPrinter() { Remove(added_); }
+  TestPrinter(const TestPrinter&) = delete;
+  TestPrinter& operator=(const TestPrinter&) = delete;
+  bool Ready() const { return ready_; }
+
+ private:
+  void Remove(bool any) {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSA access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (any && OpenPrinterA(const_cast<char*>(kName), &printer, &access)) {
+      DeletePrinter(printer);
+      ClosePrinter(printer);
+    }
+    if (any) DeletePrinterDriverA(nullptr, nullptr, const_cast<char*>(kDriver));
+    if (any && !description_.empty()) DeleteFileA(description_.c_str());
+  }
+
+  std::string description_;
+  bool added_ = false, ready_ = false;
+};
+
+// File > 開く with the full path typed into the dialog's name field and Enter; whether the
+// dialog came and took the name.
+bool OpenThroughDialog(driver::Program& rtx, HWND frame, const std::string& path) {
+  driver::ChooseMenu(frame, "FO");
+  HWND open = rtx.WaitForWindow("#32770", "開く");
+  HWND name = open ? NameField(open) : nullptr;
+  if (!name) {
+    ADD_FAILURE() << driver::DescribeWindows(open ? open : frame);
+    return false;
+  }
+  driver::Click(name, POINT{5, 5});
+  if (!driver::WaitUntil([&] { return driver::FocusOf(open) == name; })) return false;
+  bool typed = false;
+  for (int tries = 0; tries < 3 && !typed; ++tries) {
+    SendMessageA(name, EM_SETSEL, 0, -1);
+    driver::Type(name, path);
+    typed = driver::WaitUntil([&] { return driver::Text(name) == path; }, 5000);
+  }
+  if (!typed) return false;
+  driver::Key(name, VK_RETURN);
+  return true;
+}
+
+// A window's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 // A stroke dragged across the view changes it.
 int StrokeChanges(driver::Program& rtx, HWND view, POINT from, POINT to) {
   const driver::Shot before = driver::Shot::OfWindow(view);
@@ -61,8 +172,10 @@ int StrokeChanges(driver::Program& rtx, HWND view, POINT from, POINT to) {
 // way, one window shows the photo and the brush still paints. 新規作成 makes an untitled
 // picture; a stroke on it and the tool bar's 保存 (third button) open the save dialog with
 // its title and ".qrp" proposed; the file saved there keeps the printer's default page,
-// 15 mm margins.
+// 15 mm margins, and File > 用紙設定 shows them with the printer's A4, upright.
 TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
+  const TestPrinter printer;
+  ASSERT_TRUE(printer.Ready()) << "a printer in the prefix: " << GetLastError();
   driver::ProgramFolder folder("rtxfirst");
   const std::string photo = folder.File("photo.bmp");
   rtxjourney::WritePhoto(photo, 200, 120);
@@ -91,19 +204,7 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
   ASSERT_NE(nullptr, second.view);
   frame = second.frame;
   EXPECT_EQ(1, DocumentWindows(frame));
-  driver::ChooseMenu(frame, "FO");
-  HWND open = again.WaitForWindow("#32770", "開く");
-  ASSERT_NE(nullptr, open) << driver::DescribeWindows(frame);
-  HWND name = NameField(open);
-  ASSERT_NE(nullptr, name) << driver::DescribeWindows(open);
-  driver::Click(name, POINT{5, 5});
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(open) == name; }));
-  for (int tries = 0; tries < 3; ++tries) {
-    SendMessageA(name, EM_SETSEL, 0, -1);
-    driver::Type(name, photo);
-    if (driver::WaitUntil([&] { return driver::Text(name) == photo; }, 5000)) break;
-  }
-  driver::Key(name, VK_RETURN);
+  ASSERT_TRUE(OpenThroughDialog(again, frame, photo));
   ASSERT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("photo.bmp") == 0; }))
       << driver::DescribeWindows(frame);
   again.WaitIdle();
@@ -141,8 +242,17 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
   EXPECT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("first.qrp") == 0; }))
       << rtxjourney::DocumentCaption(frame);
   // The page settings the picture prints with (and its file keeps) are the printer's
-  // defaults: A4 upright, margins of 15 mm (1500 hundredths). (用紙設定 needs a printer,
-  // which this system has none of: it answers that no printer is set up.)
+  // defaults: A4 upright, margins of 15 mm (1500 hundredths); 用紙設定 shows them.
+  driver::ChooseMenu(frame, "FU");
+  HWND page = again.WaitForWindow("#32770", "用紙ｽﾀｲﾙ");
+  ASSERT_NE(nullptr, page) << driver::Shot::OfScreen().Save("rtx-page-setup-not-shown");
+  again.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-page-setup-of-a-new-picture");
+  for (int margin : {edt4, edt5, edt6, edt7}) EXPECT_EQ("15", driver::Text(GetDlgItem(page, margin))) << margin;
+  EXPECT_EQ("A4", driver::Text(GetDlgItem(page, cmb2)).substr(0, 2)) << driver::Text(GetDlgItem(page, cmb2));
+  EXPECT_EQ(BST_CHECKED, (LRESULT)SendMessageA(GetDlgItem(page, rad1), BM_GETCHECK, 0, 0)) << "upright";
+  driver::ClickButton(page, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(page); }));
   QrpContent file;
   ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), file, nullptr));
   ASSERT_TRUE(file.hasPrintInfo);
@@ -155,6 +265,66 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
   EXPECT_EQ(9, paper);
   for (int32_t margin : margins) EXPECT_EQ(1500, margin);
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(again, frame));
+}
+
+// The tool palette kept at the left edge of the frame's client (its place in RTX.PRF, as a
+// drag to that edge leaves it): the blank picture of a start shows beside it, moved right
+// by the palette's width (66 pixels or, with wider frames, more), and a photo opened over
+// the untouched blank picture goes to the client's top, just right of the palette, clear
+// of its buttons.
+TEST(RtxFirstMinutes, PicturesOpenClearOfTheToolPaletteDockedAtTheLeftEdge) {
+  driver::ProgramFolder folder("rtxdocked");
+  const std::string photo = folder.File("photo.bmp");
+  rtxjourney::WritePhoto(photo, 200, 120);
+  POINT corner{};
+  {
+    driver::Program rtx(folder, "RTX.EXE");
+    const rtxjourney::OpenPhoto blank = rtxjourney::OpenWithFullMenu(rtx);
+    ASSERT_NE(nullptr, blank.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+    ClientToScreen(driver::FindChild(blank.frame, "MDIClient"), &corner);
+    ASSERT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, blank.frame));
+  }
+  // The palettes' places follow the head (128 bytes), the drawing settings (247) and 134
+  // bytes of the program settings: the tool palette's first, as screen x and y.
+  const std::string prfPath = folder.File("DOC\\RTX.PRF");
+  std::vector<unsigned char> prf = suitetest::ReadAll(prfPath);
+  constexpr size_t kPalettePlaces = 128 + 247 + 134;
+  ASSERT_GT(prf.size(), kPalettePlaces + 4);
+  const int16_t docked[2] = {int16_t(corner.x), int16_t(corner.y + 20)};
+  std::memcpy(&prf[kPalettePlaces], docked, sizeof docked);
+  ASSERT_TRUE(suitetest::WriteAll(prfPath, prf.data(), prf.size()));
+
+  driver::Program rtx(folder, "RTX.EXE");
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  ASSERT_NE(nullptr, tools) << driver::DescribeWindows(frame);
+  HWND client = driver::FindChild(frame, "MDIClient");
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentWindows(frame) == 1; })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  RECT palette{};
+  GetWindowRect(tools, &palette);
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&palette), 2);
+  ASSERT_LE(-10, palette.left);
+  ASSERT_GE(10, palette.left) << "the palette lies at the client's left edge";
+  HWND blankWindow = GetWindow(client, GW_CHILD);
+  const RECT blank = RectInParent(blankWindow);
+  const int room = std::max<int>(66, palette.right - palette.left);
+  EXPECT_EQ(room, blank.left) << "the blank picture beside the palette";
+  EXPECT_LE(palette.right, blank.left);
+  driver::Shot::OfWindow(frame).Save("rtx-blank-beside-the-docked-palette");
+
+  ASSERT_TRUE(OpenThroughDialog(rtx, frame, photo));
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtxjourney::DocumentCaption(frame).find("photo.bmp") == 0; }))
+      << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentWindows(frame) == 1; })) << "the blank picture gave way";
+  const RECT shown = RectInParent(GetWindow(client, GW_CHILD));
+  EXPECT_EQ(palette.left + room, shown.left);
+  EXPECT_EQ(0, shown.top);
+  EXPECT_LE(palette.right, shown.left) << "clear of the palette's buttons";
+  driver::Shot::OfWindow(frame).Save("rtx-photo-beside-the-docked-palette");
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
 }
 
 // A 40 x 30 full-colour picture of two layers in the program's own file.
@@ -417,6 +587,95 @@ TEST(RtxFirstMinutes, TheFirstClickOnAPartlyCoveredPaletteActs) {
     return rtxjourney::DifferentPixels(withBrush, driver::Shot::OfWindow(blank.box), brushCell) > 20;
   }, 5000)) << "one click chose the pencil";
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, blank.frame));
+}
+
+// A settings file the program cannot read (here one cut short) leaves the palettes in their
+// default places, as at a first start: the tool palette at the client's left edge, the
+// brush's 設定 panel and the colour palette at the right, none of them over the tool
+// palette's buttons.
+TEST(RtxFirstMinutes, AnUnreadableSettingsFileLeavesThePalettesClearOfTheToolPalette) {
+  driver::ProgramFolder folder("rtxbadsettings");
+  const char cut[16] = {};
+  ASSERT_TRUE(suitetest::WriteAll(folder.File("DOC\\RTX.PRF"), cut, sizeof cut));
+  driver::Program rtx(folder, "RTX.EXE");
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentWindows(frame) == 1; })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  // The settings as delivered show the simple retouch menu: the full menu is chosen.
+  driver::ChooseMenu(frame, "VM");
+  HWND modes = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, modes) << driver::DescribeWindows(frame);
+  driver::Key(modes, VK_DOWN);
+  driver::Key(modes, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(modes); }));
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  ASSERT_NE(nullptr, tools) << driver::DescribeWindows(frame);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  rtx.WaitIdle();
+  // The brush (fourth row, right) brings its 設定 panel and the colour palette.
+  RECT c{};
+  GetClientRect(box, &c);
+  HWND panel = nullptr;
+  for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
+    driver::ClickInPlace(box, POINT{c.right * 3 / 4, c.bottom * 7 / 26});
+    rtx.WaitIdle();
+    driver::WaitUntil([&] { return (panel = rtx.FindWindow("RtxToolWin", "設定")) != nullptr; }, 5000);
+  }
+  ASSERT_NE(nullptr, panel) << driver::Shot::OfScreen().Save("rtx-bad-settings-no-panel");
+  HWND colours = rtx.WaitForWindow("RtxColourPalette", "ｶﾗｰﾊﾟﾚｯﾄ(基本色)");
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-bad-settings-palettes");
+  RECT toolRect{}, overlap{};
+  GetWindowRect(tools, &toolRect);
+  for (HWND other : {panel, colours}) {
+    if (!other) continue;
+    RECT r{};
+    GetWindowRect(other, &r);
+    EXPECT_FALSE(IntersectRect(&overlap, &toolRect, &r))
+        << driver::Text(other) << " at " << r.left << "," << r.top << " over the tool palette at " << toolRect.left
+        << "," << toolRect.top << "-" << toolRect.right << "," << toolRect.bottom;
+  }
+  EXPECT_NE(nullptr, colours) << "the colour palette";
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
+}
+
+// The layer palette's visibility column takes the first click too: with the tool palette
+// over the layer palette's right part and touched last, one click on the top row's eye
+// hides that layer, and the picture shows the background where the layer lay.
+TEST(RtxFirstMinutes, TheFirstClickOnAPartlyCoveredLayerPaletteHidesTheLayer) {
+  driver::ProgramFolder folder("rtxcoveredlayers");
+  const std::string file = folder.File("layers.qrp");
+  WriteTwoLayers(file);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + file + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+  HWND layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
+  ASSERT_NE(nullptr, layers) << driver::DescribeWindows(open.frame);
+  HWND rows = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (rows = driver::FindChild(layers, "LayerListBox")) != nullptr; }));
+  rtx.WaitIdle();
+  // The top layer (dark, 10 x 10 at 5, 5) shows over the grey background.
+  const auto layerShown = [&] { return driver::Shot::OfWindow(open.view).Pixel(10, 10) == RGB(0x20, 0x20, 0x20); };
+  ASSERT_TRUE(driver::WaitUntil(layerShown)) << driver::Shot::OfScreen().Save("rtx-covered-layers-not-shown");
+  HWND tools = GetAncestor(open.box, GA_ROOT);
+  RECT l{};
+  GetWindowRect(layers, &l);
+  SetWindowPos(tools, HWND_TOP, l.left + 100, l.top + 30, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  RECT t{};
+  GetWindowRect(tools, &t);
+  POINT caption{t.left + 20, t.top + 4};
+  ScreenToClient(tools, &caption);
+  driver::ClickInPlace(tools, caption);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-covered-layer-palette");
+  driver::ClickInPlace(rows, POINT{10, 21});
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(open.view).Pixel(10, 10) == RGB(0x80, 0x80, 0x80); }, 5000))
+      << "one click on the eye hid the layer" << driver::Shot::OfScreen().Save("rtx-covered-layer-eye-not-taken");
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
 }
 
 }  // namespace

@@ -14,6 +14,13 @@ SharedFont gWindowFont(12, "ＭＳ Ｐゴシック");
 
 }  // namespace
 
+namespace {
+HWND gCommandPalette = nullptr;
+}  // namespace
+
+void SetCommandPaletteWindow(HWND window) { gCommandPalette = window; }
+HWND CommandPaletteWindow() { return gCommandPalette && ::IsWindow(gCommandPalette) ? gCommandPalette : nullptr; }
+
 bool RegisterToolWindow(HWND window) {
   for (HWND& slot : gToolWindows) {
     if (slot == window) return true;

@@ -11,6 +11,11 @@ void ShowToolWindows(bool show);
 // The registered tool windows in slot order, empty slots skipped; returns how many.
 int RegisteredToolWindows(HWND* out, int capacity);
 
+// The tool palette (the palettes' first slot) while its window exists, else null: the
+// document windows keep clear of it when it is docked at the client's left edge.
+void SetCommandPaletteWindow(HWND window);
+HWND CommandPaletteWindow();
+
 // opening (false) or closing (true) of a modal dialog: the first opening disables every
 // registered tool window and the last closing enables them again.
 void SetToolWindowsModalState(bool closing);

@@ -10,6 +10,8 @@
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/ToolWindowState.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/document/ImageDocument.h"
@@ -540,6 +542,47 @@ void VDefWind::FitToPicture() {
   if (HWindow) ::SetWindowPos(HWindow, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void VDefWind::KeepClearOfToolBox(bool initial) {
+  if (!HWindow || ::IsZoomed(HWindow) || ::IsIconic(HWindow)) return;
+  const HWND client = ::GetParent(HWindow);
+  if (!client) return;
+  // The palette's corner, or where it was last kept, in the client's coordinates. The
+  // palette is 66 pixels wide; where the system's frames make it wider, the window keeps
+  // clear of its whole width.
+  constexpr int kPaletteWidth = 66;
+  int room = kPaletteWidth;
+  POINT palette{};
+  if (const HWND tool = CommandPaletteWindow()) {
+    RECT r{};
+    ::GetWindowRect(tool, &r);
+    palette = POINT{r.left, r.top};
+    room = std::max<int>(room, r.right - r.left);
+  } else {
+    int16_t saved[2] = {};
+    std::memcpy(saved, ProgramSettings + kToolWindowPositionTableOffset, sizeof saved);
+    palette = POINT{saved[0], saved[1]};
+  }
+  ::ScreenToClient(client, &palette);
+  const bool docked = palette.x >= -10 && palette.x <= 10;
+  if (!docked && (!initial || gWindowCount > 1)) return;
+  RECT mine{};
+  ::GetWindowRect(HWindow, &mine);
+  ::MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&mine), 2);
+  RECT area{};
+  ::GetClientRect(client, &area);
+  RECT to = mine;
+  if (initial) {
+    const int x = docked ? palette.x + room : area.left;
+    ::OffsetRect(&to, x - mine.left, area.top - mine.top);
+  } else {
+    ::OffsetRect(&to, room, 0);
+  }
+  ::IntersectRect(&to, &to, &area);
+  if (::IsRectEmpty(&to)) return;
+  ::SetWindowPos(HWindow, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool VDefWind::StepZoom(bool in) {
   const int32_t from = imagePane_->GetImageView()->GetZoom();
   const int32_t to = ::StepZoom(from, in);
@@ -619,6 +662,7 @@ void VDefWind::SetupWindow() {
     PostNextCommand();
   }
   FitToPicture();
+  KeepClearOfToolBox(false);
   // The picture shows again where its view last showed it.
   if (startPosition_.x > 0 || startPosition_.y > 0) {
     const int32_t zoom = imagePane_->GetImageView()->GetZoom();
@@ -676,6 +720,13 @@ bool ToggleActualSize() { return gActiveWindow && gActiveWindow->GetImagePane()-
 bool RefitActiveDocumentWindow() {
   if (!gActiveWindow) return false;
   gActiveWindow->FitToPicture();
+  if (gWindowCount == 1) gActiveWindow->KeepClearOfToolBox(true);
+  return true;
+}
+
+bool KeepActiveDocumentWindowClearOfToolBox() {
+  if (!gActiveWindow) return false;
+  gActiveWindow->KeepClearOfToolBox(true);
   return true;
 }
 
@@ -788,6 +839,10 @@ void RelayoutDocumentWindows() {
   ForEachImageWindow([](VDefWind* w) {
     if (w->HWindow) w->FitToPicture();
   });
+  if (gWindowCount == 1)
+    ForEachImageWindow([](VDefWind* w) {
+      if (w->HWindow) w->KeepClearOfToolBox(true);
+    });
 }
 
 void RepaintAllViews() {

@@ -284,6 +284,13 @@ class VDefWind : public RDocWind {
   // Sizes the window so that the pane shows the view whole with room for the scroll bars,
   // the rulers when they are shown and the status items; nothing when maximised or iconic.
   void FitToPicture();
+  // Keeps the window clear of the tool palette docked at the client's left edge: initial
+  // puts it at the client's top, beside such a palette (the palette's width, 66 pixels or
+  // more, right of its left edge) or at the left edge; otherwise, with the palette docked,
+  // the window moves right by that width.
+  // Nothing when maximised or iconic, nor (palette not docked) unless initial with one
+  // document window.
+  void KeepClearOfToolBox(bool initial);
   void OnActivated() override;
   void OnDeactivated() override;
   void SetupWindow() override;
@@ -313,6 +320,8 @@ VDefWind* GetActiveDocumentWindow();
 bool StepActiveZoom(int direction);  // 0 in, other out
 bool ToggleActualSize();
 bool RefitActiveDocumentWindow();
+// The active document window placed clear of a docked tool palette (initial placement).
+bool KeepActiveDocumentWindowClearOfToolBox();
 // A second window on the active window's document; the document's drawing colours stay
 // as they were. Null when there is no active window or the window cannot be made.
 VDefWind* OpenSecondWindow();

@@ -349,6 +349,32 @@ void ReadPictureInfo(const char* path, XTNDPicture* info) {
   p->ReadInfo(path, info, settings > 0 ? uint32_t(settings) : 180);
 }
 
+void ReadFileInfoBlock(const char* path, char* title256) {
+  if (!gList) return;
+  const AskingAbout asking(path);
+  XTDProc* p = gList->FindForFile(path, XTND_CMD_INFORMATION);
+  if (!p) RaiseConverterError(kNoConverterForFile, nullptr);
+  p->ReadInfoRaw(path, title256);
+}
+
+bool ReadFilePreview(const char* path, PictureFile& preview, int32_t boxWidth, int32_t boxHeight) {
+  if (!gList) return false;
+  const AskingAbout asking(path);
+  XTDProc* p = gList->FindForFile(path, XTND_CMD_INFORMATION);
+  if (!p) RaiseConverterError(kNoConverterForFile, nullptr);
+  XtndExchange exchange(&AllocatePlane, &ReleasePlane);
+  exchange.Picture().width = uint32_t(boxWidth > 0 ? boxWidth : 0);
+  exchange.Picture().height = uint32_t(boxHeight > 0 ? boxHeight : 0);
+  try {
+    p->ReadPreview(path, exchange);
+  } catch (const DocumentCancel&) {
+    return false;  // the converter answered without a picture: the file keeps none
+  }
+  if (!exchange.Picture().pixels) return false;
+  ExchangeRecordToDocument(exchange, preview);
+  return true;
+}
+
 void ReadDocumentFile(const char* path, PictureFile& picture, int32_t option,
                       XTNDProgressProc progress) {
   if (!gList) return;

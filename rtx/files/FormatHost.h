@@ -76,6 +76,13 @@ ConverterList* GetConverterList();
 // The picture information of a file (command 5) with the resolution rule applied: 0 gives
 // the settings' new-image resolution, values are held to 10 .. 9999.
 void ReadPictureInfo(const char* path, XTNDPicture* info);
+// The title a file keeps in its information block (command 5), at most 255 bytes; no
+// pixels are read.
+void ReadFileInfoBlock(const char* path, char* title256);
+// The small picture a file carries or its converter makes quickly (command 5), for a
+// preview fitted into boxWidth x boxHeight (0: no box): false, with nothing in preview,
+// when the converter gives none; a damaged file throws as the reads do.
+bool ReadFilePreview(const char* path, PictureFile& preview, int32_t boxWidth, int32_t boxHeight);
 // Reads a file with the converter of its extension (the program's own file directly).
 void ReadDocumentFile(const char* path, PictureFile& picture, int32_t option,
                       XTNDProgressProc progress);

@@ -7,6 +7,7 @@
 #include "platform/Scoped.h"
 #include "platform/classlib/TSystem.h"
 #include "platform/classlib/TXOwl.h"
+#include "rtx/core/DocumentMaker.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
@@ -209,11 +210,15 @@ void Thumbnail::Load() {
   ++loads_;
   bool ok = false;
   try {
+    RECT c{};
+    ::GetClientRect(HWindow, &c);
+    const char* path = schedule_.Path().c_str();
     PictureFile file;
-    ReadDocumentFile(schedule_.Path().c_str(), file, 0, nullptr);
+    // The small picture the file keeps or its converter makes quickly for the pane's box;
+    // only a file without one is read whole and reduced.
+    if (!ReadFilePreview(path, file, c.right - 6, c.bottom - 6))
+      ReadDocumentFile(path, file, 0, nullptr);
     if (file.record.pixels) {
-      RECT c{};
-      ::GetClientRect(HWindow, &c);
       PreviewPlacement place = PlacePreview(file.record.width, file.record.height, c.right, c.bottom);
       if (place.fits &&
           ThumbnailPictureBits(&file.record, place.width, place.height) != nullptr) {
@@ -229,6 +234,7 @@ void Thumbnail::Load() {
     }
   } catch (const std::bad_alloc&) {
   } catch (const xmsg&) {
+  } catch (const DocumentCancel&) {
   }
   // A file that cannot be read is not tried again.
   if (!ok) {
@@ -323,37 +329,18 @@ void OpenFileInfo::Hide() {
 }
 
 bool OpenFileInfo::Show(const char* path, Thumbnail* preview) {
+  // The file's information block and picture information only: its pixels are left for
+  // the preview, which loads once the selection has rested.
   XTNDPicture info{};
-  std::string title;
+  char title[256] = {};
   bool ok = false;
   try {
-    try {
-      ReadPictureInfo(path, &info);
-    } catch (const xmsg&) {
-      info = XTNDPicture{};  // a converter without the information command: read the file
-    }
-    PictureFile file;
-    try {
-      ReadDocumentFile(path, file, 0, nullptr);  // the title kept in the file
-      title = file.title;
-    } catch (const xmsg&) {
-      file.record = Colorpctldef{};
-    }
-    if ((info.width == 0 || info.height == 0) && file.record.width > 0) {
-      info.width = file.record.width;
-      info.height = file.record.height;
-      info.bitsPerPixel = file.record.bits;
-      info.colorType = file.record.bits == 1   ? XTND_COLOR_MONO
-                       : file.record.bits == 24 ? XTND_COLOR_FULL
-                       : file.grey              ? XTND_COLOR_GREY
-                                                : XTND_COLOR_PALETTE;
-      info.paletteEntries = file.colourCount;
-      int32_t fallback = NewImageResolutionX.Get() > 0 ? NewImageResolutionX.Get() : 180;
-      info.xResolution = uint32_t(file.xDpi > 0 ? file.xDpi : fallback);
-      info.yResolution = uint32_t(file.yDpi > 0 ? file.yDpi : info.xResolution);
-    }
+    ReadFileInfoBlock(path, title);
+    ReadPictureInfo(path, &info);
     ok = info.width > 0 && info.height > 0;
   } catch (const std::bad_alloc&) {
+  } catch (const xmsg&) {
+  } catch (const DocumentCancel&) {
   }
   if (!ok) {
     Hide();
@@ -361,7 +348,7 @@ bool OpenFileInfo::Show(const char* path, Thumbnail* preview) {
     return false;
   }
   char text[300];
-  ::SetDlgItemTextA(dialog_, IDC_IMGDLG_TITLE, title.c_str());
+  ::SetDlgItemTextA(dialog_, IDC_IMGDLG_TITLE, title);
   std::snprintf(text, sizeof text, sizeFormat_, int(info.width), int(info.height));
   ::SetDlgItemTextA(dialog_, IDC_IMGDLG_SIZE, text);
   ::SetDlgItemTextA(dialog_, IDC_IMGDLG_COLOURS,

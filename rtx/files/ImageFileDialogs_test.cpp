@@ -15,6 +15,7 @@
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/files/AlbumFolders.h"
 #include "rtx/files/FormatHost.h"
+#include "rtx/files/QrpFile.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace {
@@ -223,6 +224,29 @@ bool WriteQrp(const std::string& path, int w, int h) {
   return SaveImageFile(path.c_str(), "見出しの例", &record, palette) != 0;
 }
 
+// The open dialog on the folder with the preview switched on and the test's clock, driven
+// by drive every 250 ms (run.dialog names the dialog meanwhile); its answer. The help the
+// dialog asked for is left in gHelpCalls.
+template <typename Run>
+int RunOpenDialog(const std::string& folder, Run& run, TIMERPROC drive) {
+  FileOpenFlags.Set(4);
+  SetPreviewClock(TestClock);
+  const std::string filter = OpenDialogFilter();
+  TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), nullptr,
+                              folder.c_str(), "QRP", MAX_PATH, 1);
+  int result;
+  {
+    RecordedHelp help;
+    GetOpenImageFileNew dialog(nullptr, data, nullptr, nullptr);
+    run.dialog = &dialog;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 250, drive);
+    result = dialog.Execute();
+    ::KillTimer(nullptr, timer);
+  }
+  SetPreviewClock(nullptr);
+  return result;
+}
+
 struct OpenRun {
   GetOpenImageFileNew* dialog = nullptr;
   std::string big, small, broken;
@@ -248,6 +272,12 @@ std::string Item(HWND dialog, int id) {
   return std::string(::IsWindowVisible(::GetDlgItem(dialog, id)) ? "+" : "-") + text;
 }
 
+// How often the pane loaded a preview, and the size of the one it shows.
+std::string Loaded(const Thumbnail& pane) {
+  return std::to_string(pane.LoadCount()) + " " + std::to_string(pane.Image().width) + "x" +
+         std::to_string(pane.Image().height);
+}
+
 void CALLBACK DriveOpen(HWND, UINT, UINT_PTR, DWORD) {
   OpenRun& run = *gOpen;
   GetOpenImageFileNew& d = *run.dialog;
@@ -268,9 +298,7 @@ void CALLBACK DriveOpen(HWND, UINT, UINT_PTR, DWORD) {
       gNow = 1700;
       break;
     case 2:
-      run.log.push_back("at 700: " + std::to_string(pane.LoadCount()) + " " +
-                        std::to_string(pane.Image().width) + "x" +
-                        std::to_string(pane.Image().height));
+      run.log.push_back("at 700: " + Loaded(pane));
       Select(d, run.big);  // selected again: nothing
       gNow = 5000;
       break;
@@ -291,9 +319,7 @@ void CALLBACK DriveOpen(HWND, UINT, UINT_PTR, DWORD) {
       run.log.push_back("off bit " + std::to_string(FileOpenFlags.Get() & 4));
       ::CheckDlgButton(h, IDC_IMGDLG_PREVIEW_CHECK, BST_CHECKED);
       ::SendMessageA(h, WM_COMMAND, IDC_IMGDLG_PREVIEW_CHECK, 0);  // loads at once
-      run.log.push_back("on: " + std::to_string(pane.LoadCount()) + " " +
-                        std::to_string(pane.Image().width) + "x" +
-                        std::to_string(pane.Image().height) + " at " +
+      run.log.push_back("on: " + Loaded(pane) + " at " +
                         std::to_string(pane.ImageX()) + "," + std::to_string(pane.ImageY()) +
                         " bit " + std::to_string(FileOpenFlags.Get() & 4));
       ::PostMessageA(d.GetCommonDialogHandle(), WM_COMMAND, IDCANCEL, 0);
@@ -312,24 +338,10 @@ TEST(ImageOpenDialog, InformationAtOncePreviewAfterTheSelectionRests) {
   ASSERT_TRUE(WriteQrp(run.big, 400, 300));
   ASSERT_TRUE(WriteQrp(run.small, 20, 10));
   ASSERT_TRUE(suitetest::WriteAll(run.broken, "qrp", 3));
-  FileOpenFlags.Set(4);
-  SetPreviewClock(TestClock);
   gOpen = &run;
-  std::string filter = OpenDialogFilter();
-  TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), nullptr,
-                              folder.Path().c_str(), "QRP", MAX_PATH, 1);
-  int result;
-  {
-    RecordedHelp help;
-    GetOpenImageFileNew dialog(nullptr, data, nullptr, nullptr);
-    run.dialog = &dialog;
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 250, DriveOpen);
-    result = dialog.Execute();
-    ::KillTimer(nullptr, timer);
-  }
+  const int result = RunOpenDialog(folder.Path(), run, DriveOpen);
   EXPECT_EQ(std::vector<std::string>{"0 2 RTX.HLP>PROC1"}, gHelpCalls);  // its end closes the help
   gOpen = nullptr;
-  SetPreviewClock(nullptr);
   DestroyConverterList();
   EXPECT_EQ(IDCANCEL, result);
   std::vector<std::string> expected = {
@@ -346,6 +358,81 @@ TEST(ImageOpenDialog, InformationAtOncePreviewAfterTheSelectionRests) {
   ASSERT_EQ(expected.size(), run.log.size());
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(0u, run.log[i].find(expected[i])) << run.log[i];
+}
+
+// A photo whose pixels cannot be read but whose head, information and small picture can:
+// the file the user steps onto is asked for what the dialog shows, never decoded whole.
+bool WriteQrpWithUnreadablePixels(const std::string& path, int w, int h) {
+  QrpContent c;
+  std::strcpy(c.title, "読めない画素");
+  c.picture.width = w;
+  c.picture.height = h;
+  c.picture.xDpi = c.picture.yDpi = 300;
+  c.picture.bits = 24;
+  c.picture.pixels.rowBytes = QrpRowBytes(w, 24);
+  c.picture.pixels.bytes.assign(size_t(c.picture.pixels.rowBytes) * h, 0x40);
+  if (WriteQrpFile(path.c_str(), c, nullptr) != kQrpOk) return false;
+  const std::vector<unsigned char> read = suitetest::ReadAll(path);
+  std::string bytes(read.begin(), read.end());
+  const int32_t size[2] = {w, h};
+  const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(size), sizeof size));
+  if (at == std::string::npos || at + 36 > bytes.size()) return false;
+  const uint32_t unknownPacking = 7;  // the picture chunk's compression field
+  std::memcpy(&bytes[at + 32], &unknownPacking, 4);
+  return suitetest::WriteAll(path, bytes.data(), bytes.size());
+}
+
+struct QuickRun {
+  GetOpenImageFileNew* dialog = nullptr;
+  std::string photo;
+  int step = 0;
+  std::vector<std::string> log;
+};
+QuickRun* gQuick = nullptr;
+
+void CALLBACK DriveQuick(HWND, UINT, UINT_PTR, DWORD) {
+  QuickRun& run = *gQuick;
+  GetOpenImageFileNew& d = *run.dialog;
+  if (!d.HWindow) return;
+  Thumbnail& pane = *d.Preview();
+  HWND h = d.HWindow;
+  switch (run.step++) {
+    case 0:
+      gNow = 1000;
+      Select(d, run.photo);
+      run.log.push_back(Item(h, IDC_IMGDLG_TITLE) + "|" + Item(h, IDC_IMGDLG_SIZE) + "|" +
+                        Item(h, IDC_IMGDLG_RESOLUTION) + "|" + d.ShownPath());
+      gNow = 1700;
+      break;
+    case 1:
+      run.log.push_back("preview " + Loaded(pane));
+      ::PostMessageA(d.GetCommonDialogHandle(), WM_COMMAND, IDCANCEL, 0);
+      break;
+    default: break;
+  }
+}
+
+TEST(ImageOpenDialog, TheInformationStepReadsNoPixelsAndThePreviewIsTheFilesOwn) {
+  CreateConverterList(::GetModuleHandleA(nullptr));
+  suitetest::TempFolder folder("情報");
+  QuickRun run;
+  run.photo = folder.File("写真.qrp");
+  ASSERT_TRUE(WriteQrpWithUnreadablePixels(run.photo, 400, 300));
+  {
+    PictureFile whole;  // the fixture holds: the pixels themselves cannot be read
+    EXPECT_THROW(ReadDocumentFile(run.photo.c_str(), whole, 0, nullptr), TXOwl);
+  }
+  gQuick = &run;
+  const int result = RunOpenDialog(folder.Path(), run, DriveQuick);
+  gQuick = nullptr;
+  DestroyConverterList();
+  EXPECT_EQ(IDCANCEL, result);
+  ASSERT_EQ(2u, run.log.size());
+  // The title from the file's head, size and resolution from its picture header.
+  EXPECT_EQ("+読めない画素|+400 x 300 ﾄﾞｯﾄ|+300 x 300 dpi|" + run.photo, run.log[0]);
+  // The small picture the file keeps (96 x 72), reduced into the pane.
+  EXPECT_EQ(0u, run.log[1].find("preview 1 ")) << run.log[1];
+  EXPECT_EQ(std::string::npos, run.log[1].find(" 0x0")) << run.log[1];
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ void ToolWin::SetupWindow() {
     return TRUE;
   }, (LPARAM)font);
   RegisterToolWindow(HWindow);
+  if (slot_ == kCommandToolSlot) SetCommandPaletteWindow(HWindow);
   ::SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   gLastToolWindow = HWindow;
   MoveTo(Attr.X, Attr.Y);
@@ -200,6 +201,7 @@ void ToolWin::CleanupWindow() {
   const HWND active = ::GetActiveWindow();
   if (active && (active == HWindow || ::IsChild(HWindow, active))) ActivateFrameUnderToolWindows(HWindow);
   UnregisterToolWindow(HWindow);
+  if (CommandPaletteWindow() == HWindow) SetCommandPaletteWindow(nullptr);
   if (gLastToolWindow == HWindow) gLastToolWindow = nullptr;
   TWindow::CleanupWindow();
 }
