@@ -15,6 +15,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/controls/BarDrawing.h"
 #include "phx/controls/BarGadgets.h"
 #include "phx/controls/PhxDesign.h"
 #include "phx/windows/GroupTreeIndex.h"
@@ -489,13 +490,8 @@ LRESULT PhxTreeWin::EvSizeMsg(WPARAM, LPARAM lp) {
 LRESULT PhxTreeWin::EvPaintMsg(WPARAM, LPARAM) {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(HWindow, &ps);
-  const PhxDesign* design = GetCurrentDesign();
-  if (design && design->IsActive()) {
-    ScopedGdiObject<HBRUSH> back(::CreateSolidBrush(design->Info().barColour));
-    FillRect(dc, &ps.rcPaint, back.Get());
-  } else {
-    FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
-  }
+  // The design's picture continues the main window's tiling, as on the bars.
+  PaintPaneBackground(dc, ps.rcPaint, MainWindowOffset(HWindow));
   RECT r;
   ::GetClientRect(HWindow, &r);
   if (TreePanePosition() != 3) {
