@@ -575,3 +575,96 @@ TEST(CatalogJourney, TheTreesShortcutMenuOpensTheAlbumInformation) {
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(info); }, 5000));
   EXPECT_EQ(0u, phx.Close(frame));
 }
+
+namespace {
+
+// The album's index file as the program keeps it: in the photo folder, or in the index
+// folder ("DOC") of the program folder; empty when there is none, or when that folder holds
+// more than one.
+std::string IndexFileOf(const driver::ProgramFolder& program, const std::string& folder) {
+  for (const std::string& place : {folder, program.File("DOC")}) {
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((place + "\\*.QAN").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    const std::string name = found.cFileName;
+    const bool more = FindNextFileA(search, &found) != FALSE;
+    FindClose(search);
+    return more ? "" : place + "\\" + name;
+  }
+  return "";
+}
+
+// The shell's question before it deletes files, answered Yes: a dialog of the program that
+// is not one of its own message boxes.
+bool AnswerShellQuestion(driver::Program& phx, HWND frame) {
+  HWND box = nullptr;
+  if (!driver::WaitUntil([&] {
+        box = phx.FindWindow("#32770");
+        return box && IsWindowVisible(box) && GetDlgItem(box, IDYES) && box != frame;
+      }, 8000))
+    return false;
+  phx.WaitIdle();
+  for (int attempt = 0; attempt < 3 && IsWindow(box); ++attempt) {
+    driver::ClickButton(box, IDYES);
+    driver::WaitUntil([&] { return !IsWindow(box); }, 3000);
+  }
+  return !IsWindow(box);
+}
+
+}  // namespace
+
+// An album's index file handed to the running program shows that album; Shift+Del on a
+// marked photo of a folder album deletes its file for good after the shell's question and
+// takes its reference out of the search results.
+TEST(CatalogJourney, TheIndexFileShowsItsAlbumAndShiftDelDeletesForGood) {
+  driver::ProgramFolder program("treekeys");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string trip = MakePhotos(program, "旅行");
+  // b_ names a photo of 写真 alone.
+  ASSERT_TRUE(MoveFileA((trip + "\\b_山.jpg").c_str(), (trip + "\\d_森.jpg").c_str()));
+  // 写真 registered alone first: its index file is the only one.
+  ASSERT_TRUE(phxdrive::RegisterFolderAndClose(program, photos, "写真"));
+  const std::string index = IndexFileOf(program, photos);
+  ASSERT_FALSE(index.empty()) << "no index file of 写真";
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + trip + "\"");
+  HWND frame = StartedOn(phx, "旅行", "treekeys-1");
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, folders);
+  ASSERT_TRUE(Shows(frame, "旅行", "treekeys-2"));
+
+  // 写真's index file, as the shell opens it, brings 写真 to the front.
+  {
+    driver::Program second(program, "PHX.EXE", "\"" + index + "\"");
+    EXPECT_EQ(0u, second.WaitForExit());
+  }
+  phx.WaitIdle();
+  EXPECT_TRUE(Shows(frame, "写真", "treekeys-3")) << index;
+  EXPECT_EQ("写真", driver::TreeViewSelection(folders));
+
+  // Shift+Del on b_山.jpg, the second photo, marked by the arrow from the first; the
+  // search results hold it.
+  ASSERT_TRUE(Found(phx, frame, "b_", "treekeys-7"));
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  ASSERT_TRUE(Shows(frame, "写真", "treekeys-7"));
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  driver::Key(pane, VK_RIGHT);
+  phx.WaitIdle();
+  driver::Key(pane, VK_DELETE, MOD_SHIFT);
+  ASSERT_TRUE(AnswerShellQuestion(phx, frame)) << driver::Shot::OfScreen().Save("treekeys-8-no-question");
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    return GetFileAttributesA((photos + "\\b_山.jpg").c_str()) == INVALID_FILE_ATTRIBUTES;
+  }, 8000)) << "the file is deleted";
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((photos + "\\a_海.jpg").c_str()));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((photos + "\\c_川.jpg").c_str()));
+  // The search results held b_山.jpg alone: nothing of it is left there.
+  HWND albums = driver::FindChild(frame, "SysTreeView32", kAlbumTree);
+  ASSERT_TRUE(driver::ClickTreeItem(albums, "検索結果"));
+  ASSERT_TRUE(Shows(frame, "検索結果", "treekeys-9"));
+  EXPECT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) < 10; }, 5000))
+      << "the reference went with the file: " << driver::Shot::OfScreen().Save("treekeys-9-reference");
+  EXPECT_EQ(0u, phx.Close(frame));
+}
