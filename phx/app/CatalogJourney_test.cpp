@@ -112,14 +112,21 @@ void HandOver(driver::Program& phx, const driver::ProgramFolder& program, const 
   NameLabel(folders);
 }
 
-// The first photo of the album in front, clicked, and a key pressed on it; the dialog it
-// opens.
-HWND KeyOnFirstPhoto(driver::Program& phx, HWND frame, WORD key, const std::string& caption) {
+// The first photo of the album in front, marked by a click; the album's pane, or null.
+HWND ClickFirstPhoto(driver::Program& phx, HWND frame) {
   HWND pane = phxdrive::FrontPane(frame);
   EXPECT_NE(nullptr, pane);
   if (!pane) return nullptr;
   driver::Click(pane, POINT{80, 60});
   phx.WaitIdle();
+  return pane;
+}
+
+// The first photo of the album in front, clicked, and a key pressed on it; the dialog it
+// opens.
+HWND KeyOnFirstPhoto(driver::Program& phx, HWND frame, WORD key, const std::string& caption) {
+  HWND pane = ClickFirstPhoto(phx, frame);
+  if (!pane) return nullptr;
   driver::Key(pane, key);
   return phx.WaitForWindow("#32770", caption, 8000);
 }
@@ -188,6 +195,17 @@ void AnswerYes(driver::Program& phx, const std::string& question) {
   ASSERT_NE(nullptr, box) << driver::Shot::OfScreen().Save("catalog-no-question");
   driver::ClickButton(box, IDYES);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }, 5000));
+}
+
+// A button of a question clicked until the question goes: a click that reaches the box
+// before it takes input is lost under Wine. False when it stays.
+bool ClickUntilGone(driver::Program& phx, HWND box, int button) {
+  phx.WaitIdle();
+  for (int attempt = 0; attempt < 3 && IsWindow(box); ++attempt) {
+    driver::ClickButton(box, button);
+    driver::WaitUntil([&] { return !IsWindow(box); }, 3000);
+  }
+  return !IsWindow(box);
 }
 
 void Undo(driver::Program& phx, HWND frame, bool redo) {
@@ -413,10 +431,8 @@ TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
   ASSERT_TRUE(Shows(frame, "写真", "keys-3"));
 
   // Alt+Enter on a photo: 画像情報.
-  HWND pane = phxdrive::FrontPane(frame);
+  HWND pane = ClickFirstPhoto(phx, frame);
   ASSERT_NE(nullptr, pane);
-  driver::Click(pane, POINT{80, 60});
-  phx.WaitIdle();
   driver::Key(pane, VK_RETURN, MOD_ALT);
   HWND info = phx.WaitForWindow("#32770", "画像情報", 8000);
   EXPECT_NE(nullptr, info) << driver::Shot::OfScreen().Save("keys-no-information");
@@ -428,10 +444,8 @@ TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
   // Del and Ctrl+Z in the search results.
   ASSERT_TRUE(Found(phx, frame, "a_", "keys-4"));
   ASSERT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) > 50; }, 8000)) << "the photo found shows";
-  pane = phxdrive::FrontPane(frame);
+  pane = ClickFirstPhoto(phx, frame);
   ASSERT_NE(nullptr, pane);
-  driver::Click(pane, POINT{80, 60});
-  phx.WaitIdle();
   driver::Key(pane, VK_DELETE);
   EXPECT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) < 10; }, 5000))
       << "Del takes the photo out: " << driver::Shot::OfScreen().Save("keys-5-deleted");
@@ -439,20 +453,16 @@ TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
   driver::Key(pane, 'Z', MOD_CONTROL);
   EXPECT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) > 50; }, 5000)) << "Ctrl+Z brings it back";
 
-  // Ctrl+Del asks before it deletes the file; No leaves it.
+  // Ctrl+Del asks before it deletes the file; No leaves it. The click waits out the
+  // double-click time of the last one, which would open the photo.
+  Sleep(GetDoubleClickTime() + 100);
   driver::Click(pane, POINT{80, 60});
   phx.WaitIdle();
   driver::Key(pane, VK_DELETE, MOD_CONTROL);
   HWND box = phxdrive::WaitForBoxSaying(phx, "'a_海.jpg' を削除します。元に戻すことはできません。");
   EXPECT_NE(nullptr, box) << driver::Shot::OfScreen().Save("keys-6-no-question");
   if (box) {
-    phx.WaitIdle();
-    // A click that reaches the box before it takes input is lost under Wine: once more then.
-    for (int attempt = 0; attempt < 3 && IsWindow(box); ++attempt) {
-      driver::ClickButton(box, IDNO);
-      driver::WaitUntil([&] { return !IsWindow(box); }, 3000);
-    }
-    EXPECT_FALSE(IsWindow(box)) << driver::DescribeWindows(box);
+    EXPECT_TRUE(ClickUntilGone(phx, box, IDNO)) << driver::DescribeWindows(box);
   }
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((photos + "\\a_海.jpg").c_str()));
 
@@ -603,12 +613,7 @@ bool AnswerShellQuestion(driver::Program& phx, HWND frame) {
         return box && IsWindowVisible(box) && GetDlgItem(box, IDYES) && box != frame;
       }, 8000))
     return false;
-  phx.WaitIdle();
-  for (int attempt = 0; attempt < 3 && IsWindow(box); ++attempt) {
-    driver::ClickButton(box, IDYES);
-    driver::WaitUntil([&] { return !IsWindow(box); }, 3000);
-  }
-  return !IsWindow(box);
+  return ClickUntilGone(phx, box, IDYES);
 }
 
 }  // namespace
@@ -647,10 +652,8 @@ TEST(CatalogJourney, TheIndexFileShowsItsAlbumAndShiftDelDeletesForGood) {
   ASSERT_TRUE(Found(phx, frame, "b_", "treekeys-7"));
   ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
   ASSERT_TRUE(Shows(frame, "写真", "treekeys-7"));
-  HWND pane = phxdrive::FrontPane(frame);
+  HWND pane = ClickFirstPhoto(phx, frame);
   ASSERT_NE(nullptr, pane);
-  driver::Click(pane, POINT{80, 60});
-  phx.WaitIdle();
   driver::Key(pane, VK_RIGHT);
   phx.WaitIdle();
   driver::Key(pane, VK_DELETE, MOD_SHIFT);
