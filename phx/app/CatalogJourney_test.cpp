@@ -618,10 +618,11 @@ bool AnswerShellQuestion(driver::Program& phx, HWND frame) {
 
 }  // namespace
 
-// An album's index file handed to the running program shows that album; Shift+Del on a
-// marked photo of a folder album deletes its file for good after the shell's question and
-// takes its reference out of the search results.
-TEST(CatalogJourney, TheIndexFileShowsItsAlbumAndShiftDelDeletesForGood) {
+// An album's index file handed to the running program shows that album; Enter on the album
+// selected in the folder tree brings its window to the front when another window took the
+// front; Shift+Del on a marked photo of a folder album deletes its file for good after the
+// shell's question and takes its reference out of the search results.
+TEST(CatalogJourney, TheIndexFileAndEnterShowTheirAlbumsAndShiftDelDeletesForGood) {
   driver::ProgramFolder program("treekeys");
   const std::string photos = MakePhotos(program, "写真");
   const std::string trip = MakePhotos(program, "旅行");
@@ -646,6 +647,35 @@ TEST(CatalogJourney, TheIndexFileShowsItsAlbumAndShiftDelDeletesForGood) {
   phx.WaitIdle();
   EXPECT_TRUE(Shows(frame, "写真", "treekeys-3")) << index;
   EXPECT_EQ("写真", driver::TreeViewSelection(folders));
+
+  // 旅行 beside 写真, the window shown before it; the folder tree selects 写真 while 旅行's
+  // window stays in front. Tab from 旅行's pane takes the keys to the tree, and Enter on 写真
+  // brings 写真's window to the front.
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "旅行"));
+  ASSERT_TRUE(Shows(frame, "旅行", "treekeys-4"));
+  driver::ChooseMenu(frame, "VH");  // 左右に並べて表示(&H)
+  ASSERT_TRUE(driver::WaitUntil([&] { return AlbumPanes(frame).size() == 2; }, 5000))
+      << driver::Shot::OfScreen().Save("treekeys-4-no-pair");
+  phx.WaitIdle();
+  for (HWND pane : AlbumPanes(frame)) {
+    driver::Click(pane, POINT{80, 60});
+    phx.WaitIdle();
+    if (StartsWith(driver::Text(frame), "旅行")) break;
+    Sleep(GetDoubleClickTime() + 100);
+  }
+  ASSERT_TRUE(Shows(frame, "旅行", "treekeys-5"));
+  ASSERT_EQ("写真", driver::TreeViewSelection(folders));
+  driver::Key(frame, VK_TAB);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(frame) == folders; }, 3000))
+      << driver::ClassOf(driver::FocusOf(frame));
+  phx.WaitIdle();
+  ASSERT_TRUE(Shows(frame, "旅行", "treekeys-5")) << "the tree took the keys and showed nothing else";
+  driver::Key(folders, VK_RETURN);
+  EXPECT_TRUE(Shows(frame, "写真", "treekeys-6")) << "Enter on 写真";
+  EXPECT_TRUE(NoLabel(folders));
+  driver::ChooseMenu(frame, "VS");  // 画像一覧１つだけ表示(&S)
+  ASSERT_TRUE(driver::WaitUntil([&] { return AlbumPanes(frame).size() == 1; }, 5000))
+      << driver::Shot::OfScreen().Save("treekeys-6-still-pair");
 
   // Shift+Del on b_山.jpg, the second photo, marked by the arrow from the first; the
   // search results hold it.
