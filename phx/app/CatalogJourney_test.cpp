@@ -112,14 +112,21 @@ void HandOver(driver::Program& phx, const driver::ProgramFolder& program, const 
   NameLabel(folders);
 }
 
-// The first photo of the album in front, clicked, and a key pressed on it; the dialog it
-// opens.
-HWND KeyOnFirstPhoto(driver::Program& phx, HWND frame, WORD key, const std::string& caption) {
+// The first photo of the album in front, marked by a click; the album's pane, or null.
+HWND ClickFirstPhoto(driver::Program& phx, HWND frame) {
   HWND pane = phxdrive::FrontPane(frame);
   EXPECT_NE(nullptr, pane);
   if (!pane) return nullptr;
   driver::Click(pane, POINT{80, 60});
   phx.WaitIdle();
+  return pane;
+}
+
+// The first photo of the album in front, clicked, and a key pressed on it; the dialog it
+// opens.
+HWND KeyOnFirstPhoto(driver::Program& phx, HWND frame, WORD key, const std::string& caption) {
+  HWND pane = ClickFirstPhoto(phx, frame);
+  if (!pane) return nullptr;
   driver::Key(pane, key);
   return phx.WaitForWindow("#32770", caption, 8000);
 }
@@ -188,6 +195,17 @@ void AnswerYes(driver::Program& phx, const std::string& question) {
   ASSERT_NE(nullptr, box) << driver::Shot::OfScreen().Save("catalog-no-question");
   driver::ClickButton(box, IDYES);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }, 5000));
+}
+
+// A button of a question clicked until the question goes: a click that reaches the box
+// before it takes input is lost under Wine. False when it stays.
+bool ClickUntilGone(driver::Program& phx, HWND box, int button) {
+  phx.WaitIdle();
+  for (int attempt = 0; attempt < 3 && IsWindow(box); ++attempt) {
+    driver::ClickButton(box, button);
+    driver::WaitUntil([&] { return !IsWindow(box); }, 3000);
+  }
+  return !IsWindow(box);
 }
 
 void Undo(driver::Program& phx, HWND frame, bool redo) {
@@ -413,10 +431,8 @@ TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
   ASSERT_TRUE(Shows(frame, "写真", "keys-3"));
 
   // Alt+Enter on a photo: 画像情報.
-  HWND pane = phxdrive::FrontPane(frame);
+  HWND pane = ClickFirstPhoto(phx, frame);
   ASSERT_NE(nullptr, pane);
-  driver::Click(pane, POINT{80, 60});
-  phx.WaitIdle();
   driver::Key(pane, VK_RETURN, MOD_ALT);
   HWND info = phx.WaitForWindow("#32770", "画像情報", 8000);
   EXPECT_NE(nullptr, info) << driver::Shot::OfScreen().Save("keys-no-information");
@@ -428,10 +444,8 @@ TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
   // Del and Ctrl+Z in the search results.
   ASSERT_TRUE(Found(phx, frame, "a_", "keys-4"));
   ASSERT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) > 50; }, 8000)) << "the photo found shows";
-  pane = phxdrive::FrontPane(frame);
+  pane = ClickFirstPhoto(phx, frame);
   ASSERT_NE(nullptr, pane);
-  driver::Click(pane, POINT{80, 60});
-  phx.WaitIdle();
   driver::Key(pane, VK_DELETE);
   EXPECT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) < 10; }, 5000))
       << "Del takes the photo out: " << driver::Shot::OfScreen().Save("keys-5-deleted");
@@ -439,20 +453,16 @@ TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
   driver::Key(pane, 'Z', MOD_CONTROL);
   EXPECT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) > 50; }, 5000)) << "Ctrl+Z brings it back";
 
-  // Ctrl+Del asks before it deletes the file; No leaves it.
+  // Ctrl+Del asks before it deletes the file; No leaves it. The click waits out the
+  // double-click time of the last one, which would open the photo.
+  Sleep(GetDoubleClickTime() + 100);
   driver::Click(pane, POINT{80, 60});
   phx.WaitIdle();
   driver::Key(pane, VK_DELETE, MOD_CONTROL);
   HWND box = phxdrive::WaitForBoxSaying(phx, "'a_海.jpg' を削除します。元に戻すことはできません。");
   EXPECT_NE(nullptr, box) << driver::Shot::OfScreen().Save("keys-6-no-question");
   if (box) {
-    phx.WaitIdle();
-    // A click that reaches the box before it takes input is lost under Wine: once more then.
-    for (int attempt = 0; attempt < 3 && IsWindow(box); ++attempt) {
-      driver::ClickButton(box, IDNO);
-      driver::WaitUntil([&] { return !IsWindow(box); }, 3000);
-    }
-    EXPECT_FALSE(IsWindow(box)) << driver::DescribeWindows(box);
+    EXPECT_TRUE(ClickUntilGone(phx, box, IDNO)) << driver::DescribeWindows(box);
   }
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((photos + "\\a_海.jpg").c_str()));
 
@@ -573,5 +583,121 @@ TEST(CatalogJourney, TheTreesShortcutMenuOpensTheAlbumInformation) {
   driver::Shot::OfWindow(info).Save("albuminfo-2");
   driver::Key(info, VK_ESCAPE);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(info); }, 5000));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+namespace {
+
+// The album's index file as the program keeps it: in the photo folder, or in the index
+// folder ("DOC") of the program folder; empty when there is none, or when that folder holds
+// more than one.
+std::string IndexFileOf(const driver::ProgramFolder& program, const std::string& folder) {
+  for (const std::string& place : {folder, program.File("DOC")}) {
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((place + "\\*.QAN").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    const std::string name = found.cFileName;
+    const bool more = FindNextFileA(search, &found) != FALSE;
+    FindClose(search);
+    return more ? "" : place + "\\" + name;
+  }
+  return "";
+}
+
+// The shell's question before it deletes files, answered Yes: a dialog of the program that
+// is not one of its own message boxes.
+bool AnswerShellQuestion(driver::Program& phx, HWND frame) {
+  HWND box = nullptr;
+  if (!driver::WaitUntil([&] {
+        box = phx.FindWindow("#32770");
+        return box && IsWindowVisible(box) && GetDlgItem(box, IDYES) && box != frame;
+      }, 8000))
+    return false;
+  return ClickUntilGone(phx, box, IDYES);
+}
+
+}  // namespace
+
+// An album's index file handed to the running program shows that album; Enter on the album
+// selected in the folder tree brings its window to the front when another window took the
+// front; Shift+Del on a marked photo of a folder album deletes its file for good after the
+// shell's question and takes its reference out of the search results.
+TEST(CatalogJourney, TheIndexFileAndEnterShowTheirAlbumsAndShiftDelDeletesForGood) {
+  driver::ProgramFolder program("treekeys");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string trip = MakePhotos(program, "旅行");
+  // b_ names a photo of 写真 alone.
+  ASSERT_TRUE(MoveFileA((trip + "\\b_山.jpg").c_str(), (trip + "\\d_森.jpg").c_str()));
+  // 写真 registered alone first: its index file is the only one.
+  ASSERT_TRUE(phxdrive::RegisterFolderAndClose(program, photos, "写真"));
+  const std::string index = IndexFileOf(program, photos);
+  ASSERT_FALSE(index.empty()) << "no index file of 写真";
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + trip + "\"");
+  HWND frame = StartedOn(phx, "旅行", "treekeys-1");
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, folders);
+  ASSERT_TRUE(Shows(frame, "旅行", "treekeys-2"));
+
+  // 写真's index file, as the shell opens it, brings 写真 to the front.
+  {
+    driver::Program second(program, "PHX.EXE", "\"" + index + "\"");
+    EXPECT_EQ(0u, second.WaitForExit());
+  }
+  phx.WaitIdle();
+  EXPECT_TRUE(Shows(frame, "写真", "treekeys-3")) << index;
+  EXPECT_EQ("写真", driver::TreeViewSelection(folders));
+
+  // 旅行 beside 写真, the window shown before it; the folder tree selects 写真 while 旅行's
+  // window stays in front. Tab from 旅行's pane takes the keys to the tree, and Enter on 写真
+  // brings 写真's window to the front.
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "旅行"));
+  ASSERT_TRUE(Shows(frame, "旅行", "treekeys-4"));
+  driver::ChooseMenu(frame, "VH");  // 左右に並べて表示(&H)
+  ASSERT_TRUE(driver::WaitUntil([&] { return AlbumPanes(frame).size() == 2; }, 5000))
+      << driver::Shot::OfScreen().Save("treekeys-4-no-pair");
+  phx.WaitIdle();
+  for (HWND pane : AlbumPanes(frame)) {
+    driver::Click(pane, POINT{80, 60});
+    phx.WaitIdle();
+    if (StartsWith(driver::Text(frame), "旅行")) break;
+    Sleep(GetDoubleClickTime() + 100);
+  }
+  ASSERT_TRUE(Shows(frame, "旅行", "treekeys-5"));
+  ASSERT_EQ("写真", driver::TreeViewSelection(folders));
+  driver::Key(frame, VK_TAB);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(frame) == folders; }, 3000))
+      << driver::ClassOf(driver::FocusOf(frame));
+  phx.WaitIdle();
+  ASSERT_TRUE(Shows(frame, "旅行", "treekeys-5")) << "the tree took the keys and showed nothing else";
+  driver::Key(folders, VK_RETURN);
+  EXPECT_TRUE(Shows(frame, "写真", "treekeys-6")) << "Enter on 写真";
+  EXPECT_TRUE(NoLabel(folders));
+  driver::ChooseMenu(frame, "VS");  // 画像一覧１つだけ表示(&S)
+  ASSERT_TRUE(driver::WaitUntil([&] { return AlbumPanes(frame).size() == 1; }, 5000))
+      << driver::Shot::OfScreen().Save("treekeys-6-still-pair");
+
+  // Shift+Del on b_山.jpg, the second photo, marked by the arrow from the first; the
+  // search results hold it.
+  ASSERT_TRUE(Found(phx, frame, "b_", "treekeys-7"));
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  ASSERT_TRUE(Shows(frame, "写真", "treekeys-7"));
+  HWND pane = ClickFirstPhoto(phx, frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Key(pane, VK_RIGHT);
+  phx.WaitIdle();
+  driver::Key(pane, VK_DELETE, MOD_SHIFT);
+  ASSERT_TRUE(AnswerShellQuestion(phx, frame)) << driver::Shot::OfScreen().Save("treekeys-8-no-question");
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    return GetFileAttributesA((photos + "\\b_山.jpg").c_str()) == INVALID_FILE_ATTRIBUTES;
+  }, 8000)) << "the file is deleted";
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((photos + "\\a_海.jpg").c_str()));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((photos + "\\c_川.jpg").c_str()));
+  // The search results held b_山.jpg alone: nothing of it is left there.
+  HWND albums = driver::FindChild(frame, "SysTreeView32", kAlbumTree);
+  ASSERT_TRUE(driver::ClickTreeItem(albums, "検索結果"));
+  ASSERT_TRUE(Shows(frame, "検索結果", "treekeys-9"));
+  EXPECT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) < 10; }, 5000))
+      << "the reference went with the file: " << driver::Shot::OfScreen().Save("treekeys-9-reference");
   EXPECT_EQ(0u, phx.Close(frame));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "phx/app/PhxUserStart.h"
+#include "platform/testing/BmpFile.h"
 #include "platform/testing/ProgramDriver.h"
 
 namespace {
@@ -100,6 +101,38 @@ TEST(DesignJourney, AFirstStartWearsTheGreyDesignAndTheChooserListsIt) {
   EXPECT_GT(shot.CountColours(driver::RectInShot(dialog, GetDlgItem(dialog, 19303))), 8u);
   driver::Key(dialog, VK_ESCAPE);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// The album pane wears the design too: design 1's cell colour behind and between the cells,
+// the names in its black text colour over a white shadow.
+TEST(DesignJourney, TheAlbumPaneWearsTheDesignsCellColourAndTextColour) {
+  driver::ProgramFolder program("designpane");
+  const std::string photos = program.File("写真");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  for (const char* name : {"a.bmp", "b.bmp"})
+    ASSERT_TRUE(suitetest::WriteBmp24(photos + "\\" + name, 80, 60, [](int, int) { return 0x0000FFu; }));
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  HWND pane = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (pane = phxdrive::FrontPane(frame)) != nullptr; }, 8000));
+  const COLORREF cells = RGB(0x33, 0x33, 0x33);
+  size_t dressed = 0, shadow = 0, photo = 0;
+  RECT area{};
+  const bool shown = driver::WaitUntil([&] {
+    const driver::Shot shot = driver::Shot::OfWindow(frame);
+    area = driver::RectInShot(frame, pane);
+    dressed = shot.CountPixels(cells, area);
+    shadow = shot.CountPixels(RGB(255, 255, 255), area);
+    photo = shot.CountPixels(RGB(255, 0, 0), area);
+    shot.Save("design-pane");
+    return photo > 2000 && shadow > 10;
+  }, 8000);
+  EXPECT_TRUE(shown) << photo << " dots of the photos, " << shadow << " of the names' shadow";
+  const size_t all = size_t(area.right - area.left) * size_t(area.bottom - area.top);
+  EXPECT_GT(dressed, all / 2) << "of " << all << " dots of the pane, " << dressed << " wear the cell colour";
+  EXPECT_LT(shadow, all / 20) << "the window colour stays off the pane";
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

@@ -2,8 +2,9 @@
 // real input into four fixed states (no album window; an album window with photos; one
 // photo marked; the built-in viewer showing it). In each, every item of the running
 // program's menus is enabled or greyed as the table says, and every item greyed in a state
-// names why. Items the table does not know fail the test, so a new menu item must be
-// entered here.
+// names why. The shortcut menus of the album trees' items and the trees' options buttons
+// get a table of their own, read while each menu shows. Items the tables do not know fail
+// the test, so a new menu item must be entered here.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -329,3 +330,250 @@ TEST(PhxMenuTable, EveryItemInEveryStateIsAsTheTableSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tree item's shortcut menu as it shows: its items with their states; the menu closed
+// again.
+std::vector<driver::MenuItem> TreePopup(driver::Program& phx, HWND frame, HWND tree, const std::string& item) {
+  if (!driver::ClickTreeItem(tree, item, true)) {
+    ADD_FAILURE() << item << " is not in the tree";
+    return {};
+  }
+  if (!driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) {
+    ADD_FAILURE() << "no shortcut menu on " << item << ": " << driver::Shot::OfScreen().Save("menu-table-no-popup")
+                  << "\n" << driver::DescribeWindows(frame);
+    return {};
+  }
+  std::vector<driver::MenuItem> items = driver::ReadOpenPopup(frame);
+  driver::LeaveMenus(frame);
+  phx.WaitIdle();
+  return items;
+}
+
+
+// A new group or album named as the tree offers its name for editing.
+void NewNode(driver::Program& phx, HWND frame, HWND tree, const std::string& under, const std::string& keys,
+             const std::string& name) {
+  ASSERT_TRUE(driver::ClickTreeItem(tree, under)) << under;
+  phx.WaitIdle();
+  driver::ChooseMenu(frame, keys);
+  HWND label = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (label = driver::FindChild(tree, "Edit")) != nullptr; }, 5000)) << name;
+  driver::Key(label, 'A', MOD_CONTROL);
+  driver::Type(label, name);
+  driver::Key(label, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FindChild(tree, "Edit") == nullptr; }, 5000));
+  phx.WaitIdle();
+}
+
+// Why a shortcut menu's item is greyed.
+constexpr const char* kFolderGone = "state: the album's folder is not there";
+constexpr const char* kHierarchy = "state: the tree shows its hierarchy; the caption is for list mode";
+
+// One item of a tree's shortcut menu on one node: 'E' enabled, 'G' greyed. The node is the
+// item's text, or "@photos" and "@gone" for the two folder albums (named by their paths),
+// or "@options0" / "@options1" for the options menus of the folder tree and the album tree.
+struct PopupRow {
+  const char* node;
+  UINT id;
+  char state;
+  const char* why;
+};
+
+// clang-format off
+const PopupRow kPopupTable[] = {
+    // The folder tree's root.
+    {"ﾌｫﾙﾀﾞ", CM_NEW_GROUP, 'E', nullptr},     {"ﾌｫﾙﾀﾞ", CM_NEW_FOLDER, 'E', nullptr},
+    {"ﾌｫﾙﾀﾞ", CM_REGISTER_FOLDER, 'E', nullptr}, {"ﾌｫﾙﾀﾞ", CM_NEW_PARTS_FILE, 'E', nullptr},
+    {"ﾌｫﾙﾀﾞ", CM_REGISTER_PARTS, 'E', nullptr},  {"ﾌｫﾙﾀﾞ", CM_FIND, 'E', nullptr},
+    // A group of the folder tree.
+    {"旅", CM_NEW_GROUP, 'E', nullptr},          {"旅", CM_NEW_FOLDER, 'E', nullptr},
+    {"旅", CM_REGISTER_FOLDER, 'E', nullptr},    {"旅", CM_NEW_PARTS_FILE, 'E', nullptr},
+    {"旅", CM_REGISTER_PARTS, 'E', nullptr},     {"旅", CM_TREE_MOVE_LOCATION, 'E', nullptr},
+    {"旅", CM_DELETE_ENTRIES, 'E', nullptr},     {"旅", CM_TREE_RENAME_GROUP, 'E', nullptr},
+    {"旅", CM_TREE_CHANGE_ICON, 'E', nullptr},   {"旅", CM_TREE_WRITE_TO_CD, 'E', nullptr},
+    // A folder album, and one whose folder has gone.
+    {"@photos", CM_TREE_OPEN_FOLDER, 'E', nullptr},    {"@photos", CM_TREE_EXPLORE_FOLDER, 'E', nullptr},
+    {"@photos", CM_TREE_MOVE_LOCATION, 'E', nullptr},  {"@photos", CM_DELETE_ENTRIES, 'E', nullptr},
+    {"@photos", CM_TREE_RENAME_ALBUM, 'E', nullptr},   {"@photos", CM_TREE_ALBUM_INFO, 'E', nullptr},
+    {"@photos", CM_TREE_CHANGE_ICON, 'E', nullptr},    {"@photos", CM_TREE_WRITE_TO_CD, 'E', nullptr},
+    {"@gone", CM_TREE_OPEN_FOLDER, 'G', kFolderGone},  {"@gone", CM_TREE_EXPLORE_FOLDER, 'G', kFolderGone},
+    {"@gone", CM_TREE_MOVE_LOCATION, 'E', nullptr},    {"@gone", CM_DELETE_ENTRIES, 'E', nullptr},
+    {"@gone", CM_TREE_RENAME_ALBUM, 'E', nullptr},     {"@gone", CM_TREE_ALBUM_INFO, 'E', nullptr},
+    {"@gone", CM_TREE_CHANGE_ICON, 'E', nullptr},      {"@gone", CM_TREE_WRITE_TO_CD, 'E', nullptr},
+    // The album tree's root, a group and an album of it, and the search results.
+    {"ｱﾙﾊﾞﾑ", CM_NEW_GROUP, 'E', nullptr},       {"ｱﾙﾊﾞﾑ", CM_NEW_ALBUM, 'E', nullptr},
+    {"行事", CM_NEW_GROUP, 'E', nullptr},         {"行事", CM_NEW_ALBUM, 'E', nullptr},
+    {"行事", CM_DELETE_ENTRIES, 'E', nullptr},    {"行事", CM_TREE_RENAME_GROUP, 'E', nullptr},
+    {"行事", CM_TREE_CHANGE_ICON, 'E', nullptr},
+    {"家族", CM_DELETE_ENTRIES, 'E', nullptr},    {"家族", CM_TREE_RENAME_ALBUM, 'E', nullptr},
+    {"家族", CM_TREE_ALBUM_INFO, 'E', nullptr},   {"家族", CM_TREE_CHANGE_ICON, 'E', nullptr},
+    {"検索結果", CM_DELETE_ENTRIES, 'E', nullptr}, {"検索結果", CM_TREE_RENAME_ALBUM, 'E', nullptr},
+    {"検索結果", CM_TREE_ALBUM_INFO, 'E', nullptr}, {"検索結果", CM_TREE_CHANGE_ICON, 'E', nullptr},
+    // The options buttons' menus, with the focus in the album pane.
+    {"@options0", CM_TREE_CAPTION_FOLDER, 'G', kHierarchy}, {"@options0", CM_TREE_LARGE_FOLDER, 'E', nullptr},
+    {"@options0", CM_TREE_SMALL_FOLDER, 'E', nullptr},      {"@options0", CM_TREE_SORT_FOLDER, 'E', nullptr},
+    {"@options0", CM_TREE_PATHS, 'E', nullptr},
+    {"@options1", CM_TREE_CAPTION_ALBUM, 'G', kHierarchy},  {"@options1", CM_TREE_LARGE_ALBUM, 'E', nullptr},
+    {"@options1", CM_TREE_SMALL_ALBUM, 'E', nullptr},       {"@options1", CM_TREE_SORT_ALBUM, 'E', nullptr},
+};
+// clang-format on
+
+std::string Listing(const std::vector<driver::MenuItem>& items) {
+  std::string text;
+  for (const driver::MenuItem& i : items)
+    text += "  " + std::to_string(i.id) + (i.enabled ? " E " : " G ") + i.PathText() + "\n";
+  return text;
+}
+
+void CheckPopup(const std::string& node, const std::vector<driver::MenuItem>& items) {
+  ASSERT_FALSE(items.empty()) << node << ": no menu read";
+  std::map<UINT, const PopupRow*> rows;
+  for (const PopupRow& row : kPopupTable)
+    if (node == row.node) rows[row.id] = &row;
+  ASSERT_FALSE(rows.empty()) << node << " is not in the table";
+  size_t commands = 0;
+  for (const driver::MenuItem& item : items) {
+    if (item.id == 0) continue;  // a submenu: its items are rows of their own
+    ++commands;
+    auto it = rows.find(item.id);
+    if (it == rows.end()) {
+      ADD_FAILURE() << node << ": " << item.PathText() << " (" << item.id << ") is not in the table\n" << Listing(items);
+      continue;
+    }
+    EXPECT_EQ(it->second->state == 'E', item.enabled) << node << ": " << item.PathText() << " (" << item.id << ") is "
+                                                      << (item.enabled ? "enabled" : "greyed") << "\n" << Listing(items);
+    if (it->second->state == 'G') EXPECT_NE(nullptr, it->second->why) << node << ": " << item.id << " without a reason";
+  }
+  EXPECT_EQ(rows.size(), commands) << node << ": items of the table missing\n" << Listing(items);
+}
+
+// The options button above a tree: the row of buttons just above the tree ends with the
+// menu symbol and the share button's arrow; the right edge of the second picture from the
+// right (its darkest dots), in the tree pane's client coordinates.
+POINT OptionsButton(HWND frame, HWND pane, HWND tree) {
+  const driver::Shot shot = driver::Shot::OfWindow(frame);
+  const RECT p = driver::RectInShot(frame, pane), t = driver::RectInShot(frame, tree);
+  auto darkAt = [&](int x, int* row) {
+    for (int y = t.top - 22; y < t.top - 4; ++y) {
+      const COLORREF c = shot.Pixel(x, y);
+      if (GetRValue(c) < 40 && GetGValue(c) < 40 && GetBValue(c) < 40) {
+        if (row) *row = y;
+        return true;
+      }
+    }
+    return false;
+  };
+  // The pane's edges (which drag its size) lie outside the tree's width.
+  int x = t.right - 6, row = 0;
+  while (x >= t.left && !darkAt(x, nullptr)) --x;  // the arrow
+  while (x >= t.left && darkAt(x, nullptr)) --x;
+  while (x >= t.left && !darkAt(x, &row)) --x;     // the menu symbol
+  if (x < t.left) return POINT{-1, -1};
+  return POINT{x - 3 - p.left, row - p.top};
+}
+
+// The options menu of one tree, opened by a click on its button, read and closed.
+std::vector<driver::MenuItem> OptionsPopup(driver::Program& phx, HWND frame, HWND tree) {
+  HWND pane = GetParent(tree);
+  const POINT at = OptionsButton(frame, pane, tree);
+  if (at.x < 0) {
+    ADD_FAILURE() << "no options button: " << driver::Shot::OfWindow(frame).Save("menu-table-no-options");
+    return {};
+  }
+  driver::Click(pane, at);
+  if (!driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) {
+    ADD_FAILURE() << "no options menu: " << driver::Shot::OfScreen().Save("menu-table-no-options-menu");
+    return {};
+  }
+  driver::Shot::OfScreen().Save("menu-table-options");
+  // The tree pane tracks its options menu.
+  std::vector<driver::MenuItem> items = driver::ReadOpenPopup(pane);
+  driver::LeaveMenus(frame);
+  phx.WaitIdle();
+  return items;
+}
+
+std::string Unindented(std::string item) { return item.erase(0, item.find_first_not_of(' ')); }
+
+}  // namespace
+
+// The shortcut menus of the album trees' items and the trees' options buttons, in a catalog
+// with a folder album, one whose folder has gone, a group of each tree, an album and the
+// search results: every item is enabled or greyed as the table says, and every greyed item
+// names why.
+TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
+  suitetest::TempFolder photos{"menuphotos"};
+  WriteBmp(photos.File("a.bmp"), 80, 60, 0x40);
+  suitetest::TempFolder gone{"menugone"};
+  WriteBmp(gone.File("b.bmp"), 80, 60, 0x80);
+  driver::ProgramFolder program("menutree");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos.Path() + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  phx.WaitIdle();
+  HWND folders = driver::FindChild(frame, "SysTreeView32", 100);
+  HWND albums = driver::FindChild(frame, "SysTreeView32", 110);
+  ASSERT_NE(nullptr, folders);
+  ASSERT_NE(nullptr, albums);
+  if (HWND label = driver::FindChild(folders, "Edit")) driver::Key(label, VK_RETURN);
+  {
+    driver::Program second(program, "PHX.EXE", "\"" + gone.Path() + "\"");
+    ASSERT_EQ(0u, second.WaitForExit());
+  }
+  phx.WaitIdle();
+  if (HWND label = driver::FindChild(folders, "Edit")) driver::Key(label, VK_RETURN);
+  phx.WaitIdle();
+  ASSERT_NO_FATAL_FAILURE(NewNode(phx, frame, folders, "ﾌｫﾙﾀﾞ", "FNG", "旅"));
+  ASSERT_NO_FATAL_FAILURE(NewNode(phx, frame, albums, "ｱﾙﾊﾞﾑ", "FNG", "行事"));
+  ASSERT_NO_FATAL_FAILURE(NewNode(phx, frame, albums, "行事", "FNA", "家族"));
+  const std::string photosName = photos.Path().substr(photos.Path().find_last_of('\\') + 1);
+  const std::string goneName = gone.Path().substr(gone.Path().find_last_of('\\') + 1);
+  auto checkTrees = [&](const std::vector<std::string>& nodes) {
+    for (HWND tree : {folders, albums})
+      for (const std::string& listed : driver::TreeViewItems(tree)) {
+        const std::string item = Unindented(listed);
+        const std::string node = item == photosName ? "@photos" : item == goneName ? "@gone" : item;
+        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) continue;
+        SCOPED_TRACE(node);
+        CheckPopup(node, TreePopup(phx, frame, tree, item));
+      }
+  };
+  checkTrees({"ﾌｫﾙﾀﾞ", "旅", "@photos", "ｱﾙﾊﾞﾑ", "行事", "家族"});
+
+  // The options menus while the focus lies in the album pane.
+  ASSERT_TRUE(driver::ClickTreeItem(folders, photosName));
+  phx.WaitIdle();
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(frame) == pane; }, 3000));
+  CheckPopup("@options0", OptionsPopup(phx, frame, folders));
+  CheckPopup("@options1", OptionsPopup(phx, frame, albums));
+  // An option chosen there is carried out: パス名表示 shows the folder albums by their paths.
+  auto showsPaths = [&] {
+    for (const std::string& item : driver::TreeViewItems(folders))
+      if (item.find(photos.Path()) != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_FALSE(showsPaths());
+  const POINT options = OptionsButton(frame, GetParent(folders), folders);
+  for (int round = 0; round < 2; ++round) {
+    driver::Click(GetParent(folders), options);
+    ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000));
+    driver::MenuKey(frame, 'F');
+    phx.WaitIdle();
+    EXPECT_TRUE(driver::WaitUntil([&] { return showsPaths() == (round == 0); }, 5000))
+        << "round " << round << ": " << driver::Shot::OfWindow(frame).Save("menu-table-paths");
+  }
+
+  // The search results, and the other folder album's folder gone.
+  ASSERT_TRUE(phxdrive::FindPhotosNamed(phx, frame, "a.bmp"));
+  phx.WaitIdle();
+  ASSERT_TRUE(MoveFileA(gone.Path().c_str(), (gone.Path() + "_moved").c_str()));
+  checkTrees({"検索結果", "@gone"});
+  ASSERT_TRUE(MoveFileA((gone.Path() + "_moved").c_str(), gone.Path().c_str()));
+  EXPECT_EQ(0u, phx.Close(frame));
+}

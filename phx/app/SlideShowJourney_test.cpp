@@ -69,13 +69,17 @@ bool Shows(int photo, DWORD ms = 8000) { return driver::WaitUntil([&] { return P
 
 // Whether the photo fills its whole place on the screen (640 x 480 or larger, centred):
 // every point of a grid over it has the photo's colour, so no transition is still drawing.
+// The show's control bar, which shows over the show, covers a corner of it.
 bool ShowsWhole(int photo, DWORD ms) {
   return driver::WaitUntil([&] {
+    RECT bar{};
+    if (HWND controller = FindWindowA("ClasslibWindow", "ｺﾝﾄﾛｰﾗ"); controller && IsWindowVisible(controller))
+      GetWindowRect(controller, &bar);
     const driver::Shot shot = driver::Shot::OfScreen();
     const int cx = shot.Width() / 2, cy = shot.Height() / 2;
     for (int y = cy - 220; y <= cy + 220; y += 20)
       for (int x = cx - 300; x <= cx + 300; x += 20)
-        if (shot.Pixel(x, y) != kPhotos[photo]) return false;
+        if (!PtInRect(&bar, POINT{x, y}) && shot.Pixel(x, y) != kPhotos[photo]) return false;
     return true;
   }, ms);
 }
@@ -114,11 +118,26 @@ TEST(SlideShowJourney, TheCommandShowsThePhotosFullScreenAndTheKeysMoveAndEndIt)
   }
   EXPECT_GE(wood, 16) << "the wood frame above the photo";
 
-  // S calls the control bar: a small tool window titled "ｺﾝﾄﾛｰﾗ".
-  driver::Key(show, 'S');
+  // The control bar, a small tool window titled "ｺﾝﾄﾛｰﾗ", shows over the show from its
+  // start (ｽﾗｲﾄﾞｺﾝﾄﾛｰﾗを表示 is ticked at first): its face, not the show's white, on the
+  // screen where it lies.
   HWND bar = phx.WaitForWindow("ClasslibWindow", "ｺﾝﾄﾛｰﾗ", 5000);
   if (!bar) bar = FindWindowA(nullptr, "ｺﾝﾄﾛｰﾗ");
   ASSERT_NE(nullptr, bar) << driver::Shot::OfScreen().Save("slideshow-no-bar");
+  auto barOnScreen = [&] {
+    RECT place;
+    GetWindowRect(bar, &place);
+    const size_t face = driver::Shot::OfScreen().CountPixels(GetSysColor(COLOR_3DFACE), place);
+    return face * 2 > size_t(place.right - place.left) * size_t(place.bottom - place.top);
+  };
+  EXPECT_TRUE(IsWindowVisible(bar));
+  EXPECT_TRUE(driver::WaitUntil(barOnScreen, 5000)) << driver::Shot::OfScreen().Save("slideshow-bar-hidden");
+  // A click on the show brings the show to the front; the bar stays over it.
+  driver::Click(show, POINT{GetSystemMetrics(SM_CXSCREEN) - 20, GetSystemMetrics(SM_CYSCREEN) - 20});
+  phx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil(barOnScreen, 5000)) << driver::Shot::OfScreen().Save("slideshow-bar-after-click");
+  // S calls it again where it was.
+  driver::Key(show, 'S');
   RECT client;
   GetClientRect(bar, &client);
   EXPECT_EQ(192, client.right);

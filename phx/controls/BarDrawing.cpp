@@ -131,8 +131,10 @@ void TileBitmap(HDC dc, const RECT& r, HBITMAP bitmap, POINT origin) {
   ScopedGdiObject<HRGN> previous(::CreateRectRgn(0, 0, 0, 0));
   const bool hadClip = ::GetClipRgn(dc, previous.Get()) == 1;
   ::IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-  const int x0 = r.left - std::abs((origin.x - (int)r.left) % bw);
-  const int y0 = r.top - std::abs((origin.y - (int)r.top) % bh);
+  // The first tile at or left of and above r that lies on the pattern from origin, on
+  // whichever side of r the origin lies.
+  const int x0 = r.left - (((int)r.left - origin.x) % bw + bw) % bw;
+  const int y0 = r.top - (((int)r.top - origin.y) % bh + bh) % bh;
   for (int y = y0; y < r.bottom; y += bh)
     for (int x = x0; x < r.right; x += bw) ::BitBlt(dc, x, y, bw, bh, memory.Get(), 0, 0, SRCCOPY);
   ::SelectClipRgn(dc, hadClip ? previous.Get() : nullptr);

@@ -57,6 +57,10 @@ HBITMAP PhxDesign::BarPicture() const {
   return info_.number != 0 && (info_.flags & kDesignBarPicture) ? barPicture_.Get() : nullptr;
 }
 
+HBITMAP PhxDesign::CellPicture() const {
+  return info_.number != 0 && (info_.flags & kDesignViewPicture) ? viewPicture_.Get() : nullptr;
+}
+
 bool PhxDesign::Select(int32_t n) {
   // Choosing the current design again keeps its frame colour.
   if (n == info_.number) return false;

@@ -39,6 +39,8 @@ class PhxDesign {
   const PhxDesignInfo& Info() const { return info_; }
   // The bars' background picture while the design has one, else none.
   HBITMAP BarPicture() const;
+  // The album cells' background picture (bitmap 1002) while the design has one, else none.
+  HBITMAP CellPicture() const;
   // The design's picture for printed tables (bitmap 1002 of its library, read anew each
   // time), owned by the caller; none without a design, when its flags name no such
   // picture, or when the library cannot give it.

@@ -22,6 +22,7 @@ namespace {
 constexpr UINT_PTR kCountdownTimer = 1;
 constexpr int kContextMenu = 54;
 constexpr int kFrameWaitMs = 20;
+constexpr UINT kShowControlBarMessage = WM_APP + 1;
 
 int gSlideLocks = 0;
 PhxSlideWind* gSlideWindow = nullptr;
@@ -54,6 +55,7 @@ DEFINE_RESPONSE_TABLE1(PhxSlideWind, RMciWindow)
   EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgnd),
   EV_MESSAGE(WM_SETCURSOR, EvSetCursor),
   EV_MESSAGE(WM_CONTEXTMENU, EvContextMenu),
+  EV_MESSAGE(kShowControlBarMessage, EvShowControlBar),
   EV_COMMAND(kCmSlidePrevious, CmPrevious),
   EV_COMMAND(kCmSlidePause, CmPause),
   EV_COMMAND(kCmSlideNext, CmNext),
@@ -149,6 +151,18 @@ void PhxSlideWind::MakeControlBar() {
 
 void PhxSlideWind::ShowControlBar() {
   if (bar_ && bar_->HWindow) bar_->Show(SW_SHOWNA);
+}
+
+// The host dialog shows itself once the show is set up, and the display then puts the
+// dialog and the show over a bar shown before; shown from the show's queue, the bar comes
+// up over both, as S brings it.
+void PhxSlideWind::ShowControlBarWhenUp() {
+  if (bar_ && bar_->HWindow) PostMessage(kShowControlBarMessage);
+}
+
+LRESULT PhxSlideWind::EvShowControlBar(WPARAM, LPARAM) {
+  ShowControlBar();
+  return 0;
 }
 
 void PhxSlideWind::SetupWindow() {

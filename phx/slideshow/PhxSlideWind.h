@@ -61,6 +61,9 @@ class PhxSlideWind : public RMciWindow {
   PhxSlideControlBar* ControlBar() const { return bar_; }
   // Shows the bar (S, or the settings at the start); nothing without a bar.
   void ShowControlBar();
+  // Shows the bar once the show's host is on the screen (the settings at the start).
+  void ShowControlBarWhenUp();
+  LRESULT EvShowControlBar(WPARAM wp, LPARAM lp);
   bool IsBusy() const { return busy_; }
   void Paint(TDC& dc, bool erase, TRect& rect) override;
   const char* GetClassName() override { return "PhxSlideWind"; }

@@ -38,7 +38,7 @@ class SlDialog : public TDialog {
       slide_ = new PhxSlideWind(this, std::move(in), 0, +1);
       slide_->Create();
       slide_->Show(SW_SHOW);
-      if (album->Slide().showController) slide_->ShowControlBar();
+      if (album->Slide().showController) slide_->ShowControlBarWhenUp();
       ::SetActiveWindow(slide_->HWindow);
       slide_->SetFocus();
     } catch (...) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "phx/controls/BarDrawing.h"
+#include "phx/controls/PhxDesign.h"
 #include "phx/controls/PhxPictureControl.h"
 #include "phx/core/base/PhxShell.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -33,6 +34,12 @@ CellArt& Art() {
 void Fill(HDC dc, const RECT& r, COLORREF c) {
   ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(c));
   ::FillRect(dc, &r, brush.Get());
+}
+
+// The window design the cells wear, none while the system's colours are in use.
+const PhxDesign* ActiveDesign() {
+  const PhxDesign* design = GetCurrentDesign();
+  return design && design->IsActive() ? design : nullptr;
 }
 
 const char* const kTitles[] = {"小画像", "名前", "ﾌｧｲﾙｻｲｽﾞ", "画像ｻｲｽﾞ", "種類", "日付",
@@ -69,6 +76,16 @@ bool IsDarkBackground(const PaneStyle& style) {
 }
 
 void PaintPaneBackgroundKind(HDC dc, const RECT& r, int kind, COLORREF colour, int wallpaper, POINT origin) {
+  if (kind == 0) {
+    if (const PhxDesign* design = ActiveDesign()) {
+      if (HBITMAP cells = design->CellPicture()) {
+        TileBitmap(dc, r, cells, origin);
+      } else {
+        Fill(dc, r, design->Info().viewColour);
+      }
+      return;
+    }
+  }
   if (kind == 1) {
     Fill(dc, r, colour);
     return;
@@ -192,8 +209,12 @@ bool CellDC::Visible(const RECT& r) const { return r.left < r.right && r.top < r
 
 void CellDC::PaintBackground(POINT origin) {
   const RECT all{0, 0, width_, height_};
-  // Without a window design the standard background is the window colour, which is also
-  // what a plain cell asks for.
+  // A plain cell keeps the window colour where the standard background would wear the
+  // window design.
+  if (layout_.plain && layout_.style.backgroundKind == 0 && ActiveDesign()) {
+    ::FillRect(Handle, &all, GetSysColorBrush(COLOR_WINDOW));
+    return;
+  }
   PaintPaneBackgroundKind(Handle, all, layout_.style.backgroundKind, layout_.style.backgroundColour,
                           layout_.style.wallpaperIndex, origin);
 }
@@ -275,11 +296,20 @@ void CellDC::DrawTextRaw(const char* text, int length, const RECT& r) {
     ::DrawTextA(Handle, text, length, &box, format_);
     return;
   }
-  // No window design is active, so the design's own text colours never come in.
+  // On the standard background of a cell that is not plain, the window design gives the
+  // text colour, and the shadow stands off it by its brightness.
+  const PhxDesign* design = !layout_.plain && s.backgroundKind == 0 ? ActiveDesign() : nullptr;
   const bool dark = IsDarkBackground(s);
   if (s.textShadow == 1 || s.textShadow == 2) {
     COLORREF shadow, colour;
-    if (dark) {
+    if (design) {
+      colour = design->Info().textColour;
+      if (ColourBrightness(colour) >= 128) {
+        shadow = s.textShadow == 1 ? RGB(128, 128, 128) : RGB(0, 0, 0);
+      } else {
+        shadow = s.textShadow == 1 ? RGB(204, 204, 204) : RGB(255, 255, 255);
+      }
+    } else if (dark) {
       shadow = RGB(0, 0, 0);
       colour = s.textShadow == 1 ? RGB(255, 255, 255) : RGB(204, 204, 204);
     } else {
@@ -291,6 +321,8 @@ void CellDC::DrawTextRaw(const char* text, int length, const RECT& r) {
     ::SetTextColor(Handle, shadow);
     ::DrawTextA(Handle, text, length, &moved, format_);
     ::SetTextColor(Handle, colour);
+  } else if (design && s.viewMode != kViewWallpaper) {
+    ::SetTextColor(Handle, design->Info().textColour);
   } else {
     ::SetTextColor(Handle, dark ? RGB(255, 255, 255) : RGB(0, 0, 0));
   }

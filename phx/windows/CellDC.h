@@ -48,8 +48,9 @@ int ColourBrightness(COLORREF colour);
 // decide by that colour in the framed mode).
 bool IsDarkBackground(const PaneStyle& style);
 
-// Fills r with a background of a kind: 0 the window colour (no design is active), 1 the
-// colour, else the wallpaper tiled from origin (the window colour without one).
+// Fills r with a background of a kind: 0 the window design's cell picture tiled from origin
+// or its cell colour (the window colour while no design is in use), 1 the colour, else the
+// wallpaper tiled from origin (the window colour without one).
 void PaintPaneBackgroundKind(HDC dc, const RECT& r, int kind, COLORREF colour, int wallpaper, POINT origin);
 
 // Texts of the detail columns.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "phx/controls/FullColorDC.h"
+#include "phx/controls/PhxDesign.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -15,7 +16,9 @@
 #include "phx/imaging/DrawShapes.h"
 #include "phx/core/catalog/PhxKeyword.h"
 #include "phx/windows/CellDC.h"
+#include "phx/windows/WindowsTestSupport.h"
 #include "phx/core/catalog/PhxColumnHeader.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {
@@ -392,6 +395,104 @@ TEST_F(CellDrawing, AOneLineNameSitsInTheMiddleOfItsBlock) {
 }  // namespace
 
 namespace {
+
+size_t CountColour(HDC dc, const RECT& r, COLORREF c) {
+  size_t n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += GetPixel(dc, x, y) == c ? 1 : 0;
+  return n;
+}
+
+// The window design dresses the standard background of a cell: its cell picture tiled from
+// the pane's origin or its cell colour, its text colour with a shadow chosen by that colour's
+// brightness. A plain cell, another background, the framed mode's unshadowed title and no
+// design keep the system's look.
+TEST_F(CellDrawing, TheWindowDesignDressesTheStandardBackgroundUnlessTheCellIsPlain) {
+  const int w = 110, h = 110;
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  CellDC dc(screen, w, h, nullptr, &columns);
+  auto standard = [&](bool plain) {
+    CellLayout l = Layout(kViewList);
+    l.style.backgroundKind = 0;
+    l.plain = plain ? 1 : 0;
+    return l;
+  };
+  {
+    windowstest::TestDesign scope(10);
+    ASSERT_TRUE(scope.selected) << scope.design.ModulePath(10);
+    ASSERT_NE(nullptr, scope.design.CellPicture());
+    dc.SetLayout(standard(false));
+    dc.PaintBackground(POINT{5, 7});
+    for (POINT p : {POINT{0, 0}, POINT{4, 6}, POINT{13, 7}, POINT{50, 61}, POINT{109, 109}})
+      EXPECT_EQ(GetPixel(dc, p.x, p.y), windowstest::TilePixel(scope.design.CellPicture(), p.x - 5, p.y - 7)) << p.x << "," << p.y;
+    // A plain cell (the exhibit panel's) keeps the window colour.
+    dc.SetLayout(standard(true));
+    dc.PaintBackground(POINT{5, 7});
+    EXPECT_EQ(w * h, static_cast<int>(CountColour(dc, RECT{0, 0, w, h}, window)));
+  }
+  {
+    windowstest::TestDesign scope(11);
+    ASSERT_TRUE(scope.selected) << scope.design.ModulePath(11);
+    dc.SetLayout(standard(false));
+    dc.PaintBackground(POINT{0, 0});
+    EXPECT_EQ(w * h, static_cast<int>(CountColour(dc, RECT{0, 0, w, h}, RGB(40, 30, 20)))) << "the cell colour";
+  }
+  {
+    windowstest::TestDesign none(0);
+    dc.SetLayout(standard(false));
+    dc.PaintBackground(POINT{0, 0});
+    EXPECT_EQ(w * h, static_cast<int>(CountColour(dc, RECT{0, 0, w, h}, window))) << "no design";
+  }
+
+  // The text colours: design 10's text is dark (RGB(20, 20, 20)), design 11's light
+  // (RGB(240, 230, 200)); the window colour is light.
+  ScopedGdiObject<HFONT> bold(CreateFontA(-24, 0, 0, 0, FW_HEAVY, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, "Tahoma"));
+  const COLORREF kNone = CLR_INVALID, dark = RGB(20, 20, 20), light = RGB(240, 230, 200);
+  const struct {
+    int design;
+    bool plain;
+    int kind;
+    int shadow;
+    int mode;
+    COLORREF text, shade;
+  } cases[] = {
+      {10, false, 0, 2, kViewList, dark, RGB(255, 255, 255)},
+      {10, false, 0, 1, kViewList, dark, RGB(204, 204, 204)},
+      {11, false, 0, 2, kViewList, light, RGB(0, 0, 0)},
+      {11, false, 0, 1, kViewList, light, RGB(128, 128, 128)},
+      {11, false, 0, 0, kViewList, light, kNone},
+      {11, false, 0, 0, kViewDetails, light, kNone},
+      // The framed mode's title goes without a shadow and without the design's colour.
+      {11, false, 0, 0, kViewWallpaper, RGB(0, 0, 0), kNone},
+      // Plain, or another background: by the background's brightness alone.
+      {11, true, 0, 2, kViewList, RGB(0, 0, 0), RGB(255, 255, 255)},
+      {11, true, 0, 0, kViewList, RGB(0, 0, 0), kNone},
+      {11, false, 1, 1, kViewList, RGB(128, 128, 128), RGB(255, 255, 255)},
+      {11, false, 1, 0, kViewList, RGB(0, 0, 0), kNone},
+      {0, false, 0, 2, kViewList, RGB(0, 0, 0), RGB(255, 255, 255)},
+  };
+  for (const auto& c : cases) {
+    windowstest::TestDesign scope(c.design);
+    CellLayout l = standard(c.plain);
+    l.style.backgroundKind = static_cast<int16_t>(c.kind);
+    l.style.textShadow = static_cast<int16_t>(c.shadow);
+    l.style.viewMode = static_cast<int16_t>(c.mode);
+    l.font = bold.Get();
+    dc.SetLayout(l);
+    const RECT box{0, 0, w, 40};
+    ScopedGdiObject<HBRUSH> green(CreateSolidBrush(RGB(0, 128, 0)));
+    FillRect(dc, &box, green.Get());
+    dc.BeginText(DT_LEFT | DT_SINGLELINE | DT_NOPREFIX, false);
+    dc.DrawTextRaw("MWM", 3, RECT{4, 4, w, 40});
+    EXPECT_EQ(GetTextColor(dc), c.text) << "design " << c.design << " plain " << c.plain << " kind " << c.kind
+                                        << " shadow " << c.shadow << " mode " << c.mode;
+    EXPECT_GT(CountColour(dc, box, c.text), 20u) << "design " << c.design << " kind " << c.kind << " shadow " << c.shadow;
+    if (c.shade != kNone)
+      EXPECT_GT(CountColour(dc, box, c.shade), 5u) << "the shadow; design " << c.design << " plain " << c.plain
+                                                    << " kind " << c.kind << " shadow " << c.shadow;
+    dc.EndText();
+  }
+}
 
 // The display style as stored: defaults byte for byte, the checked ranges, and the album's
 // values through their stored order both ways.

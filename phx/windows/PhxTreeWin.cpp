@@ -15,6 +15,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/controls/BarDrawing.h"
 #include "phx/controls/BarGadgets.h"
 #include "phx/controls/PhxDesign.h"
 #include "phx/windows/GroupTreeIndex.h"
@@ -489,13 +490,8 @@ LRESULT PhxTreeWin::EvSizeMsg(WPARAM, LPARAM lp) {
 LRESULT PhxTreeWin::EvPaintMsg(WPARAM, LPARAM) {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(HWindow, &ps);
-  const PhxDesign* design = GetCurrentDesign();
-  if (design && design->IsActive()) {
-    ScopedGdiObject<HBRUSH> back(::CreateSolidBrush(design->Info().barColour));
-    FillRect(dc, &ps.rcPaint, back.Get());
-  } else {
-    FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
-  }
+  // The design's picture continues the main window's tiling, as on the bars.
+  PaintPaneBackground(dc, ps.rcPaint, MainWindowOffset(HWindow));
   RECT r;
   ::GetClientRect(HWindow, &r);
   if (TreePanePosition() != 3) {
@@ -1220,13 +1216,38 @@ void PhxTreeWin::CmAlbumInfo() {
   showCategoryInfo(album);
 }
 
+// The options are this pane's whichever window has the focus (a click on the options
+// button leaves it where it was): the pane sets their states itself, owns the menu, and
+// carries out the option chosen.
+void PhxTreeWin::SetOptionStates(HMENU menu) const {
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    if (HMENU sub = ::GetSubMenu(menu, i)) {
+      SetOptionStates(sub);
+      continue;
+    }
+    const UINT id = ::GetMenuItemID(menu, i);
+    if (id == 0 || id == static_cast<UINT>(-1)) continue;
+    ::EnableMenuItem(menu, i, MF_BYPOSITION | (OptionEnabled(static_cast<int>(id)) ? MF_ENABLED : MF_GRAYED));
+    ::CheckMenuItem(menu, i, MF_BYPOSITION | (OptionState(static_cast<int>(id)) ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
 void PhxTreeWin::ShowOptionsMenu(bool folderTree) {
   HMENU menu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(3));
   if (!menu) return;
   if (HMENU sub = ::GetSubMenu(menu, folderTree ? 9 : 10)) {
+    SetOptionStates(sub);
+    // At the top-right corner of the options button.
     POINT p;
     ::GetCursorPos(&p);
-    ::TrackPopupMenu(sub, TPM_RIGHTBUTTON, p.x, p.y, 0, GetParentH() ? GetParentH() : HWindow, nullptr);
+    if (TGadget* button = GadgetWithId(folderTree ? CM_TREE_OPTIONS_FOLDER : CM_TREE_OPTIONS_ALBUM)) {
+      const TRect bounds = button->GetBounds();
+      p = POINT{bounds.right, bounds.top};
+      ::ClientToScreen(HWindow, &p);
+    }
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(sub, TPM_RIGHTBUTTON | TPM_RETURNCMD, p.x, p.y, 0, HWindow, nullptr));
+    if (chosen && OptionEnabled(static_cast<int>(chosen))) CmOption(chosen);
   }
   ::DestroyMenu(menu);
 }

@@ -199,6 +199,7 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   void CmExploreFolder();
   void CmAlbumInfo();
   void ShowOptionsMenu(bool folderTree);
+  void SetOptionStates(HMENU menu) const;
   void CeAlbumCommands(TCommandEnabler& ce);
   void CeRenameGroup(TCommandEnabler& ce);
   void CeRemove(TCommandEnabler& ce);

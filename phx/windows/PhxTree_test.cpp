@@ -19,6 +19,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxTree.h"
+#include "phx/controls/BarDrawing.h"
 #include "phx/controls/BarGadgets.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/WindowsTestSupport.h"
@@ -67,6 +68,7 @@ void Pump() {
 }
 
 std::vector<std::string> gBoxes;
+HWND gMainWindow = nullptr;
 int RecordBox(HWND, const char* text, const char*, UINT style) {
   gBoxes.push_back(text);
   return (style & MB_YESNO) ? IDYES : IDOK;
@@ -548,6 +550,38 @@ TEST_F(TreePane, ButtonRowsAboveEachTree) {
   EXPECT_EQ(bounds(10330).Width(), sw);
   EXPECT_EQ(bounds(10332).Width(), 0);
   EXPECT_EQ(bounds(10337).Width(), 0);
+}
+
+// The pane's own background between its buttons wears the window design's bar picture,
+// tiled in line with the main window as the bars are; without a design, the button face.
+TEST_F(TreePane, TheBackgroundTilesTheDesignsBarPictureInLineWithTheMainWindow) {
+  auto gapColour = [&](int dx, int dy) {
+    // The five pixels between the wide button and the first small one, in the first row.
+    const TRect wide = pane->GadgetWithId(10032)->GetBounds();
+    RedrawWindow(pane->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = GetDC(pane->HWindow);
+    const COLORREF c = GetPixel(dc, wide.right + dx, wide.top + dy);
+    ReleaseDC(pane->HWindow, dc);
+    return c;
+  };
+  gMainWindow = frame->HWindow;
+  link.mainWindow = [] { return gMainWindow; };
+  MakePane(200, 400);
+  SetWindowPos(pane->HWindow, nullptr, 3, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ASSERT_EQ(pane->GadgetWithId(10330)->GetBounds().left, pane->GadgetWithId(10032)->GetBounds().right + 5);
+  {
+    windowstest::TestDesign scope(10);
+    ASSERT_TRUE(scope.selected) << scope.design.ModulePath(10);
+    const POINT offset = MainWindowOffset(pane->HWindow);
+    const TRect wide = pane->GadgetWithId(10032)->GetBounds();
+    for (POINT d : {POINT{1, 2}, POINT{3, 9}, POINT{2, 14}}) {
+      const COLORREF want = windowstest::TilePixel(scope.design.BarPicture(), wide.right + d.x + offset.x,
+                                                   wide.top + d.y + offset.y);
+      EXPECT_EQ(gapColour(d.x, d.y), want) << d.x << "," << d.y;
+    }
+  }
+  EXPECT_EQ(gapColour(2, 2), GetSysColor(COLOR_BTNFACE));
+  link.mainWindow = nullptr;
 }
 
 // Side by side, both rows run along the top from their trees' areas, and the share buttons

@@ -10,10 +10,41 @@
 #include <vector>
 
 #include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/controls/PhxDesign.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace windowstest {
+
+// The program's window design for a scope, chosen from the test designs beside the test
+// program ("cellsdesign\DESIGNnn.DSI"); none after it.
+class TestDesign {
+ public:
+  explicit TestDesign(int number) {
+    PhxDesign::SetFolder((suitetest::ProgramFolder() + "\\cellsdesign\\").c_str());
+    selected = design.Select(number) && design.IsActive();
+    SetCurrentDesign(&design);
+  }
+  ~TestDesign() {
+    SetCurrentDesign(nullptr);
+    PhxDesign::SetFolder(nullptr);
+  }
+  PhxDesign design;
+  bool selected = false;
+};
+
+// The pixel of a tiled picture at (x, y) of its pattern.
+inline COLORREF TilePixel(HBITMAP tile, int x, int y) {
+  HDC m = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(m, tile);
+  BITMAP info{};
+  GetObjectA(tile, sizeof info, &info);
+  const COLORREF c = GetPixel(m, ((x % info.bmWidth) + info.bmWidth) % info.bmWidth,
+                              ((y % info.bmHeight) + info.bmHeight) % info.bmHeight);
+  SelectObject(m, old);
+  DeleteDC(m);
+  return c;
+}
 
 struct AlbumPlace {
   catalogtest::CatalogPlace place;

@@ -10,6 +10,13 @@
 // greyed), C or - (checked), then the texts from the bar down. The file is written under
 // a temporary name and renamed when complete, so the driver never reads half of it.
 //
+// Posted with the second message, the probe writes the shortcut menu the thread shows at that
+// moment (its menu loop takes posted messages off the queue as any loop does): the items of
+// the open popup, read from its menu window, with "(popup)" as the path's first text; the
+// popup's submenus get WM_INITMENUPOPUP from the window the message was posted to, which
+// the caller names as the window that tracks the menu (its menu window's owner is only the
+// top-level window).
+//
 // The same library records a status bar's first part: a call-window hook that appends each
 // text the thread puts there (a long operation's progress text) to a file of the prefix's
 // temporary folder named after the process, one text a line.
@@ -26,6 +33,20 @@ namespace {
 UINT ProbeMessage() {
   static const UINT message = RegisterWindowMessageA("SuiteMenuProbe.Read");
   return message;
+}
+
+UINT PopupProbeMessage() {
+  static const UINT message = RegisterWindowMessageA("SuiteMenuProbe.ReadPopup");
+  return message;
+}
+
+// The first shown menu window of this thread: the open shortcut menu.
+BOOL CALLBACK FindShownPopup(HWND window, LPARAM found) {
+  char cls[16] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  if (lstrcmpA(cls, "#32768") != 0 || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
 }
 
 void WriteItems(HWND owner, HMENU menu, std::vector<std::string>& path, FILE* out, bool bar) {
@@ -60,13 +81,20 @@ void WriteItems(HWND owner, HMENU menu, std::vector<std::string>& path, FILE* ou
   }
 }
 
-void ReadMenus(HWND window, ATOM pathAtom) {
+void ReadMenus(HWND window, ATOM pathAtom, bool popup) {
   char target[MAX_PATH] = {};
   if (!GlobalGetAtomNameA(pathAtom, target, sizeof target)) return;
   const std::string partial = std::string(target) + ".part";
   FILE* out = std::fopen(partial.c_str(), "wb");
   if (!out) return;
-  if (HMENU bar = GetMenu(window)) {
+  if (popup) {
+    HWND shown = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindShownPopup, reinterpret_cast<LPARAM>(&shown));
+    if (HMENU menu = shown ? (HMENU)SendMessageA(shown, MN_GETHMENU, 0, 0) : nullptr) {
+      std::vector<std::string> path{"(popup)"};
+      WriteItems(window, menu, path, out, false);
+    }
+  } else if (HMENU bar = GetMenu(window)) {
     SendMessageA(window, WM_INITMENU, (WPARAM)bar, 0);
     std::vector<std::string> path;
     WriteItems(window, bar, path, out, true);
@@ -80,11 +108,13 @@ void ReadMenus(HWND window, ATOM pathAtom) {
 extern "C" __declspec(dllexport) LRESULT CALLBACK SuiteMenuProbeHook(int code, WPARAM removed,
                                                                      LPARAM lp) {
   MSG* msg = reinterpret_cast<MSG*>(lp);
-  if (code == HC_ACTION && removed == PM_REMOVE && msg->message == ProbeMessage()) {
+  if (code == HC_ACTION && removed == PM_REMOVE &&
+      (msg->message == ProbeMessage() || msg->message == PopupProbeMessage())) {
     const HWND window = msg->hwnd;
     const ATOM atom = (ATOM)msg->wParam;
+    const bool popup = msg->message == PopupProbeMessage();
     msg->message = WM_NULL;  // the window itself never sees the probe's message
-    ReadMenus(window, atom);
+    ReadMenus(window, atom, popup);
   }
   return CallNextHookEx(nullptr, code, removed, lp);
 }

@@ -1025,7 +1025,11 @@ std::string MenuItem::PathText() const {
   return text;
 }
 
-std::vector<MenuItem> ReadMenus(HWND window) {
+namespace {
+
+// The items the menu probe writes when the message named `message` reaches the window's
+// thread.
+std::vector<MenuItem> ProbeMenus(HWND window, const char* message) {
   std::vector<MenuItem> items;
   static HMODULE probe = LoadLibraryA(WindowsPath(SUITE_MENU_PROBE).c_str());
   auto hook = probe ? (HOOKPROC)GetProcAddress(probe, "SuiteMenuProbeHook") : nullptr;
@@ -1043,7 +1047,7 @@ std::vector<MenuItem> ReadMenus(HWND window) {
   DeleteFileA(path.c_str());
   HHOOK hooked = SetWindowsHookExA(WH_GETMESSAGE, hook, probe, GetWindowThreadProcessId(window, nullptr));
   const ATOM atom = GlobalAddAtomA(path.c_str());
-  PostMessageA(window, RegisterWindowMessageA("SuiteMenuProbe.Read"), atom, 0);
+  PostMessageA(window, RegisterWindowMessageA(message), atom, 0);
   const bool done = WaitUntil([&] { return Exists(path); }, 10000);
   UnhookWindowsHookEx(hooked);
   GlobalDeleteAtom(atom);
@@ -1075,6 +1079,12 @@ std::vector<MenuItem> ReadMenus(HWND window) {
   }
   return items;
 }
+
+}  // namespace
+
+std::vector<MenuItem> ReadMenus(HWND window) { return ProbeMenus(window, "SuiteMenuProbe.Read"); }
+
+std::vector<MenuItem> ReadOpenPopup(HWND window) { return ProbeMenus(window, "SuiteMenuProbe.ReadPopup"); }
 
 StatusTexts::StatusTexts(HWND window) {
   static HMODULE probe = LoadLibraryA(WindowsPath(SUITE_MENU_PROBE).c_str());

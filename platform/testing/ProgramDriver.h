@@ -223,6 +223,10 @@ struct MenuItem {
 // Every item of the window's menu bar with its state, after WM_INITMENUPOPUP has been sent
 // for each popup as the menu loop sends it. Empty when the probe could not be run.
 std::vector<MenuItem> ReadMenus(HWND window);
+// Every item of the shortcut menu the window's thread shows now, the path starting with
+// "(popup)"; the window is the one that tracks the menu, which gets WM_INITMENUPOPUP for
+// the submenus. Empty when none shows or the probe could not be run.
+std::vector<MenuItem> ReadOpenPopup(HWND window);
 // The item with the id, or null.
 const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id);
 

@@ -1,5 +1,5 @@
-/* A screen design library for the bar tests: fills the design record with the flags and
-   colours given at build time. */
+/* A screen design library for the bar and cell tests: fills the design record with the
+   flags and colours given at build time. */
 #include <windows.h>
 #include <string.h>
 
@@ -15,7 +15,14 @@ typedef struct {
 void* _GetDesignInfo(DesignInfo* info) {
   info->flags = DESIGN_FLAGS;
   info->colours[0] = DESIGN_BAR_COLOUR;
+#ifdef DESIGN_TEXT_COLOUR
+  info->colours[1] = DESIGN_TEXT_COLOUR;
+#else
   info->colours[1] = RGB(250, 250, 0);
+#endif
+#ifdef DESIGN_CELL_COLOUR
+  info->colours[6] = DESIGN_CELL_COLOUR;
+#endif
   return info;
 }
 
