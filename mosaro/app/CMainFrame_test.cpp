@@ -843,6 +843,20 @@ TEST_F(MainWindow, TheLayoutScreenTakesDragsAndPans) {
     SendMessageA(w, WM_LBUTTONUP, keys, MAKELPARAM(to.x, to.y));
     return target;
   };
+  // A press and release on a photo shows the stage's prompt again, whatever a command's
+  // prompt had put in the message bar.
+  HWND bar = GetDlgItem(frame->HWindow, IDC_STATUS_BAR);
+  ASSERT_NE(bar, nullptr);
+  auto shown = [&] {
+    char text[512] = {};
+    SendMessageA(bar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+    return std::string(text);
+  };
+  SendMessageA(frame->HWindow, WM_SETMESSAGESTRING, ID_APP_EXIT, 0);
+  ASSERT_EQ(shown(), "Mosarineを終了します。");
+  EXPECT_EQ(drag(centre(144), centre(144), 0), 144);
+  EXPECT_EQ(shown(), "隣り合う写真の位置関係に従って配置してください。");
+  EXPECT_EQ(doc.Cell(144), "C:\\a.bmp");
   EXPECT_EQ(drag(centre(144), centre(145), 0), 145);
   EXPECT_EQ(doc.Cell(144), "C:\\b.bmp");
   EXPECT_EQ(doc.Cell(145), "C:\\a.bmp");
