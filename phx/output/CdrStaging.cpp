@@ -186,9 +186,8 @@ std::string NumberedPath(const std::string& path, bool file) {
 
 std::string NumberedPathWhile(const std::string& path, bool file, const std::function<bool(const std::string&)>& taken) {
   if (!taken(path)) return path;
-  const size_t slash = sjis::LastIndexOf(path.c_str(), '\\');
-  const std::string folder = path.substr(0, slash + 1);
-  const std::string name = path.substr(slash + 1);
+  const std::string folder = sjis::FolderOf(path);
+  const std::string name = sjis::FileNameOf(path);
   const size_t dot = file ? name.rfind('.') : std::string::npos;
   const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);

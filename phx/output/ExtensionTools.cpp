@@ -99,11 +99,6 @@ bool IsInsideProgramTemp(const std::string& folder) {
   return f.size() == temp.size() || f[temp.size()] == '\\';
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return sjis::EndsWith(folder.c_str(), '\\') ? folder + name : folder + "\\" + name;
-}
-
 // A part's name made usable as a file name: characters no file name may hold become '_'.
 std::string UsableFileName(const char* name) {
   std::string out;
@@ -158,13 +153,6 @@ bool str_list::Contains(const char* text) const {
   for (const std::string& s : items_)
     if (::lstrcmpiA(s.c_str(), text) == 0) return true;
   return false;
-}
-
-std::string ExtensionOfPath(const std::string& path) {
-  const size_t dot = sjis::LastIndexOf(path.c_str(), '.');
-  const size_t slash = sjis::LastIndexOf(path.c_str(), '\\');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-  return path.substr(dot);
 }
 
 std::string RotationSuffix(uint32_t entryFlags) {
@@ -367,26 +355,26 @@ bool FuncInfo::PrepareArg(PictArg& arg, PhxItemInfo& photo, XTDList* formats) co
   arg.path = photo.GetFullPath();
   if (!FitSize(arg.width, arg.height)) return false;
   const bool resized = arg.width != w || arg.height != h;
-  const std::string ext = ExtensionOfPath(arg.path);
+  const std::string ext = sjis::ExtensionOf(arg.path);
   const bool accepted = !ext.empty() && extensions.Contains(ext.c_str());
   if (originalFile == 1) return !photo.IsPart() && !resized && accepted;
   const std::string name = GetFileNameOf(arg.path.c_str());
-  const std::string base = name.substr(0, name.size() - ExtensionOfPath(name).size());
+  const std::string base = name.substr(0, name.size() - sjis::ExtensionOf(name).size());
   if (photo.IsPart()) {
     arg.convert = true;
-    arg.path = JoinPath(imageFolder, UsableFileName(photo.Record().name) + convertExt);
+    arg.path = sjis::JoinPath(imageFolder, UsableFileName(photo.Record().name) + convertExt);
   } else if (accepted) {
     if (resized) {
       arg.convert = true;
       const bool writable = formats && formats->CanWrite(arg.path.c_str());
-      arg.path = JoinPath(imageFolder, base + (writable ? ext : convertExt));
+      arg.path = sjis::JoinPath(imageFolder, base + (writable ? ext : convertExt));
     } else if (copySupportedFiles == 1) {
       arg.copy = true;
-      arg.path = JoinPath(imageFolder, base + ext);
+      arg.path = sjis::JoinPath(imageFolder, base + ext);
     }
   } else {
     arg.convert = true;
-    arg.path = JoinPath(imageFolder, base + convertExt);
+    arg.path = sjis::JoinPath(imageFolder, base + convertExt);
   }
   return true;
 }

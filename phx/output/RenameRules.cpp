@@ -189,9 +189,9 @@ std::string ChangeLetterCase(const std::string& name, bool upper) {
 }
 
 std::string MakeFreeName(const std::string& path, unsigned first) {
-  const std::string folder = FolderOfPath(path);
+  const std::string folder = sjis::FolderOf(path);
   const std::string file = path.substr(folder.size());
-  const std::string name = StemOfName(file), ext = ExtensionOfName(file);
+  const std::string name = StemOfName(file), ext = sjis::ExtensionOf(file);
   for (uint64_t k = first; k <= 4294967294u; ++k) {
     const std::string suffix = Format("(%u)", unsigned(k));
     size_t n = 0;
@@ -312,7 +312,7 @@ PhxRenameToTitleEnum::PhxRenameToTitleEnum(PhxPane& pane)
 
 std::string PhxRenameToTitleEnum::MakeName(int i) const {
   std::string name = TitleNumberText(settings, i);
-  if (!Entry(i).IsPart()) name += ExtensionOfName(Entry(i).Record().name);
+  if (!Entry(i).IsPart()) name += sjis::ExtensionOf(Entry(i).Record().name);
   StripLeadingSpaces(name);
   return name;
 }
@@ -331,7 +331,7 @@ std::string PhxRenameToStamp::StampText(int i) const { return StampTextIn(settin
 
 std::string PhxRenameToStamp::MakeName(int i) const {
   const std::string file = Entry(i).Record().name;
-  return StemOfName(file) + InsertDecoration(settings.decoration, StampText(i)) + ExtensionOfName(file);
+  return StemOfName(file) + InsertDecoration(settings.decoration, StampText(i)) + sjis::ExtensionOf(file);
 }
 
 std::string PhxRenameToCase::MakeName(int i) const { return ChangeLetterCase(Entry(i).Record().name, upper_); }
