@@ -158,5 +158,9 @@ inline std::string JoinPath(const std::string& folder, const std::string& name) 
   if (folder.empty() || EndsWithSeparator(folder.c_str())) return folder + name;
   return folder + '\\' + name;
 }
+// The same for texts that may be null (as empty ones).
+inline std::string JoinPath(const char* folder, const char* name) {
+  return JoinPath(std::string(folder ? folder : ""), std::string(name ? name : ""));
+}
 
 }  // namespace sjis

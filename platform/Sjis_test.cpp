@@ -170,5 +170,10 @@ TEST(Sjis, PathNamesOfTheWholeSuite) {
       {"", "表紙.jpg", "表紙.jpg"},
       {"ソ", "", "ソ\\"},
   };
-  for (const Join& j : joins) EXPECT_EQ(sjis::JoinPath(j.folder, j.name), j.path) << j.folder << " + " << j.name;
+  for (const Join& j : joins) {
+    EXPECT_EQ(sjis::JoinPath(j.folder, j.name), j.path) << j.folder << " + " << j.name;
+    EXPECT_EQ(sjis::JoinPath(std::string(j.folder), std::string(j.name)), j.path) << j.folder << " + " << j.name;
+  }
+  EXPECT_EQ(sjis::JoinPath(nullptr, "表"), "表");
+  EXPECT_EQ(sjis::JoinPath("C:\\能", nullptr), "C:\\能\\");
 }
