@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/output/ExtensionTools.h"
 
 #include <cstdio>
@@ -35,13 +36,6 @@ constexpr DWORD kTextBuffer = 2048;
 constexpr UINT kToolZeroCommand = CM_EXTENSION_LAST;
 constexpr UINT kFirstMenuCommand = CM_EXTENSION_FIRST;
 
-constexpr unsigned kMsgFolder = 12833;
-constexpr unsigned kMsgNotUsable = 12834;
-constexpr unsigned kMsgSizesDiffer = 12835;
-constexpr unsigned kMsgConvert = 12836;
-constexpr unsigned kMsgList = 12837;
-constexpr unsigned kMsgStart = 12838;
-constexpr unsigned kMsgCopy = 12839;
 
 XTDList* gFormats = nullptr;
 
@@ -398,17 +392,17 @@ void FuncInfo::MakeFiles(std::vector<PictArg>& args, XTDList* formats) const {
     const char* name = a.entry->Record().name;
     a.backup = std::make_unique<BackupFile>(a.path.c_str());
     if (a.copy) {
-      if (!::CopyFileA(a.entry->GetFullPath().c_str(), a.path.c_str(), FALSE)) Fail(kMsgCopy, name, menu.c_str());
+      if (!::CopyFileA(a.entry->GetFullPath().c_str(), a.path.c_str(), FALSE)) Fail(kMsgNotCopied, name, menu.c_str());
     } else {
       try {
-        if (!formats) Fail(kMsgConvert, name, menu.c_str());
+        if (!formats) Fail(kMsgNotConverted, name, menu.c_str());
         ScopedImage picture;
         a.entry->LoadPictureSized(*picture, a.width, a.height, 0);
         WriteImageFile(*formats, a.path.c_str(), nullptr, *picture, 0, nullptr, nullptr);
       } catch (const ExtensionToolCancelled&) {
         throw;
       } catch (...) {
-        Fail(kMsgConvert, name, menu.c_str());
+        Fail(kMsgNotConverted, name, menu.c_str());
       }
     }
     ++done;
@@ -476,16 +470,16 @@ bool FuncInfo::Launch(const std::string& arguments) const {
 void FuncInfo::Run(const std::vector<PhxItemInfo*>& photos, XTDList* formats) const {
   std::vector<PictArg> args(photos.size());
   try {
-    if (UsesImageFolder() && !EnsureFolderPath(imageFolder)) Fail(kMsgFolder, menu.c_str(), imageFolder.c_str());
-    if (!ListFilePath().empty() && !EnsureFolderPath(listFolder)) Fail(kMsgFolder, menu.c_str(), listFolder.c_str());
+    if (UsesImageFolder() && !EnsureFolderPath(imageFolder)) Fail(kMsgWorkFolderNotMade, menu.c_str(), imageFolder.c_str());
+    if (!ListFilePath().empty() && !EnsureFolderPath(listFolder)) Fail(kMsgWorkFolderNotMade, menu.c_str(), listFolder.c_str());
     for (size_t i = 0; i < photos.size(); ++i)
-      if (!PrepareArg(args[i], *photos[i], formats)) Fail(kMsgNotUsable, photos[i]->Record().name, menu.c_str());
+      if (!PrepareArg(args[i], *photos[i], formats)) Fail(kMsgNotUsableWith, photos[i]->Record().name, menu.c_str());
     if (equalSize == 1)
       for (const PictArg& a : args)
         if (a.width != args[0].width || a.height != args[0].height) Fail(kMsgSizesDiffer);
     MakeFiles(args, formats);
-    if (!WriteListFile(args)) Fail(kMsgList, ListFilePath().c_str());
-    if (!Launch(BuildArguments(args))) Fail(kMsgStart, exeName.c_str());
+    if (!WriteListFile(args)) Fail(kMsgListNotMade, ListFilePath().c_str());
+    if (!Launch(BuildArguments(args))) Fail(kMsgNotStarted, exeName.c_str());
   } catch (...) {
     // What the run made at the photos' paths goes; the files it replaced come back.
     for (PictArg& a : args) {

@@ -43,11 +43,6 @@
 
 namespace {
 
-constexpr unsigned kMsgFolderNotMade = 12012;
-constexpr unsigned kMsgNotDeleted = 12014;
-constexpr unsigned kMsgNotMoved = 12016;
-constexpr unsigned kMsgNameTooLong = 12812;
-constexpr unsigned kMsgFolderNameTooLong = 12816;
 constexpr unsigned kAskMoveGroup = 12917;
 constexpr unsigned kAskMoveAlbum = 12918;
 constexpr unsigned kAskMoveGroupIndexes = 12919;
@@ -171,8 +166,8 @@ bool MoveFileLogged(const std::string& source, const std::string& target, PhxErr
   copied = true;
   ::SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!::DeleteFileA(source.c_str())) {
-    if (list) list->Add(name.c_str(), int32_t(kMsgNotDeleted));
-    else Tell(kMsgNotDeleted);
+    if (list) list->Add(name.c_str(), int32_t(kMsgSourceNotDeleted));
+    else Tell(kMsgSourceNotDeleted);
     return false;
   }
   return true;

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr unsigned kMsgNameTooLong = 12812, kMsgNameTaken = 12013, kMsgFileGone = 12007, kMsgWriteProtected = 12010;
 // 12914 .. 12916: their string block belongs to the slide output's texts.
 constexpr char kAskOne[] = "%s '%s' の名前を変更します。元に戻すことはできません。\nよろしいですか？";
 constexpr char kAskAll[] = "すべての%sの名前を変更します。元に戻すことはできません。\nよろしいですか？";
@@ -254,7 +253,7 @@ int PhxRenameTo::FindLaterEntry(const std::string& name, int from) const {
 
 void PhxRenameTo::RenameAt(int i, const std::string& name) {
   PhxItemInfo& e = Entry(i);
-  if (!e.FileExists()) ThrowMessage(kMsgFileGone);
+  if (!e.FileExists()) ThrowMessage(kMsgNoSuchFile);
   if (!CanWrite(e.GetFullPath().c_str())) ThrowMessage(kMsgWriteProtected);
   e.Rename(name.c_str(), false);
   e.RefreshFromFile(nullptr);
@@ -293,7 +292,7 @@ void PhxRenameTo::Apply() {
       } else if (!sjis::EqualsNoCase(wanted.c_str(), now.c_str()) && ExistsInFolder(wanted)) {
         const int j = FindLaterEntry(wanted, i + 1);
         if (j < 0) {
-          errors.Add(item.c_str(), kMsgNameTaken);
+          errors.Add(item.c_str(), kMsgSameNameExists);
           go = false;
         } else {
           go = attempt([&] { RenameAt(j, MakeFreeName(Entry(j).GetFullPath(), 2)); });
