@@ -22,6 +22,14 @@ class PhxException : public std::exception {
   std::string text_;
 };
 
+// The user stopped an operation: Esc during a search or an extension tool, a question
+// answered No, a converter's own dialog cancelled. The operation's handler ends it without
+// a failure message. The one cancel of the album program and its libraries.
+class PhxCancel : public std::exception {
+ public:
+  const char* what() const noexcept override { return "cancelled"; }
+};
+
 [[noreturn]] void ThrowMessage(unsigned messageId);
 
 // The text of a string resource of the application's module ("" when there is none).

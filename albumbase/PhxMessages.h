@@ -1,9 +1,10 @@
 // The album program's message boxes, which the code it shares with the slide-show player
-// calls too: each program supplies them (the album program in phx/core/base/PhxMessages.cpp,
-// the player in sqv/). Every box is captioned with the program title and
-// owned by the given window, else the main window, else none. Texts are formatted into
-// 1024 bytes; string resources come from the application's module. Without an
-// application (no link with a title) nothing is shown and questions answer false.
+// calls too. Every box is owned by the given window, else the main window, else none. Texts
+// are formatted into 1024 bytes; string resources come from the application's module.
+// How a box is shown and what a failure's text is are the running program's: the album
+// program's (the default) caption every box with the link's title, and without a link
+// (no application) nothing is shown and questions answer false; the slide-show player
+// installs a table of its own at its start (sqv/).
 #pragma once
 #include <windows.h>
 
@@ -11,6 +12,18 @@
 #include <string>
 
 class PhxException;
+
+// What a program puts in place of the album program's rule.
+struct PhxMessageTable {
+  // Shows a box (MB_* style) and answers its result: caption, owner when none is given,
+  // what must close first.
+  int (*box)(HWND owner, const char* text, UINT style);
+  // The text a failure is told with (ExceptionText).
+  std::string (*exceptionText)(const std::exception& e);
+};
+// The table stays in use until another is installed; null brings the album program's rule
+// back.
+void InstallMessageTable(const PhxMessageTable* table);
 
 void ShowMessage(const char* text, HWND owner = nullptr);
 // An empty or missing string shows nothing.
@@ -21,13 +34,13 @@ void ShowMessageResFormat(unsigned id, ...);
 // allocation, the internal-error text for anything else. Every place that tells the user
 // of a failure takes its text from here.
 std::string ExceptionText(const std::exception& e);
-unsigned ExceptionMessageId(const std::exception& e);  // 0 for a ready text of its own
+// The id of that text, 0 for a ready text of its own. The album program's alone (it knows the
+// class library's exceptions; phx/core/base/PhxMessages.cpp).
+unsigned ExceptionMessageId(const std::exception& e);
 void ShowExceptionMessage(const std::exception& e, HWND owner = nullptr);
 void ShowInternalError(HWND owner = nullptr);  // 32767
 // Inside a catch block: the caught failure's text, or the internal error for anything else.
 // The one handler of a command that shows its failure: `catch (...) { ShowCaughtException(); }`.
-// Written here on the two above, so that the slide-show player, which supplies those two
-// itself, shows its failures through the same code.
 inline void ShowCaughtException(HWND owner = nullptr) {
   try {
     throw;

@@ -31,9 +31,6 @@ class ImagingError : public PhxException {
 };
 
 // The user (or a converter on the user's behalf) cancelled: the caller stops silently.
-class ImagingCancel : public std::exception {
- public:
-  const char* what() const noexcept override { return "cancelled"; }
-};
+using ImagingCancel = PhxCancel;
 
 [[noreturn]] inline void ThrowNoMemory() { throw ImagingError(kMsgNoMemory); }

@@ -1,7 +1,7 @@
 // The one Shift-JIS (code page 932) lead-byte rule of the suite, and the character step and
 // path-name split built on it, for code that does not belong to the album program (the class
 // library, the common library, the shared framework, the retouch program, test support).
-// The album program's own texts and paths go through phx/core's PhxSjis.h and PhxPath.h,
+// The album program's own texts and paths go through albumbase's PhxSjis.h and PhxPath.h,
 // which step with these same functions.
 //
 // A double-byte character is a lead byte and a trail byte; the trail byte may equal '\'

@@ -56,6 +56,9 @@ struct SqvCannot {};
 // The player's message boxes answer the album program's message services (ShowMessage,
 // ShowExceptionMessage, ShowInternalError), which the engine's code calls: captioned with the
 // player's name, owned by the main window unless given, after closing the logo.
+// The player's boxes and failure texts in place of the album program's (albumbase/
+// PhxMessages.h); the player's start installs them.
+void InstallPlayerMessages();
 void ShowResourceMessage(unsigned id, HWND owner = nullptr);
 // A PhxException with string id (or the text saying it could not be loaded).
 [[noreturn]] void ThrowResourceMessage(unsigned id);

@@ -301,10 +301,26 @@ void CloseLogo() {
   UnregisterClassA(kLogoClass, Sqv().instance);
 }
 
-void ShowMessage(const char* text, HWND owner) {
+namespace {
+
+// The player's boxes: its own caption, over the show's window, the logo closed first.
+int PlayerBox(HWND owner, const char* text, UINT style) {
   CloseLogo();
-  MessageBoxA(owner ? owner : Sqv().mainWindow, text, kSqvCaption, MB_OK | MB_ICONEXCLAMATION);
+  return MessageBoxA(owner ? owner : Sqv().mainWindow, text, kSqvCaption, style);
 }
+
+// The player's own failures carry their text; anything else (a library's English text
+// among them) is the internal error.
+std::string PlayerFailureText(const std::exception& e) {
+  const auto* own = dynamic_cast<const PhxException*>(&e);
+  return own && !own->Text().empty() ? own->Text() : LoadMessageText(kSqvInternalError);
+}
+
+const PhxMessageTable kPlayerMessages = {PlayerBox, PlayerFailureText};
+
+}  // namespace
+
+void InstallPlayerMessages() { InstallMessageTable(&kPlayerMessages); }
 
 void ShowResourceMessage(unsigned id, HWND owner) {
   if (!Sqv().instance) return;
@@ -312,10 +328,6 @@ void ShowResourceMessage(unsigned id, HWND owner) {
   LoadStringA(Sqv().instance, id, text, sizeof text);
   ShowMessage(text, owner);
 }
-
-void ShowExceptionMessage(const std::exception& e, HWND owner) { ShowMessage(e.what(), owner); }
-
-void ShowInternalError(HWND owner) { ShowResourceMessage(kSqvInternalError, owner); }
 
 void ThrowResourceMessage(unsigned id) {
   char text[129] = "";
@@ -350,6 +362,7 @@ bool FindOnlyDataFile(const std::string& folder, std::string& path) {
 }
 
 int RunPlayer(HINSTANCE instance) {
+  InstallPlayerMessages();
   ScopedHandle mutex;
   try {
     mutex.Reset(CreateMutexA(nullptr, FALSE, kSqvMutexName));

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
 #include "slideengine/PhxSlideLayout.h"
 #include "platform/testing/SuiteTest.h"
 #include "sqv/SqvApp.h"
@@ -131,3 +135,41 @@ TEST(SqvTicText, FirstAndLastCaptionsThenTheMiddleOnesFourPixelsApart) {
 }
 
 }  // namespace
+
+// A failure's box in the player: the player's own text as it is, and for a library's failure
+// the internal error, never the library's English text.
+TEST(SqvMessages, AFailureIsToldInThePlayersWords) {
+  Sqv().instance = GetModuleHandleA(nullptr);
+  InstallPlayerMessages();
+  const struct {
+    std::function<void()> fail;
+    const char* shown;
+  } cases[] = {
+      {[] { throw PhxException(std::string("額縁ファイルが見つかりません。")); }, "額縁ファイルが見つかりません。"},
+      {[] { (void)std::string("ab").at(5); }, "アプリケーション内部のエラーです。"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    std::thread reader([&shown] {
+      for (int i = 0; i < 1000; ++i) {
+        if (HWND box = FindWindowA("#32770", kSqvCaption)) {
+          char text[256] = "";
+          GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+          shown = text;
+          PostMessageA(box, WM_COMMAND, IDOK, 0);
+          return;
+        }
+        Sleep(10);
+      }
+    });
+    try {
+      c.fail();
+    } catch (const std::exception& e) {
+      ShowExceptionMessage(e, nullptr);
+    }
+    reader.join();
+    EXPECT_EQ(shown, c.shown);
+  }
+  InstallMessageTable(nullptr);
+  Sqv().instance = nullptr;
+}

@@ -138,7 +138,8 @@ TEST(CdrJourney, MarkedPhotosGoThroughTheLibraryToTheWriterAndTheStagingFolderGo
   driver::ClickButton(html, kHtmlCdWrite);
   // The picture format's options are asked once; OK takes them.
   ASSERT_TRUE(driver::WaitUntil([&] {
-    if (HWND options = ::FindWindowA("#32770", "GIF保存設定")) ::PostMessageA(options, WM_COMMAND, IDOK, 0);
+    if (HWND options = ::FindWindowA("#32770", "GIF保存設定"))
+      if (::IsWindowVisible(options)) driver::ClickButton(options, IDOK);
     return Exists(writer.record);
   }, 60000)) << driver::Shot::OfScreen().Save("cdr-html");
   ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowVisible(frame) != FALSE; }, 20000));

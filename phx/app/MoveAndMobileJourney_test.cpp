@@ -5,7 +5,10 @@
 // goes under a new name with its memo. With one photo marked, the
 // Tools menu's "携帯端末用に画像を変換" opens its dialog with the first terminal's defaults;
 // another terminal brings its own, the preview opens beside the dialog, and OK writes the
-// GIF into a folder that did not exist. The settings are there again after a restart.
+// GIF into a folder that did not exist. The settings are there again after a restart. A
+// folder renamed on disk is found again, as a folder or through one of its photos, and the
+// results album that refers to its photos follows; a wildcard typed into the find dialog
+// finds the photos it covers.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -240,29 +243,73 @@ TEST(MobileJourney, OneMarkedPhotoBecomesAPictureForAPhone) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// A folder "写真" of two photos that the search results album refers to (found by name in a
+// first run), renamed on disk to "写真改" once the program has ended; the new name's path, or
+// "" when a step failed.
+std::string RenameAFolderTheResultsReferTo(const driver::ProgramFolder& program) {
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  for (const char* name : {"camera.jpg", "tall.jpg"})
+    if (!::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + name).c_str(),
+                     (photos + "\\p_" + name).c_str(), FALSE))
+      return std::string();
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartOn(phx, "写真");
+    if (!frame || !phxdrive::FindPhotosNamed(phx, frame, "p_") ||
+        !driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000)) {
+      ADD_FAILURE() << "no results album: " << driver::Shot::OfScreen().Save("renamed-no-results");
+      return std::string();
+    }
+    phx.WaitIdle();
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  const std::string renamed = program.File("写真改");
+  return ::MoveFileA(photos.c_str(), renamed.c_str()) ? renamed : std::string();
+}
+
+// The results album chosen in the album tree and its slide show started (the command as
+// 表示 › スライド表示 sends it, as the slide-show journeys start it).
+bool StartTheResultsShow(driver::Program& phx, HWND frame) {
+  HWND albums = driver::FindChild(frame, "SysTreeView32", 110);
+  if (!albums || !driver::ClickTreeItem(albums, "検索結果")) return false;
+  if (!driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000)) return false;
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, 10054, 0);
+  return true;
+}
+
+// The program's question for a photo it cannot find, when one shows.
+HWND QuestionForAMissingPhoto(const driver::Program& phx) {
+  for (HWND w = nullptr; (w = ::FindWindowExA(nullptr, w, "#32770", nullptr)) != nullptr;) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(w, &process);
+    if (process == phx.ProcessId() && ::IsWindowVisible(w) &&
+        driver::Text(::GetDlgItem(w, 0xFFFF)).find("が見つかりません。") != std::string::npos)
+      return w;
+  }
+  return nullptr;
+}
+
+// The show plays its photos and ends, or is ended after 20 seconds, with no photo asked for.
+void ExpectTheShowAsksForNone(const driver::Program& phx, HWND show, const std::string& shot) {
+  driver::Shot::OfScreen().Save(shot);
+  HWND asked = nullptr;
+  driver::WaitUntil([&] { return (asked = QuestionForAMissingPhoto(phx)) != nullptr || !::IsWindow(show); }, 20000);
+  EXPECT_EQ(nullptr, asked) << driver::Text(::GetDlgItem(asked, 0xFFFF)) << driver::Shot::OfScreen().Save(shot + "-asked");
+  if (asked) driver::ClickButton(asked, IDNO);
+  if (::IsWindow(show)) driver::Key(show, VK_ESCAPE);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(show); }, 5000));
+}
+
 // A folder renamed on disk and found again as a new user finds it: its album asks
 // "…が見つかりません。このフォルダを自分で探しますか？", はい, the folder chosen in the browser.
 // After a restart the search results album, which refers to the folder's photos, shows them
 // in its slide show without asking for any.
 TEST(MoveJourney, AFolderFoundAgainTakesTheAlbumsThatReferToItsPhotosAlong) {
   driver::ProgramFolder program("relocate");
-  const std::string photos = program.File("写真");
-  ::CreateDirectoryA(photos.c_str(), nullptr);
-  for (const char* name : {"camera.jpg", "tall.jpg"})
-    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + name).c_str(),
-                            (photos + "\\p_" + name).c_str(), FALSE));
-  {
-    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-    HWND frame = StartOn(phx, "写真");
-    ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(phxdrive::FindPhotosNamed(phx, frame, "p_"));
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
-        << driver::Text(frame);
-    phx.WaitIdle();
-    EXPECT_EQ(0u, phx.Close(frame));
-  }
-  const std::string renamed = program.File("写真改");
-  ASSERT_TRUE(::MoveFileA(photos.c_str(), renamed.c_str()));
+  const std::string renamed = RenameAFolderTheResultsReferTo(program);
+  ASSERT_FALSE(renamed.empty());
   {
     driver::Program phx(program, "PHX.EXE", "/nologo");
     HWND frame = phxdrive::WaitForFrame(phx);
@@ -292,22 +339,79 @@ TEST(MoveJourney, AFolderFoundAgainTakesTheAlbumsThatReferToItsPhotosAlong) {
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame);
   phx.WaitIdle();
-  HWND albums = driver::FindChild(frame, "SysTreeView32", 110);
-  ASSERT_NE(nullptr, albums);
-  ASSERT_TRUE(driver::ClickTreeItem(albums, "検索結果")) << ::testing::PrintToString(driver::TreeViewItems(albums));
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
-      << driver::Text(frame);
-  phx.WaitIdle();
-  ::PostMessageA(frame, WM_COMMAND, 10054, 0);  // スライド表示
+  ASSERT_TRUE(StartTheResultsShow(phx, frame)) << driver::Shot::OfScreen().Save("relocate-no-results");
   HWND show = phx.WaitForWindow("PhxSlideWind");
   ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("relocate-no-show");
   // Each photo is reached: none is asked for.
-  HWND asked = phxdrive::WaitForBoxSaying(phx, "が見つかりません。");
-  EXPECT_EQ(nullptr, asked) << driver::DescribeWindows(asked) << driver::Shot::OfScreen().Save("relocate-asked");
-  if (asked) ::PostMessageA(asked, WM_COMMAND, IDNO, 0);
-  driver::Shot::OfScreen().Save("relocate-show");
-  driver::Key(show, VK_ESCAPE);
-  EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(show); }, 5000));
+  ExpectTheShowAsksForNone(phx, show, "relocate-show");
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// A folder renamed on disk while no album of the program shows it: the search results album
+// that refers to its photos plays its slide show. The first photo is asked for
+// ("'p_camera.jpg' が見つかりません。このファイルを自分で探しますか？"), はい, the file chosen in the
+// renamed folder through the open dialog; the other photo of that folder is found there
+// without a second question, and after a restart the show asks for none.
+TEST(MoveJourney, APhotoFoundAgainTakesTheAlbumsOtherPhotosOfItsFolderAlong) {
+  driver::ProgramFolder program("refound");
+  const std::string renamed = RenameAFolderTheResultsReferTo(program);
+  ASSERT_FALSE(renamed.empty());
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "found again" : "after a restart");
+    driver::Program phx(program, "PHX.EXE", "/nologo");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    phx.WaitIdle();
+    ASSERT_TRUE(StartTheResultsShow(phx, frame)) << driver::Shot::OfScreen().Save("refound-no-results");
+    if (run == 0) {
+      HWND ask = phxdrive::WaitForBoxSaying(phx, "'p_camera.jpg' が見つかりません。このファイルを自分で探しますか？");
+      ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("refound-no-question");
+      driver::ClickButton(ask, IDYES);
+      HWND open = nullptr;
+      ASSERT_TRUE(driver::WaitUntil([&] {
+        for (HWND w = nullptr; (w = ::FindWindowExA(nullptr, w, "#32770", nullptr)) != nullptr;) {
+          DWORD process = 0;
+          ::GetWindowThreadProcessId(w, &process);
+          if (process == phx.ProcessId() && ::IsWindowVisible(w) && driver::FileDialogNameField(w)) open = w;
+        }
+        return open != nullptr;
+      }, 10000)) << driver::Shot::OfScreen().Save("refound-no-open-dialog");
+      phx.WaitIdle();
+      ASSERT_TRUE(driver::TypeFileDialogName(open, renamed + "\\p_camera.jpg"));
+      driver::ClickButton(open, IDOK);
+    }
+    HWND show = phx.WaitForWindow("PhxSlideWind");
+    ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("refound-no-show");
+    // The other photo of the folder is reached: nothing more is asked.
+    ExpectTheShowAsksForNone(phx, show, run == 0 ? "refound-show" : "refound-show-again");
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+}
+
+// A wildcard typed into the find dialog: "み\*" (a backslash before the star makes it one)
+// finds the photo whose name holds み and nothing else, with the fuzzy options of the
+// settings on; the results album holds that photo alone.
+TEST(SearchJourney, ATypedWildcardFindsThePhotosItCovers) {
+  driver::ProgramFolder program("wildcard");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  for (const char* name : {"みやま.jpg", "海.jpg"})
+    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
+                            (photos + "\\" + name).c_str(), FALSE));
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartOn(phx, "写真");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(phxdrive::FindPhotosNamed(phx, frame, "み\\*")) << driver::Shot::OfScreen().Save("wildcard-no-find");
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
+      << driver::Text(frame);
+  phx.WaitIdle();
+  // "該当する画像は見つかりませんでした。" or the search's error list would come now.
+  Sleep(1000);
+  HWND box = phx.FindWindow("#32770");
+  EXPECT_EQ(nullptr, box) << driver::Text(::GetDlgItem(box, 0xFFFF)) << driver::Shot::OfScreen().Save("wildcard-told");
+  if (box) driver::Key(box, VK_ESCAPE);
+  driver::Shot::OfWindow(frame).Save("wildcard-found");
+  EXPECT_EQ((std::vector<std::string>{"みやま.jpg : "}), Memos(phx, frame));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

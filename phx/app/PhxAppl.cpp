@@ -963,8 +963,8 @@ void PhxAppl::CmRegisterFolder() {
     RemoveBackslash(&holder[0]);
     remembered.Set(1, holder.c_str());
     if (options) RunRegisterFoldersPreset(MakeRegistrationHost(), chosen, options);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
+  } catch (...) {
+    ShowCaughtException();
   }
 }
 

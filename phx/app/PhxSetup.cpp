@@ -166,9 +166,9 @@ std::vector<PhxCategory*> RegisterSetupEntries(PhxData& catalog, const char* set
         album->SetGroupId(group->Id());
         if (folders) MakeAlbumNameUnique(album);
         made.push_back(album);
-      } catch (const std::exception& e) {
+      } catch (...) {
         if (album) catalog.RemoveAlbum(album);
-        ShowExceptionMessage(e);
+        ShowCaughtException();
       }
     }
   }

@@ -162,16 +162,31 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   driver::ClickButton(GetParent(details), 15251);
   HWND sheet = phx.WaitForWindow("#32770", "ｽﾗｲﾄﾞ設定");
   ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("package-no-sheet");
-  SendMessageA(GetDlgItem(sheet, 12001), TCM_SETCURFOCUS, 3, 0);
   phx.WaitIdle();
+  // The sound page's tab clicked, "音声ﾌｧｲﾙ" chosen and the sound's name typed into its field.
+  HWND tabs = GetDlgItem(sheet, 12001);
+  ASSERT_NE(nullptr, tabs);
+  const std::vector<RECT> tabRects = driver::TabRects(tabs);
+  ASSERT_GE(tabRects.size(), 4u);
+  driver::Click(tabs, POINT{(tabRects[3].left + tabRects[3].right) / 2, (tabRects[3].top + tabRects[3].bottom) / 2});
   HWND sound = nullptr;
-  for (HWND c = GetWindow(sheet, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-    if (driver::ClassOf(c) == "#32770" && IsWindowVisible(c) && GetDlgItem(c, 12081)) sound = c;
+  driver::WaitUntil([&] {
+    for (HWND c : driver::Children(sheet, "#32770"))
+      if (IsWindowVisible(c) && GetDlgItem(c, 12081)) sound = c;
+    return sound != nullptr;
+  }, 5000);
   ASSERT_NE(nullptr, sound) << driver::DescribeWindows(sheet);
-  for (int id : {12077, 12079}) SendMessageA(GetDlgItem(sound, id), BM_SETCHECK, BST_UNCHECKED, 0);
-  SendMessageA(GetDlgItem(sound, 12078), BM_SETCHECK, BST_CHECKED, 0);
-  SetWindowTextA(GetDlgItem(sound, 12081), wav.c_str());
-  PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+  driver::ClickButton(sound, 12078);
+  ASSERT_TRUE(driver::WaitUntil([&] { return IsDlgButtonChecked(sound, 12078) == BST_CHECKED; }, 3000));
+  EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(sound, 12077));
+  EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(sound, 12079));
+  HWND name = driver::FindChild(GetDlgItem(sound, 12081), "Edit");
+  ASSERT_NE(nullptr, name);
+  driver::Click(name, POINT{6, 6});
+  SendMessageA(name, EM_SETSEL, 0, -1);
+  driver::Type(name, wav);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(name) == wav; }, 5000)) << driver::Text(name);
+  driver::ClickButton(sheet, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 8000)) << driver::Shot::OfScreen().Save("package-sheet-kept");
   phx.WaitIdle();
   check = driver::FindChild(dialog, "Button", 15253);

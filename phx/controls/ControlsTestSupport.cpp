@@ -10,7 +10,6 @@ namespace {
 
 std::function<void(HWND)>* gWhileOpen = nullptr;
 bool gShowed = false;
-BoxRecorder* gRecorder = nullptr;
 
 BOOL CALLBACK CollectDialog(HWND h, LPARAM lp) {
   char cls[16] = {};
@@ -29,11 +28,6 @@ void CALLBACK WatchForDialog(HWND, UINT, UINT_PTR id, DWORD) {
   gWhileOpen = nullptr;
   gShowed = true;
   (*act)(dialogs.front());
-}
-
-int RecordBox(HWND, const char* text, const char*, UINT) {
-  if (gRecorder) gRecorder->texts.push_back(text ? text : "");
-  return IDOK;
 }
 
 }  // namespace
@@ -82,21 +76,6 @@ bool WhileModal(const std::function<void()>& run, const std::function<void(HWND)
   gWhileOpen = nullptr;
   ::KillTimer(nullptr, timer);
   return gShowed;
-}
-
-PhxAppLink gLink;
-
-BoxRecorder::BoxRecorder() {
-  gRecorder = this;
-  gLink.title = "PhxControlsTest";
-  SetAppLink(&gLink);
-  SetMessageBoxFunction(RecordBox);
-}
-
-BoxRecorder::~BoxRecorder() {
-  SetMessageBoxFunction(nullptr);
-  SetAppLink(nullptr);
-  gRecorder = nullptr;
 }
 
 std::string WindowText(HWND h) {

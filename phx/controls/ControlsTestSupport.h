@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "albumbase/testing/BoxRecorder.h"
+
 class TApplication;
 
 namespace ctltest {
@@ -25,11 +27,7 @@ bool WhileModal(const std::function<void()>& run, const std::function<void(HWND)
 std::vector<HWND> ThreadDialogs();
 
 // Message boxes shown through the album program's message functions, answered with OK.
-struct BoxRecorder {
-  BoxRecorder();
-  ~BoxRecorder();
-  std::vector<std::string> texts;
-};
+using BoxRecorder = albumtest::BoxRecorder;
 
 std::string WindowText(HWND h);
 RECT ChildRect(HWND parent, int id);  // in the parent's client coordinates

@@ -12,7 +12,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/GroupTreeView.h"
-#include "phx/core/base/DriveQueriesFake.h"
+#include "albumbase/testing/DriveQueriesFake.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"

@@ -1,6 +1,7 @@
 // The rotate dialog driven through its messages: the preview turns relative to what it
 // shows, choices go into the entries when stepping and closing, the arrows follow the
-// position, and the picture radio buttons carry their composed bitmaps.
+// position, the picture radio buttons carry their composed bitmaps, and a photo without a
+// thumbnail is shown with an empty preview.
 #include "phx/dialogs/RotateDialog.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/OlderCatalog.h"
+#include "phx/core/catalog/OlderCatalogFixture.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -174,6 +177,43 @@ TEST_F(RotateDialogTest, PictureRadioButtonsCarryTheirComposedBitmaps) {
   // The dialog realises its own screen palette.
   ASSERT_NE(d->Palette(), nullptr);
   EXPECT_EQ(::SendMessageA(d->GetHandle(), WM_QUERYNEWPALETTE, 0, 0), TRUE);
+}
+
+// A photo taken over from an older box that kept no thumbnail of it, whose file is no longer
+// in its folder: no thumbnail can be made. The dialog opens on it with an empty preview and
+// no message, steps past it and back, and its rotation stays, as it does without a thumbnail.
+TEST_F(RotateDialogTest, APhotoWithoutAThumbnailShowsAnEmptyPreview) {
+  ASSERT_EQ(entries.size(), 3u);
+  const std::string older = place.Folder("旧分類箱");
+  const std::string trip = place.Folder("旅行");
+  catalogtest::WriteOlderCatalog(older, {{0, 0, "旅行", trip, 1, {{"海.jpg", kZkbNoThumbnail, 1, "", ""}}}});
+  ZkbDatabase box(older);
+  ASSERT_EQ(ImportOlderCatalog(*catalog, box, nullptr), 1);
+  PhxCategory* album = catalog->FindAlbumByPath(trip.c_str());
+  ASSERT_NE(album, nullptr);
+  album->LoadItems();
+  PhxItemInfo* photo = album->FindEntryByName("海.jpg");
+  ASSERT_NE(photo, nullptr);
+  ASSERT_EQ(photo->Record().flags & kItemNoThumbnail, kItemNoThumbnail);
+
+  ctltest::BoxRecorder boxes;
+  RotateDialog* d = nullptr;
+  ASSERT_NO_THROW(d = Open({photo, entries[0]}, 0));
+  ASSERT_NE(d->GetHandle(), nullptr);
+  EXPECT_EQ(ctltest::WindowText(::GetDlgItem(d->GetHandle(), IDC_ROTATE_NAME)), "海.jpg");
+  EXPECT_EQ(d->Preview().pixels, nullptr);
+  Click(d, IDC_ROTATE_RIGHT);
+  EXPECT_EQ(d->ChosenCode(), 8u);
+  EXPECT_EQ(d->Preview().pixels, nullptr);
+  Click(d, IDC_ROTATE_NEXT);
+  EXPECT_EQ(d->CurrentIndex(), 1);
+  EXPECT_TRUE(PreviewShows(*d, *entries[0], 0));
+  Click(d, IDC_ROTATE_PREVIOUS);
+  EXPECT_EQ(d->CurrentIndex(), 0);
+  EXPECT_EQ(d->Preview().pixels, nullptr);
+  EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+  EXPECT_EQ(photo->Record().flags & kItemRotationMask, 0u);
+  ctltest::Pump();
 }
 
 TEST_F(RotateDialogTest, ModalRunEndsWithTheCloseButton) {

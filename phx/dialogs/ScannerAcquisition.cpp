@@ -373,8 +373,8 @@ void TwainSaveDialog::CmDetails() {
     PhxWndInputLock lock(GetHandle());
     try {
       accepted = proc->WriteOptionsDialog(&option, GetHandle());
-    } catch (const std::exception& e) {
-      ShowExceptionMessage(e, GetHandle());
+    } catch (...) {
+      ShowCaughtException(GetHandle());
     }
   }
   if (accepted) option_ = option;

@@ -34,8 +34,8 @@ class SqvLicenseDialog : public PhxDialogBase {
       std::string text((size_t)in.Remaining(), '\0');
       if (!text.empty()) in.Read(&text[0], text.size());
       ::SetDlgItemTextA(GetHandle(), IDC_PLAYER_TERMS_TEXT, text.c_str());
-    } catch (const std::exception& e) {
-      ShowExceptionMessage(e, GetHandle());
+    } catch (...) {
+      ShowCaughtException(GetHandle());
       PostMessage(WM_COMMAND, IDCANCEL, 0);
     }
   }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "phx/imaging/ImagingTestSupport.h"
+#include "albumpicture/testing/ImagingTestSupport.h"
 
 #include <cstring>
 #include <vector>

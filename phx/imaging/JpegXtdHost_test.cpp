@@ -11,7 +11,7 @@
 
 #include "albumconverters/ExifInfo.h"
 #include "albumconverters/ImageFileOps.h"
-#include "phx/imaging/ImagingTestSupport.h"
+#include "albumpicture/testing/ImagingTestSupport.h"
 #include "albumpicture/XTDImage.h"
 #include "albumconverters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
@@ -373,6 +373,8 @@ namespace {
 
 // Answers the plug-in's quality dialog from another thread: types each text in turn and
 // presses the button, polling for the dialog (and for its staying open after a refusal).
+// A refused value is told in a message box over the dialog: its text is kept and the box
+// closed before the next step.
 class QualityDialogDriver {
  public:
   struct Step {
@@ -383,32 +385,76 @@ class QualityDialogDriver {
     thread_ = CreateThread(nullptr, 0, &Run, this, 0, nullptr);
   }
   ~QualityDialogDriver() {
-    WaitForSingleObject(thread_, 10000);
+    WaitForSingleObject(thread_, 20000);
     CloseHandle(thread_);
   }
   int Answered() const { return answered_; }
+  HANDLE Thread() const { return thread_; }
+  // The text of the box each step brought up, "" for none.
+  const std::vector<std::string>& Told() const { return told_; }
 
  private:
+  struct BoxSearch {
+    HWND dialog;
+    HWND box;
+  };
+  static BOOL CALLBACK FindBox(HWND window, LPARAM search) {
+    auto* s = reinterpret_cast<BoxSearch*>(search);
+    char cls[16] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    if (std::strcmp(cls, "#32770") != 0 || GetWindow(window, GW_OWNER) != s->dialog || !IsWindowVisible(window))
+      return TRUE;
+    s->box = window;
+    return FALSE;
+  }
+  // The message box the dialog shows over itself, waited for up to two seconds or until
+  // the dialog has ended.
+  static HWND BoxOver(HWND dialog) {
+    BoxSearch search{dialog, nullptr};
+    for (int i = 0; i < 200 && !search.box && IsWindow(dialog); ++i) {
+      EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), &FindBox, reinterpret_cast<LPARAM>(&search));
+      if (!search.box) Sleep(10);
+    }
+    return search.box;
+  }
+  // The dialog with its quality field: a message box over it bears the same caption.
+  static HWND QualityDialog() {
+    for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "#32770", "JPEG 保存オプション")) != nullptr;)
+      if (GetDlgItem(w, 1000)) return w;
+    return nullptr;
+  }
   static DWORD WINAPI Run(void* self) {
     auto* d = static_cast<QualityDialogDriver*>(self);
     for (const Step& step : d->steps_) {
       HWND dialog = nullptr;
-      // Visible only once the dialog has set its fields up.
+      // Visible only once the dialog has set its fields up, and enabled once no box is over it.
       for (int i = 0; i < 500 && !dialog; ++i) {
-        dialog = FindWindowA("#32770", "JPEG 保存オプション");
-        if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
+        dialog = QualityDialog();
+        if (dialog && (!IsWindowVisible(dialog) || !IsWindowEnabled(dialog))) dialog = nullptr;
         if (!dialog) Sleep(10);
       }
       if (!dialog) return 1;
       SetDlgItemTextA(dialog, 1000, step.text);
-      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(step.button, BN_CLICKED), 0);
+      // Posted: a refusal holds the dialog's thread in its message box.
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(step.button, BN_CLICKED), 0);
       ++d->answered_;
+      std::string told;
+      if (step.button == IDOK) {
+        if (HWND box = BoxOver(dialog)) {
+          char text[256] = {};
+          GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+          told = text;
+          PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+      }
+      d->told_.push_back(told);
     }
     return 0;
   }
   std::vector<Step> steps_;
   HANDLE thread_;
   volatile int answered_ = 0;
+  std::vector<std::string> told_;
 };
 
 }  // namespace
@@ -418,9 +464,12 @@ TEST_F(JpegXtdTest, QualityDialog) {
   ASSERT_GE(jpg, 0);
   uint32_t options = 0;
   {
-    // 0 is refused and the dialog stays; 33 is taken.
-    QualityDialogDriver driver({{"0", IDOK}, {"33", IDOK}});
+    // 500 and 0 are refused with the range, and the dialog stays; 33 is taken.
+    QualityDialogDriver driver({{"500", IDOK}, {"0", IDOK}, {"33", IDOK}});
     EXPECT_TRUE(list.WriteOptionsDialog(jpg, &options, nullptr));
+    WaitForSingleObject(driver.Thread(), 20000);
+    const std::string range = "1 から 100 までの値を入力してください。";
+    EXPECT_EQ(driver.Told(), (std::vector<std::string>{range, range, ""}));
   }
   EXPECT_EQ(options, 33u);
   {

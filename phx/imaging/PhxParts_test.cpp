@@ -129,7 +129,7 @@ TEST(PartsGeometry, FitScaleAndTypeNames) {
 #include <vector>
 
 #include "albumbase/PhxFileHead.h"
-#include "phx/imaging/ImagingTestSupport.h"
+#include "albumpicture/testing/ImagingTestSupport.h"
 #include "albumpicture/JpegDecoder.h"
 #include "slidefiles/SqvDocData.h"
 

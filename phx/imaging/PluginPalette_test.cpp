@@ -12,7 +12,7 @@
 
 #include "albumpicture/ColorReducer.h"
 #include "albumconverters/ImageFileOps.h"
-#include "phx/imaging/ImagingTestSupport.h"
+#include "albumpicture/testing/ImagingTestSupport.h"
 #include "albumconverters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 

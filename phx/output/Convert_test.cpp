@@ -6,7 +6,7 @@
 #include <string>
 
 #include "albumpicture/ImageRecord.h"
-#include "phx/imaging/ImagingTestSupport.h"
+#include "albumpicture/testing/ImagingTestSupport.h"
 #include "phx/output/OutputShared.h"
 #include "phx/output/ConvertDialogs.h"
 #include "phx/output/ConvertRun.h"

@@ -40,8 +40,6 @@ constexpr UINT kFirstMenuCommand = CM_EXTENSION_FIRST;
 XTDList* gFormats = nullptr;
 
 // Escape pressed while the work files were made.
-struct ExtensionToolCancelled {};
-
 std::string Formatted(unsigned id, const char* a = "", const char* b = "") {
   const std::string format = LoadMessageText(id);
   char text[1200];
@@ -384,7 +382,7 @@ void FuncInfo::MakeFiles(std::vector<PictArg>& args, XTDList* formats) const {
   } watchEnd;
   int done = 0;
   for (PictArg& a : args) {
-    if (CancelKeyPressed()) throw ExtensionToolCancelled();
+    if (CancelKeyPressed()) throw PhxCancel();
     if (!a.convert && !a.copy) continue;
     const std::string shown = "準備中(ESCｷｰで中止):" + GetFileNameOf(a.path.c_str());
     Progress::SetMessage(shown.c_str(), 0);
@@ -399,7 +397,7 @@ void FuncInfo::MakeFiles(std::vector<PictArg>& args, XTDList* formats) const {
         ScopedImage picture;
         a.entry->LoadPictureSized(*picture, a.width, a.height, 0);
         WriteImageFile(*formats, a.path.c_str(), nullptr, *picture, 0, nullptr, nullptr);
-      } catch (const ExtensionToolCancelled&) {
+      } catch (const PhxCancel&) {
         throw;
       } catch (...) {
         Fail(kMsgNotConverted, name, menu.c_str());
@@ -500,7 +498,7 @@ bool RunExtensionTool(UINT command, const std::vector<PhxItemInfo*>& photos) {
   try {
     tool->Run(photos, gFormats);
     return true;
-  } catch (const ExtensionToolCancelled&) {
+  } catch (const PhxCancel&) {
   } catch (...) {
     ShowCaughtException(GetMainWindowHandle());
   }

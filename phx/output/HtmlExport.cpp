@@ -25,8 +25,6 @@
 
 namespace {
 
-struct ExportCancelled {};
-
 void ShellOpen(const char* path) { ::ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL); }
 
 // The template's files in the order the file system gives them: no folders, not the sample.
@@ -77,7 +75,7 @@ void RunHtmlExport(PhxPane& pane) {
   try {
     HtmlList list(folder.c_str(), true);
     started = true;
-    if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) throw ExportCancelled();
+    if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) throw PhxCancel();
     std::vector<std::string> unreachable;
     const bool all = HtmlAllPictures(pane, &unreachable);
     for (const std::string& path : unreachable) missing.Add(path.c_str(), -1);
@@ -96,8 +94,7 @@ void RunHtmlExport(PhxPane& pane) {
   } catch (...) {
     try {
       throw;
-    } catch (const ExportCancelled&) {
-    } catch (const ImagingCancel&) {
+    } catch (const PhxCancel&) {
     } catch (...) {
       ShowCaughtException();
     }

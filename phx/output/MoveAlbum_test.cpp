@@ -16,7 +16,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/core/base/PhxFolderSettings.h"
-#include "phx/core/base/DriveQueriesFake.h"
+#include "albumbase/testing/DriveQueriesFake.h"
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxFileSystem.h"
 #include "albumbase/PhxMessages.h"

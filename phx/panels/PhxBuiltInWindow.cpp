@@ -12,7 +12,6 @@
 #include "phx/controls/Progress.h"
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxLocks.h"
-#include "albumbase/PhxMessages.h"
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -64,14 +63,6 @@ HFONT MakeBarFont() {
   lf.lfCharSet = DEFAULT_CHARSET;
   lstrcpynA(lf.lfFaceName, "ＭＳ Ｐゴシック", LF_FACESIZE);
   return ::CreateFontIndirectA(&lf);
-}
-
-void RunShowing(HWND owner, void (*f)(void*), void* context) {
-  try {
-    f(context);
-  } catch (...) {
-    ShowCaughtException(owner);
-  }
 }
 
 constexpr int kViewerBarBitmap = 450;

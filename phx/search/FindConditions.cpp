@@ -10,6 +10,7 @@
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -396,10 +397,10 @@ void LogCurrentFailure(PhxErrorLog* log) {
   try {
     throw;
   } catch (const std::exception& e) {
-    if (e.what() && *e.what())
-      log->AddText(e.what());
-    else
-      log->AddCode(kUnknownFailureCode);
+    // The program's words for it, never a library's English text.
+    const std::string text = ExceptionText(e);
+    if (!text.empty()) log->AddText(text.c_str());
+    else log->AddCode(kUnknownFailureCode);
   } catch (...) {
     log->AddCode(kUnknownFailureCode);
   }

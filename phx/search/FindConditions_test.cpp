@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,9 +209,9 @@ TEST_F(ConditionsTest, OptionWordsReachTheLibrary) {
 }
 
 // Ordinary words whose first or last character contradicts a fuzzy option (やま with や read
-// as あ, a lone ・ or ー that the folds would drop) are searched with the settings' default
-// options less the contradicted ones: the options in force lack those bits, keep the others,
-// and the names that hold the word are found.
+// as あ, a lone ・ or ー that the folds would drop), and typed wildcards, are searched with
+// the settings' default options less the contradicted ones: the options in force lack those
+// bits, keep the others, and the names that hold the word are found.
 TEST_F(ConditionsTest, WordsThatContradictAnOptionAreSearchedWithoutIt) {
   const std::string mountain = place.Folder("山");
   for (const char* name : {"みやま.bmp", "東・西.bmp", "ラーメン.bmp", "海.bmp"})
@@ -225,6 +227,9 @@ TEST_F(ConditionsTest, WordsThatContradictAnOptionAreSearchedWithoutIt) {
       {"やま", AimaiYaToA, {"みやま.bmp"}},
       {"・", AimaiDropSymbols, {"東・西.bmp"}},
       {"ー", AimaiDropLongVowel, {"ラーメン.bmp"}},
+      // A typed "\*" is a wildcard (the doubled backslash's second half takes the star),
+      // which the folds of the fuzzy options cannot follow.
+      {"み\\*", 0x1FB9F80, {"みやま.bmp"}},
   };
   const uint32_t defaults = QlasFunctions::OptionFlags(GetSearchSettings());
   ASSERT_EQ(0x1FFFFB4u, defaults);
@@ -309,5 +314,30 @@ TEST_F(ConditionsTest, SyntaxErrorIsLoggedAndNothingPrepared) {
     } catch (const PhxException& e) {
       EXPECT_EQ(e.Text(), t.second);
     }
+  }
+}
+
+// A failure caught in a search goes into its log in the program's words: the program's own
+// message as it is, short memory and anything else (a library's English text) by the
+// program's messages.
+TEST(SearchFailureLog, ACaughtFailureIsLoggedInTheProgramsWords) {
+  const struct {
+    std::function<void()> fail;
+    const char* logged;
+  } cases[] = {
+      {[] { throw PhxException(std::string("写真が読めません。")); }, "写真が読めません。"},
+      {[] { throw std::bad_alloc(); }, "メモリ不足です。"},
+      {[] { (void)std::string("ab").at(5); }, "アプリケーション内部のエラーです。"},
+      {[] { throw 3; }, "アプリケーション内部のエラーです。"},
+  };
+  for (const auto& c : cases) {
+    PhxErrorLog log{true, false};
+    try {
+      c.fail();
+    } catch (...) {
+      LogCurrentFailure(&log);
+    }
+    ASSERT_EQ(log.Count(), 1) << c.logged;
+    EXPECT_EQ(log.First()->Message(), c.logged);
   }
 }

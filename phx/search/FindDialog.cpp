@@ -20,7 +20,6 @@
 namespace {
 
 const char* const kTypes[5] = {"名前", "ｷｰﾜｰﾄﾞ", "ﾒﾓ", "日付", "撮影日"};
-constexpr int32_t kFailureCode = 0x7FFF;
 constexpr UINT kRowTimer = 1;
 
 std::string TextOf(HWND h) {
@@ -314,15 +313,8 @@ FindCondition* MakeCondition(const FindControls& row, PhxErrorLog* log) {
       case 4: return new FindExifCondition(word, row.GetDate(), row.GetDateMode());
       default: return new FindDateCondition(word, row.GetDate(), row.GetDateMode());
     }
-  } catch (const std::exception& e) {
-    if (log) {
-      if (e.what() && *e.what())
-        log->AddText(e.what());
-      else
-        log->AddCode(kFailureCode);
-    }
   } catch (...) {
-    if (log) log->AddCode(kFailureCode);
+    LogCurrentFailure(log);
   }
   return nullptr;
 }
@@ -569,15 +561,8 @@ bool RunFindDialog(PhxData& catalog, FindConditions& conditions, uint32_t nodeId
   try {
     FindDialog dialog(nullptr, &catalog, conditions, nodeId);
     return dialog.Execute() == IDOK;
-  } catch (const std::exception& e) {
-    if (PhxErrorLog* log = conditions.Log()) {
-      if (e.what() && *e.what())
-        log->AddText(e.what());
-      else
-        log->AddCode(kFailureCode);
-    }
   } catch (...) {
-    if (PhxErrorLog* log = conditions.Log()) log->AddCode(kFailureCode);
+    LogCurrentFailure(conditions.Log());
   }
   return false;
 }

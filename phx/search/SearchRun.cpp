@@ -9,6 +9,7 @@
 #include "phx/controls/Progress.h"
 #include "phx/core/base/CancelKeyWatch.h"
 #include "phx/core/base/PhxLocks.h"
+#include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
 #include "albumbase/PhxWindowServices.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -26,8 +27,6 @@ FindDialogRunner gDialog = RunFindDialog;
 // A caught failure into the search's error log.
 void LogRunFailure(FindConditions& conditions) { LogCurrentFailure(conditions.Log()); }
 
-struct Cancelled {};
-
 // The albums of one group in catalog order.
 void SearchGroupAlbums(FindConditions& conditions, PhxGroup& group, FoundItems& found, EnsureItems& loaded) {
   struct Walk {
@@ -38,7 +37,7 @@ void SearchGroupAlbums(FindConditions& conditions, PhxGroup& group, FoundItems& 
   group.FindAlbumIf(
       [](PhxGroup*, PhxCategory* album, void* context) {
         Walk& w = *static_cast<Walk*>(context);
-        if (CancelKeyPressed()) throw Cancelled();
+        if (CancelKeyPressed()) throw PhxCancel();
         w.loaded->Add(album);
         SearchAlbumEntries(*w.conditions, *album, *w.found);
         return true;
@@ -103,7 +102,7 @@ bool SearchGroup(FindConditions& conditions, PhxGroup& group, FoundItems& found,
           },
           true, &walk);
     }
-  } catch (const Cancelled&) {
+  } catch (const PhxCancel&) {
     StopCancelKeyWatch();
     conditions.ClearLog();
     ShowMessage("検索を中止しました。");

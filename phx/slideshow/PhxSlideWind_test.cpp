@@ -14,7 +14,7 @@
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxMessages.h"
 #include "albumpicture/DisplayPicture.h"
-#include "phx/slideshow/MciFakeDevice.h"
+#include "slideengine/testing/MciFakeDevice.h"
 #include "phx/slideshow/PhxSlideControlBar.h"
 #include "slideengine/PhxSlideDraw.h"
 #include "slideengine/SlideShowMessages.h"

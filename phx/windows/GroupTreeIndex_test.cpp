@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "phx/core/base/DriveQueriesFake.h"
+#include "albumbase/testing/DriveQueriesFake.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/core/catalog/PhxCategory.h"

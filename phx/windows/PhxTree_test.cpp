@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/DriveQueriesFake.h"
+#include "albumbase/testing/DriveQueriesFake.h"
 #include "phx/core/base/PathInfo.h"
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxMessages.h"

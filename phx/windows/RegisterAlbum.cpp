@@ -53,8 +53,8 @@ PhxCategory* MakeAlbum(PhxData& catalog, AlbumErrorList& errors, int kind, const
     // The album is made whole or not at all: a failure leaves nothing to take back.
     try {
       album = make();
-    } catch (const std::exception& e) {
-      ShowExceptionMessage(e);
+    } catch (...) {
+      ShowCaughtException();
     }
   }
   if (album && view.showNew) view.showNew(album, quiet);

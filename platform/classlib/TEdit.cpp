@@ -62,14 +62,6 @@ UINT TEdit::Transfer(void* buffer, TTransferDirection direction) {
   return TStatic::Transfer(buffer, direction);
 }
 
-int TEdit::GetLine(char* buf, int size, int line) const {
-  if (size < 2) return 0;
-  *(WORD*)buf = (WORD)(size - 1);
-  int n = (int)SendMessage(EM_GETLINE, line, (LPARAM)buf);
-  buf[n] = 0;
-  return n;
-}
-
 bool EditCountsCharacters() {
   static const bool characters = [] {
     HWND probe = ::CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,

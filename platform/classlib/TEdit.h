@@ -32,7 +32,6 @@ class TEdit : public TStatic {
   bool IsValid(bool reportError = false);
 
   virtual void Clear() { SetText(""); }
-  virtual int GetLine(char* buf, int size, int line) const;
   virtual void GetSelection(int& start, int& end) const;
   // Positions are byte offsets into the window text, whatever the control counts in.
   virtual void SetSelection(int start, int end);

@@ -81,10 +81,6 @@ class TListBox : public TControl {
   }
   virtual int GetHorizontalExtent() const { return (int)SendMessage(LB_GETHORIZONTALEXTENT); }
   virtual void SetHorizontalExtent(int extent) { SendMessage(LB_SETHORIZONTALEXTENT, extent); }
-  // Adds the names of the files matching the pattern with the given attributes (DDL_*).
-  virtual int DirectoryList(UINT attributes, const char* pattern) {
-    return (int)SendMessage(LB_DIR, attributes, (LPARAM)pattern);
-  }
 
  protected:
   TListBox() {}
@@ -133,9 +129,6 @@ class TComboListOps : public ListBase {
   int SetTopIndex(int i) override { return (int)this->SendMessage(CB_SETTOPINDEX, i); }
   int GetHorizontalExtent() const override { return (int)this->SendMessage(CB_GETHORIZONTALEXTENT); }
   void SetHorizontalExtent(int extent) override { this->SendMessage(CB_SETHORIZONTALEXTENT, extent); }
-  int DirectoryList(UINT attributes, const char* pattern) override {
-    return (int)this->SendMessage(CB_DIR, attributes, (LPARAM)pattern);
-  }
 };
 
 class TComboBox : public TComboListOps<TListBox> {

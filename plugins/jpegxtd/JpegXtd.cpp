@@ -25,6 +25,8 @@ namespace {
 constexpr uint32_t kCapabilities =
     XTND_FLAG_GREY | XTND_FLAG_FULL_COLOR | XTND_FLAG_EXIF | XTND_KIND_BITMAP;
 constexpr int kDefaultQuality = 85;
+constexpr int kLowestQuality = 1, kHighestQuality = 100;
+bool InQualityRange(uint32_t q) { return q >= uint32_t(kLowestQuality) && q <= uint32_t(kHighestQuality); }
 const char* const kExtensions[] = {".JPG", ".JPEG", ".JPE"};
 
 // An open file that closes itself.
@@ -165,21 +167,33 @@ uint16_t Exif(const char* path, ExifInfoRecord* info) {
   return kJpegOk;
 }
 
+// A quality out of range is refused with the range it must lie in; the field keeps the
+// focus with its text selected, for the user to type over.
+void TellQualityRange(HWND dialog) {
+  char format[128] = {}, text[160] = {}, caption[128] = {};
+  LoadStringA(xtd::PluginModule(), IDS_JPEG_QUALITY_RANGE, format, sizeof format);
+  std::snprintf(text, sizeof text, format, kLowestQuality, kHighestQuality);
+  GetWindowTextA(dialog, caption, sizeof caption);
+  MessageBoxA(dialog, text, caption, MB_OK | MB_ICONEXCLAMATION);
+  HWND field = GetDlgItem(dialog, IDC_JPEG_QUALITY);
+  SetFocus(field);
+  SendMessageA(field, EM_SETSEL, 0, -1);
+}
+
 INT_PTR CALLBACK WriteOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       const uint32_t q = *reinterpret_cast<uint32_t*>(lParam);
-      SetDlgItemInt(dialog, IDC_JPEG_QUALITY, q >= 1 && q <= 100 ? q : kDefaultQuality, FALSE);
+      SetDlgItemInt(dialog, IDC_JPEG_QUALITY, InQualityRange(q) ? q : kDefaultQuality, FALSE);
       return TRUE;
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         BOOL ok = FALSE;
         const UINT q = GetDlgItemInt(dialog, IDC_JPEG_QUALITY, &ok, FALSE);
-        if (!ok || q < 1 || q > 100) {
-          MessageBeep(MB_ICONEXCLAMATION);
-          SetFocus(GetDlgItem(dialog, IDC_JPEG_QUALITY));
+        if (!ok || !InQualityRange(q)) {
+          TellQualityRange(dialog);
           return TRUE;
         }
         *reinterpret_cast<uint32_t*>(GetWindowLongPtrA(dialog, DWLP_USER)) = q;
@@ -208,7 +222,7 @@ uint16_t WriteOptionsDialog(HWND owner, uint32_t* options) {
 
 uint16_t WritePicture(const char* path, const XTNDPicture* p, uint32_t* options,
                       XTNDProgressProc progress) {
-  const int quality = (*options >= 1 && *options <= 100) ? int(*options) : kDefaultQuality;
+  const int quality = InQualityRange(*options) ? int(*options) : kDefaultQuality;
   File file(path, "wb");
   if (!file.get()) return XTND_ERR_WRITE;
   uint16_t code = EncodeJpeg(file.get(), *p, quality, progress);

@@ -177,7 +177,7 @@ TEST_F(ColourFilterCommands, PhotoAdjustmentFromMenuImageMenuPaletteAndRepeat) {
   EXPECT_EQ(Bytes(p), start);
 
   // Ctrl+F opens the dialog again, from 0: contrast -100 with the live preview on.
-  Command(kCmRepeatFilter, [](RDialog& d) {
+  Command(CM_RTX_REPEAT_FILTER, [](RDialog& d) {
     char text[8] = "";
     ::GetDlgItemTextA(d.GetHandle(), 4002, text, sizeof text);
     EXPECT_STREQ("0", text);
@@ -266,7 +266,7 @@ TEST_F(ColourFilterCommands, AutomaticBrightnessAndWhiteBalance) {
     EXPECT_EQ(plane, backup) << "the run gave the filter's own result";
     EXPECT_GT(plane[2], start[2]) << "a dark picture is brightened";
   }
-  Command(kCmRepeatFilter);
+  Command(CM_RTX_REPEAT_FILTER);
   EXPECT_EQ(std::vector<uint8_t>(p->pixels, p->pixels + (size_t)p->rowBytes * p->height), backup);
   Command(CM_RTX_UNDO);
   ASSERT_EQ(Bytes(p), start);
@@ -383,7 +383,7 @@ TEST_F(ColourFilterCommands, FloatingSelectionAndWetGlass) {
   EXPECT_NE(Bytes(p), start);
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
-  Command(kCmRepeatFilter, [](RDialog& d) { Press(d, IDOK); });
+  Command(CM_RTX_REPEAT_FILTER, [](RDialog& d) { Press(d, IDOK); });
   EXPECT_EQ(4, gDialogs);
   EXPECT_NE(Bytes(p), start);
 }
@@ -537,7 +537,7 @@ TEST_F(ColourFilterCommands, ToneCurveFromThePaletteAndVariationsWithRepeat) {
   std::vector<uint8_t> plus32 = start;
   for (uint8_t& b : plus32) b = (uint8_t)std::min(255, b + 32);
   EXPECT_EQ(Bytes(p), plus32);
-  Command(kCmRepeatFilter, brighter);
+  Command(CM_RTX_REPEAT_FILTER, brighter);
   EXPECT_EQ(3, gDialogs);
   std::vector<uint8_t> plus64 = plus32;
   for (uint8_t& b : plus64) b = (uint8_t)std::min(255, b + 32);
@@ -633,7 +633,7 @@ TEST_F(ColourFilterCommands, WoodcutEdgeSingleColourAndRipplesAsUndoSteps) {
   EXPECT_NE(Bytes(p), start);
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
-  Command(kCmRepeatFilter, [](RDialog& d) { Press(d, IDOK); });
+  Command(CM_RTX_REPEAT_FILTER, [](RDialog& d) { Press(d, IDOK); });
   EXPECT_EQ(5, gDialogs);
   EXPECT_NE(Bytes(p), start);
   Command(CM_RTX_UNDO);
@@ -681,7 +681,7 @@ TEST_F(ColourFilterCommands, DisplacementAndTexturizeAsUndoStepsWithRepeat) {
   check();
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
-  Command(kCmRepeatFilter, [](RDialog& d) { Press(d, IDOK); });
+  Command(CM_RTX_REPEAT_FILTER, [](RDialog& d) { Press(d, IDOK); });
   EXPECT_EQ(2, gDialogs);
   check();
   Command(CM_RTX_UNDO);
@@ -893,7 +893,7 @@ TEST_F(ColourFilterCommands, KaleidoscopeCoversThePictureWithItsTile) {
   p->flags |= kPictHasMask | kPictMask8 | kPictSelectionActive;
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 30; ++x) p->mask[y * 80 + x] = 255;
-  Command(kCmRepeatFilter, answer);
+  Command(CM_RTX_REPEAT_FILTER, answer);
   EXPECT_EQ(2, gDialogs);
   tiled(30);
   Command(CM_RTX_UNDO);
@@ -1014,7 +1014,7 @@ TEST_F(ColourFilterCommands, EachFilterRunsFromItsCommandAsOneUndoStepAndRepeats
     Command(CM_RTX_UNDO);
     EXPECT_EQ(Bytes(p), start);
     EXPECT_FALSE(GetUndoRedoState() & 1) << "one undo step";
-    Command(kCmRepeatFilter, c.answer);
+    Command(CM_RTX_REPEAT_FILTER, c.answer);
     EXPECT_EQ(c.answer ? 2 : 0, gDialogs);
     if (c.random) EXPECT_TRUE(c.check(Bytes(p)));
     else EXPECT_EQ(Bytes(p), once);

@@ -1,5 +1,5 @@
-// The filter commands as the menu sends them to RTX's frame: posted to the view of the open
-// picture, run there as one undo step each, repeated with Ctrl+F, kept inside the selection
+// The filter commands as the menu sends them to RTX's frame: posted to the frame itself and
+// run on the open picture as one undo step each, repeated with Ctrl+F, kept inside the selection
 // mask, left without a trace when stopped, and on a layer with its transparency; and which
 // filter items each picture kind enables.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/colour/TransparencyArrow.h"
@@ -97,6 +98,15 @@ class FilterCommands : public ::testing::Test {
     StartFramePluginScan(frame);
     return WaitForPluginScan();
   }
+  // Runs the test plug-in 12090, made by maker, once for each case (set prepares how the
+  // run fails) and checks that each failed run left the picture as it was, no step and no
+  // remembered filter, and told the user once with the text given.
+  struct FailedRun {
+    std::function<void()> set;
+    const char* shown;
+  };
+  void ExpectFailedRunsTell(FilterClass* (*maker)(int32_t, Colorpctldef*, PalletDef*, void*),
+                            const std::vector<FailedRun>& runs);
   bool Enabled(UINT id) {
     MenuEnabler ce(id);
     app.Frame()->EvCommandEnable(ce);
@@ -195,6 +205,44 @@ TEST_F(FilterCommands, EachRunIsOneUndoStepAndCtrlFRepeatsIt) {
   EXPECT_EQ(LastFilterIndex(), 56);  // the last run that applied: the mirror
   Command(CM_RTX_UNDO);  // the mirror's step is still the last one
   EXPECT_EQ(Bytes(p), start);
+}
+
+// Every filter command comes one way, the frame's own message: the menus', the palette's and
+// the letters' alike; none passes through the view's deferred tool commands. The enablers of
+// the filter commands and of the effect palette's toggle are the application's.
+TEST_F(FilterCommands, EveryFilterCommandComesThroughTheFramesMessage) {
+  VDefData* document = Open(40, 30);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  for (UINT id : {(UINT)CM_RTX_REPEAT_FILTER, kInvert, kMirrorHorz, (UINT)CM_RTX_MIRROR_HORZ, (UINT)CM_RTX_AUTO_LEVEL})
+    EXPECT_EQ(IsQuorCommandEnabled(id), Enabled(id)) << id;
+  EXPECT_TRUE(IsQuorCommandEnabled(kInvert));
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_REPEAT_FILTER)) << "nothing to repeat yet";
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_EFFECT_PALETTE));
+  EXPECT_EQ(QuorCommandCheck(CM_RTX_EFFECT_PALETTE), 0);
+  Command(CM_RTX_EFFECT_PALETTE);
+  EXPECT_EQ(QuorCommandCheck(CM_RTX_EFFECT_PALETTE), 1);
+  Command(CM_RTX_EFFECT_PALETTE);
+  EXPECT_EQ(QuorCommandCheck(CM_RTX_EFFECT_PALETTE), 0);
+
+  // A filter id given to the view's deferred commands is not one of them.
+  for (int32_t id : {(int32_t)CM_RTX_REPEAT_FILTER, (int32_t)kInvert, (int32_t)CM_RTX_LAST_FILTER})
+    EXPECT_FALSE(RunDeferredToolCommand(id)) << id;
+  EXPECT_EQ(Bytes(p), start);
+
+  // The frame's message runs each source's way: the menus' (posted by the frame itself),
+  // the palette's and the letters' (sent).
+  SendMessageA(frame, WM_COMMAND, kInvert, 0);
+  EXPECT_EQ(Bytes(p), start) << "posted, not yet run";
+  Pump();
+  EXPECT_EQ(Bytes(p), Inverted(start));
+  ASSERT_TRUE(SendFilterCommand(kInvert, FilterCommandSource::kPalette));
+  EXPECT_EQ(Bytes(p), start);
+  EXPECT_EQ(LastFilterIndex(), FilterIndexOfCommand(kInvert));
+  SendMessageA(frame, kRunFilterCommandMessage, CM_RTX_REPEAT_FILTER, (LPARAM)FilterCommandSource::kCommandLine);
+  EXPECT_EQ(Bytes(p), Inverted(start));
 }
 
 // The plug-in folder named in the options, scanned by the frame's timer, gives the image
@@ -424,26 +472,24 @@ FilterClass* MakeFailingDialog(int32_t, Colorpctldef* t, PalletDef* p, void* b) 
 
 // A dialog's failure is no cancel: the picture comes back, nothing is kept, and the user is
 // told once, short memory by its own message.
-TEST_F(FilterCommands, AFailingDialogPutsThePictureBackAndSaysWhy) {
+void FilterCommands::ExpectFailedRunsTell(FilterClass* (*maker)(int32_t, Colorpctldef*, PalletDef*, void*),
+                                          const std::vector<FailedRun>& runs) {
   const PluginFilterList list{OnePlugin, DescribeFailingDialog};
   SetPluginFilterList(&list);
-  SetPluginFilterMaker(MakeFailingDialog);
+  SetPluginFilterMaker(maker);
   const TMessageBoxHook before = SetClasslibMessageBoxHook(RecordBox);
   VDefData* document = Open(8, 8);
   ASSERT_NE(document, nullptr);
   vdatadef* p = document->Picture();
   FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
   const std::vector<uint8_t> start = Bytes(p);
-  const struct {
-    bool outOfMemory;
-    const char* shown;
-  } cases[] = {{true, "作業メモリが確保できません。"}, {false, "設定が読めません。"}};
-  for (const auto& c : cases) {
-    gDialogOutOfMemory = c.outOfMemory;
+  for (const auto& c : runs) {
+    c.set();
     gBoxes.clear();
+    ASSERT_TRUE(Enabled(12090)) << c.shown;
     Command(12090);
-    EXPECT_EQ(Bytes(p), start);
-    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(Bytes(p), start) << c.shown;
+    ASSERT_EQ(gBoxes.size(), 1u) << c.shown;
     EXPECT_EQ(gBoxes[0], c.shown);
     EXPECT_EQ(LastFilterIndex(), -1) << "a failed run is not remembered";
     EXPECT_FALSE(GetUndoRedoState() & 1) << "no step to undo";
@@ -451,6 +497,42 @@ TEST_F(FilterCommands, AFailingDialogPutsThePictureBackAndSaysWhy) {
   SetClasslibMessageBoxHook(before);
   SetPluginFilterList(nullptr);
   SetPluginFilterMaker(nullptr);
+}
+
+TEST_F(FilterCommands, AFailingDialogPutsThePictureBackAndSaysWhy) {
+  ExpectFailedRunsTell(MakeFailingDialog, {{[] { gDialogOutOfMemory = true; }, "作業メモリが確保できません。"},
+                                           {[] { gDialogOutOfMemory = false; }, "設定が読めません。"}});
+}
+
+// A filter that fails while it is made, or in its work with a library's text: no silent
+// cancel and no English. The picture stays, nothing is kept, and the user is told once.
+int gMakerFailure = 0;
+class LibraryFailureFilter : public FilterClass {
+ public:
+  using FilterClass::FilterClass;
+  int32_t RunDialog(HWND) override { return 1; }
+  int32_t Apply(FilterProgress) override {
+    std::memset(target->pixels, 0, (size_t)target->rowBytes * target->height);
+    return (int32_t)std::string("ab").at(5);
+  }
+};
+FilterClass* MakeFailingFilter(int32_t, Colorpctldef* t, PalletDef* p, void* b) {
+  switch (gMakerFailure) {
+    case 0: throw std::bad_alloc();
+    case 1: throw TXOwl("フィルタを準備できません。");
+    case 2: throw std::length_error("vector::_M_default_append");
+    case 3: throw 7;
+    default: return new LibraryFailureFilter(t, p, b);
+  }
+}
+
+TEST_F(FilterCommands, AFilterThatFailsToBeMadeOrWithALibrarysTextSaysSoInTheProgramsWords) {
+  auto failing = [](int failure) { return [failure] { gMakerFailure = failure; }; };
+  ExpectFailedRunsTell(MakeFailingFilter, {{failing(0), "作業メモリが確保できません。"},
+                                           {failing(1), "フィルタを準備できません。"},
+                                           {failing(2), "未知の例外"},
+                                           {failing(3), "未知の例外"},
+                                           {failing(4), "未知の例外"}});
 }
 
 // The status line shows a filter item's hint: the program's string of the command's id; the
@@ -525,7 +607,7 @@ TEST_F(FilterCommands, NewPluginFoldersForgetTheRememberedFilter) {
   ASSERT_EQ(LastFilterIndex(), FilterIndexOfCommand(kInvert));
   RescanForNewPluginFolders(frame);
   EXPECT_EQ(LastFilterIndex(), -1);
-  EXPECT_FALSE(Enabled(kCmRepeatFilter));
+  EXPECT_FALSE(Enabled(CM_RTX_REPEAT_FILTER));
   const DWORD until = GetTickCount() + 10000;
   while (!FramePluginScanFinished() && GetTickCount() < until) {
     Pump();

@@ -822,17 +822,20 @@ void QuorAppl::RunActionArgs(RDocData*, const ActionArgs& run) {
   auto send = [main](UINT command) {
     if (main) SendMessageA(main, WM_COMMAND, command, 0);
   };
-  // The filter letters run their filter at once on the opened picture, and it becomes the
-  // filter that Ctrl+F repeats.
-  auto filter = [](int32_t command) { OnFilterCommand(command, true); };
+  // The filter letters run their filter at once on the opened picture through the frame's
+  // filter message, and it becomes the filter that Ctrl+F repeats; sent, not posted, so
+  // that the letters keep their order with the others.
+  auto filter = [main](int32_t command) {
+    if (main) SendMessageA(main, kRunFilterCommandMessage, (WPARAM)command, (LPARAM)FilterCommandSource::kCommandLine);
+  };
   for (int i = 0; i < 4 && run.letters[i]; ++i) {
     switch (run.letters[i]) {
       case 'A': filter(CM_RTX_AUTO_BRIGHTNESS); break;
-      case 'B': RunImageMenuFilter(CM_RTX_AUTO_LEVEL); break;
-      case 'C': RunImageMenuFilter(CM_RTX_PHOTO_ADJUST); break;
+      case 'B': filter(CM_RTX_AUTO_LEVEL); break;
+      case 'C': filter(CM_RTX_PHOTO_ADJUST); break;
       case 'E':
         filter(CM_RTX_FRAME_DECORATION);
-        RunImageMenuFilter(CM_RTX_AUTO_LEVEL);
+        filter(CM_RTX_AUTO_LEVEL);
         break;
       case 'H': filter(CM_RTX_FINE_SHARPEN); break;
       case 'I': send(CM_RTX_COLOUR_COUNT); break;
@@ -1027,11 +1030,7 @@ void QuorAppl::CmOptions() {
 // The about box names the product, whatever the frame's caption shows (menu mode, edition).
 void QuorAppl::CmAbout() { ShowAboutBox(frame_, kRtxAboutTitle, nullptr); }
 
-void QuorAppl::CeCommand(TCommandEnabler& ce) {
-  ce.Enable(IsQuorCommandEnabled(ce.GetId()));
-  const int check = QuorCommandCheck(ce.GetId());
-  if (check >= 0) ce.SetCheck(check ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
-}
+void QuorAppl::CeCommand(TCommandEnabler& ce) { EnableQuorCommand(ce); }
 
 // File > Close: the active document window ends its tool's operation, then closes as
 // its close box would close it (asking to save a changed picture).

@@ -1,5 +1,7 @@
 #include "rtx/app/QuorCommands.h"
 
+#include "platform/classlib/TEventHandler.h"
+
 #include "rtx/app/PaletteCommands.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/colour/ImageRotation.h"
@@ -19,6 +21,8 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
+#include "rtx/filters/effects/FilterDriver.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/files/ScannerLink.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/tools/ToolContextMenu.h"
@@ -85,6 +89,8 @@ bool IsTextToolEditCommandEnabled(UINT id, const vdatadef* picture) {
 
 bool IsQuorCommandEnabled(UINT id) {
   if (IsPaletteCommand(id)) return IsPaletteCommandEnabled(id);
+  // The filter commands: the filter driver knows which filters suit the picture.
+  if (IsFilterCommandId((int32_t)id)) return IsFilterCommandEnabled((int32_t)id);
   if (id >= CM_RTX_WRITE_FIGURE && id <= CM_RTX_WRITE_ON_OTHERS) return IsWriteModeUsable((int32_t)id);
   const vdatadef* picture = ActiveImagePicture();
   if (TextToolIsCurrent() &&
@@ -97,6 +103,7 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_ALBUM:
     case CM_RTX_ABOUT:
     case CM_RTX_TOOLBAR:
+    case CM_RTX_EFFECT_PALETTE:
     case CM_RTX_PARTS_CREATE:
     case CM_RTX_PARTS_MANAGE:
     case CM_RTX_PARTS_COPY:
@@ -269,6 +276,7 @@ int QuorCommandCheck(UINT id) {
     return CheckState(IsWriteModeSelected((int32_t)id) && IsWriteModeUsable((int32_t)id));
   switch (id) {
     case CM_RTX_TOOLBAR: return CheckState(PanelFlags.Get() & kToolBarShownFlag);
+    case CM_RTX_EFFECT_PALETTE: return CheckState(PanelFlags.Get() & kUiFilterOpen);
     case CM_RTX_GRID: return CheckState(GridShown.Get());
     case CM_RTX_RULERS: return CheckState(RulersShown());
     case CM_RTX_CROSS_HAIR: return CheckState(CrossHairCursorOn());
@@ -287,6 +295,12 @@ int QuorCommandCheck(UINT id) {
       return picture ? MaskCommandCheck(id, picture) : -1;
     }
   }
+}
+
+void EnableQuorCommand(TCommandEnabler& ce) {
+  ce.Enable(IsQuorCommandEnabled(ce.GetId()));
+  const int check = QuorCommandCheck(ce.GetId());
+  if (check >= 0) ce.SetCheck(check ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }
 
 void RunProgramCommand(UINT id, TWindow* frame) {

@@ -5,12 +5,15 @@
 #pragma once
 #include <windows.h>
 
+class TCommandEnabler;
 class TWindow;
 
 // Whether a command the application object handles can run now.
 bool IsQuorCommandEnabled(UINT id);
 // The check mark of a toggle: 1 checked, 0 unchecked, -1 for a command without one.
 int QuorCommandCheck(UINT id);
+// Both for an enabler: its state and, for a toggle, its check mark.
+void EnableQuorCommand(TCommandEnabler& ce);
 // The undo fader (10055) and the effect palette's fader button: the picture's last pixel
 // step can be faded, the picture's own pixels are edited (not its mask or transparency
 // plane) and neither a text tool nor a floating selection's own steps are in force.

@@ -147,7 +147,7 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_USER + 9, GrayTopMenuItem),
   EV_MESSAGE(WM_USER + 10, GrayTopMenus),
   EV_MESSAGE(WM_USER + 4, EvToolContextMenu),
-  EV_MESSAGE(kRunFilterCommand, EvRunFilterCommand),
+  EV_MESSAGE(kRunFilterCommandMessage, EvRunFilterCommand),
   EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
   EV_MESSAGE(WM_RENDERFORMAT, EvRenderFormat),
   EV_MESSAGE(WM_RENDERALLFORMATS, EvRenderAllFormats),
@@ -513,30 +513,25 @@ LRESULT QuorFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
     return 0;
   }
   if (!hWndCtl && IsFilterCommandId((int32_t)id)) {
-    // The effect menu's filters wait in the current view until it has painted; the image
-    // menu's filter items run from the frame's own message.
-    if (TheClient && GetActiveDocumentWindow() && CurrentView()) {
-      if (id >= kCmRepeatFilter && id <= kCmLastFilter) PostViewMessage((int32_t)id, true);
-      else PostMessage(kRunFilterCommand, id, 0);
-    }
+    // Every filter command runs from the frame's own message, once what is pending is done.
+    if (TheClient && GetActiveDocumentWindow() && CurrentView())
+      PostMessage(kRunFilterCommandMessage, id, (LPARAM)FilterCommandSource::kMenu);
     return 0;
   }
   return TDecoratedMDIFrame::EvCommand(id, hWndCtl, notifyCode);
 }
 
-LRESULT QuorFrame::EvRunFilterCommand(WPARAM id, LPARAM) {
-  if (VDefView* view = CurrentView()) view->RunOnPicture(RunFilterCommand, (int32_t)id);
+LRESULT QuorFrame::EvRunFilterCommand(WPARAM id, LPARAM source) {
+  if (VDefView* view = CurrentView())
+    view->RunOnPicture([&] { RunFilterCommand((int32_t)id, static_cast<FilterCommandSource>(source)); });
   return 0;
 }
 
 void QuorFrame::EvCommandEnable(TCommandEnabler& ce) {
-  if (ce.GetId() == CM_RTX_EFFECT_PALETTE) {
-    ce.Enable(true);
-    ce.SetCheck((PanelFlags.Get() & kUiFilterOpen) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
-    return;
-  }
-  if (IsFilterCommandId((int32_t)ce.GetId())) {
-    ce.Enable(IsFilterCommandEnabled((int32_t)ce.GetId()));
+  // The effect palette's toggle and the filter commands have no entry of their own in the
+  // application's table (the filters are a thousand places): the same enabler serves them.
+  if (ce.GetId() == CM_RTX_EFFECT_PALETTE || IsFilterCommandId((int32_t)ce.GetId())) {
+    EnableQuorCommand(ce);
     return;
   }
   TDecoratedMDIFrame::EvCommandEnable(ce);

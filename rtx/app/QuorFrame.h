@@ -35,13 +35,12 @@ class QuorFrame : public TDecoratedMDIFrame {
 
   const char* GetClassName() override;
   void SetupWindow() override;
-  // The filter commands run on the current view's picture: 12009 .. 13009 posted to the view,
-  // which runs them once it has painted; the image menu's filter items once the frame has
-  // handled what is pending (posted to itself, kRunFilterCommand). Their enabling is the
-  // filter driver's.
-  enum { kRunFilterCommand = WM_USER + 11 };
+  // The filter commands (12009 .. 13009 and the image menu's filter items) run on the
+  // current view's picture from the frame's own message (kRunFilterCommandMessage), which
+  // the menus, the effect palette and the command line's letters all send; the view paints
+  // what is pending first. Their enabling is IsQuorCommandEnabled's.
   LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
-  LRESULT EvRunFilterCommand(WPARAM id, LPARAM);
+  LRESULT EvRunFilterCommand(WPARAM id, LPARAM source);
   void EvCommandEnable(TCommandEnabler& ce) override;
 
   StatusWindow* Status() const { return status_; }

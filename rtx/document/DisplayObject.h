@@ -40,8 +40,6 @@ class VDefDraw {
   virtual void Draw(HDC dc, const RECT& pictureRect, uint32_t zoom, unsigned char* plane) {
     (void)dc; (void)pictureRect; (void)zoom; (void)plane;
   }
-  // Called first when the document redraws all its views.
-  virtual void BeforeRedrawAll() {}
 
   // Changes one palette entry when there is a palette and the index lies inside it.
   void SetPaletteEntry(const PalletDef& entry);

@@ -915,11 +915,11 @@ bool VDefView::RunToolCommand(int32_t command) {
   return true;
 }
 
-void VDefView::RunOnPicture(bool (*run)(int32_t command), int32_t command) {
+void VDefView::RunOnPicture(const std::function<void()>& run) {
   if (!HWindow) return;
   ::UpdateWindow(HWindow);
   ToolDCScope scope(HWindow);
-  run(command);
+  run();
 }
 
 // The deferred tool commands run here; this program's view commands share the message (the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "rtx/core/base/EdRect.h"
@@ -88,7 +89,7 @@ class VDefView : public RDocView {
   // Runs a command of the frame's on this view's picture as the view runs its own: once
   // the view has painted what is pending, with the view as the tools' drawing context
   // (a tool's feedback is taken off where it was drawn).
-  void RunOnPicture(bool (*run)(int32_t command), int32_t command);
+  void RunOnPicture(const std::function<void()>& run);
   // Timer 1 calls the callback every period while the application is active.
   bool StartToolTimer(void (*callback)(), UINT period);
   void StopToolTimer();

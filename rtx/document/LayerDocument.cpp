@@ -353,7 +353,7 @@ void FadeFloatingSelection(const vdatadef& picture, TWindow* parent) {
   }
   EndFloatingChange(kept);
   // As after a filter, the move tool takes the faded pixels as they lie.
-  if (kept) ForwardCommandToMoveTool(3);
+  if (kept) ForwardCommandToMoveTool(MoveToolStep::kAccept);
 }
 
 }  // namespace

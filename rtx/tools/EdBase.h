@@ -407,8 +407,7 @@ void RunUndoOrRedo(bool redo);
 // Bit 1: the current tool has a step of its own to take back, bit 2 one to do again.
 int32_t CurrentToolUndoSteps();
 // The tool commands the view runs for its message 0x401, posted by the operations that must
-// wait for the view to show their work first: 12009-13009 the filters (through the runner
-// the filter driver installs), 11 the selection tool over a new floating image (a pasted or
+// wait for the view to show their work first: 11 the selection tool over a new floating image (a pasted or
 // called-up picture, a repeated selection, the stamp's image), 12 the stamp's newly chosen
 // part, 13 a part chosen as the paint bucket's tile, 38 the selection tool scaling a floating
 // layer. False for any other command, which the view runs as a view command.
@@ -421,7 +420,6 @@ enum : int32_t {
 bool RunDeferredToolCommand(int32_t command);
 // Posts one of them to the current view, to run after its next paint; false without a view.
 bool PostDeferredToolCommand(int32_t command);
-void SetDeferredFilterRunner(void (*run)(int32_t command));
 void CreateDrawingTool(int32_t id);
 void RunWriteModeCommand(int32_t command);
 void ExecuteMaskCommand(int32_t command);

@@ -210,13 +210,14 @@ bool ApplyNumericTransform(int answer, int32_t width, int32_t height, int32_t an
 bool RunNumericTransform();
 // Undo and redo while a lifted selection floats under the selection tool: the last move,
 // transform (a drag, an arrow key, the numeric dialog) or filter of its pixels is taken
-// back, and taken back it is done again. MoveToolHasSteps: bit 1 a step to take back, bit 2
-// one to do again. ForwardCommandToMoveTool: 0 asks (true with either), 1 takes back, 2
-// does again, 3 accepts the floating pixels as they lie (after a filter): they become what
-// the next transform maps and the handles give way to moving; false when there was nothing
-// to do.
+// back, and taken back it is done again. MoveToolHasSteps: bit 1 (kTakeBack) a step to take
+// back, bit 2 (kDoAgain) one to do again. ForwardCommandToMoveTool: kAsk asks (true with
+// either), kTakeBack takes back, kDoAgain does again, kAccept accepts the floating pixels as
+// they lie (after a filter): they become what the next transform maps and the handles give
+// way to moving; false when there was nothing to do.
+enum class MoveToolStep : int32_t { kAsk = 0, kTakeBack = 1, kDoAgain = 2, kAccept = 3 };
 int32_t MoveToolHasSteps();
-bool ForwardCommandToMoveTool(int32_t code);
+bool ForwardCommandToMoveTool(MoveToolStep step);
 // 27: the selected pixels of the background colour leave the selection; 140: the margins
 // of the background colour are cut off. A lifted selection changes its floating pixels.
 // False when nothing changes or nothing would be left.

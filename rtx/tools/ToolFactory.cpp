@@ -42,8 +42,6 @@ std::map<int32_t, ToolMaker>& Makers() {
 }
 
 int32_t gReturnId = 0;
-void (*gDeferredFilter)(int32_t) = nullptr;
-constexpr int32_t kFirstFilterCommand = 12009, kLastFilterCommand = 13009;
 void (*gWriteModeHandler)(int32_t) = nullptr;
 void (*gMaskHandler)(int32_t) = nullptr;
 
@@ -152,7 +150,7 @@ TextCommandHooks TheTextCommands = {};
 int32_t CurrentToolUndoSteps() { return MoveToolHasSteps(); }
 
 void RunUndoOrRedo(bool redo) {
-  if (ForwardCommandToMoveTool(redo ? 2 : 1)) return;
+  if (ForwardCommandToMoveTool(redo ? MoveToolStep::kDoAgain : MoveToolStep::kTakeBack)) return;
   // A floating selection is put down first, so that the document's step is the last one;
   // other tools keep what they hold (the undo closes a pending change itself).
   if (SelectionLifted()) FlushCurrentTool();
@@ -204,17 +202,11 @@ bool ExecuteEditCommand(int32_t command) {
   return true;
 }
 
-void SetDeferredFilterRunner(void (*run)(int32_t)) { gDeferredFilter = run; }
-
 bool PostDeferredToolCommand(int32_t command) {
   return TheToolHost.postViewMessage && TheToolHost.postViewMessage(command, true);
 }
 
 bool RunDeferredToolCommand(int32_t command) {
-  if (command >= kFirstFilterCommand && command <= kLastFilterCommand) {
-    if (gDeferredFilter) gDeferredFilter(command);
-    return true;
-  }
   switch (command) {
     case kDeferredMoveTool:
     case kDeferredLayerScaling:

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "phx/core/base/DriveQueriesFake.h"
+#include "albumbase/testing/DriveQueriesFake.h"
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxMessages.h"
 #include "albumbase/ifile.h"

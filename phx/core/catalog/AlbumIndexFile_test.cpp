@@ -11,7 +11,7 @@
 #include "phx/core/catalog/CatalogStreams.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/EntryWorkers.h"
-#include "phx/core/base/DriveQueriesFake.h"
+#include "albumbase/testing/DriveQueriesFake.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "albumbase/PhxException.h"

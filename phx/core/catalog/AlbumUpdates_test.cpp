@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/base/DriveQueriesFake.h"
+#include "albumbase/testing/DriveQueriesFake.h"
 #include "albumbase/PhxException.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/CatalogReport.h"

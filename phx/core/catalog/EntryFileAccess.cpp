@@ -192,11 +192,15 @@ bool PhxItemInfo::CheckReachable(bool ask) {
 }
 
 // The user looks for the picture. A twin entry that already points there keeps it, unless
-// it is only hidden by an edit that can still be undone: that edit is finished first.
+// it is only hidden by an edit that can still be undone: that edit is finished first. The
+// album's other pictures that were missing from the same folder follow to the folder found
+// when a file of their name is there, so that a moved folder is looked for once, not once a
+// picture.
 bool PhxItemInfo::FindMovedFile() {
   try {
     PathInfo found;
     GetLocation(found, false);
+    const std::string oldFolder = WithoutBackslash(GetFolderOf(found.Path().c_str()));
     if (!found.Locate(true)) return false;
     if (PhxItemInfo* twin = FindSameLocation(found)) {
       if (twin->IsShown()) {
@@ -213,6 +217,7 @@ bool PhxItemInfo::FindMovedFile() {
     CopyRecordName(record_.name, GetFileNameOf(found.Path().c_str()).c_str());
     record_.flags |= kItemForceRefresh;
     MarkChanged();
+    FollowToFoundFolder(oldFolder, WithoutBackslash(GetFolderOf(found.Path().c_str())));
     ViewHooks().RefreshFrame();
     return true;
   } catch (const std::exception& e) {
@@ -221,6 +226,23 @@ bool PhxItemInfo::FindMovedFile() {
     ReportCatalogFailure();
   }
   return false;
+}
+
+void PhxItemInfo::FollowToFoundFolder(const std::string& oldFolder, const std::string& newFolder) {
+  if (oldFolder.empty() || sjis::EqualsNoCase(oldFolder.c_str(), newFolder.c_str())) return;
+  for (PhxItemInfo* e = album_->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) {
+    if (e == this || !e->location_ || e->IsPart()) continue;
+    const std::string path = e->location_->Path();
+    if (!sjis::EqualsNoCase(WithoutBackslash(GetFolderOf(path.c_str())).c_str(), oldFolder.c_str()) ||
+        ::FileExists(path.c_str()))
+      continue;
+    const std::string there = JoinPath(newFolder.c_str(), GetFileNameOf(path.c_str()).c_str());
+    if (!::FileExists(there.c_str())) continue;
+    PathInfo moved = *e->location_;
+    moved.SetPath(there.c_str());
+    if (e->FindSameLocation(moved)) continue;
+    e->SetOwnPath(there.c_str());
+  }
 }
 
 void PhxItemInfo::SetOwnPath(const char* path) {

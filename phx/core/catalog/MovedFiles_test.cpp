@@ -1,7 +1,8 @@
 // A picture or an album folder that moved, looked for by the user (the locate chooser
 // stands in for the platform's dialogs): the place chosen is taken unless a shown twin
-// holds it; a twin hidden by an edit that can still be undone is finished first; and an
-// album whose index file cannot follow it stays where it was.
+// holds it; a twin hidden by an edit that can still be undone is finished first; the other
+// pictures missing from a folder found again follow it; and an album whose index file cannot
+// follow it stays where it was.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -122,6 +123,45 @@ TEST_F(MovedFiles, AnEntryTakesTheFileTheUserFindsUnlessAShownTwinHasIt) {
     EXPECT_EQ(c.choice == kHiddenTwin, finished) << "the edit that hid the twin is finished first";
     if (!finished) catalog.SetLastCommand(nullptr);
   }
+}
+
+// A folder renamed on disk behind the program's back: its pictures, referred to by a
+// reference album, are missing all at once. The user is asked for the first one and finds it
+// in the renamed folder; the album's other pictures that were in the old folder and have a
+// file of their name in the new one follow without a question. One gone for good stays,
+// as do one whose file is still in its own folder and one whose new place a twin already has.
+TEST_F(MovedFiles, TheOtherPicturesOfAFolderFoundAgainFollowWithoutAsking) {
+  const std::string home = place.Folder("旅行");
+  const std::string elsewhere = place.Folder("別");
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) Picture(home, name);
+  const std::string stays = Picture(elsewhere, "e.bmp");
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* refs = catalog.NewReferenceAlbum();
+  PhxItemInfo* first = new PhxItemInfo(refs, (home + "\\a.bmp").c_str());
+  PhxItemInfo* second = new PhxItemInfo(refs, (home + "\\b.bmp").c_str());
+  PhxItemInfo* goneForGood = new PhxItemInfo(refs, (home + "\\c.bmp").c_str());
+  PhxItemInfo* twinned = new PhxItemInfo(refs, (home + "\\d.bmp").c_str());
+  PhxItemInfo* other = new PhxItemInfo(refs, stays.c_str());
+  const std::string renamed = home + "2";
+  ASSERT_TRUE(MoveFileA(home.c_str(), renamed.c_str()));
+  ASSERT_TRUE(DeleteFileA((renamed + "\\c.bmp").c_str()));
+  // The album holds the renamed folder's d.bmp already.
+  new PhxItemInfo(refs, (renamed + "\\d.bmp").c_str());
+
+  gChosen = renamed + "\\a.bmp";
+  EXPECT_TRUE(first->CheckReachable(true));
+  EXPECT_EQ(1, gAsked);
+  EXPECT_EQ(gChosen, first->FullPath());
+  EXPECT_EQ(renamed + "\\b.bmp", second->FullPath());
+  EXPECT_TRUE(second->CheckReachable(true));
+  EXPECT_EQ(1, gAsked) << "b.bmp is found without a question";
+  EXPECT_EQ(home + "\\c.bmp", goneForGood->FullPath());
+  EXPECT_EQ(home + "\\d.bmp", twinned->FullPath()) << "no second entry of one file";
+  EXPECT_EQ(stays, other->FullPath());
+  EXPECT_TRUE(refs->IsChanged());
+  gChosen.clear();
+  EXPECT_FALSE(goneForGood->CheckReachable(true));
+  EXPECT_EQ(2, gAsked) << "the picture gone for good is asked for on its own";
 }
 
 TEST_F(MovedFiles, AnAlbumTakesTheFolderTheUserFindsUnlessAShownAlbumHasIt) {

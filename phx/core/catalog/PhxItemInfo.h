@@ -149,6 +149,9 @@ class PhxItemInfo : public obj_list_item {
   void Rename(const char* newName, bool onlyWhenDifferent);
 
  private:
+  // The album's pictures missing from oldFolder that have a file of their name in newFolder
+  // point there (no twin of the album pointing there already).
+  void FollowToFoundFolder(const std::string& oldFolder, const std::string& newFolder);
   void Init(PhxCategory* album);
   void ReadPictureInformation(const std::string& path, bool rotateFromExif, uint32_t& rotation);
   // Size, resolution and colours from a converter's picture description.

@@ -249,6 +249,13 @@ int32_t CQlas4Parser::CleanTermText(const QlasChar* raw, int32_t length, QlasCha
     const QlasChar c = raw[p];
     if (c == L'\\' && p + 1 < length && raw[p + 1]) {
       const QlasChar x = raw[p + 1];
+      // A backslash before a wildcard pair, as a typed backslash before "*" or "?" arrives
+      // doubled: the tokenizer classifies the next position afresh and counts the wildcard
+      // that the second backslash forms with the star, so the first one stands for nothing.
+      if (x == L'\\' && p + 2 < length && (raw[p + 2] == L'*' || raw[p + 2] == L'?')) {
+        ++p;
+        continue;
+      }
       p += 2;
       if (x == L'n') { put(L'\n', kCodeNewline, 0x2000, true); continue; }
       if (x == L't') { put(L'\t', kCodeTab, 0x1000, true); continue; }

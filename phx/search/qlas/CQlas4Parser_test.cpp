@@ -111,6 +111,29 @@ TEST(Qlas4Parser, CleansTermTextInBothCodeModes) {
             (std::vector<int32_t>{0x8000, 0x4000, 0x800, 0x8000, 0x4000, 0x400, 0x4000, 0x2000,
                                   0x4000, 0x8000, -985}));
   EXPECT_EQ(classes, 0x8000 | 0x4000 | 0x800 | 0x400 | 0x2000);
+
+  // A backslash before a wildcard pair stands for nothing: the wildcard that the tokenizer
+  // counts in the word is the one the cleaned text holds. Before any other character the
+  // pair is one backslash.
+  struct Case {
+    const wchar_t* raw;
+    const wchar_t* cleaned;
+    int32_t wildcards;
+  };
+  for (const Case& c : {Case{L"a\\\\*", L"a*", 1}, Case{L"\\\\?b", L"?b", 1}, Case{L"\\\\\\\\*", L"\\*", 1},
+                        Case{L"a\\\\b", L"a\\b", 0}, Case{L"a\\\\", L"a\\", 0}}) {
+    int32_t wildcards = -1;
+    const int32_t k = CQlas4Parser::CleanTermText(c.raw, int32_t(wcslen(c.raw)), out, codes, nullptr, &wildcards, 1,
+                                                  nullptr);
+    EXPECT_EQ(std::wstring(out, size_t(k)), c.cleaned) << c.raw;
+    EXPECT_EQ(wildcards, c.wildcards) << c.raw;
+    int32_t error = 0;
+    CQlas4Parser* parser = Qlas4ParserCreate(c.raw, -1, &error);
+    ASSERT_NE(parser, nullptr) << c.raw;
+    ASSERT_EQ(parser->Terms().size(), 1u) << c.raw;
+    EXPECT_EQ(parser->Terms()[0].wildcards, c.wildcards) << "the tokenizer's count: " << c.raw;
+    Qlas4ParserDelete(parser);
+  }
 }
 
 TEST(Qlas4Parser, EvaluatesThreeValuedLogic) {

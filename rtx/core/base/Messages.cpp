@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "framework/RDialog.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/base/BaseTexts.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace {
@@ -104,6 +107,37 @@ void ShowMessageIdFormat(UINT id, const char* argument) {
   char text[512];
   std::snprintf(text, sizeof text, format, argument ? argument : "");
   ProgramMessageBox(kMsgOkOnly, text);
+}
+
+namespace {
+
+// A text of the standard library (or of any library) is plain English: seven-bit bytes only.
+bool WrittenForTheUser(const char* text) {
+  if (!text) return false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if (*p >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
+void ShowFailure(std::exception_ptr failure) {
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    ShowMessageId(kMsgNoWorkMemory);
+  } catch (const TXOutOfMemory&) {
+    ShowMessageId(kMsgNoWorkMemory);
+  } catch (const xmsg& x) {
+    if (!x.why().empty()) ShowMessageText(x.why().c_str());
+    else ShowMessageId(IDS_RTX_UNKNOWN_EXCEPTION);
+  } catch (const std::exception& e) {
+    if (WrittenForTheUser(e.what())) ShowMessageText(e.what());
+    else ShowMessageId(IDS_RTX_UNKNOWN_EXCEPTION);
+  } catch (...) {
+    ShowMessageId(IDS_RTX_UNKNOWN_EXCEPTION);
+  }
 }
 
 bool AskId(uint32_t flags, UINT id) {

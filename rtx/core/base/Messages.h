@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <exception>
 
 enum : uint32_t {
   kMsgAskQuestion = 0x1,    // append "よろしいですか？" to the text
@@ -63,3 +64,9 @@ void ShowMessageIdFormat(UINT id, const char* argument);
 // With kMsgQuestionOnly the question alone; else the string resource with the flags (false
 // without a box when it is empty). The box's result.
 bool AskId(uint32_t flags, UINT id);
+
+// The one way a failure is told: short memory by "作業メモリが確保できません。" (10201),
+// the program's own exceptions by their text, and anything else, a library's English text
+// among them, by the program's unknown-failure message (32767). A text written for the user
+// (one with double-byte characters) is shown as it is. Nothing for a null failure.
+void ShowFailure(std::exception_ptr failure);

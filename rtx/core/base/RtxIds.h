@@ -138,7 +138,16 @@
 #define CM_RTX_MIRROR_HORZ 10060
 #define CM_RTX_MIRROR_VERT 10061
 #define CM_RTX_EFFECT_PALETTE 10030
+// The filter commands, 12009 to 13009: the repeat command, then twenty places for each of
+// the effect menu's colour, blur and sharpen, touch and transformation groups, then the
+// loaded plug-ins.
 #define CM_RTX_REPEAT_FILTER 12009
+#define CM_RTX_FIRST_FILTER 12010
+#define CM_RTX_FIRST_SHARPEN_FILTER 12030
+#define CM_RTX_FIRST_TOUCH_FILTER 12050
+#define CM_RTX_FIRST_TRANSFORM_FILTER 12070
+#define CM_RTX_FIRST_PLUGIN_FILTER 12090
+#define CM_RTX_LAST_FILTER 13009
 // Effect menu filters the command line's letters run: auto brightness, level correction,
 // fine sharpening, frame decoration.
 #define CM_RTX_AUTO_BRIGHTNESS 12013

@@ -45,7 +45,7 @@ void SetMenuRepeatText(const char* text) {
   HWND main = MainWindow();
   HMENU menu = main ? ::GetMenu(main) : nullptr;
   if (!menu) return;
-  ::ModifyMenuA(menu, kCmRepeatFilter, MF_BYCOMMAND | MF_STRING, kCmRepeatFilter, text);
+  ::ModifyMenuA(menu, CM_RTX_REPEAT_FILTER, MF_BYCOMMAND | MF_STRING, CM_RTX_REPEAT_FILTER, text);
   ::DrawMenuBar(main);
 }
 
@@ -238,7 +238,7 @@ void Commit(FilterTarget& t, int32_t result) {
     // saves the area below for undo; Esc still gives the picture back as it was. The move
     // tool takes them as they are: Undo while it floats takes the filter back.
     EndFloatingChange(true);
-    ForwardCommandToMoveTool(3);
+    ForwardCommandToMoveTool(MoveToolStep::kAccept);
     return;
   }
   vdatadef* p = t.document;
@@ -365,44 +365,40 @@ int32_t RunFilter(int32_t index) {
     return 0;
   }
 
-  FilterClass* filter = CreateFilter(index, &t.picture, t.document->palette, t.unfiltered);
-  if (!filter) {
-    Restore(t);
-    return 0;
-  }
-  filter->grey = t.picture.bits == 8 && (t.document->flags & kPictGrey) ? 1 : 0;
-  filter->fill = (int32_t)t.document->background;
-  filter->paletteCount = (int32_t)t.document->colourCount;
-  filter->wholeDocument = t.layer || t.floating ? 0 : 1;
-  filter->floating = t.floating ? 1 : 0;
-
   int32_t result = 0;
-  // A failure of a filter's dialog or work is told here, once, after the picture came back:
-  // short memory by its message, anything else by the exception's own text.
-  bool outOfMemory = false;
-  std::string failure;
+  FilterClass* filter = nullptr;
+  // A failure while the filter is made, in its dialog or in its work is told here, once,
+  // after the picture came back (ShowFailure).
+  std::exception_ptr failure;
   try {
-    result = RunFilterDialog(filter, gHost.owner ? gHost.owner() : nullptr);
-    if (result && !filter->appliedByPreview) result = ApplyUnderProgress(filter);
-  } catch (const std::bad_alloc&) {
+    filter = CreateFilter(index, &t.picture, t.document->palette, t.unfiltered);
+    if (filter) {
+      filter->grey = t.picture.bits == 8 && (t.document->flags & kPictGrey) ? 1 : 0;
+      filter->fill = (int32_t)t.document->background;
+      filter->paletteCount = (int32_t)t.document->colourCount;
+      filter->wholeDocument = t.layer || t.floating ? 0 : 1;
+      filter->floating = t.floating ? 1 : 0;
+      result = RunFilterDialog(filter, gHost.owner ? gHost.owner() : nullptr);
+      if (result && !filter->appliedByPreview) result = ApplyUnderProgress(filter);
+    }
+  } catch (...) {
     result = 0;
-    outOfMemory = true;
-  } catch (const std::exception& e) {
-    result = 0;
-    failure = e.what();
-    if (failure.empty()) failure = " ";
+    failure = std::current_exception();
   }
   DeleteFilter(filter);
   if (result == 0) Restore(t);
   else Commit(t, result);
-  if (outOfMemory) ShowMessageId(kMsgNoWorkMemory);
-  else if (!failure.empty()) ShowMessageText(failure.c_str());
+  ShowFailure(failure);
   return result ? 1 : 0;
 }
 
+namespace {
+
+// A filter command of the menus, the repeat command or the letters. remember: the filter
+// becomes the remembered one even when the run did not apply.
 void OnFilterCommand(int32_t command, bool remember) {
   if (!ActiveImageDocument()) return;
-  const int32_t index = command == kCmRepeatFilter ? LastFilterIndex() : FilterIndexOfCommand(command);
+  const int32_t index = command == CM_RTX_REPEAT_FILTER ? LastFilterIndex() : FilterIndexOfCommand(command);
   if (index < 0) return;
   FilterEntry entry{};
   if (!GetFilterEntry(index, &entry) || !FilterSupportsPicture(entry)) return;
@@ -420,8 +416,6 @@ void OnFilterCommand(int32_t command, bool remember) {
   const std::string name = entry.name ? entry.name : "";
   if (RunFilter(index) || remember) RememberLastFilter(index, name.c_str());
 }
-
-namespace {
 
 int32_t FilterIdOfImageItem(int32_t command) {
   switch (command) {
@@ -442,8 +436,7 @@ bool IndexSupported(int32_t index) {
 // What the enablers offer: a supported filter that this build makes.
 bool IndexRunnable(int32_t index) { return IndexSupported(index) && FilterIsBuilt(index); }
 
-}  // namespace
-
+// The image menu's own items through RunFilter.
 void RunImageMenuFilter(int32_t command) {
   const int32_t id = FilterIdOfImageItem(command);
   if (!id || !ActiveImageDocument()) return;
@@ -451,8 +444,21 @@ void RunImageMenuFilter(int32_t command) {
   if (IndexSupported(index)) RunFilter(index);
 }
 
+// A filter the effect palette chose: the palette marked it and keeps its place. The active
+// picture may have changed since the click, so the filter must still suit it.
+void RunPaletteFilter(int32_t command) {
+  const int32_t index = FilterIndexOfCommand(command);
+  if (!ActiveImageDocument() || !IndexSupported(index)) return;
+  FilterEntry entry{};
+  GetFilterEntry(index, &entry);
+  const std::string name = entry.name ? entry.name : "";
+  if (RunFilter(index)) RememberLastFilter(index, name.c_str());
+}
+
+}  // namespace
+
 bool IsFilterCommandId(int32_t command) {
-  return (command >= kCmRepeatFilter && command <= kCmLastFilter) || FilterIdOfImageItem(command) != 0;
+  return (command >= CM_RTX_REPEAT_FILTER && command <= CM_RTX_LAST_FILTER) || FilterIdOfImageItem(command) != 0;
 }
 
 bool IsFilterCommandEnabled(int32_t command) {
@@ -461,12 +467,20 @@ bool IsFilterCommandEnabled(int32_t command) {
   // The group places past each group's last entry stand for the group itself.
   if (command == CM_RTX_COLOUR_FILTERS || command == CM_RTX_SHARPEN_FILTERS || command == CM_RTX_TOUCH_FILTERS)
     return !(command == CM_RTX_COLOUR_FILTERS && ActiveImageDocument()->Picture()->bits == 1);
-  return IndexRunnable(command == kCmRepeatFilter ? LastFilterIndex() : FilterIndexOfCommand(command));
+  return IndexRunnable(command == CM_RTX_REPEAT_FILTER ? LastFilterIndex() : FilterIndexOfCommand(command));
 }
 
-bool RunFilterCommand(int32_t command) {
-  if (command >= kCmRepeatFilter && command <= kCmLastFilter) {
-    OnFilterCommand(command, false);
+bool SendFilterCommand(int32_t command, FilterCommandSource source) {
+  HWND main = MainWindow();
+  if (!main) return false;
+  ::SendMessageA(main, kRunFilterCommandMessage, (WPARAM)command, (LPARAM)source);
+  return true;
+}
+
+bool RunFilterCommand(int32_t command, FilterCommandSource source) {
+  if (command >= CM_RTX_REPEAT_FILTER && command <= CM_RTX_LAST_FILTER) {
+    if (source == FilterCommandSource::kPalette) RunPaletteFilter(command);
+    else OnFilterCommand(command, source == FilterCommandSource::kCommandLine);
     return true;
   }
   if (!FilterIdOfImageItem(command)) return false;
@@ -475,8 +489,6 @@ bool RunFilterCommand(int32_t command) {
 }
 
 void InstallFilterCommands() {
-  // The effect menu's filters run from the view once it has painted (the frame posts them).
-  SetDeferredFilterRunner([](int32_t command) { OnFilterCommand(command, false); });
   if (!gSelected) gSelected = [](int32_t index) {
       if (FilterToolWin* palette = TheFilterToolWin()) palette->SelectEntry(index);
     };

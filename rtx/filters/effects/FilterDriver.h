@@ -16,14 +16,8 @@
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/filters/effects/FilterTable.h"
 
-// The one entry for filter commands: 12009 repeats the remembered filter, any other
-// command names its filter. remember: the filter becomes the remembered one even when the
-// run did not apply (the action letters of the command line).
-void OnFilterCommand(int32_t command, bool remember);
 // Runs the filter of a table index on the current target; 1 when applied, 0 otherwise.
 int32_t RunFilter(int32_t index);
-// The image menu's own items (10052, 10054, 10060, 10061, 11062) through RunFilter.
-void RunImageMenuFilter(int32_t command);
 // A document is open and editable, in no mask or transparency editing, and the target is
 // at least 2 x 2.
 bool CanRunFilter();
@@ -66,8 +60,21 @@ void SetFilterRunHost(const FilterRunHost* host);
 // Called for the filter of the palette when a filter command runs (the palette selects it).
 using FilterSelectedHook = void (*)(int32_t index);
 
-// Runs a filter command (12009 .. 13009, the image menu's filter items) on the current
-// picture; false for another command.
-bool RunFilterCommand(int32_t command);
+// Who asked for a filter command. The menus, the keys and the repeat command: the entry's
+// group becomes the current group and the palette marks it. The effect palette: it marked
+// the entry itself and keeps its place. The command line's letters: as the menus, and the
+// filter becomes the remembered one even when the run did not apply.
+enum class FilterCommandSource : int32_t { kMenu = 0, kPalette = 1, kCommandLine = 2 };
+// The main frame's message that runs a filter command once the current view has painted
+// what is pending: the command in wParam, its FilterCommandSource in lParam. Every filter
+// command comes this way.
+constexpr UINT kRunFilterCommandMessage = WM_USER + 11;
+// Sends a filter command to the main frame's message and returns once it has run; false
+// without a main frame.
+bool SendFilterCommand(int32_t command, FilterCommandSource source);
+// The one entry for filter commands, which the frame's message calls: 12009 repeats the
+// remembered filter, 12010 .. 13009 name their filter, the image menu's own items (10052,
+// 10054, 10060, 10061, 11062) theirs. False for another command.
+bool RunFilterCommand(int32_t command, FilterCommandSource source);
 // The palette follows the filter commands that run.
 void InstallFilterCommands();

@@ -134,29 +134,25 @@ int32_t FilterIndexOfMenuItem(int32_t group, int32_t position) {
 }
 
 int32_t FilterIndexOfCommand(int32_t command) {
-  if (command < kCmFirstSharpenFilter) return FilterIndexOfMenuItem(0, command - kCmFirstFilter);
-  if (command < kCmFirstTouchFilter) return FilterIndexOfMenuItem(1, command - kCmFirstSharpenFilter);
-  if (command < kCmFirstTransformFilter) return FilterIndexOfMenuItem(2, command - kCmFirstTouchFilter);
-  if (command < kCmFirstPluginFilter) return FilterIndexOfMenuItem(3, command - kCmFirstTransformFilter);
-  return FilterIndexOfMenuItem(4, command - kCmFirstPluginFilter);
+  if (command < CM_RTX_FIRST_SHARPEN_FILTER) return FilterIndexOfMenuItem(0, command - CM_RTX_FIRST_FILTER);
+  if (command < CM_RTX_FIRST_TOUCH_FILTER) return FilterIndexOfMenuItem(1, command - CM_RTX_FIRST_SHARPEN_FILTER);
+  if (command < CM_RTX_FIRST_TRANSFORM_FILTER) return FilterIndexOfMenuItem(2, command - CM_RTX_FIRST_TOUCH_FILTER);
+  if (command < CM_RTX_FIRST_PLUGIN_FILTER) return FilterIndexOfMenuItem(3, command - CM_RTX_FIRST_TRANSFORM_FILTER);
+  return FilterIndexOfMenuItem(4, command - CM_RTX_FIRST_PLUGIN_FILTER);
 }
 
 int32_t FilterCommandOfIndex(int32_t index) {
-  if (index >= kBuiltInFilterCount) return kCmFirstPluginFilter + index - kBuiltInFilterCount;
+  if (index >= kBuiltInFilterCount) return CM_RTX_FIRST_PLUGIN_FILTER + index - kBuiltInFilterCount;
   if (index < 0) return -1;
   const int32_t group = kFilterTable[index].group;
-  return kCmFirstFilter + 20 * group + index - IndexOfId(kGroupFirstId[group]);
+  return CM_RTX_FIRST_FILTER + 20 * group + index - IndexOfId(kGroupFirstId[group]);
 }
 
 FilterClass* CreateFilter(int32_t index, Colorpctldef* target, PalletDef* palette, void* backup) {
-  try {
-    if (index >= kBuiltInFilterCount)
-      return gPluginMaker ? gPluginMaker(index - kBuiltInFilterCount, target, palette, backup) : nullptr;
-    if (index < 0) return nullptr;
-    return MakeBuiltInFilter(kFilterTable[index].id, target, palette, backup);
-  } catch (...) {
-    return nullptr;
-  }
+  if (index >= kBuiltInFilterCount)
+    return gPluginMaker ? gPluginMaker(index - kBuiltInFilterCount, target, palette, backup) : nullptr;
+  if (index < 0) return nullptr;
+  return MakeBuiltInFilter(kFilterTable[index].id, target, palette, backup);
 }
 
 void DeleteFilter(FilterClass* filter) { delete filter; }
@@ -165,9 +161,14 @@ bool FilterIsBuilt(int32_t index) {
   if (index < 0 || index >= FilterCount()) return false;
   if (index >= kBuiltInFilterCount) return gPluginMaker != nullptr;
   Colorpctldef none{};
-  FilterClass* filter = CreateFilter(index, &none, nullptr, nullptr);
-  DeleteFilter(filter);
-  return filter != nullptr;
+  try {
+    FilterClass* filter = CreateFilter(index, &none, nullptr, nullptr);
+    DeleteFilter(filter);
+    return filter != nullptr;
+  } catch (...) {
+    // A maker that fails has the filter: the run tells the user why it cannot go.
+    return true;
+  }
 }
 
 int32_t RunFilterDialog(FilterClass* filter, HWND parent) { return filter->RunDialog(parent); }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/raster/PixelEngines.h"
 #include "rtxcom3/rtxcom3.h"
 
@@ -24,14 +25,7 @@ enum : int32_t {
 // plug-ins.
 constexpr int32_t kFilterGroups = 5;
 constexpr int32_t kBuiltInFilterCount = 58;
-// The repeat command, the first filter command of each group and the last.
-constexpr int32_t kCmRepeatFilter = 12009;
-constexpr int32_t kCmFirstFilter = 12010;
-constexpr int32_t kCmFirstSharpenFilter = 12030;
-constexpr int32_t kCmFirstTouchFilter = 12050;
-constexpr int32_t kCmFirstTransformFilter = 12070;
-constexpr int32_t kCmFirstPluginFilter = 12090;
-constexpr int32_t kCmLastFilter = 13009;
+// The filter commands are CM_RTX_REPEAT_FILTER .. CM_RTX_LAST_FILTER (RtxIds.h).
 
 struct FilterTableEntry {
   int32_t id;        // also the resource id of the filter's dialog, where it has one
@@ -105,7 +99,8 @@ class FilterClass {
   int32_t floating = 0;
 };
 
-// The filter object for an index; null for an unknown id or a failed construction.
+// The filter object for an index; null for an unknown id. A failed construction throws on
+// to the caller (the run driver tells the user).
 FilterClass* CreateFilter(int32_t index, Colorpctldef* target, PalletDef* palette, void* backup);
 void DeleteFilter(FilterClass* filter);
 // Whether a registered maker makes a filter for the index (the table names filters whose

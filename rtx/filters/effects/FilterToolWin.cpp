@@ -215,10 +215,10 @@ void FilterToolWin::ItemChosen() {
   gMarkIndex = index;
   list_->Invalidate(true);
   SetFilterGroupPosition(ShownGroup(), list_->GetTopIndex());
-  FilterEntry entry{};
-  GetFilterEntry(index, &entry);
-  const std::string name = entry.name ? entry.name : "";
-  if (RunFilter(index)) RememberLastFilter(index, name.c_str());
+  // The filter runs as the menu's do, through the frame's message once the view has painted.
+  const int32_t command = FilterCommandOfIndex(index);
+  if (command >= CM_RTX_FIRST_FILTER && command <= CM_RTX_LAST_FILTER)
+    SendFilterCommand(command, FilterCommandSource::kPalette);
 }
 
 void FilterToolWin::SelectEntry(int32_t index) {

@@ -632,11 +632,13 @@ int32_t ShapeFrame::RunDialog(HWND) {
     if (cutout) maskCutout = 1;
     else if (!floating && (!SfHasMaskPlane(target) || !MaskHasAnyPixel(target))) maskFraming = 1;
   }
+  // A failure inside the dialog closes the library and goes on to the run driver, which
+  // puts the picture back and tells the user.
   try {
     ShapeframeDlg dialog(nullptr, this);
     return dialog.Execute() == IDOK ? 1 : 0;
   } catch (...) {
     CloseShapeFrameLibrary();
-    return 0;
+    throw;
   }
 }

@@ -124,7 +124,6 @@ class R3Dviewctl : public RControl {
     const uint32_t sum = ((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF);
     background_ = (colour & 0xFFFFFF) | (sum > 128 ? kLight : 0);
   }
-  bool ShowsPose() const { return showPose_; }
 
   static bool RegisterWindowClass(HINSTANCE module) {
     WNDCLASSA wc{};

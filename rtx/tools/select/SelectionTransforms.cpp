@@ -199,18 +199,23 @@ void AcceptTransform() {
 
 }  // namespace
 
-bool ForwardCommandToMoveTool(int32_t code) {
+bool ForwardCommandToMoveTool(MoveToolStep step) {
   const int32_t steps = MoveToolHasSteps();
-  if (code == 0) return steps != 0;
-  if (code == 3) {
-    if (!SelectionLifted() || !dynamic_cast<PictSel*>(CurrentTool())) return false;
-    AcceptTransform();
-    return true;
+  switch (step) {
+    case MoveToolStep::kAsk:
+      return steps != 0;
+    case MoveToolStep::kAccept:
+      if (!SelectionLifted() || !dynamic_cast<PictSel*>(CurrentTool())) return false;
+      AcceptTransform();
+      return true;
+    case MoveToolStep::kTakeBack:
+    case MoveToolStep::kDoAgain:
+      if (!(steps & static_cast<int32_t>(step))) return false;
+      if (step == MoveToolStep::kDoAgain) RedoTransform();
+      else TakeBackTransform();
+      return true;
   }
-  if ((code != 1 && code != 2) || !(steps & code)) return false;
-  if (code == 2) RedoTransform();
-  else TakeBackTransform();
-  return true;
+  return false;
 }
 
 int32_t RotateDragAngle(const Quad& start, double px, double py, double pressX, double pressY, bool shift,

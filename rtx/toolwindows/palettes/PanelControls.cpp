@@ -73,17 +73,6 @@ void PresetGrid::Select(int cell) {
   if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
 }
 
-void PresetGrid::SetEnabledCells(unsigned mask) {
-  enabled_ = mask;
-  if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
-}
-
-void PresetGrid::SetRows(int rows) {
-  rows_ = rows;
-  if (selected_ >= rows * columns_) selected_ = -1;
-  if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
-}
-
 void PresetGrid::Paint(TDC& dc, bool, TRect&) {
   RECT c{};
   ::GetClientRect(HWindow, &c);

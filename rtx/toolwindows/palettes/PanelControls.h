@@ -50,12 +50,8 @@ class PresetGrid : public TWindow {
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
   int Selected() const { return selected_; }
   void Select(int cell);
-  // Bit i enables cell i.
-  void SetEnabledCells(unsigned mask);
   // The cell under a client point (the cell's last row and column excluded), or -1.
   int CellAt(POINT p) const;
-  // Rows in use (the rest is not drawn).
-  void SetRows(int rows);
 
  private:
   int columns_, rows_, cellWidth_, cellHeight_;

@@ -12,7 +12,7 @@
 // libjpeg's headers need FILE and size_t first.
 #include <jpeglib.h>
 
-#include "phx/imaging/ImagingTestSupport.h"
+#include "albumpicture/testing/ImagingTestSupport.h"
 #include "albumpicture/XTDImage.h"
 #include "albumpicture/YccToBgr.h"
 #include "platform/testing/SuiteTest.h"

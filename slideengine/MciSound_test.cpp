@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "phx/controls/ControlsTestSupport.h"
-#include "phx/slideshow/MciFakeDevice.h"
+#include "albumbase/testing/BoxRecorder.h"
+#include "slideengine/testing/MciFakeDevice.h"
 
 namespace {
 
 TEST(MciSound, ACdTrackStartsAfterTheTracksBeforeItClampedToTheDisc) {
   mcifake::Installed fake;
-  ctltest::BoxRecorder boxes;
+  albumtest::BoxRecorder boxes;
   struct Case {
     int track;
     DWORD seek;
@@ -29,7 +29,7 @@ TEST(MciSound, ACdTrackStartsAfterTheTracksBeforeItClampedToTheDisc) {
 
 TEST(MciSound, PauseResumeAndRestartFollowTheDevicesMode) {
   mcifake::Installed fake;
-  ctltest::BoxRecorder boxes;
+  albumtest::BoxRecorder boxes;
   MciControl file(nullptr, "C:\\music.wav", nullptr);
   EXPECT_FALSE(file.Pause()) << "nothing open";
   ASSERT_TRUE(file.PlayFile());
@@ -53,7 +53,7 @@ TEST(MciSound, PauseResumeAndRestartFollowTheDevicesMode) {
 }
 
 TEST(MciSound, AFailureShows11203OrTheUnknownErrorAndLeavesTheDeviceClosed) {
-  ctltest::BoxRecorder boxes;
+  albumtest::BoxRecorder boxes;
   {
     mcifake::Installed fake;
     mcifake::Device().failOpen = MCIERR_DEVICE_NOT_READY;

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "phx/slideshow/MciFakeDevice.h"
+#include "slideengine/testing/MciFakeDevice.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "phx/imaging/ImagingTestSupport.h"
+#include "albumpicture/testing/ImagingTestSupport.h"
 
 #include <cstring>
 #include <memory>

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "phx/imaging/ImagingTestSupport.h"
+#include "albumpicture/testing/ImagingTestSupport.h"
 
 namespace {
 

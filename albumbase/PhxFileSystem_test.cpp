@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "phx/core/base/DriveQueriesFake.h"
+#include "albumbase/testing/DriveQueriesFake.h"
 #include "platform/testing/FailingAllocation.h"
 #include "platform/testing/SuiteTest.h"
 
