@@ -64,13 +64,11 @@ PathParts SplitPath(const char* path) {
     parts.drive.assign(p, 2);
     p += 2;
   }
-  // The folder part runs to the last single-byte separator.
+  // The folder part runs to the last single-byte separator, the extension from the last
+  // dot of the name.
   const char* nameStart = sjis::FileNamePart(path);
   parts.folder.assign(p, nameStart - p);
-  // The extension starts at the last dot of the name.
-  const char* dot = nullptr;
-  for (const char* q = nameStart; *q; q = sjis::Next(q))
-    if (*q == '.') dot = q;
+  const char* dot = sjis::ExtensionDot(path);
   if (dot) {
     parts.name.assign(nameStart, dot - nameStart);
     parts.ext = dot;
@@ -80,15 +78,9 @@ PathParts SplitPath(const char* path) {
   return parts;
 }
 
-std::string GetFolderOf(const char* path) {
-  PathParts p = SplitPath(path);
-  return p.drive + p.folder;
-}
+std::string GetFolderOf(const char* path) { return sjis::FolderOf(path); }
 
-std::string GetFileNameOf(const char* path) {
-  PathParts p = SplitPath(path);
-  return p.name + p.ext;
-}
+std::string GetFileNameOf(const char* path) { return sjis::FileNameOf(path); }
 
 std::string JoinPath(const char* folder, const char* namePath) {
   char head[kPathSize * 2];

@@ -6,7 +6,6 @@
 #include "framework/RDocText.h"
 #include "framework/RDocWind.h"
 #include "platform/classlib/TFrameWindow.h"
-#include "platform/Sjis.h"
 
 RDocWind* RDocData::WindowAt(int index) { return windows_.At(index); }
 bool RDocData::CursorValid() const { return windows_.CursorValid(); }
@@ -84,9 +83,6 @@ TWindow* RDocData::GetMdiClient() const {
   TFrameWindow* main = application_->MainFrame();
   return main ? main->GetClientWindow() : nullptr;
 }
-
-// The file name with its extension, walking the path lead-byte aware.
-const char* DocFileNamePart(const char* path) { return sjis::FileNamePart(path); }
 
 void LoadDocText(RDocAppl* app, UINT id, char* out, int size) {
   HINSTANCE inst = app ? app->GetInstance() : GetModuleHandleA(nullptr);

@@ -6,6 +6,7 @@
 #include "framework/RDocAppl.h"
 #include "framework/RDocText.h"
 #include "framework/RDocWind.h"
+#include "platform/Sjis.h"
 
 RDocData::RDocData(RDocAppl* application) : application_(application) {
   if (application_) application_->AddDocument(this);
@@ -25,7 +26,7 @@ void RDocData::SetModified(bool modified) { modified_ = modified; }
 
 void RDocData::GetTitle(char* out) {
   if (!path_.empty()) {
-    lstrcpynA(out, DocFileNamePart(path_.c_str()), MAX_PATH);
+    lstrcpynA(out, sjis::FileNamePart(path_.c_str()), MAX_PATH);
     return;
   }
   LoadDocText(application_, IDS_NO_CATEGORY, out, MAX_PATH);

@@ -8,6 +8,7 @@
 #include "framework/RDocText.h"
 #include "framework/RDocWind.h"
 #include "platform/classlib/TWindow.h"
+#include "platform/Sjis.h"
 
 RDocData::RDocData(RDocAppl* application) : application_(application) {
   FillDocRecords(docRecord_, objectRecord_, this);
@@ -31,7 +32,7 @@ void RDocData::GetTitle(char* out) {
     return;
   }
   if (!path_.empty()) {
-    lstrcpynA(out, DocFileNamePart(path_.c_str()), MAX_PATH);
+    lstrcpynA(out, sjis::FileNamePart(path_.c_str()), MAX_PATH);
     untitled_ = false;
     return;
   }

@@ -4,8 +4,6 @@
 
 class RDocAppl;
 
-// The file name with its extension, walking the path lead-byte aware.
-const char* DocFileNamePart(const char* path);
 // A text of the program's resources (of the running module when there is no application);
 // empty when it is missing.
 void LoadDocText(RDocAppl* app, UINT id, char* out, int size);

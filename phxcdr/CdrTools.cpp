@@ -41,26 +41,12 @@ bool IsFile(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The folder of a program's path, a drive root keeping its '\'.
-std::string FolderOf(const char* path) {
-  const char* separator = sjis::LastSeparator(path);
-  if (!separator) return std::string();
-  std::string folder(path, separator - path);
-  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
-  return folder;
-}
-
-const char* FileNameOf(const char* path) {
-  const char* separator = sjis::LastSeparator(path);
-  return separator ? separator + 1 : path;
-}
-
 // Starts the program by its registered path (never by a search for its bare name) in its
 // own folder, leaving the caller's current folder alone, and waits for its end: first until
 // it takes input, then in 50 ms steps, calling the idle callback after each step that ends
 // with the program still running. False when it cannot start.
 bool RunAndWait(const char* exe, char* commandLine, cdr::IdleFn idle) {
-  const std::string folder = FolderOf(exe);
+  const std::string folder = sjis::FolderOf(exe);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
@@ -139,7 +125,7 @@ bool BsGOLD::Detect() {
 // The program takes names (name and extension) of at most 64 UTF-16 characters.
 int BsGOLD::CheckFileName(const char* path) const {
   if (!path) return cdr::kDone;
-  const int characters = ::MultiByteToWideChar(sjis::kCodePage, 0, FileNameOf(path), -1, nullptr, 0) - 1;
+  const int characters = ::MultiByteToWideChar(sjis::kCodePage, 0, sjis::FileNamePart(path), -1, nullptr, 0) - 1;
   return characters > 64 ? cdr::kNameRefused : cdr::kDone;
 }
 
@@ -206,7 +192,7 @@ int WinCDR::CreateDataCD(int count, const char* const* paths, cdr::IdleFn idle) 
   cdr::ProductVersion(exe_, version);
   const char* option = std::strcmp(version, "0006000700000001") >= 0 ? "/addoniso" : "/addon";
   char commandLine[2 * MAX_PATH + 32];
-  std::snprintf(commandLine, sizeof commandLine, "%s %s \"%s\"", FileNameOf(exe_), option, list.path);
+  std::snprintf(commandLine, sizeof commandLine, "%s %s \"%s\"", sjis::FileNamePart(exe_), option, list.path);
   if (!RunAndWait(exe_, commandLine, idle)) return cdr::kFailed;
   return cdr::kDone;
 }

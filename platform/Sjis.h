@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace sjis {
 
@@ -122,6 +123,44 @@ inline const char* FileNamePart(const char* path) {
 inline bool EndsWithSeparator(const char* path) {
   const char* last = LastChar(path);
   return last && IsSeparator(last);
+}
+
+// ---- the path names of the whole suite, built on the split above ----
+// Folder, file name and extension of a path, and a folder and name joined: every program,
+// library and plug-in takes them from here. "C:\表\ソ.jpg" has the folder "C:\表\", the file
+// name "ソ.jpg" and the extension ".jpg"; "C:" and "\\srv\share\" are folders without a name.
+
+// What comes before the file-name part: the folder with its trailing separator, or the drive
+// "X:"; empty when the path is a bare name. A null path is an empty one.
+inline std::string FolderOf(const char* path) { return path ? std::string(path, FileNamePart(path)) : std::string(); }
+inline std::string FolderOf(const std::string& path) { return FolderOf(path.c_str()); }
+
+inline std::string FileNameOf(const char* path) { return path ? FileNamePart(path) : ""; }
+inline std::string FileNameOf(const std::string& path) { return FileNameOf(path.c_str()); }
+
+// The last '.' of the file-name part (a dot in a folder's name does not count), or null.
+inline const char* ExtensionDot(const char* path) {
+  const char* dot = nullptr;
+  for (const char* p = path ? FileNamePart(path) : ""; *p; p = Next(p))
+    if (*p == '.') dot = p;
+  return dot;
+}
+
+// The extension with its dot (".jpg"), or empty when the file name has none.
+inline std::string ExtensionOf(const char* path) {
+  const char* dot = ExtensionDot(path);
+  return dot ? std::string(dot) : std::string();
+}
+inline std::string ExtensionOf(const std::string& path) { return ExtensionOf(path.c_str()); }
+
+// folder, a '\' unless it is empty or already ends in a separator, and name.
+inline std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || EndsWithSeparator(folder.c_str())) return folder + name;
+  return folder + '\\' + name;
+}
+// The same for texts that may be null (as empty ones).
+inline std::string JoinPath(const char* folder, const char* name) {
+  return JoinPath(std::string(folder ? folder : ""), std::string(name ? name : ""));
 }
 
 }  // namespace sjis

@@ -113,3 +113,67 @@ TEST(Sjis, FindsOnlySingleByteCharacters) {
   EXPECT_EQ(sjis::LastIndexOfAny("表ソ能", "\\/:"), sjis::kNone);
   static_assert(sjis::kNone == std::string::npos);
 }
+
+// The suite's one folder, file name, extension and join, on names whose trail byte is '\'
+// (表紙, ソ, 能), drive roots and shared folders.
+TEST(Sjis, PathNamesOfTheWholeSuite) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+    const char* extension;
+  };
+  const Case cases[] = {
+      {"C:\\写真\\表紙.jpg", "C:\\写真\\", "表紙.jpg", ".jpg"},
+      {"C:\\表\\ソ能", "C:\\表\\", "ソ能", ""},
+      {"C:\\表.d\\能", "C:\\表.d\\", "能", ""},  // a dot of the folder is no extension
+      {"表紙.JPG", "", "表紙.JPG", ".JPG"},
+      {"ソ", "", "ソ", ""},
+      {"能\\", "能\\", "", ""},
+      {"a.b.c", "", "a.b.c", ".c"},
+      {"C:", "C:", "", ""},
+      {"C:\\", "C:\\", "", ""},
+      {"C:表.bmp", "C:", "表.bmp", ".bmp"},
+      {"\\\\srv\\share", "\\\\srv\\", "share", ""},
+      {"\\\\srv\\share\\", "\\\\srv\\share\\", "", ""},
+      {"\\\\srv\\表\\ソ.tif", "\\\\srv\\表\\", "ソ.tif", ".tif"},
+      {"c:/写真/能.png", "c:/写真/", "能.png", ".png"},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sjis::FolderOf(c.path), c.folder) << c.path;
+    EXPECT_EQ(sjis::FolderOf(std::string(c.path)), c.folder) << c.path;
+    EXPECT_EQ(sjis::FileNameOf(c.path), c.name) << c.path;
+    EXPECT_EQ(sjis::FileNameOf(std::string(c.path)), c.name) << c.path;
+    EXPECT_EQ(sjis::ExtensionOf(c.path), c.extension) << c.path;
+    EXPECT_EQ(sjis::ExtensionOf(std::string(c.path)), c.extension) << c.path;
+    const char* dot = sjis::ExtensionDot(c.path);
+    EXPECT_EQ(dot ? std::string(dot) : std::string(), c.extension) << c.path;
+    // The folder and the name join back into the path.
+    if (sjis::EndsWithSeparator(c.folder) && *c.name) EXPECT_EQ(sjis::JoinPath(c.folder, c.name), c.path) << c.path;
+  }
+  EXPECT_EQ(sjis::FolderOf(static_cast<const char*>(nullptr)), "");
+  EXPECT_EQ(sjis::FileNameOf(static_cast<const char*>(nullptr)), "");
+  EXPECT_EQ(sjis::ExtensionDot(nullptr), nullptr);
+
+  struct Join {
+    const char* folder;
+    const char* name;
+    const char* path;
+  };
+  const Join joins[] = {
+      {"C:\\表", "ソ.jpg", "C:\\表\\ソ.jpg"},      // 表 ends in 5C and still gets its '\'
+      {"C:\\能\\", "表紙.jpg", "C:\\能\\表紙.jpg"},
+      {"C:\\", "能", "C:\\能"},
+      {"C:/写真/", "ソ", "C:/写真/ソ"},
+      {"\\\\srv\\share", "表", "\\\\srv\\share\\表"},
+      {"", "表紙.jpg", "表紙.jpg"},
+      {"ソ", "", "ソ\\"},
+  };
+  for (const Join& j : joins) {
+    EXPECT_EQ(sjis::JoinPath(j.folder, j.name), j.path) << j.folder << " + " << j.name;
+    EXPECT_EQ(sjis::JoinPath(std::string(j.folder), std::string(j.name)), j.path) << j.folder << " + " << j.name;
+  }
+  EXPECT_EQ(sjis::JoinPath(nullptr, "表"), "表");
+  EXPECT_EQ(sjis::JoinPath("C:\\能", nullptr), "C:\\能\\");
+}

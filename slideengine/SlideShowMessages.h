@@ -3,14 +3,10 @@
 #pragma once
 #include <windows.h>
 
+#include "albumbase/PhxStrings.h"
+
 constexpr const char* kSetupSlideDrawMessage = "Phx_Setup_SlideDraw";
 constexpr const char* kEffectSlideDrawMessage = "Phx_Effect_SlideDraw";
-
-// The show's messages.
-constexpr unsigned kMsgWrongFrameShape = 11200;
-constexpr unsigned kMsgNothingToShow = 11201;
-constexpr unsigned kMsgCannotShow = 11202;
-constexpr unsigned kMsgCannotPlaySound = 11203;
 
 void RegisterSlideMessages();
 UINT SetupSlideDrawMessage();

@@ -176,7 +176,7 @@ uint64_t File::SoundBytesPerSecond() const {
 
 std::string VideoStreamName(const std::string& moviePath) {
   const char* suffix = " ﾋﾞﾃﾞｵ #1";
-  std::string name = moviePath.substr(sjis::LastIndexOfAny(moviePath.c_str(), "\\/") + 1);
+  std::string name = sjis::FileNameOf(moviePath);
   const size_t room = sizeof(AVISTREAMINFOA::szName) - 1 - std::strlen(suffix);
   if (name.size() > room) name.resize(room);
   return name + suffix;

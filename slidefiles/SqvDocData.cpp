@@ -114,12 +114,10 @@ void SqvDocData::Open(const char* path) {
   }
   // The sound file lies beside the data file under its stored name.
   if (sounds_) {
-    const size_t cut = sjis::LastIndexOfAny(path_.c_str(), "\\/:");
-    const std::string folder = cut == std::string::npos ? std::string() : path_.substr(0, cut + 1);
+    const std::string folder = sjis::FolderOf(path_);
     for (int32_t i = 0; i < sounds_->Count(); ++i) {
       const std::string& stored = sounds_->String(i);
-      const size_t own = sjis::LastIndexOfAny(stored.c_str(), "\\/:");
-      sounds_->SetString(i, folder + (own == std::string::npos ? stored : stored.substr(own + 1)));
+      sounds_->SetString(i, folder + sjis::FileNameOf(stored));
     }
   }
 }

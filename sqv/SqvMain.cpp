@@ -116,10 +116,8 @@ void StartupMessage(const char* text) {
 
 // The argument's path taken apart at its last separator and extension.
 std::string WithExtension(const std::string& path, const char* extension) {
-  const size_t slash = sjis::LastIndexOfAny(path.c_str(), "\\/:");
-  const size_t dot = path.find_last_of('.');
-  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasDot ? path.substr(0, dot) : path) + extension;
+  const char* dot = sjis::ExtensionDot(path.c_str());
+  return (dot ? path.substr(0, static_cast<size_t>(dot - path.c_str())) : path) + extension;
 }
 
 bool ChooseDataFile(const std::string& in, std::string& out) {
@@ -155,8 +153,7 @@ bool ChooseDataFile(const std::string& in, std::string& out) {
 void ReadCommandLine(int argc, char** argv) {
   char module[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, module, MAX_PATH);
-  std::string folder = module;
-  folder.erase(sjis::LastIndexOf(folder.c_str(), '\\') + 1);
+  const std::string folder = sjis::FolderOf(module);
   Sqv().programFolder = folder;
   if (argc > 2) throw PhxException(std::string("コマンドラインの引数が多すぎます。"));
   std::string candidate;

@@ -302,7 +302,7 @@ void StartSound() {
       // The sound file lies beside the data file.
       if (sjis::IndexOf(file.c_str(), '\\') == sjis::kNone) {
         const std::string& data = g.doc->Path();
-        file = data.substr(0, sjis::LastIndexOf(data.c_str(), '\\') + 1) + file;
+        file = sjis::FolderOf(data) + file;
       }
       sound = std::make_unique<MciControl>(nullptr, file.c_str(), g.window);
       playing = IsWindow(g.window) && sound->PlayFile();

@@ -13,9 +13,8 @@
 #include "sqv/SqvApp.h"
 
 int FrameTileCount(const std::string& name) {
-  const size_t dot = name.find_last_of('.');
-  const size_t slash = sjis::LastIndexOfAny(name.c_str(), "\\/");
-  const size_t end = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : name.size();
+  const char* dot = sjis::ExtensionDot(name.c_str());
+  const size_t end = dot ? static_cast<size_t>(dot - name.c_str()) : name.size();
   const char last = end ? name[end - 1] : 0;
   // A 0 would make the run length 0, by which the layout divides.
   if (last < '1' || last > '9') ThrowResourceMessage(kSqvWrongFrame);

@@ -30,12 +30,6 @@ int CompareConverterVersion(const XTDProc& existing, const XTNDInfo& info, uint6
   return 0;
 }
 
-std::string JoinFolderAndName(const std::string& folder, const char* name) {
-  if (folder.empty()) return name;
-  const char* last = sjis::LastChar(folder.c_str());
-  return folder + (last && sjis::IsSeparator(last) ? "" : "\\") + name;
-}
-
 ConverterList::ConverterList(const XTDListSetup& setup, ConverterErrorRaiser raiser)
     : raiser_(raiser) {
   if (setup.setupRun) return;
@@ -65,7 +59,7 @@ void ConverterList::Clear() {
 
 void ConverterList::AddFolder(const std::string& folder, const char* pattern) {
   WIN32_FIND_DATAA data;
-  ScopedFindHandle find(FindFirstFileA(JoinFolderAndName(folder, pattern).c_str(), &data));
+  ScopedFindHandle find(FindFirstFileA(sjis::JoinPath(folder, pattern).c_str(), &data));
   if (!find) return;
   do {
     // A plug-in is an ordinary file: folders and hidden, system or temporary files are
@@ -73,7 +67,7 @@ void ConverterList::AddFolder(const std::string& folder, const char* pattern) {
     if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                  FILE_ATTRIBUTE_TEMPORARY))
       continue;
-    AddFile(JoinFolderAndName(folder, data.cFileName), ToUint64(data.ftLastWriteTime));
+    AddFile(sjis::JoinPath(folder, data.cFileName), ToUint64(data.ftLastWriteTime));
   } while (FindNextFileA(find.Get(), &data));
 }
 

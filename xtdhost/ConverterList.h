@@ -129,5 +129,3 @@ class ConverterList {
 // -1 when the existing converter is older than the new record, +1 when newer, 0 equal.
 int CompareConverterVersion(const XTDProc& existing, const XTNDInfo& info, uint64_t fileTime);
 
-// A folder and a name joined with one backslash between them.
-std::string JoinFolderAndName(const std::string& folder, const char* name);

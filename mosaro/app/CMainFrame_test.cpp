@@ -32,6 +32,13 @@ MosaroApp& App() {
   return *app;
 }
 
+// What the frame's message bar shows.
+std::string MessageBarText(TWindow* frame) {
+  char text[512] = {};
+  SendMessageA(GetDlgItem(frame->HWindow, IDC_STATUS_BAR), SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
 // A dialog of this test program with the title: the shards of this program run at the same
 // time on one desktop, and another's dialog of the same title is not this one's.
 HWND OwnDialog(const char* title) {
@@ -370,13 +377,8 @@ TEST_F(MainWindow, TheStageBarKeepsTheExitButtonAtItsRightEnd) {
 // the idle message is asked for, the stage's prompt shows, never "ﾚﾃﾞｨ".
 TEST_F(MainWindow, MenuPromptsAndTheStagePromptInTheMessageBar) {
   Make();
-  HWND bar = GetDlgItem(frame->HWindow, IDC_STATUS_BAR);
-  ASSERT_NE(bar, nullptr);
-  auto shown = [&] {
-    char text[512] = {};
-    SendMessageA(bar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
-    return std::string(text);
-  };
+  ASSERT_NE(GetDlgItem(frame->HWindow, IDC_STATUS_BAR), nullptr);
+  auto shown = [&] { return MessageBarText(frame); };
   const std::string layout = "隣り合う写真の位置関係に従って配置してください。";
   EXPECT_EQ(shown(), layout);
   HMENU menu = GetMenu(frame->HWindow);
@@ -843,6 +845,14 @@ TEST_F(MainWindow, TheLayoutScreenTakesDragsAndPans) {
     SendMessageA(w, WM_LBUTTONUP, keys, MAKELPARAM(to.x, to.y));
     return target;
   };
+  // A press and release on a photo shows the stage's prompt again, whatever a command's
+  // prompt had put in the message bar.
+  auto shown = [&] { return MessageBarText(frame); };
+  SendMessageA(frame->HWindow, WM_SETMESSAGESTRING, ID_APP_EXIT, 0);
+  ASSERT_EQ(shown(), "Mosarineを終了します。");
+  EXPECT_EQ(drag(centre(144), centre(144), 0), 144);
+  EXPECT_EQ(shown(), "隣り合う写真の位置関係に従って配置してください。");
+  EXPECT_EQ(doc.Cell(144), "C:\\a.bmp");
   EXPECT_EQ(drag(centre(144), centre(145), 0), 145);
   EXPECT_EQ(doc.Cell(144), "C:\\b.bmp");
   EXPECT_EQ(doc.Cell(145), "C:\\a.bmp");

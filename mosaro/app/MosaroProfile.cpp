@@ -80,9 +80,8 @@ std::string FolderWithoutSeparator(const std::string& path) {
   return folder;
 }
 std::string ExtensionOf(const std::string& path) {
-  const std::string name = FileNameOf(path);
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  const char* dot = sjis::ExtensionDot(path.c_str());
+  return dot ? dot + 1 : "";
 }
 }  // namespace
 

@@ -85,16 +85,6 @@ std::string ProfilePathFor(const std::string& programPath) {
   return programPath.substr(0, cut + 1) + doc + name + ".ini";
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t cut;
-  size_t back = sjis::LastIndexOf(path.c_str(), '\\'), fwd = sjis::LastIndexOf(path.c_str(), '/');
-  if (back != std::string::npos && fwd != std::string::npos) cut = std::max(back, fwd);
-  else cut = back != std::string::npos ? back : fwd;
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-std::string FileNameOf(const std::string& path) { return path.substr(FolderOf(path).size()); }
-
 int AutoAnswer(char letter, UINT boxType) {
   const UINT kind = boxType & 0xF;
   if (letter == 'Y') {
@@ -139,11 +129,8 @@ std::string FormatMessageText(const std::string& format, const std::string& a1, 
 }
 
 std::string BackupNameFor(const std::string& target) {
-  std::string name = FileNameOf(target);
-  size_t dot = sjis::LastIndexOf(name.c_str(), '.');
-  std::string stem = target.substr(0, target.size() - name.size()) +
-                     (dot == std::string::npos ? name : name.substr(0, dot));
-  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  const std::string ext = sjis::ExtensionOf(target);
+  const std::string stem = target.substr(0, target.size() - ext.size());
   std::string backup;
   if (ext.size() < 2) {
     backup = stem + ".$";
@@ -294,11 +281,7 @@ std::string WithPatternExtension(const std::string& name, const std::string& pat
   ext = ext.substr(2);
   if (name.empty() || ext.empty() || ext.find_first_of("*?") != std::string::npos) return name;
   CharLowerBuffA(&ext[0], static_cast<DWORD>(ext.size()));
-  // The last '.' of the file-name part, read character by character.
-  const char* start = sjis::FileNamePart(name.c_str());
-  const char* dot = nullptr;
-  for (const char* p = start; *p; p = sjis::Next(p))
-    if (*p == '.') dot = p;
+  const char* dot = sjis::ExtensionDot(name.c_str());
   const size_t keep = dot ? static_cast<size_t>(dot - name.c_str()) : name.size();
   return name.substr(0, keep) + "." + ext;
 }

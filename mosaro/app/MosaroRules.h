@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/Sjis.h"
+
 namespace mosaro {
 
 // A command-line parameter "path/90", "path/180" or "path/270" split into the path and
@@ -45,8 +47,9 @@ SIZE RegisteredPhotoSize(SIZE reference, SIZE current);
 // ".ini"; "DOC/" when the path has only "/" separators; empty without any separator.
 std::string ProfilePathFor(const std::string& programPath);
 
-// The drive and folder of a program file with the separator; empty when there is none.
-std::string FolderOf(const std::string& path);
+// A path's folder with its separator and its file name: the suite's.
+using sjis::FileNameOf;
+using sjis::FolderOf;
 
 // The kind a message text's prefix gives: 1 show, 2 show with help, 0 never show (then
 // *answer, when given, receives the automatic answer of the box type).
@@ -68,9 +71,6 @@ std::string BackupNameFor(const std::string& target);
 // lower case (added when it has none); an empty name or a pattern without one ("*.*")
 // leaves it as it is.
 std::string WithPatternExtension(const std::string& name, const std::string& pattern);
-
-// The file name with its extension, no folder.
-std::string FileNameOf(const std::string& path);
 
 // The layout grid of 17 x 17 cells at a zoom value: 46656 draws a cell 80 wide, each step
 // in multiplies by 3 / 2 and each step out by 2 / 3 (truncating), six steps in all.

@@ -138,10 +138,8 @@ bool AskOutputFile(HWND owner, std::string& path, std::string& title) {
   dialog.SetTitle(last.title);
   if (dialog.DoModal() != IDOK) return false;
   path = dialog.GetPathName();
-  const std::string file = FileNameOf(path);
-  const size_t dot = file.rfind('.');
-  if (dot != std::string::npos) {
-    const size_t at = path.size() - (file.size() - dot);
+  if (const char* dot = sjis::ExtensionDot(path.c_str())) {
+    const size_t at = static_cast<size_t>(dot - path.c_str());
     CharLowerBuffA(&path[at], static_cast<DWORD>(path.size() - at));
   }
   MosaroProfile::AddFolderToHistory(history, path);

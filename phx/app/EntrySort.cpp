@@ -15,8 +15,7 @@ int Sign(long long v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 // The start of the extension (its dot) in a name, or its end when it has none.
 const char* ExtensionOf(const char* name) {
-  const char* slash = sjis::FindLast(name, '\\');
-  const char* dot = sjis::FindLast(slash ? slash + 1 : name, '.');
+  const char* dot = sjis::ExtensionDot(name);
   return dot ? dot : name + std::strlen(name);
 }
 

@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/app/FrameCommands.h"
 
 #include <cstdio>
@@ -47,8 +48,6 @@
 
 namespace {
 
-constexpr unsigned kMsgFolderNotMade = 12012;
-constexpr unsigned kMsgPartsNotWritten = 12303;
 
 // ---- where the commands act ---------------------------------------------------------------
 
@@ -344,7 +343,7 @@ void NewPartsFileCommand() {
     return;
   }
   if (!CreatePartsLibraryFile(path, title)) {
-    ShowMessageRes(kMsgPartsNotWritten, MainHandle());
+    ShowMessageRes(kMsgPartsWrite, MainHandle());
     return;
   }
   RunReportingFailure([&] { app->RegisterPath(path); });

@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/app/PhxAppl.h"
 
 #include <shellapi.h>
@@ -114,8 +115,6 @@ std::unique_ptr<PhxPasteLib> gPasteLib;
 PhxAppLink gLink;
 
 constexpr size_t kAlbumNameLimit = 255;
-constexpr UINT kMsgNotFolderOrParts = 12805;
-constexpr UINT kMsgFolderNotAllowed = 12015;
 
 HWND LinkMainWindow() {
   if (!gAppl || !gAppl->GetMainWindow()) return nullptr;

@@ -51,11 +51,6 @@ std::vector<std::string> FilterStrings(const char* list) {
   return out;
 }
 
-std::string ExtensionOf(const std::string& name) {
-  const PathParts parts = SplitPath(name.c_str());
-  return parts.ext;
-}
-
 bool IsFilterExtension(const std::string& extension, const char* filterList) {
   const std::vector<std::string> strings = FilterStrings(filterList);
   for (size_t i = 1; i < strings.size(); i += 2) {
@@ -77,12 +72,12 @@ bool IsFilterExtension(const std::string& extension, const char* filterList) {
 
 std::string FilterExtension(const char* pattern) {
   if (!pattern) return {};
-  const std::string ext = ExtensionOf(pattern);
+  const std::string ext = sjis::ExtensionOf(pattern);
   return ext.size() > 1 && ext.find('*') == std::string::npos ? ext : std::string();
 }
 
 std::string CompleteFileName(const std::string& name, const std::string& extension, const char* filterList) {
-  const std::string own = ExtensionOf(name);
+  const std::string own = sjis::ExtensionOf(name);
   if (own.empty() || own == ".") return name.substr(0, name.size() - own.size()) + extension;
   if (IsFilterExtension(own, filterList)) return name;
   return name + extension;
@@ -192,7 +187,7 @@ void FileDialogHooks::FollowType() {
   if (extension.empty()) return;
   std::string name = FileNameText();
   if (name.empty()) return;
-  const std::string own = ExtensionOf(name);
+  const std::string own = sjis::ExtensionOf(name);
   name = name.substr(0, name.size() - own.size()) + extension;
   SetFileNameText(name.c_str());
 }

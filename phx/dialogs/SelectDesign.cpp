@@ -97,7 +97,7 @@ void SelectDesignDialog::FillList() {
   list.InsertColumns(&column, 1, old);
 
   const std::string folder = design_.ModulePath(1);
-  const std::string dir = folder.substr(0, sjis::LastIndexOf(folder.c_str(), '\\') + 1);
+  const std::string dir = sjis::FolderOf(folder);
   WIN32_FIND_DATAA found;
   ScopedFindHandle find(::FindFirstFileA((dir + "*.DSI").c_str(), &found));
   if (find) {

@@ -14,11 +14,9 @@ constexpr int kSlideType = 3;
 const char kSlideExtension[] = "SQV";
 const char kSlideDescription[] = "ｽﾗｲﾄﾞﾃﾞｰﾀﾌｧｲﾙ";
 
-// The text after the path's last '.', or null.
+// The extension after its dot, or null.
 const char* Extension(const char* path) {
-  const char* dot = nullptr;
-  for (const char* p = path; p && *p; p = sjis::Next(p))
-    if (*p == '.') dot = p;
+  const char* dot = sjis::ExtensionDot(path);
   return dot ? dot + 1 : nullptr;
 }
 

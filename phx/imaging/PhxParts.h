@@ -14,20 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "albumbase/PhxStrings.h"
 #include "albumpicture/ImageRecord.h"
 #include "plugins/contract/XtndInterface.h"
 #include "rtxcom3/LibraryAccess.h"
 
-// Messages of parts access.
-enum PartsMessage : int {
-  kMsgPartsAccess = 12300,      // "部品へアクセスできませんでした。"
-  kMsgPartsMissing = 12301,     // "該当する部品ファイルがありません。"
-  kMsgPartsFailed = 12302,
-  kMsgPartsWrite = 12303,
-  kMsgPartsRead = 12304,        // "部品を正しく読み込めませんでした。"
-  kMsgPartsRenameOwnOnly = 12309,
-  kMsgPartsRenameTool = 12310,
-};
+// (the messages of parts access are the album program's: albumbase/PhxStrings.h)
 
 // The base: the library object and the palette handed to the library as its target.
 class SqvDocData;

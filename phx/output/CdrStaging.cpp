@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/output/CdrStaging.h"
 
 #include <windows.h>
@@ -27,13 +28,6 @@
 
 namespace {
 
-constexpr unsigned kMsgNoFile = 12007;
-constexpr unsigned kMsgNoFolder = 12009;
-constexpr unsigned kMsgWriteFailed = 12002;
-constexpr unsigned kMsgDiskFull = 12003;
-constexpr unsigned kMsgNameTooLong = 12812;
-constexpr unsigned kMsgNoWriter = 12829;
-constexpr unsigned kMsgBadName = 15106;
 constexpr int kNameTooLong = 7;
 constexpr int kRename = 14406;
 
@@ -77,7 +71,7 @@ std::string StageSelectionForCD(PhxPane& pane) {
       const char* name = entry.Record().name;
       if (reference && entry.IsPart()) continue;
       if (reference && !entry.CheckReachable(true)) {
-        errors.Add(name, kMsgNoFile);
+        errors.Add(name, kMsgNoSuchFile);
         continue;
       }
       if (const int check = CdrCheckFileName(key.c_str(), name)) {
@@ -136,7 +130,7 @@ void WriteSelectionToCdCommand(PhxPane& pane) {
   if (pane.Count() == 0 || album->Kind() == kPartsAlbum) return;
   if (album->Kind() == kReferenceAlbum && !CanWriteSelectionToCd(pane)) return;
   if (album->Kind() == kFolderAlbum && !album->CheckReachable(true)) {
-    ShowMessageRes(kMsgNoFolder, GetMainWindowHandle());
+    ShowMessageRes(kMsgNoSuchFolder, GetMainWindowHandle());
     return;
   }
   if (!IsCdWritingAvailable()) {
@@ -153,11 +147,6 @@ void WriteSelectionToCdCommand(PhxPane& pane) {
 
 namespace {
 
-constexpr unsigned kMsgFolderNotMade = 12012;
-constexpr unsigned kMsgFolderNameTooLong = 12816;
-constexpr unsigned kMsgNoAlbum = 12850;
-constexpr unsigned kMsgNoFiles = 12851;
-constexpr unsigned kMsgNoParts = 12852;
 constexpr size_t kMaxName = 255;
 constexpr size_t kMaxPath = 260;
 
@@ -186,9 +175,8 @@ std::string NumberedPath(const std::string& path, bool file) {
 
 std::string NumberedPathWhile(const std::string& path, bool file, const std::function<bool(const std::string&)>& taken) {
   if (!taken(path)) return path;
-  const size_t slash = sjis::LastIndexOf(path.c_str(), '\\');
-  const std::string folder = path.substr(0, slash + 1);
-  const std::string name = path.substr(slash + 1);
+  const std::string folder = sjis::FolderOf(path);
+  const std::string name = sjis::FileNameOf(path);
   const size_t dot = file ? name.rfind('.') : std::string::npos;
   const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
@@ -236,7 +224,7 @@ bool StagePartsAlbum(const std::string& staging, PhxCategory& album, const std::
   std::string library;
   album.GetLibraryPath(library);
   if (CountParts(library) == 0) {
-    ShowCdrMessage(kMsgNoParts);
+    ShowCdrMessage(kMsgNoPartsForCd);
     return false;
   }
   if (!CopyFileLogged(library, copy, nullptr)) return false;
@@ -283,7 +271,7 @@ bool StageFolderAlbum(const std::string& staging, PhxCategory& album, const std:
   }
   if (copies > 0) return true;
   DeleteFolderTree(folder.c_str());
-  ShowCdrMessage(kMsgNoFiles);
+  ShowCdrMessage(kMsgNoFilesForCd);
   return false;
 }
 
@@ -310,7 +298,7 @@ std::string StageAlbums(const std::vector<PhxCategory*>& albums, PhxData* catalo
       ~ModeBack() { ::SetErrorMode(mode); }
     } back{oldMode};
     if (albums.empty()) {
-      ShowCdrMessage(kMsgNoAlbum);
+      ShowCdrMessage(kMsgNoAlbumForCd);
     } else {
       const std::string key = CurrentCdWriterKey();
       Progress progress(" 画像のｺﾋﾟｰ中... ", 0);

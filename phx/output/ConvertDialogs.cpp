@@ -453,7 +453,7 @@ ConvertRenameDialog::ConvertRenameDialog(TWindow* parent, const std::string& nam
     : TWindow(parent, nullptr, nullptr),
       PhxDialogBase(kConvertRenameDialog, parent),
       name_(name),
-      extension_(ExtensionOfName(name)) {}
+      extension_(sjis::ExtensionOf(name)) {}
 
 void ConvertRenameDialog::SetupWindow() {
   PhxDialogBase::SetupWindow();
@@ -466,7 +466,7 @@ void ConvertRenameDialog::SetupWindow() {
 void ConvertRenameDialog::CmOk() {
   std::string text = DialogItemText(GetHandle(), kConvertRenameEdit);
   if (text.empty()) return;
-  if (sjis::EqualsNoCase(ExtensionOfName(text).c_str(), extension_.c_str())) {
+  if (sjis::EqualsNoCase(sjis::ExtensionOf(text).c_str(), extension_.c_str())) {
     name_ = text;
     CloseWindow(IDOK);
     return;

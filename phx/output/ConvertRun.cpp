@@ -53,7 +53,7 @@ std::string ConversionResultText(unsigned id) {
 }
 
 std::string ConversionTargetPath(const ConversionSettings& settings, const std::string& sourceName, bool part) {
-  const std::string name = FileNameOfPath(sourceName);
+  const std::string name = sjis::FileNameOf(sourceName);
   return settings.outputFolder + (part ? name : StemOfName(name)) + settings.targetExtension;
 }
 
@@ -74,7 +74,7 @@ bool ConversionRun::IsReachable(PhxItemInfo& entry) {
 
 std::string ConversionRun::SourceName(PhxItemInfo& entry) const {
   if (!entry.IsPart()) return entry.GetFullPath();
-  return FolderOfPath(entry.GetFullPath()) + SanitisedPartName(entry);
+  return sjis::FolderOf(entry.GetFullPath()) + SanitisedPartName(entry);
 }
 
 void ConversionRun::Convert(PhxItemInfo& entry) {
@@ -121,8 +121,8 @@ void ConversionRun::Convert(PhxItemInfo& entry) {
 }
 
 void ConversionRun::ConvertEntry(PhxItemInfo& entry, const std::string& source, std::string target) {
-  const std::string folder = FolderOfPath(target);
-  const std::string planned = FileNameOfPath(target);
+  const std::string folder = sjis::FolderOf(target);
+  const std::string planned = sjis::FileNameOf(target);
   unsigned result = kConvertDone;
   if (FileExists(target.c_str())) {
     std::string name = planned;
@@ -139,7 +139,7 @@ void ConversionRun::ConvertEntry(PhxItemInfo& entry, const std::string& source, 
     ConvertFile(entry, source, target);
   if (result == kConvertDoneAs) {
     char text[1024];
-    wsprintfA(text, ConversionResultText(kConvertDoneAs).c_str(), FileNameOfPath(target).c_str());
+    wsprintfA(text, ConversionResultText(kConvertDoneAs).c_str(), sjis::FileNameOf(target).c_str());
     view_.SetLastResult(text);
   } else {
     view_.SetLastResult(ConversionResultText(kConvertDone));

@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/output/CsvDialogs.h"
 
 #include <cstring>
@@ -17,7 +18,6 @@ namespace {
 constexpr unsigned kNoColumn = 16101;
 constexpr unsigned kAskReplace = 12910;
 constexpr DWORD kCsvHelp = 9131;
-constexpr char kRootText[] = "すべての分類";
 
 // The run's settings: the last completed export's choices until the program ends.
 struct CsvRunSettings {
@@ -187,7 +187,7 @@ CsvSaveDialog::CsvSaveDialog(TOpenSaveDialog::TData& data, PhxData* catalog, cha
       quote_(quote),
       columns_(columns),
       subgroups_(withSubgroups) {
-  setup_.rootText = kRootText;
+  setup_.rootText = kAllAlbumsText;
   setup_.selectedId = int32_t(targetId);
   setup_.selectAll = 0;
   setup_.callerByte = isRoot ? 1 : 0;

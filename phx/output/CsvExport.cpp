@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/output/CsvExport.h"
 
 #include <cstdio>
@@ -282,7 +283,7 @@ bool WriteCsvFile(PhxData& catalog, const char* path, char quote, uint32_t targe
     } else if (folderEntry) {
       title = "フォルダ";
     } else if (withSubgroups) {
-      title = "すべての分類";
+      title = kAllAlbumsText;
     }
     const int count = CountGroupAlbums(catalog, targetId, withSubgroups, folderEntry);
     if (count == 0) {

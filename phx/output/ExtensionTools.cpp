@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/output/ExtensionTools.h"
 
 #include <cstdio>
@@ -35,13 +36,6 @@ constexpr DWORD kTextBuffer = 2048;
 constexpr UINT kToolZeroCommand = CM_EXTENSION_LAST;
 constexpr UINT kFirstMenuCommand = CM_EXTENSION_FIRST;
 
-constexpr unsigned kMsgFolder = 12833;
-constexpr unsigned kMsgNotUsable = 12834;
-constexpr unsigned kMsgSizesDiffer = 12835;
-constexpr unsigned kMsgConvert = 12836;
-constexpr unsigned kMsgList = 12837;
-constexpr unsigned kMsgStart = 12838;
-constexpr unsigned kMsgCopy = 12839;
 
 XTDList* gFormats = nullptr;
 
@@ -95,11 +89,6 @@ bool IsInsideProgramTemp(const std::string& folder) {
                        int(temp.size())) != CSTR_EQUAL)
     return false;
   return f.size() == temp.size() || f[temp.size()] == '\\';
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return sjis::EndsWith(folder.c_str(), '\\') ? folder + name : folder + "\\" + name;
 }
 
 // A part's name made usable as a file name: characters no file name may hold become '_'.
@@ -156,13 +145,6 @@ bool str_list::Contains(const char* text) const {
   for (const std::string& s : items_)
     if (::lstrcmpiA(s.c_str(), text) == 0) return true;
   return false;
-}
-
-std::string ExtensionOfPath(const std::string& path) {
-  const size_t dot = sjis::LastIndexOf(path.c_str(), '.');
-  const size_t slash = sjis::LastIndexOf(path.c_str(), '\\');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-  return path.substr(dot);
 }
 
 std::string RotationSuffix(uint32_t entryFlags) {
@@ -365,26 +347,26 @@ bool FuncInfo::PrepareArg(PictArg& arg, PhxItemInfo& photo, XTDList* formats) co
   arg.path = photo.GetFullPath();
   if (!FitSize(arg.width, arg.height)) return false;
   const bool resized = arg.width != w || arg.height != h;
-  const std::string ext = ExtensionOfPath(arg.path);
+  const std::string ext = sjis::ExtensionOf(arg.path);
   const bool accepted = !ext.empty() && extensions.Contains(ext.c_str());
   if (originalFile == 1) return !photo.IsPart() && !resized && accepted;
   const std::string name = GetFileNameOf(arg.path.c_str());
-  const std::string base = name.substr(0, name.size() - ExtensionOfPath(name).size());
+  const std::string base = name.substr(0, name.size() - sjis::ExtensionOf(name).size());
   if (photo.IsPart()) {
     arg.convert = true;
-    arg.path = JoinPath(imageFolder, UsableFileName(photo.Record().name) + convertExt);
+    arg.path = sjis::JoinPath(imageFolder, UsableFileName(photo.Record().name) + convertExt);
   } else if (accepted) {
     if (resized) {
       arg.convert = true;
       const bool writable = formats && formats->CanWrite(arg.path.c_str());
-      arg.path = JoinPath(imageFolder, base + (writable ? ext : convertExt));
+      arg.path = sjis::JoinPath(imageFolder, base + (writable ? ext : convertExt));
     } else if (copySupportedFiles == 1) {
       arg.copy = true;
-      arg.path = JoinPath(imageFolder, base + ext);
+      arg.path = sjis::JoinPath(imageFolder, base + ext);
     }
   } else {
     arg.convert = true;
-    arg.path = JoinPath(imageFolder, base + convertExt);
+    arg.path = sjis::JoinPath(imageFolder, base + convertExt);
   }
   return true;
 }
@@ -408,17 +390,17 @@ void FuncInfo::MakeFiles(std::vector<PictArg>& args, XTDList* formats) const {
     const char* name = a.entry->Record().name;
     a.backup = std::make_unique<BackupFile>(a.path.c_str());
     if (a.copy) {
-      if (!::CopyFileA(a.entry->GetFullPath().c_str(), a.path.c_str(), FALSE)) Fail(kMsgCopy, name, menu.c_str());
+      if (!::CopyFileA(a.entry->GetFullPath().c_str(), a.path.c_str(), FALSE)) Fail(kMsgNotCopied, name, menu.c_str());
     } else {
       try {
-        if (!formats) Fail(kMsgConvert, name, menu.c_str());
+        if (!formats) Fail(kMsgNotConverted, name, menu.c_str());
         ScopedImage picture;
         a.entry->LoadPictureSized(*picture, a.width, a.height, 0);
         WriteImageFile(*formats, a.path.c_str(), nullptr, *picture, 0, nullptr, nullptr);
       } catch (const PhxCancel&) {
         throw;
       } catch (...) {
-        Fail(kMsgConvert, name, menu.c_str());
+        Fail(kMsgNotConverted, name, menu.c_str());
       }
     }
     ++done;
@@ -486,16 +468,16 @@ bool FuncInfo::Launch(const std::string& arguments) const {
 void FuncInfo::Run(const std::vector<PhxItemInfo*>& photos, XTDList* formats) const {
   std::vector<PictArg> args(photos.size());
   try {
-    if (UsesImageFolder() && !EnsureFolderPath(imageFolder)) Fail(kMsgFolder, menu.c_str(), imageFolder.c_str());
-    if (!ListFilePath().empty() && !EnsureFolderPath(listFolder)) Fail(kMsgFolder, menu.c_str(), listFolder.c_str());
+    if (UsesImageFolder() && !EnsureFolderPath(imageFolder)) Fail(kMsgWorkFolderNotMade, menu.c_str(), imageFolder.c_str());
+    if (!ListFilePath().empty() && !EnsureFolderPath(listFolder)) Fail(kMsgWorkFolderNotMade, menu.c_str(), listFolder.c_str());
     for (size_t i = 0; i < photos.size(); ++i)
-      if (!PrepareArg(args[i], *photos[i], formats)) Fail(kMsgNotUsable, photos[i]->Record().name, menu.c_str());
+      if (!PrepareArg(args[i], *photos[i], formats)) Fail(kMsgNotUsableWith, photos[i]->Record().name, menu.c_str());
     if (equalSize == 1)
       for (const PictArg& a : args)
         if (a.width != args[0].width || a.height != args[0].height) Fail(kMsgSizesDiffer);
     MakeFiles(args, formats);
-    if (!WriteListFile(args)) Fail(kMsgList, ListFilePath().c_str());
-    if (!Launch(BuildArguments(args))) Fail(kMsgStart, exeName.c_str());
+    if (!WriteListFile(args)) Fail(kMsgListNotMade, ListFilePath().c_str());
+    if (!Launch(BuildArguments(args))) Fail(kMsgNotStarted, exeName.c_str());
   } catch (...) {
     // What the run made at the photos' paths goes; the files it replaced come back.
     for (PictArg& a : args) {

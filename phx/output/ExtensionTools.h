@@ -77,8 +77,6 @@ struct FuncInfo {
   void Run(const std::vector<PhxItemInfo*>& photos, XTDList* formats) const;
 };
 
-// The photo's extension as the tools compare it (".jpg"), empty without one.
-std::string ExtensionOfPath(const std::string& path);
 // A list line's rotation after the path: " 0", " 90", " 270", " 180" for the entry's rotation
 // bits 0x18 (nothing for other values).
 std::string RotationSuffix(uint32_t entryFlags);

@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/output/MobilePictures.h"
 
 #include <commctrl.h>
@@ -33,12 +34,7 @@
 
 namespace {
 
-constexpr unsigned kMsgNoFolder = 12009;
-constexpr unsigned kMsgUnsupported = 12006;
-constexpr unsigned kMsgOverLimit = 12832;
 constexpr unsigned kAskOverwrite = 12924;
-constexpr unsigned kMsgSameFile = 15101;
-constexpr unsigned kMsgBadValue = 32524;
 constexpr int kHelpButton = 9;
 constexpr char kCannotCreate[] = "出力先のフォルダを作成できませんでした。";
 
@@ -256,7 +252,7 @@ void ConvertEntryForMobile(const MobileRecord& s, PhxItemInfo& entry) {
   ClearImage(image);
   try {
     LoadMobileImage(s, image, entry);
-    if (!formats || !formats->FindForFile(path.c_str(), XTND_CMD_WRITE)) ThrowMessage(kMsgUnsupported);
+    if (!formats || !formats->FindForFile(path.c_str(), XTND_CMD_WRITE)) ThrowMessage(kMsgNotThisFormat);
     uint32_t option = MobileFormatOption(s.format);
     WriteImageFileEx(*formats, path.c_str(), nullptr, image, &option, 0, nullptr, MainWindow());
   } catch (...) {
@@ -582,7 +578,7 @@ void MobilePictureDialog::CmOk() {
   bool ok = check == OutputFolderCheck::kExisting || check == OutputFolderCheck::kCreated;
   if (check == OutputFolderCheck::kUnreachable || check == OutputFolderCheck::kNoRoot) {
     // Told first, then the folder is still made when it can be.
-    ShowMessageRes(kMsgNoFolder, GetHandle());
+    ShowMessageRes(kMsgNoSuchFolder, GetHandle());
     const DWORD a = ::GetFileAttributesA(folder.c_str());
     ok = (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) || ::CreateDirectoryA(folder.c_str(), nullptr);
     if (!ok) ShowMessage(kCannotCreate, GetHandle());

@@ -43,11 +43,6 @@
 
 namespace {
 
-constexpr unsigned kMsgFolderNotMade = 12012;
-constexpr unsigned kMsgNotDeleted = 12014;
-constexpr unsigned kMsgNotMoved = 12016;
-constexpr unsigned kMsgNameTooLong = 12812;
-constexpr unsigned kMsgFolderNameTooLong = 12816;
 constexpr unsigned kAskMoveGroup = 12917;
 constexpr unsigned kAskMoveAlbum = 12918;
 constexpr unsigned kAskMoveGroupIndexes = 12919;
@@ -90,12 +85,6 @@ std::string NormalFolder(std::string path) {
   return path;
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  std::string path = folder;
-  if (!path.empty() && !EndsWithBackslash(path.c_str())) path += '\\';
-  return path + name;
-}
-
 bool EntryExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 uint64_t FileBytes(const std::string& path) {
@@ -117,7 +106,7 @@ bool EnsureFolderExists(const std::string& folder) {
 // The folder of the album's photos, or of its parts library.
 std::string SourceFolderOf(PhxCategory& album) {
   std::string library;
-  if (album.Kind() == kPartsAlbum && album.GetLibraryPath(library)) return NormalFolder(FolderOfPath(library));
+  if (album.Kind() == kPartsAlbum && album.GetLibraryPath(library)) return NormalFolder(sjis::FolderOf(library));
   return NormalFolder(album.PathText());
 }
 
@@ -166,7 +155,7 @@ std::string FindFreeAlbumPath(PhxCategory& anyAlbum, const std::string& path, bo
 
 bool MoveFileLogged(const std::string& source, const std::string& target, PhxErrorLog* list, bool& copied) {
   copied = false;
-  const std::string name = FileNameOfPath(source);
+  const std::string name = sjis::FileNameOf(source);
   if (!::CopyFileA(source.c_str(), target.c_str(), FALSE)) {
     const DWORD error = ::GetLastError();
     const unsigned id = (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) ? kMsgDiskFull : kMsgWriteFailed;
@@ -177,8 +166,8 @@ bool MoveFileLogged(const std::string& source, const std::string& target, PhxErr
   copied = true;
   ::SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!::DeleteFileA(source.c_str())) {
-    if (list) list->Add(name.c_str(), int32_t(kMsgNotDeleted));
-    else Tell(kMsgNotDeleted);
+    if (list) list->Add(name.c_str(), int32_t(kMsgSourceNotDeleted));
+    else Tell(kMsgSourceNotDeleted);
     return false;
   }
   return true;
@@ -234,7 +223,7 @@ std::string PhxCategoryOutput::TargetFolderOf(PhxCategory& album) {
     const std::string& label = album.Location().MediumName();
     return label.empty() ? folder.substr(0, 1) : label;
   }
-  return FileNameOfPath(folder);
+  return sjis::FileNameOf(folder);
 }
 
 std::vector<PhxCategory*> PhxCategoryOutput::CollectAlbums(PhxGroup& group) {
@@ -282,7 +271,7 @@ void PhxCategoryOutput::Perform() {
       Progress::Step(0, 100);
       std::string target = NormalFolder(destination_);
       if (album.Kind() == kFolderAlbum) {
-        target = Join(target, TargetFolderOf(album));
+        target = sjis::JoinPath(target, TargetFolderOf(album));
         if (target.size() >= kMaxPath) {
           Tell(kMsgFolderNameTooLong);
           continue;
@@ -341,7 +330,7 @@ bool PhxCategoryOutput::MovePartsAlbum(PhxCategory& album, const std::string& so
                                        bool groupMove) {
   std::string library, name;
   if (!album.GetLibraryPath(library) || !album.GetLibraryFileName(name)) return true;
-  std::string moved = Join(target, name);
+  std::string moved = sjis::JoinPath(target, name);
   if (moved.size() >= kMaxPath) {
     Tell(kMsgNameTooLong);
     return true;
@@ -414,11 +403,11 @@ bool PhxCategoryOutput::MoveFolderAlbum(PhxCategory& album, const std::string& s
   if (!(target.size() >= 2 && target[0] == '\\' && target[1] == '\\')) {
     uint64_t needed = 0;
     for (PhxItemInfo* e = album.Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
-      needed += KilobytesNeeded(FileBytes(Join(source, e->Record().name)));
+      needed += KilobytesNeeded(FileBytes(sjis::JoinPath(source, e->Record().name)));
     if (placement == kPlacePhotoFolder || (placement == kPlaceAsItIs && album.IsIndexInFolder()))
       needed += 2 * KilobytesNeeded(FileBytes(album.GetItemFilePath()));
     uint64_t freeBytes = 0;
-    const uint64_t freeKilobytes = gHooks->freeBytes(Join(target, "").c_str(), freeBytes) ? freeBytes / 1024 : 0;
+    const uint64_t freeKilobytes = gHooks->freeBytes(sjis::JoinPath(target, "").c_str(), freeBytes) ? freeBytes / 1024 : 0;
     if (freeKilobytes < needed) {
       Tell(kMsgDiskFull);
       return true;
@@ -442,7 +431,7 @@ bool PhxCategoryOutput::MoveFolderAlbum(PhxCategory& album, const std::string& s
   // file and one memo.
   auto askFreeName = [&](size_t self, std::string& path) {
     while (gHooks->askNewName(path) == IDYES) {
-      const std::string chosen = FileNameOfPath(path);
+      const std::string chosen = sjis::FileNameOf(path);
       bool taken = false;
       for (size_t k = 0; k < infos.size() && !taken; ++k)
         taken = k != self && sjis::EqualsNoCase(infos[k].name.c_str(), chosen.c_str());
@@ -460,8 +449,8 @@ bool PhxCategoryOutput::MoveFolderAlbum(PhxCategory& album, const std::string& s
     PhxItemInfo* entry = entries[i];
     Progress::Step(i + 1, total);
     const std::string name = infos[size_t(i)].name;
-    const std::string from = Join(source, name);
-    std::string to = Join(target, name);
+    const std::string from = sjis::JoinPath(source, name);
+    std::string to = sjis::JoinPath(target, name);
     if (!overwriteAll_ && EntryExists(to)) {
       int answer = gHooks->askOverwrite(entry, from.c_str(), to.c_str(), overwriteAll_);
       if (answer == kRename) answer = askFreeName(size_t(i), to) ? IDYES : IDNO;
@@ -485,7 +474,7 @@ bool PhxCategoryOutput::MoveFolderAlbum(PhxCategory& album, const std::string& s
     // that the rescan below does not give them to the file that stood at the old name.
     if (fileCopied) {
       ++copied;
-      const std::string newName = FileNameOfPath(to);
+      const std::string newName = sjis::FileNameOf(to);
       if (newName != name) {
         CopyRecordName(entry->Record().name, newName.c_str());
         album.SetChanged(true);
@@ -514,12 +503,12 @@ void PhxCategoryOutput::ReportResult(PhxCategory& album, const std::vector<Entry
   const std::string name = TruncateWithEllipsis(album.Name(), room) + kLeftBehind;
   PhxCategory* kept = nullptr;
   try {
-    kept = catalog->NewAlbumFromRecord(album, name.c_str(), Join(source, "").c_str());
+    kept = catalog->NewAlbumFromRecord(album, name.c_str(), sjis::JoinPath(source, "").c_str());
     // What the user gave the photos that stayed goes with them into the new album.
     PhxErrorLog unregistered(true, false);
     unregistered.SetTitle("以下の%sが登録できませんでした。", album.Kind());
     for (const EntryInfo& e : entries) {
-      const std::string path = Join(source, e.name);
+      const std::string path = sjis::JoinPath(source, e.name);
       if (!EntryExists(path)) continue;
       PhxItemInfo* added = nullptr;
       try {
@@ -671,7 +660,7 @@ bool MoveAlbumDialog::SetDestination(const std::string& chosen, int button) {
   if (album && album->Kind() == kPartsAlbum) {
     std::string name;
     album->GetLibraryFileName(name);
-    const std::string library = Join(folder, name);
+    const std::string library = sjis::JoinPath(folder, name);
     if (library.size() >= kMaxPath) {
       ShowMessageRes(kMsgFolderNameTooLong, GetHandle());
       return false;

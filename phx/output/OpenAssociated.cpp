@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/output/OpenAssociated.h"
 
 #include <cstdio>
@@ -65,7 +66,6 @@ std::string QuoteIfSpaced(const std::string& path) {
 }
 
 void ShowProgramNotStarted(const char* name, HWND owner) {
-  constexpr unsigned kMsgNotStarted = 12838;  // "%sを起動することができませんでした。"
   const std::string format = LoadMessageText(kMsgNotStarted);
   if (format.empty()) return;
   char text[1024];

@@ -59,19 +59,7 @@ size_t FindLastChar(const char* text, char c) {
   return found ? static_cast<size_t>(found - text) : std::strlen(text);
 }
 
-std::string ExtensionOfName(const std::string& name) {
-  const size_t dot = FindLastChar(name.c_str(), '.');
-  return dot == name.size() ? std::string() : name.substr(dot);
-}
-
 std::string StemOfName(const std::string& name) { return name.substr(0, FindLastChar(name.c_str(), '.')); }
-
-std::string FolderOfPath(const std::string& path) {
-  const size_t slash = FindLastChar(path.c_str(), '\\');
-  return slash == path.size() ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string FileNameOfPath(const std::string& path) { return path.substr(FolderOfPath(path).size()); }
 
 std::string DialogItemText(HWND dialog, int id) {
   char text[1024] = {};

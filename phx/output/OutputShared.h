@@ -22,13 +22,10 @@ void AddTrailingBackslash(std::string& path);
 // Byte position of the last single-byte character c, walking whole characters; the text's
 // length when there is none.
 size_t FindLastChar(const char* text, char c);
-// The pieces of a path, walking whole characters: the extension from the last '.' (empty
-// without one), the name without it, the folder with its closing '\' (empty without one)
-// and the file name after it.
-std::string ExtensionOfName(const std::string& name);
+// A name without its extension (from the last '.', walking whole characters); the
+// extension itself, the folder and the file name are sjis::ExtensionOf, FolderOf and
+// FileNameOf (platform/Sjis.h).
 std::string StemOfName(const std::string& name);
-std::string FolderOfPath(const std::string& path);
-std::string FileNameOfPath(const std::string& path);
 // A dialog item's text (up to 1023 bytes).
 std::string DialogItemText(HWND dialog, int id);
 // Centres a window on its parent, keeping its size; nothing without a parent.

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr unsigned kMsgNameTooLong = 12812, kMsgNameTaken = 12013, kMsgFileGone = 12007, kMsgWriteProtected = 12010;
 // 12914 .. 12916: their string block belongs to the slide output's texts.
 constexpr char kAskOne[] = "%s '%s' の名前を変更します。元に戻すことはできません。\nよろしいですか？";
 constexpr char kAskAll[] = "すべての%sの名前を変更します。元に戻すことはできません。\nよろしいですか？";
@@ -189,9 +188,9 @@ std::string ChangeLetterCase(const std::string& name, bool upper) {
 }
 
 std::string MakeFreeName(const std::string& path, unsigned first) {
-  const std::string folder = FolderOfPath(path);
+  const std::string folder = sjis::FolderOf(path);
   const std::string file = path.substr(folder.size());
-  const std::string name = StemOfName(file), ext = ExtensionOfName(file);
+  const std::string name = StemOfName(file), ext = sjis::ExtensionOf(file);
   for (uint64_t k = first; k <= 4294967294u; ++k) {
     const std::string suffix = Format("(%u)", unsigned(k));
     size_t n = 0;
@@ -254,7 +253,7 @@ int PhxRenameTo::FindLaterEntry(const std::string& name, int from) const {
 
 void PhxRenameTo::RenameAt(int i, const std::string& name) {
   PhxItemInfo& e = Entry(i);
-  if (!e.FileExists()) ThrowMessage(kMsgFileGone);
+  if (!e.FileExists()) ThrowMessage(kMsgNoSuchFile);
   if (!CanWrite(e.GetFullPath().c_str())) ThrowMessage(kMsgWriteProtected);
   e.Rename(name.c_str(), false);
   e.RefreshFromFile(nullptr);
@@ -293,7 +292,7 @@ void PhxRenameTo::Apply() {
       } else if (!sjis::EqualsNoCase(wanted.c_str(), now.c_str()) && ExistsInFolder(wanted)) {
         const int j = FindLaterEntry(wanted, i + 1);
         if (j < 0) {
-          errors.Add(item.c_str(), kMsgNameTaken);
+          errors.Add(item.c_str(), kMsgSameNameExists);
           go = false;
         } else {
           go = attempt([&] { RenameAt(j, MakeFreeName(Entry(j).GetFullPath(), 2)); });
@@ -312,7 +311,7 @@ PhxRenameToTitleEnum::PhxRenameToTitleEnum(PhxPane& pane)
 
 std::string PhxRenameToTitleEnum::MakeName(int i) const {
   std::string name = TitleNumberText(settings, i);
-  if (!Entry(i).IsPart()) name += ExtensionOfName(Entry(i).Record().name);
+  if (!Entry(i).IsPart()) name += sjis::ExtensionOf(Entry(i).Record().name);
   StripLeadingSpaces(name);
   return name;
 }
@@ -331,7 +330,7 @@ std::string PhxRenameToStamp::StampText(int i) const { return StampTextIn(settin
 
 std::string PhxRenameToStamp::MakeName(int i) const {
   const std::string file = Entry(i).Record().name;
-  return StemOfName(file) + InsertDecoration(settings.decoration, StampText(i)) + ExtensionOfName(file);
+  return StemOfName(file) + InsertDecoration(settings.decoration, StampText(i)) + sjis::ExtensionOf(file);
 }
 
 std::string PhxRenameToCase::MakeName(int i) const { return ChangeLetterCase(Entry(i).Record().name, upper_); }

@@ -147,11 +147,7 @@ void StagedPath::Next() {
   alternative_ = path_.substr(0, nameStart) + base.substr(0, keep) + number + path_.substr(dot);
 }
 
-std::string StagedPath::FileName() const {
-  const std::string& p = Current();
-  const size_t slash = sjis::LastIndexOf(p.c_str(), '\\');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
-}
+std::string StagedPath::FileName() const { return sjis::FileNameOf(Current()); }
 
 std::string MakeSafeFileName(const std::string& name) {
   std::string safe;

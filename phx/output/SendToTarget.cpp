@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/output/SendToTarget.h"
 
 #include <shellapi.h>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr unsigned kMsgLongCommandLine = 16014;
 constexpr size_t kLongCommandLine = 256;
 constexpr const char* kOwnToolPrefix = "/AOMSENDE/3 ";
 

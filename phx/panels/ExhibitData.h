@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "albumbase/PhxStrings.h"
 #include "phx/core/base/ptr_array.h"
 #include "phx/core/base/obj_list.h"
 
@@ -108,8 +109,6 @@ PhxCategory* FindAlbumWithPhotos(const CategoryCircle& ring, OpenItems& cache, P
 // catalog for its root, without reference albums when skipReferences) holds a shown album
 // with photos; message 11543 (no album) or 11544 (no photo) to the owner when not.
 bool CheckGroupHasPhotos(PhxGroup* group, bool skipReferences, HWND owner);
-constexpr unsigned kMsgGroupHasNoAlbum = 11543;
-constexpr unsigned kMsgGroupHasNoPhoto = 11544;
 constexpr unsigned kTextPickAPhoto = 11541;
 constexpr unsigned kTextEnterJumps = 11542;
 

@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/panels/ExhibitView.h"
 
 #include <commctrl.h>
@@ -537,7 +538,7 @@ ExhibitSelector::ExhibitSelector(TWindow* parent, ExhibitData* model, PhxData* c
   Attr.H = 24;
   font_.Reset(MakeFont(14, FW_NORMAL));
   // One tree under "すべての分類", the root entry standing for the whole catalog.
-  setup_.rootText = "すべての分類";
+  setup_.rootText = kAllAlbumsText;
   setup_.selectedId = model && !model->WholeCatalog() && model->Group() ? static_cast<int32_t>(model->Group()->Id())
                       : model && model->WholeCatalog()                  ? static_cast<int32_t>(kFirstGroupId)
                                                                         : -1;

@@ -49,8 +49,7 @@ int32_t Shown(int32_t size, int32_t zoom) { return zoom >= 1 ? size * zoom : siz
 std::string DisplayName(const PhxItemInfo& e) {
   std::string name = e.Record().name;
   if (e.IsPart()) return name;
-  const size_t slash = sjis::LastIndexOfAny(name.c_str(), "\\/");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
+  return sjis::FileNameOf(name);
 }
 
 bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }

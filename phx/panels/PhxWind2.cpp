@@ -1,4 +1,5 @@
 // The album window's own commands on its marked photos.
+#include "albumbase/PhxStrings.h"
 #include "phx/panels/PhxWind2.h"
 
 #include "phx/core/settings/PhxPreferences.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr unsigned kMsgSourceAlbumMissing = 12819;
 // The general flag word's bit: quick view closes the album's viewers first.
 constexpr int32_t kCloseViewersFirst = 0x04;
 

@@ -1,4 +1,5 @@
 // The one deletion of the photo a viewer shows.
+#include "albumbase/PhxStrings.h"
 #include "phx/panels/ViewerDelete.h"
 
 #include <shellapi.h>
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr unsigned kMsgLibraryProtected = 12306;
-constexpr unsigned kMsgNoSuchPart = 12308;
 
 // Marks only the entry while it lives; the other marks come back afterwards.
 class ClearSelected {
@@ -111,7 +110,7 @@ bool DeleteLibraryPart(PhxWind& w, PhxItemInfo* entry, HWND owner) {
   album->Catalog()->SetLastCommand(nullptr);
   std::string library;
   album->GetLibraryPath(library);
-  if (!CanWrite(library.c_str())) throw PhxException(kMsgLibraryProtected);
+  if (!CanWrite(library.c_str())) throw PhxException(kMsgPartsNotDeletable);
   const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   PhxMonitoringLock monitoring;
   const std::string question = DeleteQuestionText(album->Kind(), 1, 0, entry->Record().name);

@@ -75,15 +75,10 @@ bool KeyExists(const std::string& path, const char* key) {
          value[0] != '\x01';
 }
 
-std::string FileNamePart(const std::string& path) {
-  const size_t slash = sjis::LastIndexOfAny(path.c_str(), "\\/:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 PrnAlbumTemplate::PrnAlbumTemplate(PrnAlbumCategory* owner, const std::string& path) : category(owner) {
-  const std::string file = FileNamePart(path);
+  const std::string file = sjis::FileNameOf(path);
   const size_t dot = file.find_last_of('.');
   name = dot == std::string::npos ? file : file.substr(0, dot);
   previewFile = path.substr(0, path.size() - file.size()) + name + ".JPG";
@@ -151,7 +146,7 @@ std::string PrnAlbumTemplate::InfoText() const {
 }
 
 std::string PrnAlbumTemplate::ResourcePath(const std::string& file) const {
-  return category->folder + "\\" + name + "\\" + FileNamePart(file);
+  return category->folder + "\\" + name + "\\" + sjis::FileNameOf(file);
 }
 
 int PrnAlbumTemplate::PaperCode() const { return kTemplatePapers[paperIndex].code; }

@@ -25,10 +25,8 @@ LPARAM SelectedData(HWND list, bool combo) {
 }
 
 std::string FileTitle(const std::string& path) {
-  const size_t slash = sjis::LastIndexOfAny(path.c_str(), "\\/");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.find_last_of('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string name = sjis::FileNameOf(path);
+  return name.substr(0, name.size() - sjis::ExtensionOf(name).size());
 }
 
 void FillDirections(HWND combo, const char* negative, const char* positive, int value) {

@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/search/FeatureDialog.h"
 
 #include <string>
@@ -25,7 +26,7 @@ FeatureDialog::FeatureDialog(TWindow* parent, PhxData& catalog, PhxCategory* sta
     : PhxDialogBase(kFeatureDialog, parent), catalog_(catalog) {
   count_ = new RNumEdit(this, kFeatureCount);
   upDown_ = new TUpDown(this, kFeatureCountUpDown, count_);
-  selection_.rootText = "すべての分類";
+  selection_.rootText = kAllAlbumsText;
   selection_.selectedId = startAlbum ? startAlbum->Id() : 0;
   selection_.callerByte = 1;
   selection_.kinds = kTreeFolderAlbums | kTreeReferenceAlbums | kTreePartsAlbums;

@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/search/FindDialog.h"
 
 #include <windows.h>
@@ -331,7 +332,7 @@ END_RESPONSE_TABLE;
 FindDialog::FindDialog(TWindow* parent, PhxData* catalog, FindConditions& conditions, uint32_t nodeId)
     : PhxDialogBase(kDialogId, parent), catalog_(catalog), conditions_(conditions), nodeId_(nodeId) {
   for (int i = 0; i < kRows; ++i) rows_.emplace_back(new FindControls(this, i));
-  scopeSetup_.rootText = "すべての分類";
+  scopeSetup_.rootText = kAllAlbumsText;
   scopeSetup_.selectedId = static_cast<int32_t>(nodeId);
   scopeSetup_.selectAll = nodeId == kRootGroupId ? 1 : 0;
   scopeSetup_.callerByte = 1;

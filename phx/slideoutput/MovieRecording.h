@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "albumbase/PhxStrings.h"
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "slidefiles/SlideSettings.h"
@@ -39,8 +40,6 @@ enum MovieIds : int {
   IDC_MOVIE_RECORDING = 15207,
   IDC_MOVIE_PROGRESS = 15208,
   IDC_MOVIE_FRAMES = 15209,
-  kMsgSlideNotMade = 11239,
-  kMsgPhotoMissing = 11240,
   kAskUncompressed = 12911,
   kAskCdAudio = 12921,
   kAskSoundFile = 12922,

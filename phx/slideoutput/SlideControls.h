@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "albumbase/PhxStrings.h"
 #include "phx/dialogs/FileDialogs.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TCommonDialog.h"
@@ -24,9 +25,6 @@ enum SlideControlIds : int {
   kFontNameBox = 1136,
   kFontStyleBox = 1137,
   kFontSizeBox = 1138,
-  kMsgNoSuchFont = 11505,
-  kMsgNoSuchStyle = 11506,
-  kMsgCannotAudition = 11507,
 };
 
 // A button that shows a font's face name and opens the font chooser on it.

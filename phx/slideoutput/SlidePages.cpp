@@ -195,11 +195,8 @@ void SldBgPage::LoadSettings() {
   const bool hasFrames = ::SendMessageA(combo, CB_GETCOUNT, 0, 0) > 0;
   if (hasFrames) {
     // The name without folder and extension, less its "_n".
-    std::string name = settings_->frameName;
-    const size_t slash = sjis::LastIndexOfAny(name.c_str(), "\\/:");
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos) name.erase(dot);
+    std::string name = sjis::FileNameOf(settings_->frameName);
+    name.resize(name.size() - sjis::ExtensionOf(name).size());
     name = name.size() > 2 ? name.substr(0, name.size() - 2) : std::string();
     LRESULT at = ::SendMessageA(combo, CB_SELECTSTRING, 0, (LPARAM)name.c_str());
     if (at < 0) ::SendMessageA(combo, CB_SETCURSEL, 0, 0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "albumbase/PhxStrings.h"
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/core/base/PhxLocks.h"
 #include "slidefiles/SlideSettings.h"
@@ -85,11 +86,6 @@ enum SlideSheetIds : int {
   IDC_SOUND_TRACK_SPIN = 12085,
   IDC_SOUND_REPEAT = 12086,
 
-  kMsgFrameNotInLibrary = 11500,
-  kMsgNoFrameLibrary = 11501,
-  kMsgTransitionTooLong = 11502,
-  kMsgNoSoundFile = 11503,
-  kMsgRememberAsDefaults = 11504,
 };
 
 enum SlideSheetMode { kSheetFromAlbum = 0, kSheetForMovie = 1, kSheetForPackage = 2 };

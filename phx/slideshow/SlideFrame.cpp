@@ -1,4 +1,5 @@
 // Loading a slide frame picture by name.
+#include "albumbase/PhxStrings.h"
 #include "phx/slideshow/SlideFrame.h"
 
 #include <windows.h>
@@ -11,8 +12,6 @@
 #include "platform/Scoped.h"
 
 namespace {
-constexpr unsigned kMsgFrameMissing = 11500;
-constexpr unsigned kMsgLibraryMissing = 11501;
 }  // namespace
 
 // Beside the other frame libraries the program ships ("frame\PaneWall.DLB" and
@@ -24,12 +23,12 @@ void LoadSlideFramePicture(ImageRecord& picture, const char* name) {
   const std::string path = SlideFrameLibraryPath();
   WIN32_FIND_DATAA found;
   ScopedFindHandle find(FindFirstFileA(path.c_str(), &found));
-  if (find.Get() == INVALID_HANDLE_VALUE) throw PhxException(kMsgLibraryMissing);
+  if (find.Get() == INVALID_HANDLE_VALUE) throw PhxException(kMsgNoFrameLibrary);
   PhxParts parts(path.c_str(), 0);
   for (int i = 0; i < parts.Count(); ++i) {
     if (lstrcmpA(name ? name : "", parts.ItemName(i).c_str()) != 0) continue;
     parts.LoadPicture(i, picture);
     return;
   }
-  throw PhxException(kMsgFrameMissing);
+  throw PhxException(kMsgFrameNotInLibrary);
 }

@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/windows/DrawOptionDialog.h"
 
 #include <commdlg.h>
@@ -159,7 +160,7 @@ DrawOptionDialog::DrawOptionDialog(PhxPane* pane, PhxData* catalog)
   bool root = false;
   targetId_ = GetCurrentNodeId(&root);
   selectAll_ = root;
-  targetSetup_.rootText = "すべての分類";
+  targetSetup_.rootText = kAllAlbumsText;
   targetSetup_.selectedId = static_cast<int32_t>(targetId_);
   targetSetup_.selectAll = selectAll_ ? 1 : 0;
   targetSetup_.callerByte = 1;

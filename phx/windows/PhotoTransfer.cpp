@@ -45,8 +45,6 @@ void (*errorSink)(PhxErrorLog&) = nullptr;
 constexpr uint32_t kAcceptsPhotos = kCanAddEntries;
 constexpr uint32_t kLetsPhotosGo = kCanRemoveEntries;
 constexpr uint32_t kThumbnailFlags = 0x0E;
-constexpr unsigned kMsgInternal = 32767;
-constexpr unsigned kMsgMemoryShort = 32761;  // "メモリ不足です。"
 
 bool PlainFileExists(const std::string& path) {
   const DWORD a = ::GetFileAttributesA(path.c_str());
@@ -179,7 +177,7 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
           } catch (const std::exception& e) {
             failure = ExceptionText(e);
           } catch (...) {
-            failure = LoadMessageText(kMsgInternal);
+            failure = LoadMessageText(kMsgInternalError);
           }
           from->DeleteItem(entry);
           Refill(sourcePane);
@@ -292,7 +290,7 @@ struct LoadedPicture {
 void MakePartEntry(PhxCategory* target, int slot, PhxItemInfo& source) {
   std::unique_ptr<PartsLibrary> parts = OpenPartsLibrary(LibraryOf(target).c_str());
   const int index = parts->IndexOfSlot(slot);
-  if (index < 0) ThrowMessage(kMsgInternal);
+  if (index < 0) ThrowMessage(kMsgInternalError);
   // The picture went in turned as it is shown: the entry turns it no further.
   target->NewItem(*parts, index, source.Memo(), source.Keywords(), 0);
 }
@@ -381,7 +379,7 @@ using Worker = void (*)(const SelectedPicturesBlock&, PhxCategory*, PhxPane*);
 void RunTransfer(PhxPane* source, PhxPane* target, Worker worker) {
   ScopedGlobal handle(MakeSelectedPicturesBlock(source));
   if (!handle) {
-    ShowMessageRes(kMsgMemoryShort);
+    ShowMessageRes(kMsgOutOfMemory);
     return;
   }
   try {
@@ -592,7 +590,6 @@ bool ConfirmMove(PhxPane* source) {
 namespace {
 
 PathRegistrar droppedPathRegistrar = nullptr;
-constexpr unsigned kMsgAlreadyListed = 12804;  // "このファイルは登録済みです。"
 
 // The paths of a file-manager drop that the registrar does not turn into albums, in drop
 // order; the main window comes up first when anything was dropped.
@@ -652,7 +649,7 @@ void AddDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {
             if (!formats || !formats->CanRead(path.c_str()))
               log.Add(path.c_str(), kMsgNotThisFormat);
             else if (album->FindItemByPath(path.c_str()))
-              log.Add(path.c_str(), kMsgAlreadyListed);
+              log.Add(path.c_str(), kMsgFileRegistered);
             else
               album->AddPicture(path.c_str());
           } catch (const xcancel&) {

@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/windows/PhxPasteLib.h"
 
 #include <cstdio>
@@ -19,8 +20,6 @@ constexpr WPARAM kRetouchCanPaste = 3;  // WM_USER+7 to the retouch program's fr
 constexpr UINT kRetouchPaste = 4;       // its paste command
 constexpr WPARAM kAskCanPaste = 0, kDoPaste = 1;
 constexpr size_t kNameChars = 1024;
-constexpr unsigned kMsgNoTarget = 12806;     // "Corvinaフォトレタッチが起動されていません。"
-constexpr unsigned kMsgTargetRefuses = 12809;  // "%sに貼り付けることができません。"
 
 void XTND_CALL StepProgress(int32_t done, int32_t total) { Progress::Step(done, total); }
 

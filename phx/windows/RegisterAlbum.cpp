@@ -19,7 +19,6 @@
 namespace {
 
 constexpr size_t kAlbumNameBytes = 255;
-constexpr unsigned kMsgNoPartsFile = 12301;  // "該当する部品ファイルがありません。"
 
 // The group's search goes on while the predicate holds.
 bool OtherNameNoCase(PhxGroup*, PhxCategory* album, void* context) {
@@ -103,7 +102,7 @@ PhxCategory* RegisterPhotoFolder(PhxData& catalog, const char* name, const char*
 PhxCategory* RegisterPartsFile(PhxData& catalog, const char* path, AlbumErrorList& errors,
                                const RegistrationView& view) {
   if (!path || !FileExists(path)) {
-    ShowMessageRes(kMsgNoPartsFile);
+    ShowMessageRes(kMsgPartsMissing);
     return nullptr;
   }
   if (PhxCategory* existing = ShownAlbumFor(catalog, path)) {

@@ -1,3 +1,4 @@
+#include "albumbase/PhxStrings.h"
 #include "phx/windows/RemakeIconsDialog.h"
 
 #include <exception>
@@ -51,7 +52,7 @@ GetRemakeIconsPrefsDlg::GetRemakeIconsPrefsDlg(TWindow* parent, PhxData* catalog
   bool root = false;
   targetId_ = GetCurrentNodeId(&root);
   targetSelectAll_ = root;
-  targetSetup_.rootText = "すべての分類";
+  targetSetup_.rootText = kAllAlbumsText;
   targetSetup_.selectedId = static_cast<int32_t>(targetId_);
   targetSetup_.selectAll = targetSelectAll_ ? 1 : 0;
   targetSetup_.callerByte = 1;

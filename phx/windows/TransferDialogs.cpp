@@ -18,13 +18,6 @@
 
 namespace {
 
-// The extension of a file name with its dot ("" when none). A dot is never a trail byte
-// of a double-byte character.
-std::string ExtensionOf(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
 bool FileOfNameExists(const std::string& path) {
   const DWORD a = ::GetFileAttributesA(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -82,7 +75,7 @@ GetNewFileNameDialog::GetNewFileNameDialog(TWindow* parent, const char* path, in
   if (!folder_.empty() && !EndsWithBackslash(folder_.c_str())) folder_ += '\\';
   oldName_ = GetFileNameOf(path);
   newName_ = oldName_;
-  const int limit = 256 - static_cast<int>(ExtensionOf(oldName_).size());
+  const int limit = 256 - static_cast<int>(sjis::ExtensionOf(oldName_).size());
   edit_ = new PhxItemNameEdit(this, IDC_NEW_FILE_NAME, false, static_cast<UINT>(limit > 1 ? limit : 1));
   ModifyOptions(kCentreOnPointer, kCentre);
 }
@@ -92,7 +85,7 @@ void GetNewFileNameDialog::SetupWindow() {
   char caption[600];
   std::snprintf(caption, sizeof caption, "名前の変更 - %s", oldName_.c_str());
   SetCaption(caption);
-  const std::string ext = ExtensionOf(oldName_);
+  const std::string ext = sjis::ExtensionOf(oldName_);
   ::SetDlgItemTextA(HWindow, IDC_NEW_FILE_NAME, oldName_.substr(0, oldName_.size() - ext.size()).c_str());
   ::EnableWindow(GetDlgItem(IDOK), FALSE);
 }
@@ -106,7 +99,7 @@ void GetNewFileNameDialog::EvNameChange() {
     ::EnableWindow(GetDlgItem(IDOK), FALSE);
     return;
   }
-  newName_ = std::string(text) + ExtensionOf(oldName_);
+  newName_ = std::string(text) + sjis::ExtensionOf(oldName_);
   ::EnableWindow(GetDlgItem(IDOK), !sjis::EqualsNoCase(newName_.c_str(), oldName_.c_str()));
 }
 

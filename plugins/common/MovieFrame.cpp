@@ -23,8 +23,7 @@ std::string ProgramBeside(HMODULE module, const char* name) {
   char own[MAX_PATH + 1] = {};
   const DWORD length = GetModuleFileNameA(module, own, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return std::string();
-  const char* file = sjis::FileNamePart(own);
-  return std::string(own, (size_t)(file - own)) + name;
+  return sjis::FolderOf(own) + name;
 }
 
 uint32_t TableBytes(const BITMAPINFOHEADER& h) {

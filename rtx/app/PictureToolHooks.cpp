@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr unsigned kMsgNoMemory = 32761;  // "メモリが確保できません。"
 
 HWND FrameWindow() { return TheApp && TheApp->Frame() ? TheApp->Frame()->HWindow : nullptr; }
 
@@ -34,7 +33,7 @@ bool CropActivePicture(const EdRect* rect) {
   // The undo buffers must hold the new size before the layers are touched.
   if (!EnsureUndoBuffers(rect->right - rect->left + 1, rect->bottom - rect->top + 1, (int32_t)p->bits)) {
     EnsureUndoBuffers(oldWidth, oldHeight, (int32_t)p->bits);
-    ShowMessageId(kMsgNoMemory);
+    ShowMessageId(kMsgOutOfMemory);
     return false;
   }
   if (!list->CropAll(*rect)) {

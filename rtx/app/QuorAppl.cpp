@@ -533,7 +533,7 @@ void QuorAppl::SetDefaultFolder(const char* text) { defaultFolder_ = text ? text
 void QuorAppl::AddRecentFile(const char* path) {
   if (!path || !*path || IsBackupFileName(path)) return;
   recentFiles_->Add(path);
-  std::string folder = FolderOfPath(path);
+  std::string folder = sjis::FolderOf(path);
   recentFolders_->Add(folder.c_str());
   SetDefaultFolder(folder.c_str());
 }
@@ -1076,7 +1076,7 @@ void QuorAppl::CmSave() {
   // name has no extension, goes through Save As.
   if (!document || document->IsReadOnly()) return;
   const std::string path = document->GetPath();
-  if (path.empty() || !ExtensionDot(path.c_str())) {
+  if (path.empty() || !sjis::ExtensionDot(path.c_str())) {
     CmSaveAs();
     return;
   }

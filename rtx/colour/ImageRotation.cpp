@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr unsigned kMsgRotateNoMemory = 32761;     // "メモリが確保できません。"
-constexpr unsigned kMsgRotateNoTilt = 10209;  // "傾きを検出できませんでした。"
 // Linked, read-only, mask editing, transparency editing: the commands are not offered.
 constexpr uint32_t kRotateRefused = kPictLinked | kPictReadOnly | kPictMaskEdit | kPictAlphaEdit;
 // Asked directly, only these refuse; a read-only picture is rotated into a new picture.
@@ -65,7 +63,7 @@ bool RotateImageByAngle(int32_t angle, TWindow* parent) {
       RefitActiveDocumentWindow();
       return true;
     }
-    ShowMessageId(kMsgRotateNoMemory);
+    ShowMessageId(kMsgOutOfMemory);
     return false;
   }
   // The undo buffers must hold the rotated size before the layers are touched.
@@ -93,7 +91,7 @@ bool RotateImageByAngle(int32_t angle, TWindow* parent) {
     }
   }
   EnsureUndoBuffers(oldWidth, oldHeight, (int32_t)p->bits);
-  ShowMessageId(kMsgRotateNoMemory);
+  ShowMessageId(kMsgOutOfMemory);
   return false;
 }
 

@@ -396,8 +396,7 @@ DocInfoDlg::DocInfoDlg(TWindow* parent, const char* path, const char* title, con
 
 void DocInfoDlg::SetupWindow() {
   RDialog::SetupWindow();
-  std::string folder, name;
-  SplitDirAndName(path_ ? path_ : "", &folder, &name);
+  const std::string name = sjis::FileNameOf(path_);
   const vdatadef& p = *picture_;
   SetItemText(HWindow, IDC_INFO_NAME, name);
   SetItemText(HWindow, IDC_INFO_TITLE, title_ ? title_ : "");

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr UINT kMsgUnknownError = 32763;  // "未知のエラー"
 
 std::string WindowText(HWND window) {
   const int length = ::GetWindowTextLengthA(window);

@@ -238,9 +238,9 @@ bool IsBackupExtension(const char* extension) {
 
 bool IsBackupFileName(const char* path) {
   if (BackupFolder.empty() || !path) return false;
-  const std::string folder = FolderOfPath(path);
+  const std::string folder = sjis::FolderOf(path);
   if (_stricmp(folder.c_str(), BackupFolder.c_str()) != 0) return false;
-  const char* dot = ExtensionDot(path);
+  const char* dot = sjis::ExtensionDot(path);
   return dot && IsBackupExtension(dot);
 }
 
@@ -269,7 +269,7 @@ int RecoverBackupFiles(bool (*ask)(void* context), bool (*open)(void* context, c
     if (!search) return 0;
     do {
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      const char* dot = ExtensionDot(data.cFileName);
+      const char* dot = sjis::ExtensionDot(data.cFileName);
       if (dot && IsBackupExtension(dot)) found.push_back(BackupFolder + data.cFileName);
     } while (FindNextFileA(search.Get(), &data));
   }

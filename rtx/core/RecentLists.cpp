@@ -96,7 +96,7 @@ void RecentListBase::RebuildFileMenu() {
   if (ShowRecentFiles.Get() && shown > 0 && count_ > 0) {
     const int n = std::min(shown, count_);
     for (int i = 0; i < n; ++i) {
-      const std::string name = NameOfPath(entries_[i].c_str());
+      const std::string name = sjis::FileNameOf(entries_[i].c_str());
       AppendMenuA(fileMenu, MF_STRING | (i == 0 ? MF_MENUBARBREAK : 0), kRecentFileMenuFirstId + i,
                   MenuItemText(name.c_str(), i + 1).c_str());
     }
@@ -157,7 +157,7 @@ HMENU FindFileMenu(HMENU menuBar) {
 
 std::string KeptVersionPath(const char* path) {
   std::string kept = path ? path : "";
-  const char* dot = ExtensionDot(kept.c_str());
+  const char* dot = sjis::ExtensionDot(kept.c_str());
   if (!dot || !dot[1]) {
     // No extension to change: a distinct name, never the file's own.
     if (dot) kept.pop_back();

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "rtx/core/base/Messages.h"
+
 constexpr int kRecentListLength = 9;
 constexpr UINT kRecentFileMenuFirstId = 10010;   // File menu items for entries 0-8
 constexpr UINT kRecentListCommandBase = 10022;   // pop-up menus of the file dialogs
@@ -76,7 +78,6 @@ std::string KeptVersionPath(const char* path);
 // Moves an existing file aside when keeping old versions is on. When the move fails the
 // record is emptied, the file stays where it was and the class library's exception with
 // message 6132 stops the save.
-constexpr int kMsgWriteFailed = 6132;
 void KeepOldVersion(OldVersionRecord& record, const char* path);
 void RestoreOldVersion(OldVersionRecord& record);
 // Replaces to with from; false when the move failed (from is never deleted).

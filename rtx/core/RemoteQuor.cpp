@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/classlib/TXOwl.h"
+#include "rtx/core/base/Messages.h"
 #include "rtx/core/base/TextRoutines.h"
 #include "platform/Sjis.h"
 
@@ -10,7 +11,6 @@ RemoteQuor* TheRemoteQuor = nullptr;
 
 namespace {
 
-constexpr UINT kMsgUnknownException = 32767;
 
 // Copies a text into a fixed field, cut at a character boundary so that a double-byte
 // character is never split, and zero-fills the rest.

@@ -22,16 +22,12 @@ std::string& IniPathCache() {
 
 bool IsLead(char c) { return sjis::IsLeadByte((unsigned char)c); }
 
-// The end of the drive and folder part of a path (just after its last separator, or after
-// a leading "X:").
-const char* NameStart(const char* path) { return sjis::FileNamePart(path); }
-
 }  // namespace
 
 bool SetProgramFolderFromPath(const char* programPath) {
   FreeProgramFolder();
   if (!programPath || !*programPath) return false;
-  const char* name = NameStart(programPath);
+  const char* name = sjis::FileNamePart(programPath);
   const size_t length = (size_t)(name - programPath);
   if (length == 0) return false;
   // The block is the folder text, its terminator and room for one more backslash.
@@ -63,7 +59,7 @@ std::string PartsFolderPath() { return ProgramFolderPath() + "BUHIN\\"; }
 std::string ProgramIniFolderPath(const char* name) {
   std::string doc = DocFolderPath();
   doc.pop_back();
-  if (find_file(doc.c_str()) == 0) return rtx::JoinPath(doc.c_str(), name);
+  if (find_file(doc.c_str()) == 0) return sjis::JoinPath(doc.c_str(), name);
   return ProgramFolderPath() + name;
 }
 
@@ -119,52 +115,13 @@ int ReadFrameIni(std::string& path, const char* section, const char* key, char* 
 
 // ---- path functions ----
 
-void SplitDirAndName(const char* path, std::string* folder, std::string* name) {
-  if (!path) path = "";
-  const char* n = NameStart(path);
-  if (folder) folder->assign(path, (size_t)(n - path));
-  if (name) name->assign(n);
-}
-
-std::string rtx::JoinPath(const char* folder, const char* name) {
-  std::string out = folder ? folder : "";
-  if (!out.empty()) AppendBackslash(out);
-  out += name ? name : "";
-  return out;
-}
-
-std::string FolderOfPath(const char* path) {
-  std::string folder;
-  SplitDirAndName(path, &folder, nullptr);
-  return folder;
-}
-
-std::string NameOfPath(const char* path) {
-  std::string name;
-  SplitDirAndName(path, nullptr, &name);
-  return name;
-}
-
-const char* ExtensionDot(const char* path) {
-  if (!path) return nullptr;
-  const char* dot = nullptr;
-  for (const char* p = NameStart(path); *p; p = sjis::Next(p))
-    if (*p == '.') dot = p;
-  return dot;
-}
-
-std::string ExtensionOfPath(const char* path) {
-  const char* dot = ExtensionDot(path);
-  return dot ? std::string(dot + 1) : std::string();
-}
-
 void AppendBackslash(std::string& folder) {
   if (folder.empty() || !sjis::EndsWithSeparator(folder.c_str())) folder += '\\';
 }
 
 std::string LowerCaseExtension(const char* path) {
   std::string out = path ? path : "";
-  const char* dot = ExtensionDot(out.c_str());
+  const char* dot = sjis::ExtensionDot(out.c_str());
   if (!dot) return out;
   for (size_t i = (size_t)(dot - out.c_str()); i < out.size(); ++i) {
     if (IsLead(out[i]) && i + 1 < out.size()) {
@@ -237,7 +194,7 @@ std::string FilterExtension(const char* filterList, int n) {
     const char* pattern = p;
     p += std::strlen(p) + 1;
     if (i == n) {
-      const char* dot = ExtensionDot(pattern);
+      const char* dot = sjis::ExtensionDot(pattern);
       if (!dot) return std::string();
       std::string ext(dot);
       const size_t semicolon = ext.find(';');

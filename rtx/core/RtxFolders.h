@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/Sjis.h"
+
 // The program folder with its trailing backslash, null until it is set. Owned here.
 extern char* ProgramFolder;
 // Sets the program folder from the program's own path (its drive and folder); a path
@@ -42,16 +44,7 @@ int ReadFrameIni(std::string& path, const char* section, const char* key, char* 
                  int size, const char* defaultValue = nullptr);
 
 // ---- path functions ----
-// Either output may be null: the folder keeps its trailing backslash.
-void SplitDirAndName(const char* path, std::string* folder, std::string* name);
-// folder + '\' (unless empty or already ending in one) + name; null folder gives name.
-// In the program's own namespace, beside the album program's JoinPath of other rules.
-namespace rtx {
-std::string JoinPath(const char* folder, const char* name);
-}  // namespace rtx
-std::string FolderOfPath(const char* path);
-std::string NameOfPath(const char* path);
-std::string ExtensionOfPath(const char* path);   // without its dot; empty when none
+// (a path's folder, file name, extension and join are the suite's: platform/Sjis.h)
 void AppendBackslash(std::string& folder);
 std::string LowerCaseExtension(const char* path);
 void TrimTrailingSpaces(std::string& text);
@@ -61,6 +54,3 @@ bool IsValidFileName(const char* name, bool strict);
 std::string FilterExtension(const char* filterList, int n);
 int FindFilterIndex(const char* filterList, const char* defaultExtension);
 
-// The position of the extension's dot in the name part of a path, or null when the name
-// has none.
-const char* ExtensionDot(const char* path);

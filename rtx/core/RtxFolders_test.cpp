@@ -70,16 +70,14 @@ TEST(RtxFolders, APluginFolderSlotGivenAnothersPathLosesItsKey) {
 }
 
 TEST(RtxFolders, PathFunctions) {
-  std::string folder, name;
-  SplitDirAndName("C:\\表\\写真.JPG", &folder, &name);
-  EXPECT_EQ("C:\\表\\", folder);
-  EXPECT_EQ("写真.JPG", name);
-  EXPECT_EQ("C:\\x", rtx::JoinPath("C:\\", "x"));
-  EXPECT_EQ("x", rtx::JoinPath("", "x"));
-  EXPECT_EQ("x", rtx::JoinPath(nullptr, "x"));
-  EXPECT_EQ("C:\\a\\x", rtx::JoinPath("C:\\a", "x"));
-  EXPECT_EQ("", ExtensionOfPath("C:\\a.b\\name"));
-  EXPECT_EQ("Jpg", ExtensionOfPath("x.Jpg"));
+  EXPECT_EQ("C:\\表\\", sjis::FolderOf("C:\\表\\写真.JPG"));
+  EXPECT_EQ("写真.JPG", sjis::FileNameOf("C:\\表\\写真.JPG"));
+  EXPECT_EQ("C:\\x", sjis::JoinPath("C:\\", "x"));
+  EXPECT_EQ("x", sjis::JoinPath("", "x"));
+  EXPECT_EQ("x", sjis::JoinPath(nullptr, "x"));
+  EXPECT_EQ("C:\\a\\x", sjis::JoinPath("C:\\a", "x"));
+  EXPECT_EQ("", sjis::ExtensionOf("C:\\a.b\\name"));
+  EXPECT_EQ(".Jpg", sjis::ExtensionOf("x.Jpg"));
   EXPECT_EQ("C:\\A\\B.jpg", LowerCaseExtension("C:\\A\\B.JPG"));
   std::string s = "C:\\表";  // ends in a trail byte 0x5C
   AppendBackslash(s);

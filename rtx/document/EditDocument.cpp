@@ -162,10 +162,10 @@ bool IsPathOpen(const char* path) {
 }
 
 std::string NextFreeCopyName(const char* path) {
-  std::string folder, name;
-  SplitDirAndName(path, &folder, &name);
+  const std::string folder = sjis::FolderOf(path);
+  std::string name = sjis::FileNameOf(path);
   std::string extension;
-  if (const char* dot = ExtensionDot(name.c_str())) {
+  if (const char* dot = sjis::ExtensionDot(name.c_str())) {
     extension = dot;
     name.resize(name.size() - extension.size());
   }
@@ -206,14 +206,15 @@ bool SaveDocumentAs(VDefData* document, const char* path, const char* formatName
   // The picture is written beside the target under a temporary name of the same
   // extension and replaces the file only once complete, so a failing write leaves the old
   // file whole whether or not old versions are kept.
-  const std::string folder = FolderOfPath(path);
+  const std::string folder = sjis::FolderOf(path);
   char temporary[MAX_PATH] = "";
   std::string written;
   if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), kTempFilePrefix, 0, temporary)) {
     DeleteFileA(temporary);
     written = temporary;
-    if (const char* dot = ExtensionDot(written.c_str())) written.resize(written.size() - std::strlen(dot));
-    written += "." + ExtensionOfPath(path);
+    if (const char* dot = sjis::ExtensionDot(written.c_str())) written.resize(written.size() - std::strlen(dot));
+    const char* dot = sjis::ExtensionDot(path);
+    written += dot ? dot : ".";
   }
   OldVersionRecord old;
   try {
@@ -275,7 +276,7 @@ std::string ProposedSaveName(VDefData* document) {
   const std::string path = document->GetPath();
   VDefLayerList* layers = document->Layers();
   const bool plain = !LastSaveExtension.empty() && !document->Picture()->mask && (!layers || layers->Count() == 1);
-  if (!path.empty()) return plain && !ExtensionDot(path.c_str()) ? path + LastSaveExtension : path;
+  if (!path.empty()) return plain && !sjis::ExtensionDot(path.c_str()) ? path + LastSaveExtension : path;
   char title[MAX_PATH] = "";
   document->GetTitle(title);
   return std::string(title) + (plain ? LastSaveExtension : std::string(".qrp"));
@@ -288,7 +289,7 @@ bool SaveDocumentWithDialog(VDefData* document) {
   if (RunSaveDialog(path, title) != 1) return false;
   if (!MayWriteFile(document, path)) return false;
   if (!SaveDocumentAs(document, path, document->GetFormatName().c_str(), false)) return false;
-  if (const char* dot = ExtensionDot(path)) LastSaveExtension = dot;
+  if (const char* dot = sjis::ExtensionDot(path)) LastSaveExtension = dot;
   return true;
 }
 
@@ -714,8 +715,8 @@ std::string VDefEditData::BackupBaseName() {
     GetTitle(title);
     return title;
   }
-  std::string name = NameOfPath(GetPath().c_str());
-  if (const char* dot = ExtensionDot(name.c_str())) name.resize(name.size() - std::strlen(dot));
+  std::string name = sjis::FileNameOf(GetPath().c_str());
+  if (const char* dot = sjis::ExtensionDot(name.c_str())) name.resize(name.size() - std::strlen(dot));
   return name;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "rtx/core/AutoBackup.h"
+#include "rtx/core/base/Messages.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/MaskList.h"
@@ -18,12 +19,6 @@
 class VDefMaskData;
 
 enum : unsigned {
-  kMsgWorkMemory = 10201,        // "作業メモリが確保できません。"
-  kMsgMaskUndoCleared = 10252,   // "マスク操作の取り消しができないため、取り消し領域をクリアします。"
-  kMsgAskSave = 10255,           // "%s は変更されています。保存しますか？"
-  kMsgMaskTitle = 10256,         // "%s (マスク)"
-  kMsgAskWriteBack = 10257,      // "%s は変更されています。更新しますか？"
-  kMsgAskClipboard = 10258,      // "%s をクリップボードへコピーします。よろしいですか？"
   kStrAlbumUpdate = 20003,       // "更新(&U)"
   kStrAlbumCloseBack = 20005,    // "閉じて戻る(&C)\tCtrl+F4"
 };

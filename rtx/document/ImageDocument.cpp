@@ -219,7 +219,7 @@ void SetFileNoticeShower(FileNoticeShower shower) { gNotice = shower ? shower : 
 std::string FileMessageText(unsigned id, const char* path) {
   std::string text = LoadText(id);
   const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, NameOfPath(path));
+  if (at != std::string::npos) text.replace(at, 2, sjis::FileNameOf(path));
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/RDocData.h"
+#include "rtx/core/base/Messages.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/core/base/PictureRecord.h"
 
@@ -105,20 +106,6 @@ void LoadSettingsPalette(vdatadef& picture, int slot);
 
 // The largest width and height a picture may have.
 constexpr int32_t kMaxPictureSide = 9999;
-
-// Message ids of opening and saving.
-enum : unsigned {
-  kMsgReadFailed = 6131,
-  kMsgNoMemory = 6134,
-  kMsgNoSuchFile = 6137,        // "%s ファイルがありません。"
-  kMsgReadProhibited = 6138,
-  kMsgTooLarge = 10202,         // "データが大きすぎます。"
-  kMsgReadOnlyFile = 10261,     // "%s は参照専用ファイルです。"
-  kMsgSaveRestricted = 10262,   // "%s は同名での保存が制限されています。"
-  kMsgEditedElsewhere = 10263,  // "指定されたファイルは同名で編集されています。"
-  kMsgAskUpdate = 10260,        // "%s を更新します。よろしいですか？"
-  kMsgAskUpdateShot = 10266,    // "%s (撮影情報あり)を更新します。よろしいですか？"
-};
 
 // Whether the file may be edited under its name. The notices 10263 (another document
 // edits it), 10261 (read-only) and 10262 (another program holds it for writing) are shown

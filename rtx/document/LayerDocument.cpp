@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr unsigned kMsgUnknownError = 32763;  // "未知のエラー"
 
 // The list of the document that the active window's activation made current.
 VDefLayerList* MakeCurrent(VDefData* document) {

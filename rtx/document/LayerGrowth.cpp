@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr unsigned kMsgNoWorkMemory = 10201;  // "作業メモリが確保できません。"
 // Tile numbers of the undo steps are 16 bits: no plane may pass this side.
 constexpr int32_t kLargestSide = 9999;
 

@@ -268,10 +268,6 @@ int ChooseWithOpenDialog(char* path, const char* title) {
   return BrowseOpenImageFile(app ? app->GetMainWindow() : nullptr, path, title, folders);
 }
 
-// The name after the last folder separator (a trail byte of a double-byte character may
-// equal '\').
-const char* FileNameOf(const char* path) { return sjis::FileNamePart(path); }
-
 }  // namespace
 
 void SetLayerFileChooser(LayerFileChooser chooser) { gChooser = chooser; }
@@ -310,7 +306,7 @@ void InsertLayerFromFile(VDefEditData* owner) {
     FreeImagePlanes(&image);
     throw;
   }
-  layer->SetName(FileNameOf(path));
+  layer->SetName(sjis::FileNamePart(path));
   list->SetCurrent(layer);
   list->CompositeAndRefresh(nullptr);
   FlushCurrentTool();

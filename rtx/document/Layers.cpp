@@ -1,3 +1,4 @@
+#include "rtx/core/base/Messages.h"
 #include "rtx/document/Layers.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr unsigned kMsgLayerNoMemory = 6134;  // "メモリが確保できません。"
 
 int32_t PixelBytesOf(uint32_t bits) { return bits == 24 ? 3 : (bits == 8 ? 1 : 0); }
 
@@ -231,7 +231,7 @@ VDefLayer::VDefLayer(VDefLayerList* owner, const char* name, bool background) : 
     if (name) std::snprintf(record.name, sizeof record.name, "%s", name);
     else list->DefaultName(record.name);
     if (!MakeLayerImage(&picture, p->width, p->height, (int32_t)p->bits, (p->flags & kPictGrey) != 0, true))
-      throw TXOwl(kMsgLayerNoMemory);
+      throw TXOwl(kMsgNoMemory);
     ClearImage(&picture, list->BackgroundColour());
   }
   SyncRecordSizes();
@@ -248,7 +248,7 @@ VDefLayer::VDefLayer(VDefLayerList* owner, int32_t x, int32_t y, Colorpctldef* i
   record.x = x;
   record.y = y;
   if (copy) {
-    if (!CopyLayerImage(&picture, image)) throw TXOwl(kMsgLayerNoMemory);
+    if (!CopyLayerImage(&picture, image)) throw TXOwl(kMsgNoMemory);
   } else {
     picture = *image;
     image->pixels = nullptr;
@@ -260,7 +260,7 @@ VDefLayer::VDefLayer(VDefLayerList* owner, int32_t x, int32_t y, Colorpctldef* i
     auto* alpha = static_cast<unsigned char*>(AllocZeroed(rowBytes * picture.height));
     if (!alpha) {
       FreeImagePlanes(&picture);
-      throw TXOwl(kMsgLayerNoMemory);
+      throw TXOwl(kMsgNoMemory);
     }
     MonoMaskToByteMask((int32_t)picture.width, (int32_t)picture.height, picture.mask, alpha);
     FreeBlock(picture.mask);

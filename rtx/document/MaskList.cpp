@@ -163,8 +163,8 @@ VDefMask::VDefMask(VDefMaskList* list, const char* path) : TempFile(nullptr, 1),
   vdatadef* picture = list->Picture();
   try {
     if (path) {
-      std::string name = NameOfPath(path);
-      if (const char* dot = ExtensionDot(name.c_str())) name.resize(name.size() - std::strlen(dot));
+      std::string name = sjis::FileNameOf(path);
+      if (const char* dot = sjis::ExtensionDot(name.c_str())) name.resize(name.size() - std::strlen(dot));
       name_ = name;
       PictureFile file;
       ReadDocumentFile(path, file, 0, nullptr);

@@ -320,7 +320,7 @@ void CreateConverterList(HMODULE programModule) {
   setup.programFolder = ProgramFolderPath();
   char module[MAX_PATH] = {};
   if (GetModuleFileNameA(programModule, module, sizeof module) > 0) {
-    setup.moduleFolder = FolderOfPath(module);
+    setup.moduleFolder = sjis::FolderOf(module);
     if (setup.moduleFolder == setup.programFolder) setup.moduleFolder.clear();
   }
   gList = std::make_unique<ConverterList>(setup, &RaiseConverterError);

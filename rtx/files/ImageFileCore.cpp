@@ -10,7 +10,7 @@ std::string NameWithTypeExtension(const char* name, const char* extension) {
   if (!extension) return text;
   if (*extension == '.') ++extension;
   if (!*extension) return text;
-  const char* dot = ExtensionDot(text.c_str());
+  const char* dot = sjis::ExtensionDot(text.c_str());
   if (dot) text.resize(size_t(dot - text.c_str()));
   text += '.';
   for (const char* p = extension; *p; ++p) {
@@ -26,7 +26,7 @@ std::string NameWithTypeExtension(const char* name, const char* extension) {
 }
 
 bool NameHasExtension(const char* path) {
-  const char* dot = path ? ExtensionDot(path) : nullptr;
+  const char* dot = path ? sjis::ExtensionDot(path) : nullptr;
   return dot && dot[1] != 0;
 }
 

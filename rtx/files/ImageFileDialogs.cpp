@@ -519,7 +519,7 @@ bool GetSaveImageFileNew::FileOk() {
   char format[256] = {};
   ::LoadStringA(*GetModule(), IDS_RTX_BAD_SAVE_NAME, format, sizeof format);
   char text[MAX_PATH * 2 + 256];
-  std::snprintf(text, sizeof text, format, NameOfPath(path.c_str()).c_str());
+  std::snprintf(text, sizeof text, format, sjis::FileNameOf(path.c_str()).c_str());
   char caption[128] = {};
   ::GetWindowTextA(GetCommonDialogHandle(), caption, sizeof caption);
   ShowClasslibMessage(GetCommonDialogHandle(), text, caption, MB_OK | MB_ICONEXCLAMATION);
@@ -746,7 +746,7 @@ int BrowseOpenImageFile(TWindow* parent, char* path, const char* title, ImageFol
   if (result != IDOK) return -1;
   std::strncpy(path, data.FileName, MAX_PATH - 1);
   path[MAX_PATH - 1] = 0;
-  folders.defaultFolder = FolderOfPath(path);
+  folders.defaultFolder = sjis::FolderOf(path);
   if (folders.recentFolders) folders.recentFolders->Add(folders.defaultFolder.c_str());
   gOpenFilterIndex = data.FilterIndex;
   return 1;

@@ -97,7 +97,7 @@ TEST(ImageFileCore, PreviewLoadsOnlyWhereTheSelectionRests) {
 std::vector<std::string> gHelpCalls;
 BOOL WINAPI RecordHelp(HWND window, LPCSTR file, UINT command, ULONG_PTR data) {
   std::string call = std::to_string(::GetDlgCtrlID(window)) + " " + std::to_string(command) + " " +
-                     NameOfPath(file);
+                     sjis::FileNameOf(file);
   if (command == HELP_WM_HELP) {
     const DWORD* table = (const DWORD*)data;
     call += " table " + std::to_string(table[0]) + "," + std::to_string(table[1]);
@@ -257,7 +257,7 @@ OpenRun* gOpen = nullptr;
 
 void Select(GetOpenImageFileNew& d, const std::string& fullPath) {
   HWND common = d.GetCommonDialogHandle();
-  const std::string path = NameOfPath(fullPath.c_str());  // the list shows names
+  const std::string path = sjis::FileNameOf(fullPath.c_str());  // the list shows names
   ::SendMessageA(common, CDM_SETCONTROLTEXT, edt1, (LPARAM)path.c_str());
   ::SendMessageA(common, CDM_SETCONTROLTEXT, cmb13, (LPARAM)path.c_str());
   OFNOTIFYA n{};
@@ -476,7 +476,7 @@ void CALLBACK DriveOld(HWND, UINT, UINT_PTR, DWORD) {
                         (::IsWindowVisible(::GetDlgItem(h, IDC_IMGDLG_FOLDER_BUTTON)) ? "button" : "-"));
       run.log.push_back("hidden " + Item(h, IDC_IMGDLG_SIZE));
       gNow = 1000;
-      ::SetDlgItemTextA(h, 1152, NameOfPath(run.a.c_str()).c_str());  // typing the name
+      ::SetDlgItemTextA(h, 1152, sjis::FileNameOf(run.a.c_str()).c_str());  // typing the name
       run.log.push_back(Item(h, IDC_IMGDLG_TITLE) + "|" + Item(h, IDC_IMGDLG_SIZE) + "|" +
                         Item(h, IDC_IMGDLG_COLOURS) + "|" + Item(h, IDC_IMGDLG_RESOLUTION));
       gNow = 1700;
@@ -523,7 +523,7 @@ void CALLBACK DriveOld(HWND, UINT, UINT_PTR, DWORD) {
       // A choice in the file list: the platform names the file and tells the hook.
       HWND list = ::GetDlgItem(h, 1120);
       int i = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1,
-                                  (LPARAM)NameOfPath(run.b.c_str()).c_str());
+                                  (LPARAM)sjis::FileNameOf(run.b.c_str()).c_str());
       ::SendMessageA(list, LB_SETCURSEL, (WPARAM)i, 0);
       ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(1120, LBN_SELCHANGE), (LPARAM)list);
       run.log.push_back("list " + std::to_string(i >= 0) + " " + Item(h, IDC_IMGDLG_SIZE));
@@ -532,7 +532,7 @@ void CALLBACK DriveOld(HWND, UINT, UINT_PTR, DWORD) {
       ::SendMessageA(h, WM_COMMAND, 10022, 0);
       run.log.push_back("same folder '" + Text(h, 1152) + "' " + Item(h, IDC_IMGDLG_SIZE) + " in " +
                         CurrentFolder().substr(run.folder.size()));
-      ::SetDlgItemTextA(h, 1152, NameOfPath(run.b.c_str()).c_str());
+      ::SetDlgItemTextA(h, 1152, sjis::FileNameOf(run.b.c_str()).c_str());
       ::PostMessageA(h, WM_COMMAND, IDOK, 0);
       break;
     }

@@ -13,12 +13,13 @@ SaveDialogStart SaveDialogStartFor(const char* path, const std::string& defaultF
   SaveDialogStart start;
   const char* p = path ? path : "";
   const bool writable = *p && HasWriterConverter(p);
-  start.folder = FolderOfPath(p);
+  start.folder = sjis::FolderOf(p);
   if (start.folder.empty()) start.folder = defaultFolder;
-  start.extension = writable ? ExtensionOfPath(p) : "QRP";
-  std::string name = NameOfPath(p);
+  const char* extension = sjis::ExtensionDot(p);
+  start.extension = writable ? (extension ? extension + 1 : "") : "QRP";
+  std::string name = sjis::FileNameOf(p);
   if (!writable && !name.empty()) {
-    if (const char* dot = ExtensionDot(p)) name.resize(name.size() - std::strlen(dot));
+    if (const char* dot = sjis::ExtensionDot(p)) name.resize(name.size() - std::strlen(dot));
     name += "." + start.extension;
   }
   start.fileName = name;
@@ -50,7 +51,7 @@ int ShowSaveImageDialog(TWindow* parent, char* path, char* title, ImageFolderSta
   std::strncpy(path, chosen.c_str(), MAX_PATH - 1);
   path[MAX_PATH - 1] = 0;
   if (title) std::memcpy(title, kept, sizeof kept);
-  if (folders.recentFolders) folders.recentFolders->Add(FolderOfPath(path).c_str());
+  if (folders.recentFolders) folders.recentFolders->Add(sjis::FolderOf(path).c_str());
   return 1;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
+#include "rtx/core/base/Messages.h"
 #include "rtx/raster/Geometry.h"
 #include "rtx/core/base/PictureRecord.h"
 
@@ -18,7 +19,6 @@ struct FloatImageRecord {
   EdRect placement;  // inclusive, picture coordinates
 };
 
-constexpr unsigned kMsgNoWorkMemory = 10201;  // "作業メモリが確保できません。"
 
 // Bit 0 of byte 696 of the program settings while the background layer is visible.
 bool IsAllLayersSelection();

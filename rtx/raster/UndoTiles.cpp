@@ -842,7 +842,7 @@ bool AllocStrokeCoverage() {
     if (!gCoverage[1]) FreeStrokeCoverage();
   }
   if (!gCoverage[0]) {
-    ShowMessageId(kMsgCoverageNoMemory);
+    ShowMessageId(kMsgOutOfMemory);
     return false;
   }
   return true;

@@ -206,6 +206,3 @@ uint64_t UndoChainBytes();
 // The allocator of packed blocks (tests make it fail; null restores AllocZeroed).
 using UndoAllocator = void* (*)(uint32_t bytes);
 void SetUndoAllocator(UndoAllocator allocator);
-
-// Message shown when stroke coverage cannot be allocated.
-constexpr unsigned kMsgCoverageNoMemory = 32761;

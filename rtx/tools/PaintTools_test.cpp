@@ -875,13 +875,13 @@ TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
   Choose(10048);
   SetToolRecordAsk(nullptr);
   ASSERT_EQ(1, asked) << "the tile's name is asked";
-  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(rtx::JoinPath(DataFolderPath().c_str(), "RTXTEXTR.DLB").c_str()));
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(sjis::JoinPath(DataFolderPath().c_str(), "RTXTEXTR.DLB").c_str()));
   // ペン先に登録 (10049) takes the same road into the pen-tip library.
   SetToolRecordAsk([](bool, char*) { return ++asked > 0; });
   Choose(10049);
   SetToolRecordAsk(nullptr);
   EXPECT_EQ(2, asked);
-  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(rtx::JoinPath(DataFolderPath().c_str(), "RTX_PEN.DLB").c_str()));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(sjis::JoinPath(DataFolderPath().c_str(), "RTX_PEN.DLB").c_str()));
   RegisterLatticeListClass(GetModuleHandleA(nullptr));  // as the program does at its start
 
   TileRecord1.Set((int16_t)0x8000);  // no pattern

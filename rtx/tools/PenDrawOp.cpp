@@ -150,7 +150,7 @@ int32_t PenDrawOp::OnButton() {
 int32_t PenDrawOp::ButtonOnPlanes() {
   PaintLayerScope layer((penFlags_ & kPenDrawPaintsLayer) != 0);
   if (!layer.Ready()) {
-    ShowMessageId(kMsgCoverageNoMemory);
+    ShowMessageId(kMsgOutOfMemory);
     return 0;
   }
   const int32_t code = ToolEvents.eventCode;

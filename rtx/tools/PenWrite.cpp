@@ -70,7 +70,7 @@ bool PenWrite::BeginStroke() {
   // A tip that could not be built lays nothing: the stroke is refused before anything is
   // saved for undo.
   if (!tip_ || !tip_->HasTip()) {
-    ShowMessageId(kMsgCoverageNoMemory);
+    ShowMessageId(kMsgOutOfMemory);
     return false;
   }
   BeginUndoStep(toolId);

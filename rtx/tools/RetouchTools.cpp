@@ -39,7 +39,7 @@ std::unique_ptr<PenHeadBase> MakeTouchTip(int32_t mode) {
 // is saved for undo.
 bool BuildStrokeTip(PenHeadBase* tip) {
   if (tip->BuildTip() && tip->HasTip()) return true;
-  ShowMessageId(kMsgCoverageNoMemory);
+  ShowMessageId(kMsgOutOfMemory);
   return false;
 }
 

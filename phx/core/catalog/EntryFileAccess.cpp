@@ -64,7 +64,7 @@ void SetPartsOpener(PartsOpener opener) { gPartsOpener = opener; }
 std::unique_ptr<PartsLibrary> OpenPartsLibrary(const char* path) {
   std::unique_ptr<PartsLibrary> parts;
   if (gPartsOpener && path) parts = gPartsOpener(path);
-  if (!parts) ThrowMessage(kMsgPartGone);
+  if (!parts) ThrowMessage(kMsgPartsAccess);
   return parts;
 }
 
@@ -354,7 +354,7 @@ void PhxItemInfo::LoadPicture(ImageRecord& image, int32_t option, uint32_t* opti
     const std::string library = LibraryPath();
     std::unique_ptr<PartsLibrary> parts = OpenPartsLibrary(library.c_str());
     const int index = parts->IndexOfSlot(record_.partSlot);
-    if (index < 0) ThrowMessage(kMsgPartGone);
+    if (index < 0) ThrowMessage(kMsgPartsAccess);
     if (progress) progress(0, 100);
     parts->LoadPicture(index, image);
     if (options) *options = 0;
@@ -442,7 +442,7 @@ HGLOBAL PhxItemInfo::GetPartClipData() {
   if (!IsClipArtPart()) ThrowMessage(kMsgNotThisFormat);
   std::unique_ptr<PartsLibrary> parts = OpenPartsLibrary(LibraryPath().c_str());
   const int index = parts->IndexOfSlot(record_.partSlot);
-  if (index < 0) ThrowMessage(kMsgPartGone);
+  if (index < 0) ThrowMessage(kMsgPartsAccess);
   return parts->GetClipData(index);
 }
 
@@ -459,7 +459,7 @@ bool PhxItemInfo::PutOnClipboard(XTNDProgressProc progress) {
   ScopedGlobal document;
   std::string name;
   if (IsPart()) {
-    if (GetPartIndex() < 0) ThrowMessage(kMsgPartGone);
+    if (GetPartIndex() < 0) ThrowMessage(kMsgPartsAccess);
     if (IsClipArtPart()) {
       try {
         document.Reset(GetPartClipData());
@@ -520,7 +520,7 @@ void PhxItemInfo::Rename(const char* newName, bool onlyWhenDifferent) {
   if (IsPart()) {
     std::unique_ptr<PartsLibrary> parts = OpenPartsLibrary(LibraryPath().c_str());
     const int index = parts->IndexOfSlot(record_.partSlot);
-    if (index < 0) ThrowMessage(kMsgPartGone);
+    if (index < 0) ThrowMessage(kMsgPartsAccess);
     parts->RenamePart(index, newName);
   } else {
     if (!IsSafeEntryName(newName)) ThrowMessage(kMsgWriteFailed);

@@ -135,7 +135,7 @@ void PhxItemInfo::ReadThumbnail() {
 }
 
 void PhxItemInfo::MakeOwnThumbnail() {
-  if (record_.flags & kItemPart) ThrowMessage(kMsgPartGone);
+  if (record_.flags & kItemPart) ThrowMessage(kMsgPartsAccess);
   MakeThumbnail(FullPath().c_str(), thumbnail_, *album_);
   TurnPictureByCode(thumbnail_, record_.flags & kItemRotationMask);
 }

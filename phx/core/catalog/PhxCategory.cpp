@@ -196,7 +196,7 @@ PhxCategory::PhxCategory(PhxData* catalog, int32_t id, uint16_t kind, const char
                          const char* indexFile)
     : obj_list_item(nullptr), hash_entry(&catalog->AlbumHash(), false) {
   CommonHead(catalog);
-  if (kind != kFolderAlbum && kind != kPartsAlbum) ThrowMessage(kMsgPartGone);
+  if (kind != kFolderAlbum && kind != kPartsAlbum) ThrowMessage(kMsgPartsAccess);
   const bool parts = kind == kPartsAlbum;
   record_.kind = kind;
   CopyRecordName(record_.name, name);

@@ -51,9 +51,9 @@ std::string CFileDialog::GetFileName() const {
 }
 
 std::string CFileDialog::GetFileExt() const {
-  const std::string name = GetFileName();
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  const std::string path = GetPathName();
+  const char* dot = sjis::ExtensionDot(path.c_str());
+  return dot ? dot + 1 : "";
 }
 
 namespace {

@@ -111,8 +111,6 @@ void ShowMessageIdFormat(UINT id, const char* argument) {
 
 namespace {
 
-constexpr UINT kMsgWorkMemory = 10201;  // "作業メモリが確保できません。"
-
 // A text of the standard library (or of any library) is plain English: seven-bit bytes only.
 bool WrittenForTheUser(const char* text) {
   if (!text) return false;
@@ -128,9 +126,9 @@ void ShowFailure(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::bad_alloc&) {
-    ShowMessageId(kMsgWorkMemory);
+    ShowMessageId(kMsgNoWorkMemory);
   } catch (const TXOutOfMemory&) {
-    ShowMessageId(kMsgWorkMemory);
+    ShowMessageId(kMsgNoWorkMemory);
   } catch (const xmsg& x) {
     if (!x.why().empty()) ShowMessageText(x.why().c_str());
     else ShowMessageId(IDS_RTX_UNKNOWN_EXCEPTION);

@@ -19,6 +19,40 @@ enum : uint32_t {
   kMsgOkOnly = 0x2000,      // an OK button; without it Yes and No
 };
 
+// The program's message ids (string resources), one name for each number.
+enum RtxMessageId : unsigned {
+  kMsgReadFailed = 6131,
+  kMsgWriteFailed = 6132,
+  kMsgNoMemory = 6134,            // "メモリが確保できません。"
+  kMsgNoSuchFile = 6137,          // "%s ファイルがありません。"
+  kMsgReadProhibited = 6138,
+  kMsgSameName = 6140,            // "すでに同じ名前で登録されています。…"
+  kMsgNoWorkMemory = 10201,       // "作業メモリが確保できません。"
+  kMsgTooLarge = 10202,           // "データが大きすぎます。"
+  kMsgRotateNoTilt = 10209,       // "傾きを検出できませんでした。"
+  kMsgAskClearMask = 10219,       // "マスクをクリアします。よろしいですか？"
+  kMsgLibraryOpenFailed = 10231,  // "部品ファイルが開けません。"
+  kMsgLibraryEmpty = 10232,       // "部品ファイルには何も登録されていません。"
+  kMsgTableFull = 10234,          // "これ以上登録できません。"
+  kMsgNeedOpenGl = 10243,         // "この機能にはOpenGLライブラリ(OPENGL32.DLL)が必要です。"
+  kMsgText3DTooSmall = 10244,     // at least 20 x 20, at most 50:1
+  kMsgNoRollerSets = 10250,       // no stamp-roller set is stored yet
+  kMsgMaskUndoCleared = 10252,    // "マスク操作の取り消しができないため、取り消し領域をクリアします。"
+  kMsgReEditRemakesLayer = 10254,
+  kMsgAskSave = 10255,            // "%s は変更されています。保存しますか？"
+  kMsgMaskTitle = 10256,          // "%s (マスク)"
+  kMsgAskWriteBack = 10257,       // "%s は変更されています。更新しますか？"
+  kMsgAskClipboard = 10258,       // "%s をクリップボードへコピーします。よろしいですか？"
+  kMsgAskUpdate = 10260,          // "%s を更新します。よろしいですか？"
+  kMsgReadOnlyFile = 10261,       // "%s は参照専用ファイルです。"
+  kMsgSaveRestricted = 10262,     // "%s は同名での保存が制限されています。"
+  kMsgEditedElsewhere = 10263,    // "指定されたファイルは同名で編集されています。"
+  kMsgAskUpdateShot = 10266,      // "%s (撮影情報あり)を更新します。よろしいですか？"
+  kMsgOutOfMemory = 32761,        // "メモリが確保できません。"
+  kMsgUnknownError = 32763,       // "未知のエラー"
+  kMsgUnknownException = 32767,
+};
+
 // Shows the box and waits; true for OK or Yes.
 bool ProgramMessageBox(uint32_t flags, const char* text);
 // ProgramMessageBox(kMsgOkOnly, text).

@@ -15,7 +15,7 @@ std::string ProgramFolderOfModule() {
   char path[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
   if (n == 0 || n >= sizeof path) return std::string();
-  return std::string(path, sjis::FileNamePart(path) - path);
+  return sjis::FolderOf(path);
 }
 
 }  // namespace

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr UINT kMsgCommandFailed = 32763;  // "未知のエラー"
 constexpr char kLoadTitle[] = "ﾏｽｸ挿入";
 constexpr char kLoadProgress[] = "マスクの読み込み中...";
 
@@ -57,7 +56,7 @@ void LoadMaskFromFile(VDefEditData* document, TWindow* parent) {
   } catch (const xmsg& x) {
     ShowMessageText(x.why().c_str());
   } catch (...) {
-    ShowMessageId(kMsgCommandFailed);
+    ShowMessageId(kMsgUnknownError);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
+#include "rtx/core/base/Messages.h"
 #include "rtx/core/base/RtxIds.h"
 
 class TWindow;
@@ -34,8 +35,6 @@ using MaskFileChooser = int (*)(TWindow* parent, char* path, const char* title);
 void SetMaskFileChooser(MaskFileChooser chooser);
 
 // ---- the mask toggles and the mask edits the view routes here ---------------------------
-
-constexpr unsigned kMsgAskClearMask = 10219;  // "マスクをクリアします。よろしいですか？"
 
 // The mask-command handler of the views (installed at the program's start): runs a mask
 // command on the active window's picture.

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr UINT kMsgUnknownError = 32763;  // "未知のエラー"
 constexpr UINT kNameLimit = 259;
 constexpr COLORREF kItemBackground = RGB(0xC0, 0xC0, 0xC0);
 constexpr int kSystemCheckBitmap = 32760;  // the system's check-mark bitmap

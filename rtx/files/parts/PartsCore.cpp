@@ -148,7 +148,7 @@ void LibraryHistory::Add(const LibraryAccess* library) {
 
 std::string DisplayLibraryTitle(const LibraryAccess* library) {
   if (!library) return {};
-  std::string out = NameOfPath(library->path);
+  std::string out = sjis::FileNameOf(library->path);
   if (library->head.kind == 0) return out;
   out += ' ';
   if (out.size() > 64) return out;
@@ -180,7 +180,7 @@ bool CheckWritableLibrary(const char* path, bool renameMode) {
   }
   if (!renameMode) {
     for (const char* name : {"RTX_PEN.DLB", "RTXTEXTR.DLB"})
-      if (lstrcmpiA(path, rtx::JoinPath(DataFolderPath().c_str(), name).c_str()) == 0) {
+      if (lstrcmpiA(path, sjis::JoinPath(DataFolderPath().c_str(), name).c_str()) == 0) {
         ShowMessageId(IDS_PARTS_TOOL_ONLY);
         return false;
       }
@@ -282,7 +282,7 @@ bool LoadLibraryRecordByIndex(Colorpctldef* picture, const char* path, int recor
 namespace {
 
 std::string ToolLibraryPath(int library) {
-  return rtx::JoinPath(DataFolderPath().c_str(), library ? "RTX_PEN.DLB" : "RTXTEXTR.DLB");
+  return sjis::JoinPath(DataFolderPath().c_str(), library ? "RTX_PEN.DLB" : "RTXTEXTR.DLB");
 }
 
 }  // namespace
@@ -466,7 +466,7 @@ void MakeGreyRamp(PalletDef* palette) {
 
 void RegisterInToolLibrary(Colorpctldef* picture, const char* name, const char* title, bool askName) {
   if (!picture) return;
-  std::string path = rtx::JoinPath(DataFolderPath().c_str(), name);
+  std::string path = sjis::JoinPath(DataFolderPath().c_str(), name);
   PartsSelectionState& state = PartsSelection();
   ClosePartsSelectionLibrary();
   state.library = OpenPartsLibrary(path.c_str(), 3);
@@ -611,7 +611,7 @@ bool CreatePartsLibraryFile(const char* folder, const char* name, const char* ti
     return false;
   }
   char path[MAX_PATH + 8];
-  CoreCopyText(path, rtx::JoinPath(folder, n.c_str()).c_str(), MAX_PATH - 4);
+  CoreCopyText(path, sjis::JoinPath(folder, n.c_str()).c_str(), MAX_PATH - 4);
   std::strcat(path, ".DLB");
   const std::string lower = LowerCaseExtension(path);
   if (CoreFileExists(lower.c_str())) {

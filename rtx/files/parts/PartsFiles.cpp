@@ -55,7 +55,8 @@ HINSTANCE ModuleOf(TWindow* w) {
 void ComLibSelect::Load(const char* path) {
   std::string file;
   if (path && path[0]) {
-    SplitDirAndName(path, &folder_, &file);
+    folder_ = sjis::FolderOf(path);
+    file = sjis::FileNameOf(path);
     if (!EndsWithSeparator(folder_)) folder_ += '\\';
     if (file == "QUORBEL.LIB") Navigate("..");
   } else {
@@ -184,7 +185,7 @@ void ComLibSelect::ChooseFolder() {
 bool ComLibSelect::GetSelectedPath(std::string* path) const {
   const int i = Selected();
   if (i < 0 || entries_[i].kind < 2) return false;
-  *path = rtx::JoinPath(folder_.c_str(), entries_[i].name.c_str());
+  *path = sjis::JoinPath(folder_.c_str(), entries_[i].name.c_str());
   return true;
 }
 
@@ -357,8 +358,7 @@ class PFfolder_page : public PartsFilePage {
   // Shown again: the list follows a library chosen on another page.
   void OnPageShown() override {
     if (!request_.path[0]) return;
-    std::string folder, file;
-    SplitDirAndName(request_.path, &folder, &file);
+    std::string folder = sjis::FolderOf(request_.path);
     if (!EndsWithSeparator(folder)) folder += '\\';
     if (::lstrcmpiA(folder.c_str(), list_.Folder().c_str()) != 0) LoadSettings();
   }
@@ -599,9 +599,7 @@ class PFhistory_page : public PartsFilePage {
       if (!e.used || (request_.ownOnly && e.type != 0)) continue;
       std::string text = e.path;
       if (gHistoryNamesOnly) {
-        std::string folder, file;
-        SplitDirAndName(e.path, &folder, &file);
-        text = file;
+        text = sjis::FileNameOf(e.path);
       }
       if (e.type != 0) text += std::string(" ") + e.title;
       const int at = (int)::SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)text.c_str());

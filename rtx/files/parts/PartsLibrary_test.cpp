@@ -73,7 +73,7 @@ class Parts : public ::testing::Test {
     SetClasslibMessageBoxHook(previous_);
     SetToolRecordAsk(nullptr);
   }
-  static std::string Data(const char* name) { return rtx::JoinPath(DataFolderPath().c_str(), name); }
+  static std::string Data(const char* name) { return sjis::JoinPath(DataFolderPath().c_str(), name); }
 
   // Byte b of stored row r of the tile file: every byte tells its place.
   static unsigned char TileByte(int r, int b) { return (unsigned char)(r * 7 + b * 3 + 1); }

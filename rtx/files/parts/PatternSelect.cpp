@@ -162,7 +162,7 @@ class free_pattern_page : public prefs_page {
     const bool pens = slot_ < 0;
     ClosePartsSelectionLibrary();
     const std::string path =
-        rtx::JoinPath(DataFolderPath().c_str(), pens ? "RTX_PEN.DLB" : "RTXTEXTR.DLB");
+        sjis::JoinPath(DataFolderPath().c_str(), pens ? "RTX_PEN.DLB" : "RTXTEXTR.DLB");
     PartsSelection().library = OpenPartsLibrary(path.c_str(), 0);
     if (!PartsSelection().library) throw TXOwl(pens ? IDS_PARTS_NO_PEN_FILE : IDS_PARTS_NO_TILE_FILE);
     SetLibraryTarget(PartsSelection().library);

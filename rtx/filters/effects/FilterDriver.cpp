@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr UINT kMsgWorkMemory = 10201;  // "作業メモリが確保できません。"
 constexpr int32_t kFilterUndoBase = 2816;
 constexpr uint32_t kMaskFlags = 0x1000 | 0x200;
 constexpr size_t kRepeatTextBytes = 99;
@@ -362,7 +361,7 @@ int32_t RunFilter(int32_t index) {
   if (!ready) {
     if (t.stepOpen) RevertPendingChange();
     t.stepOpen = false;
-    ShowMessageId(kMsgWorkMemory);
+    ShowMessageId(kMsgNoWorkMemory);
     return 0;
   }
 

@@ -52,7 +52,7 @@ bool PSFilterManager::MaskAware(int i) const { return i >= 0 && i < Count() && s
 PSFilterProc* PSFilterManager::GetProc(int i) {
   if (i < 0 || i >= Count()) return nullptr;
   PSFilterProc* proc = sorted_[(size_t)i];
-  const std::string path = rtx::JoinPath(FilterPluginFolder(proc->folder + 1), proc->file.c_str());
+  const std::string path = sjis::JoinPath(FilterPluginFolder(proc->folder + 1), proc->file.c_str());
   if (!(loadedModule_ && loadedPath_ == path)) {
     proc->entry = nullptr;
     loadedModule_.Reset();
@@ -87,8 +87,8 @@ void PSFilterManager::LoadRegisteredHostSupport() {
   ::DeleteFileA(lookup.c_str());
   if (found <= 32 || !program[0]) return;
   supportState_ = 2;
-  supportFolder_ = FolderOfPath(program);
-  supportModule_ = ::LoadLibraryA(rtx::JoinPath(supportFolder_.c_str(), "PLUGIN.DLL").c_str());
+  supportFolder_ = sjis::FolderOf(program);
+  supportModule_ = ::LoadLibraryA(sjis::JoinPath(supportFolder_.c_str(), "PLUGIN.DLL").c_str());
 }
 
 bool PSFilterManager::StartFolder(int n, const char* path) {
@@ -98,7 +98,7 @@ bool PSFilterManager::StartFolder(int n, const char* path) {
   auto job = std::make_unique<Loader>();
   job->folder = path;
   WIN32_FIND_DATAA found{};
-  ScopedFindHandle search(::FindFirstFileA(rtx::JoinPath(path, "*.8BF").c_str(), &found));
+  ScopedFindHandle search(::FindFirstFileA(sjis::JoinPath(path, "*.8BF").c_str(), &found));
   if (search) {
     do {
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) job->files.push_back(Pending{found.cFileName, {}});
@@ -122,7 +122,7 @@ DWORD WINAPI PSFilterManager::LoaderThread(void* param) {
   auto* job = static_cast<Loader*>(param);
   for (Pending& file : job->files) {
     if (job->stop.load()) break;
-    file.module.Reset(::LoadLibraryA(rtx::JoinPath(job->folder.c_str(), file.name.c_str()).c_str()));
+    file.module.Reset(::LoadLibraryA(sjis::JoinPath(job->folder.c_str(), file.name.c_str()).c_str()));
   }
   return 0;
 }

@@ -361,7 +361,7 @@ TEST_F(PatternDialogs, TexturizeTakesTheRememberedLibraryRecord) {
 // A registered colour tile as the fill pattern is the displacement's pattern as it is (its
 // first two bytes move), never its bytes read as bits.
 TEST_F(PatternDialogs, AColourTileFillPatternIsTakenAsAColourPattern) {
-  const std::string textures = rtx::JoinPath(DataFolderPath().c_str(), "RTXTEXTR.DLB");
+  const std::string textures = sjis::JoinPath(DataFolderPath().c_str(), "RTXTEXTR.DLB");
   ::DeleteFileA(textures.c_str());
   ASSERT_EQ(1, CreateQuorLibraryFile(textures.c_str(), "tiles", 1));
   {

@@ -511,8 +511,7 @@ class ShapeframeDlg : public FilterDialog {
     LibraryAccess* library = ShapeFrameLibrary();
     grid_->library = library;
     filter_->libraryPath = path;
-    std::string folder, name;
-    SplitDirAndName(path, &folder, &name);
+    const std::string name = sjis::FileNameOf(path);
     ::SetDlgItemTextA(HWindow, kSfLibraryButton, name.c_str());
     if (filter_->partIndex >= library->listed) filter_->partIndex = 0;
     grid_->SetCount(library->listed);

@@ -9,15 +9,11 @@
 
 #include <cstdint>
 
+#include "rtx/core/base/Messages.h"
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx3dt/GlfContext.h"
 
 constexpr int32_t kFilterText3D = 4080;
-// Messages of the filter.
-constexpr UINT kMsgNeedOpenGl = 10243;    // "この機能にはOpenGLライブラリ(OPENGL32.DLL)が必要です。"
-constexpr UINT kMsgText3DTooSmall = 10244;  // at least 20 x 20, at most 50:1
-constexpr UINT kMsgNoMemory = 6134;
-
 // The renderer's eleven entry points, bound by ordinal.
 struct Rtx3dtEntries {
   GlfInitFn init;

@@ -702,7 +702,6 @@ EdBase* MakeBoxTextToolWithCommands(int32_t id) {
   return MakeBoxTextTool(id);
 }
 
-constexpr UINT kMsgReEditRemakesLayer = 10254;
 
 EdBase* MakeLayerTextTool(int32_t) {
   vdatadef* p = gCurrentPicture;

@@ -14,9 +14,6 @@ namespace {
 constexpr int32_t kSprayToolId = 'D';
 constexpr int32_t kSmudgeToolId = 'Q';
 constexpr int32_t kBrushToolId = 'C';
-constexpr UINT kMsgSameName = 6140;    // "すでに同じ名前で登録されています。…"
-constexpr UINT kMsgTableFull = 10234;  // "これ以上登録できません。"
-constexpr UINT kMsgUnknownError = 32763;
 constexpr int kNameBytes = 15;
 constexpr int kLastPenSet = 85, kLastSpraySet = 86;  // DrawSettings bytes
 

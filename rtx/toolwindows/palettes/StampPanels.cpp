@@ -24,9 +24,6 @@ constexpr int kStampHelp = 5781, kRollerHelp = 5792;
 constexpr int kLargestInterval = 512;
 constexpr int kGridColumns = 3;
 constexpr int kNoStampChosen = 255;
-constexpr UINT kMsgLibraryOpenFailed = 10231;  // "部品ファイルが開けません。"
-constexpr UINT kMsgLibraryEmpty = 10232;       // "部品ファイルには何も登録されていません。"
-constexpr UINT kMsgNoRollerSets = 10250;       // no stamp-roller set is stored yet
 constexpr int kMaxRollerSets = 1000;
 constexpr int kSetNameLength = 24;
 bool gNoSetsWarned = false;  // the missing sets are told once a run
