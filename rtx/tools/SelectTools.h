@@ -298,6 +298,8 @@ class PictSel : public EdBase {
   // Ending the tool's work (14, a save, an undo) puts a lifted selection down first.
   void CancelAll() override;
   void FlushPending() override;
+  // A floating selection is input not yet put down.
+  bool HoldsPendingInput() override;
   void Cancel() override;
   // A move drag that leaves the picture's view takes the selection along: the picture it
   // left is as before the selection was lifted, and the picture whose view the drag comes

@@ -627,6 +627,8 @@ void PictSel::CancelAll() {
   FinishReturn();
 }
 
+bool PictSel::HoldsPendingInput() { return SelectionLifted() || EdBase::HoldsPendingInput(); }
+
 void PictSel::FlushPending() {
   if (SelectionLifted()) CommitSelection();
   EdBase::FlushPending();

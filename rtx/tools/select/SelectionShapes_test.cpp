@@ -5,6 +5,10 @@
 
 #include "rtx/tools/select/SelectTools_test.h"
 
+#include "rtx/document/masks/LayerMove.h"
+#include "rtx/tools/RetouchTools.h"
+#include "rtx/tools/StampTools.h"
+
 using namespace selecttest;
 
 namespace {
@@ -432,6 +436,18 @@ TEST_F(SelectTools, ToolsShowTheirKeyHints) {
       {kFreeSelectTool, 0, "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着"},
       {kPolygonSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ"},
       {kSameColourSelectTool, 0, "SHIFT:|CTRL :", nullptr, nullptr},
+      // The painting tools keep their hints through a stroke.
+      {kBrushTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ"},
+      {kEraserTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kPencilTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kSprayTool, 0, "SHIFT:水平垂直|CTRL :連続", nullptr, nullptr},
+      {kLightenTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kBlurTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kSmudgeTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kQuickCopyTool, 0, "SHIFT:表示画像|CTRL :参照指定", nullptr, nullptr},
+      // The layer move: Shift keeps a drag level or upright while it runs.
+      {kLayerMoveTool, 0, "SHIFT:ﾏｽｸ|CTRL :他のﾚｲﾔｰ", "SHIFT:水平垂直|CTRL :", "SHIFT:ﾏｽｸ|CTRL :他のﾚｲﾔｰ"},
+      {kStampTool, 0, "SHIFT:水平垂直|CTRL :", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     EllipsePortion.Set(c.ellipsePortion);
@@ -450,6 +466,32 @@ TEST_F(SelectTools, ToolsShowTheirKeyHints) {
     ForgetSelection();
     EXPECT_EQ(none, hints()) << c.command << " gone";
   }
+  // The hand scroll and the magnifier show their own hints over the tool they replace,
+  // whether it goes (the brush) or waits underneath (a floating selection, still floating)
+  // and comes back with its hints on Esc.
+  for (int32_t temporary : {33, 10}) {
+    const std::string own = temporary == 10 ? "SHIFT:|CTRL :" : "SHIFT:縮小|CTRL :";
+    Choose(kBrushTool);
+    Choose(temporary);
+    EXPECT_EQ(own, hints()) << temporary << " over the brush";
+    DestroyCurrentTool();
+    EXPECT_EQ(none, hints()) << temporary << " gone";
+    Choose(kRectSelectTool);
+    Drag({{5, 5}, {25, 20}});
+    Drag({{10, 10}, {16, 12}});
+    ASSERT_TRUE(SelectionLifted()) << temporary;
+    const std::string floating = hints();
+    Choose(temporary);
+    EXPECT_EQ(own, hints()) << temporary << " over the floating selection";
+    Char(VK_ESCAPE);
+    ASSERT_TRUE(SelectionLifted()) << temporary;
+    EXPECT_EQ(floating, hints()) << temporary << " gave the selection back";
+    Choose(temporary);
+    DestroyCurrentTool();
+    ForgetSelection();
+    EXPECT_EQ(none, hints()) << temporary << " gone with the selection it kept";
+  }
+
   // The polygon editor of command 41 moves the whole polygon with Space.
   Choose(kPolygonSelectTool);
   Drag({{5, 5}});
@@ -745,6 +787,15 @@ TEST_F(SelectTools, RepeatOpensTheStoredFigure) {
   EXPECT_EQ(0, tool->Editor()->Points()[0].y);
   EXPECT_EQ(20, tool->Editor()->Points()[4].x);
   Char('.');
+  // With a text tool in force the figure is not repeated: the text tool stays.
+  StoreLastShape(kRectangleTool, 4, outside);
+  for (int32_t text : {66, 85}) {
+    Choose(text);
+    ASSERT_NE(nullptr, CurrentTool()) << text;
+    Choose(kRepeatFigureCommand);
+    EXPECT_EQ(nullptr, dynamic_cast<Vector*>(CurrentTool())) << text;
+    EXPECT_EQ(text, ToolEvents.toolId);
+  }
   ClearLastShape();
   Choose(kRepeatFigureCommand);
   tool = dynamic_cast<Vector*>(CurrentTool());
