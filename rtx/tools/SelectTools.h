@@ -338,6 +338,9 @@ class PictSel : public EdBase {
   void ShowMoveInfo(double percent = 0, int32_t angle = 0);
   POINT MovedOffset(POINT at) const;
   bool scrolling_ = false, scrollAnchored_ = false;
+  // The polygon's first press: released within kQuickClickMs it only starts the polygon.
+  bool quickClickArmed_ = false;
+  uint32_t pressTick_ = 0;
   int32_t scrollX_ = 0, scrollY_ = 0;  // view point of the last scroll step
   enum Drag { kNoDrag, kOutlining, kMoving, kTransforming };
   Drag drag_ = kNoDrag;

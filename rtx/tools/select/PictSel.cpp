@@ -221,7 +221,11 @@ int32_t PictSel::Button() {
       EndInput();
       return -1;
     }
-    if (code == kToolLeftDown) {
+    // The first press held longer than a quick click: its release fixes the dragged side.
+    const bool slowFirstRelease = code == kToolLeftUp && quickClickArmed_ && ::GetTickCount() - pressTick_ >= kQuickClickMs;
+    if (code == kToolLeftUp) quickClickArmed_ = false;
+    if (code == kToolLeftDown || slowFirstRelease) {
+      quickClickArmed_ = false;
       if (bandDrawn_) DrawRubberBand();
       if (path_.back().x != at.x || path_.back().y != at.y) {
         // The polygon ends when the next point would pass its most points.
@@ -330,6 +334,8 @@ int32_t PictSel::Button() {
         last_ = start;
         bandDrawn_ = true;
         DrawRubberBand();
+        quickClickArmed_ = true;
+        pressTick_ = ::GetTickCount();
       }
       return 1;
     }

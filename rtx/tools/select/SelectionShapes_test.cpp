@@ -957,3 +957,30 @@ TEST_F(SelectTools, APolygonEndsAtItsThousandthPoint) {
   EXPECT_FALSE(CurrentSelection().Contains(40, 10));
   EXPECT_EQ(35, CurrentSelection().rect.bottom);
 }
+
+// The polygon's first press released at once only starts it; held longer than a quick click
+// and dragged, its release fixes the dragged corner.
+TEST_F(SelectTools, APolygonsFirstSlowDragFixesACorner) {
+  for (bool slow : {false, true}) {
+    Choose(kPolygonSelectTool);
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(40, 5));
+    if (slow) Sleep(kQuickClickMs + 50);
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(40, 5));
+    for (POINT at : {POINT{40, 30}, POINT{5, 30}}) {
+      SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(at.x, at.y));
+      SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(at.x, at.y));
+    }
+    SendMessageA(view->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, At(5, 30));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(5, 30));
+    PumpMessages();
+    ASSERT_TRUE(SelectionExists()) << slow;
+    // The quick click's polygon is the triangle (5,5) (40,30) (5,30); the slow one's the
+    // rectangle with (40,5).
+    EXPECT_EQ(slow, CurrentSelection().Contains(35, 8)) << slow;
+    EXPECT_TRUE(CurrentSelection().Contains(8, 25)) << slow;
+    Char(VK_ESCAPE);
+    ForgetSelection();
+    DestroyCurrentTool();
+  }
+}
