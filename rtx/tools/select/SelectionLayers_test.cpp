@@ -767,3 +767,50 @@ TEST_F(LayeredPicture, AnEditBeforeAQuarterTurnIsTakenBackAfterIt) {
     rtxtest::SharedApplication::CloseMadeDocuments();
   }
 }
+
+// The heaps of the process are sound (a write past a block shows at the next check).
+bool HeapsSound() {
+  HANDLE heaps[64];
+  const DWORD n = GetProcessHeaps(64, heaps);
+  for (DWORD i = 0; i < n && i < 64; ++i)
+    if (!HeapValidate(heaps[i], 0, nullptr)) return false;
+  return true;
+}
+
+// A picture of one bit a pixel: an eraser stroke across it and filled rectangles wider than
+// its rows have bytes, taken back and made again; nothing is written past the planes or the
+// fill's buffers.
+TEST_F(LayeredPicture, EditsOfAOneBitPictureAreTakenBackAndMadeAgain) {
+  OpenBits(53, 29, [](int32_t x, int32_t y) { return (x / 6 + y / 5) % 2 == 0; });
+  if (HasFatalFailure()) return;
+  auto planeOf = [this] {
+    const vdatadef* p = document->Picture();
+    return std::vector<unsigned char>(p->pixels, p->pixels + (size_t)p->rowBytes * p->height);
+  };
+  const std::vector<unsigned char> was = planeOf();
+  Choose(kEraserTool);
+  Drag({{-2, 30}, {50, -3}});
+  ASSERT_TRUE(HeapsSound()) << "the stroke";
+  // Filled, wider than the picture's rows have bytes.
+  ShapeMode.Set(1);
+  Choose(kRectangleTool);
+  Drag({{50, 10}, {8, 8}});
+  Enter();
+  ASSERT_TRUE(HeapsSound()) << "the rectangle";
+  Choose(kRectangleTool);
+  Drag({{24, 3}, {36, 21}});
+  Enter();
+  ASSERT_TRUE(HeapsSound()) << "the second rectangle";
+  Choose(CM_RTX_END_TOOL);
+  const std::vector<unsigned char> edited = planeOf();
+  int undone = 0;
+  while ((GetUndoRedoState() & 1) && undone < 10) {
+    Menu(CM_RTX_UNDO);
+    ++undone;
+  }
+  EXPECT_EQ(was, planeOf());
+  for (int i = 0; i < undone; ++i) Menu(CM_RTX_REDO);
+  EXPECT_EQ(edited, planeOf());
+  EXPECT_TRUE(HeapsSound());
+  rtxtest::SharedApplication::CloseMadeDocuments();
+}

@@ -984,3 +984,26 @@ TEST_F(SelectTools, APolygonsFirstSlowDragFixesACorner) {
     DestroyCurrentTool();
   }
 }
+
+// A same-colour click with Space inside the selection takes out the part of the selection it
+// falls in, whatever the colours of the picture there.
+TEST_F(SelectTools, ASpaceClickInsideTheSelectionTakesOutItsPart) {
+  // One colour all over: the picture's same-colour area would be all of it.
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, 0x80, p->pixelBytes);
+  Choose(kRectSelectTool);
+  Drag({{5, 5}, {15, 15}});
+  Drag({{25, 5}, {35, 15}}, MK_SHIFT);
+  ASSERT_TRUE(SelectionExists());
+  ASSERT_TRUE(CurrentSelection().Contains(10, 10));
+  ASSERT_TRUE(CurrentSelection().Contains(30, 10));
+  Choose(kSameColourSelectTool);
+  HoldKey(VK_SPACE, true);
+  Drag({{10, 10}});
+  HoldKey(VK_SPACE, false);
+  ASSERT_TRUE(SelectionExists());
+  for (POINT at : {POINT{5, 5}, POINT{8, 8}, POINT{10, 10}, POINT{15, 15}})
+    EXPECT_FALSE(CurrentSelection().Contains(at.x, at.y)) << at.x << "," << at.y;
+  for (POINT at : {POINT{25, 5}, POINT{30, 10}, POINT{35, 15}})
+    EXPECT_TRUE(CurrentSelection().Contains(at.x, at.y)) << at.x << "," << at.y;
+}
