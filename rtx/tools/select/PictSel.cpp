@@ -290,6 +290,14 @@ int32_t PictSel::Button() {
     }
     if (regionMode_ == kRegionNew && SelectionExists() && gSel.region.Contains(at.x, at.y)) {
       drag_ = kMoving;
+      // With the grid's snapping on, the drag holds the selection by its nearer edges: they,
+      // not the point grabbed, follow the pointer onto the grid.
+      if (GridSnap.Get()) {
+        const EdRect& r = gSel.region.rect;
+        if (GridHorizontal.Get()) anchor_.x = at.x < (r.left + r.right) / 2 ? r.left : r.right;
+        if (GridVertical.Get()) anchor_.y = at.y < (r.top + r.bottom) / 2 ? r.top : r.bottom;
+        ToolEvents.anchorX = anchor_.x, ToolEvents.anchorY = anchor_.y;
+      }
       copy_ = (ToolEvents.modifiers & kToolModCtrl) != 0;
       // Every Ctrl-drag leaves a copy: a selection that floats already is put down first.
       if (copy_ && gSel.lifted) StampFloatingCopy();
