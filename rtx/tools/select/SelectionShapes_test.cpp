@@ -1007,3 +1007,42 @@ TEST_F(SelectTools, ASpaceClickInsideTheSelectionTakesOutItsPart) {
   for (POINT at : {POINT{25, 5}, POINT{30, 10}, POINT{35, 15}})
     EXPECT_TRUE(CurrentSelection().Contains(at.x, at.y)) << at.x << "," << at.y;
 }
+
+// A floating selection kept under the hand scroll stays with its picture: another picture
+// made active does not see it, and the picture closed puts it down there and takes it
+// along; the other picture goes on working.
+TEST_F(LayeredPicture, ASelectionKeptUnderTheHandScrollGoesWithItsPicture) {
+  Open(30, 20, Gradient);
+  VDefEditData* first = document;
+  HWND firstWindow = GetActiveDocumentWindow()->HWindow;
+  Choose(kRectSelectTool);
+  Drag({{2, 2}, {9, 7}});
+  Drag({{4, 4}, {14, 9}});
+  ASSERT_TRUE(SelectionLifted());
+  Choose(10);
+  ASSERT_NE(nullptr, CurrentTool());
+  ASSERT_NE(nullptr, CurrentTool()->GetSuspendedTool()) << "the selection waits under the hand";
+  Open(40, 30, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+  VDefEditData* second = document;
+  ASSERT_NE(first, second);
+  EXPECT_FALSE(SelectionExists()) << "not in the other picture";
+  const vdatadef* p = second->Picture();
+  const std::vector<unsigned char> white(p->pixels, p->pixels + p->pixelBytes);
+  SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)firstWindow, 0);
+  PumpMessages();
+  gBoxAnswer = IDNO;
+  Menu(CM_RTX_CLOSE);
+  gBoxAnswer = IDYES;
+  PumpMessages();
+  ASSERT_NE(nullptr, GetActiveDocumentWindow());
+  EXPECT_EQ(second, GetActiveDocumentWindow()->GetDocument());
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(white, std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes)) << "nothing came over";
+  document = second;
+  VDefWind* window = GetActiveDocumentWindow();
+  view = window->GetImagePane()->GetImageView();
+  gUnderPointer = view->HWindow;
+  Choose(kPencilTool);
+  Drag({{5, 5}, {20, 5}});
+  EXPECT_NE(white, std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes)) << "the pencil draws";
+}
