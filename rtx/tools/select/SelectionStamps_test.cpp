@@ -801,3 +801,45 @@ TEST_F(SelectTools, AMaximisedWindowKeepsTheKeysInTheView) {
   EXPECT_FALSE(IsZoomed(window->HWindow));
   EXPECT_EQ(view->HWindow, GetFocus()) << "restored";
 }
+
+// Posts OK to the part chooser "部品呼出" once it shows (the first part is selected in it).
+bool gChooserAnswered = false;
+void CALLBACK TakeTheFirstPart(HWND, UINT, UINT_PTR, DWORD) {
+  HWND chooser = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM l) -> BOOL {
+        char text[64] = {};
+        GetWindowTextA(w, text, sizeof text);
+        if (IsWindowVisible(w) && std::string(text) == "部品呼出") *reinterpret_cast<HWND*>(l) = w;
+        return TRUE;
+      },
+      (LPARAM)&chooser);
+  if (!chooser || gChooserAnswered) return;
+  gChooserAnswered = true;
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+}
+
+// A part called up (command 5) while the stamp is chosen becomes the stamp's image: the
+// stamp stays the tool, and nothing floats.
+TEST_F(LayeredPicture, APartCalledUpGivesTheStampItsImage) {
+  Open(30, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
+  const std::string path = dir.File("PARTS.DLB");
+  MakeColourLibrary(path, {{"赤", 0xFF0000u}});
+  WriteIniString("Lib", "lib", path.c_str());
+  Choose(kStampTool);
+  ASSERT_NE(nullptr, dynamic_cast<PictStamp*>(CurrentTool()));
+  gChooserAnswered = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeTheFirstPart);
+  Menu(CM_RTX_PARTS_CALL);
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(gChooserAnswered) << "the chooser came";
+  auto* stamp = dynamic_cast<PictStamp*>(CurrentTool());
+  ASSERT_NE(nullptr, stamp) << "the stamp stays";
+  EXPECT_EQ(kStampTool, ToolEvents.toolId);
+  EXPECT_FALSE(SelectionExists()) << "nothing floats";
+  EXPECT_EQ(4u, stamp->Stamp().width) << "the part";
+  Drag({{10, 10}});
+  EXPECT_EQ(0xFF0000u, Pixel(10, 10)) << "pressed";
+  WriteIniString("Lib", "lib", nullptr);
+}
