@@ -2,8 +2,8 @@
 // a copy; Ctrl+X of a moved selection takes only what floats; a selection lifted on the
 // background layer stays there when the layer palette's row of another layer is clicked; a
 // picture of two layers saved as BMP still asks to be saved when it is closed; Ctrl+Z in
-// another picture takes nothing of the first picture's back; and the pen's square ends its
-// drag when a menu takes the mouse.
+// another picture takes nothing of the first picture's back; a moved selection waits under
+// the hand scroll; and the pen's square ends its drag when a menu takes the mouse.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -217,6 +217,37 @@ TEST(RtxSelectionUndo, UndoStaysWithItsPicture) {
 }
 
 }  // namespace
+
+// A moved selection kept under the hand scroll (key W): Esc gives it back still floating,
+// and Esc again takes the move back; the photo saved is the photo opened.
+TEST(RtxSelectionUndo, TheHandScrollKeepsAMovedSelectionFloating) {
+  driver::ProgramFolder folder("rtxhandkeeps");
+  const std::string photo = folder.File("photo.bmp");
+  Photo(photo, 240, 160);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  rtxjourney::SelectBlock(rtx, box, view, POINT{20, 20}, POINT{39, 39});
+  driver::Drag(view, POINT{30, 30}, POINT{80, 30});
+  rtx.WaitIdle();
+  driver::Key(view, 'W');
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-hand-over-selection");
+  driver::Key(view, VK_ESCAPE);
+  rtx.WaitIdle();
+  driver::Key(view, VK_ESCAPE);
+  rtx.WaitIdle();
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(before.size(), after.size()) << saved;
+  for (POINT q : {POINT{25, 25}, POINT{35, 35}, POINT{75, 25}, POINT{85, 35}})
+    EXPECT_EQ(before[(size_t)q.y * 240 + q.x], after[(size_t)q.y * 240 + q.x]) << q.x << "," << q.y;
+  EndAnsweringNo(rtx, frame);
+}
 
 // The pen's square in the 設定 panel of the brush: dragged to its middle it makes a tip of one
 // dot and "1ﾄﾞｯﾄ" is ticked; dragged out again the tip grows and the box is cleared. A drag
