@@ -805,16 +805,7 @@ TEST_F(SelectTools, AMaximisedWindowKeepsTheKeysInTheView) {
 // Posts OK to the part chooser "部品呼出" once it shows (the first part is selected in it).
 bool gChooserAnswered = false;
 void CALLBACK TakeTheFirstPart(HWND, UINT, UINT_PTR, DWORD) {
-  HWND chooser = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM l) -> BOOL {
-        char text[64] = {};
-        GetWindowTextA(w, text, sizeof text);
-        if (IsWindowVisible(w) && std::string(text) == "部品呼出") *reinterpret_cast<HWND*>(l) = w;
-        return TRUE;
-      },
-      (LPARAM)&chooser);
+  HWND chooser = suitetest::ThreadWindow(nullptr, "部品呼出");
   if (!chooser || gChooserAnswered) return;
   gChooserAnswered = true;
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
