@@ -1,13 +1,15 @@
 // Selections and undo in RTX.EXE as a user meets them: every Ctrl-drag of a selection leaves
 // a copy; Ctrl+X of a moved selection takes only what floats; a selection lifted on the
 // background layer stays there when the layer palette's row of another layer is clicked; a
-// picture of two layers saved as BMP still asks to be saved when it is closed; and Ctrl+Z
-// in another picture takes nothing of the first picture's back.
+// picture of two layers saved as BMP still asks to be saved when it is closed; Ctrl+Z in
+// another picture takes nothing of the first picture's back; a moved selection waits under
+// the hand scroll; and the pen's square ends its drag when a menu takes the mouse.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -215,3 +217,110 @@ TEST(RtxSelectionUndo, UndoStaysWithItsPicture) {
 }
 
 }  // namespace
+
+// A moved selection kept under the hand scroll (key W): Esc gives it back still floating,
+// and Esc again takes the move back; the photo saved is the photo opened.
+TEST(RtxSelectionUndo, TheHandScrollKeepsAMovedSelectionFloating) {
+  driver::ProgramFolder folder("rtxhandkeeps");
+  const std::string photo = folder.File("photo.bmp");
+  Photo(photo, 240, 160);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  rtxjourney::SelectBlock(rtx, box, view, POINT{20, 20}, POINT{39, 39});
+  driver::Drag(view, POINT{30, 30}, POINT{80, 30});
+  rtx.WaitIdle();
+  driver::Key(view, 'W');
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-hand-over-selection");
+  driver::Key(view, VK_ESCAPE);
+  rtx.WaitIdle();
+  driver::Key(view, VK_ESCAPE);
+  rtx.WaitIdle();
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(before.size(), after.size()) << saved;
+  for (POINT q : {POINT{25, 25}, POINT{35, 35}, POINT{75, 25}, POINT{85, 35}})
+    EXPECT_EQ(before[(size_t)q.y * 240 + q.x], after[(size_t)q.y * 240 + q.x]) << q.x << "," << q.y;
+  EndAnsweringNo(rtx, frame);
+}
+
+// The pen's square in the 設定 panel of the brush: dragged to its middle it makes a tip of one
+// dot and "1ﾄﾞｯﾄ" is ticked; dragged out again the tip grows and the box is cleared. A drag
+// that loses the mouse (a right click during it) ends there: the pointer crossing the square
+// afterwards resizes nothing.
+TEST(RtxSelectionUndo, ThePenSquaresDragEndsAndTheOneDotBoxFollows) {
+  driver::ProgramFolder folder("rtxpensquare");
+  const std::string photo = folder.File("photo.bmp");
+  Photo(photo, 240, 160);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box;
+  // The brush from the tool palette (row 3, right).
+  RECT c{};
+  GetClientRect(box, &c);
+  driver::ClickInPlace(box, POINT{c.right * 3 / 4, c.bottom * 7 / 26});
+  rtx.WaitIdle();
+  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  ASSERT_NE(nullptr, panel) << driver::DescribeWindows(frame);
+  HWND square = nullptr, oneDot = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    square = driver::FindChild(panel, "RtxVisualResize", 5636);
+    oneDot = driver::FindChild(panel, "Button", 5632);
+    return square && oneDot && IsWindowVisible(square) && IsWindowVisible(oneDot);
+  })) << driver::DescribeWindows(panel);
+  if (SendMessageA(oneDot, BM_GETCHECK, 0, 0) == BST_CHECKED) driver::ClickInPlace(oneDot, POINT{6, 8});
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(oneDot, BM_GETCHECK, 0, 0) != BST_CHECKED; }));
+  rtx.WaitIdle();
+  const driver::Shot start = driver::Shot::OfWindow(square);
+  start.Save("rtx-pen-square-start");
+  // The square's lower right corner, at the tip's half side from its middle (the width box
+  // gives the side), dragged in to the middle.
+  RECT s{};
+  GetClientRect(square, &s);
+  const POINT middle{s.right / 2, s.bottom / 2};
+  char width[16] = "";
+  SendMessageA(driver::FindChild(panel, "Edit", 5738), WM_GETTEXT, sizeof width, (LPARAM)width);
+  const int half = std::atoi(width) / 2;
+  ASSERT_GT(half, 2) << width;
+  driver::Drag(square, POINT{middle.x + half, middle.y + half}, middle);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(square).Save("rtx-pen-square-one-dot");
+  EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(oneDot, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+      << "a tip of one dot ticks 1ﾄﾞｯﾄ";
+  driver::Drag(square, middle, POINT{s.right - 12, s.bottom - 12});
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(oneDot, BM_GETCHECK, 0, 0) != BST_CHECKED; }))
+      << "a larger tip clears it";
+  const driver::Shot grown = driver::Shot::OfWindow(square);
+  grown.Save("rtx-pen-square-grown");
+  // A press, a move, then the right button while the left is still down: the menu's capture
+  // ends the drag. The pointer crossing the square after the menu has gone leaves the tip.
+  auto button = [](DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    SendInput(1, &in, sizeof in);
+    Sleep(100);
+  };
+  driver::Hover(square, POINT{s.right - 12, s.bottom - 12});
+  button(MOUSEEVENTF_LEFTDOWN);
+  driver::Hover(square, POINT{s.right - 18, s.bottom - 18});
+  button(MOUSEEVENTF_RIGHTDOWN);
+  button(MOUSEEVENTF_RIGHTUP);
+  driver::MenuKey(square, VK_ESCAPE);
+  button(MOUSEEVENTF_LEFTUP);
+  rtx.WaitIdle();
+  const driver::Shot after = driver::Shot::OfWindow(square);
+  after.Save("rtx-pen-square-after-menu");
+  for (POINT q : {POINT{4, 4}, middle, POINT{s.right - 4, s.bottom - 4}}) driver::Hover(square, q);
+  rtx.WaitIdle();
+  EXPECT_EQ(0, rtxjourney::DifferentPixels(after, driver::Shot::OfWindow(square), s))
+      << "no resizing after the press ended";
+  EndAnsweringNo(rtx, frame);
+}

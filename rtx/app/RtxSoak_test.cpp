@@ -122,17 +122,17 @@ struct Switches {
   // RTX_SOAK_UNDO_ACROSS_PICTURES=1: the chain is not cleared by the soak when the picture
   // changes or the last one closes; undo then reaches steps of another picture.
   bool undoAcrossPictures = false;
-  // RTX_SOAK_LAYER_UNDER_FLOAT=1: a layer may be chosen while a selection floats.
-  bool layerUnderFloat = false;
-  // RTX_SOAK_FLOAT_EDITS=1: Ctrl-drags, cuts and Delete of a selection that floats.
-  bool floatEdits = false;
+  // A layer may be chosen while a selection floats (on; RTX_SOAK_LAYER_UNDER_FLOAT=0 keeps it out).
+  bool layerUnderFloat = true;
+  // Ctrl-drags, cuts and Delete of a selection that floats (on; RTX_SOAK_FLOAT_EDITS=0 keeps them out).
+  bool floatEdits = true;
 };
 
 Switches SwitchesFromEnvironment() {
   Switches s;
   s.undoAcrossPictures = soak::EnvOn("RTX_SOAK_UNDO_ACROSS_PICTURES");
-  s.layerUnderFloat = soak::EnvOn("RTX_SOAK_LAYER_UNDER_FLOAT");
-  s.floatEdits = soak::EnvOn("RTX_SOAK_FLOAT_EDITS");
+  s.layerUnderFloat = soak::EnvOnUnlessOff("RTX_SOAK_LAYER_UNDER_FLOAT");
+  s.floatEdits = soak::EnvOnUnlessOff("RTX_SOAK_FLOAT_EDITS");
   return s;
 }
 

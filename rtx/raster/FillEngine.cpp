@@ -118,7 +118,10 @@ FullCPCTL::FullCPCTL(uint32_t mode, const Colorpctldef* fillMask, const EdRect& 
   if (p->alpha) engineFlags |= kFillOnLayer;
   if (p->alpha && (p->flags & kPictProtectTransparent)) engineFlags |= kFillAlphaLocked;
   boundsWidth_ = bounds.right - bounds.left + 1;
-  rowColours_ = static_cast<unsigned char*>(AllocZeroed(p->rowBytes));
+  // A colour a pixel across the row: a picture of one bit a pixel has rows of fewer bytes
+  // than pixels.
+  rowColours_ = static_cast<unsigned char*>(
+      AllocZeroed(std::max<uint32_t>(p->rowBytes, (uint32_t)p->width * (uint32_t)bytesPerPixel_)));
 }
 
 FullCPCTL::~FullCPCTL() {

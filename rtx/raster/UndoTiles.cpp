@@ -370,6 +370,12 @@ bool ApplyBlock(BackUpChainBlock* b, bool clearCoverage) {
       !gLayerSelector(b->layer))
     return false;
   if ((b->flags & kUndoLayerPlanes) && b->layer != gCurrentPicture->layerId) return false;
+  // A pixel step of another picture size or depth (the picture turned or cut since, and
+  // that change not taken back) would write past the planes: it is refused.
+  const vdatadef* p = gCurrentPicture;
+  if ((b->flags & (kUndoPixels | kUndoMask | kUndoAlpha)) && !(b->flags & kUndoLayerPlanes) &&
+      (b->width != p->width || b->height != p->height || b->bits != (int32_t)p->bits))
+    return false;
   BeginWaitCursor();
   if (b->flags & kUndoLayerPlanes) {
     LayerPlaneScope scope(gCurrentPicture);
@@ -379,6 +385,9 @@ bool ApplyBlock(BackUpChainBlock* b, bool clearCoverage) {
     }
     RestoreBlockPixels(b);
   } else {
+    // The map takes the picture's tile layout again (a turn taken back restores the size,
+    // not the map): the tiles are numbered in it.
+    EnsureUndoBuffers(gCurrentPicture->width, gCurrentPicture->height, (int32_t)gCurrentPicture->bits);
     RestoreBlockPixels(b);
   }
   SwapBackgroundWithBlock(b);
@@ -517,10 +526,14 @@ bool EnsureUndoBuffers(int32_t width, int32_t height, int32_t bits) {
   const uint32_t size = stride * (uint32_t)height;
   const int32_t columns = (width + kUndoTileWidth - 1) / kUndoTileWidth;
   const int32_t rows = (height + kUndoTileHeight - 1) / kUndoTileHeight;
-  // A step whose tiles still lie in the save buffer is packed while the buffer and the map
-  // keep the layout it was saved in: a picture turned or cut makes the buffers ready for
-  // its new size before its own step closes the one before.
-  if (gCurrentPicture && (columns != gMap.columns || rows != gMap.rows)) StorePendingChange(true);
+  // A step whose tiles still lie in the save buffer is packed while the buffer, the map and
+  // the picture keep the layout it was saved in: a picture turned or cut makes the buffers
+  // ready for its new size before its own step closes the one before, and its planes have
+  // another width even where the tiles keep their number.
+  const vdatadef* p = gCurrentPicture;
+  if (p && (columns != gMap.columns || rows != gMap.rows || width != p->width || height != p->height ||
+            bits != (int32_t)p->bits))
+    StorePendingChange(true);
   if (size > gSaveCapacity) {
     auto* grown = static_cast<unsigned char*>(AllocZeroed(size));
     if (!grown) return false;
@@ -661,6 +674,9 @@ void PushPixelUndoStep() {
   b->flags = gMap.pendingKind;
   b->bounds = gMap.bounds;
   b->layer = p->layerId;
+  b->width = p->width;
+  b->height = p->height;
+  b->bits = (int32_t)p->bits;
   if (b->flags & kUndoMask) b->planeSize = (int32_t)p->maskBytes;
   else if (b->flags & kUndoAlpha) b->planeSize = (int32_t)(PlaneRowBytes(p->width, 8) * (uint32_t)p->height);
   else b->planeSize = (int32_t)p->pixelBytes;

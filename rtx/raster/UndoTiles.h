@@ -93,6 +93,7 @@ struct BackUpChainBlock {
   unsigned char* alphaData;    // owned, kStillInSaveBuffer, or null
   void* layerState;            // a layer step's kept layers, owned through the handlers
   int32_t alphaSize;           // bytes of the packed alpha tile data
+  int32_t width, height, bits; // the picture (or layer planes) a pixel step was made on
 };
 
 struct BackUpChain {

@@ -229,9 +229,21 @@ bool IsTemporaryToolId(int32_t id) { return id == 10 || id == 33; }
 }  // namespace
 
 TemporaryTool::~TemporaryTool() {
+  // Its own hints first: they lie above those of the tool it kept.
+  hints_.PopAll();
   EdBase* kept = suspension_.tool;
   suspension_.tool = nullptr;
   delete kept;
+}
+
+void TemporaryTool::FlushPending() {
+  if (suspension_.tool) suspension_.tool->FlushPending();
+  EdBase::FlushPending();
+}
+
+void TemporaryTool::Replace(EdBase* previous) {
+  SuspendToolInto(previous, suspension_, cursorCode_);
+  PushKeyHints();
 }
 
 ToolSuspension* TemporaryTool::GetSuspendedTool() { return suspension_.tool ? &suspension_ : nullptr; }
@@ -253,7 +265,7 @@ void SuspendToolInto(EdBase* previous, ToolSuspension& record, int32_t cursorCod
     record = *held;
     held->tool = nullptr;  // taken over whole
     delete previous;
-  } else if (previous->flags & kToolPendingInput) {
+  } else if (previous->HoldsPendingInput()) {
     record.tool = previous;
     record.liftedLayer = LayerLifted;
     record.cursorMode = SetViewCursor(cursorCode);
@@ -311,5 +323,5 @@ void EndTemporaryTool() {
 bool SuspendedToolOwnsFloat() {
   if (!TheToolHost.floatingSelectionPending || !TheToolHost.floatingSelectionPending()) return false;
   ToolSuspension* held = gCurrentTool ? gCurrentTool->GetSuspendedTool() : nullptr;
-  return held && held->tool && (held->tool->flags & kToolPendingInput);
+  return held && held->tool && held->tool->HoldsPendingInput();
 }

@@ -153,6 +153,9 @@ class EdBase {
   virtual void OnZoomChanged();
   virtual void Commit();
   virtual bool IsInputActive();
+  // Whether the tool holds input not yet put down (kToolPendingInput): a temporary tool made
+  // over it keeps it.
+  virtual bool HoldsPendingInput() { return (flags & kToolPendingInput) != 0; }
   virtual void OnKillFocus();
   virtual void OnSetFocus();
   virtual bool WantsContextMenu();
@@ -193,6 +196,24 @@ class EdBase {
   OutlineRecord feedbackOutline_;
 };
 
+// The key hints a tool pushes on the status bar's stack: Pop takes back the last one it
+// pushed, the rest go with the holder. Nothing is pushed while no status bar is there.
+class KeyHintPushes {
+ public:
+  KeyHintPushes() = default;
+  KeyHintPushes(const KeyHintPushes&) = delete;
+  KeyHintPushes& operator=(const KeyHintPushes&) = delete;
+  ~KeyHintPushes() { PopAll(); }
+  // flags: 0x1 ctrl, 0x2 shift, 0x4 third are given.
+  void Push(uint32_t flags, const char* ctrl, const char* shift = nullptr, const char* third = nullptr);
+  void Pop();
+  void PopAll();
+  int Depth() const { return depth_; }
+
+ private:
+  int depth_ = 0;
+};
+
 // A tool made over the current tool for a while (the hand scroll and the zoom rectangle):
 // it keeps the replaced tool when that tool holds pending input and gives it back.
 class TemporaryTool : public EdBase {
@@ -205,8 +226,18 @@ class TemporaryTool : public EdBase {
   // answers 0); another command ends the replaced tool's input and both go.
   int32_t QueryToolChange(int32_t command) override;
   ToolSuspension* GetSuspendedTool() override;
+  // What the kept tool holds is put down with it.
+  void FlushPending() override;
   ToolSuspension& Suspension() { return suspension_; }
   int32_t CursorCode() const { return cursorCode_; }
+  // Takes the place of the tool that was current (kept or deleted), then shows its own key
+  // hints: pushed only now, they are not the ones a deleted tool pops on its way out.
+  void Replace(EdBase* previous);
+
+ protected:
+  // The key hints the temporary tool shows while it is current.
+  virtual void PushKeyHints() {}
+  KeyHintPushes hints_;
 
  private:
   ToolSuspension suspension_ = {};
@@ -337,23 +368,6 @@ struct ToolHost {
 };
 extern ToolHost TheToolHost;
 
-// The key hints a tool pushes on the status bar's stack: Pop takes back the last one it
-// pushed, the rest go with the holder. Nothing is pushed while no status bar is there.
-class KeyHintPushes {
- public:
-  KeyHintPushes() = default;
-  KeyHintPushes(const KeyHintPushes&) = delete;
-  KeyHintPushes& operator=(const KeyHintPushes&) = delete;
-  ~KeyHintPushes() { PopAll(); }
-  // flags: 0x1 ctrl, 0x2 shift, 0x4 third are given.
-  void Push(uint32_t flags, const char* ctrl, const char* shift = nullptr, const char* third = nullptr);
-  void Pop();
-  void PopAll();
-  int Depth() const { return depth_; }
-
- private:
-  int depth_ = 0;
-};
 
 // What the held keys do, as the key hints say it.
 extern const char kSameStartKeyHint[];    // Ctrl: the figure starts at the last click

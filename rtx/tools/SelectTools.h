@@ -299,6 +299,8 @@ class PictSel : public EdBase {
   // Ending the tool's work (14, a save, an undo) puts a lifted selection down first.
   void CancelAll() override;
   void FlushPending() override;
+  // A floating selection is input not yet put down.
+  bool HoldsPendingInput() override;
   void Cancel() override;
   // A move drag that leaves the picture's view takes the selection along: the picture it
   // left is as before the selection was lifted, and the picture whose view the drag comes
@@ -337,6 +339,9 @@ class PictSel : public EdBase {
   void ShowMoveInfo(double percent = 0, int32_t angle = 0);
   POINT MovedOffset(POINT at) const;
   bool scrolling_ = false, scrollAnchored_ = false;
+  // The polygon's first press: released within kQuickClickMs it only starts the polygon.
+  bool quickClickArmed_ = false;
+  uint32_t pressTick_ = 0;
   int32_t scrollX_ = 0, scrollY_ = 0;  // view point of the last scroll step
   enum Drag { kNoDrag, kOutlining, kMoving, kTransforming };
   Drag drag_ = kNoDrag;

@@ -151,9 +151,8 @@ namespace {
 // point editor's.
 constexpr int32_t kFillCursor = 6, kOutlineCursor = 134, kFrameCursor = 7, kTurnCursor = 3, kAngleCursor = 18;
 constexpr int32_t kTrimmingToolId = 35, kStraightenToolId = 86;
-// The hand while a polyline's input scrolls (held and dragging), and the quick click's time.
+// The hand while a polyline's input scrolls (held and dragging).
 constexpr int32_t kFigureScrollCursor = 22, kScrollDragCursor = 16;
-constexpr uint32_t kQuickClickMs = 700;
 
 // The view's pointer, also when another tool set it since this one was last set.
 void ShowToolPointer(int32_t code) {

@@ -21,6 +21,10 @@ enum : int32_t {
   kColourPickerTool = 64,
   kRepeatFigureCommand = 73,
 };
+
+// A connected input's first press released within this many milliseconds only starts the
+// input (a quick click); held longer, its release fixes the dragged side.
+constexpr uint32_t kQuickClickMs = 700;
 // The paint bucket's sub-menu of the tools' context menus.
 enum : int32_t { kPaintBucketMenu = 4 };
 

@@ -35,14 +35,11 @@ EdRect Visible() {
 
 // ---- hand scroll ----
 
-PalmScroll::PalmScroll() : TemporaryTool(kPalmScrollSuspensionCursor) {
-  SetViewCursor(22);
-  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(3, kEmptyHint, kEmptyHint, nullptr);
-}
+PalmScroll::PalmScroll() : TemporaryTool(kPalmScrollSuspensionCursor) { SetViewCursor(22); }
 
-PalmScroll::~PalmScroll() {
-  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
-}
+PalmScroll::~PalmScroll() = default;
+
+void PalmScroll::PushKeyHints() { hints_.Push(3, kEmptyHint, kEmptyHint); }
 
 bool PalmScroll::WholePictureVisible() const {
   const vdatadef* p = gCurrentPicture;
@@ -106,12 +103,11 @@ void PalmScroll::OnZoomChanged() {
 RectZoom::RectZoom() : TemporaryTool(kRectZoomSuspensionCursor) {
   SetViewCursor(12);
   ShowGuide(kGuideZoomRectangle);
-  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(2, nullptr, kZoomOutHint, nullptr);
 }
 
-RectZoom::~RectZoom() {
-  if (TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);
-}
+RectZoom::~RectZoom() = default;
+
+void RectZoom::PushKeyHints() { hints_.Push(2, nullptr, kZoomOutHint); }
 
 int32_t RectZoom::OnButton() {
   const int32_t code = ToolEvents.eventCode;

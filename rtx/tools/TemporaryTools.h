@@ -31,6 +31,9 @@ class PalmScroll : public TemporaryTool {
   void OnModifierKeys(uint32_t) override {}
   void Cancel() override {}
 
+ protected:
+  void PushKeyHints() override;
+
  private:
   bool WholePictureVisible() const;
   POINT ScreenPoint() const;
@@ -54,6 +57,9 @@ class RectZoom : public TemporaryTool {
   int32_t OnKey() override;
   void OnZoomChanged() override;
   const EdRect& Frame() const { return rect_; }
+
+ protected:
+  void PushKeyHints() override;
 
  private:
   EdRect rect_ = {};  // anchor x, end x, anchor y, end y

@@ -21,6 +21,10 @@
 
 namespace {
 
+// The text tools' ids (the text subsystem registers their makers): one line, and a box.
+constexpr int32_t kLineTextToolId = 66;
+constexpr int32_t kBoxTextToolId = 85;
+
 // The tools every program run has; RegisterToolMaker adds or replaces makers.
 std::map<int32_t, ToolMaker> BuiltInMakers() {
   std::map<int32_t, ToolMaker> makers;
@@ -90,7 +94,7 @@ void MakeTemporaryToolOver(int32_t command) {
     return;
   }
   EdBase* previous = ExchangeCurrentTool(nullptr);
-  SuspendToolInto(previous, temporary->Suspension(), temporary->CursorCode());
+  temporary->Replace(previous);
   ExchangeCurrentTool(temporary);
   // A tool that did not wait underneath took its guidance with it.
   SetStatusGuideId(temporary->guideId);
@@ -132,8 +136,9 @@ void CreateDrawingTool(int32_t id) {
   // Command 73 makes the tool of the last figure, which opens its editor on that figure.
   const bool repeat = id == kRepeatFigureCommand;
   if (repeat) {
-    // Without a figure the floating selection is repeated instead.
-    if (!LastShapeExists()) {
+    // Without a figure, or with a text tool in force, the floating selection is repeated
+    // instead.
+    if (!LastShapeExists() || ToolEvents.toolId == kLineTextToolId || ToolEvents.toolId == kBoxTextToolId) {
       RepeatSelectionImage();
       return;
     }

@@ -82,6 +82,7 @@ int32_t MaskColorPickup::QueryToolChange(int32_t command) {
     // The other pick takes over the running one, with the picks so far.
     toolId = ToolEvents.toolId = command;
     ownCursor_ = command == CM_RTX_MASK_ADD_COLOUR ? 43 : 44;
+    ShowGuide(command == CM_RTX_MASK_ADD_COLOUR ? kGuideMaskAddColour : kGuideMaskRemoveColour);
     return 0;
   }
   returnAtFinish_ = false;

@@ -221,7 +221,11 @@ int32_t PictSel::Button() {
       EndInput();
       return -1;
     }
-    if (code == kToolLeftDown) {
+    // The first press held longer than a quick click: its release fixes the dragged side.
+    const bool slowFirstRelease = code == kToolLeftUp && quickClickArmed_ && ::GetTickCount() - pressTick_ >= kQuickClickMs;
+    if (code == kToolLeftUp) quickClickArmed_ = false;
+    if (code == kToolLeftDown || slowFirstRelease) {
+      quickClickArmed_ = false;
       if (bandDrawn_) DrawRubberBand();
       if (path_.back().x != at.x || path_.back().y != at.y) {
         // The polygon ends when the next point would pass its most points.
@@ -286,6 +290,14 @@ int32_t PictSel::Button() {
     }
     if (regionMode_ == kRegionNew && SelectionExists() && gSel.region.Contains(at.x, at.y)) {
       drag_ = kMoving;
+      // With the grid's snapping on, the drag holds the selection by its nearer edges: they,
+      // not the point grabbed, follow the pointer onto the grid.
+      if (GridSnap.Get()) {
+        const EdRect& r = gSel.region.rect;
+        if (GridHorizontal.Get()) anchor_.x = at.x < (r.left + r.right) / 2 ? r.left : r.right;
+        if (GridVertical.Get()) anchor_.y = at.y < (r.top + r.bottom) / 2 ? r.top : r.bottom;
+        ToolEvents.anchorX = anchor_.x, ToolEvents.anchorY = anchor_.y;
+      }
       copy_ = (ToolEvents.modifiers & kToolModCtrl) != 0;
       // Every Ctrl-drag leaves a copy: a selection that floats already is put down first.
       if (copy_ && gSel.lifted) StampFloatingCopy();
@@ -330,6 +342,8 @@ int32_t PictSel::Button() {
         last_ = start;
         bandDrawn_ = true;
         DrawRubberBand();
+        quickClickArmed_ = true;
+        pressTick_ = ::GetTickCount();
       }
       return 1;
     }
@@ -626,6 +640,8 @@ void PictSel::CancelAll() {
   Commit();
   FinishReturn();
 }
+
+bool PictSel::HoldsPendingInput() { return SelectionLifted() || EdBase::HoldsPendingInput(); }
 
 void PictSel::FlushPending() {
   if (SelectionLifted()) CommitSelection();

@@ -102,12 +102,34 @@ bool StartLayerTransform() {
 
 // Command 5: a part of the library becomes a floating selection named after it. The tool in
 // force gives way only once a part is chosen.
+namespace {
+
+// The stamp in force, which takes a pasted or called-up picture as its image (the stamp
+// roller keeps its set).
+PictStamp* CurrentStamp() {
+  auto* stamp = dynamic_cast<PictStamp*>(CurrentTool());
+  return stamp && stamp->toolId == kStampTool ? stamp : nullptr;
+}
+
+// An image of the picture's depth becomes the stamp's; true when the stamp took its planes.
+bool GiveImageToStamp(PictStamp* stamp, const Colorpctldef& image) {
+  return gCurrentPicture && image.pixels && image.bits == gCurrentPicture->bits && stamp->UseImage(image);
+}
+
+}  // namespace
+
 bool CallPartAsSelection() {
   if (!PictureUsable()) return false;
   Colorpctldef part = {};
   char* name = nullptr;
   HWND owner = GetActiveWindow();
   if (!SelectLibraryPart(owner, &part, kPartsChoose, &name, nullptr, nullptr, 0)) return false;
+  // With the stamp chosen the part becomes its image; the stamp stays.
+  if (PictStamp* stamp = CurrentStamp()) {
+    if (!GiveImageToStamp(stamp, part)) FreePictureBits(&part);
+    FreeBlock(name);
+    return true;
+  }
   const bool madeWay = MakeWayForFloat(CM_RTX_PARTS_CALL, kRectSelectTool);
   const bool ok = madeWay && FloatPictureAsSelection(part);
   if (ok && name) gSel.name = name;
@@ -387,6 +409,15 @@ bool RunSelectionCommandOnTool(int32_t command) {
             GetPictureFromClipboard(true, &clip, nullptr, nullptr, command == CM_RTX_PASTE_PICTURE) == kClipReadDone)
           bucket->UseTile(clip);
         else
+          FreeClipboardPicture(&clip);
+        return true;
+      }
+      // With the stamp chosen the picture becomes its image; the stamp stays.
+      if (PictStamp* stamp = CurrentStamp()) {
+        Colorpctldef clip = {};
+        if (!gCurrentPicture || !gCurrentPicture->pixels ||
+            GetPictureFromClipboard(true, &clip, nullptr, nullptr, command == CM_RTX_PASTE_PICTURE) != kClipReadDone ||
+            !GiveImageToStamp(stamp, clip))
           FreeClipboardPicture(&clip);
         return true;
       }

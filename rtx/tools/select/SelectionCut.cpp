@@ -473,8 +473,41 @@ void LeaveOutBackground(SelectionRegion* region) {
       if (t.Has(x, y) && t.Get(x, y) == bg) region->mask[(size_t)(y - region->rect.top) * w + (x - region->rect.left)] = 0;
 }
 
+namespace {
+
+// The 4-connected part of the selection's own mask around (x, y) whose mask value is that of
+// (x, y): what a subtracting same-colour click inside the selection takes out of it.
+SelectionRegion SameMaskRegion(const SelectionRegion& selection, int32_t x, int32_t y) {
+  SelectionRegion out;
+  if (!selection.Contains(x, y)) return out;
+  const int32_t w = selection.Width(), h = selection.Height();
+  const uint8_t value = selection.mask[(size_t)(y - selection.rect.top) * w + (x - selection.rect.left)];
+  out.rect = selection.rect;
+  out.mask.assign((size_t)w * h, 0);
+  std::vector<POINT> todo{POINT{x - selection.rect.left, y - selection.rect.top}};
+  out.mask[(size_t)todo[0].y * w + todo[0].x] = 255;
+  while (!todo.empty()) {
+    const POINT at = todo.back();
+    todo.pop_back();
+    const POINT next[4] = {{at.x - 1, at.y}, {at.x + 1, at.y}, {at.x, at.y - 1}, {at.x, at.y + 1}};
+    for (const POINT& n : next) {
+      if (n.x < 0 || n.y < 0 || n.x >= w || n.y >= h) continue;
+      const size_t i = (size_t)n.y * w + n.x;
+      if (out.mask[i] || selection.mask[i] != value) continue;
+      out.mask[i] = 255;
+      todo.push_back(n);
+    }
+  }
+  return TrimmedRegion(out);
+}
+
+}  // namespace
+
 bool SelectSameColourAt(int32_t x, int32_t y, int32_t mode) {
-  const bool made = SelectRegion(SameColourRegion(x, y), mode);
+  // A subtracting click inside the selection takes out the part of the selection's own mask
+  // it falls in; every other click the same-colour area of the picture.
+  const bool inside = mode < 0 && SelectionExists() && gSel.region.Contains(x, y);
+  const bool made = SelectRegion(inside ? SameMaskRegion(gSel.region, x, y) : SameColourRegion(x, y), mode);
   if (made && mode == kRegionNew) {
     gSel.seeded = true;
     gSel.seed = POINT{x, y};

@@ -108,12 +108,24 @@ TEST_F(LayeredPicture, MaskPicksArePutBackOrKeptAsOneStep) {
   ASSERT_NE(nullptr, CurrentTool());
   EXPECT_EQ(kRectSelectTool, CurrentTool()->toolId) << "the previous tool comes back";
 
+  // The picks' guidance and key hints: Ctrl scrolls, in place of the colour picker's hints.
+  const auto guidance = [] {
+    const char* text = StatusWindow::Main() ? StatusWindow::Main()->GetGuidanceText() : nullptr;
+    return std::string(text ? text : "");
+  };
+  const std::string adding = "マスクに追加する色を選択してください。（右クリックでキャンセル）";
+  const std::string removing = "マスクから削除する色を選択してください。（右クリックでキャンセル）";
   Choose(CM_RTX_MASK_ADD_COLOUR);
+  EXPECT_EQ(adding, guidance());
+  EXPECT_EQ("SHIFT:|CTRL :ｽｸﾛｰﾙ", KeyHints());
   Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 6, 0);  // blue
   Choose(CM_RTX_MASK_REMOVE_COLOUR);           // the same tool, now taking out
+  EXPECT_EQ(removing, guidance()) << "the guidance follows the pick";
+  EXPECT_EQ("SHIFT:|CTRL :ｽｸﾛｰﾙ", KeyHints());
   Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 7, 3);  // nothing green in the mask yet
   Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 6, 0);
   Choose(CM_RTX_MASK_ADD_COLOUR);
+  EXPECT_EQ(adding, guidance()) << "and back";
   Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 2, 2);
   const std::string picked = masked();
   EXPECT_EQ("####....####....####....####....", picked);

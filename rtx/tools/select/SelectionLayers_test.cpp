@@ -713,3 +713,104 @@ TEST_F(LayeredPicture, UndoBelongsToThePictureItsStepsWereMadeOn) {
     EXPECT_EQ(nullptr, UndoBackUpChain().newest) << "the steps went with their pictures";
   }
 }
+
+// An edit, a quarter turn of the picture, then undo twice: the picture comes back as it was
+// before the edit, and redo twice brings the edit and the turn back. The edit's step is kept
+// in the tiles of the picture before the turn, whether or not the turn changes the number of
+// tiles.
+TEST_F(LayeredPicture, AnEditBeforeAQuarterTurnIsTakenBackAfterIt) {
+  struct Case {
+    const char* name;
+    int32_t tool;
+    bool deleteSelection;
+    int32_t w, h;
+  } cases[] = {{"eraser stroke", kEraserTool, false, 62, 47},
+               {"Delete of a selection", kRectSelectTool, true, 62, 47},
+               {"Delete of a same-colour selection", kSameColourSelectTool, true, 62, 47},
+               // The turn changes the number of tiles across and down as well.
+               {"eraser stroke on a wide picture", kEraserTool, false, 200, 47},
+               {"Delete on a wide picture", kRectSelectTool, true, 200, 47}};
+  auto planeOf = [this] {
+    const vdatadef* p = document->Picture();
+    return std::vector<unsigned char>(p->pixels, p->pixels + (size_t)p->rowBytes * p->height);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.w, c.h, [](int32_t x, int32_t y) -> uint32_t { return (uint32_t)((x / 6) * 37 + (y / 5) * 91) & 0xFF; }, true);
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned char> was = planeOf();
+    Choose(c.tool);
+    if (c.tool == kSameColourSelectTool) Drag({{20, 20}});
+    else Drag({{3, 3}, {30, 20}, {50, 40}});
+    if (c.deleteSelection) {
+      ASSERT_TRUE(SelectionExists());
+      SendMessageA(view->HWindow, WM_KEYDOWN, VK_DELETE, 0);
+      PumpMessages();
+    }
+    const std::vector<unsigned char> edited = planeOf();
+    ASSERT_NE(was, edited);
+    Menu(CM_RTX_ROTATE_RIGHT);
+    ASSERT_EQ(c.h, document->Picture()->width);
+    const std::vector<unsigned char> turned = planeOf();
+    Menu(CM_RTX_UNDO);
+    ASSERT_EQ(c.w, document->Picture()->width) << "the turn taken back";
+    EXPECT_EQ(edited, planeOf());
+    Menu(CM_RTX_UNDO);
+    EXPECT_EQ(was, planeOf()) << "the edit taken back";
+    Menu(CM_RTX_REDO);
+    EXPECT_EQ(edited, planeOf());
+    Menu(CM_RTX_REDO);
+    EXPECT_EQ(turned, planeOf());
+    DestroyCurrentTool();
+    ForgetSelection();
+    ClearUndoChain();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+  }
+}
+
+// The heaps of the process are sound (a write past a block shows at the next check).
+bool HeapsSound() {
+  HANDLE heaps[64];
+  const DWORD n = GetProcessHeaps(64, heaps);
+  for (DWORD i = 0; i < n && i < 64; ++i)
+    if (!HeapValidate(heaps[i], 0, nullptr)) return false;
+  return true;
+}
+
+// A picture of one bit a pixel: an eraser stroke across it and filled rectangles wider than
+// its rows have bytes, taken back and made again; nothing is written past the planes or the
+// fill's buffers.
+TEST_F(LayeredPicture, EditsOfAOneBitPictureAreTakenBackAndMadeAgain) {
+  OpenBits(53, 29, [](int32_t x, int32_t y) { return (x / 6 + y / 5) % 2 == 0; });
+  if (HasFatalFailure()) return;
+  auto planeOf = [this] {
+    const vdatadef* p = document->Picture();
+    return std::vector<unsigned char>(p->pixels, p->pixels + (size_t)p->rowBytes * p->height);
+  };
+  const std::vector<unsigned char> was = planeOf();
+  Choose(kEraserTool);
+  Drag({{-2, 30}, {50, -3}});
+  ASSERT_TRUE(HeapsSound()) << "the stroke";
+  // Filled, wider than the picture's rows have bytes.
+  ShapeMode.Set(1);
+  Choose(kRectangleTool);
+  Drag({{50, 10}, {8, 8}});
+  Enter();
+  ASSERT_TRUE(HeapsSound()) << "the rectangle";
+  Choose(kRectangleTool);
+  Drag({{24, 3}, {36, 21}});
+  Enter();
+  ASSERT_TRUE(HeapsSound()) << "the second rectangle";
+  Choose(CM_RTX_END_TOOL);
+  const std::vector<unsigned char> edited = planeOf();
+  int undone = 0;
+  while ((GetUndoRedoState() & 1) && undone < 10) {
+    Menu(CM_RTX_UNDO);
+    ++undone;
+  }
+  EXPECT_EQ(was, planeOf());
+  for (int i = 0; i < undone; ++i) Menu(CM_RTX_REDO);
+  EXPECT_EQ(edited, planeOf());
+  EXPECT_TRUE(HeapsSound());
+  rtxtest::SharedApplication::CloseMadeDocuments();
+}

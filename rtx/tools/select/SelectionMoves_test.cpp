@@ -804,3 +804,30 @@ TEST_F(SelectTools, EveryCtrlDragLeavesACopy) {
   Choose(1);
   EXPECT_EQ(original, Pixels());
 }
+
+// With the grid's snapping on, a move drag holds the selection by its edges nearer the point
+// grabbed: they land on the grid lines the pointer snaps to.
+TEST_F(SelectTools, AMoveDragPutsTheSelectionsEdgesOnTheGrid) {
+  Choose(kRectSelectTool);
+  Drag({{8, 8}, {17, 17}});
+  ASSERT_TRUE(SelectionExists());
+  ASSERT_EQ(8, CurrentSelection().rect.left);
+  GridFlags.Set(0x10 | 0x20 | 0x40);  // both ways, snapping, in pixels
+  GridStepX.Set(10);
+  GridStepY.Set(10);
+  // Pressed at (11, 9), snapped to (10, 10): the top-left quarter holds the left and top
+  // edges; dragged to (27, 24), snapped to (30, 20).
+  Drag({{11, 9}, {20, 15}, {27, 24}});
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(30, CurrentSelection().rect.left);
+  EXPECT_EQ(20, CurrentSelection().rect.top);
+  EXPECT_EQ(39, CurrentSelection().rect.right);
+  // On a grid of 5, pressed at (36, 27), snapped to (35, 25): the bottom-right quarter
+  // holds the right and bottom edges; dragged to (48, 33), snapped to (50, 35).
+  GridStepX.Set(5);
+  GridStepY.Set(5);
+  Drag({{36, 27}, {44, 30}, {48, 33}});
+  EXPECT_EQ(50, CurrentSelection().rect.right);
+  EXPECT_EQ(35, CurrentSelection().rect.bottom);
+  GridFlags.Set(0);
+}

@@ -5,6 +5,10 @@
 
 #include "rtx/tools/select/SelectTools_test.h"
 
+#include "rtx/document/masks/LayerMove.h"
+#include "rtx/tools/RetouchTools.h"
+#include "rtx/tools/StampTools.h"
+
 using namespace selecttest;
 
 namespace {
@@ -432,6 +436,18 @@ TEST_F(SelectTools, ToolsShowTheirKeyHints) {
       {kFreeSelectTool, 0, "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着", "SHIFT:|CTRL :密着"},
       {kPolygonSelectTool, 0, "SHIFT:|CTRL :同始点", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ"},
       {kSameColourSelectTool, 0, "SHIFT:|CTRL :", nullptr, nullptr},
+      // The painting tools keep their hints through a stroke.
+      {kBrushTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ"},
+      {kEraserTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kPencilTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kSprayTool, 0, "SHIFT:水平垂直|CTRL :連続", nullptr, nullptr},
+      {kLightenTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kBlurTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kSmudgeTool, 0, "SHIFT:水平垂直|CTRL :ｽｸﾛｰﾙ", nullptr, nullptr},
+      {kQuickCopyTool, 0, "SHIFT:表示画像|CTRL :参照指定", nullptr, nullptr},
+      // The layer move: Shift keeps a drag level or upright while it runs.
+      {kLayerMoveTool, 0, "SHIFT:ﾏｽｸ|CTRL :他のﾚｲﾔｰ", "SHIFT:水平垂直|CTRL :", "SHIFT:ﾏｽｸ|CTRL :他のﾚｲﾔｰ"},
+      {kStampTool, 0, "SHIFT:水平垂直|CTRL :", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     EllipsePortion.Set(c.ellipsePortion);
@@ -450,6 +466,32 @@ TEST_F(SelectTools, ToolsShowTheirKeyHints) {
     ForgetSelection();
     EXPECT_EQ(none, hints()) << c.command << " gone";
   }
+  // The hand scroll and the magnifier show their own hints over the tool they replace,
+  // whether it goes (the brush) or waits underneath (a floating selection, still floating)
+  // and comes back with its hints on Esc.
+  for (int32_t temporary : {33, 10}) {
+    const std::string own = temporary == 10 ? "SHIFT:|CTRL :" : "SHIFT:縮小|CTRL :";
+    Choose(kBrushTool);
+    Choose(temporary);
+    EXPECT_EQ(own, hints()) << temporary << " over the brush";
+    DestroyCurrentTool();
+    EXPECT_EQ(none, hints()) << temporary << " gone";
+    Choose(kRectSelectTool);
+    Drag({{5, 5}, {25, 20}});
+    Drag({{10, 10}, {16, 12}});
+    ASSERT_TRUE(SelectionLifted()) << temporary;
+    const std::string floating = hints();
+    Choose(temporary);
+    EXPECT_EQ(own, hints()) << temporary << " over the floating selection";
+    Char(VK_ESCAPE);
+    ASSERT_TRUE(SelectionLifted()) << temporary;
+    EXPECT_EQ(floating, hints()) << temporary << " gave the selection back";
+    Choose(temporary);
+    DestroyCurrentTool();
+    ForgetSelection();
+    EXPECT_EQ(none, hints()) << temporary << " gone with the selection it kept";
+  }
+
   // The polygon editor of command 41 moves the whole polygon with Space.
   Choose(kPolygonSelectTool);
   Drag({{5, 5}});
@@ -745,6 +787,15 @@ TEST_F(SelectTools, RepeatOpensTheStoredFigure) {
   EXPECT_EQ(0, tool->Editor()->Points()[0].y);
   EXPECT_EQ(20, tool->Editor()->Points()[4].x);
   Char('.');
+  // With a text tool in force the figure is not repeated: the text tool stays.
+  StoreLastShape(kRectangleTool, 4, outside);
+  for (int32_t text : {66, 85}) {
+    Choose(text);
+    ASSERT_NE(nullptr, CurrentTool()) << text;
+    Choose(kRepeatFigureCommand);
+    EXPECT_EQ(nullptr, dynamic_cast<Vector*>(CurrentTool())) << text;
+    EXPECT_EQ(text, ToolEvents.toolId);
+  }
   ClearLastShape();
   Choose(kRepeatFigureCommand);
   tool = dynamic_cast<Vector*>(CurrentTool());
@@ -905,4 +956,93 @@ TEST_F(SelectTools, APolygonEndsAtItsThousandthPoint) {
   EXPECT_TRUE(CurrentSelection().Contains(15, 33));
   EXPECT_FALSE(CurrentSelection().Contains(40, 10));
   EXPECT_EQ(35, CurrentSelection().rect.bottom);
+}
+
+// The polygon's first press released at once only starts it; held longer than a quick click
+// and dragged, its release fixes the dragged corner.
+TEST_F(SelectTools, APolygonsFirstSlowDragFixesACorner) {
+  for (bool slow : {false, true}) {
+    Choose(kPolygonSelectTool);
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(40, 5));
+    if (slow) Sleep(kQuickClickMs + 50);
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(40, 5));
+    for (POINT at : {POINT{40, 30}, POINT{5, 30}}) {
+      SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(at.x, at.y));
+      SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(at.x, at.y));
+    }
+    SendMessageA(view->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, At(5, 30));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(5, 30));
+    PumpMessages();
+    ASSERT_TRUE(SelectionExists()) << slow;
+    // The quick click's polygon is the triangle (5,5) (40,30) (5,30); the slow one's the
+    // rectangle with (40,5).
+    EXPECT_EQ(slow, CurrentSelection().Contains(35, 8)) << slow;
+    EXPECT_TRUE(CurrentSelection().Contains(8, 25)) << slow;
+    Char(VK_ESCAPE);
+    ForgetSelection();
+    DestroyCurrentTool();
+  }
+}
+
+// A same-colour click with Space inside the selection takes out the part of the selection it
+// falls in, whatever the colours of the picture there.
+TEST_F(SelectTools, ASpaceClickInsideTheSelectionTakesOutItsPart) {
+  // One colour all over: the picture's same-colour area would be all of it.
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, 0x80, p->pixelBytes);
+  Choose(kRectSelectTool);
+  Drag({{5, 5}, {15, 15}});
+  Drag({{25, 5}, {35, 15}}, MK_SHIFT);
+  ASSERT_TRUE(SelectionExists());
+  ASSERT_TRUE(CurrentSelection().Contains(10, 10));
+  ASSERT_TRUE(CurrentSelection().Contains(30, 10));
+  Choose(kSameColourSelectTool);
+  HoldKey(VK_SPACE, true);
+  Drag({{10, 10}});
+  HoldKey(VK_SPACE, false);
+  ASSERT_TRUE(SelectionExists());
+  for (POINT at : {POINT{5, 5}, POINT{8, 8}, POINT{10, 10}, POINT{15, 15}})
+    EXPECT_FALSE(CurrentSelection().Contains(at.x, at.y)) << at.x << "," << at.y;
+  for (POINT at : {POINT{25, 5}, POINT{30, 10}, POINT{35, 15}})
+    EXPECT_TRUE(CurrentSelection().Contains(at.x, at.y)) << at.x << "," << at.y;
+}
+
+// A floating selection kept under the hand scroll stays with its picture: another picture
+// made active does not see it, and the picture closed puts it down there and takes it
+// along; the other picture goes on working.
+TEST_F(LayeredPicture, ASelectionKeptUnderTheHandScrollGoesWithItsPicture) {
+  Open(30, 20, Gradient);
+  VDefEditData* first = document;
+  HWND firstWindow = GetActiveDocumentWindow()->HWindow;
+  Choose(kRectSelectTool);
+  Drag({{2, 2}, {9, 7}});
+  Drag({{4, 4}, {14, 9}});
+  ASSERT_TRUE(SelectionLifted());
+  Choose(10);
+  ASSERT_NE(nullptr, CurrentTool());
+  ASSERT_NE(nullptr, CurrentTool()->GetSuspendedTool()) << "the selection waits under the hand";
+  Open(40, 30, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+  VDefEditData* second = document;
+  ASSERT_NE(first, second);
+  EXPECT_FALSE(SelectionExists()) << "not in the other picture";
+  const vdatadef* p = second->Picture();
+  const std::vector<unsigned char> white(p->pixels, p->pixels + p->pixelBytes);
+  SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)firstWindow, 0);
+  PumpMessages();
+  gBoxAnswer = IDNO;
+  Menu(CM_RTX_CLOSE);
+  gBoxAnswer = IDYES;
+  PumpMessages();
+  ASSERT_NE(nullptr, GetActiveDocumentWindow());
+  EXPECT_EQ(second, GetActiveDocumentWindow()->GetDocument());
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(white, std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes)) << "nothing came over";
+  document = second;
+  VDefWind* window = GetActiveDocumentWindow();
+  view = window->GetImagePane()->GetImageView();
+  gUnderPointer = view->HWindow;
+  Choose(kPencilTool);
+  Drag({{5, 5}, {20, 5}});
+  EXPECT_NE(white, std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes)) << "the pencil draws";
 }

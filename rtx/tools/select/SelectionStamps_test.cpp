@@ -509,6 +509,37 @@ TEST_F(LayeredPicture, TheStampPressesTheSelectionAlongADrag) {
   EXPECT_EQ(16u, stamp->Stamp().height);
 }
 
+// A paste while the stamp is chosen makes the pasted picture the stamp's image: the stamp
+// stays the tool, and nothing floats.
+TEST_F(LayeredPicture, APasteGivesTheStampItsImage) {
+  auto red = [](int32_t x, int32_t y) -> uint32_t { return x >= 2 && x <= 4 && y >= 2 && y <= 4 ? 0xFF0000u : 0xFFFFFFu; };
+  Open(30, 20, red);
+  Choose(kRectSelectTool);
+  Drag({{2, 2}, {4, 4}});
+  ASSERT_TRUE(SelectionExists());
+  Menu(CM_RTX_COPY);
+  SendMessageA(view->HWindow, WM_CHAR, VK_ESCAPE, 0);
+  PumpMessages();
+  ASSERT_FALSE(SelectionExists());
+  Choose(kStampTool);
+  auto* stamp = dynamic_cast<PictStamp*>(CurrentTool());
+  ASSERT_NE(nullptr, stamp);
+  ASSERT_EQ(16u, stamp->Stamp().width) << "a blank square to start with";
+  Menu(CM_RTX_PASTE);
+  stamp = dynamic_cast<PictStamp*>(CurrentTool());
+  ASSERT_NE(nullptr, stamp) << "the stamp stays";
+  EXPECT_EQ(kStampTool, ToolEvents.toolId);
+  EXPECT_FALSE(SelectionExists()) << "nothing floats";
+  EXPECT_EQ(3u, stamp->Stamp().width) << "the pasted picture";
+  EXPECT_EQ(3u, stamp->Stamp().height);
+  Drag({{20, 10}});
+  EXPECT_EQ(0xFF0000u, Pixel(20, 10)) << "pressed";
+  EXPECT_EQ(0xFF0000u, Pixel(19, 9));
+  EXPECT_EQ(0xFFFFFFu, Pixel(22, 10)) << "three wide";
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(0xFFFFFFu, Pixel(20, 10)) << "the press is one undo step";
+}
+
 // Makes an own parts library at path with one 4 x 4 part of each colour (0xRRGGBB), named
 // by names, recorded as numbers 0, 1, ...
 void MakeColourLibrary(const std::string& path, const std::vector<std::pair<const char*, uint32_t>>& parts) {
@@ -769,4 +800,37 @@ TEST_F(SelectTools, AMaximisedWindowKeepsTheKeysInTheView) {
   PumpMessages();
   EXPECT_FALSE(IsZoomed(window->HWindow));
   EXPECT_EQ(view->HWindow, GetFocus()) << "restored";
+}
+
+// Posts OK to the part chooser "部品呼出" once it shows (the first part is selected in it).
+bool gChooserAnswered = false;
+void CALLBACK TakeTheFirstPart(HWND, UINT, UINT_PTR, DWORD) {
+  HWND chooser = suitetest::ThreadWindow(nullptr, "部品呼出");
+  if (!chooser || gChooserAnswered) return;
+  gChooserAnswered = true;
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+}
+
+// A part called up (command 5) while the stamp is chosen becomes the stamp's image: the
+// stamp stays the tool, and nothing floats.
+TEST_F(LayeredPicture, APartCalledUpGivesTheStampItsImage) {
+  Open(30, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
+  const std::string path = dir.File("PARTS.DLB");
+  MakeColourLibrary(path, {{"赤", 0xFF0000u}});
+  WriteIniString("Lib", "lib", path.c_str());
+  Choose(kStampTool);
+  ASSERT_NE(nullptr, dynamic_cast<PictStamp*>(CurrentTool()));
+  gChooserAnswered = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeTheFirstPart);
+  Menu(CM_RTX_PARTS_CALL);
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(gChooserAnswered) << "the chooser came";
+  auto* stamp = dynamic_cast<PictStamp*>(CurrentTool());
+  ASSERT_NE(nullptr, stamp) << "the stamp stays";
+  EXPECT_EQ(kStampTool, ToolEvents.toolId);
+  EXPECT_FALSE(SelectionExists()) << "nothing floats";
+  EXPECT_EQ(4u, stamp->Stamp().width) << "the part";
+  Drag({{10, 10}});
+  EXPECT_EQ(0xFF0000u, Pixel(10, 10)) << "pressed";
+  WriteIniString("Lib", "lib", nullptr);
 }

@@ -1924,6 +1924,74 @@ TEST(VisualSizeControls, APressEndsWhenItsCaptureGoes) {
   }
 }
 
+// A drag of the pen's square scales a library tip quickly while it runs; at the release the
+// tip is made again with smooth scaling, and "1ﾄﾞｯﾄ" follows the tip the drag left.
+TEST(VisualSizeControls, TheReleaseMakesTheTipAgainSmoothly) {
+  BrushPenPanel brush;
+  ASSERT_NE(nullptr, brush.panel);
+  HWND square = Control(brush.page, kPenTipPreview);
+  ASSERT_NE(nullptr, square);
+  // A soft tip (grey levels), a 7 x 7 chequer of two greys as the library's tip.
+  if (!IsDlgButtonChecked(brush.page->GetHandle(), kPenSoftBox)) Click(brush.page, kPenSoftBox);
+  ASSERT_TRUE(IsDlgButtonChecked(brush.page->GetHandle(), kPenSoftBox));
+  std::vector<unsigned char> cells(8 * 7, 0);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 7; ++x) cells[(size_t)y * 8 + x] = (x + y) % 2 ? 255 : 40;
+  Colorpctldef shape{};
+  shape.bits = 8;
+  shape.width = shape.height = 7;
+  shape.rowBytes = 8;
+  shape.planeSize = (uint32_t)cells.size();
+  shape.pixels = cells.data();
+  shape.flags = 0x100000;  // grey
+  ASSERT_TRUE(SetLibraryTipImage(&shape));
+  PenTipSource.Set((uint8_t)((PenTipSource.Get() & ~0x07) | kTipFromLibrary));
+  ASSERT_TRUE(MakePenTip(true, 7, 7));
+  auto tipBytes = [](const Colorpctldef* tip) {
+    std::vector<unsigned char> v;
+    const size_t used = tip->bits == 1 ? (tip->width + 7) / 8 : (size_t)tip->width * (tip->bits / 8);
+    for (uint32_t y = 0; y < tip->height; ++y) {
+      const unsigned char* row = tip->pixels + (size_t)y * tip->rowBytes;
+      v.insert(v.end(), row, row + used);
+      v.push_back(0);  // the rows apart
+    }
+    return v;
+  };
+  const int corner = 28 + 7 / 2;
+  SendMessageA(square, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(corner, corner));
+  SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(28 + 10, 28 + 10));
+  const uint32_t w = CurrentPenTip()->width, h = CurrentPenTip()->height;
+  ASSERT_GT(w, 7u);
+  Colorpctldef* quick = BuildTipPicture(PenTipSource.Get(), false, (int32_t)w, (int32_t)h);
+  Colorpctldef* smooth = BuildTipPicture(PenTipSource.Get(), true, (int32_t)w, (int32_t)h);
+  ASSERT_NE(nullptr, quick);
+  ASSERT_NE(nullptr, smooth);
+  ASSERT_NE(tipBytes(quick), tipBytes(smooth)) << "the scalings differ on the chequer";
+  EXPECT_EQ(tipBytes(quick), tipBytes(CurrentPenTip())) << "quick while the drag runs";
+  SendMessageA(square, WM_LBUTTONUP, 0, MAKELPARAM(28 + 10, 28 + 10));
+  ASSERT_EQ(w, CurrentPenTip()->width);
+  EXPECT_EQ(tipBytes(smooth), tipBytes(CurrentPenTip())) << "smooth after the release";
+  FreeTipPicture(quick);
+  FreeTipPicture(smooth);
+  // Dragged down to one dot, the box is ticked at the release; dragged out again, not.
+  EXPECT_FALSE(IsDlgButtonChecked(brush.page->GetHandle(), kPenOneDotBox));
+  const int edge = 28 + (int)CurrentPenTip()->width / 2;
+  SendMessageA(square, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(edge, edge));
+  SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(28, 28));
+  SendMessageA(square, WM_LBUTTONUP, 0, MAKELPARAM(28, 28));
+  ASSERT_EQ(1u, CurrentPenTip()->width);
+  EXPECT_TRUE(IsDlgButtonChecked(brush.page->GetHandle(), kPenOneDotBox));
+  SendMessageA(square, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(28, 28));
+  SendMessageA(square, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(28 + 6, 28 + 6));
+  SendMessageA(square, WM_LBUTTONUP, 0, MAKELPARAM(28 + 6, 28 + 6));
+  EXPECT_GT(CurrentPenTip()->width, 1u);
+  EXPECT_FALSE(IsDlgButtonChecked(brush.page->GetHandle(), kPenOneDotBox));
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+  FreePenTip();
+  ResetSettingsToFactory();
+}
+
 // The pen's square as the user sees it: at rest the pointer is the diagonal-resize cursor
 // 47 in the lower-left and upper-right quarters and 46 elsewhere; a tip of 52 dots or more
 // shows as a square of half-side 25 whose 3 x 3 corner handles carry centre dots; a drag

@@ -390,10 +390,16 @@ LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
   if (loading_ || !control) return PanelPage::EvCommand(id, control, notifyCode);
   switch (id) {
     case kPenTipPreview:
-      // Each step of a drag shows the new tip; the release tells the owner.
+      // Each step of a drag shows the new tip, scaled quickly; at the release it is made
+      // again with smooth scaling, the boxes follow it and the owner is told.
       if (notifyCode == 0x300) {
         TipChanged();
         return 0;
+      }
+      if (notifyCode == 0) {
+        MakePenTip(true, CurrentTipWidth(), CurrentTipHeight());
+        TipChanged();
+        UpdateBoxes();
       }
       break;
     case kPenList: {
