@@ -675,15 +675,29 @@ TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {
   EXPECT_FALSE(PanelFlags.Get() & 0x20);
 }
 
-// The effect palette does nothing for a click on a greyed entry (a picture that may not be
-// changed greys them all) or on a plug-in category's header.
+// The effect palette does nothing for a click on a greyed entry (a plug-in that does not
+// take the picture's kind, or any entry while the picture may not be changed) or on a plug-in
+// category's header. The plug-ins would run if the click got through: one click on the
+// entry that takes the picture blackens it.
+int32_t gPaletteBlackenModes[2] = {8, 2};
+bool DescribePaletteBlackens(int32_t i, const char** name, const char** category, int32_t* modes) {
+  if (i < 0 || i > 1) return false;
+  *name = i == 0 ? "Blacken" : "Blacken grey";
+  *category = "Test";
+  *modes = gPaletteBlackenModes[i];
+  return true;
+}
+FilterClass* MakeBlacken(int32_t, Colorpctldef* t, PalletDef* p, void* b) { return new TestPlugin(0, t, p, b); }
+
 TEST_F(FilterCommands, TheEffectPaletteIgnoresGreyedEntriesAndCategoryHeaders) {
+  const PluginFilterList plugins{TwoPlugins, DescribePaletteBlackens};
+  SetPluginFilterList(&plugins);
+  SetPluginFilterMaker(MakeBlacken);
   VDefData* document = Open(24, 12);
   ASSERT_NE(document, nullptr);
   vdatadef* p = document->Picture();
   FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
   const std::vector<uint8_t> start = Bytes(p);
-  ASSERT_TRUE(ScanPluginFolder("rogue"));
   Command(CM_RTX_EFFECT_PALETTE);
   HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
   ASSERT_NE(palette, nullptr);
@@ -699,24 +713,35 @@ TEST_F(FilterCommands, TheEffectPaletteIgnoresGreyedEntriesAndCategoryHeaders) {
     ++boxes;
     return IDOK;
   });
-  // The plug-in group: the category's header, then its plug-in.
+  // The plug-in group: the category's header, then its two plug-ins.
   SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 4, 0);
-  ASSERT_EQ(2, (int)SendMessageA(list, LB_GETCOUNT, 0, 0));
+  ASSERT_EQ(3, (int)SendMessageA(list, LB_GETCOUNT, 0, 0));
   click(0);
   EXPECT_EQ(start, Bytes(p)) << "the header runs nothing";
   EXPECT_EQ(LastFilterIndex(), -1);
+  click(2);
+  EXPECT_EQ(start, Bytes(p)) << "a grey-only plug-in is greyed on a full-colour picture and runs nothing";
+  EXPECT_EQ(LastFilterIndex(), -1);
+  // One click on the plug-in that takes the picture runs it.
+  click(1);
+  EXPECT_EQ(std::vector<uint8_t>(start.size(), 0), Bytes(p)) << "the entry runs";
+  EXPECT_EQ(LastFilterIndex(), 58);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(start, Bytes(p));
   // Edit prohibited: every entry is greyed, and a click on one runs nothing.
   p->flags |= kPictReadOnly;
+  app.IdleAction(0);
+  click(1);
+  EXPECT_EQ(start, Bytes(p)) << "nor a plug-in while the picture may not be changed";
   SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 3, 0);
   click(16);  // ﾐﾗｰ(左右)
   EXPECT_EQ(start, Bytes(p)) << "a greyed entry runs nothing";
-  EXPECT_EQ(LastFilterIndex(), -1);
   EXPECT_EQ(0, boxes) << "and says nothing";
   p->flags &= ~kPictReadOnly;
   SetClasslibMessageBoxHook(before);
   Command(CM_RTX_EFFECT_PALETTE);
-  StopPluginScan();
-  SetFilterPluginFolder(1, "");
+  SetPluginFilterList(nullptr);
+  SetPluginFilterMaker(nullptr);
 }
 
 // The open effect palette closes with the last document window and comes back with the
