@@ -1071,6 +1071,90 @@ TEST_F(FilterCommands, TheFaderWorksOnASecondLayerAndItsPreviewShowsInThePicture
   EXPECT_EQ(stroked, pixels()) << "undo gives the stroke back";
 }
 
+// A filter on the whole picture, then a selection, and the fader at 100 %: the selection's
+// part goes back to what it was, the part its mask protects keeps the filter; on the
+// background and on a second layer lying off the picture's corner.
+TEST_F(FilterCommands, TheFaderTakesBackOnlyWhatTheSelectionTakesIn) {
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  VDefData* document = Open(20, 12);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  VDefLayerList* list = document->Layers();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const auto fade = [&] {
+    gDialogSteps = [](HWND d) {
+      HWND field = GetDlgItem(d, IDC_FADE_AMOUNT);
+      SetWindowTextA(field, "100");
+      SendMessageA(field, WM_TIMER, 10, 0);  // the field's pause, over
+      PostMessageA(d, WM_COMMAND, IDOK, 0);
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
+    Command(CM_RTX_UNDO_FADER);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(gDialogSteps) << "the fader's dialog came up";
+  };
+  // An 8-bit mask protecting the picture's left half (columns 0 to 9).
+  const auto select = [&](bool on) {
+    if (!p->mask) {
+      p->maskRowBytes = 20;
+      p->maskBytes = 20 * 12;
+      p->mask = static_cast<unsigned char*>(AllocZeroed(p->maskBytes));
+      ASSERT_NE(p->mask, nullptr);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) p->mask[y * 20 + x] = x < 10 ? 255 : 0;
+    }
+    if (on) p->flags |= kPictHasMask | kPictMask8 | kPictSelectionActive;
+    else p->flags &= ~(kPictHasMask | kPictMask8 | kPictSelectionActive);
+  };
+  // Pixel (x, y) of a plane of w pixels a row, 3 bytes each.
+  const auto at = [](const std::vector<uint8_t>& plane, int w, int x, int y) { return plane[(size_t)(y * w + x) * 3]; };
+
+  const std::vector<uint8_t> start = Bytes(p);
+  Command(kInvert);
+  const std::vector<uint8_t> inverted = Bytes(p);
+  select(true);
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO_FADER));
+  fade();
+  const std::vector<uint8_t> faded = Bytes(p);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x)
+      ASSERT_EQ(at(x < 10 ? inverted : start, 20, x, y), at(faded, 20, x, y)) << "background " << x << "," << y;
+  select(false);
+  Command(CM_RTX_UNDO);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(start, Bytes(p));
+
+  // A layer of 20 x 12 moved 4 dots left and 2 up: its column x lies on the picture's x - 4.
+  Command(192);
+  VDefLayer* layer = list->Current();
+  ASSERT_TRUE(layer && !layer->IsBackground());
+  Colorpctldef& pic = layer->picture;
+  FillPattern(pic.pixels, (int)pic.width, (int)pic.height, pic.rowBytes);
+  std::memset(pic.mask, 255, (size_t)pic.maskRowBytes * pic.height);
+  layer->MoveTo(-4, -2);
+  list->SyncCurrentFields();
+  list->CompositeAndRefresh(nullptr);
+  const int w = (int)pic.width;
+  const auto pixels = [&] { return Bytes(layer->picture.pixels, w, (int)pic.height, layer->picture.rowBytes); };
+  const std::vector<uint8_t> layerStart = pixels();
+  Command(kInvert);
+  const std::vector<uint8_t> layerInverted = pixels();
+  ASSERT_NE(layerStart, layerInverted);
+  select(true);
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO_FADER));
+  fade();
+  const std::vector<uint8_t> layerFaded = pixels();
+  for (int y = 0; y < (int)pic.height; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int px = x - 4, py = y - 2;
+      const bool off = px < 0 || py < 0 || py >= 12;
+      const bool protectedPart = off || px < 10;
+      ASSERT_EQ(at(protectedPart ? layerInverted : layerStart, w, x, y), at(layerFaded, w, x, y))
+          << "layer " << x << "," << y << (off ? " (off the picture)" : "");
+    }
+  select(false);
+}
+
 // The transparency dialog's "一部" shows its direction control (5470, 112 x 112) beside the
 // angle: an angle typed turns the arrow, a drag on the arrow writes its angle into the field,
 // and OK keeps the arrow's angle.
