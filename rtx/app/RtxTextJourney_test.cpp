@@ -4,7 +4,8 @@
 // showing in the picture and Undo taking it back; then a line made a text layer and taken
 // back into the tool by "文字再編集" after 画像サイズ, a crop, 取り消し and a save and
 // reopening; the box-text tool's "文字編集" giving two lines that are saved; a text typed with
-// real keys taken away by undo, and a line in two faces with a symbol edited again unchanged.
+// real keys taken away by undo, and a line in two faces with a symbol edited again unchanged;
+// the layer menu under a right click whose pointer drifts before the release.
 // Screenshots go to the test output.
 #include <windows.h>
 
@@ -455,12 +456,7 @@ TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
 // beside it commits it unchanged and the picture is as before; Ctrl+Z takes the text away.
 // Edited again once more, the keys go to the text at once: a letter typed and taken back,
 // Enter makes the layer anew as it was, and the palettes stay where they were.
-// Off until the re-edit's checkerboard is mended: now and then (once in a fresh clone's
-// eight-core run, once in a loaded run, never in three quiet whole runs) the view shows the
-// picture's transparency checkerboard over the whole picture from 文字再編集 on, and the
-// text committed again lies over it; the cause is not found yet. Run it by hand with
-// --gtest_also_run_disabled_tests --gtest_filter='RtxText.*'.
-TEST(RtxText, DISABLED_TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
+TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   driver::ProgramFolder folder("rtxtextlook");
   const std::string photo = folder.File("plain.bmp");
   rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
@@ -608,6 +604,138 @@ TEST(RtxText, DISABLED_TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   driver::Key(view, VK_RETURN);
   rtx.WaitIdle();
   EXPECT_EQ(0, Differing(committed, committedAgain("rtx-text-look-remade"))) << "made anew as it was";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
+  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
+// The right button on the text layer's row as a hand gives it: pressed, the pointer drifting
+// a dot or two before the release. The menu opens with its fifth item, "選択レイヤーのみ表示",
+// under the pointer; the release that ends the opening click chooses nothing, the menu stays
+// open for a choice, and the picture stays as it is (no checkerboard of the current layer
+// shown alone). Then "文字再編集(&E)" by its key edits the text as it was.
+TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
+  driver::ProgramFolder folder("rtxtextmenu");
+  const std::string photo = folder.File("plain.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});  // "１行文字入力"
+  rtx.WaitIdle();
+  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  ASSERT_NE(nullptr, panel);
+  HWND newLayer = driver::FindChild(panel, "Button", 5553);
+  ASSERT_NE(nullptr, newLayer) << driver::DescribeWindows(panel);
+  driver::ClickInPlace(newLayer, POINT{5, 7});
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(newLayer, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  driver::Click(view, POINT{20, 60});
+  rtx.WaitIdle();
+  driver::Type(view, "Menu");
+  rtx.WaitIdle();
+  driver::Click(view, POINT{200, 20});  // committed: a text layer
+  rtx.WaitIdle();
+  driver::Shot layered = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    const driver::Shot now = driver::Shot::OfWindow(view);
+    const bool still = now.SameAs(layered);
+    layered = now;
+    return still;
+  }, 5000);
+  HWND layers = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
+  if (!layers || !IsWindowVisible(layers)) {
+    driver::ChooseMenu(frame, "VL");
+    layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
+  }
+  ASSERT_NE(nullptr, layers);
+  HWND rows = driver::FindChild(layers, "LayerListBox");
+  ASSERT_NE(nullptr, rows);
+  rtx.WaitIdle();
+  driver::WaitForStillScreen();
+  // Pressed on the top row, the text layer; once the menu shows, the pointer drifts two dots
+  // down and the button is let go.
+  POINT at{120, 20};
+  ClientToScreen(rows, &at);
+  driver::Hover(rows, POINT{120, 20});
+  const auto mouse = [](DWORD flags, POINT p) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in.mi.dx = (p.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN);
+    in.mi.dy = (p.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN);
+    SendInput(1, &in, sizeof in);
+  };
+  mouse(MOUSEEVENTF_RIGHTDOWN, at);
+  HWND menu = rtx.WaitForWindow("#32768", "", 10000);
+  ASSERT_NE(nullptr, menu) << "the layer commands";
+  Sleep(300);
+  mouse(0, POINT{at.x, at.y + 1});
+  Sleep(100);
+  mouse(0, POINT{at.x, at.y + 2});
+  Sleep(100);
+  mouse(MOUSEEVENTF_RIGHTUP, POINT{at.x, at.y + 2});
+  Sleep(500);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-text-layer-menu-drift");
+  EXPECT_TRUE(IsWindow(menu) && IsWindowVisible(menu)) << "the release chose nothing: the menu waits";
+  EXPECT_TRUE(driver::Shot::OfWindow(view).SameAs(layered)) << "the picture as it was, the background shown";
+  driver::MenuKey(rows, VK_ESCAPE);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(menu) || !IsWindowVisible(menu); }));
+  rtx.WaitIdle();
+  // A release after the pointer went further along the item under it chooses that item:
+  // the current layer alone shows, over the checkerboard.
+  driver::Hover(rows, POINT{120, 20});
+  mouse(MOUSEEVENTF_RIGHTDOWN, at);
+  menu = rtx.WaitForWindow("#32768", "", 10000);
+  ASSERT_NE(nullptr, menu) << "the layer commands again";
+  Sleep(300);
+  for (int dx = 3; dx <= 15; dx += 3) {
+    mouse(0, POINT{at.x + dx, at.y});
+    Sleep(60);
+  }
+  mouse(MOUSEEVENTF_RIGHTUP, POINT{at.x + 15, at.y});
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(menu) || !IsWindowVisible(menu); })) << "the release chose";
+  driver::Shot alone = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    alone = driver::Shot::OfWindow(view);
+    return Differing(layered, alone) > 5000;
+  }, 5000);
+  alone.Save("rtx-text-layer-menu-alone");
+  EXPECT_LT(5000, Differing(layered, alone)) << "選択レイヤーのみ表示 chosen by the release";
+  // Given back by its key in the menu of a plain right click.
+  const auto openMenu = [&] {
+    HWND shown = nullptr;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+      driver::Click(rows, POINT{120, 20}, true);
+      shown = rtx.WaitForWindow("#32768", "", 5000);
+    }
+    return shown;
+  };
+  ASSERT_NE(nullptr, openMenu());
+  driver::MenuKey(rows, 'L');
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).SameAs(layered); }, 5000))
+      << "the background shows again";
+  // The menu's key for "文字再編集(&E)": the text comes back into the tool as it was.
+  ASSERT_NE(nullptr, openMenu());
+  driver::MenuKey(rows, 'E');
+  HWND warning = rtx.WaitForWindow("#32770", kTextTitle);
+  ASSERT_NE(nullptr, warning) << driver::Shot::OfScreen().Save("rtx-text-layer-menu-no-warning");
+  rtxjourney::Answer(rtx, warning, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Shot editing = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    editing = driver::Shot::OfWindow(view);
+    return !editing.SameAs(layered);
+  }, 5000);
+  editing.Save("rtx-text-layer-menu-re-edit");
+  EXPECT_GT(5000, Differing(layered, editing)) << "only the frame and caret come: no checkerboard";
+  driver::Click(view, POINT{200, 20});
+  rtx.WaitIdle();
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
   if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
