@@ -78,7 +78,13 @@ std::string ClipboardText() {
 // "文字再編集(&E)" on the layer palette's menu of its top row (the palette opened from the
 // View menu when it is not shown), its warning answered.
 void StartReEdit(driver::Program& rtx, HWND frame, const char* name) {
-  HWND layers = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
+  // A layered picture just opened brings the palette by itself: it is given the time to come
+  // before the menu would open it (or, come meanwhile, close it again).
+  HWND layers = nullptr;
+  driver::WaitUntil([&] {
+    layers = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
+    return layers && IsWindowVisible(layers);
+  }, 3000);
   if (!layers || !IsWindowVisible(layers)) {
     driver::ChooseMenu(frame, "VL");  // the layer palette
     layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
@@ -112,12 +118,52 @@ int DifferingIn(const driver::Shot& a, const driver::Shot& b, const RECT& r) {
   return n;
 }
 
+// The white photo of 240 x 160 the text journeys write on.
+void WriteWhitePhoto(const std::string& path) {
+  rtxjourney::WritePhoto(path, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+}
+
+// The program closed, its changed picture not saved.
+void QuitUnsaved(driver::Program& rtx, HWND frame) {
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
+  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
+// "新規ﾚｲﾔｰ" ticked on the text tool's panel "設定" (the panel; null when it did not come).
+HWND NewLayerOn(driver::Program& rtx) {
+  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  HWND newLayer = panel ? driver::FindChild(panel, "Button", 5553) : nullptr;
+  EXPECT_NE(nullptr, newLayer) << (panel ? driver::DescribeWindows(panel) : std::string("no panel"));
+  if (!newLayer) return nullptr;
+  driver::ClickInPlace(newLayer, POINT{5, 7});
+  EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(newLayer, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  return panel;
+}
+
+// Whether the palette's caption shows on the screen: most of its strip in the caption's blue,
+// not the frame or the pane that would show where the palette lay hidden behind the frame.
+bool CaptionShows(HWND palette) {
+  RECT r{};
+  GetWindowRect(palette, &r);
+  const driver::Shot screen = driver::Shot::OfScreen();
+  const int top = r.top + 3, bottom = r.top + GetSystemMetrics(SM_CYSMCAPTION) - 2;
+  int blue = 0, all = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = r.left + 4; x < r.right - 24; ++x, ++all) {
+      const COLORREF c = screen.Pixel(x, y);
+      blue += GetBValue(c) > 150 && GetBValue(c) > GetRValue(c) + 60;
+    }
+  return all > 0 && blue * 2 > all;
+}
+
 }  // namespace
 
 TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   driver::ProgramFolder folder("rtxtext");
   const std::string photo = folder.File("plain.bmp");
-  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  WriteWhitePhoto(photo);
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
@@ -210,12 +256,8 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   // as far from the corner; after a crop moved by the crop's corner; after 取り消し where it
   // was. Saved as the program's own file, closed and opened again, the layer still holds
   // its text. Esc leaves each re-edit as it was.
-  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  HWND panel = NewLayerOn(rtx);
   ASSERT_NE(nullptr, panel);
-  HWND newLayer = driver::FindChild(panel, "Button", 5553);
-  ASSERT_NE(nullptr, newLayer) << driver::DescribeWindows(panel);
-  driver::ClickInPlace(newLayer, POINT{5, 7});
-  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(newLayer, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   driver::Click(view, POINT{40, 60});
   rtx.WaitIdle();
   for (char ch : std::string("AB")) PostMessageA(view, WM_CHAR, (WPARAM)(unsigned char)ch, 0);
@@ -224,10 +266,15 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   const auto reEdit = [&](HWND v, const char* name) {
     const driver::Shot shown = driver::Shot::OfWindow(v);
     StartReEdit(rtx, frame, name);
+    // The line with its frame, once the view is still (the palettes that the warning's
+    // box left behind the frame are shown again over it a moment later).
     driver::Shot editing = driver::Shot::OfWindow(v);
     driver::WaitUntil([&] {
-      editing = driver::Shot::OfWindow(v);
-      return !editing.SameAs(shown);
+      const driver::Shot now = driver::Shot::OfWindow(v);
+      const bool settled = now.SameAs(editing) && !now.SameAs(shown);
+      editing = now;
+      if (settled) Sleep(200);
+      return settled && driver::Shot::OfWindow(v).SameAs(editing);
     }, 5000);
     editing.Save(name);
     PostMessageA(v, WM_CHAR, VK_ESCAPE, 0);
@@ -310,10 +357,7 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   const RECT again = reEdit(reopenedView, "rtx-text-layer-reopened");
   EXPECT_NEAR(half.left, again.left, 4) << "the text layer came with the file";
   EXPECT_NEAR(half.top, again.top, 4);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
-  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  QuitUnsaved(rtx, frame);
 }
 
 // The box-text button beside the line-text one, a click in the picture: "文字編集" opens,
@@ -322,7 +366,7 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
 TEST(RtxText, BoxTextFromItsDialogIsStampedAndSaved) {
   driver::ProgramFolder folder("rtxboxtext");
   const std::string photo = folder.File("box.bmp");
-  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  WriteWhitePhoto(photo);
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
@@ -368,10 +412,7 @@ TEST(RtxText, BoxTextFromItsDialogIsStampedAndSaved) {
   EXPECT_LT(20, second) << "the second line";
   EXPECT_EQ(0, darkIn(100, 160, 0, 240)) << "nothing far below";
   EXPECT_EQ(0, darkIn(0, 160, 150, 240)) << "nothing far to the right";
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
-  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  QuitUnsaved(rtx, frame);
 }
 
 // The line-text tool's panel "設定" opens with the tool; one click on its "記号..." opens
@@ -380,7 +421,7 @@ TEST(RtxText, BoxTextFromItsDialogIsStampedAndSaved) {
 TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
   driver::ProgramFolder folder("rtxsymbols");
   const std::string photo = folder.File("plain.bmp");
-  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  WriteWhitePhoto(photo);
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
@@ -443,10 +484,7 @@ TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
   EXPECT_LE(r.bottom, desk.bottom);
   EXPECT_GE(r.left, desk.left);
   EXPECT_GE(r.top, desk.top);
-  PostMessageA(open.frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
-  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  QuitUnsaved(rtx, open.frame);
 }
 
 // As a new user: "Hello Photo" typed with real keys into the line-text tool, Enter, Esc on
@@ -459,7 +497,7 @@ TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
 TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   driver::ProgramFolder folder("rtxtextlook");
   const std::string photo = folder.File("plain.bmp");
-  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  WriteWhitePhoto(photo);
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
@@ -504,12 +542,8 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   driver::Key(document, 'Z', MOD_CONTROL);
   rtx.WaitIdle();
 
-  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  HWND panel = NewLayerOn(rtx);
   ASSERT_NE(nullptr, panel);
-  HWND newLayer = driver::FindChild(panel, "Button", 5553);
-  ASSERT_NE(nullptr, newLayer) << driver::DescribeWindows(panel);
-  driver::ClickInPlace(newLayer, POINT{5, 7});
-  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(newLayer, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   driver::Click(view, POINT{20, 100});
   rtx.WaitIdle();
   driver::Type(view, "Ab");
@@ -576,6 +610,8 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
     for (const char* palette : {"ﾚｲﾔｰ", "設定", "ﾂｰﾙ"}) {
       HWND shownPalette = rtx.FindWindow("RtxToolWin", palette);
       EXPECT_TRUE(shownPalette && IsWindowVisible(shownPalette)) << palette << driver::Shot::OfScreen().Save(std::string(name) + "-palettes");
+      EXPECT_TRUE(shownPalette && CaptionShows(shownPalette))
+          << palette << " on the screen, not behind the frame" << driver::Shot::OfScreen().Save(std::string(name) + "-palettes");
     }
     return shot;
   };
@@ -604,10 +640,7 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   driver::Key(view, VK_RETURN);
   rtx.WaitIdle();
   EXPECT_EQ(0, Differing(committed, committedAgain("rtx-text-look-remade"))) << "made anew as it was";
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
-  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  QuitUnsaved(rtx, frame);
 }
 
 // The right button on the text layer's row as a hand gives it: pressed, the pointer drifting
@@ -618,7 +651,7 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
 TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
   driver::ProgramFolder folder("rtxtextmenu");
   const std::string photo = folder.File("plain.bmp");
-  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  WriteWhitePhoto(photo);
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
@@ -627,12 +660,8 @@ TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
   GetClientRect(box, &b);
   driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});  // "１行文字入力"
   rtx.WaitIdle();
-  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  HWND panel = NewLayerOn(rtx);
   ASSERT_NE(nullptr, panel);
-  HWND newLayer = driver::FindChild(panel, "Button", 5553);
-  ASSERT_NE(nullptr, newLayer) << driver::DescribeWindows(panel);
-  driver::ClickInPlace(newLayer, POINT{5, 7});
-  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(newLayer, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   driver::Click(view, POINT{20, 60});
   rtx.WaitIdle();
   driver::Type(view, "Menu");
@@ -736,8 +765,5 @@ TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
   EXPECT_GT(5000, Differing(layered, editing)) << "only the frame and caret come: no checkerboard";
   driver::Click(view, POINT{200, 20});
   rtx.WaitIdle();
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
-  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  QuitUnsaved(rtx, frame);
 }
