@@ -884,6 +884,24 @@ void CALLBACK DialogStepTimer(HWND, UINT, UINT_PTR id, DWORD) {
   steps(found);
 }
 
+// The fader from the menu, its dialog answered as a user does: the amount typed (its pause
+// over), then `more` when given, then OK or Cancel.
+void RunFader(const std::function<void(UINT)>& command, const char* amount, bool ok,
+              std::function<void(HWND)> more = nullptr) {
+  const std::string typed = amount;
+  gDialogSteps = [typed, ok, more](HWND d) {
+    HWND field = GetDlgItem(d, IDC_FADE_AMOUNT);
+    SetWindowTextA(field, typed.c_str());
+    SendMessageA(field, WM_TIMER, 10, 0);
+    if (more) more(d);
+    PostMessageA(d, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
+  command(CM_RTX_UNDO_FADER);
+  KillTimer(nullptr, timer);
+  EXPECT_FALSE(gDialogSteps) << "the fader's dialog came up";
+}
+
 // A grey ramp: channel values x * 7 + y * 13 (mod 256) in all three bytes.
 void FillGrey(uint8_t* plane, int width, int height, int rowBytes) {
   for (int y = 0; y < height; ++y)
@@ -921,23 +939,15 @@ TEST_F(FilterCommands, TheFaderFadesTheFilterOfAFloatingSelectionInsideIt) {
   // fade while the dialog is open.
   std::vector<uint8_t> previewed;
   const auto fade = [&](const char* amount, bool ok, bool preview) {
-    gDialogSteps = [&, amount, ok, preview](HWND d) {
+    RunFader([&](UINT id) { Command(id); }, amount, ok, [&, preview](HWND d) {
       char title[64] = "";
       GetWindowTextA(d, title, sizeof title);
       EXPECT_STREQ("取り消しﾌｪｰﾀﾞｰ", title);
-      HWND field = GetDlgItem(d, IDC_FADE_AMOUNT);
-      SetWindowTextA(field, amount);
-      SendMessageA(field, WM_TIMER, 10, 0);  // the field's pause, over
       if (preview) {
         SendMessageA(GetDlgItem(d, IDC_FADE_PREVIEW_CHECK), BM_CLICK, 0, 0);
         previewed = Bytes(p);
       }
-      PostMessageA(d, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
-    };
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
-    Command(CM_RTX_UNDO_FADER);
-    KillTimer(nullptr, timer);
-    EXPECT_FALSE(gDialogSteps) << "the fader's dialog came up";
+    });
   };
   fade("50", true, false);
   const std::vector<uint8_t> faded = Bytes(p);
@@ -986,22 +996,13 @@ TEST_F(FilterCommands, TheFaderWorksOnASecondLayerAndItsPreviewShowsInThePicture
   std::vector<uint8_t> previewed;
   bool repainted = false;
   const auto fade = [&](const char* amount, bool preview) {
-    gDialogSteps = [&, amount, preview](HWND d) {
-      HWND field = GetDlgItem(d, IDC_FADE_AMOUNT);
-      SetWindowTextA(field, amount);
-      SendMessageA(field, WM_TIMER, 10, 0);  // the field's pause, over
-      if (preview) {
-        ValidateRect(view, nullptr);
-        SendMessageA(GetDlgItem(d, IDC_FADE_PREVIEW_CHECK), BM_CLICK, 0, 0);
-        previewed = shown();
-        repainted = GetUpdateRect(view, nullptr, FALSE) != FALSE;
-      }
-      PostMessageA(d, WM_COMMAND, IDOK, 0);
-    };
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
-    Command(CM_RTX_UNDO_FADER);
-    KillTimer(nullptr, timer);
-    EXPECT_FALSE(gDialogSteps) << "the fader's dialog came up";
+    RunFader([&](UINT id) { Command(id); }, amount, true, [&, preview](HWND d) {
+      if (!preview) return;
+      ValidateRect(view, nullptr);
+      SendMessageA(GetDlgItem(d, IDC_FADE_PREVIEW_CHECK), BM_CLICK, 0, 0);
+      previewed = shown();
+      repainted = GetUpdateRect(view, nullptr, FALSE) != FALSE;
+    });
   };
   // The background first: its preview shows in the picture as displayed too.
   const std::vector<uint8_t> background = Bytes(p);
@@ -1081,18 +1082,7 @@ TEST_F(FilterCommands, TheFaderTakesBackOnlyWhatTheSelectionTakesIn) {
   vdatadef* p = document->Picture();
   VDefLayerList* list = document->Layers();
   FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
-  const auto fade = [&] {
-    gDialogSteps = [](HWND d) {
-      HWND field = GetDlgItem(d, IDC_FADE_AMOUNT);
-      SetWindowTextA(field, "100");
-      SendMessageA(field, WM_TIMER, 10, 0);  // the field's pause, over
-      PostMessageA(d, WM_COMMAND, IDOK, 0);
-    };
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
-    Command(CM_RTX_UNDO_FADER);
-    KillTimer(nullptr, timer);
-    EXPECT_FALSE(gDialogSteps) << "the fader's dialog came up";
-  };
+  const auto fade = [&] { RunFader([&](UINT id) { Command(id); }, "100", true); };
   // An 8-bit mask protecting the picture's left half (columns 0 to 9).
   const auto select = [&](bool on) {
     if (!p->mask) {
