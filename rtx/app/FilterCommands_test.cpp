@@ -757,15 +757,29 @@ TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {
   EXPECT_FALSE(PanelFlags.Get() & 0x20);
 }
 
-// The effect palette does nothing for a click on a greyed entry (a picture that may not be
-// changed greys them all) or on a plug-in category's header.
+// The effect palette does nothing for a click on a greyed entry (a plug-in that does not
+// take the picture's kind, or any entry while the picture may not be changed) or on a plug-in
+// category's header. The plug-ins would run if the click got through: one click on the
+// entry that takes the picture blackens it.
+int32_t gPaletteBlackenModes[2] = {8, 2};
+bool DescribePaletteBlackens(int32_t i, const char** name, const char** category, int32_t* modes) {
+  if (i < 0 || i > 1) return false;
+  *name = i == 0 ? "Blacken" : "Blacken grey";
+  *category = "Test";
+  *modes = gPaletteBlackenModes[i];
+  return true;
+}
+FilterClass* MakeBlacken(int32_t, Colorpctldef* t, PalletDef* p, void* b) { return new TestPlugin(0, t, p, b); }
+
 TEST_F(FilterCommands, TheEffectPaletteIgnoresGreyedEntriesAndCategoryHeaders) {
+  const PluginFilterList plugins{TwoPlugins, DescribePaletteBlackens};
+  SetPluginFilterList(&plugins);
+  SetPluginFilterMaker(MakeBlacken);
   VDefData* document = Open(24, 12);
   ASSERT_NE(document, nullptr);
   vdatadef* p = document->Picture();
   FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
   const std::vector<uint8_t> start = Bytes(p);
-  ASSERT_TRUE(ScanPluginFolder("rogue"));
   Command(CM_RTX_EFFECT_PALETTE);
   HWND palette = TheFilterToolWin() ? TheFilterToolWin()->GetHandle() : nullptr;
   ASSERT_NE(palette, nullptr);
@@ -781,24 +795,35 @@ TEST_F(FilterCommands, TheEffectPaletteIgnoresGreyedEntriesAndCategoryHeaders) {
     ++boxes;
     return IDOK;
   });
-  // The plug-in group: the category's header, then its plug-in.
+  // The plug-in group: the category's header, then its two plug-ins.
   SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 4, 0);
-  ASSERT_EQ(2, (int)SendMessageA(list, LB_GETCOUNT, 0, 0));
+  ASSERT_EQ(3, (int)SendMessageA(list, LB_GETCOUNT, 0, 0));
   click(0);
   EXPECT_EQ(start, Bytes(p)) << "the header runs nothing";
   EXPECT_EQ(LastFilterIndex(), -1);
+  click(2);
+  EXPECT_EQ(start, Bytes(p)) << "a grey-only plug-in is greyed on a full-colour picture and runs nothing";
+  EXPECT_EQ(LastFilterIndex(), -1);
+  // One click on the plug-in that takes the picture runs it.
+  click(1);
+  EXPECT_EQ(std::vector<uint8_t>(start.size(), 0), Bytes(p)) << "the entry runs";
+  EXPECT_EQ(LastFilterIndex(), 58);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(start, Bytes(p));
   // Edit prohibited: every entry is greyed, and a click on one runs nothing.
   p->flags |= kPictReadOnly;
+  app.IdleAction(0);
+  click(1);
+  EXPECT_EQ(start, Bytes(p)) << "nor a plug-in while the picture may not be changed";
   SendMessageA(palette, WM_COMMAND, kFilterGroupButton + 3, 0);
   click(16);  // ﾐﾗｰ(左右)
   EXPECT_EQ(start, Bytes(p)) << "a greyed entry runs nothing";
-  EXPECT_EQ(LastFilterIndex(), -1);
   EXPECT_EQ(0, boxes) << "and says nothing";
   p->flags &= ~kPictReadOnly;
   SetClasslibMessageBoxHook(before);
   Command(CM_RTX_EFFECT_PALETTE);
-  StopPluginScan();
-  SetFilterPluginFolder(1, "");
+  SetPluginFilterList(nullptr);
+  SetPluginFilterMaker(nullptr);
 }
 
 // The open effect palette closes with the last document window and comes back with the
@@ -941,6 +966,24 @@ void CALLBACK DialogStepTimer(HWND, UINT, UINT_PTR id, DWORD) {
   steps(found);
 }
 
+// The fader from the menu, its dialog answered as a user does: the amount typed (its pause
+// over), then `more` when given, then OK or Cancel.
+void RunFader(const std::function<void(UINT)>& command, const char* amount, bool ok,
+              std::function<void(HWND)> more = nullptr) {
+  const std::string typed = amount;
+  gDialogSteps = [typed, ok, more](HWND d) {
+    HWND field = GetDlgItem(d, IDC_FADE_AMOUNT);
+    SetWindowTextA(field, typed.c_str());
+    SendMessageA(field, WM_TIMER, 10, 0);
+    if (more) more(d);
+    PostMessageA(d, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
+  command(CM_RTX_UNDO_FADER);
+  KillTimer(nullptr, timer);
+  EXPECT_FALSE(gDialogSteps) << "the fader's dialog came up";
+}
+
 // A grey ramp: channel values x * 7 + y * 13 (mod 256) in all three bytes.
 void FillGrey(uint8_t* plane, int width, int height, int rowBytes) {
   for (int y = 0; y < height; ++y)
@@ -978,23 +1021,15 @@ TEST_F(FilterCommands, TheFaderFadesTheFilterOfAFloatingSelectionInsideIt) {
   // fade while the dialog is open.
   std::vector<uint8_t> previewed;
   const auto fade = [&](const char* amount, bool ok, bool preview) {
-    gDialogSteps = [&, amount, ok, preview](HWND d) {
+    RunFader([&](UINT id) { Command(id); }, amount, ok, [&, preview](HWND d) {
       char title[64] = "";
       GetWindowTextA(d, title, sizeof title);
       EXPECT_STREQ("取り消しﾌｪｰﾀﾞｰ", title);
-      HWND field = GetDlgItem(d, IDC_FADE_AMOUNT);
-      SetWindowTextA(field, amount);
-      SendMessageA(field, WM_TIMER, 10, 0);  // the field's pause, over
       if (preview) {
         SendMessageA(GetDlgItem(d, IDC_FADE_PREVIEW_CHECK), BM_CLICK, 0, 0);
         previewed = Bytes(p);
       }
-      PostMessageA(d, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
-    };
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
-    Command(CM_RTX_UNDO_FADER);
-    KillTimer(nullptr, timer);
-    EXPECT_FALSE(gDialogSteps) << "the fader's dialog came up";
+    });
   };
   fade("50", true, false);
   const std::vector<uint8_t> faded = Bytes(p);
@@ -1043,22 +1078,13 @@ TEST_F(FilterCommands, TheFaderWorksOnASecondLayerAndItsPreviewShowsInThePicture
   std::vector<uint8_t> previewed;
   bool repainted = false;
   const auto fade = [&](const char* amount, bool preview) {
-    gDialogSteps = [&, amount, preview](HWND d) {
-      HWND field = GetDlgItem(d, IDC_FADE_AMOUNT);
-      SetWindowTextA(field, amount);
-      SendMessageA(field, WM_TIMER, 10, 0);  // the field's pause, over
-      if (preview) {
-        ValidateRect(view, nullptr);
-        SendMessageA(GetDlgItem(d, IDC_FADE_PREVIEW_CHECK), BM_CLICK, 0, 0);
-        previewed = shown();
-        repainted = GetUpdateRect(view, nullptr, FALSE) != FALSE;
-      }
-      PostMessageA(d, WM_COMMAND, IDOK, 0);
-    };
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
-    Command(CM_RTX_UNDO_FADER);
-    KillTimer(nullptr, timer);
-    EXPECT_FALSE(gDialogSteps) << "the fader's dialog came up";
+    RunFader([&](UINT id) { Command(id); }, amount, true, [&, preview](HWND d) {
+      if (!preview) return;
+      ValidateRect(view, nullptr);
+      SendMessageA(GetDlgItem(d, IDC_FADE_PREVIEW_CHECK), BM_CLICK, 0, 0);
+      previewed = shown();
+      repainted = GetUpdateRect(view, nullptr, FALSE) != FALSE;
+    });
   };
   // The background first: its preview shows in the picture as displayed too.
   const std::vector<uint8_t> background = Bytes(p);
@@ -1126,6 +1152,79 @@ TEST_F(FilterCommands, TheFaderWorksOnASecondLayerAndItsPreviewShowsInThePicture
   EXPECT_EQ(start, pixels()) << "the stroke taken back whole";
   Command(CM_RTX_UNDO);
   EXPECT_EQ(stroked, pixels()) << "undo gives the stroke back";
+}
+
+// A filter on the whole picture, then a selection, and the fader at 100 %: the selection's
+// part goes back to what it was, the part its mask protects keeps the filter; on the
+// background and on a second layer lying off the picture's corner.
+TEST_F(FilterCommands, TheFaderTakesBackOnlyWhatTheSelectionTakesIn) {
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  VDefData* document = Open(20, 12);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  VDefLayerList* list = document->Layers();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const auto fade = [&] { RunFader([&](UINT id) { Command(id); }, "100", true); };
+  // An 8-bit mask protecting the picture's left half (columns 0 to 9).
+  const auto select = [&](bool on) {
+    if (!p->mask) {
+      p->maskRowBytes = 20;
+      p->maskBytes = 20 * 12;
+      p->mask = static_cast<unsigned char*>(AllocZeroed(p->maskBytes));
+      ASSERT_NE(p->mask, nullptr);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) p->mask[y * 20 + x] = x < 10 ? 255 : 0;
+    }
+    if (on) p->flags |= kPictHasMask | kPictMask8 | kPictSelectionActive;
+    else p->flags &= ~(kPictHasMask | kPictMask8 | kPictSelectionActive);
+  };
+  // Pixel (x, y) of a plane of w pixels a row, 3 bytes each.
+  const auto at = [](const std::vector<uint8_t>& plane, int w, int x, int y) { return plane[(size_t)(y * w + x) * 3]; };
+
+  const std::vector<uint8_t> start = Bytes(p);
+  Command(kInvert);
+  const std::vector<uint8_t> inverted = Bytes(p);
+  select(true);
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO_FADER));
+  fade();
+  const std::vector<uint8_t> faded = Bytes(p);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x)
+      ASSERT_EQ(at(x < 10 ? inverted : start, 20, x, y), at(faded, 20, x, y)) << "background " << x << "," << y;
+  select(false);
+  Command(CM_RTX_UNDO);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(start, Bytes(p));
+
+  // A layer of 20 x 12 moved 4 dots left and 2 up: its column x lies on the picture's x - 4.
+  Command(192);
+  VDefLayer* layer = list->Current();
+  ASSERT_TRUE(layer && !layer->IsBackground());
+  Colorpctldef& pic = layer->picture;
+  FillPattern(pic.pixels, (int)pic.width, (int)pic.height, pic.rowBytes);
+  std::memset(pic.mask, 255, (size_t)pic.maskRowBytes * pic.height);
+  layer->MoveTo(-4, -2);
+  list->SyncCurrentFields();
+  list->CompositeAndRefresh(nullptr);
+  const int w = (int)pic.width;
+  const auto pixels = [&] { return Bytes(layer->picture.pixels, w, (int)pic.height, layer->picture.rowBytes); };
+  const std::vector<uint8_t> layerStart = pixels();
+  Command(kInvert);
+  const std::vector<uint8_t> layerInverted = pixels();
+  ASSERT_NE(layerStart, layerInverted);
+  select(true);
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO_FADER));
+  fade();
+  const std::vector<uint8_t> layerFaded = pixels();
+  for (int y = 0; y < (int)pic.height; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int px = x - 4, py = y - 2;
+      const bool off = px < 0 || py < 0 || py >= 12;
+      const bool protectedPart = off || px < 10;
+      ASSERT_EQ(at(protectedPart ? layerInverted : layerStart, w, x, y), at(layerFaded, w, x, y))
+          << "layer " << x << "," << y << (off ? " (off the picture)" : "");
+    }
+  select(false);
 }
 
 // The transparency dialog's "一部" shows its direction control (5470, 112 x 112) beside the

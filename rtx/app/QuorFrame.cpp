@@ -606,7 +606,11 @@ LRESULT QuorFrame::EvNcLButtonUp(WPARAM, LPARAM) {
 
 LRESULT QuorFrame::EvActivateMessage(WPARAM state, LPARAM) {
   const LRESULT result = DefaultProcessing();
-  if (HIWORD(state)) ShowToolWindows(false);
-  else if (LOWORD(state) != WA_INACTIVE) ShowToolWindows(true);
+  if (HIWORD(state)) {
+    ShowToolWindows(false);
+  } else if (LOWORD(state) != WA_INACTIVE) {
+    ShowToolWindows(true);
+    ShowToolWindowsAnewAfterActivation();
+  }
   return result;
 }

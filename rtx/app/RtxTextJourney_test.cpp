@@ -4,7 +4,8 @@
 // showing in the picture and Undo taking it back; then a line made a text layer and taken
 // back into the tool by "文字再編集" after 画像サイズ, a crop, 取り消し and a save and
 // reopening; the box-text tool's "文字編集" giving two lines that are saved; a text typed with
-// real keys taken away by undo, and a line in two faces with a symbol edited again unchanged.
+// real keys taken away by undo, and a line in two faces with a symbol edited again unchanged;
+// the layer menu under a right click whose pointer drifts before the release.
 // Screenshots go to the test output.
 #include <windows.h>
 
@@ -77,7 +78,13 @@ std::string ClipboardText() {
 // "文字再編集(&E)" on the layer palette's menu of its top row (the palette opened from the
 // View menu when it is not shown), its warning answered.
 void StartReEdit(driver::Program& rtx, HWND frame, const char* name) {
-  HWND layers = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
+  // A layered picture just opened brings the palette by itself: it is given the time to come
+  // before the menu would open it (or, come meanwhile, close it again).
+  HWND layers = nullptr;
+  driver::WaitUntil([&] {
+    layers = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
+    return layers && IsWindowVisible(layers);
+  }, 3000);
   if (!layers || !IsWindowVisible(layers)) {
     driver::ChooseMenu(frame, "VL");  // the layer palette
     layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
@@ -111,12 +118,52 @@ int DifferingIn(const driver::Shot& a, const driver::Shot& b, const RECT& r) {
   return n;
 }
 
+// The white photo of 240 x 160 the text journeys write on.
+void WriteWhitePhoto(const std::string& path) {
+  rtxjourney::WritePhoto(path, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+}
+
+// The program closed, its changed picture not saved.
+void QuitUnsaved(driver::Program& rtx, HWND frame) {
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
+  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
+// "新規ﾚｲﾔｰ" ticked on the text tool's panel "設定" (the panel; null when it did not come).
+HWND NewLayerOn(driver::Program& rtx) {
+  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  HWND newLayer = panel ? driver::FindChild(panel, "Button", 5553) : nullptr;
+  EXPECT_NE(nullptr, newLayer) << (panel ? driver::DescribeWindows(panel) : std::string("no panel"));
+  if (!newLayer) return nullptr;
+  driver::ClickInPlace(newLayer, POINT{5, 7});
+  EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(newLayer, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  return panel;
+}
+
+// Whether the palette's caption shows on the screen: most of its strip in the caption's blue,
+// not the frame or the pane that would show where the palette lay hidden behind the frame.
+bool CaptionShows(HWND palette) {
+  RECT r{};
+  GetWindowRect(palette, &r);
+  const driver::Shot screen = driver::Shot::OfScreen();
+  const int top = r.top + 3, bottom = r.top + GetSystemMetrics(SM_CYSMCAPTION) - 2;
+  int blue = 0, all = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = r.left + 4; x < r.right - 24; ++x, ++all) {
+      const COLORREF c = screen.Pixel(x, y);
+      blue += GetBValue(c) > 150 && GetBValue(c) > GetRValue(c) + 60;
+    }
+  return all > 0 && blue * 2 > all;
+}
+
 }  // namespace
 
 TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   driver::ProgramFolder folder("rtxtext");
   const std::string photo = folder.File("plain.bmp");
-  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  WriteWhitePhoto(photo);
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
@@ -209,12 +256,8 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   // as far from the corner; after a crop moved by the crop's corner; after 取り消し where it
   // was. Saved as the program's own file, closed and opened again, the layer still holds
   // its text. Esc leaves each re-edit as it was.
-  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  HWND panel = NewLayerOn(rtx);
   ASSERT_NE(nullptr, panel);
-  HWND newLayer = driver::FindChild(panel, "Button", 5553);
-  ASSERT_NE(nullptr, newLayer) << driver::DescribeWindows(panel);
-  driver::ClickInPlace(newLayer, POINT{5, 7});
-  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(newLayer, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   driver::Click(view, POINT{40, 60});
   rtx.WaitIdle();
   for (char ch : std::string("AB")) PostMessageA(view, WM_CHAR, (WPARAM)(unsigned char)ch, 0);
@@ -223,10 +266,15 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   const auto reEdit = [&](HWND v, const char* name) {
     const driver::Shot shown = driver::Shot::OfWindow(v);
     StartReEdit(rtx, frame, name);
+    // The line with its frame, once the view is still (the palettes that the warning's
+    // box left behind the frame are shown again over it a moment later).
     driver::Shot editing = driver::Shot::OfWindow(v);
     driver::WaitUntil([&] {
-      editing = driver::Shot::OfWindow(v);
-      return !editing.SameAs(shown);
+      const driver::Shot now = driver::Shot::OfWindow(v);
+      const bool settled = now.SameAs(editing) && !now.SameAs(shown);
+      editing = now;
+      if (settled) Sleep(200);
+      return settled && driver::Shot::OfWindow(v).SameAs(editing);
     }, 5000);
     editing.Save(name);
     PostMessageA(v, WM_CHAR, VK_ESCAPE, 0);
@@ -309,10 +357,7 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   const RECT again = reEdit(reopenedView, "rtx-text-layer-reopened");
   EXPECT_NEAR(half.left, again.left, 4) << "the text layer came with the file";
   EXPECT_NEAR(half.top, again.top, 4);
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
-  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  QuitUnsaved(rtx, frame);
 }
 
 // The box-text button beside the line-text one, a click in the picture: "文字編集" opens,
@@ -321,7 +366,7 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
 TEST(RtxText, BoxTextFromItsDialogIsStampedAndSaved) {
   driver::ProgramFolder folder("rtxboxtext");
   const std::string photo = folder.File("box.bmp");
-  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  WriteWhitePhoto(photo);
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
@@ -367,10 +412,7 @@ TEST(RtxText, BoxTextFromItsDialogIsStampedAndSaved) {
   EXPECT_LT(20, second) << "the second line";
   EXPECT_EQ(0, darkIn(100, 160, 0, 240)) << "nothing far below";
   EXPECT_EQ(0, darkIn(0, 160, 150, 240)) << "nothing far to the right";
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
-  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  QuitUnsaved(rtx, frame);
 }
 
 // The line-text tool's panel "設定" opens with the tool; one click on its "記号..." opens
@@ -379,7 +421,7 @@ TEST(RtxText, BoxTextFromItsDialogIsStampedAndSaved) {
 TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
   driver::ProgramFolder folder("rtxsymbols");
   const std::string photo = folder.File("plain.bmp");
-  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  WriteWhitePhoto(photo);
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
@@ -442,10 +484,7 @@ TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
   EXPECT_LE(r.bottom, desk.bottom);
   EXPECT_GE(r.left, desk.left);
   EXPECT_GE(r.top, desk.top);
-  PostMessageA(open.frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
-  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  QuitUnsaved(rtx, open.frame);
 }
 
 // As a new user: "Hello Photo" typed with real keys into the line-text tool, Enter, Esc on
@@ -455,15 +494,10 @@ TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
 // beside it commits it unchanged and the picture is as before; Ctrl+Z takes the text away.
 // Edited again once more, the keys go to the text at once: a letter typed and taken back,
 // Enter makes the layer anew as it was, and the palettes stay where they were.
-// Off until the re-edit's checkerboard is mended: now and then (once in a fresh clone's
-// eight-core run, once in a loaded run, never in three quiet whole runs) the view shows the
-// picture's transparency checkerboard over the whole picture from 文字再編集 on, and the
-// text committed again lies over it; the cause is not found yet. Run it by hand with
-// --gtest_also_run_disabled_tests --gtest_filter='RtxText.*'.
-TEST(RtxText, DISABLED_TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
+TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   driver::ProgramFolder folder("rtxtextlook");
   const std::string photo = folder.File("plain.bmp");
-  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  WriteWhitePhoto(photo);
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
@@ -508,12 +542,8 @@ TEST(RtxText, DISABLED_TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   driver::Key(document, 'Z', MOD_CONTROL);
   rtx.WaitIdle();
 
-  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  HWND panel = NewLayerOn(rtx);
   ASSERT_NE(nullptr, panel);
-  HWND newLayer = driver::FindChild(panel, "Button", 5553);
-  ASSERT_NE(nullptr, newLayer) << driver::DescribeWindows(panel);
-  driver::ClickInPlace(newLayer, POINT{5, 7});
-  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(newLayer, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   driver::Click(view, POINT{20, 100});
   rtx.WaitIdle();
   driver::Type(view, "Ab");
@@ -580,6 +610,8 @@ TEST(RtxText, DISABLED_TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
     for (const char* palette : {"ﾚｲﾔｰ", "設定", "ﾂｰﾙ"}) {
       HWND shownPalette = rtx.FindWindow("RtxToolWin", palette);
       EXPECT_TRUE(shownPalette && IsWindowVisible(shownPalette)) << palette << driver::Shot::OfScreen().Save(std::string(name) + "-palettes");
+      EXPECT_TRUE(shownPalette && CaptionShows(shownPalette))
+          << palette << " on the screen, not behind the frame" << driver::Shot::OfScreen().Save(std::string(name) + "-palettes");
     }
     return shot;
   };
@@ -608,8 +640,130 @@ TEST(RtxText, DISABLED_TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   driver::Key(view, VK_RETURN);
   rtx.WaitIdle();
   EXPECT_EQ(0, Differing(committed, committedAgain("rtx-text-look-remade"))) << "made anew as it was";
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); });
-  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
-  EXPECT_EQ(0u, rtx.WaitForExit());
+  QuitUnsaved(rtx, frame);
+}
+
+// The right button on the text layer's row as a hand gives it: pressed, the pointer drifting
+// a dot or two before the release. The menu opens with its fifth item, "選択レイヤーのみ表示",
+// under the pointer; the release that ends the opening click chooses nothing, the menu stays
+// open for a choice, and the picture stays as it is (no checkerboard of the current layer
+// shown alone). Then "文字再編集(&E)" by its key edits the text as it was.
+TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
+  driver::ProgramFolder folder("rtxtextmenu");
+  const std::string photo = folder.File("plain.bmp");
+  WriteWhitePhoto(photo);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});  // "１行文字入力"
+  rtx.WaitIdle();
+  HWND panel = NewLayerOn(rtx);
+  ASSERT_NE(nullptr, panel);
+  driver::Click(view, POINT{20, 60});
+  rtx.WaitIdle();
+  driver::Type(view, "Menu");
+  rtx.WaitIdle();
+  driver::Click(view, POINT{200, 20});  // committed: a text layer
+  rtx.WaitIdle();
+  driver::Shot layered = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    const driver::Shot now = driver::Shot::OfWindow(view);
+    const bool still = now.SameAs(layered);
+    layered = now;
+    return still;
+  }, 5000);
+  HWND layers = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
+  if (!layers || !IsWindowVisible(layers)) {
+    driver::ChooseMenu(frame, "VL");
+    layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
+  }
+  ASSERT_NE(nullptr, layers);
+  HWND rows = driver::FindChild(layers, "LayerListBox");
+  ASSERT_NE(nullptr, rows);
+  rtx.WaitIdle();
+  driver::WaitForStillScreen();
+  // Pressed on the top row, the text layer; once the menu shows, the pointer drifts two dots
+  // down and the button is let go.
+  POINT at{120, 20};
+  ClientToScreen(rows, &at);
+  driver::Hover(rows, POINT{120, 20});
+  const auto mouse = [](DWORD flags, POINT p) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in.mi.dx = (p.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN);
+    in.mi.dy = (p.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN);
+    SendInput(1, &in, sizeof in);
+  };
+  mouse(MOUSEEVENTF_RIGHTDOWN, at);
+  HWND menu = rtx.WaitForWindow("#32768", "", 10000);
+  ASSERT_NE(nullptr, menu) << "the layer commands";
+  Sleep(300);
+  mouse(0, POINT{at.x, at.y + 1});
+  Sleep(100);
+  mouse(0, POINT{at.x, at.y + 2});
+  Sleep(100);
+  mouse(MOUSEEVENTF_RIGHTUP, POINT{at.x, at.y + 2});
+  Sleep(500);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-text-layer-menu-drift");
+  EXPECT_TRUE(IsWindow(menu) && IsWindowVisible(menu)) << "the release chose nothing: the menu waits";
+  EXPECT_TRUE(driver::Shot::OfWindow(view).SameAs(layered)) << "the picture as it was, the background shown";
+  driver::MenuKey(rows, VK_ESCAPE);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(menu) || !IsWindowVisible(menu); }));
+  rtx.WaitIdle();
+  // A release after the pointer went further along the item under it chooses that item:
+  // the current layer alone shows, over the checkerboard.
+  driver::Hover(rows, POINT{120, 20});
+  mouse(MOUSEEVENTF_RIGHTDOWN, at);
+  menu = rtx.WaitForWindow("#32768", "", 10000);
+  ASSERT_NE(nullptr, menu) << "the layer commands again";
+  Sleep(300);
+  for (int dx = 3; dx <= 15; dx += 3) {
+    mouse(0, POINT{at.x + dx, at.y});
+    Sleep(60);
+  }
+  mouse(MOUSEEVENTF_RIGHTUP, POINT{at.x + 15, at.y});
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(menu) || !IsWindowVisible(menu); })) << "the release chose";
+  driver::Shot alone = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    alone = driver::Shot::OfWindow(view);
+    return Differing(layered, alone) > 5000;
+  }, 5000);
+  alone.Save("rtx-text-layer-menu-alone");
+  EXPECT_LT(5000, Differing(layered, alone)) << "選択レイヤーのみ表示 chosen by the release";
+  // Given back by its key in the menu of a plain right click.
+  const auto openMenu = [&] {
+    HWND shown = nullptr;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+      driver::Click(rows, POINT{120, 20}, true);
+      shown = rtx.WaitForWindow("#32768", "", 5000);
+    }
+    return shown;
+  };
+  ASSERT_NE(nullptr, openMenu());
+  driver::MenuKey(rows, 'L');
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).SameAs(layered); }, 5000))
+      << "the background shows again";
+  // The menu's key for "文字再編集(&E)": the text comes back into the tool as it was.
+  ASSERT_NE(nullptr, openMenu());
+  driver::MenuKey(rows, 'E');
+  HWND warning = rtx.WaitForWindow("#32770", kTextTitle);
+  ASSERT_NE(nullptr, warning) << driver::Shot::OfScreen().Save("rtx-text-layer-menu-no-warning");
+  rtxjourney::Answer(rtx, warning, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Shot editing = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    editing = driver::Shot::OfWindow(view);
+    return !editing.SameAs(layered);
+  }, 5000);
+  editing.Save("rtx-text-layer-menu-re-edit");
+  EXPECT_GT(5000, Differing(layered, editing)) << "only the frame and caret come: no checkerboard";
+  driver::Click(view, POINT{200, 20});
+  rtx.WaitIdle();
+  QuitUnsaved(rtx, frame);
 }

@@ -377,6 +377,14 @@ void RunUndoFaderCommand(TWindow* parent) {
     FreeBlock(before.pixels);
     return;
   }
+  // Inside the selection only, when one is active.
+  std::vector<uint8_t> weights;
+  try {
+    TakeSelectionAsFadeWeights(document->Picture(), 0, 0, &live, &weights);
+  } catch (const std::bad_alloc&) {
+    FreeBlock(before.pixels);
+    return;
+  }
   // The picture as it is now is kept for undo; the fade is one step of its own. The
   // document preview shows through the layers composited again.
   SaveAreaForUndo(1, nullptr);

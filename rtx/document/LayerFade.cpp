@@ -6,6 +6,7 @@
 
 #include "rtx/controls/UndoFaderDialog.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/LayerStep.h"
 #include "rtx/raster/LayerPlanes.h"
@@ -60,6 +61,27 @@ bool PixelsBefore(VDefLayerList* list, const VDefLayer* layer, std::vector<uint8
 
 }  // namespace
 
+bool TakeSelectionAsFadeWeights(const vdatadef* p, int32_t left, int32_t top, Colorpctldef* target,
+                                std::vector<uint8_t>* weights) {
+  if (!p || !p->mask || !(p->flags & kPictHasMask) || !(p->flags & kPictSelectionActive)) return false;
+  const int32_t w = int32_t(target->width), h = int32_t(target->height), rowBytes = (w + 3) & ~3;
+  weights->assign(size_t(rowBytes) * size_t(h), 255);
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t py = top + y;
+    if (py < 0 || py >= p->height) continue;
+    const uint8_t* mask = p->mask + size_t(py) * p->maskRowBytes;
+    uint8_t* out = weights->data() + size_t(y) * rowBytes;
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t px = left + x;
+      if (px < 0 || px >= p->width) continue;
+      out[x] = (p->flags & kPictMask8) ? mask[px] : (mask[px >> 3] & (0x80 >> (px & 7))) ? 255 : 0;
+    }
+  }
+  target->mask = weights->data();
+  target->maskRowBytes = rowBytes;
+  return true;
+}
+
 bool CurrentLayerStepFadable(VDefLayerList* list) {
   const VDefLayer* layer = list ? list->Current() : nullptr;
   if (!layer || layer->IsBackground() || !layer->picture.pixels) return false;
@@ -77,11 +99,19 @@ bool FadeCurrentLayerStep(VDefLayerList* list, const PalletDef* palette, TWindow
   Colorpctldef after{};
   if (!CopyLayerImage(&after, &layer->picture)) return false;
   const LayerRecord record = layer->record;
-  // The pixel plane alone is faded; the layer's transparency stays as the step left it.
+  // The pixel plane alone is faded, inside the picture's selection when one is active; the
+  // layer's transparency stays as the step left it.
   Colorpctldef target = layer->picture;
   target.mask = nullptr;
   target.maskRowBytes = 0;
   target.flags &= ~(CPF_MASK | CPF_MASK8);
+  std::vector<uint8_t> weights;
+  try {
+    TakeSelectionAsFadeWeights(list->Picture(), layer->record.x, layer->record.y, &target, &weights);
+  } catch (const std::bad_alloc&) {
+    FreeImagePlanes(&after);
+    return false;
+  }
   const auto shown = [list, layer] {
     layer->UpdateThumbnail();
     list->CompositeAndRefresh(nullptr);

@@ -3,6 +3,7 @@
 // the one-shot placement, and a screenshot of each dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -673,6 +674,118 @@ TEST_F(SecondSetDialogs, VariationCandidatesAddTheirStepsAndTheOriginalFrameTake
   const uint8_t* px = p.At(10, 10);
   const uint8_t* in = p.backup.data() + (px - p.pixels.data());
   EXPECT_EQ(std::min(255, in[2] + 7), px[2]);
+  DeleteFilter(f);
+}
+
+// The ink (text-coloured dots) of a label drawn with the font on the dialog's face, as rows
+// of '#' and '.', cut to its own bounding box.
+std::vector<std::string> LabelInk(HFONT font, const char* label) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = 300;
+  bi.bmiHeader.biHeight = -60;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  RECT all{0, 0, 300, 60};
+  ::FillRect(dc, &all, ::GetSysColorBrush(COLOR_BTNFACE));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+  ::DrawTextA(dc, label, -1, &all, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  ::GdiFlush();
+  const COLORREF ink = ::GetSysColor(COLOR_BTNTEXT);
+  std::vector<std::string> rows;
+  for (int y = 0; y < 60; ++y) {
+    std::string row;
+    for (int x = 0; x < 300; ++x) row += ::GetPixel(dc, x, y) == ink ? '#' : '.';
+    rows.push_back(row);
+  }
+  ::SelectObject(dc, oldFont);
+  ::SelectObject(dc, oldBitmap);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  // Cut to the ink.
+  size_t left = std::string::npos, right = 0;
+  int top = -1, bottom = -1;
+  for (int y = 0; y < 60; ++y) {
+    const size_t first = rows[(size_t)y].find('#');
+    if (first == std::string::npos) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, rows[(size_t)y].rfind('#'));
+  }
+  std::vector<std::string> cut;
+  for (int y = top; top >= 0 && y <= bottom; ++y) cut.push_back(rows[(size_t)y].substr(left, right - left + 1));
+  return cut;
+}
+
+// Each candidate shows its label above it, the program's strings 7140 to 7148: the ink of
+// the band over every cell, right of its colour square, is the label's as the cells' font
+// draws it.
+TEST_F(SecondSetDialogs, VariationCellsPaintTheirLabels) {
+  Picture p(200, 150, 24);
+  Gradient(p);
+  VariationRange = 0;
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterColorVariation, -1), &p.record, p.palette, p.backup.data());
+  // The checks stop at their first failure; the dialog is closed in any case.
+  const auto check = [&](RDialog& d) {
+    struct Row {
+      int control, id;
+      std::vector<const char*> labels;
+    } const rows[] = {
+        {0, 4282, {"緑を強く", "黄を強く", "水色を強く", "現在の画像", "赤を強く", "青を強く", "紫を強く"}},
+        {1, 4283, {"明るく", "現在の画像", "暗く"}},
+    };
+    // The cells' font is the label's (the system font when the dialog gives none).
+    HFONT font = (HFONT)::SendMessageA(::GetDlgItem(d.GetHandle(), 4272), WM_GETFONT, 0, 0);
+    if (!font) font = (HFONT)::GetStockObject(SYSTEM_FONT);
+    const COLORREF ink = ::GetSysColor(COLOR_BTNTEXT);
+    for (const Row& row : rows) {
+      HWND cells = ::GetDlgItem(d.GetHandle(), row.id);
+      bool shown = false;
+      const driver::Shot shot = driver::ShotShowing(d.GetHandle(), cells, 20, &shown);
+      ASSERT_TRUE(shown) << row.id;
+      const RECT at = driver::RectInShot(d.GetHandle(), cells);
+      for (size_t i = 0; i < row.labels.size(); ++i) {
+        const std::vector<std::string> want = LabelInk(font, row.labels[i]);
+        ASSERT_FALSE(want.empty()) << row.labels[i];
+        const RECT cell = VariationCellRect(&d, row.control, (int)i);
+        // The band above the cell's frame, a line high: its ink's right edge and top row.
+        const int bandBottom = at.top + cell.top - 3, bandTop = bandBottom - 30;
+        int right = -1, top = -1;
+        for (int y = bandTop; y < bandBottom; ++y)
+          for (int x = at.left + cell.left - 3; x < at.left + cell.right + 3; ++x)
+            if (shot.Pixel(x, y) == ink) {
+              right = std::max(right, x);
+              if (top < 0) top = y;
+            }
+        ASSERT_GE(right, 0) << "no label over " << row.labels[i];
+        std::vector<std::string> got;
+        const int width = (int)want[0].size();
+        for (int y = top; y < top + (int)want.size() + 1; ++y) {
+          std::string line;
+          for (int x = right - width + 1; x <= right; ++x) line += shot.Pixel(x, y) == ink ? '#' : '.';
+          got.push_back(line);
+        }
+        std::vector<std::string> wantBelow = want;
+        wantBelow.push_back(std::string((size_t)width, '.'));  // nothing under the label
+        EXPECT_EQ(wantBelow, got) << row.id << " cell " << i << ": " << row.labels[i];
+      }
+    }
+    Shoot(d, "variations-labels");
+  };
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    check(d);
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
   DeleteFilter(f);
 }
 

@@ -230,6 +230,41 @@ LRESULT CALLBACK RenameEditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return ::CallWindowProcA(base, h, msg, wp, lp);
 }
 
+// The layer menu opens with an item under the pointer. The release of the right button that
+// opened it ends the opening click and chooses nothing while the pointer has not left the
+// drag square round the press (a hand drifts a dot or two before it lets go); once the
+// pointer has left it, or anything else was done in the menu, a release chooses as always.
+HHOOK gMenuReleaseHook = nullptr;
+RECT gMenuPressSquare{};
+bool gMenuReleaseFree = false;
+
+LRESULT CALLBACK LayerMenuReleaseFilter(int code, WPARAM wp, LPARAM lp) {
+  if (code == MSGF_MENU && lp && !gMenuReleaseFree) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lp);
+    const bool inside = ::PtInRect(&gMenuPressSquare, msg->pt) != FALSE;
+    if (msg->message == WM_RBUTTONUP) {
+      gMenuReleaseFree = true;
+      if (inside) return TRUE;  // taken out of the menu's queue
+    } else if ((msg->message == WM_MOUSEMOVE && !inside) || msg->message == WM_LBUTTONDOWN ||
+               msg->message == WM_RBUTTONDOWN || msg->message == WM_KEYDOWN) {
+      gMenuReleaseFree = true;
+    }
+  }
+  return ::CallNextHookEx(gMenuReleaseHook, code, wp, lp);
+}
+
+// TrackPopupMenu for a menu opened by a press of the right button at `press` (screen).
+int TrackMenuOpenedByPress(HMENU menu, UINT flags, POINT at, int top, HWND owner, POINT press) {
+  const int cx = std::max(1, ::GetSystemMetrics(SM_CXDRAG)), cy = std::max(1, ::GetSystemMetrics(SM_CYDRAG));
+  gMenuPressSquare = RECT{press.x - cx, press.y - cy, press.x + cx + 1, press.y + cy + 1};
+  gMenuReleaseFree = false;
+  gMenuReleaseHook = ::SetWindowsHookExA(WH_MSGFILTER, LayerMenuReleaseFilter, nullptr, ::GetCurrentThreadId());
+  const int command = (int)::TrackPopupMenu(menu, flags, at.x, top, 0, owner, nullptr);
+  if (gMenuReleaseHook) ::UnhookWindowsHookEx(gMenuReleaseHook);
+  gMenuReleaseHook = nullptr;
+  return command;
+}
+
 }  // namespace
 
 LRESULT CALLBACK LayerRenameMouseHook(int code, WPARAM wp, LPARAM lp) {
@@ -463,7 +498,7 @@ class LayerListBox : public RMultiListBox {
         alignIcons_[i].Reset(static_cast<HBITMAP>(::LoadImageA(module, MAKEINTRESOURCEA(kAlignFirst + i), IMAGE_BITMAP, 0, 0, 0)));
     const int items = ::GetMenuItemCount(menu.Get());
     const int top = ClampTopToScreen(at.y - 4 * ::GetSystemMetrics(SM_CYMENU), items * ::GetSystemMetrics(SM_CYMENU));
-    const int command = (int)::TrackPopupMenu(menu.Get(), TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, top, 0, GetHandle(), nullptr);
+    const int command = TrackMenuOpenedByPress(menu.Get(), TPM_RIGHTBUTTON | TPM_RETURNCMD, at, top, GetHandle(), at);
     menu.Reset();
     for (ScopedGdiObject<HBITMAP>& b : alignIcons_) b.Reset();
     if (command > 0) owner_->RunLayerMenuCommand(command, row);

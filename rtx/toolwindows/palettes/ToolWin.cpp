@@ -425,12 +425,14 @@ void RaiseAboveFrame(HWND frame, HWND leaving) {
   // Under Wine the display keeps a stacking of its own, which a new window order alone does
   // not always reach: when a new picture's window had opened (新規作成, a colour-depth
   // change), the palettes so raised stayed hidden behind the frame on the screen. At the
-  // first raise after a document window was made current each is shown anew at its place,
-  // which puts it there on the screen too; not at later ones, as a palette hidden for a
-  // moment closes a list it has dropped and drops a click.
+  // first raise after a document window was made current, or after the frame took the
+  // activation back (the display raises the frame a moment after the window order put the
+  // palettes above it), each is shown anew at its place, which puts it there on
+  // the screen too; not at later ones, as a palette hidden for a moment closes a list it has
+  // dropped and drops a click.
   const bool showAnew = gShowAnewPending;
   gShowAnewPending = false;
-  if (!under) return;
+  if (!under && !showAnew) return;
   // Each, from the highest down, just above the frame: their order among themselves stays,
   // and a dialog or pop-up over the frame stays over them.
   for (int i = 0; i < n; ++i) {
@@ -453,11 +455,18 @@ void RaiseAboveFrame(HWND frame, HWND leaving) {
 void ActivateFrameUnderToolWindows(HWND leaving) {
   HWND frame = FrameHandle();
   if (!frame || ::IsIconic(frame)) return;
-  if (::GetActiveWindow() != frame) ::SetActiveWindow(frame);
+  if (::GetActiveWindow() != frame) {
+    // A palette takes a click: the activation does not have it hidden for a moment.
+    const bool pending = gShowAnewPending;
+    ::SetActiveWindow(frame);
+    gShowAnewPending = pending;
+  }
   RaiseAboveFrame(frame, leaving);
 }
 
 void ShowToolWindowsAnewAboveFrame() { gShowAnewPending = true; }
+
+void ShowToolWindowsAnewAfterActivation() { gShowAnewPending = true; }
 
 void RaiseToolWindowsAboveFrame() {
   HWND frame = FrameHandle();

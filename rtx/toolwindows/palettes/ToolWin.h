@@ -155,3 +155,8 @@ void RaiseToolWindowsAboveFrame();
 // A document window was made current: at the next raise above the frame the palettes are
 // also shown anew, so that the screen follows the window order.
 void ShowToolWindowsAnewAboveFrame();
+// The frame took the activation back (from a message box, a dialog, another program): the
+// display raises the frame a moment after the window order put the palettes above it, so at
+// the next raise they are shown anew too. Not when a click on a palette activates the frame
+// (ActivateFrameUnderToolWindows): that palette is taking the click.
+void ShowToolWindowsAnewAfterActivation();
