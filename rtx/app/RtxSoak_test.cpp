@@ -997,6 +997,13 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
        {{kNewPicture, {0, 20, 20, 7, 0, 0}},
         {kNewLayer, {0, 0, 0, 0, 0, 0}},
         {kFigure, {1, 10, 10, 30, 25, 1}}}},
+      // A one-bit picture 53 pixels wide, an eraser stroke, a rectangle drawn and accepted:
+      // the fill's row of colours, made for a byte a pixel, was sized by the one-bit rows
+      // and written far past its end; the heap failed when the picture closed (seed 31).
+      {"rectangle on a one-bit picture",
+       {{kNewPicture, {3811974223, 3976203366, 1369793334, 1327215351, 3439805951, 2784680694}},
+        {kEraser, {222821706, 1100660113, 3564846668, 2000512940, 2161519180, 2146778632}},
+        {kFigure, {3155209324, 1546456072, 1906804368, 1681829545, 2761585306, 3716341447}}}},
   };
   for (const FoundCase& c : cases) {
     Soak soak(app(), start_, folder_.Path(), Switches{});
