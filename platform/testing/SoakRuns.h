@@ -77,9 +77,33 @@ inline void Trace(const std::string& line) {
 }
 
 // A fault ends the process at once with a line the script reads (no debugger is started).
+// The line names the fault's address; with SOAK_TRACE the frames under it follow, as
+// module offsets (addr2line -e the module's file -f offset+the module's image base).
 inline LONG WINAPI ReportFault(EXCEPTION_POINTERS* e) {
   std::printf("SOAK FAULT %08lx at %p\n", (unsigned long)e->ExceptionRecord->ExceptionCode,
               e->ExceptionRecord->ExceptionAddress);
+  if (EnvOn("SOAK_TRACE")) {
+    CONTEXT c = *e->ContextRecord;
+    for (int frame = 0; frame < 24 && c.Rip; ++frame) {
+      HMODULE module = nullptr;
+      char name[MAX_PATH] = "?";
+      if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             (LPCSTR)c.Rip, &module))
+        GetModuleFileNameA(module, name, sizeof name);
+      std::printf("  frame %d: %p %s+%#llx\n", frame, (void*)c.Rip, name,
+                  (unsigned long long)(c.Rip - (DWORD64)module));
+      DWORD64 base = 0;
+      RUNTIME_FUNCTION* f = RtlLookupFunctionEntry(c.Rip, &base, nullptr);
+      if (!f) {
+        c.Rip = *(DWORD64*)c.Rsp;
+        c.Rsp += 8;
+        continue;
+      }
+      void* data = nullptr;
+      DWORD64 frameAt = 0;
+      RtlVirtualUnwind(0, base, c.Rip, f, &c, &data, &frameAt, nullptr);
+    }
+  }
   std::fflush(stdout);
   TerminateProcess(GetCurrentProcess(), 3);
   return EXCEPTION_EXECUTE_HANDLER;
