@@ -1004,6 +1004,14 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
        {{kNewPicture, {3811974223, 3976203366, 1369793334, 1327215351, 3439805951, 2784680694}},
         {kEraser, {222821706, 1100660113, 3564846668, 2000512940, 2161519180, 2146778632}},
         {kFigure, {3155209324, 1546456072, 1906804368, 1681829545, 2761585306, 3716341447}}}},
+      // A full-colour picture 50 x 33, a brush stroke, a quarter turn, then undo twice: the
+      // turned picture has as many tiles, so the stroke's step was packed in the turned rows'
+      // width and its undo wrote past the tiles (seed 37).
+      {"stroke, turn of the same tile count, undo, undo",
+       {{kNewPicture, {3065151761, 222821706, 1100660113, 3564846668, 2000512940, 2161519180}},
+        {kBrush, {893369099, 1321339156, 635757907, 1317635135, 843721623, 2054011724}},
+        {kTurnPicture, {594027701, 3508774900, 2326856651, 2189119526, 2314974702, 1269746126}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
   };
   for (const FoundCase& c : cases) {
     Soak soak(app(), start_, folder_.Path(), Switches{});

@@ -519,8 +519,11 @@ bool EnsureUndoBuffers(int32_t width, int32_t height, int32_t bits) {
   const int32_t rows = (height + kUndoTileHeight - 1) / kUndoTileHeight;
   // A step whose tiles still lie in the save buffer is packed while the buffer and the map
   // keep the layout it was saved in: a picture turned or cut makes the buffers ready for
-  // its new size before its own step closes the one before.
-  if (gCurrentPicture && (columns != gMap.columns || rows != gMap.rows)) StorePendingChange(true);
+  // its new size before its own step closes the one before. A turn may keep the number of
+  // tiles while the rows change their width, so any other size of the picture packs it.
+  if (gCurrentPicture && (columns != gMap.columns || rows != gMap.rows || width != gCurrentPicture->width ||
+                          height != gCurrentPicture->height))
+    StorePendingChange(true);
   if (size > gSaveCapacity) {
     auto* grown = static_cast<unsigned char*>(AllocZeroed(size));
     if (!grown) return false;

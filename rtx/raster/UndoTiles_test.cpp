@@ -154,6 +154,32 @@ TEST_F(UndoTiles, AStepInTheSaveBufferSurvivesTheBuffersTakingAnotherSize) {
   EXPECT_EQ(f.pixels, before);
 }
 
+// The same with a turn that keeps the number of tiles (50 x 33 and 33 x 50 are both one
+// column of two rows): the rows of the tiles waiting in the save buffer still have the
+// width of the picture before the turn.
+TEST_F(UndoTiles, AStepInTheSaveBufferSurvivesATurnOfTheSameTileCount) {
+  Fixture f(50, 33, 24);
+  const std::vector<unsigned char> before = f.pixels;
+  f.Dot(20, 10, 9);
+  f.Dot(40, 32, 5);
+  ASSERT_EQ(UndoBackUpChain().newest->tileData, kStillInSaveBuffer);
+  const std::vector<unsigned char> drawn = f.pixels;
+  ASSERT_TRUE(EnsureUndoBuffers(33, 50, 24));  // the turned size, before the turn
+  // The turn: the picture takes its turned planes, then its own step closes the one before.
+  std::vector<unsigned char> turned(100 * 50, 0x5A);
+  f.picture.width = 33, f.picture.height = 50, f.picture.rowBytes = 100, f.picture.pixelBytes = 100 * 50;
+  f.picture.pixels = turned.data();
+  BeginUndoStep(0);
+  // The turn taken back.
+  f.picture.width = 50, f.picture.height = 33, f.picture.rowBytes = 152, f.picture.pixelBytes = 152 * 33;
+  f.picture.pixels = f.pixels.data();
+  ASSERT_TRUE(EnsureUndoBuffers(50, 33, 24));
+  EXPECT_EQ(f.pixels, drawn);
+  Undo();
+  Undo();
+  EXPECT_EQ(f.pixels, before);
+}
+
 TEST_F(UndoTiles, TileGeometryTable) {
   const struct {
     int32_t width, height, bits, kind;
