@@ -190,7 +190,8 @@ void ListGroups(PhxGroup* g, std::vector<std::string>* out) {
   if (!g) return;
   for (int i = 0; i < g->ChildCount(); ++i) {
     PhxGroup* c = g->ChildGroup(i);
-    if (!c) continue;
+    // A group whose removal is still undoable is out of the tree (quitting finishes it).
+    if (!c || !c->IsEnabled()) continue;
     out->push_back(GroupPath(c));
     ListGroups(c, out);
   }
@@ -204,7 +205,7 @@ std::string StateOf(PhxData& catalog, PhxSpace* space) {
   ListGroups(catalog.Root(), &lines);
   for (std::string& l : lines) l = "group " + l;
   for (PhxCategory* a = catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next())) {
-    if (!a->IsShown()) continue;
+    if (!a->IsShown() || (a->GetGroup() && !a->GetGroup()->IsEnabledChain())) continue;
     std::string line = "album " + std::to_string(a->Id()) + " " + a->Name() + " kind " +
                        std::to_string(a->Kind()) + " in " + GroupPath(a->GetGroup()) + " at " + a->PathText();
     const bool loaded = (space && space->WindOfAlbum(a)) || a->Items().Count() > 0;
@@ -523,6 +524,11 @@ class Soak {
         Command(CM_REFRESH);
         break;
       case kSaveAndRead: {
+        // The program writes its catalog only as it ends, after the last command is finished
+        // (a removal still undoable then takes its album away for good): the catalog written
+        // here is the one a quit would write, and no undo reaches past it.
+        Catalog().SetLastCommand(nullptr);
+        Pump();
         for (PhxCategory* album : Albums())
           if (album->IsChanged() && album->Items().Count() > 0) album->SaveItems();
         Catalog().SaveCatalog();

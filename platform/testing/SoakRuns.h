@@ -20,13 +20,17 @@ namespace soak {
 // A fixed generator of our own: the same steps from a seed on every library.
 struct Random {
   uint64_t s;
-  explicit Random(uint32_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  uint32_t Next() {
-    s += 0x9E3779B97F4A7C15ull;
-    uint64_t z = s;
+  // The seed is mixed first: seeds one apart must not give the same numbers one apart (a
+  // run of seed n + 1 would be the run of seed n less its first numbers).
+  explicit Random(uint32_t seed) : s(Mix(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull)) {}
+  static uint64_t Mix(uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return (uint32_t)((z ^ (z >> 31)) >> 16);
+    return z ^ (z >> 31);
+  }
+  uint32_t Next() {
+    s += 0x9E3779B97F4A7C15ull;
+    return (uint32_t)(Mix(s) >> 16);
   }
   // An operation by the weights (how often each comes, of their sum).
   int Pick(const int* weights, int count) {

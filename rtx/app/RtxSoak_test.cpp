@@ -119,9 +119,9 @@ struct Step {
 // Operations kept out of the fixed run until their mends are in; the lead turns them on
 // with the environment variable named beside each.
 struct Switches {
-  // RTX_SOAK_UNDO_ACROSS_PICTURES=1: the chain is not cleared by the soak when the picture
-  // changes or the last one closes; undo then reaches steps of another picture.
-  bool undoAcrossPictures = false;
+  // RTX_SOAK_UNDO_ACROSS_PICTURES (on unless "0"): the soak leaves the chain to the program
+  // when the picture changes or the last one closes; "0" has the soak clear it itself.
+  bool undoAcrossPictures = true;
   // RTX_SOAK_LAYER_UNDER_FLOAT=1: a layer may be chosen while a selection floats.
   bool layerUnderFloat = false;
   // RTX_SOAK_FLOAT_EDITS=1: Ctrl-drags, cuts and Delete of a selection that floats.
@@ -130,7 +130,7 @@ struct Switches {
 
 Switches SwitchesFromEnvironment() {
   Switches s;
-  s.undoAcrossPictures = soak::EnvOn("RTX_SOAK_UNDO_ACROSS_PICTURES");
+  s.undoAcrossPictures = soak::EnvOnUnlessOff("RTX_SOAK_UNDO_ACROSS_PICTURES");
   s.layerUnderFloat = soak::EnvOn("RTX_SOAK_LAYER_UNDER_FLOAT");
   s.floatEdits = soak::EnvOn("RTX_SOAK_FLOAT_EDITS");
   return s;
@@ -412,9 +412,15 @@ class Soak {
     }
     return out;
   }
+  // The active picture when it is one of the run's: the start's blank picture, active once
+  // the run's pictures are closed, is no part of the run (the process keeps it from run to
+  // run, so what a run did to it would reach the runs after).
   VDefData* Current() {
     VDefWind* w = GetActiveDocumentWindow();
-    return w ? dynamic_cast<VDefData*>(w->GetDocument()) : nullptr;
+    auto* d = w ? dynamic_cast<VDefData*>(w->GetDocument()) : nullptr;
+    for (VDefData* mine : Pictures())
+      if (mine == d) return d;
+    return nullptr;
   }
   VDefView* View() {
     VDefWind* w = GetActiveDocumentWindow();
@@ -746,6 +752,13 @@ class Soak {
     if (!opened) return "the file written could not be opened again";
     Shot again = Take(opened);
     Shot expected = written;
+    // The file keeps a picture of one layer as its picture alone, without a layer record:
+    // that layer's pixels come back, shown and unlocked, as the picture's only layer.
+    for (Shot* shot : {&again, &expected})
+      if (shot->layers.size() == 1) {
+        LayerShot& l = shot->layers[0];
+        l.id = 0, l.flags = 0, l.name.clear(), l.transparency = 0;
+      }
     // The copy's layers have ids of their own; everything else is the same.
     for (size_t i = 0; i < again.layers.size() && i < expected.layers.size(); ++i) again.layers[i].id = expected.layers[i].id;
     std::string broke;
@@ -1011,6 +1024,15 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
        {{kNewPicture, {3065151761, 222821706, 1100660113, 3564846668, 2000512940, 2161519180}},
         {kBrush, {893369099, 1321339156, 635757907, 1317635135, 843721623, 2054011724}},
         {kTurnPicture, {594027701, 3508774900, 2326856651, 2189119526, 2314974702, 1269746126}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // A picture of 256 colours (no layer list yet), a brush stroke, a crop (which makes the
+      // list), then undo all the way back: the stroke's step named no layer and the list's
+      // background layer has an id, so undo stopped after the crop and the stroke could not
+      // be taken back (seed 12).
+      {"stroke on a picture without layers, crop, undo all",
+       {{kNewPicture, {14433173, 3336578534, 1558915576, 3211413784, 2382488384, 4113938723}},
+        {kBrush, {3958092464, 4013551418, 1256512979, 3776986751, 3361103567, 3190728228}},
+        {kCrop, {2489869958, 3671785684, 3531198222, 3207696424, 3169314437, 2140215371}},
         {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
   };
   for (const FoundCase& c : cases) {
