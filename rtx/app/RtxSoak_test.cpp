@@ -902,7 +902,13 @@ class Soak {
     }
     Pump();
     const int64_t now = BytesInUse();
-    if (startBytes_ >= 0 && now - startBytes_ > kMemoryBound)
+    // The start's blank picture stays open in this process: once it is the current picture
+    // again, the undo keeps its save buffer for it, as it does for any picture left open.
+    int64_t owed = 0;
+    for (RDocData* d : start_)
+      if (auto* v = dynamic_cast<VDefData*>(d); v && v->Picture() && v->Picture() == gCurrentPicture)
+        owed += v->Picture()->pixelBytes;
+    if (startBytes_ >= 0 && now - startBytes_ > kMemoryBound + owed)
       return "every picture closed, " + std::to_string(now - startBytes_) + " bytes more in use than at the start";
     return "";
   }
