@@ -360,6 +360,16 @@ class Soak {
     what->clear();
     startBytes_ = -1;
     CloseAll();
+    // Every run starts as the first: the settings as the start left them (a run's tools
+    // remember their options) and an empty clipboard, so that a seed replays alone.
+    rtxtest::SharedApplication::PutBackStart();
+    SetViewPlatform(&kSoakPlatform);
+    UndoCount.Set(99);
+    if (OpenClipboard(app_.GetMainWindow()->HWindow)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    Pump();
     startBytes_ = BytesInUse();
     baselineValid_ = false;
     for (size_t i = 0; i < steps.size(); ++i) {
