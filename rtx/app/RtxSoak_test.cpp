@@ -1050,6 +1050,21 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
         {kBrush, {3958092464, 4013551418, 1256512979, 3776986751, 3361103567, 3190728228}},
         {kCrop, {2489869958, 3671785684, 3531198222, 3207696424, 3169314437, 2140215371}},
         {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // Three pictures, figures drawn and the pictures switched, then two brush strokes: the
+      // first stroke's press reached the new brush with its release as one event, the stroke
+      // stayed open, the second became part of it, and one undo took back both (seed 491).
+      {"a click that comes as one event, a stroke, undo",
+       {{kNewPicture, {3362584182, 3132487192, 1543014107, 3512101958, 1624867729, 4263105999}},
+        {kNewPicture, {1602260625, 1156454029, 246747936, 1345614428, 574939114, 3351830418}},
+        {kFigure, {2729979268, 698852820, 4203396583, 2991522097, 3938951286, 431350595}},
+        {kSwitchPicture, {1599159099, 3715878896, 2433754494, 1586394439, 1233315841, 1275419733}},
+        {kSwitchPicture, {3836614521, 224951523, 2775152549, 313221823, 4063727143, 4130768023}},
+        {kNewPicture, {3601989981, 3515348820, 3994035554, 545575269, 3085044129, 2389756752}},
+        {kFigure, {429213049, 152491673, 1611240902, 2823358747, 3738227616, 838385071}},
+        {kSwitchPicture, {2542242109, 2374119682, 3049640164, 2820746238, 3979736992, 4181410140}},
+        {kBrush, {3844042192, 3245737784, 2644591440, 2078618553, 1386613600, 2651611818}},
+        {kBrush, {2899746434, 3850038624, 2944497450, 2073591219, 2926262968, 292753111}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
   };
   for (const FoundCase& c : cases) {
     Soak soak(app(), start_, folder_.Path(), Switches{});
