@@ -1051,9 +1051,9 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
         {kCrop, {2489869958, 3671785684, 3531198222, 3207696424, 3169314437, 2140215371}},
         {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
       // Three pictures, figures drawn and the pictures switched, then two brush strokes: the
-      // first stroke's press reached the new brush with its release as one event, the stroke
-      // stayed open, the second became part of it, and one undo took back both (seed 491).
-      {"a click that comes as one event, a stroke, undo",
+      // new brush had only the first stroke's release, began a stroke on it that stayed open,
+      // the second stroke became part of it, and one undo took back both (seed 491).
+      {"a release without its press, a stroke, undo",
        {{kNewPicture, {3362584182, 3132487192, 1543014107, 3512101958, 1624867729, 4263105999}},
         {kNewPicture, {1602260625, 1156454029, 246747936, 1345614428, 574939114, 3351830418}},
         {kFigure, {2729979268, 698852820, 4203396583, 2991522097, 3938951286, 431350595}},

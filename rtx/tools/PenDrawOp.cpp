@@ -154,16 +154,18 @@ int32_t PenDrawOp::ButtonOnPlanes() {
     return 0;
   }
   const int32_t code = ToolEvents.eventCode;
-  auto end = [&] {
+  if ((code & 8) && (flags & kToolInputActive)) {
     ToolEvents.eventCode = 0;
     EndStroke();
     flags &= ~kToolInputActive;
     strokeInProgress_ = 0;
     if (tabletCheckPending_) CheckTabletCursor();
     return 1;
-  };
-  if ((code & 8) && (flags & kToolInputActive)) return end();
-  if ((code & 3) && !strokeInProgress_) {
+  }
+  // A release whose press this tool never had (the click that activated the window, or a
+  // press the tool came after) begins no stroke: begun, it would stay open, the next stroke
+  // would become part of it, and one undo would take back both.
+  if ((code & 3) && !(code & 8) && !strokeInProgress_) {
     OpenTablet();
     const uint32_t wasActive = flags & kToolInputActive;
     flags |= kToolInputActive;
@@ -171,10 +173,6 @@ int32_t PenDrawOp::ButtonOnPlanes() {
     shiftAxis_ = 0;
     if (BeginStroke()) {
       strokeInProgress_ = 1;
-      // A press that comes with its release (a click the view passed on as one event) is a
-      // stroke of one dab, ended at once: left open, the next stroke would become part of it
-      // and one undo would take back both.
-      if (code & 8) return end();
       return 1;
     }
     flags = (flags & ~kToolInputActive) | wasActive;
