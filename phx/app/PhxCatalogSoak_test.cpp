@@ -322,7 +322,9 @@ class Soak {
   std::vector<PhxCategory*> Albums(bool folderOnly = false) {
     std::vector<PhxCategory*> out;
     for (PhxCategory* a = Catalog().Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
-      if (a->IsShown() && (!folderOnly || a->Kind() == kFolderAlbum) && a->Kind() != kReferenceAlbum + 100)
+      // Albums of a group whose removal is still undoable are out of the tree: no user reaches them.
+      if (a->IsShown() && (!a->GetGroup() || a->GetGroup()->IsEnabledChain()) &&
+          (!folderOnly || a->Kind() == kFolderAlbum) && a->Kind() != kReferenceAlbum + 100)
         out.push_back(a);
     return out;
   }
@@ -341,9 +343,10 @@ class Soak {
       PhxGroup* g = pending.back();
       pending.pop_back();
       for (int i = 0; g && i < g->ChildCount(); ++i)
-        if (PhxGroup* c = g->ChildGroup(i)) {
+        // A group whose removal is still undoable is out of the tree with the groups in it.
+        if (PhxGroup* c = g->ChildGroup(i); c && c->IsEnabled()) {
           pending.push_back(c);
-          if ((c->Id() < 0x100000 || c->Id() > 0x100005) && c->IsEnabled()) out.push_back(c);
+          if (c->Id() < 0x100000 || c->Id() > 0x100005) out.push_back(c);
         }
     }
     return out;
