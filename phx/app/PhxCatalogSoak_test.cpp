@@ -190,7 +190,8 @@ void ListGroups(PhxGroup* g, std::vector<std::string>* out) {
   if (!g) return;
   for (int i = 0; i < g->ChildCount(); ++i) {
     PhxGroup* c = g->ChildGroup(i);
-    if (!c) continue;
+    // A group whose removal is still undoable is out of the tree (quitting finishes it).
+    if (!c || !c->IsEnabled()) continue;
     out->push_back(GroupPath(c));
     ListGroups(c, out);
   }
@@ -204,7 +205,7 @@ std::string StateOf(PhxData& catalog, PhxSpace* space) {
   ListGroups(catalog.Root(), &lines);
   for (std::string& l : lines) l = "group " + l;
   for (PhxCategory* a = catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next())) {
-    if (!a->IsShown()) continue;
+    if (!a->IsShown() || (a->GetGroup() && !a->GetGroup()->IsEnabledChain())) continue;
     std::string line = "album " + std::to_string(a->Id()) + " " + a->Name() + " kind " +
                        std::to_string(a->Kind()) + " in " + GroupPath(a->GetGroup()) + " at " + a->PathText();
     const bool loaded = (space && space->WindOfAlbum(a)) || a->Items().Count() > 0;
@@ -321,7 +322,9 @@ class Soak {
   std::vector<PhxCategory*> Albums(bool folderOnly = false) {
     std::vector<PhxCategory*> out;
     for (PhxCategory* a = Catalog().Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
-      if (a->IsShown() && (!folderOnly || a->Kind() == kFolderAlbum) && a->Kind() != kReferenceAlbum + 100)
+      // Albums of a group whose removal is still undoable are out of the tree: no user reaches them.
+      if (a->IsShown() && (!a->GetGroup() || a->GetGroup()->IsEnabledChain()) &&
+          (!folderOnly || a->Kind() == kFolderAlbum) && a->Kind() != kReferenceAlbum + 100)
         out.push_back(a);
     return out;
   }
@@ -340,9 +343,10 @@ class Soak {
       PhxGroup* g = pending.back();
       pending.pop_back();
       for (int i = 0; g && i < g->ChildCount(); ++i)
-        if (PhxGroup* c = g->ChildGroup(i)) {
+        // A group whose removal is still undoable is out of the tree with the groups in it.
+        if (PhxGroup* c = g->ChildGroup(i); c && c->IsEnabled()) {
           pending.push_back(c);
-          if ((c->Id() < 0x100000 || c->Id() > 0x100005) && c->IsEnabled()) out.push_back(c);
+          if (c->Id() < 0x100000 || c->Id() > 0x100005) out.push_back(c);
         }
     }
     return out;
@@ -523,6 +527,11 @@ class Soak {
         Command(CM_REFRESH);
         break;
       case kSaveAndRead: {
+        // The program writes its catalog only as it ends, after the last command is finished
+        // (a removal still undoable then takes its album away for good): the catalog written
+        // here is the one a quit would write, and no undo reaches past it.
+        Catalog().SetLastCommand(nullptr);
+        Pump();
         for (PhxCategory* album : Albums())
           if (album->IsChanged() && album->Items().Count() > 0) album->SaveItems();
         Catalog().SaveCatalog();

@@ -20,13 +20,17 @@ namespace soak {
 // A fixed generator of our own: the same steps from a seed on every library.
 struct Random {
   uint64_t s;
-  explicit Random(uint32_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  uint32_t Next() {
-    s += 0x9E3779B97F4A7C15ull;
-    uint64_t z = s;
+  // The seed is mixed first: seeds one apart must not give the same numbers one apart (a
+  // run of seed n + 1 would be the run of seed n less its first numbers).
+  explicit Random(uint32_t seed) : s(Mix(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull)) {}
+  static uint64_t Mix(uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return (uint32_t)((z ^ (z >> 31)) >> 16);
+    return z ^ (z >> 31);
+  }
+  uint32_t Next() {
+    s += 0x9E3779B97F4A7C15ull;
+    return (uint32_t)(Mix(s) >> 16);
   }
   // An operation by the weights (how often each comes, of their sum).
   int Pick(const int* weights, int count) {
@@ -77,9 +81,33 @@ inline void Trace(const std::string& line) {
 }
 
 // A fault ends the process at once with a line the script reads (no debugger is started).
+// The line names the fault's address; with SOAK_TRACE the frames under it follow, as
+// module offsets (addr2line -e the module's file -f offset+the module's image base).
 inline LONG WINAPI ReportFault(EXCEPTION_POINTERS* e) {
   std::printf("SOAK FAULT %08lx at %p\n", (unsigned long)e->ExceptionRecord->ExceptionCode,
               e->ExceptionRecord->ExceptionAddress);
+  if (EnvOn("SOAK_TRACE")) {
+    CONTEXT c = *e->ContextRecord;
+    for (int frame = 0; frame < 24 && c.Rip; ++frame) {
+      HMODULE module = nullptr;
+      char name[MAX_PATH] = "?";
+      if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             (LPCSTR)c.Rip, &module))
+        GetModuleFileNameA(module, name, sizeof name);
+      std::printf("  frame %d: %p %s+%#llx\n", frame, (void*)c.Rip, name,
+                  (unsigned long long)(c.Rip - (DWORD64)module));
+      DWORD64 base = 0;
+      RUNTIME_FUNCTION* f = RtlLookupFunctionEntry(c.Rip, &base, nullptr);
+      if (!f) {
+        c.Rip = *(DWORD64*)c.Rsp;
+        c.Rsp += 8;
+        continue;
+      }
+      void* data = nullptr;
+      DWORD64 frameAt = 0;
+      RtlVirtualUnwind(0, base, c.Rip, f, &c, &data, &frameAt, nullptr);
+    }
+  }
   std::fflush(stdout);
   TerminateProcess(GetCurrentProcess(), 3);
   return EXCEPTION_EXECUTE_HANDLER;

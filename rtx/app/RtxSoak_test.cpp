@@ -119,9 +119,9 @@ struct Step {
 // Operations kept out of the fixed run until their mends are in; the lead turns them on
 // with the environment variable named beside each.
 struct Switches {
-  // RTX_SOAK_UNDO_ACROSS_PICTURES=1: the chain is not cleared by the soak when the picture
-  // changes or the last one closes; undo then reaches steps of another picture.
-  bool undoAcrossPictures = false;
+  // RTX_SOAK_UNDO_ACROSS_PICTURES (on unless "0"): the soak leaves the chain to the program
+  // when the picture changes or the last one closes; "0" has the soak clear it itself.
+  bool undoAcrossPictures = true;
   // A layer may be chosen while a selection floats (on; RTX_SOAK_LAYER_UNDER_FLOAT=0 keeps it out).
   bool layerUnderFloat = true;
   // Ctrl-drags, cuts and Delete of a selection that floats (on; RTX_SOAK_FLOAT_EDITS=0 keeps them out).
@@ -130,7 +130,7 @@ struct Switches {
 
 Switches SwitchesFromEnvironment() {
   Switches s;
-  s.undoAcrossPictures = soak::EnvOn("RTX_SOAK_UNDO_ACROSS_PICTURES");
+  s.undoAcrossPictures = soak::EnvOnUnlessOff("RTX_SOAK_UNDO_ACROSS_PICTURES");
   s.layerUnderFloat = soak::EnvOnUnlessOff("RTX_SOAK_LAYER_UNDER_FLOAT");
   s.floatEdits = soak::EnvOnUnlessOff("RTX_SOAK_FLOAT_EDITS");
   return s;
@@ -360,6 +360,16 @@ class Soak {
     what->clear();
     startBytes_ = -1;
     CloseAll();
+    // Every run starts as the first: the settings as the start left them (a run's tools
+    // remember their options) and an empty clipboard, so that a seed replays alone.
+    rtxtest::SharedApplication::PutBackStart();
+    SetViewPlatform(&kSoakPlatform);
+    UndoCount.Set(99);
+    if (OpenClipboard(app_.GetMainWindow()->HWindow)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    Pump();
     startBytes_ = BytesInUse();
     baselineValid_ = false;
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -412,9 +422,15 @@ class Soak {
     }
     return out;
   }
+  // The active picture when it is one of the run's: the start's blank picture, active once
+  // the run's pictures are closed, is no part of the run (the process keeps it from run to
+  // run, so what a run did to it would reach the runs after).
   VDefData* Current() {
     VDefWind* w = GetActiveDocumentWindow();
-    return w ? dynamic_cast<VDefData*>(w->GetDocument()) : nullptr;
+    auto* d = w ? dynamic_cast<VDefData*>(w->GetDocument()) : nullptr;
+    for (VDefData* mine : Pictures())
+      if (mine == d) return d;
+    return nullptr;
   }
   VDefView* View() {
     VDefWind* w = GetActiveDocumentWindow();
@@ -746,6 +762,13 @@ class Soak {
     if (!opened) return "the file written could not be opened again";
     Shot again = Take(opened);
     Shot expected = written;
+    // The file keeps a picture of one layer as its picture alone, without a layer record:
+    // that layer's pixels come back, shown and unlocked, as the picture's only layer.
+    for (Shot* shot : {&again, &expected})
+      if (shot->layers.size() == 1) {
+        LayerShot& l = shot->layers[0];
+        l.id = 0, l.flags = 0, l.name.clear(), l.transparency = 0;
+      }
     // The copy's layers have ids of their own; everything else is the same.
     for (size_t i = 0; i < again.layers.size() && i < expected.layers.size(); ++i) again.layers[i].id = expected.layers[i].id;
     std::string broke;
@@ -889,7 +912,13 @@ class Soak {
     }
     Pump();
     const int64_t now = BytesInUse();
-    if (startBytes_ >= 0 && now - startBytes_ > kMemoryBound)
+    // The start's blank picture stays open in this process: once it is the current picture
+    // again, the undo keeps its save buffer for it, as it does for any picture left open.
+    int64_t owed = 0;
+    for (RDocData* d : start_)
+      if (auto* v = dynamic_cast<VDefData*>(d); v && v->Picture() && v->Picture() == gCurrentPicture)
+        owed += v->Picture()->pixelBytes;
+    if (startBytes_ >= 0 && now - startBytes_ > kMemoryBound + owed)
       return "every picture closed, " + std::to_string(now - startBytes_) + " bytes more in use than at the start";
     return "";
   }
@@ -997,6 +1026,45 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
        {{kNewPicture, {0, 20, 20, 7, 0, 0}},
         {kNewLayer, {0, 0, 0, 0, 0, 0}},
         {kFigure, {1, 10, 10, 30, 25, 1}}}},
+      // A one-bit picture 53 pixels wide, an eraser stroke, a rectangle drawn and accepted:
+      // the fill's row of colours, made for a byte a pixel, was sized by the one-bit rows
+      // and written far past its end; the heap failed when the picture closed (seed 31).
+      {"rectangle on a one-bit picture",
+       {{kNewPicture, {3811974223, 3976203366, 1369793334, 1327215351, 3439805951, 2784680694}},
+        {kEraser, {222821706, 1100660113, 3564846668, 2000512940, 2161519180, 2146778632}},
+        {kFigure, {3155209324, 1546456072, 1906804368, 1681829545, 2761585306, 3716341447}}}},
+      // A full-colour picture 50 x 33, a brush stroke, a quarter turn, then undo twice: the
+      // turned picture has as many tiles, so the stroke's step was packed in the turned rows'
+      // width and its undo wrote past the tiles (seed 37).
+      {"stroke, turn of the same tile count, undo, undo",
+       {{kNewPicture, {3065151761, 222821706, 1100660113, 3564846668, 2000512940, 2161519180}},
+        {kBrush, {893369099, 1321339156, 635757907, 1317635135, 843721623, 2054011724}},
+        {kTurnPicture, {594027701, 3508774900, 2326856651, 2189119526, 2314974702, 1269746126}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // A picture of 256 colours (no layer list yet), a brush stroke, a crop (which makes the
+      // list), then undo all the way back: the stroke's step named no layer and the list's
+      // background layer has an id, so undo stopped after the crop and the stroke could not
+      // be taken back (seed 12).
+      {"stroke on a picture without layers, crop, undo all",
+       {{kNewPicture, {14433173, 3336578534, 1558915576, 3211413784, 2382488384, 4113938723}},
+        {kBrush, {3958092464, 4013551418, 1256512979, 3776986751, 3361103567, 3190728228}},
+        {kCrop, {2489869958, 3671785684, 3531198222, 3207696424, 3169314437, 2140215371}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // Three pictures, figures drawn and the pictures switched, then two brush strokes: the
+      // new brush had only the first stroke's release, began a stroke on it that stayed open,
+      // the second stroke became part of it, and one undo took back both (seed 491).
+      {"a release without its press, a stroke, undo",
+       {{kNewPicture, {3362584182, 3132487192, 1543014107, 3512101958, 1624867729, 4263105999}},
+        {kNewPicture, {1602260625, 1156454029, 246747936, 1345614428, 574939114, 3351830418}},
+        {kFigure, {2729979268, 698852820, 4203396583, 2991522097, 3938951286, 431350595}},
+        {kSwitchPicture, {1599159099, 3715878896, 2433754494, 1586394439, 1233315841, 1275419733}},
+        {kSwitchPicture, {3836614521, 224951523, 2775152549, 313221823, 4063727143, 4130768023}},
+        {kNewPicture, {3601989981, 3515348820, 3994035554, 545575269, 3085044129, 2389756752}},
+        {kFigure, {429213049, 152491673, 1611240902, 2823358747, 3738227616, 838385071}},
+        {kSwitchPicture, {2542242109, 2374119682, 3049640164, 2820746238, 3979736992, 4181410140}},
+        {kBrush, {3844042192, 3245737784, 2644591440, 2078618553, 1386613600, 2651611818}},
+        {kBrush, {2899746434, 3850038624, 2944497450, 2073591219, 2926262968, 292753111}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
   };
   for (const FoundCase& c : cases) {
     Soak soak(app(), start_, folder_.Path(), Switches{});

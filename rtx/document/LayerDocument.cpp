@@ -409,14 +409,16 @@ void InstallLayerDocumentHooks() {
   });
   // Undo and redo reach the steps of every layer of the document: the step's layer is
   // made current first, as the layer palette would make it.
+  // A step made before the picture had a list names layer 0: it was made on the picture's
+  // own planes, which are the background layer's once the list is there.
   SetUndoLayerQuery([](LayerId id) {
     const VDefLayerList* list = LayerListOf(gCurrentPicture);
     if (!list) return gCurrentPicture && id == gCurrentPicture->layerId;
-    return list->FindLayer(id) != nullptr;
+    return (id == 0 ? list->Background() : list->FindLayer(id)) != nullptr;
   });
   SetUndoLayerSelector([](LayerId id) {
     VDefLayerList* list = LayerListOf(gCurrentPicture);
-    VDefLayer* layer = list ? list->FindLayer(id) : nullptr;
+    VDefLayer* layer = !list ? nullptr : id == 0 ? list->Background() : list->FindLayer(id);
     if (!layer) return false;
     list->SetCurrent(layer);
     return true;

@@ -118,10 +118,11 @@ FullCPCTL::FullCPCTL(uint32_t mode, const Colorpctldef* fillMask, const EdRect& 
   if (p->alpha) engineFlags |= kFillOnLayer;
   if (p->alpha && (p->flags & kPictProtectTransparent)) engineFlags |= kFillAlphaLocked;
   boundsWidth_ = bounds.right - bounds.left + 1;
-  // A colour a pixel across the row: a picture of one bit a pixel has rows of fewer bytes
-  // than pixels.
+  // A colour a pixel of the picture's width, at bytesPerPixel_ apart: ModeColour writes
+  // three bytes at each, so the last takes two more. A one-bit picture's rows are far
+  // shorter than that.
   rowColours_ = static_cast<unsigned char*>(
-      AllocZeroed(std::max<uint32_t>(p->rowBytes, (uint32_t)p->width * (uint32_t)bytesPerPixel_)));
+      AllocZeroed(std::max<uint32_t>(p->rowBytes, (uint32_t)p->width * (uint32_t)bytesPerPixel_ + 2)));
 }
 
 FullCPCTL::~FullCPCTL() {

@@ -136,22 +136,40 @@ TEST_F(UndoTiles, DotSavesOneTileOnceAndUndoRedoExchange) {
   EXPECT_FALSE(gRepaints.empty());
 }
 
-// A step whose tiles still lie in the save buffer keeps them when the buffers take the
-// layout of another size (a turn of the picture makes them ready for its new size before
-// it pushes its own step, which packs the step before it): undo then puts back the pixels
-// the step changed.
-TEST_F(UndoTiles, AStepInTheSaveBufferSurvivesTheBuffersTakingAnotherSize) {
-  Fixture f(300, 100, 24);
-  const std::vector<unsigned char> before = f.pixels;
-  f.Dot(130, 40, 9);
-  f.Dot(290, 90, 5);
-  ASSERT_EQ(UndoBackUpChain().newest->tileData, kStillInSaveBuffer);
-  ASSERT_TRUE(EnsureUndoBuffers(100, 300, 24));  // the turned size, before the turn
-  BeginUndoStep(0);                              // the turn's own step closes the one before
-  ASSERT_TRUE(EnsureUndoBuffers(300, 100, 24));  // the turn taken back
-  Undo();
-  Undo();
-  EXPECT_EQ(f.pixels, before);
+// A step whose tiles still lie in the save buffer keeps them when the picture is turned (a
+// turn makes the buffers ready for its new size before it pushes its own step, which packs
+// the step before it): undo then puts back the pixels the step changed. Turns that change
+// the number of tiles, and one that keeps it (50 x 33 and 33 x 50 are both one column of two
+// rows) while the rows of the waiting tiles still have the width before the turn.
+TEST_F(UndoTiles, AStepInTheSaveBufferSurvivesATurnOfThePicture) {
+  const struct {
+    int32_t width, height;
+    EdRect dots;  // two dots, at (left, top) and (right, bottom)
+  } cases[] = {{300, 100, {130, 290, 40, 90}}, {50, 33, {20, 40, 10, 32}}};
+  for (const auto& c : cases) {
+    Fixture f(c.width, c.height, 24);
+    const std::vector<unsigned char> before = f.pixels;
+    f.Dot(c.dots.left, c.dots.top, 9);
+    f.Dot(c.dots.right, c.dots.bottom, 5);
+    ASSERT_EQ(UndoBackUpChain().newest->tileData, kStillInSaveBuffer) << c.width;
+    const std::vector<unsigned char> drawn = f.pixels;
+    const vdatadef upright = f.picture;
+    ASSERT_TRUE(EnsureUndoBuffers(c.height, c.width, 24));  // the turned size, before the turn
+    // The turn: the picture takes its turned planes, then its own step closes the one before.
+    const uint32_t turnedRow = (uint32_t)(((c.height * 24 + 31) / 32) * 4);
+    std::vector<unsigned char> turned(turnedRow * (size_t)c.width, 0x5A);
+    f.picture.width = c.height, f.picture.height = c.width;
+    f.picture.rowBytes = turnedRow, f.picture.pixelBytes = turnedRow * (uint32_t)c.width;
+    f.picture.pixels = turned.data();
+    BeginUndoStep(0);
+    // The turn taken back.
+    f.picture = upright;
+    ASSERT_TRUE(EnsureUndoBuffers(c.width, c.height, 24));
+    EXPECT_EQ(f.pixels, drawn) << c.width;
+    Undo();
+    Undo();
+    EXPECT_EQ(f.pixels, before) << c.width << " x " << c.height;
+  }
 }
 
 TEST_F(UndoTiles, TileGeometryTable) {

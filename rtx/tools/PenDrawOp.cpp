@@ -162,7 +162,10 @@ int32_t PenDrawOp::ButtonOnPlanes() {
     if (tabletCheckPending_) CheckTabletCursor();
     return 1;
   }
-  if ((code & 3) && !strokeInProgress_) {
+  // A release whose press this tool never had (the click that activated the window, or a
+  // press the tool came after) begins no stroke: begun, it would stay open, the next stroke
+  // would become part of it, and one undo would take back both.
+  if ((code & 3) && !(code & 8) && !strokeInProgress_) {
     OpenTablet();
     const uint32_t wasActive = flags & kToolInputActive;
     flags |= kToolInputActive;
