@@ -1043,6 +1043,10 @@ TEST_F(LayeredPicture, ASelectionKeptUnderTheHandScrollGoesWithItsPicture) {
   view = window->GetImagePane()->GetImageView();
   gUnderPointer = view->HWindow;
   Choose(kPencilTool);
+  // The window came up under the pointer: its first click goes to the activation until the
+  // guard's timer (the fixture's platform starts none) has run out.
+  SendMessageA(view->HWindow, WM_TIMER, 4, 0);
+  PumpMessages();
   Drag({{5, 5}, {20, 5}});
   EXPECT_NE(white, std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes)) << "the pencil draws";
 }
