@@ -537,8 +537,8 @@ TEST(CatalogJourney, TheDrawingOptionsListTheFramesAndWallpapersOfTheProgramFold
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
-// A start without "nologo" shows the start-up picture the program folder holds, then the
-// main window.
+// A start without "nologo" shows the start-up picture the program folder holds, over the
+// main window and the start-up guide that come up meanwhile, until it goes after its time.
 TEST(CatalogJourney, AStartWithoutNologoShowsTheSplash) {
   driver::ProgramFolder program("splash");
   ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program.File("PHX.TBL").c_str())) << "delivered";
@@ -562,6 +562,27 @@ TEST(CatalogJourney, AStartWithoutNologoShowsTheSplash) {
   GetWindowRect(splash, &r);
   EXPECT_EQ(400, r.right - r.left);
   EXPECT_EQ(240, r.bottom - r.top);
+  // While it lives it stays over the main window and the start-up guide that come up
+  // beneath it: once the guide has been up a moment, every look at the splash's place shows
+  // the picture (a look counts when the splash was there before and after it).
+  DWORD guideAt = 0;
+  size_t looks = 0, covered = 0;
+  std::string coveredShot;
+  driver::WaitUntil([&] {
+    if (!IsWindow(splash) || !IsWindowVisible(splash)) return true;
+    const bool guide = phx.FindWindow("#32770", "ワンポイント") != nullptr;
+    const DWORD now = GetTickCount();
+    const driver::Shot shot = driver::Shot::OfWindow(splash);
+    if (!IsWindow(splash) || !IsWindowVisible(splash)) return true;
+    if (guide && !guideAt) guideAt = now;
+    if (!guide || now - guideAt < 400) return false;
+    ++looks;
+    if (shot.CountPixels(RGB(255, 244, 214)) <= 500 && covered++ == 0)
+      coveredShot = driver::Shot::OfScreen().Save("splash-covered");
+    return false;
+  }, 10000);
+  EXPECT_NE(0u, looks) << "the guide came up while the splash showed";
+  EXPECT_EQ(0u, covered) << "of " << looks << " looks with the guide up, the splash was covered: " << coveredShot;
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(splash) || !IsWindowVisible(splash); }, 10000))

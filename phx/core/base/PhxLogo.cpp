@@ -100,7 +100,18 @@ bool PhxLogoWindow::Create(HWND owner) {
     palette_ = (GetDeviceCaps(dc.Get(), RASTERCAPS) & RC_PALETTE) || GetDeviceCaps(dc.Get(), BITSPIXEL) <= 8;
   }
   if (!palette_) SetTimer(window_, kTimerId, kShowMs, nullptr);
+  SetTimer(window_, kStayOnTopTimerId, kStayOnTopMs, nullptr);
   return true;
+}
+
+// The windows shown while the splash lives (the main window, the start-up guide) may come
+// up over it on the display although it is topmost: the display raises a window only when
+// it is placed at the top from elsewhere, and a window shown, activated or focused later is
+// raised over it. So the splash is placed at the top again, from below, at the end of the
+// start-up and then at short intervals until it goes.
+void PhxLogoWindow::StayOnTop(HWND w) {
+  SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+  SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void PhxLogoWindow::Destroy() {
@@ -132,6 +143,7 @@ LRESULT CALLBACK PhxLogoWindow::Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       return 1;
     case WM_TIMER:
       if (self && wp == kTimerId && !self->palette_) DestroyWindow(w);
+      if (wp == kStayOnTopTimerId) StayOnTop(w);
       return 0;
     case WM_CLOSE:
       if (self && self->MayClose()) DestroyWindow(w);
@@ -157,6 +169,7 @@ PhxLogo::~PhxLogo() {
   if (!window_) return;
   // On a palette display the splash ends with the start-up; otherwise its timer ends it.
   if (window_->UsesPalette()) window_->Destroy();
+  else if (window_->Handle()) PhxLogoWindow::StayOnTop(window_->Handle());
   if (window_->Handle()) window_->ownedByWindow_ = 1;  // its timer ends it and the object
   else delete window_;
 }

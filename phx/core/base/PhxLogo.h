@@ -12,6 +12,8 @@ class PhxLogoWindow {
  public:
   static constexpr UINT kTimerId = 99;
   static constexpr UINT kShowMs = 2200;
+  static constexpr UINT kStayOnTopTimerId = 100;
+  static constexpr UINT kStayOnTopMs = 100;
 
   // Reads the picture and creates the window; false (and no window) when anything fails.
   bool Create(HWND owner);
@@ -21,6 +23,7 @@ class PhxLogoWindow {
 
  private:
   static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp);
+  static void StayOnTop(HWND w);
   bool MayClose() const;
 
   HWND window_ = nullptr;
