@@ -330,10 +330,17 @@ Program::Program(const std::string& exe, const std::string& args, const std::str
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                      folder.c_str(), &si, &pi)) {
-    ADD_FAILURE() << "cannot start " << line << " (error " << GetLastError() << ")";
-    return;
+  // Under load Wine now and then fails to start a process at all: it ends before it has run
+  // a line of its own and CreateProcess says ERROR_INTERNAL_ERROR. It is started once more
+  // then, as tools/wine-run.sh does with a test program.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 1) {
+      ADD_FAILURE() << "cannot start " << line << " (error " << error << ")";
+      return;
+    }
+    std::fprintf(stderr, "Wine did not start %s (error %lu); starting it once more\n", line.c_str(), error);
   }
   CloseHandle(pi.hThread);
   process_ = pi.hProcess;

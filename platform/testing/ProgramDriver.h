@@ -229,6 +229,8 @@ std::vector<MenuItem> ReadMenus(HWND window);
 std::vector<MenuItem> ReadOpenPopup(HWND window);
 // The item with the id, or null.
 const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id);
+// (Not of a list that ends with the call: the item would point into freed memory.)
+const MenuItem* FindMenuItem(std::vector<MenuItem>&& items, UINT id) = delete;
 
 // ---- The texts a program puts into the first part of its status bars (a long operation's
 // progress text), in their order, recorded inside the program by the probe library hooked

@@ -517,7 +517,8 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   rtx.WaitIdle();
   driver::Shot::OfScreen().Save("rtx-colour-layered");
   auto maskKept = [&] {
-    const driver::MenuItem* item = driver::FindMenuItem(driver::ReadMenus(frame), CM_RTX_MASK_DUPLICATE);
+    const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+    const driver::MenuItem* item = driver::FindMenuItem(menus, CM_RTX_MASK_DUPLICATE);
     return item && item->enabled;
   };
   ASSERT_TRUE(driver::WaitUntil(maskKept)) << "the photo has a mask";

@@ -453,7 +453,8 @@ TEST(RtxJourney, PluginFilterFromTheImageMenu) {
   driver::Shot::OfScreen().Save("rtx-plugin-menu");
   driver::MenuKey(frame, VK_RETURN);
   ASSERT_TRUE(driver::WaitUntil([&] {
-    const driver::MenuItem* repeat = driver::FindMenuItem(driver::ReadMenus(frame), 12009);
+    const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+    const driver::MenuItem* repeat = driver::FindMenuItem(menus, 12009);
     return repeat && repeat->path.back() == "反転";
   })) << "the plug-in ran and is the filter to repeat";
   rtx.WaitIdle();
