@@ -752,7 +752,12 @@ TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
   // The menu's key for "文字再編集(&E)": the text comes back into the tool as it was.
   ASSERT_NE(nullptr, openMenu());
   driver::MenuKey(rows, 'E');
-  HWND warning = rtx.WaitForWindow("#32770", kTextTitle);
+  HWND warning = rtx.WaitForWindow("#32770", kTextTitle, 5000);
+  if (!warning && rtx.FindWindow("#32768")) {
+    // The menu still open: under load Wine let the key go by before the menu took input.
+    driver::MenuKey(rows, 'E');
+    warning = rtx.WaitForWindow("#32770", kTextTitle);
+  }
   ASSERT_NE(nullptr, warning) << driver::Shot::OfScreen().Save("rtx-text-layer-menu-no-warning");
   rtxjourney::Answer(rtx, warning, VK_RETURN);
   rtx.WaitIdle();
