@@ -17,6 +17,7 @@
 
 #include "phx/core/base/PhxIds.h"
 #include "phx/app/PhxUserStart.h"
+#include "phx/imaging/PhxParts.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -411,6 +412,9 @@ const PopupRow kPopupTable[] = {
     {"家族", CM_TREE_ALBUM_INFO, 'E', nullptr},   {"家族", CM_TREE_CHANGE_ICON, 'E', nullptr},
     {"検索結果", CM_DELETE_ENTRIES, 'E', nullptr}, {"検索結果", CM_TREE_RENAME_ALBUM, 'E', nullptr},
     {"検索結果", CM_TREE_ALBUM_INFO, 'E', nullptr}, {"検索結果", CM_TREE_CHANGE_ICON, 'E', nullptr},
+    // A parts album: its parts keep the parts file's own pictures, so no icon is chosen for it.
+    {"@parts", CM_DELETE_ENTRIES, 'E', nullptr},   {"@parts", CM_TREE_RENAME_ALBUM, 'E', nullptr},
+    {"@parts", CM_TREE_ALBUM_INFO, 'E', nullptr},
     // The options buttons' menus, with the focus in the album pane.
     {"@options0", CM_TREE_CAPTION_FOLDER, 'G', kHierarchy}, {"@options0", CM_TREE_LARGE_FOLDER, 'E', nullptr},
     {"@options0", CM_TREE_SMALL_FOLDER, 'E', nullptr},      {"@options0", CM_TREE_SORT_FOLDER, 'E', nullptr},
@@ -530,17 +534,41 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
   ASSERT_NO_FATAL_FAILURE(NewNode(phx, frame, albums, "行事", "FNA", "家族"));
   const std::string photosName = photos.Path().substr(photos.Path().find_last_of('\\') + 1);
   const std::string goneName = gone.Path().substr(gone.Path().find_last_of('\\') + 1);
+  auto nodeOf = [&](const std::string& item) -> std::string {
+    if (item == photosName) return "@photos";
+    if (item == goneName) return "@gone";
+    if (item.find("花の部品") != std::string::npos) return "@parts";
+    return item;
+  };
   auto checkTrees = [&](const std::vector<std::string>& nodes) {
+    size_t checked = 0;
+    std::string listing;
     for (HWND tree : {folders, albums})
       for (const std::string& listed : driver::TreeViewItems(tree)) {
+        listing += listed + "\n";
         const std::string item = Unindented(listed);
-        const std::string node = item == photosName ? "@photos" : item == goneName ? "@gone" : item;
+        const std::string node = nodeOf(item);
         if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) continue;
         SCOPED_TRACE(node);
+        ++checked;
         CheckPopup(node, TreePopup(phx, frame, tree, item));
       }
+    EXPECT_EQ(nodes.size(), checked) << "nodes missing from the trees:\n" << listing;
   };
   checkTrees({"ﾌｫﾙﾀﾞ", "旅", "@photos", "ｱﾙﾊﾞﾑ", "行事", "家族"});
+
+  // A parts file handed to the program as the shell hands it over.
+  suitetest::TempFolder partsFolder{"menuparts"};
+  const std::string library = partsFolder.File("花.DLB");
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花の部品"));
+  {
+    driver::Program second(program, "PHX.EXE", "\"" + library + "\"");
+    ASSERT_EQ(0u, second.WaitForExit());
+  }
+  phx.WaitIdle();
+  if (HWND label = driver::FindChild(folders, "Edit")) driver::Key(label, VK_RETURN);
+  phx.WaitIdle();
+  checkTrees({"@parts"});
 
   // The options menus while the focus lies in the album pane.
   ASSERT_TRUE(driver::ClickTreeItem(folders, photosName));
