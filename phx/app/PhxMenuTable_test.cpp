@@ -352,6 +352,27 @@ std::vector<driver::MenuItem> TreePopup(driver::Program& phx, HWND frame, HWND t
   return items;
 }
 
+// The shortcut menu of the group that holds the album, opened from the keyboard: the album
+// selected by a click, Left to its group, Shift+F10.
+std::vector<driver::MenuItem> GroupOfAlbumPopup(driver::Program& phx, HWND frame, HWND tree, const std::string& album) {
+  if (!driver::ClickTreeItem(tree, album)) {
+    ADD_FAILURE() << album << " is not in the tree";
+    return {};
+  }
+  phx.WaitIdle();
+  driver::Key(tree, VK_LEFT);
+  phx.WaitIdle();
+  driver::Key(tree, VK_F10, MOD_SHIFT);
+  if (!driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) {
+    ADD_FAILURE() << "no shortcut menu on the group of " << album << ": "
+                  << driver::Shot::OfScreen().Save("menu-table-no-popup") << "\n" << driver::DescribeWindows(frame);
+    return {};
+  }
+  std::vector<driver::MenuItem> items = driver::ReadOpenPopup(frame);
+  driver::LeaveMenus(frame);
+  phx.WaitIdle();
+  return items;
+}
 
 // A new group or album named as the tree offers its name for editing.
 void NewNode(driver::Program& phx, HWND frame, HWND tree, const std::string& under, const std::string& keys,
@@ -513,6 +534,20 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
   suitetest::TempFolder gone{"menugone"};
   WriteBmp(gone.File("b.bmp"), 80, 60, 0x80);
   driver::ProgramFolder program("menutree");
+  // An installer's set-up run first: a folder and a parts library named with no group go
+  // to the fixed groups of their kinds.
+  suitetest::TempFolder fixed{"menufixed"};
+  WriteBmp(fixed.File("c.bmp"), 80, 60, 0xC0);
+  const std::string setupLibrary = fixed.File("草.DLB");
+  ASSERT_TRUE(CreatePartsLibraryFile(setupLibrary.c_str(), "草の部品"));
+  const std::string ini = fixed.File("setup.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("Folders", "Path0", fixed.Path().c_str(), ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Folders", "Name0", "fixedalbum", ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Parts", "Path0", setupLibrary.c_str(), ini.c_str()));
+  {
+    driver::Program setup(program, "PHX.EXE", "/setup \"" + ini + "\"");
+    ASSERT_EQ(0u, setup.WaitForExit());
+  }
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos.Path() + "\"");
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame);
@@ -538,6 +573,7 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
     if (item == photosName) return "@photos";
     if (item == goneName) return "@gone";
     if (item.find("花の部品") != std::string::npos) return "@parts";
+    if (item.size() > 5 && item.compare(item.size() - 5, 5, " 部品") == 0) return "@partsgroup";
     return item;
   };
   auto checkTrees = [&](const std::vector<std::string>& nodes) {
@@ -547,15 +583,20 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
       for (const std::string& listed : driver::TreeViewItems(tree)) {
         listing += listed + "\n";
         const std::string item = Unindented(listed);
-        const std::string node = nodeOf(item);
+        // The fixed folder group bears the root's name: it is the one further in.
+        const std::string node = item == "ﾌｫﾙﾀﾞ" && listed != item ? "@fixed" : nodeOf(item);
         if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) continue;
         SCOPED_TRACE(node);
         ++checked;
-        CheckPopup(node, TreePopup(phx, frame, tree, item));
+        // The set-up run files its folders and parts libraries in groups named after the
+        // kinds' default groups; they are groups of the user's like any other and show a
+        // group's menu.
+        const bool setupGroup = node == "@fixed" || node == "@partsgroup";
+        CheckPopup(setupGroup ? "旅" : node, node == "@fixed" ? GroupOfAlbumPopup(phx, frame, tree, "fixedalbum") : TreePopup(phx, frame, tree, item));
       }
     EXPECT_EQ(nodes.size(), checked) << "nodes missing from the trees:\n" << listing;
   };
-  checkTrees({"ﾌｫﾙﾀﾞ", "旅", "@photos", "ｱﾙﾊﾞﾑ", "行事", "家族"});
+  checkTrees({"ﾌｫﾙﾀﾞ", "旅", "@photos", "ｱﾙﾊﾞﾑ", "行事", "家族", "@fixed", "@partsgroup"});
 
   // A parts file handed to the program as the shell hands it over.
   suitetest::TempFolder partsFolder{"menuparts"};
