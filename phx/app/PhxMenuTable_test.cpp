@@ -391,6 +391,8 @@ void NewNode(driver::Program& phx, HWND frame, HWND tree, const std::string& und
 
 // Why a shortcut menu's item is greyed.
 constexpr const char* kFolderGone = "state: the album's folder is not there";
+constexpr const char* kSelectionNoGroup =
+    "state: the tree's selection, the album the list was opened from, is no group; a group is renamed in its label";
 constexpr const char* kHierarchy = "state: the tree shows its hierarchy; the caption is for list mode";
 
 // One item of a tree's shortcut menu on one node: 'E' enabled, 'G' greyed. The node is the
@@ -436,6 +438,16 @@ const PopupRow kPopupTable[] = {
     // A parts album: its parts keep the parts file's own pictures, so no icon is chosen for it.
     {"@parts", CM_DELETE_ENTRIES, 'E', nullptr},   {"@parts", CM_TREE_RENAME_ALBUM, 'E', nullptr},
     {"@parts", CM_TREE_ALBUM_INFO, 'E', nullptr},
+    // A right click on the empty space of a tree in list mode, listing a group: the listed
+    // group's menu, of the folder tree and of the album tree.
+    {"@list7", CM_NEW_GROUP, 'E', nullptr},          {"@list7", CM_NEW_FOLDER, 'E', nullptr},
+    {"@list7", CM_REGISTER_FOLDER, 'E', nullptr},    {"@list7", CM_NEW_PARTS_FILE, 'E', nullptr},
+    {"@list7", CM_REGISTER_PARTS, 'E', nullptr},     {"@list7", CM_TREE_MOVE_LOCATION, 'E', nullptr},
+    {"@list7", CM_DELETE_ENTRIES, 'E', nullptr},     {"@list7", CM_TREE_RENAME_GROUP, 'G', kSelectionNoGroup},
+    {"@list7", CM_TREE_CHANGE_ICON, 'E', nullptr},   {"@list7", CM_TREE_WRITE_TO_CD, 'E', nullptr},
+    {"@list8", CM_NEW_GROUP, 'E', nullptr},          {"@list8", CM_NEW_ALBUM, 'E', nullptr},
+    {"@list8", CM_DELETE_ENTRIES, 'E', nullptr},     {"@list8", CM_TREE_RENAME_GROUP, 'G', kSelectionNoGroup},
+    {"@list8", CM_TREE_CHANGE_ICON, 'E', nullptr},
     // The options buttons' menus, with the focus in the album pane.
     {"@options0", CM_TREE_CAPTION_FOLDER, 'G', kHierarchy}, {"@options0", CM_TREE_LARGE_FOLDER, 'E', nullptr},
     {"@options0", CM_TREE_SMALL_FOLDER, 'E', nullptr},      {"@options0", CM_TREE_SORT_FOLDER, 'E', nullptr},
@@ -474,10 +486,11 @@ void CheckPopup(const std::string& node, const std::vector<driver::MenuItem>& it
   EXPECT_EQ(rows.size(), commands) << node << ": items of the table missing\n" << Listing(items);
 }
 
-// The options button above a tree: the row of buttons just above the tree ends with the
-// menu symbol and the share button's arrow; the right edge of the second picture from the
-// right (its darkest dots), in the tree pane's client coordinates.
-POINT OptionsButton(HWND frame, HWND pane, HWND tree) {
+// A button of the row just above a tree, counted from the right by its picture: 0 the
+// share button's arrow, 1 the options button's menu symbol, 2 the up arrow, 3 the view
+// button. A point 3 dots inside the picture's right edge (its darkest dots), in the tree
+// pane's client coordinates.
+POINT TreeButton(HWND frame, HWND pane, HWND tree, int fromRight) {
   const driver::Shot shot = driver::Shot::OfWindow(frame);
   const RECT p = driver::RectInShot(frame, pane), t = driver::RectInShot(frame, tree);
   auto darkAt = [&](int x, int* row) {
@@ -492,12 +505,16 @@ POINT OptionsButton(HWND frame, HWND pane, HWND tree) {
   };
   // The pane's edges (which drag its size) lie outside the tree's width.
   int x = t.right - 6, row = 0;
-  while (x >= t.left && !darkAt(x, nullptr)) --x;  // the arrow
-  while (x >= t.left && darkAt(x, nullptr)) --x;
-  while (x >= t.left && !darkAt(x, &row)) --x;     // the menu symbol
-  if (x < t.left) return POINT{-1, -1};
+  for (int picture = 0;; ++picture) {
+    while (x >= t.left && !darkAt(x, &row)) --x;
+    if (x < t.left) return POINT{-1, -1};
+    if (picture == fromRight) break;
+    while (x >= t.left && darkAt(x, nullptr)) --x;
+  }
   return POINT{x - 3 - p.left, row - p.top};
 }
+
+POINT OptionsButton(HWND frame, HWND pane, HWND tree) { return TreeButton(frame, pane, tree, 1); }
 
 // The options menu of one tree, opened by a click on its button, read and closed.
 std::vector<driver::MenuItem> OptionsPopup(driver::Program& phx, HWND frame, HWND tree) {
@@ -644,5 +661,49 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
   ASSERT_TRUE(MoveFileA(gone.Path().c_str(), (gone.Path() + "_moved").c_str()));
   checkTrees({"検索結果", "@gone"});
   ASSERT_TRUE(MoveFileA((gone.Path() + "_moved").c_str(), gone.Path().c_str()));
+
+  // List mode, by the view button, with an album of a group selected: the tree lists that
+  // group; a right click on the empty space below its items opens the group's menu.
+  // The album tree's buttons stand in the folder tree's columns, the view button's picture
+  // lighter there.
+  const POINT folderView = TreeButton(frame, GetParent(folders), folders, 3);
+  const POINT albumView{folderView.x, OptionsButton(frame, GetParent(albums), albums).y};
+  ASSERT_GE(folderView.x, 0) << "no view button: " << driver::Shot::OfWindow(frame).Save("menu-table-no-view");
+  auto listedGroupPopup = [&](HWND tree, POINT view, const std::string& album) -> std::vector<driver::MenuItem> {
+    HWND treePane = GetParent(tree);
+    if (!driver::ClickTreeItem(tree, album)) {
+      ADD_FAILURE() << album << " is not in the tree";
+      return {};
+    }
+    phx.WaitIdle();
+    const size_t hierarchy = driver::TreeViewItems(tree).size();
+    driver::Click(treePane, view);
+    phx.WaitIdle();
+    if (!driver::WaitUntil([&] { return driver::TreeViewItems(tree).size() < hierarchy; }, 5000)) {
+      ADD_FAILURE() << "the view button left the hierarchy: " << driver::Shot::OfWindow(frame).Save("menu-table-list");
+      return {};
+    }
+    RECT client;
+    GetClientRect(tree, &client);
+    driver::Click(tree, POINT{20, client.bottom - 8}, true);
+    std::vector<driver::MenuItem> items;
+    if (driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) {
+      items = driver::ReadOpenPopup(frame);
+      driver::LeaveMenus(frame);
+      phx.WaitIdle();
+    } else {
+      ADD_FAILURE() << "no menu on the empty space: " << driver::Shot::OfScreen().Save("menu-table-no-list-popup");
+    }
+    // Back to the hierarchy.
+    driver::Click(treePane, view);
+    phx.WaitIdle();
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::TreeViewItems(tree).size() == hierarchy; }, 5000));
+    return items;
+  };
+  {
+    SCOPED_TRACE("list mode");
+    CheckPopup("@list7", listedGroupPopup(folders, folderView, "fixedalbum"));
+    CheckPopup("@list8", listedGroupPopup(albums, albumView, "家族"));
+  }
   EXPECT_EQ(0u, phx.Close(frame));
 }
