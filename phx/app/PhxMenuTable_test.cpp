@@ -438,6 +438,9 @@ const PopupRow kPopupTable[] = {
     // A parts album: its parts keep the parts file's own pictures, so no icon is chosen for it.
     {"@parts", CM_DELETE_ENTRIES, 'E', nullptr},   {"@parts", CM_TREE_RENAME_ALBUM, 'E', nullptr},
     {"@parts", CM_TREE_ALBUM_INFO, 'E', nullptr},
+    // A group dropped on another group of a tree kept in the user's order: into it or after it.
+    {"@move", CM_TREE_MOVE_INTO, 'E', nullptr},      {"@move", CM_TREE_MOVE_AFTER, 'E', nullptr},
+    {"@move", CM_TREE_MOVE_CANCEL, 'E', nullptr},
     // A right click on the empty space of a tree in list mode, listing a group: the listed
     // group's menu, of the folder tree and of the album tree.
     {"@list7", CM_NEW_GROUP, 'E', nullptr},          {"@list7", CM_NEW_FOLDER, 'E', nullptr},
@@ -705,5 +708,28 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
     CheckPopup("@list7", listedGroupPopup(folders, folderView, "fixedalbum"));
     CheckPopup("@list8", listedGroupPopup(albums, albumView, "家族"));
   }
+
+  // The folder tree kept in the user's order (項目のソート off), a group dragged onto another
+  // group: the menu asks where it goes; left, it moves nothing.
+  driver::Click(GetParent(folders), options);
+  ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000));
+  driver::MenuKey(frame, 'S');
+  phx.WaitIdle();
+  const std::string partsGroup = "Corvinaﾌｫﾄﾚﾀｯﾁ 部品";
+  RECT from{}, to{};
+  ASSERT_TRUE(driver::TreeItemRect(folders, "旅", &from));
+  ASSERT_TRUE(driver::TreeItemRect(folders, partsGroup, &to));
+  const std::vector<std::string> before = driver::TreeViewItems(folders);
+  driver::Drag(folders, POINT{(from.left + from.right) / 2, (from.top + from.bottom) / 2},
+               POINT{(to.left + to.right) / 2, (to.top + to.bottom) / 2});
+  ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000))
+      << "no menu after the drag: " << driver::Shot::OfScreen().Save("menu-table-no-move-menu");
+  {
+    SCOPED_TRACE("group move");
+    CheckPopup("@move", driver::ReadOpenPopup(frame));
+  }
+  driver::LeaveMenus(frame);
+  phx.WaitIdle();
+  EXPECT_EQ(before, driver::TreeViewItems(folders));
   EXPECT_EQ(0u, phx.Close(frame));
 }
