@@ -731,5 +731,6 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
   driver::LeaveMenus(frame);
   phx.WaitIdle();
   EXPECT_EQ(before, driver::TreeViewItems(folders));
+  checkTrees({"@photos", "家族"});
   EXPECT_EQ(0u, phx.Close(frame));
 }
