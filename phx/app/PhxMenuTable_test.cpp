@@ -391,8 +391,6 @@ void NewNode(driver::Program& phx, HWND frame, HWND tree, const std::string& und
 
 // Why a shortcut menu's item is greyed.
 constexpr const char* kFolderGone = "state: the album's folder is not there";
-constexpr const char* kSelectionNoGroup =
-    "state: the tree's selection, the album the list was opened from, is no group; a group is renamed in its label";
 constexpr const char* kHierarchy = "state: the tree shows its hierarchy; the caption is for list mode";
 
 // One item of a tree's shortcut menu on one node: 'E' enabled, 'G' greyed. The node is the
@@ -441,16 +439,6 @@ const PopupRow kPopupTable[] = {
     // A group dropped on another group of a tree kept in the user's order: into it or after it.
     {"@move", CM_TREE_MOVE_INTO, 'E', nullptr},      {"@move", CM_TREE_MOVE_AFTER, 'E', nullptr},
     {"@move", CM_TREE_MOVE_CANCEL, 'E', nullptr},
-    // A right click on the empty space of a tree in list mode, listing a group: the listed
-    // group's menu, of the folder tree and of the album tree.
-    {"@list7", CM_NEW_GROUP, 'E', nullptr},          {"@list7", CM_NEW_FOLDER, 'E', nullptr},
-    {"@list7", CM_REGISTER_FOLDER, 'E', nullptr},    {"@list7", CM_NEW_PARTS_FILE, 'E', nullptr},
-    {"@list7", CM_REGISTER_PARTS, 'E', nullptr},     {"@list7", CM_TREE_MOVE_LOCATION, 'E', nullptr},
-    {"@list7", CM_DELETE_ENTRIES, 'E', nullptr},     {"@list7", CM_TREE_RENAME_GROUP, 'G', kSelectionNoGroup},
-    {"@list7", CM_TREE_CHANGE_ICON, 'E', nullptr},   {"@list7", CM_TREE_WRITE_TO_CD, 'E', nullptr},
-    {"@list8", CM_NEW_GROUP, 'E', nullptr},          {"@list8", CM_NEW_ALBUM, 'E', nullptr},
-    {"@list8", CM_DELETE_ENTRIES, 'E', nullptr},     {"@list8", CM_TREE_RENAME_GROUP, 'G', kSelectionNoGroup},
-    {"@list8", CM_TREE_CHANGE_ICON, 'E', nullptr},
     // The options buttons' menus, with the focus in the album pane.
     {"@options0", CM_TREE_CAPTION_FOLDER, 'G', kHierarchy}, {"@options0", CM_TREE_LARGE_FOLDER, 'E', nullptr},
     {"@options0", CM_TREE_SMALL_FOLDER, 'E', nullptr},      {"@options0", CM_TREE_SORT_FOLDER, 'E', nullptr},
@@ -666,7 +654,8 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
   ASSERT_TRUE(MoveFileA((gone.Path() + "_moved").c_str(), gone.Path().c_str()));
 
   // List mode, by the view button, with an album of a group selected: the tree lists that
-  // group; a right click on the empty space below its items opens the group's menu.
+  // group; a right click on the empty space below its items opens the menu of the item
+  // selected.
   // The album tree's buttons stand in the folder tree's columns, the view button's picture
   // lighter there.
   const POINT folderView = TreeButton(frame, GetParent(folders), folders, 3);
@@ -705,8 +694,9 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
   };
   {
     SCOPED_TRACE("list mode");
-    CheckPopup("@list7", listedGroupPopup(folders, folderView, "fixedalbum"));
-    CheckPopup("@list8", listedGroupPopup(albums, albumView, "家族"));
+    // The album stays selected: a right click on the empty space offers its menu.
+    CheckPopup("@photos", listedGroupPopup(folders, folderView, "fixedalbum"));
+    CheckPopup("家族", listedGroupPopup(albums, albumView, "家族"));
   }
 
   // The folder tree kept in the user's order (項目のソート off), a group dragged onto another
