@@ -391,6 +391,7 @@ void NewNode(driver::Program& phx, HWND frame, HWND tree, const std::string& und
 
 // Why a shortcut menu's item is greyed.
 constexpr const char* kFolderGone = "state: the album's folder is not there";
+constexpr const char* kNothingSelected = "state: nothing is selected in the tree; the command acts on the selected item";
 constexpr const char* kHierarchy = "state: the tree shows its hierarchy; the caption is for list mode";
 
 // One item of a tree's shortcut menu on one node: 'E' enabled, 'G' greyed. The node is the
@@ -436,6 +437,13 @@ const PopupRow kPopupTable[] = {
     // A parts album: its parts keep the parts file's own pictures, so no icon is chosen for it.
     {"@parts", CM_DELETE_ENTRIES, 'E', nullptr},   {"@parts", CM_TREE_RENAME_ALBUM, 'E', nullptr},
     {"@parts", CM_TREE_ALBUM_INFO, 'E', nullptr},
+    // The empty space of the folder tree listing a group, nothing selected: the listed
+    // group's menu; what acts on the selected item has none to act on.
+    {"@listed", CM_NEW_GROUP, 'E', nullptr},          {"@listed", CM_NEW_FOLDER, 'E', nullptr},
+    {"@listed", CM_REGISTER_FOLDER, 'E', nullptr},    {"@listed", CM_NEW_PARTS_FILE, 'E', nullptr},
+    {"@listed", CM_REGISTER_PARTS, 'E', nullptr},     {"@listed", CM_TREE_MOVE_LOCATION, 'G', kNothingSelected},
+    {"@listed", CM_DELETE_ENTRIES, 'G', kNothingSelected}, {"@listed", CM_TREE_RENAME_GROUP, 'G', kNothingSelected},
+    {"@listed", CM_TREE_CHANGE_ICON, 'E', nullptr},   {"@listed", CM_TREE_WRITE_TO_CD, 'G', kNothingSelected},
     // A group dropped on another group of a tree kept in the user's order: into it or after it.
     {"@move", CM_TREE_MOVE_INTO, 'E', nullptr},      {"@move", CM_TREE_MOVE_AFTER, 'E', nullptr},
     {"@move", CM_TREE_MOVE_CANCEL, 'E', nullptr},
@@ -697,6 +705,30 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
     // The album stays selected: a right click on the empty space offers its menu.
     CheckPopup("@photos", listedGroupPopup(folders, folderView, "fixedalbum"));
     CheckPopup("家族", listedGroupPopup(albums, albumView, "家族"));
+  }
+  {
+    // A group entered by a double click in list mode: nothing of the list is selected, and
+    // the empty space offers the listed group's menu.
+    SCOPED_TRACE("list mode, a group entered");
+    ASSERT_TRUE(driver::ClickTreeItem(folders, "旅"));
+    phx.WaitIdle();
+    driver::Click(GetParent(folders), folderView);
+    phx.WaitIdle();
+    RECT group{};
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::TreeItemRect(folders, "旅", &group); }, 5000));
+    driver::DoubleClick(folders, POINT{(group.left + group.right) / 2, (group.top + group.bottom) / 2});
+    phx.WaitIdle();
+    ASSERT_TRUE(driver::WaitUntil([&] { return !driver::TreeItemRect(folders, "旅", &group); }, 5000))
+        << driver::Shot::OfWindow(frame).Save("menu-table-entered");
+    RECT client;
+    GetClientRect(folders, &client);
+    driver::Click(folders, POINT{20, client.bottom - 8}, true);
+    ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000));
+    CheckPopup("@listed", driver::ReadOpenPopup(frame));
+    driver::LeaveMenus(frame);
+    phx.WaitIdle();
+    driver::Click(GetParent(folders), folderView);
+    phx.WaitIdle();
   }
 
   // The folder tree kept in the user's order (項目のソート off), a group dragged onto another
