@@ -17,6 +17,7 @@
 
 #include "phx/core/base/PhxIds.h"
 #include "phx/app/PhxUserStart.h"
+#include "phx/imaging/PhxParts.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -351,6 +352,27 @@ std::vector<driver::MenuItem> TreePopup(driver::Program& phx, HWND frame, HWND t
   return items;
 }
 
+// The shortcut menu of the group that holds the album, opened from the keyboard: the album
+// selected by a click, Left to its group, Shift+F10.
+std::vector<driver::MenuItem> GroupOfAlbumPopup(driver::Program& phx, HWND frame, HWND tree, const std::string& album) {
+  if (!driver::ClickTreeItem(tree, album)) {
+    ADD_FAILURE() << album << " is not in the tree";
+    return {};
+  }
+  phx.WaitIdle();
+  driver::Key(tree, VK_LEFT);
+  phx.WaitIdle();
+  driver::Key(tree, VK_F10, MOD_SHIFT);
+  if (!driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) {
+    ADD_FAILURE() << "no shortcut menu on the group of " << album << ": "
+                  << driver::Shot::OfScreen().Save("menu-table-no-popup") << "\n" << driver::DescribeWindows(frame);
+    return {};
+  }
+  std::vector<driver::MenuItem> items = driver::ReadOpenPopup(frame);
+  driver::LeaveMenus(frame);
+  phx.WaitIdle();
+  return items;
+}
 
 // A new group or album named as the tree offers its name for editing.
 void NewNode(driver::Program& phx, HWND frame, HWND tree, const std::string& under, const std::string& keys,
@@ -369,6 +391,7 @@ void NewNode(driver::Program& phx, HWND frame, HWND tree, const std::string& und
 
 // Why a shortcut menu's item is greyed.
 constexpr const char* kFolderGone = "state: the album's folder is not there";
+constexpr const char* kNothingSelected = "state: nothing is selected in the tree; the command acts on the selected item";
 constexpr const char* kHierarchy = "state: the tree shows its hierarchy; the caption is for list mode";
 
 // One item of a tree's shortcut menu on one node: 'E' enabled, 'G' greyed. The node is the
@@ -411,6 +434,19 @@ const PopupRow kPopupTable[] = {
     {"家族", CM_TREE_ALBUM_INFO, 'E', nullptr},   {"家族", CM_TREE_CHANGE_ICON, 'E', nullptr},
     {"検索結果", CM_DELETE_ENTRIES, 'E', nullptr}, {"検索結果", CM_TREE_RENAME_ALBUM, 'E', nullptr},
     {"検索結果", CM_TREE_ALBUM_INFO, 'E', nullptr}, {"検索結果", CM_TREE_CHANGE_ICON, 'E', nullptr},
+    // A parts album: its parts keep the parts file's own pictures, so no icon is chosen for it.
+    {"@parts", CM_DELETE_ENTRIES, 'E', nullptr},   {"@parts", CM_TREE_RENAME_ALBUM, 'E', nullptr},
+    {"@parts", CM_TREE_ALBUM_INFO, 'E', nullptr},
+    // The empty space of the folder tree listing a group, nothing selected: the listed
+    // group's menu; what acts on the selected item has none to act on.
+    {"@listed", CM_NEW_GROUP, 'E', nullptr},          {"@listed", CM_NEW_FOLDER, 'E', nullptr},
+    {"@listed", CM_REGISTER_FOLDER, 'E', nullptr},    {"@listed", CM_NEW_PARTS_FILE, 'E', nullptr},
+    {"@listed", CM_REGISTER_PARTS, 'E', nullptr},     {"@listed", CM_TREE_MOVE_LOCATION, 'G', kNothingSelected},
+    {"@listed", CM_DELETE_ENTRIES, 'G', kNothingSelected}, {"@listed", CM_TREE_RENAME_GROUP, 'G', kNothingSelected},
+    {"@listed", CM_TREE_CHANGE_ICON, 'E', nullptr},   {"@listed", CM_TREE_WRITE_TO_CD, 'G', kNothingSelected},
+    // A group dropped on another group of a tree kept in the user's order: into it or after it.
+    {"@move", CM_TREE_MOVE_INTO, 'E', nullptr},      {"@move", CM_TREE_MOVE_AFTER, 'E', nullptr},
+    {"@move", CM_TREE_MOVE_CANCEL, 'E', nullptr},
     // The options buttons' menus, with the focus in the album pane.
     {"@options0", CM_TREE_CAPTION_FOLDER, 'G', kHierarchy}, {"@options0", CM_TREE_LARGE_FOLDER, 'E', nullptr},
     {"@options0", CM_TREE_SMALL_FOLDER, 'E', nullptr},      {"@options0", CM_TREE_SORT_FOLDER, 'E', nullptr},
@@ -449,10 +485,11 @@ void CheckPopup(const std::string& node, const std::vector<driver::MenuItem>& it
   EXPECT_EQ(rows.size(), commands) << node << ": items of the table missing\n" << Listing(items);
 }
 
-// The options button above a tree: the row of buttons just above the tree ends with the
-// menu symbol and the share button's arrow; the right edge of the second picture from the
-// right (its darkest dots), in the tree pane's client coordinates.
-POINT OptionsButton(HWND frame, HWND pane, HWND tree) {
+// A button of the row just above a tree, counted from the right by its picture: 0 the
+// share button's arrow, 1 the options button's menu symbol, 2 the up arrow, 3 the view
+// button. A point 3 dots inside the picture's right edge (its darkest dots), in the tree
+// pane's client coordinates.
+POINT TreeButton(HWND frame, HWND pane, HWND tree, int fromRight) {
   const driver::Shot shot = driver::Shot::OfWindow(frame);
   const RECT p = driver::RectInShot(frame, pane), t = driver::RectInShot(frame, tree);
   auto darkAt = [&](int x, int* row) {
@@ -467,12 +504,16 @@ POINT OptionsButton(HWND frame, HWND pane, HWND tree) {
   };
   // The pane's edges (which drag its size) lie outside the tree's width.
   int x = t.right - 6, row = 0;
-  while (x >= t.left && !darkAt(x, nullptr)) --x;  // the arrow
-  while (x >= t.left && darkAt(x, nullptr)) --x;
-  while (x >= t.left && !darkAt(x, &row)) --x;     // the menu symbol
-  if (x < t.left) return POINT{-1, -1};
+  for (int picture = 0;; ++picture) {
+    while (x >= t.left && !darkAt(x, &row)) --x;
+    if (x < t.left) return POINT{-1, -1};
+    if (picture == fromRight) break;
+    while (x >= t.left && darkAt(x, nullptr)) --x;
+  }
   return POINT{x - 3 - p.left, row - p.top};
 }
+
+POINT OptionsButton(HWND frame, HWND pane, HWND tree) { return TreeButton(frame, pane, tree, 1); }
 
 // The options menu of one tree, opened by a click on its button, read and closed.
 std::vector<driver::MenuItem> OptionsPopup(driver::Program& phx, HWND frame, HWND tree) {
@@ -509,6 +550,20 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
   suitetest::TempFolder gone{"menugone"};
   WriteBmp(gone.File("b.bmp"), 80, 60, 0x80);
   driver::ProgramFolder program("menutree");
+  // An installer's set-up run first: a folder and a parts library named with no group go
+  // to the fixed groups of their kinds.
+  suitetest::TempFolder fixed{"menufixed"};
+  WriteBmp(fixed.File("c.bmp"), 80, 60, 0xC0);
+  const std::string setupLibrary = fixed.File("草.DLB");
+  ASSERT_TRUE(CreatePartsLibraryFile(setupLibrary.c_str(), "草の部品"));
+  const std::string ini = fixed.File("setup.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("Folders", "Path0", fixed.Path().c_str(), ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Folders", "Name0", "fixedalbum", ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Parts", "Path0", setupLibrary.c_str(), ini.c_str()));
+  {
+    driver::Program setup(program, "PHX.EXE", "/setup \"" + ini + "\"");
+    ASSERT_EQ(0u, setup.WaitForExit());
+  }
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos.Path() + "\"");
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame);
@@ -530,17 +585,47 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
   ASSERT_NO_FATAL_FAILURE(NewNode(phx, frame, albums, "行事", "FNA", "家族"));
   const std::string photosName = photos.Path().substr(photos.Path().find_last_of('\\') + 1);
   const std::string goneName = gone.Path().substr(gone.Path().find_last_of('\\') + 1);
+  auto nodeOf = [&](const std::string& item) -> std::string {
+    if (item == photosName) return "@photos";
+    if (item == goneName) return "@gone";
+    if (item.find("花の部品") != std::string::npos) return "@parts";
+    if (item.size() > 5 && item.compare(item.size() - 5, 5, " 部品") == 0) return "@partsgroup";
+    return item;
+  };
   auto checkTrees = [&](const std::vector<std::string>& nodes) {
+    size_t checked = 0;
+    std::string listing;
     for (HWND tree : {folders, albums})
       for (const std::string& listed : driver::TreeViewItems(tree)) {
+        listing += listed + "\n";
         const std::string item = Unindented(listed);
-        const std::string node = item == photosName ? "@photos" : item == goneName ? "@gone" : item;
+        // The fixed folder group bears the root's name: it is the one further in.
+        const std::string node = item == "ﾌｫﾙﾀﾞ" && listed != item ? "@fixed" : nodeOf(item);
         if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) continue;
         SCOPED_TRACE(node);
-        CheckPopup(node, TreePopup(phx, frame, tree, item));
+        ++checked;
+        // The set-up run files its folders and parts libraries in groups named after the
+        // kinds' default groups; they are groups of the user's like any other and show a
+        // group's menu.
+        const bool setupGroup = node == "@fixed" || node == "@partsgroup";
+        CheckPopup(setupGroup ? "旅" : node, node == "@fixed" ? GroupOfAlbumPopup(phx, frame, tree, "fixedalbum") : TreePopup(phx, frame, tree, item));
       }
+    EXPECT_EQ(nodes.size(), checked) << "nodes missing from the trees:\n" << listing;
   };
-  checkTrees({"ﾌｫﾙﾀﾞ", "旅", "@photos", "ｱﾙﾊﾞﾑ", "行事", "家族"});
+  checkTrees({"ﾌｫﾙﾀﾞ", "旅", "@photos", "ｱﾙﾊﾞﾑ", "行事", "家族", "@fixed", "@partsgroup"});
+
+  // A parts file handed to the program as the shell hands it over.
+  suitetest::TempFolder partsFolder{"menuparts"};
+  const std::string library = partsFolder.File("花.DLB");
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花の部品"));
+  {
+    driver::Program second(program, "PHX.EXE", "\"" + library + "\"");
+    ASSERT_EQ(0u, second.WaitForExit());
+  }
+  phx.WaitIdle();
+  if (HWND label = driver::FindChild(folders, "Edit")) driver::Key(label, VK_RETURN);
+  phx.WaitIdle();
+  checkTrees({"@parts"});
 
   // The options menus while the focus lies in the album pane.
   ASSERT_TRUE(driver::ClickTreeItem(folders, photosName));
@@ -575,5 +660,99 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
   ASSERT_TRUE(MoveFileA(gone.Path().c_str(), (gone.Path() + "_moved").c_str()));
   checkTrees({"検索結果", "@gone"});
   ASSERT_TRUE(MoveFileA((gone.Path() + "_moved").c_str(), gone.Path().c_str()));
+
+  // List mode, by the view button, with an album of a group selected: the tree lists that
+  // group; a right click on the empty space below its items opens the menu of the item
+  // selected.
+  // The album tree's buttons stand in the folder tree's columns, the view button's picture
+  // lighter there.
+  const POINT folderView = TreeButton(frame, GetParent(folders), folders, 3);
+  const POINT albumView{folderView.x, OptionsButton(frame, GetParent(albums), albums).y};
+  ASSERT_GE(folderView.x, 0) << "no view button: " << driver::Shot::OfWindow(frame).Save("menu-table-no-view");
+  auto listedGroupPopup = [&](HWND tree, POINT view, const std::string& album) -> std::vector<driver::MenuItem> {
+    HWND treePane = GetParent(tree);
+    if (!driver::ClickTreeItem(tree, album)) {
+      ADD_FAILURE() << album << " is not in the tree";
+      return {};
+    }
+    phx.WaitIdle();
+    const size_t hierarchy = driver::TreeViewItems(tree).size();
+    driver::Click(treePane, view);
+    phx.WaitIdle();
+    if (!driver::WaitUntil([&] { return driver::TreeViewItems(tree).size() < hierarchy; }, 5000)) {
+      ADD_FAILURE() << "the view button left the hierarchy: " << driver::Shot::OfWindow(frame).Save("menu-table-list");
+      return {};
+    }
+    RECT client;
+    GetClientRect(tree, &client);
+    driver::Click(tree, POINT{20, client.bottom - 8}, true);
+    std::vector<driver::MenuItem> items;
+    if (driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) {
+      items = driver::ReadOpenPopup(frame);
+      driver::LeaveMenus(frame);
+      phx.WaitIdle();
+    } else {
+      ADD_FAILURE() << "no menu on the empty space: " << driver::Shot::OfScreen().Save("menu-table-no-list-popup");
+    }
+    // Back to the hierarchy.
+    driver::Click(treePane, view);
+    phx.WaitIdle();
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::TreeViewItems(tree).size() == hierarchy; }, 5000));
+    return items;
+  };
+  {
+    SCOPED_TRACE("list mode");
+    // The album stays selected: a right click on the empty space offers its menu.
+    CheckPopup("@photos", listedGroupPopup(folders, folderView, "fixedalbum"));
+    CheckPopup("家族", listedGroupPopup(albums, albumView, "家族"));
+  }
+  {
+    // A group entered by a double click in list mode: nothing of the list is selected, and
+    // the empty space offers the listed group's menu.
+    SCOPED_TRACE("list mode, a group entered");
+    ASSERT_TRUE(driver::ClickTreeItem(folders, "旅"));
+    phx.WaitIdle();
+    driver::Click(GetParent(folders), folderView);
+    phx.WaitIdle();
+    RECT group{};
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::TreeItemRect(folders, "旅", &group); }, 5000));
+    driver::DoubleClick(folders, POINT{(group.left + group.right) / 2, (group.top + group.bottom) / 2});
+    phx.WaitIdle();
+    ASSERT_TRUE(driver::WaitUntil([&] { return !driver::TreeItemRect(folders, "旅", &group); }, 5000))
+        << driver::Shot::OfWindow(frame).Save("menu-table-entered");
+    RECT client;
+    GetClientRect(folders, &client);
+    driver::Click(folders, POINT{20, client.bottom - 8}, true);
+    ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000));
+    CheckPopup("@listed", driver::ReadOpenPopup(frame));
+    driver::LeaveMenus(frame);
+    phx.WaitIdle();
+    driver::Click(GetParent(folders), folderView);
+    phx.WaitIdle();
+  }
+
+  // The folder tree kept in the user's order (項目のソート off), a group dragged onto another
+  // group: the menu asks where it goes; left, it moves nothing.
+  driver::Click(GetParent(folders), options);
+  ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000));
+  driver::MenuKey(frame, 'S');
+  phx.WaitIdle();
+  const std::string partsGroup = "Corvinaﾌｫﾄﾚﾀｯﾁ 部品";
+  RECT from{}, to{};
+  ASSERT_TRUE(driver::TreeItemRect(folders, "旅", &from));
+  ASSERT_TRUE(driver::TreeItemRect(folders, partsGroup, &to));
+  const std::vector<std::string> before = driver::TreeViewItems(folders);
+  driver::Drag(folders, POINT{(from.left + from.right) / 2, (from.top + from.bottom) / 2},
+               POINT{(to.left + to.right) / 2, (to.top + to.bottom) / 2});
+  ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000))
+      << "no menu after the drag: " << driver::Shot::OfScreen().Save("menu-table-no-move-menu");
+  {
+    SCOPED_TRACE("group move");
+    CheckPopup("@move", driver::ReadOpenPopup(frame));
+  }
+  driver::LeaveMenus(frame);
+  phx.WaitIdle();
+  EXPECT_EQ(before, driver::TreeViewItems(folders));
+  checkTrees({"@photos", "家族"});
   EXPECT_EQ(0u, phx.Close(frame));
 }

@@ -1385,6 +1385,9 @@ LRESULT PhxTreeWin::EvContextMenuMsg(WPARAM wp, LPARAM lp) {
     if (item) {
       TreeView_SelectItem(tree->HWindow, item);
       ::SetFocus(tree->HWindow);
+    } else {
+      // Below the items the menu is the selected item's: its commands act on it.
+      item = tree->Selected();
     }
   }
   bool removeIcon = false;

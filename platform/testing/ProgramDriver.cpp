@@ -855,6 +855,13 @@ std::string TreeViewSelection(HWND treeView) {
 }
 
 bool ClickTreeItem(HWND treeView, const std::string& text, bool right) {
+  RECT r{};
+  if (!TreeItemRect(treeView, text, &r)) return false;
+  Click(treeView, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, right);
+  return true;
+}
+
+bool TreeItemRect(HWND treeView, const std::string& text, RECT* rect) {
   RemoteBuffer remote(treeView, kTextOffset + kTextSize);
   if (!remote.Ok()) return false;
   HTREEITEM target = nullptr;
@@ -870,7 +877,7 @@ bool ClickTreeItem(HWND treeView, const std::string& text, bool right) {
   remote.Write(0, &r, sizeof r);
   if (!SendMessageA(treeView, TVM_GETITEMRECT, TRUE, (LPARAM)remote.At(0))) return false;
   remote.Read(0, &r, sizeof r);
-  Click(treeView, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, right);
+  *rect = r;
   return true;
 }
 

@@ -171,6 +171,9 @@ std::string TreeViewSelection(HWND treeView);
 // Selects the tree item with the text by clicking on it (right: with the right button,
 // which opens its shortcut menu); false when no item has it.
 bool ClickTreeItem(HWND treeView, const std::string& text, bool right = false);
+// The label's rectangle of the tree item with the text, in the tree's client coordinates,
+// the item scrolled into view first; false when no item has it.
+bool TreeItemRect(HWND treeView, const std::string& text, RECT* rect);
 // The rectangles of a tab control's tabs in its client coordinates, read across processes.
 std::vector<RECT> TabRects(HWND tabControl);
 
