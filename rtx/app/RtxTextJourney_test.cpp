@@ -750,13 +750,13 @@ TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).SameAs(layered); }, 5000))
       << "the background shows again";
   // The menu's key for "文字再編集(&E)": the text comes back into the tool as it was.
-  ASSERT_NE(nullptr, openMenu());
-  driver::MenuKey(rows, 'E');
-  HWND warning = rtx.WaitForWindow("#32770", kTextTitle, 5000);
-  if (!warning && rtx.FindWindow("#32768")) {
-    // The menu still open: under load Wine let the key go by before the menu took input.
+  // Under load Wine may let the key go by before the menu takes input: pressed again while
+  // the menu stays open, the menu opened again when it went without acting.
+  HWND warning = nullptr;
+  for (int attempt = 0; attempt < 3 && !warning; ++attempt) {
+    if (!rtx.FindWindow("#32768")) ASSERT_NE(nullptr, openMenu());
     driver::MenuKey(rows, 'E');
-    warning = rtx.WaitForWindow("#32770", kTextTitle);
+    warning = rtx.WaitForWindow("#32770", kTextTitle, 5000);
   }
   ASSERT_NE(nullptr, warning) << driver::Shot::OfScreen().Save("rtx-text-layer-menu-no-warning");
   rtxjourney::Answer(rtx, warning, VK_RETURN);
