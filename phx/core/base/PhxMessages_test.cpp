@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxException.h"
 #include "platform/classlib/TXOwl.h"
 
@@ -42,11 +43,13 @@ class Application {
     link_.title = "デジカメアルバム";
     link_.mainWindow = MainWindow;
     SetAppLink(&link_);
+    InstallAlbumMessages();
     SetMessageBoxFunction(Capture);
     gShown = Shown{};
     gAnswer = IDYES;
   }
   ~Application() {
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     SetMessageBoxFunction(nullptr);
     DestroyWindow(gMain);
@@ -149,12 +152,27 @@ TEST(PhxMessages, QuestionsAnswerTrueOnYes) {
   EXPECT_EQ(gShown.owner, gMain);
 }
 
-TEST(PhxMessages, WithoutApplicationNothingIsShown) {
+// A box is the running program's: without its table (no program started) or without its
+// link (no application), nothing is shown and a question answers false.
+TEST(PhxMessages, WithoutTheProgramsTableOrLinkNothingIsShown) {
+  PhxAppLink link;
+  link.title = "デジカメアルバム";
+  const struct {
+    const char* what;
+    bool table;
+    bool linked;
+  } cases[] = {{"neither", false, false}, {"the album's table alone", true, false}, {"a link alone", false, true}};
   SetMessageBoxFunction(Capture);
-  gShown = Shown{};
-  ShowMessage("x");
-  EXPECT_FALSE(AskYesNoRes(12907, "x"));
-  EXPECT_EQ(gShown.count, 0);
+  for (const auto& c : cases) {
+    InstallMessageTable(c.table ? &AlbumMessages() : nullptr);
+    SetAppLink(c.linked ? &link : nullptr);
+    gShown = Shown{};
+    ShowMessage("x");
+    EXPECT_FALSE(AskYesNoRes(12907, "x")) << c.what;
+    EXPECT_EQ(gShown.count, 0) << c.what;
+  }
+  InstallMessageTable(nullptr);
+  SetAppLink(nullptr);
   SetMessageBoxFunction(nullptr);
 }
 
