@@ -10,6 +10,7 @@
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxException.h"
+#include "albumpicture/ImagingError.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {
@@ -90,6 +91,13 @@ TEST(PhxMessages, MissingStringShowsNothing) {
   ShowMessageRes(4242);
   ShowMessageResFormat(4242, 1);
   EXPECT_EQ(gShown.count, 0);
+}
+
+// A converter's error of its own that carries no text is told with the program's text.
+TEST(PhxMessages, AConvertersUnknownErrorHasTheProgramsText) {
+  char text[256];
+  ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), kMsgUnknownError, text, sizeof text), 0);
+  EXPECT_STREQ(text, "未知のエラー");
 }
 
 TEST(PhxMessages, ExceptionsAndInternalErrors) {
