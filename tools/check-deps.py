@@ -17,7 +17,7 @@ It reads every source file and every CMakeLists.txt (and the .cmake files they i
 the first-level folders, and prints one line per offence:
   - an include of a file of a higher folder or layer, or of a peer (a test may use every
     layer of its own first-level folder: it runs inside its program);
-  - two first-level folders of a folder with layers that include each other;
+  - two first-level folders of a folder with layers that include each other (tests aside);
   - a link (target_link_libraries, a LIBS list) or a compiled source that runs the same
     wrong way between the suite's own targets (a test program, as its tests, may link every
     layer of its own first-level folder); outside libraries are not looked at;
