@@ -12,6 +12,7 @@
 #include "albumbase/testing/DriveQueriesFake.h"
 #include "phx/core/base/PathInfo.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -82,6 +83,7 @@ class TreePane : public ::testing::Test {
     SetStartAlbumTest([] { return true; });
     link.title = "PHX";
     SetAppLink(&link);
+    InstallAlbumMessages();
     gBoxes.clear();
     SetMessageBoxFunction(RecordBox);
     drives.drives['Q'] = {DRIVE_CDROM, true, 0, "写真CD", 0x1234};
@@ -98,6 +100,7 @@ class TreePane : public ::testing::Test {
   void TearDown() override {
     delete frame;
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     SetStartAlbumTest(nullptr);
     SetGroupTreeIndexPath("");
