@@ -3,7 +3,8 @@
 // background layer stays there when the layer palette's row of another layer is clicked; a
 // picture of two layers saved as BMP still asks to be saved when it is closed; Ctrl+Z in
 // another picture takes nothing of the first picture's back; a moved selection waits under
-// the hand scroll; and the pen's square ends its drag when a menu takes the mouse.
+// the hand scroll; the pen's square ends its drag when a menu takes the mouse; and a copy
+// over a layer takes what the picture shows.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,64 @@ TEST(RtxSelectionUndo, CopiesCutsLayersAndTheLayeredSave) {
   ASSERT_TRUE(rtxjourney::Answer(rtx, ask, VK_ESCAPE));
   EXPECT_FALSE(rtxjourney::DocumentCaption(frame).empty()) << "still open";
 
+  EndAnsweringNo(rtx, frame);
+}
+
+// "全レイヤー" is on from the start: a block selected over a new layer that covers only part
+// of it, copied and pasted elsewhere, brings what the picture shows there, the photo under
+// the layer included; the place it was copied from stays as it was.
+TEST(RtxSelectionUndo, ACopyOverALayerTakesWhatThePictureShows) {
+  if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+  driver::ProgramFolder folder("rtxselall");
+  const std::string photo = folder.File("photo.bmp");
+  Photo(photo, 240, 160);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
+  ASSERT_EQ(240, w);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  auto at = [](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
+
+  // (20, 20)-(39, 39) of the photo copied onto a new layer ("ﾚｲﾔｰ" > new). A paste lies in
+  // the middle of the visible picture, at (109, 69) for a block of 20 dots in this window: the
+  // layer covers (109, 69)-(128, 88) only.
+  const POINT middle{109, 69};
+  rtxjourney::SelectBlock(rtx, box, view, POINT{20, 20}, POINT{39, 39});
+  driver::Key(view, 'C', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::ChooseMenu(frame, "YN");
+  rtx.WaitIdle();
+  driver::Key(view, 'V', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  // (100, 60)-(119, 79) selected on the layer, its lower right corner from (109, 69) on the
+  // layer's: copied, pasted (in the middle again) and dragged to (20, 20).
+  rtxjourney::SelectBlock(rtx, box, view, POINT{100, 60}, POINT{119, 79});
+  driver::Key(view, 'C', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::Key(view, 'V', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{middle.x + 10, middle.y + 10}, POINT{30, 30});
+  rtx.WaitIdle();
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-all-layers-copy");
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size()) << saved;
+  ASSERT_EQ(at(before, 20, 20), at(after, middle.x, middle.y)) << "the first paste lies in the middle";
+  // The copy at (20, 20): its pixels from (9, 9) on are the layer's, the others the photo's.
+  for (POINT q : {POINT{9, 9}, POINT{19, 19}, POINT{15, 12}})
+    EXPECT_EQ(at(before, 20 + q.x - 9, 20 + q.y - 9), at(after, 20 + q.x, 20 + q.y))
+        << "the layer's part " << q.x << "," << q.y;
+  for (POINT q : {POINT{0, 0}, POINT{8, 8}, POINT{19, 0}, POINT{0, 19}, POINT{15, 4}})
+    EXPECT_EQ(at(before, 100 + q.x, 60 + q.y), at(after, 20 + q.x, 20 + q.y)) << "the photo under it " << q.x << "," << q.y;
+  EXPECT_EQ(at(before, 105, 65), at(after, 105, 65)) << "the copy's source stays";
+  EXPECT_EQ(at(before, 25, 25), at(after, 114, 74));
   EndAnsweringNo(rtx, frame);
 }
 

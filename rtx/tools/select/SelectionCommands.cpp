@@ -85,11 +85,12 @@ bool StartLayerTransform() {
   }
   StopOutline();
   gSel = std::move(s);
+  // The layer floats as it is, never as the visible layers make it up.
+  gSel.layerFloat = true;
   if (!Lift(false)) {
     ForgetSelection();
     return false;
   }
-  gSel.layerFloat = true;
   LayerLifted = 1;
   StartOutline();
   PublishEditState();

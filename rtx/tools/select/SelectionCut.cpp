@@ -273,14 +273,16 @@ bool ReadSelected(const Plane& t, const SelectionRegion& s, std::vector<uint8_t>
   return true;
 }
 
-// Lifts the selection: the picture is kept as it is, the selected pixels float.
+// Lifts the selection: the picture is kept as it is, the selected pixels float (as the
+// selection samples them; a floating layer as the layer is).
 bool Lift(bool copy) {
   if (gSel.lifted) return true;
   GrowLayerForLift();
   const Plane t = TargetPlane(gSel.picture);
+  const Plane from = gSel.layerFloat ? t : SampledPlane(gSel.picture);
   const SelectionRegion& s = gSel.region;
   std::vector<uint8_t> mask;
-  if (!t.data || !KeepPlane(t, &gSel) || !ReadSelected(t, s, &gSel.floating, &mask)) {
+  if (!t.data || !KeepPlane(t, &gSel) || !ReadSelected(from, s, &gSel.floating, &mask)) {
     gSel.before.clear();
     gSel.beforeAlpha.clear();
     gSel.floating.clear();
