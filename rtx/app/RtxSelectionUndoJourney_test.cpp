@@ -3,8 +3,8 @@
 // background layer stays there when the layer palette's row of another layer is clicked; a
 // picture of two layers saved as BMP still asks to be saved when it is closed; Ctrl+Z in
 // another picture takes nothing of the first picture's back; a moved selection waits under
-// the hand scroll; the pen's square ends its drag when a menu takes the mouse; and a copy
-// over a layer takes what the picture shows.
+// the hand scroll; the pen's square ends its drag when a menu takes the mouse; a copy over a
+// layer takes what the picture shows; and a move shows in another window on the photo.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -204,6 +204,60 @@ TEST(RtxSelectionUndo, ACopyOverALayerTakesWhatThePictureShows) {
     EXPECT_EQ(at(before, 100 + q.x, 60 + q.y), at(after, 20 + q.x, 20 + q.y)) << "the photo under it " << q.x << "," << q.y;
   EXPECT_EQ(at(before, 105, 65), at(after, 105, 65)) << "the copy's source stays";
   EXPECT_EQ(at(before, 25, 25), at(after, 114, 74));
+  EndAnsweringNo(rtx, frame);
+}
+
+// A second window on the photo ("ｳｨﾝﾄﾞｳ" > "新しいウィンドウ"): a block moved in the first one
+// shows moved in the second at the drag's release, while it still floats; neither window
+// moves or changes its size.
+TEST(RtxSelectionUndo, AMoveShowsInTheOtherWindowOnThePhoto) {
+  if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+  driver::ProgramFolder folder("rtxseltwo");
+  const std::string photo = folder.File("photo.bmp");
+  Photo(photo, 240, 160);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
+  ASSERT_EQ(240, w);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  auto at = [&](int x, int y) { return before[(size_t)y * 240 + x]; };
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND first = GetWindow(client, GW_CHILD);
+  driver::ChooseMenu(frame, "WN");
+  rtx.WaitIdle();
+  HWND second = GetWindow(client, GW_CHILD);
+  ASSERT_NE(first, second) << driver::DescribeWindows(client);
+  // The second window below the first, so that both show the photo whole.
+  RECT a{};
+  GetWindowRect(first, &a);
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&a), 2);
+  SetWindowPos(second, nullptr, a.left, a.bottom + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  HWND other = rtxjourney::ViewOf(second);
+  // A click on the first window's photo brings it to the front (the click only activates).
+  driver::Click(view, POINT{200, 140});
+  rtx.WaitIdle();
+  auto place = [](HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+  };
+  const std::vector<LONG> firstAt = place(first), secondAt = place(second);
+  auto shown = [&](int x, int y) {
+    const COLORREF c = driver::Shot::OfWindow(other).Pixel(x, y);
+    return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
+  };
+  ASSERT_EQ(at(120, 80), shown(120, 80)) << "the second window shows the photo";
+  rtxjourney::SelectBlock(rtx, box, view, POINT{20, 20}, POINT{39, 39});
+  driver::Drag(view, POINT{30, 30}, POINT{130, 90});
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-move-in-two-windows");
+  EXPECT_EQ(at(20, 20), shown(120, 80)) << "the moved block in the other window";
+  EXPECT_EQ(at(39, 39), shown(139, 99));
+  EXPECT_EQ(firstAt, place(first)) << "the window it was moved in stays";
+  EXPECT_EQ(secondAt, place(second)) << "the other window stays";
   EndAnsweringNo(rtx, frame);
 }
 

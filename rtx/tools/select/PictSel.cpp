@@ -175,7 +175,10 @@ POINT PictSel::MovedOffset(POINT at) const {
 }
 
 int32_t PictSel::OnButton() {
+  // A press that begins a drag or an outline tells the other document windows.
+  const bool busy = drag_ != kNoDrag;
   const int32_t rc = Button();
+  if (!busy && drag_ != kNoDrag) BroadcastToDocumentWindows(0);
   FinishReturn();
   FollowMoveHints();
   return rc;
@@ -450,6 +453,7 @@ void PictSel::OnModifierKeys(uint32_t bits) {
 }
 
 void PictSel::EndInput() {
+  if (drag_ != kNoDrag) BroadcastToDocumentWindows(1);
   if (drag_ == kMoving) {
     ShowWholeSelection();
     if (SelectionExists()) {
