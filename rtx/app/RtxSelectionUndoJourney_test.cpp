@@ -149,7 +149,7 @@ TEST(RtxSelectionUndo, CopiesCutsLayersAndTheLayeredSave) {
   EndAnsweringNo(rtx, frame);
 }
 
-// "全レイヤー" is on from the start: a block selected over a new layer that covers only part
+// "表示イメージを選択対象にする" is on from the start: a block selected over a new layer that covers only part
 // of it, copied and pasted elsewhere, brings what the picture shows there, the photo under
 // the layer included; the place it was copied from stays as it was.
 TEST(RtxSelectionUndo, ACopyOverALayerTakesWhatThePictureShows) {

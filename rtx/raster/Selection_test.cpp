@@ -76,7 +76,7 @@ TEST(Selection, RectangleOnALayerIsCutToTheOpaquePart) {
   EXPECT_FALSE(SelectSameColourAtPointer(&f, 0, 0));
 }
 
-// "全レイヤー" on: the selection takes the visible layers' composite without the layer's
+// "表示イメージを選択対象にする" on: the selection takes the visible layers' composite without the layer's
 // transparency, but only while the background layer is shown; hidden, the composite holds
 // the checkerboard, and the selection takes the current layer with its transparency.
 TEST(Selection, AllLayersTakeTheCompositeOnlyWithTheBackgroundShown) {

@@ -47,7 +47,7 @@ uint32_t ImageMask(const Colorpctldef& c, int32_t x, int32_t y) {
 
 }  // namespace
 
-// "全レイヤー" (on from the start): a selection on a layer over the shown background takes the
+// "表示イメージを選択対象にする" (on from the start): a selection on a layer over the shown background takes the
 // picture as the layers show it. Copied, pasted, moved and cut, the pixels the layer does not
 // cover come with the background's colours, opaque. With the background hidden (the
 // composite then holds a checkerboard) or the setting off, the selection takes the layer
@@ -132,6 +132,83 @@ TEST_F(LayeredPicture, AllLayersSelectionsTakeWhatTheVisibleLayersShow) {
     Menu(CM_RTX_UNDO);
     EXPECT_EQ(before, LayerShows(red, W, H)) << "the cut taken back";
     DestroyCurrentTool();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+    PumpMessages();
+  }
+}
+
+// With "表示イメージを選択対象にする" on, what a selection not lifted yet is judged by is what a lift would take,
+// the picture as its layers show it: the background colour left out (27), the margins of it
+// trimmed (140) and a lasso fitted snugly (Ctrl) find the white picture around the red layer;
+// the outline tracing reads the grey of the picture under the layer. Off, the layer alone is
+// judged: what it does not cover is not the background colour.
+TEST_F(LayeredPicture, AllLayersSelectionsAreJudgedByWhatThePictureShows) {
+  constexpr int32_t W = 30, H = 20;
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    SelectVisibleImage.Set(on);
+    struct Case {
+      const char* name;
+      std::function<void()> select;
+    };
+    const Case cases[] = {
+        {"27",
+         [this] {
+           Drag({{2, 2}, {13, 11}});
+           Menu(CM_RTX_DROP_BACKGROUND);
+         }},
+        {"140",
+         [this] {
+           Drag({{2, 2}, {13, 11}});
+           Menu(CM_RTX_TRIM_TO_CONTENT);
+         }},
+        {"a snug lasso",
+         [this] {
+           Choose(kFreeSelectTool);
+           const std::vector<POINT> around = {{2, 2}, {13, 2}, {13, 11}, {2, 11}, {2, 3}};
+           HoldKey(VK_CONTROL, true);
+           SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(around[0].x, around[0].y));
+           for (size_t i = 1; i < around.size(); ++i)
+             SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(around[i].x, around[i].y));
+           SendMessageA(view->HWindow, WM_LBUTTONUP, MK_CONTROL, At(around.back().x, around.back().y));
+           PumpMessages();
+           HoldKey(VK_CONTROL, false);
+         }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Open(W, H, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+      ASSERT_EQ(0xFFFFFFu, document->Picture()->background);
+      ASSERT_NE(nullptr, AddColourLayer(document->Picture(), 4, 4, 8, 6, 0xFF0000));
+      PumpMessages();
+      Choose(kRectSelectTool);
+      c.select();
+      ASSERT_TRUE(SelectionExists());
+      const EdRect r = CurrentSelection().rect;
+      const EdRect want = on ? EdRect{4, 11, 4, 9} : EdRect{2, 13, 2, 11};
+      EXPECT_EQ(want.left, r.left);
+      EXPECT_EQ(want.right, r.right);
+      EXPECT_EQ(want.top, r.top);
+      EXPECT_EQ(want.bottom, r.bottom);
+      DestroyCurrentTool();
+      ForgetSelection();
+      rtxtest::SharedApplication::CloseMadeDocuments();
+      PumpMessages();
+    }
+    Open(W, H, Gradient);
+    ASSERT_NE(nullptr, AddColourLayer(document->Picture(), 4, 4, 8, 6, 0xFF0000));
+    PumpMessages();
+    Choose(kRectSelectTool);
+    Drag({{2, 2}, {13, 11}});
+    OutlineInput in;
+    ASSERT_TRUE(SelectionOutlineInput(&in));
+    auto grey = [](uint32_t c) {
+      return (uint8_t)((299 * (c >> 16 & 0xFF) + 587 * (c >> 8 & 0xFF) + 114 * (c & 0xFF) + 5) / 1000);
+    };
+    EXPECT_EQ(grey(on ? Gradient(2, 2) : document->Picture()->background), in.grey[0]) << "off the layer";
+    EXPECT_EQ(grey(0xFF0000), in.grey[(size_t)4 * in.width + 4]) << "on the layer";
+    DestroyCurrentTool();
+    ForgetSelection();
     rtxtest::SharedApplication::CloseMadeDocuments();
     PumpMessages();
   }
@@ -274,7 +351,7 @@ TEST_F(LayeredPicture, SelectionsMoveOnEveryPlane) {
   const Case cases[] = {
       {"a layer with transparency",
        [&] {
-         // The layer alone, with its transparency: "全レイヤー" would take the layers as shown.
+         // The layer alone, with its transparency: "表示イメージを選択対象にする" would take the layers as shown.
          SelectVisibleImage.Set(false);
          Open(W, H, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
          VDefLayer* layer = AddColourLayer(document->Picture(), 4, 4, 8, 6, 0xFF0000);
@@ -707,7 +784,7 @@ TEST_F(LayeredPicture, AFloatingSelectionStaysWithTheLayerItWasLiftedFrom) {
     return v;
   };
   auto open = [&](VDefLayer** first, VDefLayer** second) {
-    // The first layer's own pixels lift ("全レイヤー" would take the blue layer over them).
+    // The first layer's own pixels lift ("表示イメージを選択対象にする" would take the blue layer over them).
     SelectVisibleImage.Set(false);
     Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
     vdatadef* p = document->Picture();

@@ -80,7 +80,7 @@ struct Plane {
 // The plane of the picture a selection works on now (kind kPlaneNone without one).
 Plane TargetPlane(const vdatadef* p);
 int32_t BytesPerPixel(const vdatadef* p);
-// The plane a selection takes its pixels from. With "全レイヤー" on and the background layer
+// The plane a selection takes its pixels from. With "表示イメージを選択対象にする" on and the background layer
 // shown, a selection on the picture's pixels or on a layer takes them as the visible layers
 // make them up (the composite, over the whole picture and wholly opaque); otherwise it takes
 // them from the plane it works on (TargetPlane). Only for reading: cutting, drawing and
