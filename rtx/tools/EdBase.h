@@ -118,6 +118,28 @@ void SetStatusGuideId(uint32_t id);
 // Tells the other document windows that an input of the current tool starts (0) or ends
 // (1), so that a window showing the same picture shows what the input made of it.
 void BroadcastToDocumentWindows(int32_t flag);
+// An input that the other document windows are told of: its start when Begin is first
+// called, its end at End or when the holder goes.
+class InputBroadcast {
+ public:
+  InputBroadcast() = default;
+  InputBroadcast(const InputBroadcast&) = delete;
+  InputBroadcast& operator=(const InputBroadcast&) = delete;
+  ~InputBroadcast() { End(); }
+  void Begin() {
+    if (running_) return;
+    running_ = true;
+    BroadcastToDocumentWindows(0);
+  }
+  void End() {
+    if (!running_) return;
+    running_ = false;
+    BroadcastToDocumentWindows(1);
+  }
+
+ private:
+  bool running_ = false;
+};
 
 class EdBase;
 

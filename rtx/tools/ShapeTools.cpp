@@ -270,7 +270,7 @@ void Vector::HideBand() {
 }
 
 void Vector::EndInput() {
-  if (active_) BroadcastToDocumentWindows(1);
+  input_.End();
   HideBand();
   PopInputHints();
   if (stage_ > 0) ShowToolPointer(InputCursor());
@@ -287,7 +287,6 @@ void Vector::OpenEditor() {
     return;
   }
   flags |= kToolInputActive | kToolPendingInput;
-  BroadcastToDocumentWindows(0);
   // Ctrl turns the figure, Shift keeps a drag level or upright, Space moves it all; a
   // rectangle does not turn.
   if (EditorKind(shape_) == PolylineEd::kBoxEdit) hints_.Push(2, nullptr, kAxisKeyHint);
@@ -298,10 +297,7 @@ void Vector::OpenEditor() {
 }
 
 void Vector::DropEditor() {
-  if (editor_) {
-    BroadcastToDocumentWindows(1);
-    editor_->Hide();
-  }
+  if (editor_) editor_->Hide();
   editor_.reset();
   if (editorHints_) {
     hints_.Pop();
@@ -333,7 +329,7 @@ void Vector::FinishInput() {
       staged_ = e;
       stage_ = turn ? 1 : 2;
       active_ = true;
-      BroadcastToDocumentWindows(0);
+      input_.Begin();
       flags |= kToolInputActive;
       ResetInfoWindow(kInfoPointer | kInfoOffset | kInfoAngle);
       ShowInfo();
@@ -511,7 +507,7 @@ int32_t Vector::OnButton() {
       int32_t sx = x, sy = y;
       ConnectToLastClick(&sx, &sy);
       active_ = true;
-      BroadcastToDocumentWindows(0);
+      input_.Begin();
       flags |= kToolInputActive;
       x1_ = x2_ = sx;
       y1_ = y2_ = sy;

@@ -175,10 +175,9 @@ POINT PictSel::MovedOffset(POINT at) const {
 }
 
 int32_t PictSel::OnButton() {
-  // A press that begins a drag or an outline tells the other document windows.
-  const bool busy = drag_ != kNoDrag;
   const int32_t rc = Button();
-  if (!busy && drag_ != kNoDrag) BroadcastToDocumentWindows(0);
+  // A press that began a drag or an outline is an input the other windows are told of.
+  if (drag_ != kNoDrag) input_.Begin();
   FinishReturn();
   FollowMoveHints();
   return rc;
@@ -453,7 +452,7 @@ void PictSel::OnModifierKeys(uint32_t bits) {
 }
 
 void PictSel::EndInput() {
-  if (drag_ != kNoDrag) BroadcastToDocumentWindows(1);
+  input_.End();
   if (drag_ == kMoving) {
     ShowWholeSelection();
     if (SelectionExists()) {
