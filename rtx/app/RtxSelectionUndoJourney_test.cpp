@@ -52,17 +52,36 @@ void Photo(const std::string& path, int w, int h) {
   });
 }
 
+// RTX started from its program folder on a photo of 240 x 160 (Photo) written there, the
+// full menu chosen; before holds the photo's pixels.
+struct PhotoRun {
+  explicit PhotoRun(const char* tag)
+      : folder(tag), photo(folder.File("photo.bmp")), before(Written(photo)),
+        rtx(folder, "RTX.EXE", "\"" + photo + "\""), open(rtxjourney::OpenWithFullMenu(rtx)) {}
+  driver::ProgramFolder folder;
+  std::string photo;
+  std::vector<uint32_t> before;
+  driver::Program rtx;
+  rtxjourney::OpenPhoto open;
+
+ private:
+  static std::vector<uint32_t> Written(const std::string& path) {
+    Photo(path, 240, 160);
+    int w = 0, h = 0;
+    return rtxjourney::ReadPhoto(path, &w, &h);
+  }
+};
+
 TEST(RtxSelectionUndo, CopiesCutsLayersAndTheLayeredSave) {
   if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
-  driver::ProgramFolder folder("rtxselundo");
-  const std::string photo = folder.File("photo.bmp");
-  Photo(photo, 240, 160);
-  int w = 0, h = 0;
-  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
-  ASSERT_EQ(240, w);
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  PhotoRun run("rtxselundo");
+  const driver::ProgramFolder& folder = run.folder;
+  const std::vector<uint32_t>& before = run.before;
+  ASSERT_EQ(240u * 160u, before.size());
+  driver::Program& rtx = run.rtx;
+  const rtxjourney::OpenPhoto& open = run.open;
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  int w = 0, h = 0;
   HWND frame = open.frame, box = open.box, view = open.view;
   auto at = [](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
 
@@ -154,15 +173,14 @@ TEST(RtxSelectionUndo, CopiesCutsLayersAndTheLayeredSave) {
 // the layer included; the place it was copied from stays as it was.
 TEST(RtxSelectionUndo, ACopyOverALayerTakesWhatThePictureShows) {
   if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
-  driver::ProgramFolder folder("rtxselall");
-  const std::string photo = folder.File("photo.bmp");
-  Photo(photo, 240, 160);
-  int w = 0, h = 0;
-  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
-  ASSERT_EQ(240, w);
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  PhotoRun run("rtxselall");
+  const driver::ProgramFolder& folder = run.folder;
+  const std::vector<uint32_t>& before = run.before;
+  ASSERT_EQ(240u * 160u, before.size());
+  driver::Program& rtx = run.rtx;
+  const rtxjourney::OpenPhoto& open = run.open;
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  int w = 0, h = 0;
   HWND frame = open.frame, box = open.box, view = open.view;
   auto at = [](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
 
@@ -212,14 +230,11 @@ TEST(RtxSelectionUndo, ACopyOverALayerTakesWhatThePictureShows) {
 // moves or changes its size.
 TEST(RtxSelectionUndo, AMoveShowsInTheOtherWindowOnThePhoto) {
   if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
-  driver::ProgramFolder folder("rtxseltwo");
-  const std::string photo = folder.File("photo.bmp");
-  Photo(photo, 240, 160);
-  int w = 0, h = 0;
-  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
-  ASSERT_EQ(240, w);
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  PhotoRun run("rtxseltwo");
+  const std::vector<uint32_t>& before = run.before;
+  ASSERT_EQ(240u * 160u, before.size());
+  driver::Program& rtx = run.rtx;
+  const rtxjourney::OpenPhoto& open = run.open;
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
   HWND frame = open.frame, box = open.box, view = open.view;
   auto at = [&](int x, int y) { return before[(size_t)y * 240 + x]; };
@@ -334,14 +349,13 @@ TEST(RtxSelectionUndo, UndoStaysWithItsPicture) {
 // A moved selection kept under the hand scroll (key W): Esc gives it back still floating,
 // and Esc again takes the move back; the photo saved is the photo opened.
 TEST(RtxSelectionUndo, TheHandScrollKeepsAMovedSelectionFloating) {
-  driver::ProgramFolder folder("rtxhandkeeps");
-  const std::string photo = folder.File("photo.bmp");
-  Photo(photo, 240, 160);
-  int w = 0, h = 0;
-  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  PhotoRun run("rtxhandkeeps");
+  const driver::ProgramFolder& folder = run.folder;
+  const std::vector<uint32_t>& before = run.before;
+  driver::Program& rtx = run.rtx;
+  const rtxjourney::OpenPhoto& open = run.open;
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  int w = 0, h = 0;
   HWND frame = open.frame, box = open.box, view = open.view;
   rtxjourney::SelectBlock(rtx, box, view, POINT{20, 20}, POINT{39, 39});
   driver::Drag(view, POINT{30, 30}, POINT{80, 30});
