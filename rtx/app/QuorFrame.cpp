@@ -91,6 +91,7 @@ void InsertMade(TGadgetWindow& bar, Make make) {
 DEFINE_RESPONSE_TABLE1(QuorWind, TMDIClient)
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgndMessage),
+  EV_MESSAGE(kBroadcastToChildrenMessage, BroadcastToChildrenHandler),
   // "並べて表示" places the document windows side by side.
   EV_COMMAND(CM_RTX_TILE, CmTileChildren),
   EV_COMMAND_ENABLE(CM_RTX_TILE, CmChildActionEnable),
@@ -100,6 +101,11 @@ END_RESPONSE_TABLE;
 LRESULT QuorWind::EvDropFiles(WPARAM drop, LPARAM lp) {
   if (TheApp) return TheApp->EvDropFiles(drop, lp);
   DragFinish((HDROP)drop);
+  return 0;
+}
+
+LRESULT QuorWind::BroadcastToChildrenHandler(WPARAM, LPARAM flag) {
+  RefreshOtherDocumentWindows((int32_t)flag);
   return 0;
 }
 

@@ -228,6 +228,7 @@ void InstallViewsInToolHost() {
   TheToolHost.recentreActiveView = RecentreActiveView;
   TheToolHost.invalidateView = [] { InvalidatePictRect(nullptr); };
   TheToolHost.repaintPictRect = RepaintStrokeArea;
+  TheToolHost.broadcastToDocumentWindows = PostBroadcastToDocumentWindows;
   TheToolHost.replaceCurrentLayerImage = [](Colorpctldef* image, int32_t x, int32_t y) {
     return ReplaceCurrentLayerImage(gCurrentPicture, image, x, y);
   };
