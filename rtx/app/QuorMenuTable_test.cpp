@@ -352,6 +352,42 @@ TEST_F(MenuTable, DefaultToolBarButtonsFollowTheSameRule) {
   EXPECT_GT(buttons, 10);
 }
 
+// 編集禁止 greys the tool palette's drawing tools at once, and the scroll tool stays; the
+// palette follows the picture of the window made current, and the command again frees them.
+TEST_F(MenuTable, EditProhibitionGreysThePalettesDrawingToolsOnItsPictureOnly) {
+  constexpr int kBrush = 67, kScroll = 10;
+  app.SetMenuMode(2);
+  VDefEditData* first = OpenPicture();
+  ASSERT_NE(nullptr, first);
+  Pump();
+  ToolWin* palette = ToolWindowAt(kCommandToolSlot);
+  ASSERT_TRUE(palette && palette->GetHandle());
+  // As the user sees it: once the messages are handled and the program is idle.
+  auto offered = [&](int id) {
+    Pump();
+    app.IdleAction(0);
+    for (HWND child = GetWindow(palette->GetHandle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (auto* box = dynamic_cast<TGadgetWindow*>(TWindow::GetWindowPtr(child)))
+        if (TGadget* g = box->GadgetWithId(id)) return g->GetEnabled();
+    return false;
+  };
+  ASSERT_TRUE(offered(kBrush));
+  SendMessageA(frame, WM_COMMAND, CM_RTX_READ_ONLY, 0);
+  ASSERT_TRUE(first->Picture()->flags & kPictReadOnly);
+  EXPECT_FALSE(offered(kBrush));
+  EXPECT_TRUE(offered(kScroll));
+  VDefWind* firstWindow = GetActiveDocumentWindow();
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  EXPECT_TRUE(offered(kBrush)) << "the new picture may be drawn on";
+  SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)firstWindow->HWindow, 0);
+  ASSERT_EQ(firstWindow, GetActiveDocumentWindow());
+  EXPECT_FALSE(offered(kBrush)) << "back on the prohibited picture";
+  SendMessageA(frame, WM_COMMAND, CM_RTX_READ_ONLY, 0);
+  EXPECT_TRUE(offered(kBrush));
+  CloseAll();
+}
+
 // The program-wide commands as the menu sends them, each with what it changes.
 TEST_F(MenuTable, ProgramWideCommandsChangeWhatTheyName) {
   app.SetMenuMode(2);
