@@ -478,6 +478,28 @@ TEST_F(RotateCommands, PalettePicturesTakeANewSizeCanvasAndCrop) {
   }
 }
 
+// 画像の拡大縮小 with a second window onto the picture: both windows' views take the new size.
+TEST_F(RotateCommands, EveryWindowOntoThePictureShowsItsNewSize) {
+  Program program;
+  ASSERT_TRUE(program.Open(200, 100));
+  VDefWind* first = GetActiveDocumentWindow();
+  program.Command(CM_RTX_NEW_WINDOW);
+  VDefWind* second = GetActiveDocumentWindow();
+  ASSERT_TRUE(first && second && first != second);
+  EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5202, "100", "50"));
+  ASSERT_EQ(100, program.Picture()->width);
+  ASSERT_EQ(50, program.Picture()->height);
+  for (VDefWind* window : {first, second}) {
+    SCOPED_TRACE(window == first ? "the first window" : "the second window");
+    VDefView* view = window->GetImagePane()->GetImageView();
+    RECT r{};
+    GetWindowRect(view->HWindow, &r);
+    EXPECT_EQ(ZoomedSide(100, view->GetZoom()), r.right - r.left);
+    EXPECT_EQ(ZoomedSide(50, view->GetZoom()), r.bottom - r.top);
+  }
+  ASSERT_TRUE(TheClient->CanClose());
+}
+
 // 画像の拡大縮小 with the pixel size kept and a new resolution: the rulers, in centimetres,
 // measure the picture at that resolution at once.
 TEST_F(RotateCommands, ANewResolutionAloneMeasuresTheRulersAnew) {
