@@ -31,6 +31,7 @@
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
@@ -40,6 +41,7 @@
 #include "framework/StatusWindow.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "rtx/toolwindows/FlatToolBar.h"
+#include "rtx/toolwindows/palettes/SimpleMenuTool.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/app/FramePluginScan.h"
 #include "rtx/filters/plugins/testing/ScanTestPlugins.h"
@@ -205,6 +207,37 @@ TEST_F(FilterCommands, EachRunIsOneUndoStepAndCtrlFRepeatsIt) {
   EXPECT_EQ(LastFilterIndex(), 56);  // the last run that applied: the mirror
   Command(CM_RTX_UNDO);  // the mirror's step is still the last one
   EXPECT_EQ(Bytes(p), start);
+}
+
+// In a one-shot run a filter that changed the picture shows 取り消し offered in the simple
+// menu palette at once (its text drawn white, not greyed).
+TEST_F(FilterCommands, AOneShotFilterRunOffersUndoInTheSimpleMenu) {
+  ASSERT_NE(Open(40, 30), nullptr);
+  OneShotMode = 1;
+  OpenSimpleMenuTool();
+  ToolWin* menu = ToolWindowAt(kSimpleMenuSlot);
+  ASSERT_TRUE(menu && menu->GetHandle());
+  ::ShowWindow(menu->GetHandle(), SW_SHOWNA);
+  // White text pixels in the first row, 取り消し, as the palette shows it now.
+  const auto undoShownOffered = [&] {
+    Pump();
+    ::UpdateWindow(menu->GetHandle());
+    RECT client{};
+    ::GetClientRect(menu->GetHandle(), &client);
+    HDC dc = ::GetDC(menu->GetHandle());
+    int white = 0;
+    for (int y = 4; y < 20; ++y)
+      for (int x = 8; x < client.right - 16; ++x) white += ::GetPixel(dc, x, y) == RGB(255, 255, 255);
+    ::ReleaseDC(menu->GetHandle(), dc);
+    return white > 0;
+  };
+  ASSERT_FALSE(UndoCommandAllowed(false));
+  EXPECT_FALSE(undoShownOffered()) << "nothing to take back yet";
+  Command(kInvert);
+  ASSERT_TRUE(UndoCommandAllowed(false));
+  EXPECT_TRUE(undoShownOffered());
+  CloseSimpleMenuTool();
+  OneShotMode = 0;
 }
 
 // Every filter command comes one way, the frame's own message: the menus', the palette's and
