@@ -35,6 +35,7 @@
 #include "rtx/app/RtxMenuTable.h"
 #include "rtx/core/ProgramHelp.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
+#include "rtx/toolwindows/palettes/PanelControls.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
@@ -296,6 +297,61 @@ TEST_F(MenuTable, ThePalettesCloseWithTheLastPictureAndComeBackWithTheNext) {
   Pump();
   EXPECT_NE(nullptr, ToolWindowAt(kCommandToolSlot));
   EXPECT_NE(nullptr, ToolWindowAt(kOptionPanelSlot));
+  CloseAll();
+  ToolEvents.toolId = 0;
+}
+
+// A change of the system's colours (the button face) reaches the option panel: its pages
+// are made again in the new face, not left in the old one.
+TEST_F(MenuTable, ASystemColourChangeGivesTheOptionPanelTheNewFace) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  ToolEvents.toolId = 67;  // the brush: its panel's pages
+  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, ToolWindowAt(kOptionPanelSlot));
+  // The face the option panel's first page erases its background with.
+  const auto pageFace = [&]() -> COLORREF {
+    ToolWin* panel = ToolWindowAt(kOptionPanelSlot);
+    if (!panel || !panel->GetHandle()) return CLR_INVALID;
+    HWND page = nullptr;
+    EnumChildWindows(
+        panel->GetHandle(),
+        [](HWND child, LPARAM found) {
+          if (!dynamic_cast<PanelPage*>(TWindow::GetWindowPtr(child))) return TRUE;
+          *reinterpret_cast<HWND*>(found) = child;
+          return FALSE;
+        },
+        (LPARAM)&page);
+    if (!page) return CLR_INVALID;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageA(page, WM_ERASEBKGND, (WPARAM)dc, 0);
+    const COLORREF got = GetPixel(dc, 4, 4);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return got;
+  };
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), other = RGB(0x60, 0x90, 0xC0);
+  ASSERT_EQ(face, pageFace());
+  RECT before{}, after{};
+  GetWindowRect(ToolWindowAt(kOptionPanelSlot)->GetHandle(), &before);
+  const INT element = COLOR_BTNFACE;
+  ASSERT_TRUE(SetSysColors(1, &element, &other));
+  SendMessageA(frame, WM_SYSCOLORCHANGE, 0, 0);
+  Pump();
+  EXPECT_EQ(other, pageFace());
+  ASSERT_NE(nullptr, ToolWindowAt(kOptionPanelSlot));
+  GetWindowRect(ToolWindowAt(kOptionPanelSlot)->GetHandle(), &after);
+  EXPECT_TRUE(EqualRect(&before, &after)) << "the panel stays where it was";
+  SetSysColors(1, &element, &face);
+  SendMessageA(frame, WM_SYSCOLORCHANGE, 0, 0);
+  Pump();
+  EXPECT_EQ(face, pageFace());
   CloseAll();
   ToolEvents.toolId = 0;
 }
