@@ -227,7 +227,7 @@ bool PartsTypeName(const char* path, std::string& name) {
 }
 
 bool FormatTypeName(const char* path, std::string& name) {
-  const XTDList* formats = gAppl ? gAppl->Formats() : nullptr;
+  const XTDList* formats = GetFormatList();
   if (!formats || formats->IndexOfFile(path) < 0) return false;
   name = formats->FormatTextOfFile(path);
   return true;

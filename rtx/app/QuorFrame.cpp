@@ -20,6 +20,7 @@
 #include "rtx/colour/TransparencyArrow.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/RtxIds.h"
+#include "framework/RDialog.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/PrefsSheet.h"
 #include "rtx/controls/RtxPrinter.h"
@@ -333,6 +334,9 @@ void QuorFrame::RelayoutToolBar() {
 
 LRESULT QuorFrame::EvSysColourChange(WPARAM, LPARAM) {
   if (!OneShotMode) UiBackColor = ::GetSysColor(COLOR_BTNFACE);
+  // The option panel's pages took the old face when they were made; a dialog of the program
+  // may be using the panel, which then stays as it is.
+  if (!RDialog::TopDialog()) RecreateToolOptionPanel();
   if (HWindow && pager_) RebuildToolBar();
   return DefaultProcessing();
 }

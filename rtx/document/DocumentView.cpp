@@ -481,18 +481,6 @@ bool VDefView::CentreOn(bool takePointer) {
   return true;
 }
 
-void VDefView::FitToZoom() {
-  if (!HWindow) return;
-  const int32_t w = ZoomedSide(image_->Picture()->width, zoom_);
-  const int32_t h = ZoomedSide(image_->Picture()->height, zoom_);
-  RECT r;
-  ::GetWindowRect(HWindow, &r);
-  if (r.right - r.left == w && r.bottom - r.top == h) return;
-  Attr.W = w;
-  Attr.H = h;
-  ::SetWindowPos(HWindow, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void VDefView::ToggleCrossHair() {
   ToolDCScope scope(HWindow);
   const bool shown = HideTrackCursor();

@@ -69,8 +69,6 @@ class VDefView : public RDocView {
   // picture point under the pointer becomes ZoomCentre first (the pointer must lie in the
   // pane's visible area). False when nothing moved.
   bool CentreOn(bool takePointer);
-  // Sizes the view window to the zoomed picture when it differs.
-  void FitToZoom();
   // Switches the cross-hair part of the track cursor.
   void ToggleCrossHair();
   VDefData* GetImageDocument() const { return image_; }

@@ -253,8 +253,6 @@ class TemporaryTool : public EdBase {
   ToolSuspension* GetSuspendedTool() override;
   // What the kept tool holds is put down with it.
   void FlushPending() override;
-  ToolSuspension& Suspension() { return suspension_; }
-  int32_t CursorCode() const { return cursorCode_; }
   // Takes the place of the tool that was current (kept or deleted), then shows its own key
   // hints: pushed only now, they are not the ones a deleted tool pops on its way out.
   void Replace(EdBase* previous);
