@@ -245,6 +245,7 @@ void InstallViewsInToolHost() {
     if (gCurrentView) gCurrentView->StopToolTimer();
   };
   TheToolHost.drawImageToView = [](const Colorpctldef* image, int32_t x, int32_t y) { DrawImageToView(image, x, y, 0); };
+  TheToolHost.repaintUncoveredArea = RepaintUncoveredArea;
   // Until the program installs its own, a view command goes straight to the current view.
   if (!TheToolHost.postViewCommand) TheToolHost.postViewCommand = [](int32_t c) { PostViewMessage(c, false); };
   TheToolHost.postViewMessage = PostViewMessage;

@@ -381,6 +381,8 @@ struct ToolHost {
   // An image drawn over the current picture into the current view where it would be
   // stamped at (x, y), the picture unchanged.
   void (*drawImageToView)(const Colorpctldef* image, int32_t x, int32_t y);
+  // Repaints at once the parts of the old picture rectangle the new one no longer covers.
+  void (*repaintUncoveredArea)(const EdRect& now, const EdRect& old);
   // The Edit menu's paste items name the paint bucket's tile (on) or not.
   void (*setPasteMenuForTile)(bool on);
   // Whether the same-colour settings' "再選択" has a selection to run again.

@@ -272,18 +272,26 @@ void PictStamp::StrokeTo() {
   const EdRect next{left, left + w - 1, top, top + h - 1};
   const EdRect whole{0, p->width - 1, 0, p->height - 1};
   const bool hidden = HideTrackCursor();
-  ShowFrame(false);
   if (!RectsOverlap(&next, &whole)) {
+    ShowFrame(false);
     rect_ = EdRect{0, -1, 0, -1};
     if (hidden) ShowTrackCursor();
     return;
   }
+  // Only what the stamp's new place leaves of the old one is shown bare again; the rest is
+  // drawn over by the stamp at once, so the image does not flicker as it follows the pointer.
+  const EdRect old = rect_;
   rect_ = next;
+  if (frameShown_) {
+    if (TheToolHost.repaintUncoveredArea) TheToolHost.repaintUncoveredArea(next, old);
+    else RepaintPictArea(old.left, old.top, old.right, old.bottom);
+  }
   if (stroking_ && (ToolEvents.eventCode & 1)) {
     const int64_t dx = (int64_t)left - lastX_, dy = (int64_t)top - lastY_;
     if (!haveLast_ || dx * dx + dy * dy >= minDistanceSquared_) StampAt();
   }
-  ShowFrame(true);
+  frameShown_ = true;
+  DrawPreview();
   if (stroking_) UpdateInfoMeasurements();
   if (hidden) ShowTrackCursor();
 }

@@ -1,9 +1,9 @@
 // The stamp (76, key 0): presses an image onto the picture again and again along a drag:
 // the selection's pixels when there is a selection (which stays as it was), else the chosen
 // part of the stamp library, else a blank 16 x 16 square. The image is scaled and made
-// partly transparent by the stamp settings; a frame under the pointer shows where the next
-// press lands. A click presses once; a drag presses whenever the pointer has moved the
-// minimum distance since the last press. Each drag is one undo step.
+// partly transparent by the stamp settings; drawn under the pointer, it shows where and how
+// the next press lands. A click presses once; a drag presses whenever the pointer has moved
+// the minimum distance since the last press. Each drag is one undo step.
 //
 // The stamp roller (83, key -) presses the parts of a stamp-roller set one after the other,
 // each the next part's natural distance from the last (scaled by the roller interval); the
