@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Scoped.h"
+#include "rtx/core/base/DcDrawing.h"
 #include "rtx/text/PopupPlacement.h"
 
 namespace {
@@ -12,6 +13,8 @@ namespace {
 constexpr int kList = 5603, kNamesPlain = 5604, kJapanese = 5605, kWestern = 5606, kTrueTypeOnly = 5602;
 constexpr int kItemHeight = 24;
 constexpr int kMinList = 135, kMaxList = 510;
+// The TrueType mark beside a TrueType face's name, and its mask (the program's bitmaps).
+constexpr int kTrueTypeMark = 5611, kTrueTypeMarkMask = 5612;
 
 void PlatformEnumerator(HDC dc, FONTENUMPROCA take, LPARAM data) {
   LOGFONTA lf{};
@@ -127,6 +130,7 @@ struct Chooser {
   int frame = 0;  // window height less the list's
   int32_t kind = 2;  // 0 Japanese faces, 1 Western faces, 2 TrueType faces of the ticked kinds
   bool* trueTypeOnly = nullptr;  // kinds 0 and 1: "TrueTypeﾌｫﾝﾄだけ", in and out
+  ScopedGdiObject<HBITMAP> mark, markMask;  // the TrueType mark, for the run of the chooser
 };
 
 // Whether an entry belongs in the list of the chooser's kind.
@@ -177,6 +181,8 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
       c = reinterpret_cast<Chooser*>(lp);
       ::SetWindowLongPtrA(dialog, DWLP_USER, lp);
+      c->mark.Reset(::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kTrueTypeMark)));
+      c->markMask.Reset(::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kTrueTypeMarkMask)));
       ::CheckDlgButton(dialog, kNamesPlain, gPlainNames ? BST_CHECKED : BST_UNCHECKED);
       if (c->trueTypeOnly) ::CheckDlgButton(dialog, kTrueTypeOnly, *c->trueTypeOnly ? BST_CHECKED : BST_UNCHECKED);
       ::CheckDlgButton(dialog, kJapanese, (gFilter & 1) ? BST_CHECKED : BST_UNCHECKED);
@@ -200,7 +206,8 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       if (gPlainNames)
         plain.Reset(::CreateFontA(-kItemHeight, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "FixedSys"));
       HGDIOBJ old = ::SelectObject(d->hDC, plain ? plain.Get() : e.font);
-      if (e.flags & 0xE0) ::TextOutA(d->hDC, r.left + 1, r.top + 4, "T", 1);  // the TrueType mark
+      if ((e.flags & 0xE0) && c->mark && c->markMask)
+        DrawMaskedBitmap(d->hDC, r.left + 1, r.top + 4, c->mark.Get(), c->markMask.Get());
       ::TextOutA(d->hDC, r.left + 18, r.top + 1, e.name, int(std::strlen(e.name)));
       ::SelectObject(d->hDC, old);
       if (d->itemState & ODS_FOCUS) ::DrawFocusRect(d->hDC, &r);

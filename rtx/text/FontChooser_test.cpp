@@ -168,3 +168,48 @@ TEST(FontChooser, ThreeDTextFacesAreChosenFromThePopUp) {
   EXPECT_EQ(0, ChooseFontFor3DText(nullptr, name, anchor)) << "the current face again";
   DestroyWindow(anchor);
 }
+
+// In the list a TrueType face carries the TrueType mark at the left of its name, drawn over
+// the list's face through its mask: its own colours where the mark is, the list showing
+// through around it. A bitmap face has none.
+TEST(FontChooser, TrueTypeFacesCarryTheTrueTypeMark) {
+  SetFontEnumerator(FakeFaces);
+  gManyFaces = gExtraOnSecondPass = gPasses = 0;
+  std::unique_ptr<FontList> list = BuildFontList(nullptr);
+  SetFontEnumerator(nullptr);
+  ASSERT_TRUE(list);
+  char name[33] = "";
+  bool trueTypeOnly = false;
+  // The pixels at the mark's place of an item: a pixel of the mark's upright, one of its
+  // crossbar's shadow, and one of the gap beside the upright that the mask leaves clear.
+  struct Seen {
+    COLORREF upright = 0, shadow = 0, clear = 0;
+  };
+  Seen arial, system;
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  gChooserScript = [&](HWND chooser) {
+    HWND box = GetDlgItem(chooser, 5603);
+    UpdateWindow(box);
+    auto look = [&](const char* face, Seen* seen) {
+      const LRESULT at = SendMessageA(box, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(face));
+      RECT item{};
+      SendMessageA(box, LB_GETITEMRECT, WPARAM(at), reinterpret_cast<LPARAM>(&item));
+      HDC dc = GetDC(box);
+      const int x = item.left + 1, y = item.top + 4;
+      seen->upright = GetPixel(dc, x + 9, y + 8);
+      seen->shadow = GetPixel(dc, x + 1, y + 0);
+      seen->clear = GetPixel(dc, x + 12, y + 8);
+      ReleaseDC(box, dc);
+    };
+    look("Arial", &arial);
+    look("System", &system);
+    SendMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+  };
+  SetTimer(nullptr, 0, 50, RunChooserScript);
+  EXPECT_EQ(2, ChooseFontOfKind(nullptr, 1, list.get(), name, nullptr, &trueTypeOnly, nullptr));
+  EXPECT_EQ(RGB(0, 0, 128), arial.upright) << "the mark's front letter";
+  EXPECT_EQ(RGB(128, 128, 128), arial.shadow) << "the letter behind it";
+  EXPECT_EQ(window, arial.clear) << "the list shows through beside the mark";
+  EXPECT_EQ(window, system.upright) << "a bitmap face has no mark";
+  EXPECT_EQ(window, system.shadow);
+}
