@@ -259,6 +259,31 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   driver::Key(view, VK_RETURN);
   rtx.WaitIdle();
 
+  // The block (60, 100)-(79, 119) selected, the stamp (key 0) shows it under the pointer
+  // over the white part, centred on the pointer; moved on by 6 dots, the image follows and
+  // the strip it left is white again. Nothing is pressed: the picture stays as it was.
+  driver::Drag(view, POINT{60, 100}, POINT{79, 119});
+  rtx.WaitIdle();
+  driver::Key(view, '0');
+  rtx.WaitIdle();
+  driver::Hover(view, POINT{180, 120});
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).Pixel(180, 120) == plain.Pixel(70, 110); }))
+      << driver::Shot::OfWindow(view).Save("rtx-stamp-not-shown");
+  driver::Hover(view, POINT{186, 120});
+  rtx.WaitIdle();
+  {
+    driver::Shot now = driver::Shot::OfWindow(view);
+    const bool followed = driver::WaitUntil([&] {
+      now = driver::Shot::OfWindow(view);
+      return now.Pixel(186, 120) == plain.Pixel(70, 110) && now.Pixel(172, 120) == RGB(255, 255, 255);
+    });
+    now.Save("rtx-stamp-preview");
+    EXPECT_TRUE(followed) << "the stamp's image under the pointer, the strip it left bare";
+    EXPECT_EQ(plain.Pixel(61, 101), now.Pixel(177, 111)) << "its top-left corner";
+    EXPECT_EQ(RGB(255, 255, 255), now.Pixel(175, 111)) << "left of it";
+  }
+
   driver::Key(view, '7');
   rtx.WaitIdle();
   driver::Drag(view, POINT{140, 40}, POINT{200, 100});
