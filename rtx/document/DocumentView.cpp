@@ -898,6 +898,9 @@ bool VDefView::RunToolCommand(int32_t command) {
     EditSelectionInWindow();
     return true;
   }
+  // Deselecting under the hand or the zoom rectangle gives back first the tool that holds
+  // the floating selection: it puts the selection down, and stays the tool in hand.
+  if (command == CM_RTX_SELECT_NONE && SuspendedToolOwnsFloat()) EndTemporaryTool();
   if (command <= CM_RTX_LAST_EDIT) return ExecuteEditCommand(command);
   if (command <= CM_RTX_LAST_TOOL) CreateDrawingTool(command);
   else if (command <= CM_RTX_LAST_WRITE_MODE) RunWriteModeCommand(command);
