@@ -996,15 +996,6 @@ void RepaintPictArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   RedrawWindow(gViewWindow, &v, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-void RepaintQuadBounds(const ShapePoint* four) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p) return;
-  gCurrentPlane = p->pixels;
-  EdRect b;
-  BoundsOfPoints(4, four, &b);
-  RepaintPictArea(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1);
-}
-
 void DescribeEditPlaneAsImage(Colorpctldef* image, const vdatadef* p) {
   DescribePictAsImage(image, p);
   if (p->flags & kPictBorrowedPlanes) return;

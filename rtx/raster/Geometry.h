@@ -164,7 +164,6 @@ int32_t HitTestPoint(int32_t count, const ShapePoint* points, int32_t start);
 int32_t SetToolCursor(int32_t mode);
 // Redraws the picture rectangle on the view now (nothing when right or bottom is negative).
 void RepaintPictArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
-void RepaintQuadBounds(const ShapePoint* four);
 
 // The picture's edit plane as an image: the current layer's own planes unless the
 // picture's planes are borrowed.
