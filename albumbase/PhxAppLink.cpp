@@ -12,3 +12,12 @@ HWND GetMainWindowHandle() {
   HWND w = gLink->mainWindow();
   return w && IsWindow(w) ? w : nullptr;
 }
+
+void ShowFrameStatusText(const char* text) {
+  if (!gLink) return;
+  if (text && *text) {
+    if (gLink->setStatusText) gLink->setStatusText(text);
+  } else if (gLink->clearStatusText) {
+    gLink->clearStatusText();
+  }
+}

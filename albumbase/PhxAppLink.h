@@ -18,6 +18,9 @@ struct PhxAppLink {
   HWND (*currentAlbumPane)() = nullptr;
   // True in the set-up run (the command line holds "setup").
   bool (*isSetupRun)() = nullptr;
+  // The main frame's text field in the status bar: a text shown there, and emptied.
+  void (*setStatusText)(const char* text) = nullptr;
+  void (*clearStatusText)() = nullptr;
 };
 
 // The application's link, or none. The pointer is kept: the record must outlive its use.
@@ -26,3 +29,7 @@ const PhxAppLink* GetAppLink();
 
 // The application's main window handle, 0 when there is no application or window.
 HWND GetMainWindowHandle();
+
+// Shows the text in the main frame's text field of the status bar; none (or an empty text)
+// empties the field. Nothing without an application.
+void ShowFrameStatusText(const char* text);

@@ -312,6 +312,8 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   gLink.isSetupRun = LinkIsSetupRun;
   gLink.currentAlbumPane = LinkCurrentAlbumPane;
   gLink.currentNodeId = LinkCurrentNodeId;
+  gLink.setStatusText = SetStatusText;
+  gLink.clearStatusText = ClearStatusText;
   SetAppLink(&gLink);
   // The program's boxes and failure texts.
   InstallAlbumMessages();

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <new>
 #include <string>
@@ -34,6 +35,7 @@
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxWind.h"
+#include "phx/windows/PhxOle.h"
 #include "phx/core/base/HelpContext.h"
 #include "phx/windows/ContextHelp.h"
 #include "albumbase/PhxWindowServices.h"
@@ -545,6 +547,100 @@ TEST_F(Application, FocusedPhotoInTheStatusAndInformationBars) {
   EXPECT_EQ(nullptr, GetDlgItem(w, 200));
   EXPECT_EQ(" ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ ", status->Part(5)->GetText());
   DestroyWindow(w);
+}
+
+// Photos dragged from an album window over another album in the tree: the hint of the key
+// that changes the drop shows in the frame's text field of the status bar while the drag is
+// over the album, and goes when the drag leaves the tree. The guidance part keeps the drag's
+// own text.
+std::function<void(IDataObject*)> gDragSteps;
+HRESULT WINAPI StepsOfTheDrag(IDataObject* data, IDropSource*, DWORD, DWORD* effect) {
+  if (gDragSteps) gDragSteps(data);
+  *effect = DROPEFFECT_NONE;
+  return DRAGDROP_S_CANCEL;
+}
+
+HTREEITEM FindNode(HWND tree, HTREEITEM parent, const std::string& text) {
+  for (HTREEITEM i = parent ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree); i;
+       i = TreeView_GetNextSibling(tree, i)) {
+    TreeView_Expand(tree, i, TVE_EXPAND);
+    char buf[260] = {};
+    TVITEMA it{};
+    it.mask = TVIF_TEXT;
+    it.hItem = i;
+    it.pszText = buf;
+    it.cchTextMax = sizeof buf;
+    SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&it);
+    if (text == buf) return i;
+    if (HTREEITEM below = FindNode(tree, i, text)) return below;
+  }
+  return nullptr;
+}
+
+TEST_F(Application, ADragsKeyHintShowsInTheFramesTextField) {
+  CreateDirectoryA(dir.File("甲").c_str(), nullptr);
+  CreateDirectoryA(dir.File("乙").c_str(), nullptr);
+  for (const char* n : {"0.bmp", "1.bmp"})
+    catalogtest::WriteBmp24(dir.File(std::string("甲\\") + n), 6, 4, [](int, int) { return 0x00FF00u; });
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE));
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  PhxFrame* frame = app.Frame();
+  ShowWindow(frame->HWindow, SW_SHOWNORMAL);
+  StatusWindow* status = frame->Status();
+  auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow());
+  auto* treePane = dynamic_cast<PhxTreeWin*>(frame->TreePane());
+  ASSERT_TRUE(space && treePane && treePane->FolderTree());
+  PhxCategory* a = GetCatalog()->NewFolderAlbum("甲", dir.File("甲").c_str(), nullptr);
+  PhxCategory* b = GetCatalog()->NewFolderAlbum("乙", dir.File("乙").c_str(), nullptr);
+  ASSERT_TRUE(a && b);
+  treePane->AddAlbumNode(a, 0);
+  treePane->AddAlbumNode(b, 0);
+  PhxWind* from = space->ShowAlbum(a);
+  ASSERT_TRUE(from && from->Pane());
+  Pump(100);
+  ASSERT_GT(from->Pane()->Count(), 0);
+  PhxTree* tree = treePane->FolderTree();
+  HTREEITEM node = FindNode(tree->HWindow, nullptr, "乙");
+  ASSERT_NE(nullptr, node);
+  IDropTarget* target = tree->DropTarget();
+  ASSERT_NE(nullptr, target);
+  StatusGadget* field = status->Part(4);
+  ASSERT_NE(nullptr, field);
+  std::string over = "?", left = "?", guidance = "?";
+  gDragSteps = [&](IDataObject* data) {
+    RECT r{};
+    TreeView_GetItemRect(tree->HWindow, node, &r, TRUE);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(tree->HWindow, &p);
+    const POINTL at{p.x, p.y};
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(S_OK, target->DragEnter(data, MK_LBUTTON, at, &effect));
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(S_OK, target->DragOver(MK_LBUTTON, at, &effect));
+    over = field->GetText();
+    guidance = status->Part(StatusWindow::kGuidancePart)->GetText();
+    target->DragLeave();
+    left = field->GetText();
+  };
+  SetDoDragDropFunction(&StepsOfTheDrag);
+  // The first photo marked with a click, then pressed and dragged off its cell.
+  int x = 0, y = 0;
+  from->Pane()->Layout().CellOrigin(0, x, y);
+  const POINT p{x + from->Pane()->Layout().cellWidth / 2, y + from->Pane()->Layout().cellHeight / 2};
+  const POINT off{p.x, p.y + from->Pane()->Layout().cellHeight};
+  HWND pane = from->Pane()->HWindow;
+  SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  SendMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  SendMessageA(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(off.x, off.y));
+  SetDoDragDropFunction(nullptr);
+  gDragSteps = nullptr;
+  EXPECT_EQ(" CTRL : ｺﾋﾟｰ ", over);
+  EXPECT_EQ("", left);
+  EXPECT_EQ("選択した画像を移動／ｺﾋﾟｰします。", guidance) << "the drag's own guidance stays";
+  DestroyWindow(frame->HWindow);
 }
 
 // The viewer with the keyboard describes its photo on the information bar, its folder in the

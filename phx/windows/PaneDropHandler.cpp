@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "phx/controls/Progress.h"
+#include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/CatalogRecords.h"
@@ -115,7 +115,7 @@ void PaneDropHandler::Clear() {
   source_ = nullptr;
   hint_ = nullptr;
   scrollTick_ = 0;
-  ShowStatusText(nullptr);
+  ShowFrameStatusText(nullptr);
 }
 
 bool PaneDropHandler::DropFiles(HDROP drop) { return DropFilesOnAlbum(pane_, drop); }
@@ -123,7 +123,7 @@ bool PaneDropHandler::DropFiles(HDROP drop) { return DropFilesOnAlbum(pane_, dro
 void PaneDropHandler::ShowHint(const char* text) {
   if (text == hint_) return;
   hint_ = text;
-  ShowStatusText(text);
+  ShowFrameStatusText(text);
 }
 
 DWORD PaneDropHandler::ComputeEffect(DWORD keys, const char** hint) const {

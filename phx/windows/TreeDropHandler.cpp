@@ -1,6 +1,5 @@
 #include "phx/windows/TreeDropHandler.h"
 
-#include "phx/controls/Progress.h"
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogHooks.h"
@@ -173,13 +172,13 @@ void TreeDropHandler::ResetPhotos() {
   hint_ = nullptr;
   scrollTick_ = 0;
   Highlight(nullptr);
-  ShowStatusText(nullptr);
+  ShowFrameStatusText(nullptr);
 }
 
 void TreeDropHandler::ShowHint(const char* text) {
   if (text == hint_) return;
   hint_ = text;
-  ShowStatusText(text);
+  ShowFrameStatusText(text);
 }
 
 PhxCategory* TreeDropHandler::AlbumAt(POINTL point) const {
