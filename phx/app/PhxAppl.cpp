@@ -1095,4 +1095,6 @@ void SetStatusText(const char* text) {
   if (PhxFrame* frame = gAppl ? gAppl->Frame() : nullptr) frame->SetStatusText(text);
 }
 
-void ClearStatusText() { SetStatusText(""); }
+void ClearStatusText() {
+  if (PhxFrame* frame = gAppl ? gAppl->Frame() : nullptr) frame->ClearStatusText();
+}

@@ -36,6 +36,7 @@
 #include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/PhxOle.h"
+#include "phx/windows/WindowsTestSupport.h"
 #include "phx/core/base/HelpContext.h"
 #include "phx/windows/ContextHelp.h"
 #include "albumbase/PhxWindowServices.h"
@@ -560,19 +561,12 @@ HRESULT WINAPI StepsOfTheDrag(IDataObject* data, IDropSource*, DWORD, DWORD* eff
   return DRAGDROP_S_CANCEL;
 }
 
-HTREEITEM FindNode(HWND tree, HTREEITEM parent, const std::string& text) {
-  for (HTREEITEM i = parent ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree); i;
-       i = TreeView_GetNextSibling(tree, i)) {
-    TreeView_Expand(tree, i, TVE_EXPAND);
-    char buf[260] = {};
-    TVITEMA it{};
-    it.mask = TVIF_TEXT;
-    it.hItem = i;
-    it.pszText = buf;
-    it.cchTextMax = sizeof buf;
-    SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&it);
-    if (text == buf) return i;
-    if (HTREEITEM below = FindNode(tree, i, text)) return below;
+// The node of the album id under parent, each node on the way opened.
+HTREEITEM FindNode(HWND tree, HTREEITEM parent, int32_t id) {
+  for (const windowstest::Node& n : windowstest::Children(tree, parent)) {
+    TreeView_Expand(tree, n.item, TVE_EXPAND);
+    if (n.id == id) return n.item;
+    if (HTREEITEM below = FindNode(tree, n.item, id)) return below;
   }
   return nullptr;
 }
@@ -602,7 +596,7 @@ TEST_F(Application, ADragsKeyHintShowsInTheFramesTextField) {
   Pump(100);
   ASSERT_GT(from->Pane()->Count(), 0);
   PhxTree* tree = treePane->FolderTree();
-  HTREEITEM node = FindNode(tree->HWindow, nullptr, "乙");
+  HTREEITEM node = FindNode(tree->HWindow, nullptr, static_cast<int32_t>(b->Id()));
   ASSERT_NE(nullptr, node);
   IDropTarget* target = tree->DropTarget();
   ASSERT_NE(nullptr, target);
