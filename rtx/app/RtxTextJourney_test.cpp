@@ -643,6 +643,79 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   QuitUnsaved(rtx, frame);
 }
 
+// A line stamped into the photo ("新規ﾚｲﾔｰ" off, committed by a click beside it) stays
+// selected where it lies: 編集 › 図形の複写 floats a copy of it in the middle of the view, and
+// Enter puts the copy down. Ctrl+Z takes the copy away, and Ctrl+Z once more the text: one
+// step each.
+TEST(RtxText, AStampedLineIsCopiedByTheFigureCopyAndUndoneStepByStep) {
+  driver::ProgramFolder folder("rtxtextcopy");
+  const std::string photo = folder.File("plain.bmp");
+  WriteWhitePhoto(photo);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  HWND document = GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD);
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});  // "１行文字入力"
+  rtx.WaitIdle();
+  const driver::Shot white = driver::Shot::OfWindow(view);
+  driver::Click(view, POINT{20, 30});
+  rtx.WaitIdle();
+  driver::Type(view, "Copy me");
+  rtx.WaitIdle();
+  driver::Click(view, POINT{200, 20});  // committed beside it: stamped, no caret left
+  rtx.WaitIdle();
+  // The view once it has stood still for a moment (or the last shot after a while).
+  const auto still = [&](const char* name, auto&& done) {
+    driver::Shot shot = driver::Shot::OfWindow(view);
+    driver::WaitUntil([&] {
+      const driver::Shot now = driver::Shot::OfWindow(view);
+      const bool same = now.SameAs(shot);
+      shot = now;
+      return same && done(shot);
+    }, 5000);
+    shot.Save(name);
+    return shot;
+  };
+  const driver::Shot stamped = still("rtx-text-copy-stamped", [&](const driver::Shot& s) { return Differing(white, s) > 200; });
+  const RECT text = DifferingArea(white, stamped);
+  ASSERT_LT(text.left, text.right) << "the line is stamped";
+  const RECT below{0, text.bottom + 3, stamped.Width() - 1, stamped.Height() - 1};
+  driver::ChooseMenu(frame, "EY");  // 図形の複写
+  rtx.WaitIdle();
+  driver::LeaveMenus(frame);  // left open when the item is greyed
+  driver::Shot floating = driver::Shot::OfWindow(view);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    floating = driver::Shot::OfWindow(view);
+    return DifferingIn(stamped, floating, below) > 100;
+  }, 5000)) << "a copy floats below the line" << floating.Save("rtx-text-copy-floating");
+  floating.Save("rtx-text-copy-floating");
+  driver::Key(view, VK_RETURN);  // put down
+  rtx.WaitIdle();
+  const driver::Shot both = still("rtx-text-copy-put-down", [&](const driver::Shot& s) { return DifferingIn(stamped, s, below) > 100; });
+  EXPECT_EQ(0, DifferingIn(stamped, both, text)) << "the line as it was";
+  const RECT copy = DifferingArea(stamped, both);
+  ASSERT_EQ(text.right - text.left, copy.right - copy.left) << "the copy is the line's size";
+  ASSERT_EQ(text.bottom - text.top, copy.bottom - copy.top);
+  int unlike = 0;
+  for (int y = text.top; y <= text.bottom; ++y)
+    for (int x = text.left; x <= text.right; ++x)
+      unlike += stamped.Pixel(x, y) != both.Pixel(x + copy.left - text.left, y + copy.top - text.top);
+  EXPECT_EQ(0, unlike) << "the copy shows the line dot for dot";
+  // Undo: the copy goes first, then the line.
+  driver::Key(document, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  EXPECT_EQ(0, Differing(stamped, still("rtx-text-copy-undone", [&](const driver::Shot& s) { return s.SameAs(stamped); })))
+      << "the first undo takes the copy away";
+  driver::Key(document, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  EXPECT_EQ(0, Differing(white, still("rtx-text-copy-line-undone", [&](const driver::Shot& s) { return s.SameAs(white); })))
+      << "the second the line";
+  QuitUnsaved(rtx, frame);
+}
+
 // The right button on the text layer's row as a hand gives it: pressed, the pointer drifting
 // a dot or two before the release. The menu opens with its fifth item, "選択レイヤーのみ表示",
 // under the pointer; the release that ends the opening click chooses nothing, the menu stays
