@@ -332,15 +332,13 @@ bool FloatPolygonArea(FloatImageRecord* f, int32_t count, const ShapePoint* poin
   return FinishShapeMask(f, trim);
 }
 
-bool SelectSameColourAtPointer(FloatImageRecord* f, int32_t x, int32_t y) {
+unsigned char* SameColourRegionPlane(int32_t x, int32_t y, EdRect* bounds) {
   const vdatadef* p = gCurrentPicture;
-  if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return false;
-  const bool allLayers = IsAllLayersSelection();
-  if (p->alpha && !allLayers && p->alpha[(size_t)y * p->alphaRowBytes + x] == 0) return false;
+  if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return nullptr;
   SetRegionLimits(0, 0, p->width - 1, p->height - 1);
   unsigned char* region = BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange);
   SetRegionLimits(0, 0, -1, -1);
-  if (!region) return false;
+  if (!region) return nullptr;
   const int32_t stride = PlaneRowBytes(p->width, 1);
   const uint8_t flags = ColourSelectFlags.Get();
   const int32_t w = p->width, h = p->height;
@@ -383,21 +381,10 @@ bool SelectSameColourAtPointer(FloatImageRecord* f, int32_t x, int32_t y) {
   EdRect b = {0, w - 1, 0, h - 1};
   if (!FindContentBounds(whole, 0, &b, &b)) {
     FreeBlock(region);
-    return false;
+    return nullptr;
   }
-  f->placement = b;
-  bool ok = CopyPictureRectToFloat(f, &b, allLayers);
-  if (ok) {
-    ok = RegionToFloatMask(f, region, stride);
-    if (ok) {
-      const EdRect at = f->placement;
-      ok = BuildFloatMask(f, &at, true);
-    } else {
-      FreeFloatImage(f);
-    }
-  }
-  FreeBlock(region);
-  return ok;
+  *bounds = b;
+  return region;
 }
 
 bool InvertFloatSelection(FloatImageRecord* f) {
@@ -472,16 +459,6 @@ bool InvertFloatSelection(FloatImageRecord* f) {
   }
   FreeFloatImage(&previous);
   *f = next;
-  return true;
-}
-
-bool RegionToFloatMask(FloatImageRecord* f, const unsigned char* region, int32_t regionStride) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p || !f->image.pixels) return false;
-  const bool eight = FullColourOrGrey(p);
-  RemoveMask(&f->image);
-  if (!AddMask(&f->image, eight)) return false;
-  ApplyRegionMask(&f->image, region, regionStride, f->placement.left, f->placement.top, eight);
   return true;
 }
 

@@ -26,8 +26,11 @@ bool IsAllLayersSelection();
 bool CopyPictureRectToFloat(FloatImageRecord* f, const EdRect* placement, bool allLayers);
 bool FloatSelectionWithMask(FloatImageRecord* f);
 bool FloatPolygonArea(FloatImageRecord* f, int32_t count, const ShapePoint* points, bool trim);
-// The region of the colour range under the pointer at (x, y).
-bool SelectSameColourAtPointer(FloatImageRecord* f, int32_t x, int32_t y);
+// The region of the colour range at (x, y) over the whole picture, with the same-colour
+// settings' notches ("なめらかにする") and holes ("内側をとる") filled: a picture-sized 1-bit plane
+// (rows of PlaneRowBytes(width, 1) bytes) with the bounds of what it holds in bounds; null
+// when nothing is found or memory is short. The caller frees it with FreeBlock.
+unsigned char* SameColourRegionPlane(int32_t x, int32_t y, EdRect* bounds);
 bool InvertFloatSelection(FloatImageRecord* f);
 bool BuildFloatMask(FloatImageRecord* f, const EdRect* placement, bool freeOnEmpty);
 bool TrimFloatToContent(FloatImageRecord* f, int32_t mode);
@@ -52,9 +55,6 @@ bool FloatSelectionForFill(FloatImageRecord* f, bool trim, const ShapeRecord* sh
 // placement; mode 2 adds the enclosed content (FillOutlineInterior).
 bool ShapeMaskFromOutline(FloatImageRecord* f, int32_t mode, const ShapeRecord* shape);
 bool FillOutlineInterior(FloatImageRecord* f);
-// A picture-sized 1-bit region (stride regionStride) as the image's mask, read at the
-// placement's offset: 1 bit for palette pictures, bytes 0 or 255 for 24-bit and grey ones.
-bool RegionToFloatMask(FloatImageRecord* f, const unsigned char* region, int32_t regionStride);
 
 // Plots of the selection outlines on the view, (x, y) in picture coordinates: the view cell
 // in the current view colour; white on dark and black on light pixels; the pixel's own

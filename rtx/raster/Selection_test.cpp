@@ -9,6 +9,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 
@@ -72,8 +73,6 @@ TEST(Selection, RectangleOnALayerIsCutToTheOpaquePart) {
   EXPECT_EQ(MaskAt(f, 1, 1), 100);  // the layer's transparency
   EXPECT_EQ(f.image.dispKind, '7');
   FreeFloatImage(&f);
-  // a colour selection on a transparent pixel of the layer selects nothing
-  EXPECT_FALSE(SelectSameColourAtPointer(&f, 0, 0));
 }
 
 // "表示イメージを選択対象にする" on: the selection takes the visible layers' composite without the layer's
@@ -169,17 +168,19 @@ TEST(Selection, InverseAndHoles) {
     pic.Paint(1, i, 0xFF0000);
     pic.Paint(3, i, 0xFF0000);
   }
-  FloatImageRecord ring{};
-  ASSERT_TRUE(SelectSameColourAtPointer(&ring, 1, 1));
-  EXPECT_EQ(ring.placement.left, 1);
-  EXPECT_EQ(ring.placement.right, 3);
-  EXPECT_EQ(MaskAt(ring, 1, 1), 0);
-  FreeFloatImage(&ring);
+  EdRect b;
+  unsigned char* ring = SameColourRegionPlane(1, 1, &b);
+  ASSERT_NE(nullptr, ring);
+  EXPECT_EQ(b.left, 1);
+  EXPECT_EQ(b.right, 3);
+  EXPECT_EQ(GetBit(ring + 4, 1), 1);
+  EXPECT_EQ(GetBit(ring + 2 * 4, 2), 0);
+  FreeBlock(ring);
   ColourSelectFlags.Set(1);
-  ASSERT_TRUE(SelectSameColourAtPointer(&ring, 1, 1));
-  EXPECT_EQ(MaskAt(ring, 1, 1), 255);
-  EXPECT_EQ(MaskAt(ring, 0, 0), 255);
-  FreeFloatImage(&ring);
+  ring = SameColourRegionPlane(1, 1, &b);
+  ASSERT_NE(nullptr, ring);
+  EXPECT_EQ(GetBit(ring + 2 * 4, 2), 1);
+  FreeBlock(ring);
 }
 
 TEST(Selection, ContentBoundsAndTrimming) {
@@ -376,29 +377,6 @@ TEST(Selection, FillInteriorAddsWhatContentEncloses) {
   ASSERT_TRUE(FillOutlineInterior(&f));
   EXPECT_EQ(MaskRows(f), "00000/00000/00000/00000/00000/");
   f.image.mask = nullptr;
-  FreeFloatImage(&f);
-}
-
-TEST(Selection, RegionsBecomeMasksOfThePicturesDepth) {
-  // a palette picture gets a 1-bit mask, read at the placement's offset
-  Picture pic(10, 2);
-  std::vector<unsigned char> region(8, 0);
-  region[0] = 0x30;  // bits 2 and 3 of row 0
-  region[4] = 0x10;  // bit 3 of row 1
-  FloatImageRecord f{};
-  f.placement = {2, 4, 0, 1};
-  ASSERT_TRUE(CopyPictureRectToFloat(&f, &f.placement, false));
-  ASSERT_TRUE(RegionToFloatMask(&f, region.data(), 4));
-  EXPECT_EQ(MaskRows(f), "990/090/");
-  FreeFloatImage(&f);
-  pic.p.bits = 8;
-  pic.p.rowBytes = 12;
-  f.placement = {2, 4, 0, 1};
-  ASSERT_TRUE(CopyPictureRectToFloat(&f, &f.placement, false));
-  ASSERT_TRUE(RegionToFloatMask(&f, region.data(), 4));
-  EXPECT_EQ(f.image.flags & 0x1200u, 0x1000u);
-  EXPECT_EQ(f.image.mask[0], 0xC0);
-  EXPECT_EQ(f.image.mask[4], 0x40);
   FreeFloatImage(&f);
 }
 
