@@ -15,10 +15,8 @@
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/Compositing.h"
-#include "rtx/raster/FillEngine.h"
 #include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/PlaneContent.h"
-#include "rtx/raster/ToolMasks.h"
 #include "rtx/core/base/PlaneRows.h"
 
 namespace {
@@ -26,13 +24,6 @@ namespace {
 
 bool FullColourOrGrey(const vdatadef* p) { return p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey)); }
 bool DocMaskActive(const vdatadef* p) { return (p->flags & kPictSelectionActive) && p->mask; }
-
-uint32_t ReadPixel(const Colorpctldef* im, int32_t x, int32_t y) {
-  const unsigned char* row = im->pixels + (size_t)y * (uint32_t)im->rowBytes;
-  if (im->bits == 24) return (uint32_t)(row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x]);
-  if (im->bits == 8) return row[x];
-  return (uint32_t)GetBit(row, x);
-}
 
 // The image's mask seen as an image of its own.
 Colorpctldef MaskImage(const Colorpctldef* im) {
@@ -133,16 +124,6 @@ bool TrimImageToContent(Colorpctldef* im, EdRect* bounds, uint32_t background, i
   im->rowBytes = stride;
   im->planeSize = (uint32_t)stride * (uint32_t)height;
   *bounds = b;
-  return true;
-}
-
-bool TrimFloatToContent(FloatImageRecord* f, int32_t mode) {
-  EdRect b;
-  if (!TrimImageToContent(&f->image, &b, gCurrentPicture ? gCurrentPicture->background : 0, mode)) return false;
-  f->placement.left += b.left;
-  f->placement.top += b.top;
-  f->placement.right = f->placement.left + (int32_t)f->image.width - 1;
-  f->placement.bottom = f->placement.top + (int32_t)f->image.height - 1;
   return true;
 }
 
@@ -271,65 +252,6 @@ bool FloatSelectionWithMask(FloatImageRecord* f) {
   if (!CopyPictureRectToFloat(f, &wanted, IsAllLayersSelection())) return false;
   const EdRect at = f->placement;
   return BuildFloatMask(f, &at, true);
-}
-
-namespace {
-unsigned char* gSpanMask = nullptr;
-int32_t gSpanStride = 0, gSpanLeft = 0, gSpanTop = 0, gSpanWidth = 0;
-bool gSpanEight = false;
-void MarkSpan(int32_t x1, int32_t y, int32_t x2) {
-  unsigned char* row = gSpanMask + (size_t)(y - gSpanTop) * (uint32_t)gSpanStride;
-  for (int32_t x = std::max(x1, gSpanLeft); x <= x2 && x - gSpanLeft < gSpanWidth; ++x) {
-    if (gSpanEight) row[x - gSpanLeft] = 255;
-    else PutBit(row, x - gSpanLeft, 1);
-  }
-}
-
-// The floating image's mask from its shape, built over its placement, and when asked the
-// image trimmed to what the mask holds; false (the image freed when the trim fails) when
-// either cannot be done.
-bool FinishShapeMask(FloatImageRecord* f, bool trim) {
-  const EdRect at = f->placement;
-  if (!BuildFloatMask(f, &at, true)) return false;
-  if (trim && !TrimFloatToContent(f, 2)) {
-    FreeFloatImage(f);
-    return false;
-  }
-  return true;
-}
-}  // namespace
-
-bool FloatPolygonArea(FloatImageRecord* f, int32_t count, const ShapePoint* points, bool trim) {
-  vdatadef* p = gCurrentPicture;
-  const EdRect wanted = f->placement;
-  if (count < 3 || !CopyPictureRectToFloat(f, &wanted, IsAllLayersSelection())) return false;
-  Colorpctldef& im = f->image;
-  const bool eight = FullColourOrGrey(p);
-  if (!AddMask(&im, eight)) {
-    FreeFloatImage(f);
-    return false;
-  }
-  std::memset(im.mask, 0, (size_t)im.maskRowBytes * im.height);
-  // the polygon in the image's coordinates, scanned over the image's size
-  std::vector<int16_t> local;
-  for (int32_t i = 0; i < count; ++i) {
-    local.push_back((int16_t)(points[i].x - f->placement.left));
-    local.push_back((int16_t)(points[i].y - f->placement.top));
-  }
-  const int32_t savedWidth = p->width, savedHeight = p->height;
-  p->width = (int32_t)im.width;
-  p->height = (int32_t)im.height;
-  gSpanMask = im.mask;
-  gSpanStride = im.maskRowBytes;
-  gSpanLeft = 0;
-  gSpanTop = 0;
-  gSpanWidth = (int32_t)im.width;
-  gSpanEight = eight;
-  { ScanHatch scan(count, local.data(), MarkSpan); }
-  p->width = savedWidth;
-  p->height = savedHeight;
-  im.dispKind = '7';
-  return FinishShapeMask(f, trim);
 }
 
 unsigned char* SameColourRegionPlane(int32_t x, int32_t y, EdRect* bounds) {
@@ -576,108 +498,6 @@ bool FloatSelectionOrPicture(FloatImageRecord* f, bool withMask) {
     else FillUnderDocumentMask(p, f);
   }
   return true;
-}
-
-namespace {
-
-// The inverse of a flood of the outside of a margin plane from (x, y), without the margin:
-// what the flood did not reach, at the image's mask stride.
-void FloodOutsideFrom(unsigned char* plane, int32_t width, int32_t height, int32_t x, int32_t y) {
-  SetRegionPlane(plane);
-  SetRegionLimits(0, 0, width - 1, height - 1);
-  BuildSameColourRegion(x, y, 0);
-  SetRegionPlane(nullptr);
-  SetRegionLimits(0, 0, -1, -1);
-}
-
-}  // namespace
-
-bool ShapeMaskFromOutline(FloatImageRecord* f, int32_t mode, const ShapeRecord* shape) {
-  vdatadef* p = gCurrentPicture;
-  Colorpctldef& im = f->image;
-  if (!p || !im.pixels || !shape) return false;
-  const int32_t w = (int32_t)im.width, h = (int32_t)im.height;
-  const int32_t mw = w + 2, mh = h + 3, mstride = PlaneRowBytes(mw, 1);
-  std::vector<unsigned char> plane((size_t)mstride * mh, 0);
-  Colorpctldef margin{};
-  margin.bits = 1;
-  margin.width = (uint32_t)mw;
-  margin.height = (uint32_t)mh;
-  margin.rowBytes = mstride;
-  margin.pixels = plane.data();
-  // the shape in the plane's coordinates: one column and one row of margin before the image
-  ShapeRecord local = *shape;
-  OffsetShapeRecord(&local, 1 - f->placement.left, 1 - f->placement.top);
-  InitShapeFromDrag(&local, &margin, 1);
-  // the flood starts at the first row that is not full
-  int32_t startX = -1, startY = -1;
-  for (int32_t y = 0; y < mh && startY < 0; ++y) {
-    const unsigned char* row = plane.data() + (size_t)y * mstride;
-    if (!GetBit(row, 0)) {
-      startX = 0;
-      startY = y;
-      break;
-    }
-    int32_t x = 0;
-    while (x < mw && GetBit(row, x)) ++x;
-    if (x < mw) {
-      startX = x;
-      startY = y;
-    }
-  }
-  if (startY >= 0) FloodOutsideFrom(plane.data(), mw, mh, startX, startY);
-  InitShapeFromDrag(&local, &margin, 0);
-  const bool eight = FullColourOrGrey(p);
-  RemoveMask(&im);
-  const int32_t bitStride = PlaneRowBytes(w, 1);
-  std::vector<unsigned char> bits((size_t)bitStride * h, 0);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      if (!GetBit(plane.data() + (size_t)(y + 1) * mstride, x + 1)) PutBit(bits.data() + (size_t)y * bitStride, x, 1);
-  if (!AddMask(&im, eight)) return false;
-  if (eight) MonoMaskToByteMask(w, h, bits.data(), im.mask);
-  else std::memcpy(im.mask, bits.data(), bits.size());
-  if (im.bits == 1) {
-    for (size_t i = 0; i < (size_t)bitStride * h && i < im.planeSize; ++i) im.pixels[i] &= bits[i];
-  } else {
-    Fill_OutsideMask(&im, (int)p->background);
-  }
-  if (mode == 2) return FillOutlineInterior(f);
-  return true;
-}
-
-bool FillOutlineInterior(FloatImageRecord* f) {
-  const vdatadef* p = gCurrentPicture;
-  Colorpctldef& im = f->image;
-  if (!p || !im.pixels || !im.mask) return false;
-  const int32_t w = (int32_t)im.width, h = (int32_t)im.height;
-  const int32_t mw = w + 2, mh = h + 2, mstride = PlaneRowBytes(mw, 1);
-  std::vector<unsigned char> plane((size_t)mstride * mh, 0);
-  const uint32_t background = im.bits == 1 ? 0 : p->background;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      if (ReadPixel(&im, x, y) != background) PutBit(plane.data() + (size_t)(y + 1) * mstride, x + 1, 1);
-  FloodOutsideFrom(plane.data(), mw, mh, 0, mh - 1);
-  const bool eight = (im.flags & 0x200) != 0;
-  for (int32_t y = 0; y < h; ++y) {
-    unsigned char* m = im.mask + (size_t)y * (uint32_t)im.maskRowBytes;
-    for (int32_t x = 0; x < w; ++x) {
-      if (GetBit(plane.data() + (size_t)(y + 1) * mstride, x + 1)) continue;
-      if (eight) m[x] = 255;
-      else PutBit(m, x, 1);
-    }
-  }
-  return true;
-}
-
-bool FloatSelectionForFill(FloatImageRecord* f, bool trim, const ShapeRecord* shape) {
-  const EdRect wanted = f->placement;
-  if (!CopyPictureRectToFloat(f, &wanted, IsAllLayersSelection())) return false;
-  if (!ShapeMaskFromOutline(f, trim ? 2 : 1, shape)) {
-    FreeFloatImage(f);
-    return false;
-  }
-  return FinishShapeMask(f, trim);
 }
 
 void PlotPixelCell(int32_t x, int32_t y) {

@@ -25,7 +25,6 @@ bool IsAllLayersSelection();
 // The picture's pixels of the placement (clipped; on a layer cut to its opaque part).
 bool CopyPictureRectToFloat(FloatImageRecord* f, const EdRect* placement, bool allLayers);
 bool FloatSelectionWithMask(FloatImageRecord* f);
-bool FloatPolygonArea(FloatImageRecord* f, int32_t count, const ShapePoint* points, bool trim);
 // The region of the colour range at (x, y) over the whole picture, with the same-colour
 // settings' notches ("なめらかにする") and holes ("内側をとる") filled: a picture-sized 1-bit plane
 // (rows of PlaneRowBytes(width, 1) bytes) with the bounds of what it holds in bounds; null
@@ -33,7 +32,6 @@ bool FloatPolygonArea(FloatImageRecord* f, int32_t count, const ShapePoint* poin
 unsigned char* SameColourRegionPlane(int32_t x, int32_t y, EdRect* bounds);
 bool InvertFloatSelection(FloatImageRecord* f);
 bool BuildFloatMask(FloatImageRecord* f, const EdRect* placement, bool freeOnEmpty);
-bool TrimFloatToContent(FloatImageRecord* f, int32_t mode);
 // mode 0 pixels other than the value, 1 those within the mask's content, 2 the mask alone;
 // cuts the image in place and returns the bounds cut to.
 bool TrimImageToContent(Colorpctldef* image, EdRect* bounds, uint32_t background, int32_t mode);
@@ -48,14 +46,6 @@ bool FloatSelectionOrPicture(FloatImageRecord* f, bool withMask);
 // Where the document mask and the image's mask (the image placed at (atX, atY)) both hold
 // something, the image's mask takes the inverted document mask (8- or 1-bit masks).
 void MergeMaskInverted(const vdatadef* p, Colorpctldef* image, int32_t atX, int32_t atY);
-// The pixels of the placement with the mask of a shape's inside (with the trim flag also the
-// enclosed pixels that differ from the background colour), restricted and trimmed.
-bool FloatSelectionForFill(FloatImageRecord* f, bool trim, const ShapeRecord* shape);
-// The image's mask becomes the inside of the shape (picture coordinates) drawn over the
-// placement; mode 2 adds the enclosed content (FillOutlineInterior).
-bool ShapeMaskFromOutline(FloatImageRecord* f, int32_t mode, const ShapeRecord* shape);
-bool FillOutlineInterior(FloatImageRecord* f);
-
 // Plots of the selection outlines on the view, (x, y) in picture coordinates: the view cell
 // in the current view colour; white on dark and black on light pixels; the pixel's own
 // colour (which erases a mark). The last two plot only inside the visible picture area.

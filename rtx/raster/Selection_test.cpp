@@ -131,19 +131,6 @@ TEST(Selection, DocumentMaskRestrictsAtItsStrength) {
   FreeFloatImage(&f);
 }
 
-TEST(Selection, PolygonsSelectByTheEvenOddRule) {
-  Picture pic(40, 40);
-  const ShapePoint star[] = {{20, 0}, {32, 36}, {1, 13}, {39, 13}, {8, 36}};
-  FloatImageRecord f{};
-  f.placement = {0, 39, 0, 39};
-  ASSERT_TRUE(FloatPolygonArea(&f, 5, star, false));
-  EXPECT_EQ(f.image.dispKind, '7');
-  EXPECT_EQ(MaskAt(f, 20, 20), 0);
-  EXPECT_EQ(MaskAt(f, 20, 5), 255);
-  EXPECT_EQ(MaskAt(f, 0, 39), 0);
-  FreeFloatImage(&f);
-}
-
 TEST(Selection, InverseAndHoles) {
   Picture pic(5, 5);
   FloatImageRecord all{};
@@ -301,82 +288,6 @@ TEST(Selection, TheCurrentLayerAndTheWholePicture) {
   EXPECT_EQ(f.image.pixels[3], 0xFF);  // (3, 1) under the mask
   EXPECT_EQ(f.image.pixels[f.image.rowBytes], 0xFF);  // (2, 2) under half the mask
   EXPECT_EQ(f.image.pixels[f.image.rowBytes + 3], 21);
-  FreeFloatImage(&f);
-}
-
-TEST(Selection, ShapesSelectTheirInsideAndTheOutline) {
-  Picture pic(12, 10);
-  for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 12; ++x) pic.Paint(x, y, 0x102030);
-  ShapeRecord shape;
-  const EdRect r = {2, 9, 1, 8};
-  ASSERT_EQ(BuildRoundedRectShape(&r, 3, &shape), 3);
-  ArcStep.Set(-1);
-  FloatImageRecord f{};
-  f.placement = {0, 11, 0, 9};
-  ASSERT_TRUE(FloatSelectionForFill(&f, false, &shape));
-  EXPECT_EQ(f.placement.left, 0);
-  EXPECT_EQ(f.image.dispKind, '7');
-  EXPECT_EQ(f.image.flags & 0x1200u, 0x1200u);
-  const std::string rows = MaskRows(f);
-  EXPECT_EQ(rows.substr(0, 13), "000000000000/");           // above the shape
-  EXPECT_EQ(rows.substr(13 * 4, 13), "009999999900/");      // a middle row: sides included
-  EXPECT_EQ(rows.substr(13 * 1, 13).substr(0, 3), "000");   // the rounded corner is left out
-  EXPECT_EQ(rows[13 * 1 + 2], '0');
-  EXPECT_EQ(rows[13 * 1 + 5], '9');                         // the top side
-  // pixels outside the shape take the background colour, inside they keep theirs
-  EXPECT_EQ(f.image.pixels[0], 0xFF);
-  EXPECT_EQ(f.image.pixels[4 * f.image.rowBytes + 3 * 5], 0x30);
-  FreeFloatImage(&f);
-  // trimmed: cut to the shape's bounds
-  f.placement = {0, 11, 0, 9};
-  ASSERT_TRUE(FloatSelectionForFill(&f, true, &shape));
-  EXPECT_EQ(f.placement.left, 2);
-  EXPECT_EQ(f.placement.right, 9);
-  EXPECT_EQ(f.placement.top, 1);
-  EXPECT_EQ(f.placement.bottom, 8);
-  FreeFloatImage(&f);
-  // a plain rectangle polygon selects exactly its cells, and a layer's transparency restricts it
-  const EdRect small = {1, 3, 1, 2};
-  ASSERT_EQ(BuildRoundedRectShape(&small, 3, &shape), 0);
-  f.placement = {0, 4, 0, 3};
-  ASSERT_TRUE(FloatSelectionForFill(&f, false, &shape));
-  EXPECT_EQ(MaskRows(f), "00000/09990/09990/00000/");
-  FreeFloatImage(&f);
-}
-
-TEST(Selection, FillInteriorAddsWhatContentEncloses) {
-  Picture pic(5, 5);
-  for (int i = 0; i < 5; ++i) {
-    pic.Paint(i, 0, 0);
-    pic.Paint(i, 4, 0);
-    pic.Paint(0, i, 0);
-    pic.Paint(4, i, 0);
-  }
-  FloatImageRecord f{};
-  f.placement = {0, 4, 0, 4};
-  ASSERT_TRUE(CopyPictureRectToFloat(&f, &f.placement, false));
-  ASSERT_EQ(f.image.mask, nullptr);
-  // an empty byte mask: the white hole the ring encloses comes in
-  f.image.maskRowBytes = 8;
-  std::vector<unsigned char> mask(8 * 5, 0);
-  f.image.mask = mask.data();
-  f.image.flags |= 0x1200;
-  ASSERT_TRUE(FillOutlineInterior(&f));
-  EXPECT_EQ(MaskRows(f), "00000/09990/09990/09990/00000/");
-  f.image.mask = nullptr;
-  // an open ring encloses nothing
-  pic.Paint(2, 0, 0xFFFFFF);
-  FreeFloatImage(&f);
-  f.placement = {0, 4, 0, 4};
-  ASSERT_TRUE(CopyPictureRectToFloat(&f, &f.placement, false));
-  std::fill(mask.begin(), mask.end(), 0);
-  f.image.maskRowBytes = 8;
-  f.image.mask = mask.data();
-  f.image.flags |= 0x1200;
-  ASSERT_TRUE(FillOutlineInterior(&f));
-  EXPECT_EQ(MaskRows(f), "00000/00000/00000/00000/00000/");
-  f.image.mask = nullptr;
   FreeFloatImage(&f);
 }
 
