@@ -1,7 +1,6 @@
 #include "rtx/raster/Selection.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -73,18 +72,6 @@ void CutPlane(unsigned char* plane, int32_t oldStride, int32_t bits, const EdRec
       std::memmove(to, from + (size_t)b.left * (bits / 8), (size_t)(b.right - b.left + 1) * (bits / 8));
     }
   }
-}
-
-void ApplyRegionMask(Colorpctldef* im, const unsigned char* region, int32_t regionStride, int32_t ox, int32_t oy,
-                     bool eight) {
-  std::memset(im->mask, 0, (size_t)im->maskRowBytes * im->height);  // no stray bits past the width
-  for (uint32_t y = 0; y < im->height; ++y)
-    for (uint32_t x = 0; x < im->width; ++x) {
-      const bool set = GetBit(region + (size_t)(oy + (int32_t)y) * (uint32_t)regionStride, ox + (int32_t)x) != 0;
-      unsigned char* row = im->mask + (size_t)y * (uint32_t)im->maskRowBytes;
-      if (eight) row[x] = set ? 255 : 0;
-      else PutBit(row, (int32_t)x, set);
-    }
 }
 
 }  // namespace
@@ -309,136 +296,11 @@ unsigned char* SameColourRegionPlane(int32_t x, int32_t y, EdRect* bounds) {
   return region;
 }
 
-bool InvertFloatSelection(FloatImageRecord* f) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p) return false;
-  const EdRect picture = {0, p->width - 1, 0, p->height - 1};
-  if (!RectContains(&picture, &f->placement)) return false;
-  const int32_t stride = PlaneRowBytes(p->width, 1);
-  std::vector<unsigned char> plane((size_t)stride * p->height, 0);
-  const Colorpctldef& old = f->image;
-  const bool oldMask = (old.flags & 0x1000) && old.mask;
-  const bool oldEight = (old.flags & 0x200) != 0;
-  auto coverage = [&](uint32_t x, uint32_t y) -> int32_t {
-    if (!oldMask) return 255;
-    const unsigned char* m = old.mask + (size_t)y * (uint32_t)old.maskRowBytes;
-    return oldEight ? m[x] : (GetBit(m, (int32_t)x) ? 255 : 0);
-  };
-  for (uint32_t y = 0; y < old.height; ++y)
-    for (uint32_t x = 0; x < old.width; ++x)
-      if (coverage(x, y) == 255)
-        PutBit(plane.data() + (size_t)(f->placement.top + (int32_t)y) * stride, f->placement.left + (int32_t)x, 1);
-  for (auto& b : plane) b = (unsigned char)~b;
-  for (int32_t y = 0; y < p->height; ++y)
-    for (int32_t x = p->width; x < stride * 8; ++x) PutBit(plane.data() + (size_t)y * stride, x, 0);
-  // the columns of the inverse's set bits
-  EdRect b = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
-  for (int32_t y = 0; y < p->height; ++y)
-    for (int32_t x = 0; x < p->width; ++x)
-      if (GetBit(plane.data() + (size_t)y * stride, x)) {
-        b.left = std::min(b.left, x);
-        b.right = std::max(b.right, x);
-        b.top = std::min(b.top, y);
-        b.bottom = std::max(b.bottom, y);
-      }
-  if (b.top == INT_MAX) {
-    FreeFloatImage(f);
-    return false;
-  }
-  FloatImageRecord previous = *f;
-  FloatImageRecord next{};
-  if (!CopyPictureRectToFloat(&next, &b, IsAllLayersSelection())) return false;
-  const bool eight = FullColourOrGrey(p);
-  if (!AddMask(&next.image, eight)) {
-    FreeFloatImage(&next);
-    return false;
-  }
-  ApplyRegionMask(&next.image, plane.data(), stride, next.placement.left, next.placement.top, eight);
-  if (oldMask && oldEight && eight) {
-    // pixels the old selection covered in part keep what it left of them
-    for (uint32_t y = 0; y < old.height; ++y)
-      for (uint32_t x = 0; x < old.width; ++x) {
-        const int32_t c = coverage(x, y);
-        if (c == 0 || c == 255) continue;
-        const int32_t px = previous.placement.left + (int32_t)x - next.placement.left;
-        const int32_t py = previous.placement.top + (int32_t)y - next.placement.top;
-        if (px < 0 || py < 0 || px >= (int32_t)next.image.width || py >= (int32_t)next.image.height) continue;
-        unsigned char& m = next.image.mask[(size_t)py * (uint32_t)next.image.maskRowBytes + px];
-        m = (unsigned char)std::min<int32_t>(m, 255 - c);
-      }
-  }
-  const EdRect at = next.placement;
-  if (!BuildFloatMask(&next, &at, true)) {
-    FreeFloatImage(&previous);
-    *f = FloatImageRecord{};
-    return false;
-  }
-  if (!MaskHasAnyPixel(&next.image)) {
-    FreeFloatImage(&next);
-    FreeFloatImage(&previous);
-    *f = FloatImageRecord{};
-    return false;
-  }
-  FreeFloatImage(&previous);
-  *f = next;
-  return true;
-}
-
-bool FloatCurrentLayer(FloatImageRecord* f) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p || !p->layerPixels || p->layerWidth <= 0 || p->layerHeight <= 0) return false;
-  Colorpctldef& im = f->image;
-  if (!NewFloatPixels(&im, p, p->layerWidth, p->layerHeight)) return false;
-  const size_t rowCopy = std::min<size_t>((size_t)im.rowBytes, p->layerRowBytes);
-  for (uint32_t y = 0; y < im.height; ++y)
-    std::memcpy(im.pixels + (size_t)y * (uint32_t)im.rowBytes, p->layerPixels + (size_t)y * p->layerRowBytes, rowCopy);
-  if (p->layerAlpha) {
-    const bool eight = FullColourOrGrey(p);
-    if (!AddMask(&im, eight)) {
-      FreeFloatImage(f);
-      return false;
-    }
-    for (uint32_t y = 0; y < im.height; ++y) {
-      const unsigned char* a = p->layerAlpha + (size_t)y * p->layerAlphaRowBytes;
-      unsigned char* m = im.mask + (size_t)y * (uint32_t)im.maskRowBytes;
-      for (uint32_t x = 0; x < im.width; ++x) {
-        if (eight) m[x] = a[x];
-        else PutBit(m, (int32_t)x, a[x] != 0);
-      }
-    }
-  }
-  f->placement = {p->layerX, p->layerX + p->layerWidth - 1, p->layerY, p->layerY + p->layerHeight - 1};
-  return true;
-}
-
 namespace {
 
 uint32_t DocMaskAt(const vdatadef* p, int32_t x, int32_t y) {
   const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
   return (p->flags & kPictMask8) ? row[x] : (GetBit(row, x) ? 255u : 0u);
-}
-
-// Pixels of a layer without alpha under the document mask take the background colour.
-void FillUnderDocumentMask(const vdatadef* p, FloatImageRecord* f) {
-  Colorpctldef& im = f->image;
-  for (uint32_t y = 0; y < im.height; ++y) {
-    const int32_t py = f->placement.top + (int32_t)y;
-    if (py < 0 || py >= p->height) continue;
-    unsigned char* row = im.pixels + (size_t)y * (uint32_t)im.rowBytes;
-    for (uint32_t x = 0; x < im.width; ++x) {
-      const int32_t px = f->placement.left + (int32_t)x;
-      if (px < 0 || px >= p->width || !DocMaskAt(p, px, py)) continue;
-      if (im.bits == 24) {
-        row[3 * x] = (unsigned char)p->background;
-        row[3 * x + 1] = (unsigned char)(p->background >> 8);
-        row[3 * x + 2] = (unsigned char)(p->background >> 16);
-      } else if (im.bits == 8) {
-        row[x] = (unsigned char)p->background;
-      } else {
-        PutBit(row, (int32_t)x, (int32_t)(p->background & 1));
-      }
-    }
-  }
 }
 
 }  // namespace
@@ -464,40 +326,6 @@ void MergeMaskInverted(const vdatadef* p, Colorpctldef* image, int32_t atX, int3
       }
     }
   }
-}
-
-bool FloatSelectionOrPicture(FloatImageRecord* f, bool withMask) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p) return false;
-  const bool allLayers = IsAllLayersSelection();
-  if (!p->layerPixels || allLayers) {
-    const EdRect whole = {0, p->width - 1, 0, p->height - 1};
-    if (!CopyPictureRectToFloat(f, &whole, allLayers)) return false;
-    if (withMask && p->mask && (p->flags & kPictHasMask)) {
-      const bool eight = (p->flags & kPictMask8) != 0;
-      if (!AddMask(&f->image, eight)) {
-        FreeFloatImage(f);
-        return false;
-      }
-      const EdRect& at = f->placement;
-      for (uint32_t y = 0; y < f->image.height; ++y) {
-        const unsigned char* d = p->mask + (size_t)(at.top + (int32_t)y) * p->maskRowBytes;
-        unsigned char* m = f->image.mask + (size_t)y * (uint32_t)f->image.maskRowBytes;
-        for (uint32_t x = 0; x < f->image.width; ++x) {
-          const int32_t px = at.left + (int32_t)x;
-          if (eight) m[x] = (unsigned char)(255 - d[px]);
-          else PutBit(m, (int32_t)x, !GetBit(d, px));
-        }
-      }
-    }
-    return true;
-  }
-  if (!FloatCurrentLayer(f)) return false;
-  if (DocMaskActive(p)) {
-    if (f->image.mask) MergeMaskInverted(p, &f->image, f->placement.left, f->placement.top);
-    else FillUnderDocumentMask(p, f);
-  }
-  return true;
 }
 
 void PlotPixelCell(int32_t x, int32_t y) {

@@ -30,19 +30,10 @@ bool FloatSelectionWithMask(FloatImageRecord* f);
 // (rows of PlaneRowBytes(width, 1) bytes) with the bounds of what it holds in bounds; null
 // when nothing is found or memory is short. The caller frees it with FreeBlock.
 unsigned char* SameColourRegionPlane(int32_t x, int32_t y, EdRect* bounds);
-bool InvertFloatSelection(FloatImageRecord* f);
 bool BuildFloatMask(FloatImageRecord* f, const EdRect* placement, bool freeOnEmpty);
 // mode 0 pixels other than the value, 1 those within the mask's content, 2 the mask alone;
 // cuts the image in place and returns the bounds cut to.
 bool TrimImageToContent(Colorpctldef* image, EdRect* bounds, uint32_t background, int32_t mode);
-// The current layer's pixels and alpha (an 8-bit mask for 24-bit and grey pictures, else
-// 1-bit; none for a layer without alpha) at the layer's placement; false for the background
-// layer or when memory is short.
-bool FloatCurrentLayer(FloatImageRecord* f);
-// The background layer or all-layers selection: the whole picture, with the inverse of the
-// picture's mask plane as the image's mask when asked and there is one. Another layer: the
-// layer, with the active document mask applied.
-bool FloatSelectionOrPicture(FloatImageRecord* f, bool withMask);
 // Where the document mask and the image's mask (the image placed at (atX, atY)) both hold
 // something, the image's mask takes the inverted document mask (8- or 1-bit masks).
 void MergeMaskInverted(const vdatadef* p, Colorpctldef* image, int32_t atX, int32_t atY);

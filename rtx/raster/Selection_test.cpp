@@ -131,23 +131,8 @@ TEST(Selection, DocumentMaskRestrictsAtItsStrength) {
   FreeFloatImage(&f);
 }
 
-TEST(Selection, InverseAndHoles) {
+TEST(Selection, SameColourRegionsTakeInWhatTheyEncloseWhenAsked) {
   Picture pic(5, 5);
-  FloatImageRecord all{};
-  all.placement = {0, 4, 0, 4};
-  ASSERT_TRUE(FloatSelectionWithMask(&all));
-  EXPECT_FALSE(InvertFloatSelection(&all));  // nothing lies outside the whole picture
-  EXPECT_EQ(all.image.pixels, nullptr);
-
-  FloatImageRecord part{};
-  part.placement = {0, 1, 0, 4};
-  ASSERT_TRUE(FloatSelectionWithMask(&part));
-  ASSERT_TRUE(InvertFloatSelection(&part));
-  EXPECT_EQ(part.placement.left, 2);
-  EXPECT_EQ(part.placement.right, 4);
-  EXPECT_EQ(MaskAt(part, 0, 0), 255);
-  FreeFloatImage(&part);
-
   // a ring of red: with hole filling the colour selection takes its inside too
   for (int i = 1; i <= 3; ++i) {
     pic.Paint(i, 1, 0xFF0000);
@@ -207,88 +192,6 @@ TEST(Selection, ContentBoundsAndTrimming) {
   EXPECT_EQ(mono.width, 2u);
   EXPECT_EQ(mono.height, 1u);
   EXPECT_EQ(bits[0], 0xC0);
-}
-
-// The mask of a floating image as rows of digits: 0 for 0, 9 for 255, 4 for anything between.
-std::string MaskRows(const FloatImageRecord& f) {
-  std::string s;
-  for (uint32_t y = 0; y < f.image.height; ++y) {
-    for (uint32_t x = 0; x < f.image.width; ++x) {
-      const unsigned char m = MaskAt(f, (int)x, (int)y);
-      s += m == 0 ? '0' : m == 255 ? '9' : '4';
-    }
-    s += '/';
-  }
-  return s;
-}
-
-TEST(Selection, TheCurrentLayerAndTheWholePicture) {
-  Picture pic(6, 4, false, true);
-  // a 3 x 2 layer at (2, 1) with its own pixels and alpha
-  std::vector<unsigned char> layerPixels(12 * 2, 0), layerAlpha(4 * 2, 0);
-  for (int i = 0; i < 3; ++i) {
-    layerPixels[3 * i] = (unsigned char)(10 + i);  // row 0: blue 10, 11, 12
-    layerPixels[12 + 3 * i] = (unsigned char)(20 + i);
-  }
-  const unsigned char alpha[2][3] = {{255, 128, 0}, {255, 255, 255}};
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) layerAlpha[y * 4 + x] = alpha[y][x];
-  // the document mask protects (3, 1) fully and (2, 2) by half
-  pic.mask[1 * pic.p.maskRowBytes + 3] = 255;
-  pic.mask[2 * pic.p.maskRowBytes + 2] = 128;
-  pic.mask[0] = 255;
-
-  // the background layer: no layer to float; the whole picture with the inverted mask
-  FloatImageRecord f{};
-  EXPECT_FALSE(FloatCurrentLayer(&f));
-  ASSERT_TRUE(FloatSelectionOrPicture(&f, true));
-  EXPECT_EQ(f.placement.left, 0);
-  EXPECT_EQ(f.placement.right, 5);
-  EXPECT_EQ(f.placement.bottom, 3);
-  EXPECT_EQ(MaskRows(f), "099999/999099/994999/999999/");
-  FreeFloatImage(&f);
-  ASSERT_TRUE(FloatSelectionOrPicture(&f, false));
-  EXPECT_EQ(f.image.mask, nullptr);
-  FreeFloatImage(&f);
-
-  pic.p.layerPixels = layerPixels.data();
-  pic.p.layerAlpha = layerAlpha.data();
-  pic.p.layerX = 2;
-  pic.p.layerY = 1;
-  pic.p.layerWidth = 3;
-  pic.p.layerHeight = 2;
-  pic.p.layerRowBytes = 12;
-  pic.p.layerAlphaRowBytes = 4;
-  pic.p.flags &= ~kPictSelectionActive;
-  ASSERT_TRUE(FloatCurrentLayer(&f));
-  EXPECT_EQ(f.placement.left, 2);
-  EXPECT_EQ(f.placement.right, 4);
-  EXPECT_EQ(f.placement.top, 1);
-  EXPECT_EQ(f.placement.bottom, 2);
-  EXPECT_EQ(f.image.flags & 0x1200u, 0x1200u);
-  EXPECT_EQ(f.image.dispKind, '7');
-  EXPECT_EQ(f.image.mask[1], 128);
-  EXPECT_EQ(f.image.pixels[3], 11);
-  EXPECT_EQ(f.image.pixels[f.image.rowBytes + 6], 22);
-  FreeFloatImage(&f);
-
-  // an active document mask: a layer with alpha takes the inverted mask where both hold
-  // something (the transparent pixel stays out)
-  pic.p.flags |= kPictSelectionActive;
-  ASSERT_TRUE(FloatSelectionOrPicture(&f, true));
-  EXPECT_EQ(f.placement.left, 2);
-  EXPECT_EQ(MaskRows(f), "900/499/");
-  EXPECT_EQ(f.image.mask[f.image.maskRowBytes], 127);
-  FreeFloatImage(&f);
-  // a layer without alpha: the masked pixels take the background colour
-  pic.p.layerAlpha = nullptr;
-  ASSERT_TRUE(FloatSelectionOrPicture(&f, true));
-  EXPECT_EQ(f.image.mask, nullptr);
-  EXPECT_EQ(f.image.pixels[0], 10);
-  EXPECT_EQ(f.image.pixels[3], 0xFF);  // (3, 1) under the mask
-  EXPECT_EQ(f.image.pixels[f.image.rowBytes], 0xFF);  // (2, 2) under half the mask
-  EXPECT_EQ(f.image.pixels[f.image.rowBytes + 3], 21);
-  FreeFloatImage(&f);
 }
 
 TEST(Selection, OutlinePlotsOnTheView) {
