@@ -9,11 +9,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/raster/ColourRange.h"
-#include "rtx/core/base/TargetPixels.h"
 #include "rtxcom3/LibraryAccess.h"
-#include "rtx/core/base/ViewCoordinates.h"
-#include "rtx/core/base/ViewDrawing.h"
-#include "rtx/raster/Compositing.h"
 #include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/PlaneContent.h"
 #include "rtx/core/base/PlaneRows.h"
@@ -326,52 +322,4 @@ void MergeMaskInverted(const vdatadef* p, Colorpctldef* image, int32_t atX, int3
       }
     }
   }
-}
-
-void PlotPixelCell(int32_t x, int32_t y) {
-  int32_t vx, vy;
-  PictureToView(x, y, &vx, &vy);
-  PaintPixelCell(vx, vy);
-}
-
-namespace {
-// The part of the current picture the view window shows (picture coordinates, inclusive);
-// the whole picture while no view window is set.
-EdRect ShownPictRect() {
-  const vdatadef* p = gCurrentPicture;
-  if (!p) return EdRect{0, -1, 0, -1};
-  EdRect r = {0, p->width - 1, 0, p->height - 1};
-  RECT client;
-  if (gViewWindow && GetClientRect(gViewWindow, &client)) {
-    RECT picture;
-    RectViewToPicture(&picture, &client, gViewScale);
-    const EdRect shown = {picture.left, picture.right - 1, picture.top, picture.bottom - 1};
-    if (!RectIntersect(&shown, &r)) return EdRect{0, -1, 0, -1};
-  }
-  return r;
-}
-
-bool InsideVisible(int32_t x, int32_t y) {
-  const EdRect r = ShownPictRect();
-  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-}
-}  // namespace
-
-void PlotContrastPixel(int32_t x, int32_t y) {
-  if (!InsideVisible(x, y)) return;
-  SetViewDrawColor(IsTargetPixelDark(x, y) ? 0xFFFFFF : 0, 0);
-  PlotPixelCell(x, y);
-}
-
-void PlotPixelInOwnColour(int32_t x, int32_t y) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p || !InsideVisible(x, y)) return;
-  const uint32_t v = GetTargetPixel(x, y);
-  uint32_t colour = v & 0xFFFFFF;
-  if (p->bits != 24) {
-    const PalletDef& e = p->palette[v & 0xFF];
-    colour = (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue;
-  }
-  SetViewDrawColor(colour, 0);
-  PlotPixelCell(x, y);
 }

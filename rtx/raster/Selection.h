@@ -37,12 +37,5 @@ bool TrimImageToContent(Colorpctldef* image, EdRect* bounds, uint32_t background
 // Where the document mask and the image's mask (the image placed at (atX, atY)) both hold
 // something, the image's mask takes the inverted document mask (8- or 1-bit masks).
 void MergeMaskInverted(const vdatadef* p, Colorpctldef* image, int32_t atX, int32_t atY);
-// Plots of the selection outlines on the view, (x, y) in picture coordinates: the view cell
-// in the current view colour; white on dark and black on light pixels; the pixel's own
-// colour (which erases a mark). The last two plot only inside the visible picture area.
-void PlotPixelCell(int32_t x, int32_t y);
-void PlotContrastPixel(int32_t x, int32_t y);
-void PlotPixelInOwnColour(int32_t x, int32_t y);
-
 // Frees a floating image's planes.
 void FreeFloatImage(FloatImageRecord* f);

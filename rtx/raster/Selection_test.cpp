@@ -10,8 +10,6 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/core/base/ViewCoordinates.h"
-#include "rtx/core/base/ViewDrawing.h"
 
 namespace {
 
@@ -192,54 +190,6 @@ TEST(Selection, ContentBoundsAndTrimming) {
   EXPECT_EQ(mono.width, 2u);
   EXPECT_EQ(mono.height, 1u);
   EXPECT_EQ(bits[0], 0xC0);
-}
-
-TEST(Selection, OutlinePlotsOnTheView) {
-  Picture pic(3, 1);
-  pic.Paint(0, 0, 0x000000);  // dark
-  pic.Paint(1, 0, 0xFFFFFF);  // light
-  pic.Paint(2, 0, 0x336699);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = 16;
-  info.bmiHeader.biHeight = -4;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(bitmap, nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  std::memset(bits, 0x80, 16 * 4 * 4);
-  auto at = [&](int x, int y) {
-    GdiFlush();
-    return static_cast<const uint32_t*>(bits)[y * 16 + x] & 0xFFFFFF;
-  };
-  gViewDC = dc;
-  gViewWindow = nullptr;
-  const int32_t oldScale = gViewScale;
-  gViewScale = 64;  // 400 %: a cell of 4 x 4
-  SetPixelCellSize();
-  PlotContrastPixel(0, 0);
-  PlotContrastPixel(1, 0);
-  EXPECT_EQ(at(0, 0), 0xFFFFFFu);
-  EXPECT_EQ(at(3, 3), 0xFFFFFFu);
-  EXPECT_EQ(at(4, 0), 0x000000u);
-  EXPECT_EQ(at(7, 3), 0x000000u);
-  PlotPixelInOwnColour(2, 0);
-  EXPECT_EQ(at(8, 0), 0x336699u);
-  EXPECT_EQ(at(11, 3), 0x336699u);
-  PlotContrastPixel(5, 0);  // outside the picture: nothing
-  EXPECT_EQ(at(12, 0), 0x808080u);
-  SetViewDrawColor(0x00FF00, 0);
-  PlotPixelCell(3, 0);
-  EXPECT_EQ(at(12, 0), 0x00FF00u);
-  gViewScale = oldScale;
-  SetPixelCellSize();
-  gViewDC = nullptr;
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 }  // namespace
