@@ -1,7 +1,8 @@
-// Selection masks: floating images made from parts of the current picture (a rectangle,
-// the inside of a polygon, the region of the colour under the pointer, everything outside
-// a selection), with a mask restricted by the picture's selection mask and the current
-// layer's transparency, trimmed to the part that holds content.
+// What the selection tools take from the picture: whether a selection samples the visible
+// layers, the same-colour region under the pointer, the document mask merged into a lifted
+// image's mask; and a floating image of a rectangle of the current picture, with a mask
+// restricted by the picture's selection mask and the current layer's transparency, trimmed
+// to the part that holds content.
 //
 // A floating image's mask value 0 leaves a pixel out, 255 takes it in fully (the inverse
 // of a picture's selection mask, where 255 protects).
@@ -10,8 +11,6 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
-#include "rtx/core/base/Messages.h"
-#include "rtx/raster/Geometry.h"
 #include "rtx/core/base/PictureRecord.h"
 
 struct FloatImageRecord {
