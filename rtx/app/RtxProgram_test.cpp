@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/core/RemoteQuor.h"
 
@@ -24,38 +25,11 @@ class ProgramCopy {
     }
   }
   std::string Exe() const { return dir_.File("RTX.EXE"); }
+  std::string Path() const { return dir_.Path(); }
   std::string File(const std::string& name) const { return dir_.File(name); }
 
  private:
   suitetest::TempFolder dir_;
-};
-
-class Process {
- public:
-  Process(const std::string& exe, const std::string& args) {
-    std::string line = "\"" + exe + "\"";
-    if (!args.empty()) line += " " + args;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    ok_ = CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
-  }
-  ~Process() {
-    if (!ok_) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
-  }
-  bool Started() const { return ok_; }
-  DWORD Wait(DWORD ms = kWait) {
-    if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
-    DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
-    return code;
-  }
-
- private:
-  PROCESS_INFORMATION pi_{};
-  bool ok_ = false;
 };
 
 void Pump() {
@@ -88,7 +62,7 @@ std::string AnswerFirstStartQuestion() {
 
 TEST(RtxProgram, RunsWithItsFrameAndWritesItsSettingsWhenClosed) {
   ProgramCopy copy;
-  Process rtx(copy.Exe(), "");
+  driver::Program rtx(copy.Exe(), "", copy.Path());
   ASSERT_TRUE(rtx.Started());
   // No settings file: the menu mode is asked first, preset to the simple retouch menu.
   EXPECT_EQ("010", AnswerFirstStartQuestion());
@@ -105,7 +79,7 @@ TEST(RtxProgram, RunsWithItsFrameAndWritesItsSettingsWhenClosed) {
   ASSERT_NE(nullptr, status);
   EXPECT_TRUE(IsWindowVisible(status));
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(0u, rtx.Wait());
+  EXPECT_EQ(0u, rtx.WaitForExit());
   const auto prf = suitetest::ReadAll(copy.File("DOC\\RTX.PRF"));
   ASSERT_EQ(4726u, prf.size());
   EXPECT_EQ(4, prf[18]);
@@ -145,12 +119,12 @@ TEST(RtxProgram, SecondStartHandsItsFilesOver) {
   HWND frame = CreateWindowA(kRtxFrameClass, "first", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
   first.ReleaseFlag();
-  Process second(copy.Exe(), "C:\\表\\a.jpg -R2328/C:\\b.qrp");
+  driver::Program second(copy.Exe(), "C:\\表\\a.jpg -R2328/C:\\b.qrp", copy.Path());
   ASSERT_TRUE(second.Started());
   DWORD code = STILL_ACTIVE;
   for (DWORD start = GetTickCount(); code == STILL_ACTIVE && GetTickCount() - start < kWait;) {
     Pump();
-    code = second.Wait(20);
+    code = second.WaitForExit(20);
   }
   EXPECT_EQ(0u, code);
   ASSERT_EQ(2u, gHanded.size());
@@ -176,9 +150,9 @@ TEST(RtxProgram, RegAndUnregWriteAndRemoveTheDocumentType) {
   ProgramCopy copy;
   const std::string savedExtension = ClassValue(".qrp");
   {
-    Process reg(copy.Exe(), "-reg");
+    driver::Program reg(copy.Exe(), "-reg", copy.Path());
     ASSERT_TRUE(reg.Started());
-    EXPECT_EQ(0u, reg.Wait());
+    EXPECT_EQ(0u, reg.WaitForExit());
   }
   EXPECT_EQ("Corvinaフォトレタッチ 1.0", ClassValue("RTX.Document.1"));
   EXPECT_EQ("RTX.Document.1", ClassValue(".qrp"));
@@ -187,9 +161,9 @@ TEST(RtxProgram, RegAndUnregWriteAndRemoveTheDocumentType) {
   EXPECT_EQ(copy.Exe(), ClassValue("RTX.Document.1\\protocol\\StdFileEditing\\server"));
   EXPECT_EQ(nullptr, FindWindowA(kRtxFrameClass, nullptr));
   {
-    Process unreg(copy.Exe(), "/unreg");
+    driver::Program unreg(copy.Exe(), "/unreg", copy.Path());
     ASSERT_TRUE(unreg.Started());
-    EXPECT_EQ(0u, unreg.Wait());
+    EXPECT_EQ(0u, unreg.WaitForExit());
   }
   EXPECT_EQ("<none>", ClassValue("RTX.Document.1"));
   EXPECT_EQ("RTX.Document.1", ClassValue(".qrp"));
