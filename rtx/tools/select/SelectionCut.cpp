@@ -555,9 +555,20 @@ bool InvertSelection() {
   if (!SelectionExists()) return false;
   if (gSel.lifted && !CommitSelection()) return false;
   if (!SelectionExists()) return false;
-  const SelectionRegion all = RectRegion(0, 0, gCurrentPicture->width - 1, gCurrentPicture->height - 1);
-  const SelectionRegion rest = CombineRegions(all, gSel.region, kRegionSubtract);
-  return SelectRegion(rest, kRegionNew);
+  // Every pixel takes what the selection leaves of it: the unselected ones wholly, a pixel
+  // selected in part (a graded edge) at 255 less its grade.
+  SelectionRegion rest = RectRegion(0, 0, gCurrentPicture->width - 1, gCurrentPicture->height - 1);
+  const SelectionRegion& old = gSel.region;
+  EdRect both = old.rect;
+  if (!RectIntersect(&rest.rect, &both)) return SelectRegion(rest, kRegionNew);
+  for (int32_t y = both.top; y <= both.bottom; ++y)
+    for (int32_t x = both.left; x <= both.right; ++x)
+      rest.mask[(size_t)(y - rest.rect.top) * rest.Width() + (x - rest.rect.left)] =
+          (uint8_t)(255 - old.mask[(size_t)(y - old.rect.top) * old.Width() + (x - old.rect.left)]);
+  const bool soft = gSel.softEdge;
+  if (!SelectRegion(rest, kRegionNew)) return false;
+  gSel.softEdge = soft;
+  return true;
 }
 
 // The selected pixels that show the background colour: 27 leaves them out of the
