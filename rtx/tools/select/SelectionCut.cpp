@@ -436,11 +436,43 @@ const char* SelectionName() { return SelectionExists() ? gSel.name.c_str() : "";
 const SelectionRegion& CurrentSelection() { return gSel.region; }
 POINT SelectionOffset() { return POINT{gSel.dx, gSel.dy}; }
 
+namespace {
+
+// With the mask in effect a selection of the pixels or of a layer leaves out what the mask
+// protects, at its strength: a pixel keeps at most 255 less its mask value. True when that
+// left a pixel selected in part (the selection's edge is then graded).
+bool LeaveOutMasked(SelectionRegion* region) {
+  const vdatadef* p = gCurrentPicture;
+  if (!(p->flags & kPictSelectionActive) || !p->mask || !p->maskRowBytes || region->Empty()) return false;
+  const PlaneKind kind = TargetPlane(p).kind;
+  if (kind != kPlanePixels && kind != kPlaneLayer) return false;
+  const bool bytes = (p->flags & kPictMask8) != 0;
+  EdRect both = region->rect;
+  const EdRect picture = PictureRect(p);
+  if (!RectIntersect(&picture, &both)) return false;
+  bool graded = false;
+  for (int32_t y = both.top; y <= both.bottom; ++y) {
+    const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+    for (int32_t x = both.left; x <= both.right; ++x) {
+      uint8_t& m = region->mask[(size_t)(y - region->rect.top) * region->Width() + (x - region->rect.left)];
+      const uint8_t keep = (uint8_t)(255 - (bytes ? row[x] : GetBit(row, x) ? 255 : 0));
+      if (m <= keep) continue;
+      m = keep;
+      graded |= keep != 0;
+    }
+  }
+  *region = TrimmedRegion(*region);
+  return graded;
+}
+
+}  // namespace
+
 bool SelectRegion(const SelectionRegion& region, int32_t mode) {
   if (!PictureUsable()) return false;
   if (gSel.picture && gSel.picture != gCurrentPicture) ForgetSelection();
   if (gSel.lifted) CommitSelection();
-  const SelectionRegion combined = CombineRegions(gSel.picture ? gSel.region : SelectionRegion{}, region, mode);
+  SelectionRegion combined = CombineRegions(gSel.picture ? gSel.region : SelectionRegion{}, region, mode);
+  const bool graded = LeaveOutMasked(&combined);
   const EdRect was = gSel.region.rect;
   const bool had = gSel.picture != nullptr;
   if (combined.Empty()) {
@@ -450,7 +482,8 @@ bool SelectRegion(const SelectionRegion& region, int32_t mode) {
   }
   gSel.picture = gCurrentPicture;
   gSel.region = combined;
-  gSel.softEdge = false;  // the combined mask takes a pixel or leaves it
+  // The combined mask takes a pixel or leaves it; the mask's grades are kept.
+  gSel.softEdge = graded;
   gSel.seeded = false;
   if (had) RepaintRegion(was);
   RepaintRegion(gSel.region.rect);
@@ -555,9 +588,20 @@ bool InvertSelection() {
   if (!SelectionExists()) return false;
   if (gSel.lifted && !CommitSelection()) return false;
   if (!SelectionExists()) return false;
-  const SelectionRegion all = RectRegion(0, 0, gCurrentPicture->width - 1, gCurrentPicture->height - 1);
-  const SelectionRegion rest = CombineRegions(all, gSel.region, kRegionSubtract);
-  return SelectRegion(rest, kRegionNew);
+  // Every pixel takes what the selection leaves of it: the unselected ones wholly, a pixel
+  // selected in part (a graded edge) at 255 less its grade.
+  SelectionRegion rest = RectRegion(0, 0, gCurrentPicture->width - 1, gCurrentPicture->height - 1);
+  const SelectionRegion& old = gSel.region;
+  EdRect both = old.rect;
+  if (!RectIntersect(&rest.rect, &both)) return SelectRegion(rest, kRegionNew);
+  for (int32_t y = both.top; y <= both.bottom; ++y)
+    for (int32_t x = both.left; x <= both.right; ++x)
+      rest.mask[(size_t)(y - rest.rect.top) * rest.Width() + (x - rest.rect.left)] =
+          (uint8_t)(255 - old.mask[(size_t)(y - old.rect.top) * old.Width() + (x - old.rect.left)]);
+  const bool soft = gSel.softEdge;
+  if (!SelectRegion(rest, kRegionNew)) return false;
+  gSel.softEdge = gSel.softEdge || soft;
+  return true;
 }
 
 // The selected pixels that show the background colour: 27 leaves them out of the

@@ -276,7 +276,8 @@ TEST_F(LayeredPicture, ASelectionDraggedIntoAnotherPicturesViewFloatsThere) {
 
 // The Mask menu takes the selection into the mask: a block not yet moved serves and goes,
 // and the status bar's key hints go back to what the keys do before a selection; a moved
-// block floats on with its hints.
+// block floats on with its hints. A block inside what the mask protects is drawn with the
+// mask out of effect (169): in effect, the mask would leave nothing of it to select.
 TEST_F(LayeredPicture, TheMaskMenuTakesTheSelectionAndTheKeyHintsFollow) {
   ASSERT_NE(nullptr, StatusWindow::Main());
   const auto hints = KeyHints;
@@ -295,14 +296,16 @@ TEST_F(LayeredPicture, TheMaskMenuTakesTheSelectionAndTheKeyHintsFollow) {
     bool moved;
     POINT in, out;  // a point the command masks or frees, and one it leaves as it was
     bool maskedIn, maskedOut;
+    bool insideMask;
   } cases[] = {
-      {CM_RTX_MASK_ADD_SELECTION, {2, 2}, {9, 7}, false, {5, 5}, {12, 5}, true, false},
-      {CM_RTX_MASK_REMOVE_SELECTION, {4, 4}, {6, 6}, false, {5, 5}, {8, 7}, false, true},
-      {CM_RTX_MASK_OUTSIDE_SELECTION, {0, 0}, {14, 9}, false, {20, 15}, {12, 5}, true, false},
-      {CM_RTX_MASK_REMOVE_SELECTION, {16, 12}, {19, 15}, true, {21, 15}, {17, 12}, false, true},
+      {CM_RTX_MASK_ADD_SELECTION, {2, 2}, {9, 7}, false, {5, 5}, {12, 5}, true, false, false},
+      {CM_RTX_MASK_REMOVE_SELECTION, {4, 4}, {6, 6}, false, {5, 5}, {8, 7}, false, true, true},
+      {CM_RTX_MASK_OUTSIDE_SELECTION, {0, 0}, {14, 9}, false, {20, 15}, {12, 5}, true, false, false},
+      {CM_RTX_MASK_REMOVE_SELECTION, {16, 12}, {19, 15}, true, {21, 15}, {17, 12}, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
+    if (c.insideMask && (document->Picture()->flags & kPictSelectionActive)) Menu(CM_RTX_MASK_EFFECTIVE);
     Drag({c.from, c.to});
     ASSERT_TRUE(SelectionExists());
     if (c.moved) Drag({{c.from.x + 1, c.from.y + 1}, {c.from.x + 3, c.from.y + 1}});
@@ -316,6 +319,52 @@ TEST_F(LayeredPicture, TheMaskMenuTakesTheSelectionAndTheKeyHintsFollow) {
   }
   Enter();
   EXPECT_EQ(chosen, hints());
+}
+
+// With the mask in effect a new selection leaves out what the mask protects, at its
+// strength: a move, a cut or Delete of a selection drawn half over the masked area changes
+// none of the masked pixels and moves none of them; a half-masked pixel is taken at half.
+TEST_F(LayeredPicture, WhatTheMaskProtectsStaysUnderAMoveOrACut) {
+  Open(30, 20, Gradient);
+  Choose(kRectSelectTool);
+  Drag({{10, 2}, {19, 8}});
+  Menu(CM_RTX_MASK_ADD_SELECTION);
+  ASSERT_FALSE(SelectionExists());
+  vdatadef* p = document->Picture();
+  ASSERT_TRUE(p->flags & kPictSelectionActive) << "the mask in effect";
+  ASSERT_TRUE(p->flags & kPictMask8);
+  for (int32_t y = 2; y <= 8; ++y) p->mask[(size_t)y * p->maskRowBytes + 22] = 128;  // half masked
+  const uint32_t bg = p->background & 0xFFFFFF;
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool moved;
+  } cases[] = {
+      {"moved down by 10", [&] { Drag({{5, 5}, {5, 10}, {5, 15}}); Enter(); }, true},
+      {"cut", [&] { Menu(CM_RTX_CUT); }, false},
+      {"deleted", [&] { SendMessageA(view->HWindow, WM_KEYDOWN, VK_DELETE, 0); PumpMessages(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drag({{2, 4}, {25, 8}});
+    ASSERT_TRUE(SelectionExists());
+    c.act();
+    int32_t changed = 0;
+    for (int32_t y = 2; y <= 8; ++y)
+      for (int32_t x = 10; x <= 19; ++x) changed += Pixel(x, y) != Gradient(x, y);
+    EXPECT_EQ(0, changed) << "the masked pixels stay";
+    EXPECT_EQ(bg, Pixel(3, 6)) << "the place the selection left";
+    EXPECT_EQ(bg, Pixel(24, 6));
+    const uint32_t half = Pixel(22, 6);
+    EXPECT_NE(bg, half) << "half masked: half cleared";
+    EXPECT_NE(Gradient(22, 6), half);
+    if (c.moved) {
+      EXPECT_EQ(Gradient(3, 6), Pixel(3, 16));
+      EXPECT_EQ(Gradient(15, 16), Pixel(15, 16)) << "nothing of the masked part came along";
+    }
+    Menu(CM_RTX_UNDO);
+    ASSERT_EQ(Gradient(3, 6), Pixel(3, 6));
+  }
 }
 
 // "別ウインドウ編集" (the selection panel's 26): the selection, as it floats now, opens as a

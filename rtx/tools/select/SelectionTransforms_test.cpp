@@ -188,6 +188,33 @@ TEST_F(SelectTools, TheBackgroundColourLeavesTheSelection) {
   EXPECT_EQ(was(12, 12), Pixel(12, 12)) << "the margin was never lifted";
 }
 
+// The inverse selection takes every pixel the selection leaves out, and a pixel it takes in
+// part at what it leaves of it: a widened edge graded at 153 comes back at 102, and the
+// inverse keeps the soft edge.
+TEST_F(SelectTools, TheInverseTakesWhatAGradedEdgeLeavesOut) {
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  ASSERT_TRUE(WidenSelection(2, 60));
+  const SelectionRegion old = CurrentSelection();
+  auto value = [](const SelectionRegion& r, int32_t x, int32_t y) -> int32_t {
+    if (!PointInRect(x, y, &r.rect)) return 0;
+    return r.mask[(size_t)(y - r.rect.top) * r.Width() + (x - r.rect.left)];
+  };
+  ASSERT_EQ(153, value(old, 8, 15)) << "the graded edge";
+  ASSERT_EQ(255, value(old, 12, 15));
+  Menu(CM_RTX_SELECT_REST);
+  ASSERT_TRUE(SelectionExists());
+  const SelectionRegion rest = CurrentSelection();
+  EXPECT_EQ(102, value(rest, 8, 15));
+  EXPECT_EQ(0, value(rest, 12, 15));
+  EXPECT_EQ(255, value(rest, 0, 0));
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < gCurrentPicture->height; ++y)
+    for (int32_t x = 0; x < gCurrentPicture->width; ++x) wrong += value(rest, x, y) != 255 - value(old, x, y);
+  EXPECT_EQ(0, wrong) << "every pixel at 255 less what the selection took of it";
+  EXPECT_TRUE(SelectionSoftEdged());
+}
+
 TEST_F(SelectTools, HandlesReshapeTheSelection) {
   Choose(kRectSelectTool);
   EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_FREE_SHAPE)) << "nothing selected";
