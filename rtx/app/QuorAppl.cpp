@@ -1125,6 +1125,8 @@ bool QuorAppl::ProcessAppMsg(MSG& msg) {
   if (LivePrintoutCount() > 0 && msg.message != WM_PAINT &&
       !(msg.message >= WM_DDE_FIRST && msg.message <= WM_DDE_LAST))
     return true;
+  // A click on a palette that came while it was being shown anew reaches it, not the frame.
+  if (RouteClickToToolWindowOnTop(msg) && msg.message == WM_NULL) return true;
   return RDocAppl::ProcessAppMsg(msg);
 }
 

@@ -267,6 +267,37 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(again, frame));
 }
 
+// The first click on the tool palette acts however soon after a start it comes, while the
+// program still brings up the current tool's palettes (showing them anew on top, which
+// hides each for a moment or leaves it under the frame's window for a moment): started
+// with a photo on the command line (the first start asking the menu mode, and again), as
+// the album program's 編集 starts it ("-OvImageEdit", the photo and the album's second
+// name) and plainly, the rectangle selection chosen at once and dragged over the picture
+// selects; the brush current after the start does not paint the drag's line. Twice round.
+TEST(RtxFirstMinutes, TheFirstClickOnTheToolPaletteAfterAStartActs) {
+  driver::ProgramFolder folder("rtxfirstclick");
+  const std::string photo = folder.File("photo.bmp");
+  rtxjourney::WritePhoto(photo, 200, 120);
+  const std::string quoted = "\"" + photo + "\"";
+  const std::string albumEdit = "-OvImageEdit " + quoted + " \"" + folder.File("album.bmp") + "\"";
+  int start = 0;
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& arguments : {quoted, quoted, albumEdit, std::string()}) {
+      SCOPED_TRACE("start " + std::to_string(start) + ": " + arguments);
+      driver::Program rtx(folder, "RTX.EXE", arguments);
+      const rtxjourney::OpenPhoto open = start++ == 0 ? rtxjourney::OpenWithFullMenu(rtx) : rtxjourney::ShownPhoto(rtx);
+      ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+      rtxjourney::SelectBlock(rtx, open.box, open.view, POINT{20, 20}, POINT{110, 90});
+      // A selection leaves the picture as it was; the brush's line along the drag marks it
+      // changed.
+      const std::string caption = rtxjourney::DocumentCaption(open.frame);
+      EXPECT_EQ(std::string::npos, caption.find(" *"))
+          << caption << ": the drag painted, the click on the rectangle selection was lost "
+          << driver::Shot::OfScreen().Save("rtx-first-click-lost-" + std::to_string(start));
+      EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
+    }
+}
+
 // The tool palette kept at the left edge of the frame's client (its place in RTX.PRF, as a
 // drag to that edge leaves it): the blank picture of a start shows beside it, moved right
 // by the palette's width (66 pixels or, with wider frames, more), and a photo opened over
