@@ -669,6 +669,9 @@ void QuorAppl::InitInstance() {
     if (ServerOpen(0, embeddingFile_, nullptr) != ole1::kOk) PostQuitMessage(0);
   }
   if (!IsEmbedding()) {
+    // A start with files brings the brush with its first window, as the tool palette shows
+    // it; a one-shot run and the simple retouch menu keep their scroll tool.
+    if (RememberedToolCommand <= 0) RememberedToolCommand = kBrushToolCommand;
     bool print = false, edit = false;
     int opened = 0, printed = 0, others = 0;
     for (int i = 1; i < __argc; ++i) {

@@ -267,6 +267,46 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(again, frame));
 }
 
+// A start with a photo on the command line brings the brush with the photo's window, as
+// the tool palette shows it down, in the full menu and in 簡易ペイント, and so does the album
+// program's 編集 start ("-OvImageEdit", the photo and the album's second name): the 設定
+// panel is up and the first drag paints. 簡易レタッチ keeps its scroll tool: the drag
+// leaves the photo as it is.
+TEST(RtxFirstMinutes, AStartWithAPhotoPaintsAtOnce) {
+  struct Start {
+    const char* name;
+    WORD key;  // in the first start's question, from the simple retouch menu
+    bool albumEdit, paints;
+  };
+  for (const Start& start : {Start{"full menu", VK_DOWN, false, true}, Start{"album edit", VK_DOWN, true, true},
+                             Start{"simple paint", VK_UP, false, true}, Start{"simple retouch", 0, false, false}}) {
+    SCOPED_TRACE(start.name);
+    driver::ProgramFolder folder("rtxfilestart");
+    const std::string photo = folder.File("photo.bmp");
+    rtxjourney::WritePhoto(photo, 200, 120);
+    std::string arguments = "\"" + photo + "\"";
+    if (start.albumEdit) arguments = "-OvImageEdit " + arguments + " \"" + folder.File("album.bmp") + "\"";
+    driver::Program rtx(folder, "RTX.EXE", arguments);
+    HWND question = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, question);
+    if (start.key) driver::Key(question, start.key);
+    driver::Key(question, VK_RETURN);
+    const rtxjourney::OpenPhoto open = rtxjourney::ShownPhoto(rtx);
+    ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+    ASSERT_TRUE(driver::WaitUntil([&] { return !rtxjourney::DocumentCaption(open.frame).empty(); }));
+    if (!start.albumEdit) EXPECT_EQ(0u, rtxjourney::DocumentCaption(open.frame).find("photo.bmp"));
+    if (start.paints) {
+      HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+      EXPECT_TRUE(panel && IsWindowVisible(panel)) << driver::Shot::OfScreen().Save("rtx-file-start-no-panel");
+      EXPECT_LT(50, StrokeChanges(rtx, open.view, POINT{20, 20}, POINT{160, 60})) << "the first drag paints";
+    } else {
+      EXPECT_EQ(0, StrokeChanges(rtx, open.view, POINT{20, 20}, POINT{160, 60})) << "the scroll tool";
+    }
+    driver::Shot::OfScreen().Save(std::string("rtx-file-start-") + start.name);
+    EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
+  }
+}
+
 // The first click on the tool palette acts however soon after a start it comes, while the
 // program still brings up the current tool's palettes (showing them anew on top, which
 // hides each for a moment or leaves it under the frame's window for a moment): started
