@@ -643,15 +643,86 @@ TEST(RtxText, TypedTextIsUndoneAndAReEditedLineKeepsItsLook) {
   QuitUnsaved(rtx, frame);
 }
 
+// A line stamped into the photo ("新規ﾚｲﾔｰ" off, committed by a click beside it) stays
+// selected where it lies: 編集 › 図形の複写 floats a copy of it in the middle of the view, and
+// Enter puts the copy down. Ctrl+Z takes the copy away, and Ctrl+Z once more the text: one
+// step each.
+TEST(RtxText, AStampedLineIsCopiedByTheFigureCopyAndUndoneStepByStep) {
+  driver::ProgramFolder folder("rtxtextcopy");
+  const std::string photo = folder.File("plain.bmp");
+  WriteWhitePhoto(photo);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  HWND document = GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD);
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});  // "１行文字入力"
+  rtx.WaitIdle();
+  const driver::Shot white = driver::Shot::OfWindow(view);
+  driver::Click(view, POINT{20, 30});
+  rtx.WaitIdle();
+  driver::Type(view, "Copy me");
+  rtx.WaitIdle();
+  driver::Click(view, POINT{200, 20});  // committed beside it: stamped, no caret left
+  rtx.WaitIdle();
+  // The view once it has stood still for a moment (or the last shot after a while).
+  const auto still = [&](const char* name, auto&& done) {
+    driver::Shot shot = driver::Shot::OfWindow(view);
+    driver::WaitUntil([&] {
+      const driver::Shot now = driver::Shot::OfWindow(view);
+      const bool same = now.SameAs(shot);
+      shot = now;
+      return same && done(shot);
+    }, 5000);
+    shot.Save(name);
+    return shot;
+  };
+  const driver::Shot stamped = still("rtx-text-copy-stamped", [&](const driver::Shot& s) { return Differing(white, s) > 200; });
+  const RECT text = DifferingArea(white, stamped);
+  ASSERT_LT(text.left, text.right) << "the line is stamped";
+  const RECT below{0, text.bottom + 3, stamped.Width() - 1, stamped.Height() - 1};
+  driver::ChooseMenu(frame, "EY");  // 図形の複写
+  rtx.WaitIdle();
+  driver::LeaveMenus(frame);  // left open when the item is greyed
+  driver::Shot floating = driver::Shot::OfWindow(view);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    floating = driver::Shot::OfWindow(view);
+    return DifferingIn(stamped, floating, below) > 100;
+  }, 5000)) << "a copy floats below the line" << floating.Save("rtx-text-copy-floating");
+  floating.Save("rtx-text-copy-floating");
+  driver::Key(view, VK_RETURN);  // put down
+  rtx.WaitIdle();
+  const driver::Shot both = still("rtx-text-copy-put-down", [&](const driver::Shot& s) { return DifferingIn(stamped, s, below) > 100; });
+  EXPECT_EQ(0, DifferingIn(stamped, both, text)) << "the line as it was";
+  const RECT copy = DifferingArea(stamped, both);
+  ASSERT_EQ(text.right - text.left, copy.right - copy.left) << "the copy is the line's size";
+  ASSERT_EQ(text.bottom - text.top, copy.bottom - copy.top);
+  int unlike = 0;
+  for (int y = text.top; y <= text.bottom; ++y)
+    for (int x = text.left; x <= text.right; ++x)
+      unlike += stamped.Pixel(x, y) != both.Pixel(x + copy.left - text.left, y + copy.top - text.top);
+  EXPECT_EQ(0, unlike) << "the copy shows the line dot for dot";
+  // Undo: the copy goes first, then the line.
+  driver::Key(document, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  EXPECT_EQ(0, Differing(stamped, still("rtx-text-copy-undone", [&](const driver::Shot& s) { return s.SameAs(stamped); })))
+      << "the first undo takes the copy away";
+  driver::Key(document, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  EXPECT_EQ(0, Differing(white, still("rtx-text-copy-line-undone", [&](const driver::Shot& s) { return s.SameAs(white); })))
+      << "the second the line";
+  QuitUnsaved(rtx, frame);
+}
+
 // The right button on the text layer's row as a hand gives it: pressed, the pointer drifting
 // a dot or two before the release. The menu opens with its fifth item, "選択レイヤーのみ表示",
 // under the pointer; the release that ends the opening click chooses nothing, the menu stays
 // open for a choice, and the picture stays as it is (no checkerboard of the current layer
-// shown alone). Then "文字再編集(&E)" by its key edits the text as it was.
-// Kept off: on a fresh clone's first run (and only there) the layer menu opened for
-// "文字再編集(&E)" after 選択レイヤーのみ表示 was given back stays open without acting on the
-// key, three times over; the cause is not found yet.
-TEST(RtxText, DISABLED_TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
+// shown alone). A second right click soon after the menu went opens it again (not the
+// palette's help menu). Then "文字再編集(&E)" by its key edits the text as it was.
+TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
   driver::ProgramFolder folder("rtxtextmenu");
   const std::string photo = folder.File("plain.bmp");
   WriteWhitePhoto(photo);
@@ -738,16 +809,62 @@ TEST(RtxText, DISABLED_TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing)
   }, 5000);
   alone.Save("rtx-text-layer-menu-alone");
   EXPECT_LT(5000, Differing(layered, alone)) << "選択レイヤーのみ表示 chosen by the release";
-  // Given back by its key in the menu of a plain right click.
+  // Given back by its key in the menu of a plain right click, given where the palette lies as
+  // a hand gives it (a click on a palette leaves the activation with the frame). A click is
+  // given again only while no menu loop runs: a menu that came late would take a second
+  // click on the item under the pointer for a choice.
+  const DWORD rtxThread = GetWindowThreadProcessId(rows, nullptr);
+  const auto threadState = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(rtxThread, &info);
+    return info;
+  };
+  const auto inMenu = [&] { return (threadState().flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0; };
   const auto openMenu = [&] {
     HWND shown = nullptr;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-      driver::Click(rows, POINT{120, 20}, true);
+      if (!inMenu()) {
+        driver::Hover(rows, POINT{120, 20});
+        mouse(MOUSEEVENTF_RIGHTDOWN, at);
+        Sleep(50);
+        mouse(MOUSEEVENTF_RIGHTUP, at);
+      }
       shown = rtx.WaitForWindow("#32768", "", 5000);
     }
     return shown;
   };
-  ASSERT_NE(nullptr, openMenu());
+  // What the keys met when a menu key went without acting: the menu loop, the window the
+  // display gives the keys to, and keys held.
+  const auto keysMet = [&] {
+    const GUITHREADINFO info = threadState();
+    HWND front = GetForegroundWindow();
+    std::string held;
+    for (const auto& [key, name] : {std::pair<int, const char*>{VK_CONTROL, " Ctrl"}, {VK_SHIFT, " Shift"},
+                                    {VK_MENU, " Alt"}, {VK_LBUTTON, " left button"}, {VK_RBUTTON, " right button"}})
+      if (GetAsyncKeyState(key) < 0) held += name;
+    return std::string(" (menu loop ") + ((info.flags & GUI_POPUPMENUMODE) ? "on" : "off") + ", keys go to " +
+           driver::ClassOf(front) + (GetWindowThreadProcessId(front, nullptr) == rtxThread ? " of RTX" : " of another program") +
+           ", RTX's active window " + driver::ClassOf(info.hwndActive) + ", its focus " + driver::ClassOf(info.hwndFocus) +
+           ", held:" + (held.empty() ? " none" : held) + ")";
+  };
+  // The layer menu, not the palette's help menu of one item.
+  const auto isLayerMenu = [](HWND menu) {
+    RECT r{};
+    GetWindowRect(menu, &r);
+    return r.bottom - r.top > 4 * GetSystemMetrics(SM_CYMENU);
+  };
+  HWND shown = openMenu();
+  ASSERT_NE(nullptr, shown);
+  EXPECT_TRUE(isLayerMenu(shown)) << driver::Shot::OfScreen().Save("rtx-text-layer-menu-not-shown");
+  driver::MenuKey(rows, VK_ESCAPE);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(shown) || !IsWindowVisible(shown); }));
+  // Clicked again at once, the second press comes as a double click of the row: the layer
+  // menu opens again all the same.
+  shown = openMenu();
+  ASSERT_NE(nullptr, shown);
+  EXPECT_TRUE(isLayerMenu(shown)) << "a right click soon after the last opens the layer menu"
+                                  << driver::Shot::OfScreen().Save("rtx-text-layer-menu-again");
   driver::MenuKey(rows, 'L');
   rtx.WaitIdle();
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).SameAs(layered); }, 5000))
@@ -761,7 +878,7 @@ TEST(RtxText, DISABLED_TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing)
     driver::MenuKey(rows, 'E');
     warning = rtx.WaitForWindow("#32770", kTextTitle, 5000);
   }
-  ASSERT_NE(nullptr, warning) << driver::Shot::OfScreen().Save("rtx-text-layer-menu-no-warning");
+  ASSERT_NE(nullptr, warning) << driver::Shot::OfScreen().Save("rtx-text-layer-menu-no-warning") << keysMet();
   rtxjourney::Answer(rtx, warning, VK_RETURN);
   rtx.WaitIdle();
   driver::Shot editing = driver::Shot::OfWindow(view);

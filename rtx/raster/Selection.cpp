@@ -1,7 +1,6 @@
 #include "rtx/raster/Selection.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -10,15 +9,9 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/raster/ColourRange.h"
-#include "rtx/core/base/TargetPixels.h"
 #include "rtxcom3/LibraryAccess.h"
-#include "rtx/core/base/ViewCoordinates.h"
-#include "rtx/core/base/ViewDrawing.h"
-#include "rtx/raster/Compositing.h"
-#include "rtx/raster/FillEngine.h"
 #include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/PlaneContent.h"
-#include "rtx/raster/ToolMasks.h"
 #include "rtx/core/base/PlaneRows.h"
 
 namespace {
@@ -26,13 +19,6 @@ namespace {
 
 bool FullColourOrGrey(const vdatadef* p) { return p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey)); }
 bool DocMaskActive(const vdatadef* p) { return (p->flags & kPictSelectionActive) && p->mask; }
-
-uint32_t ReadPixel(const Colorpctldef* im, int32_t x, int32_t y) {
-  const unsigned char* row = im->pixels + (size_t)y * (uint32_t)im->rowBytes;
-  if (im->bits == 24) return (uint32_t)(row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x]);
-  if (im->bits == 8) return row[x];
-  return (uint32_t)GetBit(row, x);
-}
 
 // The image's mask seen as an image of its own.
 Colorpctldef MaskImage(const Colorpctldef* im) {
@@ -84,18 +70,6 @@ void CutPlane(unsigned char* plane, int32_t oldStride, int32_t bits, const EdRec
   }
 }
 
-void ApplyRegionMask(Colorpctldef* im, const unsigned char* region, int32_t regionStride, int32_t ox, int32_t oy,
-                     bool eight) {
-  std::memset(im->mask, 0, (size_t)im->maskRowBytes * im->height);  // no stray bits past the width
-  for (uint32_t y = 0; y < im->height; ++y)
-    for (uint32_t x = 0; x < im->width; ++x) {
-      const bool set = GetBit(region + (size_t)(oy + (int32_t)y) * (uint32_t)regionStride, ox + (int32_t)x) != 0;
-      unsigned char* row = im->mask + (size_t)y * (uint32_t)im->maskRowBytes;
-      if (eight) row[x] = set ? 255 : 0;
-      else PutBit(row, (int32_t)x, set);
-    }
-}
-
 }  // namespace
 
 void FreeFloatImage(FloatImageRecord* f) {
@@ -133,16 +107,6 @@ bool TrimImageToContent(Colorpctldef* im, EdRect* bounds, uint32_t background, i
   im->rowBytes = stride;
   im->planeSize = (uint32_t)stride * (uint32_t)height;
   *bounds = b;
-  return true;
-}
-
-bool TrimFloatToContent(FloatImageRecord* f, int32_t mode) {
-  EdRect b;
-  if (!TrimImageToContent(&f->image, &b, gCurrentPicture ? gCurrentPicture->background : 0, mode)) return false;
-  f->placement.left += b.left;
-  f->placement.top += b.top;
-  f->placement.right = f->placement.left + (int32_t)f->image.width - 1;
-  f->placement.bottom = f->placement.top + (int32_t)f->image.height - 1;
   return true;
 }
 
@@ -273,74 +237,13 @@ bool FloatSelectionWithMask(FloatImageRecord* f) {
   return BuildFloatMask(f, &at, true);
 }
 
-namespace {
-unsigned char* gSpanMask = nullptr;
-int32_t gSpanStride = 0, gSpanLeft = 0, gSpanTop = 0, gSpanWidth = 0;
-bool gSpanEight = false;
-void MarkSpan(int32_t x1, int32_t y, int32_t x2) {
-  unsigned char* row = gSpanMask + (size_t)(y - gSpanTop) * (uint32_t)gSpanStride;
-  for (int32_t x = std::max(x1, gSpanLeft); x <= x2 && x - gSpanLeft < gSpanWidth; ++x) {
-    if (gSpanEight) row[x - gSpanLeft] = 255;
-    else PutBit(row, x - gSpanLeft, 1);
-  }
-}
-
-// The floating image's mask from its shape, built over its placement, and when asked the
-// image trimmed to what the mask holds; false (the image freed when the trim fails) when
-// either cannot be done.
-bool FinishShapeMask(FloatImageRecord* f, bool trim) {
-  const EdRect at = f->placement;
-  if (!BuildFloatMask(f, &at, true)) return false;
-  if (trim && !TrimFloatToContent(f, 2)) {
-    FreeFloatImage(f);
-    return false;
-  }
-  return true;
-}
-}  // namespace
-
-bool FloatPolygonArea(FloatImageRecord* f, int32_t count, const ShapePoint* points, bool trim) {
-  vdatadef* p = gCurrentPicture;
-  const EdRect wanted = f->placement;
-  if (count < 3 || !CopyPictureRectToFloat(f, &wanted, IsAllLayersSelection())) return false;
-  Colorpctldef& im = f->image;
-  const bool eight = FullColourOrGrey(p);
-  if (!AddMask(&im, eight)) {
-    FreeFloatImage(f);
-    return false;
-  }
-  std::memset(im.mask, 0, (size_t)im.maskRowBytes * im.height);
-  // the polygon in the image's coordinates, scanned over the image's size
-  std::vector<int16_t> local;
-  for (int32_t i = 0; i < count; ++i) {
-    local.push_back((int16_t)(points[i].x - f->placement.left));
-    local.push_back((int16_t)(points[i].y - f->placement.top));
-  }
-  const int32_t savedWidth = p->width, savedHeight = p->height;
-  p->width = (int32_t)im.width;
-  p->height = (int32_t)im.height;
-  gSpanMask = im.mask;
-  gSpanStride = im.maskRowBytes;
-  gSpanLeft = 0;
-  gSpanTop = 0;
-  gSpanWidth = (int32_t)im.width;
-  gSpanEight = eight;
-  { ScanHatch scan(count, local.data(), MarkSpan); }
-  p->width = savedWidth;
-  p->height = savedHeight;
-  im.dispKind = '7';
-  return FinishShapeMask(f, trim);
-}
-
-bool SelectSameColourAtPointer(FloatImageRecord* f, int32_t x, int32_t y) {
+unsigned char* SameColourRegionPlane(int32_t x, int32_t y, EdRect* bounds) {
   const vdatadef* p = gCurrentPicture;
-  if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return false;
-  const bool allLayers = IsAllLayersSelection();
-  if (p->alpha && !allLayers && p->alpha[(size_t)y * p->alphaRowBytes + x] == 0) return false;
+  if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return nullptr;
   SetRegionLimits(0, 0, p->width - 1, p->height - 1);
   unsigned char* region = BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange);
   SetRegionLimits(0, 0, -1, -1);
-  if (!region) return false;
+  if (!region) return nullptr;
   const int32_t stride = PlaneRowBytes(p->width, 1);
   const uint8_t flags = ColourSelectFlags.Get();
   const int32_t w = p->width, h = p->height;
@@ -383,133 +286,10 @@ bool SelectSameColourAtPointer(FloatImageRecord* f, int32_t x, int32_t y) {
   EdRect b = {0, w - 1, 0, h - 1};
   if (!FindContentBounds(whole, 0, &b, &b)) {
     FreeBlock(region);
-    return false;
+    return nullptr;
   }
-  f->placement = b;
-  bool ok = CopyPictureRectToFloat(f, &b, allLayers);
-  if (ok) {
-    ok = RegionToFloatMask(f, region, stride);
-    if (ok) {
-      const EdRect at = f->placement;
-      ok = BuildFloatMask(f, &at, true);
-    } else {
-      FreeFloatImage(f);
-    }
-  }
-  FreeBlock(region);
-  return ok;
-}
-
-bool InvertFloatSelection(FloatImageRecord* f) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p) return false;
-  const EdRect picture = {0, p->width - 1, 0, p->height - 1};
-  if (!RectContains(&picture, &f->placement)) return false;
-  const int32_t stride = PlaneRowBytes(p->width, 1);
-  std::vector<unsigned char> plane((size_t)stride * p->height, 0);
-  const Colorpctldef& old = f->image;
-  const bool oldMask = (old.flags & 0x1000) && old.mask;
-  const bool oldEight = (old.flags & 0x200) != 0;
-  auto coverage = [&](uint32_t x, uint32_t y) -> int32_t {
-    if (!oldMask) return 255;
-    const unsigned char* m = old.mask + (size_t)y * (uint32_t)old.maskRowBytes;
-    return oldEight ? m[x] : (GetBit(m, (int32_t)x) ? 255 : 0);
-  };
-  for (uint32_t y = 0; y < old.height; ++y)
-    for (uint32_t x = 0; x < old.width; ++x)
-      if (coverage(x, y) == 255)
-        PutBit(plane.data() + (size_t)(f->placement.top + (int32_t)y) * stride, f->placement.left + (int32_t)x, 1);
-  for (auto& b : plane) b = (unsigned char)~b;
-  for (int32_t y = 0; y < p->height; ++y)
-    for (int32_t x = p->width; x < stride * 8; ++x) PutBit(plane.data() + (size_t)y * stride, x, 0);
-  // the columns of the inverse's set bits
-  EdRect b = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
-  for (int32_t y = 0; y < p->height; ++y)
-    for (int32_t x = 0; x < p->width; ++x)
-      if (GetBit(plane.data() + (size_t)y * stride, x)) {
-        b.left = std::min(b.left, x);
-        b.right = std::max(b.right, x);
-        b.top = std::min(b.top, y);
-        b.bottom = std::max(b.bottom, y);
-      }
-  if (b.top == INT_MAX) {
-    FreeFloatImage(f);
-    return false;
-  }
-  FloatImageRecord previous = *f;
-  FloatImageRecord next{};
-  if (!CopyPictureRectToFloat(&next, &b, IsAllLayersSelection())) return false;
-  const bool eight = FullColourOrGrey(p);
-  if (!AddMask(&next.image, eight)) {
-    FreeFloatImage(&next);
-    return false;
-  }
-  ApplyRegionMask(&next.image, plane.data(), stride, next.placement.left, next.placement.top, eight);
-  if (oldMask && oldEight && eight) {
-    // pixels the old selection covered in part keep what it left of them
-    for (uint32_t y = 0; y < old.height; ++y)
-      for (uint32_t x = 0; x < old.width; ++x) {
-        const int32_t c = coverage(x, y);
-        if (c == 0 || c == 255) continue;
-        const int32_t px = previous.placement.left + (int32_t)x - next.placement.left;
-        const int32_t py = previous.placement.top + (int32_t)y - next.placement.top;
-        if (px < 0 || py < 0 || px >= (int32_t)next.image.width || py >= (int32_t)next.image.height) continue;
-        unsigned char& m = next.image.mask[(size_t)py * (uint32_t)next.image.maskRowBytes + px];
-        m = (unsigned char)std::min<int32_t>(m, 255 - c);
-      }
-  }
-  const EdRect at = next.placement;
-  if (!BuildFloatMask(&next, &at, true)) {
-    FreeFloatImage(&previous);
-    *f = FloatImageRecord{};
-    return false;
-  }
-  if (!MaskHasAnyPixel(&next.image)) {
-    FreeFloatImage(&next);
-    FreeFloatImage(&previous);
-    *f = FloatImageRecord{};
-    return false;
-  }
-  FreeFloatImage(&previous);
-  *f = next;
-  return true;
-}
-
-bool RegionToFloatMask(FloatImageRecord* f, const unsigned char* region, int32_t regionStride) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p || !f->image.pixels) return false;
-  const bool eight = FullColourOrGrey(p);
-  RemoveMask(&f->image);
-  if (!AddMask(&f->image, eight)) return false;
-  ApplyRegionMask(&f->image, region, regionStride, f->placement.left, f->placement.top, eight);
-  return true;
-}
-
-bool FloatCurrentLayer(FloatImageRecord* f) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p || !p->layerPixels || p->layerWidth <= 0 || p->layerHeight <= 0) return false;
-  Colorpctldef& im = f->image;
-  if (!NewFloatPixels(&im, p, p->layerWidth, p->layerHeight)) return false;
-  const size_t rowCopy = std::min<size_t>((size_t)im.rowBytes, p->layerRowBytes);
-  for (uint32_t y = 0; y < im.height; ++y)
-    std::memcpy(im.pixels + (size_t)y * (uint32_t)im.rowBytes, p->layerPixels + (size_t)y * p->layerRowBytes, rowCopy);
-  if (p->layerAlpha) {
-    const bool eight = FullColourOrGrey(p);
-    if (!AddMask(&im, eight)) {
-      FreeFloatImage(f);
-      return false;
-    }
-    for (uint32_t y = 0; y < im.height; ++y) {
-      const unsigned char* a = p->layerAlpha + (size_t)y * p->layerAlphaRowBytes;
-      unsigned char* m = im.mask + (size_t)y * (uint32_t)im.maskRowBytes;
-      for (uint32_t x = 0; x < im.width; ++x) {
-        if (eight) m[x] = a[x];
-        else PutBit(m, (int32_t)x, a[x] != 0);
-      }
-    }
-  }
-  f->placement = {p->layerX, p->layerX + p->layerWidth - 1, p->layerY, p->layerY + p->layerHeight - 1};
-  return true;
+  *bounds = b;
+  return region;
 }
 
 namespace {
@@ -517,29 +297,6 @@ namespace {
 uint32_t DocMaskAt(const vdatadef* p, int32_t x, int32_t y) {
   const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
   return (p->flags & kPictMask8) ? row[x] : (GetBit(row, x) ? 255u : 0u);
-}
-
-// Pixels of a layer without alpha under the document mask take the background colour.
-void FillUnderDocumentMask(const vdatadef* p, FloatImageRecord* f) {
-  Colorpctldef& im = f->image;
-  for (uint32_t y = 0; y < im.height; ++y) {
-    const int32_t py = f->placement.top + (int32_t)y;
-    if (py < 0 || py >= p->height) continue;
-    unsigned char* row = im.pixels + (size_t)y * (uint32_t)im.rowBytes;
-    for (uint32_t x = 0; x < im.width; ++x) {
-      const int32_t px = f->placement.left + (int32_t)x;
-      if (px < 0 || px >= p->width || !DocMaskAt(p, px, py)) continue;
-      if (im.bits == 24) {
-        row[3 * x] = (unsigned char)p->background;
-        row[3 * x + 1] = (unsigned char)(p->background >> 8);
-        row[3 * x + 2] = (unsigned char)(p->background >> 16);
-      } else if (im.bits == 8) {
-        row[x] = (unsigned char)p->background;
-      } else {
-        PutBit(row, (int32_t)x, (int32_t)(p->background & 1));
-      }
-    }
-  }
 }
 
 }  // namespace
@@ -565,188 +322,4 @@ void MergeMaskInverted(const vdatadef* p, Colorpctldef* image, int32_t atX, int3
       }
     }
   }
-}
-
-bool FloatSelectionOrPicture(FloatImageRecord* f, bool withMask) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p) return false;
-  const bool allLayers = IsAllLayersSelection();
-  if (!p->layerPixels || allLayers) {
-    const EdRect whole = {0, p->width - 1, 0, p->height - 1};
-    if (!CopyPictureRectToFloat(f, &whole, allLayers)) return false;
-    if (withMask && p->mask && (p->flags & kPictHasMask)) {
-      const bool eight = (p->flags & kPictMask8) != 0;
-      if (!AddMask(&f->image, eight)) {
-        FreeFloatImage(f);
-        return false;
-      }
-      const EdRect& at = f->placement;
-      for (uint32_t y = 0; y < f->image.height; ++y) {
-        const unsigned char* d = p->mask + (size_t)(at.top + (int32_t)y) * p->maskRowBytes;
-        unsigned char* m = f->image.mask + (size_t)y * (uint32_t)f->image.maskRowBytes;
-        for (uint32_t x = 0; x < f->image.width; ++x) {
-          const int32_t px = at.left + (int32_t)x;
-          if (eight) m[x] = (unsigned char)(255 - d[px]);
-          else PutBit(m, (int32_t)x, !GetBit(d, px));
-        }
-      }
-    }
-    return true;
-  }
-  if (!FloatCurrentLayer(f)) return false;
-  if (DocMaskActive(p)) {
-    if (f->image.mask) MergeMaskInverted(p, &f->image, f->placement.left, f->placement.top);
-    else FillUnderDocumentMask(p, f);
-  }
-  return true;
-}
-
-namespace {
-
-// The inverse of a flood of the outside of a margin plane from (x, y), without the margin:
-// what the flood did not reach, at the image's mask stride.
-void FloodOutsideFrom(unsigned char* plane, int32_t width, int32_t height, int32_t x, int32_t y) {
-  SetRegionPlane(plane);
-  SetRegionLimits(0, 0, width - 1, height - 1);
-  BuildSameColourRegion(x, y, 0);
-  SetRegionPlane(nullptr);
-  SetRegionLimits(0, 0, -1, -1);
-}
-
-}  // namespace
-
-bool ShapeMaskFromOutline(FloatImageRecord* f, int32_t mode, const ShapeRecord* shape) {
-  vdatadef* p = gCurrentPicture;
-  Colorpctldef& im = f->image;
-  if (!p || !im.pixels || !shape) return false;
-  const int32_t w = (int32_t)im.width, h = (int32_t)im.height;
-  const int32_t mw = w + 2, mh = h + 3, mstride = PlaneRowBytes(mw, 1);
-  std::vector<unsigned char> plane((size_t)mstride * mh, 0);
-  Colorpctldef margin{};
-  margin.bits = 1;
-  margin.width = (uint32_t)mw;
-  margin.height = (uint32_t)mh;
-  margin.rowBytes = mstride;
-  margin.pixels = plane.data();
-  // the shape in the plane's coordinates: one column and one row of margin before the image
-  ShapeRecord local = *shape;
-  OffsetShapeRecord(&local, 1 - f->placement.left, 1 - f->placement.top);
-  InitShapeFromDrag(&local, &margin, 1);
-  // the flood starts at the first row that is not full
-  int32_t startX = -1, startY = -1;
-  for (int32_t y = 0; y < mh && startY < 0; ++y) {
-    const unsigned char* row = plane.data() + (size_t)y * mstride;
-    if (!GetBit(row, 0)) {
-      startX = 0;
-      startY = y;
-      break;
-    }
-    int32_t x = 0;
-    while (x < mw && GetBit(row, x)) ++x;
-    if (x < mw) {
-      startX = x;
-      startY = y;
-    }
-  }
-  if (startY >= 0) FloodOutsideFrom(plane.data(), mw, mh, startX, startY);
-  InitShapeFromDrag(&local, &margin, 0);
-  const bool eight = FullColourOrGrey(p);
-  RemoveMask(&im);
-  const int32_t bitStride = PlaneRowBytes(w, 1);
-  std::vector<unsigned char> bits((size_t)bitStride * h, 0);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      if (!GetBit(plane.data() + (size_t)(y + 1) * mstride, x + 1)) PutBit(bits.data() + (size_t)y * bitStride, x, 1);
-  if (!AddMask(&im, eight)) return false;
-  if (eight) MonoMaskToByteMask(w, h, bits.data(), im.mask);
-  else std::memcpy(im.mask, bits.data(), bits.size());
-  if (im.bits == 1) {
-    for (size_t i = 0; i < (size_t)bitStride * h && i < im.planeSize; ++i) im.pixels[i] &= bits[i];
-  } else {
-    Fill_OutsideMask(&im, (int)p->background);
-  }
-  if (mode == 2) return FillOutlineInterior(f);
-  return true;
-}
-
-bool FillOutlineInterior(FloatImageRecord* f) {
-  const vdatadef* p = gCurrentPicture;
-  Colorpctldef& im = f->image;
-  if (!p || !im.pixels || !im.mask) return false;
-  const int32_t w = (int32_t)im.width, h = (int32_t)im.height;
-  const int32_t mw = w + 2, mh = h + 2, mstride = PlaneRowBytes(mw, 1);
-  std::vector<unsigned char> plane((size_t)mstride * mh, 0);
-  const uint32_t background = im.bits == 1 ? 0 : p->background;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      if (ReadPixel(&im, x, y) != background) PutBit(plane.data() + (size_t)(y + 1) * mstride, x + 1, 1);
-  FloodOutsideFrom(plane.data(), mw, mh, 0, mh - 1);
-  const bool eight = (im.flags & 0x200) != 0;
-  for (int32_t y = 0; y < h; ++y) {
-    unsigned char* m = im.mask + (size_t)y * (uint32_t)im.maskRowBytes;
-    for (int32_t x = 0; x < w; ++x) {
-      if (GetBit(plane.data() + (size_t)(y + 1) * mstride, x + 1)) continue;
-      if (eight) m[x] = 255;
-      else PutBit(m, x, 1);
-    }
-  }
-  return true;
-}
-
-bool FloatSelectionForFill(FloatImageRecord* f, bool trim, const ShapeRecord* shape) {
-  const EdRect wanted = f->placement;
-  if (!CopyPictureRectToFloat(f, &wanted, IsAllLayersSelection())) return false;
-  if (!ShapeMaskFromOutline(f, trim ? 2 : 1, shape)) {
-    FreeFloatImage(f);
-    return false;
-  }
-  return FinishShapeMask(f, trim);
-}
-
-void PlotPixelCell(int32_t x, int32_t y) {
-  int32_t vx, vy;
-  PictureToView(x, y, &vx, &vy);
-  PaintPixelCell(vx, vy);
-}
-
-namespace {
-// The part of the current picture the view window shows (picture coordinates, inclusive);
-// the whole picture while no view window is set.
-EdRect ShownPictRect() {
-  const vdatadef* p = gCurrentPicture;
-  if (!p) return EdRect{0, -1, 0, -1};
-  EdRect r = {0, p->width - 1, 0, p->height - 1};
-  RECT client;
-  if (gViewWindow && GetClientRect(gViewWindow, &client)) {
-    RECT picture;
-    RectViewToPicture(&picture, &client, gViewScale);
-    const EdRect shown = {picture.left, picture.right - 1, picture.top, picture.bottom - 1};
-    if (!RectIntersect(&shown, &r)) return EdRect{0, -1, 0, -1};
-  }
-  return r;
-}
-
-bool InsideVisible(int32_t x, int32_t y) {
-  const EdRect r = ShownPictRect();
-  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-}
-}  // namespace
-
-void PlotContrastPixel(int32_t x, int32_t y) {
-  if (!InsideVisible(x, y)) return;
-  SetViewDrawColor(IsTargetPixelDark(x, y) ? 0xFFFFFF : 0, 0);
-  PlotPixelCell(x, y);
-}
-
-void PlotPixelInOwnColour(int32_t x, int32_t y) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p || !InsideVisible(x, y)) return;
-  const uint32_t v = GetTargetPixel(x, y);
-  uint32_t colour = v & 0xFFFFFF;
-  if (p->bits != 24) {
-    const PalletDef& e = p->palette[v & 0xFF];
-    colour = (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue;
-  }
-  SetViewDrawColor(colour, 0);
-  PlotPixelCell(x, y);
 }

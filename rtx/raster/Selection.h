@@ -1,7 +1,8 @@
-// Selection masks: floating images made from parts of the current picture (a rectangle,
-// the inside of a polygon, the region of the colour under the pointer, everything outside
-// a selection), with a mask restricted by the picture's selection mask and the current
-// layer's transparency, trimmed to the part that holds content.
+// What the selection tools take from the picture: whether a selection samples the visible
+// layers, the same-colour region under the pointer, the document mask merged into a lifted
+// image's mask; and a floating image of a rectangle of the current picture, with a mask
+// restricted by the picture's selection mask and the current layer's transparency, trimmed
+// to the part that holds content.
 //
 // A floating image's mask value 0 leaves a pixel out, 255 takes it in fully (the inverse
 // of a picture's selection mask, where 255 protects).
@@ -10,8 +11,6 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
-#include "rtx/core/base/Messages.h"
-#include "rtx/raster/Geometry.h"
 #include "rtx/core/base/PictureRecord.h"
 
 struct FloatImageRecord {
@@ -25,43 +24,17 @@ bool IsAllLayersSelection();
 // The picture's pixels of the placement (clipped; on a layer cut to its opaque part).
 bool CopyPictureRectToFloat(FloatImageRecord* f, const EdRect* placement, bool allLayers);
 bool FloatSelectionWithMask(FloatImageRecord* f);
-bool FloatPolygonArea(FloatImageRecord* f, int32_t count, const ShapePoint* points, bool trim);
-// The region of the colour range under the pointer at (x, y).
-bool SelectSameColourAtPointer(FloatImageRecord* f, int32_t x, int32_t y);
-bool InvertFloatSelection(FloatImageRecord* f);
+// The region of the colour range at (x, y) over the whole picture, with the same-colour
+// settings' notches ("なめらかにする") and holes ("内側をとる") filled: a picture-sized 1-bit plane
+// (rows of PlaneRowBytes(width, 1) bytes) with the bounds of what it holds in bounds; null
+// when nothing is found or memory is short. The caller frees it with FreeBlock.
+unsigned char* SameColourRegionPlane(int32_t x, int32_t y, EdRect* bounds);
 bool BuildFloatMask(FloatImageRecord* f, const EdRect* placement, bool freeOnEmpty);
-bool TrimFloatToContent(FloatImageRecord* f, int32_t mode);
 // mode 0 pixels other than the value, 1 those within the mask's content, 2 the mask alone;
 // cuts the image in place and returns the bounds cut to.
 bool TrimImageToContent(Colorpctldef* image, EdRect* bounds, uint32_t background, int32_t mode);
-// The current layer's pixels and alpha (an 8-bit mask for 24-bit and grey pictures, else
-// 1-bit; none for a layer without alpha) at the layer's placement; false for the background
-// layer or when memory is short.
-bool FloatCurrentLayer(FloatImageRecord* f);
-// The background layer or all-layers selection: the whole picture, with the inverse of the
-// picture's mask plane as the image's mask when asked and there is one. Another layer: the
-// layer, with the active document mask applied.
-bool FloatSelectionOrPicture(FloatImageRecord* f, bool withMask);
 // Where the document mask and the image's mask (the image placed at (atX, atY)) both hold
 // something, the image's mask takes the inverted document mask (8- or 1-bit masks).
 void MergeMaskInverted(const vdatadef* p, Colorpctldef* image, int32_t atX, int32_t atY);
-// The pixels of the placement with the mask of a shape's inside (with the trim flag also the
-// enclosed pixels that differ from the background colour), restricted and trimmed.
-bool FloatSelectionForFill(FloatImageRecord* f, bool trim, const ShapeRecord* shape);
-// The image's mask becomes the inside of the shape (picture coordinates) drawn over the
-// placement; mode 2 adds the enclosed content (FillOutlineInterior).
-bool ShapeMaskFromOutline(FloatImageRecord* f, int32_t mode, const ShapeRecord* shape);
-bool FillOutlineInterior(FloatImageRecord* f);
-// A picture-sized 1-bit region (stride regionStride) as the image's mask, read at the
-// placement's offset: 1 bit for palette pictures, bytes 0 or 255 for 24-bit and grey ones.
-bool RegionToFloatMask(FloatImageRecord* f, const unsigned char* region, int32_t regionStride);
-
-// Plots of the selection outlines on the view, (x, y) in picture coordinates: the view cell
-// in the current view colour; white on dark and black on light pixels; the pixel's own
-// colour (which erases a mark). The last two plot only inside the visible picture area.
-void PlotPixelCell(int32_t x, int32_t y);
-void PlotContrastPixel(int32_t x, int32_t y);
-void PlotPixelInOwnColour(int32_t x, int32_t y);
-
 // Frees a floating image's planes.
 void FreeFloatImage(FloatImageRecord* f);

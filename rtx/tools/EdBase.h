@@ -192,6 +192,10 @@ class EdBase {
   virtual void OnTabletCursorChange();
   virtual void OnMouseLeave();
   virtual ToolSuspension* GetSuspendedTool();
+  // Whether the tool works on a floating selection it finds (the filters then change the
+  // selection, not the picture). The text tools only leave a stamped text selected for the
+  // selection tools and "図形の複写" to take.
+  virtual bool WorksOnSelection() const { return true; }
 
   // Held from a left press to the button release, so that no automatic backup is written
   // in the middle of a stroke.

@@ -130,6 +130,13 @@ bool PasteAsSelection(bool metafileOnly = false);
 // A picture of the current picture's depth floats the same way (a part called up), or with
 // its top-left corner at *at.
 bool FloatPictureAsSelection(const Colorpctldef& picture, const POINT* at = nullptr);
+// A picture just stamped into the current plane with its top-left corner at (x, y) (a
+// committed text) becomes the selection where it lies, not lifted: the pixels it covers
+// (where its mask is set; a bit image without a mask, where its bits are set) are selected.
+// Put down as it lies it changes nothing and records no step; its first move lifts it as it
+// does any selection. Its marching outline waits for a selection tool. False without a
+// usable plane or when nothing of it lies on the picture.
+bool SelectStampedPicture(const Colorpctldef& picture, int32_t x, int32_t y);
 // The selected pixels with the region as an 8-bit mask, in planes of their own (freed with
 // FreePictureBits); false without a selection.
 bool SelectionPicture(Colorpctldef* out);

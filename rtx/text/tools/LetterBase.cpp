@@ -12,7 +12,9 @@
 #include "rtx/files/TextObject.h"
 #include "rtx/raster/Geometry.h"
 #include "rtx/text/tools/TextToolNotices.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/tools/PenDrawOp.h"
+#include "rtx/tools/SelectTools.h"
 
 namespace {
 
@@ -39,6 +41,18 @@ LetterBase::~LetterBase() {
 }
 
 bool LetterBase::CanEndOnOtherView() { return reEditState_ == 0 && EdBase::CanEndOnOtherView(); }
+
+int32_t LetterBase::QueryToolChange(int32_t command) {
+  const int32_t answer = EdBase::QueryToolChange(command);
+  const bool takesSelection =
+      (command >= kRectSelectTool && command <= kSameColourSelectTool) || command == CM_RTX_REPEAT_FIGURE;
+  if (answer != 0 && !takesSelection && SelectionExists()) CommitSelection();
+  return answer;
+}
+
+void LetterBase::FlushPending() {
+  if (SelectionLifted()) CommitSelection();
+}
 
 void LetterBase::FreePreview() {
   FreeComposedText(&preview_);

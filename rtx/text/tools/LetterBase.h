@@ -39,6 +39,14 @@ class LetterBase : public EdBase {
   ~LetterBase() override;
   // A re-edited text ends on its own view.
   bool CanEndOnOtherView() override;
+  // A stamped text stays selected for the selection tools and for "図形の複写"; any other
+  // tool puts it down where it lies.
+  int32_t QueryToolChange(int32_t command) override;
+  // The text waits while undo, save and the layer commands run (the pixels hold nothing of
+  // it yet); a stamped text's selection lifted meanwhile (a shadow, a transparency) is put
+  // down first, so that its step comes before theirs.
+  void FlushPending() override;
+  bool WorksOnSelection() const override { return false; }
 
   // The text operations the Edit menu, the text panel and the symbol window reach.
   virtual int32_t GetTextLength() const = 0;

@@ -436,8 +436,6 @@ void LetterBoxGet::CancelAll() {
   Cancel();
 }
 
-void LetterBoxGet::FlushPending() {}
-
 bool LetterBoxGet::LoadTextObject(const void* text) {
   if (!text || !TextObjectIsSound(text, TextObjectSize(text))) return false;
   const auto* b = static_cast<const unsigned char*>(text);

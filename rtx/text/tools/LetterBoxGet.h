@@ -37,7 +37,6 @@ class LetterBoxGet : public LetterBase {
   bool WantsContextMenu() override;
   void Cancel() override;
   void CancelAll() override;
-  void FlushPending() override;
 
   // The Edit menu's text commands while input is active: 1 undo, 16 redo, 2 copy, 3 cut,
   // 4 paste (31 has nothing to select here). True when taken.

@@ -624,11 +624,6 @@ void LetterLineGet::CancelAll() {
   Cancel();
 }
 
-void LetterLineGet::FlushPending() {
-  // The text waits while undo, save and the layer commands run; the pixels hold nothing of
-  // it yet.
-}
-
 bool LetterLineGet::LoadTextObject(const void* text) {
   if (!text || !TextObjectIsSound(text, TextObjectSize(text))) return false;
   anchor_ = POINT{TextObjectInt(text, kTextObjOriginX), TextObjectInt(text, kTextObjOriginY)};

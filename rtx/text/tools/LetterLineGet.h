@@ -37,7 +37,6 @@ class LetterLineGet : public LetterBase {
   bool WantsContextMenu() override;
   void Cancel() override;
   void CancelAll() override;
-  void FlushPending() override;
 
   // The text commands of the Edit menu while input is active: 1 undo, 16 redo, 2 copy,
   // 3 cut, 4 paste, 31 select all. True when taken.

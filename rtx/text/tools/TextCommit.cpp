@@ -17,6 +17,7 @@
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/SelectTools.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ bool CommitTextCells(LineLetterImage& engine, const TextCommitRequest& r, EdRect
     StampImage(&image, at.x, at.y);
     PushPixelUndoStep();
     p->flags |= kPictPixelsChanged | kPictRefreshViews;
+    // The stamped text stays selected where it lies, for "図形の複写" to copy and a selection
+    // tool to move; put down as it lies it changes nothing.
+    SelectStampedPicture(image, at.x, at.y);
   }
   FreeComposedText(&image);
   // The characters' colours join the last-used colours, the last character's in front (the

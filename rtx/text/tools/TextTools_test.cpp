@@ -43,7 +43,11 @@
 #include "rtx/text/tools/LetterBoxGet.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LetterLineGet.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/PaintTools.h"
+#include "rtx/tools/SelectTools.h"
+#include "rtx/tools/ShapeTools.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/SymbolWindow.h"
@@ -227,6 +231,105 @@ TEST_F(TextTools, UndoAfterEscOnTheNextLineTakesTheStampedTextAway) {
   EXPECT_EQ("", Tool()->Text());
   Choose(1);
   EXPECT_EQ("ab", Tool()->Text());
+}
+
+// A stamped text is left selected where it lies: the selection holds exactly the pixels the
+// stamp changed and is not lifted, and the Edit menu offers "図形の複写". The filters still take
+// the whole picture while the text tool is in force. The rectangle selection tool takes the
+// selection over and Enter puts it down as it lies: nothing changes, and one undo still takes
+// the text away. Another tool puts it down too. "図形の複写" floats a copy in the middle of the
+// view, put down as one step of its own. A shadow given to the selection while the text tool
+// is in force is put down before undo runs, so that undo takes the shadow back first.
+TEST_F(TextTools, AStampedTextIsLeftSelectedWhereItLiesAndCopiedByTheFigureCopy) {
+  ClearLastShape();
+  Choose(kLineTextTool);
+  Click(20, 30);
+  const std::vector<unsigned char> before = Pixels();
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_REPEAT_FIGURE)) << "nothing to copy yet";
+  Type("Text\r");
+  const std::vector<unsigned char> stamped = Pixels();
+  ASSERT_NE(before, stamped);
+  ASSERT_TRUE(SelectionExists()) << "the stamped text is the selection";
+  EXPECT_FALSE(SelectionLifted()) << "lying where it was stamped";
+  const vdatadef* p = document->Picture();
+  int changed = 0, changedOutside = 0, selectedUnchanged = 0;
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x) {
+      const size_t at = (size_t)y * p->rowBytes + 3 * x;
+      const bool differs = std::memcmp(&before[at], &stamped[at], 3) != 0;
+      const bool selected = CurrentSelection().Contains(x, y);
+      changed += differs;
+      changedOutside += differs && !selected;
+      selectedUnchanged += selected && !differs;
+    }
+  EXPECT_LT(40, changed);
+  EXPECT_EQ(0, changedOutside) << "every stamped pixel is selected";
+  EXPECT_EQ(0, selectedUnchanged) << "and nothing else";
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_REPEAT_FIGURE)) << "図形の複写";
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_COPY)) << "the text tool's copy: no characters selected";
+  Choose(kRectSelectTool);
+  ASSERT_TRUE(SelectionExists()) << "the selection tool takes it over";
+  EXPECT_TRUE(TheToolHost.floatingSelectionExists && TheToolHost.floatingSelectionExists());
+  Type("\r");
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(stamped, Pixels()) << "put down as it lies, nothing changes";
+  Choose(1);
+  EXPECT_EQ(before, Pixels()) << "one undo takes the text away: putting it down made no step";
+  Choose(16);
+  EXPECT_EQ(stamped, Pixels());
+
+  // Another tool puts it down.
+  Choose(kLineTextTool);
+  Click(20, 60);
+  Type("Copy\r");
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_FALSE(TheToolHost.floatingSelectionExists()) << "the filters take the whole picture";
+  const std::vector<unsigned char> two = Pixels();
+  Choose(kPencilTool);
+  EXPECT_FALSE(SelectionExists()) << "put down by the pencil";
+  EXPECT_EQ(two, Pixels());
+
+  // "図形の複写" after a stamped text: a copy floats in the middle of the view.
+  Choose(kLineTextTool);
+  Click(20, 90);
+  Type("Dup\r");
+  const std::vector<unsigned char> three = Pixels();
+  const SelectionRegion textRegion = CurrentSelection();
+  const EdRect text = textRegion.rect;
+  Choose(CM_RTX_REPEAT_FIGURE);
+  ASSERT_TRUE(SelectionLifted()) << "a copy floats";
+  const EdRect copy = CurrentSelection().rect;
+  EXPECT_EQ(text.right - text.left, copy.right - copy.left);
+  EXPECT_EQ(text.bottom - text.top, copy.bottom - copy.top);
+  EXPECT_NEAR(p->width / 2, (copy.left + copy.right) / 2, 1) << "in the middle of the view";
+  EXPECT_NEAR(p->height / 2, (copy.top + copy.bottom) / 2, 1);
+  Type("\r");
+  EXPECT_FALSE(SelectionExists());
+  const std::vector<unsigned char> copied = Pixels();
+  for (int32_t y = text.top; y <= text.bottom; ++y)
+    for (int32_t x = text.left; x <= text.right; ++x) {
+      const size_t from = (size_t)y * p->rowBytes + 3 * x;
+      const size_t to = (size_t)(y + copy.top - text.top) * p->rowBytes + 3 * (x + copy.left - text.left);
+      if (textRegion.Contains(x, y))
+        ASSERT_EQ(0, std::memcmp(&three[from], &copied[to], 3)) << "the copy of " << x << "," << y;
+    }
+  Choose(1);
+  EXPECT_EQ(three, Pixels()) << "undo takes the copy away";
+  Choose(1);
+  EXPECT_EQ(two, Pixels()) << "and then the text";
+
+  // A shadow given to the stamped text while the text tool is in force.
+  Choose(kLineTextTool);
+  Click(120, 30);
+  Type("S\r");
+  const std::vector<unsigned char> alone = Pixels();
+  ASSERT_TRUE(ShadowSelection(true));
+  ASSERT_TRUE(SelectionLifted());
+  ASSERT_NE(alone, Pixels()) << "the shadow shows";
+  Choose(1);
+  EXPECT_EQ(alone, Pixels()) << "undo takes the shadow back";
+  Choose(1);
+  EXPECT_EQ(two, Pixels()) << "and then the text";
 }
 
 // A committed text's colours join the picture's last-used colours, the last character's

@@ -484,7 +484,10 @@ bool RunSelectionCommandOnTool(int32_t command) {
 }  // namespace
 
 void InstallSelectionHooks() {
-  TheToolHost.floatingSelectionExists = [] { return SelectionExists(); };
+  TheToolHost.floatingSelectionExists = [] {
+    const EdBase* tool = CurrentTool();
+    return SelectionExists() && (!tool || tool->WorksOnSelection());
+  };
   TheToolHost.floatingSelectionPending = [] { return SelectionLifted(); };
   TheToolHost.floatOutlineActive = [] { return gSel.outlineOn; };
   TheToolHost.advanceFloatOutline = OutlineTick;

@@ -415,6 +415,37 @@ bool FloatPictureAsSelection(const Colorpctldef& clip, const POINT* at) {
   return FloatHold(std::move(s));
 }
 
+bool SelectStampedPicture(const Colorpctldef& picture, int32_t x, int32_t y) {
+  if (!PictureUsable() || !picture.pixels || picture.width == 0 || picture.height == 0) return false;
+  const int32_t w = (int32_t)picture.width, h = (int32_t)picture.height;
+  EdRect lies = {x, x + w - 1, y, y + h - 1};
+  const EdRect whole = PictureRect(gCurrentPicture);
+  if (!RectIntersect(&whole, &lies)) return false;
+  const bool hasMask = (picture.flags & kPictHasMask) && picture.mask && picture.maskRowBytes;
+  SelectionRegion region;
+  region.rect = lies;
+  try {
+    region.mask.assign((size_t)region.Width() * region.Height(), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int32_t py = lies.top; py <= lies.bottom; ++py) {
+    const int32_t row = py - y;
+    const unsigned char* m = hasMask ? picture.mask + (size_t)row * picture.maskRowBytes : nullptr;
+    const unsigned char* bits = picture.pixels + (size_t)row * picture.rowBytes;
+    for (int32_t px = lies.left; px <= lies.right; ++px) {
+      const int32_t i = px - x;
+      const bool covered = hasMask ? ((picture.flags & kPictMask8) ? m[i] != 0 : GetBit(m, i) != 0)
+                                   : picture.bits != 1 || GetBit(bits, i) != 0;
+      if (covered) region.mask[(size_t)(py - lies.top) * region.Width() + (px - lies.left)] = 255;
+    }
+  }
+  const bool outlined = gSel.outlineOn;
+  if (!SelectRegion(region, kRegionNew)) return false;
+  if (!outlined) StopOutline();
+  return true;
+}
+
 namespace selection_private {
 
 bool FloatHold(PictHold&& s) {

@@ -27,6 +27,7 @@
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/Geometry.h"
 #include "rtx/raster/LayerPlanes.h"
+#include "rtx/raster/Selection.h"
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EditState.h"
@@ -390,20 +391,15 @@ SelectionRegion PolygonRegion(const std::vector<POINT>& points) {
 SelectionRegion SameColourRegion(int32_t x, int32_t y) {
   SelectionRegion out;
   const vdatadef* p = gCurrentPicture;
-  if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return out;
-  SetRegionLimits(0, 0, p->width - 1, p->height - 1);
-  unsigned char* region = BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange);
-  const int32_t stride = RegionRowBytes();
-  SetRegionLimits(0, 0, -1, -1);
+  EdRect b;
+  unsigned char* region = SameColourRegionPlane(x, y, &b);
   if (!region) return out;
-  const EdRect b = RegionBounds;
-  if (!EmptyRect(b)) {
-    out.rect = b;
-    out.mask.assign((size_t)out.Width() * out.Height(), 0);
-    for (int32_t j = b.top; j <= b.bottom; ++j)
-      for (int32_t i = b.left; i <= b.right; ++i)
-        if (GetBit(region + (size_t)j * stride, i)) out.mask[(size_t)(j - b.top) * out.Width() + (i - b.left)] = 255;
-  }
+  const int32_t stride = (int32_t)PlaneRowBytes(p->width, 1);
+  out.rect = b;
+  out.mask.assign((size_t)out.Width() * out.Height(), 0);
+  for (int32_t j = b.top; j <= b.bottom; ++j)
+    for (int32_t i = b.left; i <= b.right; ++i)
+      if (GetBit(region + (size_t)j * stride, i)) out.mask[(size_t)(j - b.top) * out.Width() + (i - b.left)] = 255;
   FreeBlock(region);
   return out;
 }

@@ -561,6 +561,17 @@ TEST_F(SelectTools, ToolsShowTheirKeyHints) {
   EXPECT_EQ(none, hints());
 }
 
+// The same-colour tool chosen to take one exact colour ("近い色" with a range of 0), with its
+// settings window open (null when either fails).
+SameColorPickupToolSet* ExactSameColourTool() {
+  ColourRangeKind.Set(3);  // "近い色"
+  ColourRangeWidth.Set(0);
+  if (!PostViewMessage(kSameColourSelectTool, false)) return nullptr;
+  PumpMessages();
+  OpenSameColorPickupSettings();
+  return dynamic_cast<SameColorPickupToolSet*>(ToolWindowAt(kDetailWindowSlot));
+}
+
 // "再選択" of the same-colour settings selects again from the clicked point with the
 // tolerance as it is now; with automatic selection a change does it at once.
 TEST_F(SelectTools, ReselectTakesTheNewToleranceFromTheSameSeed) {
@@ -571,11 +582,7 @@ TEST_F(SelectTools, ReselectTakesTheNewToleranceFromTheSameSeed) {
       unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
       q[0] = 0, q[1] = x < 20 ? 0xC0 : 0xC8, q[2] = 0;
     }
-  ColourRangeKind.Set(3);  // "近い色"
-  ColourRangeWidth.Set(0);
-  Choose(kSameColourSelectTool);
-  OpenSameColorPickupSettings();
-  auto* window = dynamic_cast<SameColorPickupToolSet*>(ToolWindowAt(kDetailWindowSlot));
+  auto* window = ExactSameColourTool();
   ASSERT_NE(nullptr, window);
   Drag({{12, 12}});
   ASSERT_TRUE(SelectionExists());
@@ -607,6 +614,46 @@ TEST_F(SelectTools, ReselectTakesTheNewToleranceFromTheSameSeed) {
   dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(edit))->CommitText(true);
   PumpMessages();
   EXPECT_EQ(200, SelectedCount()) << "at once";
+  CloseSameColorPickupSettings();
+}
+
+// "内側をとる" takes in what a same-colour area encloses, "なめらかにする" fills its notches: the boxes of
+// the same-colour settings decide the area the next click selects.
+TEST_F(SelectTools, TheSameColourBoxesFillHolesAndNotches) {
+  vdatadef* p = document->Picture();
+  auto green = [&](int32_t x, int32_t y) {
+    unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+    q[0] = 0x00, q[1] = 0xC0, q[2] = 0x00;
+  };
+  for (int32_t i = 10; i <= 16; ++i) green(i, 10), green(i, 16), green(10, i), green(16, i);  // a ring
+  for (int32_t i = 30; i <= 32; ++i) green(i, 20), green(i, 22);  // a block of 3 x 3 but its middle
+  green(30, 21), green(32, 21);
+  auto* window = ExactSameColourTool();
+  ASSERT_NE(nullptr, window);
+  HWND inside = GetDlgItem(window->GetHandle(), kSameColourInside);
+  HWND smooth = GetDlgItem(window->GetHandle(), kSameColourSmooth);
+  struct Case {
+    const char* what;
+    std::vector<HWND> clicked;  // the boxes clicked before the case
+    POINT at;
+    int32_t selected;
+  };
+  const Case cases[] = {
+      {"the ring alone", {}, {10, 10}, 24},
+      {"the block with its middle", {inside}, {30, 20}, 9},
+      {"the ring with what it encloses", {}, {10, 10}, 49},
+      {"the block smoothed", {inside, smooth}, {30, 20}, 9},
+      {"the ring smoothed: its inner corners", {}, {10, 10}, 28},
+      {"the block alone", {smooth}, {30, 20}, 8},
+  };
+  // Each click falls outside the selection before it (a press inside would move it).
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (HWND box : c.clicked) SendMessageA(box, BM_CLICK, 0, 0);
+    Drag({c.at});
+    ASSERT_TRUE(SelectionExists());
+    EXPECT_EQ(c.selected, SelectedCount());
+  }
   CloseSameColorPickupSettings();
 }
 

@@ -440,6 +440,9 @@ class LayerListBox : public RMultiListBox {
   void OnDrop(int dropRow, int, int pressedRow, int) override { owner_->MoveLayerRow(pressedRow, dropRow); }
   // The right button: the mask commands on a mask row, the layer commands or the
   // alignments on a layer row, run for that row. While a name is edited it only drops it.
+  // The rows take double clicks: a second press soon after the first (a menu closed by a
+  // key and opened again) comes as a double click, and is a press like the first; else it
+  // would open nothing, and its release would bring up the palette's help menu.
   LRESULT EvRButtonDown(WPARAM, LPARAM lp) {
     if (owner_->RenameEditor()) {
       owner_->CancelRename();
@@ -525,6 +528,7 @@ class LayerListBox : public RMultiListBox {
 DEFINE_RESPONSE_TABLE1(LayerListBox, RMultiListBox)
   EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClk),
   EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown),
+  EV_MESSAGE(WM_RBUTTONDBLCLK, EvRButtonDown),
   EV_MESSAGE(WM_MEASUREITEM, EvMeasureItem),
   EV_MESSAGE(WM_DRAWITEM, EvDrawItem),
 END_RESPONSE_TABLE;
