@@ -670,6 +670,9 @@ void QuorAppl::InitInstance() {
     if (ServerOpen(0, embeddingFile_, nullptr) != ole1::kOk) PostQuitMessage(0);
   }
   if (!IsEmbedding()) {
+    // A start with files brings the brush with its first window, as the tool palette shows
+    // it; a one-shot run and the simple retouch menu keep their scroll tool.
+    if (RememberedToolCommand <= 0) RememberedToolCommand = kBrushToolCommand;
     bool print = false, edit = false;
     int opened = 0, printed = 0, others = 0;
     for (int i = 1; i < __argc; ++i) {
@@ -1128,6 +1131,8 @@ bool QuorAppl::ProcessAppMsg(MSG& msg) {
   if (LivePrintoutCount() > 0 && msg.message != WM_PAINT &&
       !(msg.message >= WM_DDE_FIRST && msg.message <= WM_DDE_LAST))
     return true;
+  // A click on a palette that came while it was being shown anew reaches it, not the frame.
+  if (RouteClickToToolWindowOnTop(msg) && msg.message == WM_NULL) return true;
   return RDocAppl::ProcessAppMsg(msg);
 }
 

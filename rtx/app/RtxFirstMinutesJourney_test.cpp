@@ -267,6 +267,77 @@ TEST(RtxFirstMinutes, PaintAtOnceOpenAPhotoSaveANewPictureAndItsPage) {
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(again, frame));
 }
 
+// A start with a photo on the command line brings the brush with the photo's window, as
+// the tool palette shows it down, in the full menu and in 簡易ペイント, and so does the album
+// program's 編集 start ("-OvImageEdit", the photo and the album's second name): the 設定
+// panel is up and the first drag paints. 簡易レタッチ keeps its scroll tool: the drag
+// leaves the photo as it is.
+TEST(RtxFirstMinutes, AStartWithAPhotoPaintsAtOnce) {
+  struct Start {
+    const char* name;
+    WORD key;  // in the first start's question, from the simple retouch menu
+    bool albumEdit, paints;
+  };
+  for (const Start& start : {Start{"full menu", VK_DOWN, false, true}, Start{"album edit", VK_DOWN, true, true},
+                             Start{"simple paint", VK_UP, false, true}, Start{"simple retouch", 0, false, false}}) {
+    SCOPED_TRACE(start.name);
+    driver::ProgramFolder folder("rtxfilestart");
+    const std::string photo = folder.File("photo.bmp");
+    rtxjourney::WritePhoto(photo, 200, 120);
+    std::string arguments = "\"" + photo + "\"";
+    if (start.albumEdit) arguments = "-OvImageEdit " + arguments + " \"" + folder.File("album.bmp") + "\"";
+    driver::Program rtx(folder, "RTX.EXE", arguments);
+    HWND question = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, question);
+    if (start.key) driver::Key(question, start.key);
+    driver::Key(question, VK_RETURN);
+    const rtxjourney::OpenPhoto open = rtxjourney::ShownPhoto(rtx);
+    ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+    ASSERT_TRUE(driver::WaitUntil([&] { return !rtxjourney::DocumentCaption(open.frame).empty(); }));
+    if (!start.albumEdit) EXPECT_EQ(0u, rtxjourney::DocumentCaption(open.frame).find("photo.bmp"));
+    if (start.paints) {
+      HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+      EXPECT_TRUE(panel && IsWindowVisible(panel)) << driver::Shot::OfScreen().Save("rtx-file-start-no-panel");
+      EXPECT_LT(50, StrokeChanges(rtx, open.view, POINT{20, 20}, POINT{160, 60})) << "the first drag paints";
+    } else {
+      EXPECT_EQ(0, StrokeChanges(rtx, open.view, POINT{20, 20}, POINT{160, 60})) << "the scroll tool";
+    }
+    driver::Shot::OfScreen().Save(std::string("rtx-file-start-") + start.name);
+    EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
+  }
+}
+
+// The first click on the tool palette acts however soon after a start it comes, while the
+// program still brings up the current tool's palettes (showing them anew on top, which
+// hides each for a moment or leaves it under the frame's window for a moment): started
+// with a photo on the command line (the first start asking the menu mode, and again), as
+// the album program's 編集 starts it ("-OvImageEdit", the photo and the album's second
+// name) and plainly, the rectangle selection chosen at once and dragged over the picture
+// selects; the brush current after the start does not paint the drag's line. Twice round.
+TEST(RtxFirstMinutes, TheFirstClickOnTheToolPaletteAfterAStartActs) {
+  driver::ProgramFolder folder("rtxfirstclick");
+  const std::string photo = folder.File("photo.bmp");
+  rtxjourney::WritePhoto(photo, 200, 120);
+  const std::string quoted = "\"" + photo + "\"";
+  const std::string albumEdit = "-OvImageEdit " + quoted + " \"" + folder.File("album.bmp") + "\"";
+  int start = 0;
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& arguments : {quoted, quoted, albumEdit, std::string()}) {
+      SCOPED_TRACE("start " + std::to_string(start) + ": " + arguments);
+      driver::Program rtx(folder, "RTX.EXE", arguments);
+      const rtxjourney::OpenPhoto open = start++ == 0 ? rtxjourney::OpenWithFullMenu(rtx) : rtxjourney::ShownPhoto(rtx);
+      ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(rtx.FindWindow(kFrameClass));
+      rtxjourney::SelectBlock(rtx, open.box, open.view, POINT{20, 20}, POINT{110, 90});
+      // A selection leaves the picture as it was; the brush's line along the drag marks it
+      // changed.
+      const std::string caption = rtxjourney::DocumentCaption(open.frame);
+      EXPECT_EQ(std::string::npos, caption.find(" *"))
+          << caption << ": the drag painted, the click on the rectangle selection was lost "
+          << driver::Shot::OfScreen().Save("rtx-first-click-lost-" + std::to_string(start));
+      EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
+    }
+}
+
 // The tool palette kept at the left edge of the frame's client (its place in RTX.PRF, as a
 // drag to that edge leaves it): the blank picture of a start shows beside it, moved right
 // by the palette's width (66 pixels or, with wider frames, more), and a photo opened over

@@ -8,6 +8,31 @@ void UnregisterToolWindow(HWND window);
 // Shows every registered tool window without activating it, or hides them all (while the
 // main frame is minimised).
 void ShowToolWindows(bool show);
+// The palettes are shown anew (hidden and shown again at once, which puts them on top of
+// the display's own stacking under Wine, see ShowToolWindows) inside such a guard: that
+// does not count as the palette coming to its place.
+class ShowingToolWindowsAnew {
+ public:
+  ShowingToolWindowsAnew() { ++depth_; }
+  ~ShowingToolWindowsAnew() { --depth_; }
+  ShowingToolWindowsAnew(const ShowingToolWindowsAnew&) = delete;
+  ShowingToolWindowsAnew& operator=(const ShowingToolWindowsAnew&) = delete;
+  static bool Active() { return depth_ > 0; }
+
+ private:
+  static int depth_;
+};
+// A registered tool window was shown, moved or sized (WM_WINDOWPOSCHANGED): the time it
+// came to its place. Not while it is shown anew.
+void NoteToolWindowPlaced(HWND window, const WINDOWPOS& change);
+// A mouse button message of the message loop that the system gave to the frame at a place
+// where one of its palettes lies on top now and already lay when the button was pressed
+// (the palette hidden for a moment to be shown anew, or under the frame in the window order
+// for a moment) goes to the palette, as the user clicked on it: to its window under the
+// point, with the palette's activation answer, in client or non-client form as the point
+// hits it. Whether it was turned round; a press the palette eats becomes WM_NULL.
+bool RouteClickToToolWindowOnTop(MSG& msg);
+
 // The registered tool windows in slot order, empty slots skipped; returns how many.
 int RegisteredToolWindows(HWND* out, int capacity);
 

@@ -45,6 +45,7 @@ DEFINE_RESPONSE_TABLE1(ToolWin, TWindow)
   EV_MESSAGE(WM_MOUSEACTIVATE, EvMouseActivate),
   EV_MESSAGE(WM_NCACTIVATE, EvNcActivate),
   EV_MESSAGE(WM_MOVE, EvMoveMessage),
+  EV_MESSAGE(WM_WINDOWPOSCHANGED, EvWindowPosChanged),
   EV_MESSAGE(WM_ENTERSIZEMOVE, EvEnterSizeMove),
   EV_MESSAGE(WM_EXITSIZEMOVE, EvExitSizeMove),
   EV_MESSAGE(WM_NCLBUTTONDOWN, EvNcLButtonDown),
@@ -297,6 +298,11 @@ void ToolWin::SnapAfterDrag() {
   if (SnapToNeighbours(r, others, n, frame)) MoveWithoutSizing(HWindow, r.left, r.top, false);
 }
 
+LRESULT ToolWin::EvWindowPosChanged(WPARAM, LPARAM lp) {
+  if (lp) NoteToolWindowPlaced(HWindow, *reinterpret_cast<const WINDOWPOS*>(lp));
+  return DefaultProcessing();
+}
+
 LRESULT ToolWin::EvMoveMessage(WPARAM, LPARAM) {
   if (!moving_) SnapAfterDrag();
   const LRESULT result = DefaultProcessing();
@@ -435,6 +441,7 @@ void RaiseAboveFrame(HWND frame, HWND leaving) {
   if (!under && !showAnew) return;
   // Each, from the highest down, just above the frame: their order among themselves stays,
   // and a dialog or pop-up over the frame stays over them.
+  const ShowingToolWindowsAnew anew;
   for (int i = 0; i < n; ++i) {
     HWND above = ::GetWindow(frame, GW_HWNDPREV);
     if (above == order[i]) {

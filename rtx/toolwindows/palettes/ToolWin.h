@@ -76,6 +76,7 @@ class ToolWin : public TWindow {
   LRESULT EvMouseActivate(WPARAM, LPARAM);
   LRESULT EvNcActivate(WPARAM, LPARAM);
   LRESULT EvMoveMessage(WPARAM, LPARAM);
+  LRESULT EvWindowPosChanged(WPARAM, LPARAM);
   LRESULT EvEnterSizeMove(WPARAM, LPARAM);
   LRESULT EvExitSizeMove(WPARAM, LPARAM);
   LRESULT EvNcLButtonDown(WPARAM, LPARAM);
