@@ -675,7 +675,12 @@ TEST_F(MaskListDialogs, TheSelectionGoesIntoTheMaskFromTheMenu) {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   EXPECT_EQ("0-0-0-", MaskMenuState(main, items)) << "nothing selected";
-  const auto select = [&] { ASSERT_TRUE(SelectRegion(RectRegion(2, 3, 5, 4), kRegionNew)); };
+  // With the drawing mask on, a selection leaves out what the mask protects: a selection
+  // over the masked block is made with the drawing mask off (169), as a user must.
+  const auto select = [&] {
+    if (p.flags & kPictSelectionActive) SendMessageA(main, WM_COMMAND, CM_RTX_MASK_EFFECTIVE, 0);
+    ASSERT_TRUE(SelectRegion(RectRegion(2, 3, 5, 4), kRegionNew));
+  };
   const auto inside = [&](int x, int y) { return x >= 2 && x <= 5 && y >= 3 && y <= 4; };
   const auto maskAt = [&](int x, int y) { return p.mask[(size_t)y * p.maskRowBytes + x]; };
   select();
