@@ -555,6 +555,10 @@ class Soak {
   }
 
   std::string Check() {
+    // A window shows only an album the tree shows: finishing an album's removal takes it away.
+    for (PhxWind* w = Space()->NextWind(nullptr); w; w = Space()->NextWind(w))
+      if (w->Album() && !w->Album()->IsShown())
+        return std::string("a window shows the album ") + w->Album()->Name() + ", which the tree no longer shows";
     for (PhxCategory* a : Albums()) {
       if (a->Kind() != kFolderAlbum && a->Kind() != kReferenceAlbum) continue;
       const bool loaded = (Space() && Space()->WindOfAlbum(a)) || a->Items().Count() > 0;
@@ -625,6 +629,33 @@ TEST_F(PhxSoak, FixedSeedsKeepEveryInvariant) {
   if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
   // Seeds whose runs meet none of the faults still open (see the report of this soak).
   for (uint32_t seed : {1u, 2u, 3u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
+}
+
+// Faults the soak found, each as the shortest prefix of steps that showed it, replayed.
+struct FoundCase {
+  const char* what;
+  std::vector<Step> steps;
+};
+
+TEST_F(PhxSoak, ShortestFailingPrefixesOfMendedFaults) {
+  if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
+  const FoundCase cases[] = {
+      // Two folders, one of them removed, the pair shown: the second window opened the
+      // removed album (the catalog's first), and the move into it finished the removal,
+      // which took the album away under the move (seeds 15, 109, 173, 204, 479, 587).
+      {"remove an album, show the pair, move to the second",
+       {{kRegisterFolder, {0, 1937152283, 2607664720, 2310832237}},
+        {kRegisterFolder, {3, 454174870, 1019486401, 4177593861}},
+        {kRemoveAlbum, {3286973108, 2012175435, 4170248132, 2408099773}},
+        {kShowPair, {2580771922, 4154905774, 1201392465, 3511487723}},
+        {kMoveToSecond, {2233134519, 3140644901, 966670280, 3577595060}}}},
+  };
+  for (const FoundCase& c : cases) {
+    Soak soak("", Switches{});
+    int at = 0;
+    std::string what;
+    EXPECT_TRUE(soak.Run(c.steps, &at, &what)) << c.what << ": step " << at << ": " << what;
+  }
 }
 
 TEST_F(PhxSoak, ScriptRun) {
