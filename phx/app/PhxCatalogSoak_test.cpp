@@ -29,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "albumbase/PhxEnvironment.h"
@@ -324,6 +325,8 @@ class Soak {
         soak::Trace("step " + std::to_string(i + 1) + ": " + Describe(steps[i]));
         try {
           broke = Apply(steps[i]);
+        } catch (const std::exception& e) {
+          broke = std::string("an exception left the step: ") + typeid(e).name() + " " + e.what();
         } catch (...) {
           broke = "an exception left the step";
         }
@@ -522,8 +525,16 @@ class Soak {
         break;
       }
       case kMoveAlbumToGroup: {
-        std::vector<PhxGroup*> groups = UserGroups();
+        // A drag in the album's own tree: reference albums go into the album tree's groups,
+        // folder albums into the folder tree's.
         PhxCategory* album = Album(a[0]);
+        std::vector<PhxGroup*> groups = UserGroups();
+        groups.erase(std::remove_if(groups.begin(), groups.end(),
+                                    [album](PhxGroup* g) {
+                                      return album && ((g->Record().flags & kGroupAlbumTree) != 0) !=
+                                                          (album->Kind() == kReferenceAlbum);
+                                    }),
+                     groups.end());
         if (groups.empty() || !album) break;
         Tree()->MoveAlbum(album, groups[a[1] % groups.size()], 0);
         broke = UndoRedoCheck(before, kept);
@@ -583,13 +594,17 @@ class Soak {
         // here is the one a quit would write, and no undo reaches past it.
         Catalog().SetLastCommand(nullptr);
         Pump();
+        // The albums a window shows are written as their windows close (an emptied one too).
         for (PhxCategory* album : Albums())
-          if (album->IsChanged() && album->Items().Count() > 0) album->SaveItems();
+          if (album->IsChanged() && (album->Items().Count() > 0 || Space()->WindOfAlbum(album))) album->SaveItems();
         Catalog().SaveCatalog();
         const std::string live = StateOf(Catalog(), Space());
         PhxData fresh(Catalog().Folders(), Catalog().Formats());
         const std::string read = StateOf(fresh, nullptr);
-        if (read != live) broke = "the catalog read again differs: " + StateDifference(live, read);
+        if (read != live) {
+          broke = "the catalog read again differs: " + StateDifference(live, read);
+          soak::Trace("live:\n" + live + "read:\n" + read);
+        }
         break;
       }
       case kSearch: {
@@ -752,11 +767,11 @@ class Soak {
         if (n < 0) continue;
         const std::string tag = "写真" + std::to_string(n) + "の";
         if (!e->Memo().empty() && e->Memo().compare(0, tag.size(), tag) != 0)
-          broke = "photo " + std::to_string(n) + " carries the memo \"" + e->Memo() + "\"";
+          broke = "photo " + std::to_string(n) + " carries the memo \"" + e->Memo() + "\" in " + a->Name();
         for (int k = 0; k < e->Keywords().Count() && broke.empty(); ++k) {
           const std::string& key = e->Keywords().At(k);
           if (key[0] == 'k' && key != "k" + std::to_string(n))
-            broke = "photo " + std::to_string(n) + " carries the keyword " + key;
+            broke = "photo " + std::to_string(n) + " carries the keyword " + key + " in " + a->Name();
         }
       }
       if (out && broke.empty() && GetFileAttributesA(a->GetItemFilePath().c_str()) == INVALID_FILE_ATTRIBUTES &&
