@@ -295,6 +295,42 @@ TEST_F(Transfers, ExistingEntryTakesTheMemoAndKeywordsOfThePhotoWrittenOverIt) {
   EXPECT_TRUE(SameBytes(In(targetFolder, "1.bmp"), In(sourceFolder, "1.bmp")));
 }
 
+// The references to a photo written over by a copy or a move go with it: they would show
+// the incoming photo under the old one's memo and keywords (the catalog soak: the search
+// results held the old photo, and a move to the second window answered "overwrite").
+TEST_F(Transfers, ReferencesToAPhotoWrittenOverGoWithIt) {
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    PutInTarget("1.bmp", Blue);
+    target->DeleteAllItems();
+    PhxItemInfo* old = target->AddPicture(In(targetFolder, "1.bmp").c_str());
+    old->SetMemo("青い写真");
+    old->AddKeyword("空");
+    targetPane->RefillFromAlbum();
+    PhxCategory* reference = place.catalog.NewReferenceAlbum();
+    reference->CopyItemFrom(*old);
+    reference->SaveItems();
+    reference->DeleteAllItems();  // not shown: its entries rest in its index file
+    PhxItemInfo* one = source->FindEntryByName("1.bmp");
+    ASSERT_NE(one, nullptr);
+    one->SetMemo("元の写真");
+    one->SetMarked(true);
+    sourcePane->RefillFromAlbum();
+    script.overwrite = {IDYES};
+    if (move) MovePhotosToPane(sourcePane.get(), targetPane.get());
+    else CopyPhotosToPane(sourcePane.get(), targetPane.get());
+    ASSERT_EQ(target->FindEntryByName("1.bmp") ? target->FindEntryByName("1.bmp")->Memo() : "", "元の写真");
+    reference->LoadItems();
+    for (PhxItemInfo* e = reference->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+      ADD_FAILURE() << e->GetFullPath() << " is still referred to with the memo " << e->Memo();
+    reference->DeleteAllItems();
+    // The moved photo back in its place for the next round.
+    if (move) catalogtest::WriteBmp24(In(sourceFolder, "1.bmp"), 6, 4, Red);
+    if (move) source->AddPicture(In(sourceFolder, "1.bmp").c_str());
+    sourcePane->RefillFromAlbum();
+  }
+}
+
 TEST_F(Transfers, FailedCopyRemovesOnlyWhatItMade) {
   // The source's files turn unreadable after the album read them: each copy arrives, and
   // then its entry cannot be made.
