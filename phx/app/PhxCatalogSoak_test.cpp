@@ -45,6 +45,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/catalog/PhxKeyword.h"
+#include "phx/search/FindConditions.h"
 #include "phx/windows/PhotoTransfer.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
@@ -315,6 +316,10 @@ class Soak {
       }
     }
     away_.clear();
+    // The find command's conditions and settings (its scope among them) as at a first
+    // start: a seed's run is the same alone and among others.
+    SetSearchSettingsDefaults(&GetSearchSettings());
+    GetFindConditions().Clear();
     std::string broke;
     {
       PhxLock lock;
@@ -650,6 +655,13 @@ class Soak {
     Pump();
   }
 
+  // Where the photo of a path is now: in the place its folder was taken to, when it is away.
+  std::string WherePhotoIs(const std::string& path) {
+    for (auto& [from, to] : away_)
+      if (_strnicmp(path.c_str(), (from + "\\").c_str(), from.size() + 1) == 0) return to + path.substr(from.size());
+    return path;
+  }
+
   // Whether the album's folder is taken away.
   bool IsAway(PhxCategory* a) {
     const std::string folder = a->Location().Path();
@@ -694,7 +706,7 @@ class Soak {
       if (std::max({name, place, memo, keys}) >= (int)f.size()) return "a line of the CSV list lacks fields: " + text.substr(at, end - at);
       std::string folder = f[place];
       if (!folder.empty() && folder.back() != '\\') folder += '\\';
-      const int n = PhotoNumber(folder + f[name]);
+      const int n = PhotoNumber(WherePhotoIs(folder + f[name]));
       if (n < 0) continue;
       const std::string tag = "写真" + std::to_string(n) + "の";
       if (memo >= 0 && !f[memo].empty() && f[memo].compare(0, tag.size(), tag) != 0)
