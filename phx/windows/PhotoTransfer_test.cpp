@@ -133,6 +133,16 @@ class Transfers : public ::testing::Test {
   void PutInTarget(const char* name, uint32_t (*colour)(int, int)) {
     catalogtest::WriteBmp24(targetFolder + "\\" + name, 6, 4, colour);
   }
+  // The target's own 1.bmp, the only entry of the target, with a memo and a keyword.
+  PhxItemInfo* OldPhotoInTarget() {
+    PutInTarget("1.bmp", Blue);
+    target->DeleteAllItems();
+    PhxItemInfo* old = target->AddPicture(In(targetFolder, "1.bmp").c_str());
+    old->SetMemo("青い写真");
+    old->AddKeyword("空");
+    targetPane->RefillFromAlbum();
+    return old;
+  }
   void MarkAll(PhxPane& pane) {
     for (int i = 0; i < pane.Count(); ++i) pane.Entry(i)->SetMarked(true);
     pane.RefillFromAlbum();
@@ -274,12 +284,7 @@ TEST_F(Transfers, ExistingEntryTakesTheRotation) {
 // picture that is gone (the soak's seed 1 of the catalog: a copy to the second window with
 // the name clash answered "overwrite").
 TEST_F(Transfers, ExistingEntryTakesTheMemoAndKeywordsOfThePhotoWrittenOverIt) {
-  PutInTarget("1.bmp", Blue);
-  target->DeleteAllItems();
-  PhxItemInfo* old = target->AddPicture(In(targetFolder, "1.bmp").c_str());
-  old->SetMemo("青い写真");
-  old->AddKeyword("空");
-  targetPane->RefillFromAlbum();
+  OldPhotoInTarget();
   PhxItemInfo* one = source->FindEntryByName("1.bmp");
   one->SetMemo("元の写真");
   one->AddKeyword("旅行");
@@ -301,12 +306,7 @@ TEST_F(Transfers, ExistingEntryTakesTheMemoAndKeywordsOfThePhotoWrittenOverIt) {
 TEST_F(Transfers, ReferencesToAPhotoWrittenOverGoWithIt) {
   for (const bool move : {false, true}) {
     SCOPED_TRACE(move ? "move" : "copy");
-    PutInTarget("1.bmp", Blue);
-    target->DeleteAllItems();
-    PhxItemInfo* old = target->AddPicture(In(targetFolder, "1.bmp").c_str());
-    old->SetMemo("青い写真");
-    old->AddKeyword("空");
-    targetPane->RefillFromAlbum();
+    PhxItemInfo* old = OldPhotoInTarget();
     PhxCategory* reference = place.catalog.NewReferenceAlbum();
     reference->CopyItemFrom(*old);
     reference->SaveItems();
