@@ -3,9 +3,10 @@
 // keywords written, photos copied and moved between the two windows of a pair with their
 // name clashes answered each way, albums renamed, moved into groups and removed, groups made
 // and renamed, photos turned, undo and redo, a folder taken away and brought back, F5, the
-// catalog saved and read again by a new catalog object), each run from a seed in the
-// application as the program builds it (its frame, tree pane and album windows), with what
-// must always hold checked after every step:
+// catalog saved and read again by a new catalog object, the find command, the CSV list and
+// the HTML album, also of an album whose folder is out), each run from a seed in the
+// application as the program builds it (its frame, tree pane and album windows, the
+// commands' own dialogs filled in), with what must always hold checked after every step:
 // - no exception and no fault;
 // - every memo and keyword stays with its photo (the photo's number is in the picture's
 //   pixels and in its memo and keyword);
@@ -13,7 +14,11 @@
 // - an album whose folder is out keeps its entries and its index file;
 // - undo and redo of each undoable step give the catalog's state exactly (albums, groups,
 //   entries, memos, keywords, turns);
-// - the catalog and index files written and read again by a new catalog give the same state.
+// - the catalog and index files written and read again by a new catalog give the same state;
+// - a window shows only an album the tree shows;
+// - an export leaves the catalog as it was; every photo's line of a CSV list carries that
+//   photo's memo and keywords; an HTML album of an album whose folder is out leaves no pages,
+//   one of an album whose folder is there writes them (or says why not).
 // The test command runs a fixed set of seeds; bench/soak/run-soak.sh phx runs any number
 // (SOAK_RUNS, SOAK_FIRST_SEED; SOAK_SEED with SOAK_STEPS replays one seed's first steps).
 #include <gtest/gtest.h>
