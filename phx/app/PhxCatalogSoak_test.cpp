@@ -648,7 +648,8 @@ class Soak {
     for (const std::string& d : gDialogs) soak::Trace("  dialog: " + d);
     for (const std::string& b : gBoxes) soak::Trace("  message: " + b);
     soak::Trace("  now " + std::to_string(Albums().size()) + " albums, " + std::to_string(Space()->CountWinds()) +
-          " windows, " + std::to_string(CurrentPane() ? CurrentPane()->Count() : -1) + " photos shown, " +
+          " windows (" + (Space()->FirstWind() && Space()->FirstWind()->Album() ? Space()->FirstWind()->Album()->Name() : "") +
+          " | " + (Space()->SecondWind() && Space()->SecondWind()->Album() ? Space()->SecondWind()->Album()->Name() : "") + "), " + std::to_string(CurrentPane() ? CurrentPane()->Count() : -1) + " photos shown, " +
           std::to_string(CurrentPane() ? CurrentPane()->MarkedCount() : -1) + " marked");
     return broke;
   }

@@ -331,6 +331,26 @@ TEST_F(Transfers, ReferencesToAPhotoWrittenOverGoWithIt) {
   }
 }
 
+// A reference copied into the folder of its own photo writes nothing over: the reference
+// stays, and so do the target's entry and its memo (the catalog soak, seed 174: the search
+// results' photo copied to its own album; the reference went while the copy still used it).
+TEST_F(Transfers, AReferenceCopiedOntoItsOwnPhotoStays) {
+  PhxItemInfo* old = OldPhotoInTarget();
+  PhxCategory* reference = place.catalog.NewReferenceAlbum();
+  // The pane reads its album's index file when made: the entry comes after.
+  PhxPane referencePane(nullptr, &place.catalog, reference);
+  reference->CopyItemFrom(*old);
+  referencePane.RefillFromAlbum();
+  MarkAll(referencePane);
+  ASSERT_EQ(referencePane.MarkedCount(), 1);
+  script.overwrite = {IDYES};
+  CopyPhotosToPane(&referencePane, targetPane.get());
+  ASSERT_EQ(reference->Items().Count(), 1);
+  EXPECT_EQ(reference->Items().First()->Memo(), "青い写真");
+  ASSERT_EQ(target->Items().Count(), 1);
+  EXPECT_EQ(target->Items().First()->Memo(), "青い写真");
+}
+
 TEST_F(Transfers, FailedCopyRemovesOnlyWhatItMade) {
   // The source's files turn unreadable after the album read them: each copy arrives, and
   // then its entry cannot be made.
