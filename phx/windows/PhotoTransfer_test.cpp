@@ -325,8 +325,10 @@ TEST_F(Transfers, ReferencesToAPhotoWrittenOverGoWithIt) {
       ADD_FAILURE() << e->GetFullPath() << " is still referred to with the memo " << e->Memo();
     reference->DeleteAllItems();
     // The moved photo back in its place for the next round.
-    if (move) catalogtest::WriteBmp24(In(sourceFolder, "1.bmp"), 6, 4, Red);
-    if (move) source->AddPicture(In(sourceFolder, "1.bmp").c_str());
+    if (move) {
+      catalogtest::WriteBmp24(In(sourceFolder, "1.bmp"), 6, 4, Red);
+      source->AddPicture(In(sourceFolder, "1.bmp").c_str());
+    }
     sourcePane->RefillFromAlbum();
   }
 }
