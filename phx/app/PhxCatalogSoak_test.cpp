@@ -51,6 +51,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/catalog/PhxKeyword.h"
 #include "phx/search/FindConditions.h"
+#include "phx/search/FindDialog.h"
 #include "phx/windows/PhotoTransfer.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
@@ -325,6 +326,7 @@ class Soak {
     // start: a seed's run is the same alone and among others.
     SetSearchSettingsDefaults(&GetSearchSettings());
     GetFindConditions().Clear();
+    SearchHistory().Clear();
     std::string broke;
     {
       PhxLock lock;
@@ -623,8 +625,11 @@ class Soak {
         const char* words[] = {"1", "bmp", "別", "表紙"};
         const std::string word = words[a[0] % 4];
         gAnswer = [word](HWND d, const std::string& caption) {
-          if (caption != "検索" || !(GetDlgItem(d, 10516) || GetDlgItem(d, 10515))) return false;
-          TypeInto(d, GetDlgItem(d, 10516) ? 10516 : 10515, word);
+          // The first row's text field: a plain edit, or once words were typed a combo box of
+          // them (the other one is hidden and disabled).
+          HWND edit = GetDlgItem(d, 10516);
+          if (caption != "検索" || !(edit || GetDlgItem(d, 10515))) return false;
+          TypeInto(d, edit && IsWindowEnabled(edit) ? 10516 : 10515, word);
           PostMessageA(d, WM_COMMAND, IDOK, 0);
           return true;
         };
