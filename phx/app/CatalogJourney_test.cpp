@@ -361,6 +361,48 @@ namespace {
 
 }  // namespace
 
+// Two folders registered, the one shown first removed through the tree's shortcut menu
+// while the other album's window is the one remembered, the other shown, then the pair: no
+// second window opens, as the tree shows no other album (the removed one, the catalog's
+// next, was opened there, and quitting then ended the program with a fault). Ended, and
+// started again: the removed album is gone and the other is there.
+TEST(CatalogJourney, ThePairNeverOpensAnAlbumJustRemoved) {
+  FreedMemoryFilled filled;
+  driver::ProgramFolder program("pairremoved");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string trip = MakePhotos(program, "旅行");
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartedOn(phx, "写真", "pairremoved-1");
+    ASSERT_NE(nullptr, frame);
+    HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+    ASSERT_NE(nullptr, folders);
+    HandOver(phx, program, trip, folders);
+    ASSERT_TRUE(Shows(frame, "旅行", "pairremoved-2"));
+
+    ASSERT_NO_FATAL_FAILURE(TreeMenu(phx, frame, folders, "写真", 'D'));
+    ASSERT_NO_FATAL_FAILURE(AnswerYes(phx, "一覧表示 '写真' を抹消します。よろしいですか？"));
+    ASSERT_TRUE(driver::WaitUntil([&] { return !Holds(folders, "写真"); }, 5000)) << Listed(folders);
+    ASSERT_TRUE(driver::ClickTreeItem(folders, "旅行"));
+    ASSERT_TRUE(Shows(frame, "旅行", "pairremoved-3"));
+    driver::ChooseMenu(frame, "VH");  // 左右に並べて表示(&H)
+    phx.WaitIdle();
+    EXPECT_FALSE(driver::WaitUntil([&] { return AlbumPanes(frame).size() == 2; }, 3000))
+        << "a second window opened: " << driver::Shot::OfScreen().Save("pairremoved-4-pair");
+    EXPECT_TRUE(Shows(frame, "旅行", "pairremoved-4"));
+    EXPECT_FALSE(Holds(folders, "写真")) << Listed(folders);
+    EXPECT_EQ(0u, phx.Close(frame)) << driver::Shot::OfScreen().Save("pairremoved-5-exit-failed");
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  EXPECT_FALSE(Holds(folders, "写真")) << Listed(folders);
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "旅行"));
+  ASSERT_TRUE(Shows(frame, "旅行", "pairremoved-6"));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 // A folder handed to the running program that it holds already comes up in front; after a
 // search filled the results album, one click, a double-click or Enter on the album still
 // selected in the folder tree shows that album again, and opens no rename box.

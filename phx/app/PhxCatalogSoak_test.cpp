@@ -3,9 +3,10 @@
 // keywords written, photos copied and moved between the two windows of a pair with their
 // name clashes answered each way, albums renamed, moved into groups and removed, groups made
 // and renamed, photos turned, undo and redo, a folder taken away and brought back, F5, the
-// catalog saved and read again by a new catalog object), each run from a seed in the
-// application as the program builds it (its frame, tree pane and album windows), with what
-// must always hold checked after every step:
+// catalog saved and read again by a new catalog object, the find command, the CSV list and
+// the HTML album, also of an album whose folder is out), each run from a seed in the
+// application as the program builds it (its frame, tree pane and album windows, the
+// commands' own dialogs filled in), with what must always hold checked after every step:
 // - no exception and no fault;
 // - every memo and keyword stays with its photo (the photo's number is in the picture's
 //   pixels and in its memo and keyword);
@@ -13,7 +14,11 @@
 // - an album whose folder is out keeps its entries and its index file;
 // - undo and redo of each undoable step give the catalog's state exactly (albums, groups,
 //   entries, memos, keywords, turns);
-// - the catalog and index files written and read again by a new catalog give the same state.
+// - the catalog and index files written and read again by a new catalog give the same state;
+// - a window shows only an album the tree shows;
+// - an export leaves the catalog as it was; every photo's line of a CSV list carries that
+//   photo's memo and keywords; an HTML album of an album whose folder is out leaves no pages,
+//   one of an album whose folder is there writes them (or says why not).
 // The test command runs a fixed set of seeds; bench/soak/run-soak.sh phx runs any number
 // (SOAK_RUNS, SOAK_FIRST_SEED; SOAK_SEED with SOAK_STEPS replays one seed's first steps).
 #include <gtest/gtest.h>
@@ -24,10 +29,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "albumbase/PhxEnvironment.h"
@@ -43,6 +50,8 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/catalog/PhxKeyword.h"
+#include "phx/search/FindConditions.h"
+#include "phx/search/FindDialog.h"
 #include "phx/windows/PhotoTransfer.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
@@ -62,19 +71,60 @@ int AnswerBox(HWND, const char* text, const char*, UINT style) {
   return (style & MB_YESNO) ? IDYES : IDOK;
 }
 
-// A dialog that comes up in a step (the folder chooser of an album whose folder is out, say)
-// is cancelled, as a user may: a timer that runs in the dialog's own message loop finds it.
+// A dialog that comes up in a step is answered as the step's user fills it (the find
+// dialog, the save dialog of the CSV list, the HTML dialog), or else cancelled, as a user may
+// (the folder chooser of an album whose folder is out, say): a timer that runs in the
+// dialog's own message loop finds it. A dialog that stays after its answer was given twice
+// is cancelled.
 std::vector<std::string> gDialogs;
+using DialogAnswer = std::function<bool(HWND dialog, const std::string& caption)>;
+DialogAnswer gAnswer;
+std::map<HWND, int> gAnswered;
 BOOL CALLBACK CancelDialog(HWND w, LPARAM) {
   char cls[32] = {};
   GetClassNameA(w, cls, sizeof cls);
   if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(w) && IsWindowEnabled(w)) {
     char caption[128] = {};
     GetWindowTextA(w, caption, sizeof caption);
+    if (gAnswer && gAnswered[w] < 2 && gAnswer(w, caption)) {
+      ++gAnswered[w];
+      gDialogs.push_back(std::string(caption) + " (answered)");
+      return TRUE;
+    }
     gDialogs.push_back(caption);
     PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
   }
   return TRUE;
+}
+
+// The text typed into a field of a dialog, as the field tells its dialog.
+void TypeInto(HWND dialog, int id, const std::string& text) {
+  HWND field = GetDlgItem(dialog, id);
+  SendMessageA(field, WM_SETTEXT, 0, (LPARAM)text.c_str());
+  char cls[32] = {};
+  GetClassNameA(field, cls, sizeof cls);
+  if (_stricmp(cls, "ComboBox") == 0) SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), (LPARAM)field);
+}
+
+// The fields of one line of a CSV list (the quote doubled inside a quoted field).
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  char quote = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote) {
+      if (c == quote && i + 1 < line.size() && line[i + 1] == quote) fields.back() += c, ++i;
+      else if (c == quote) quote = 0;
+      else fields.back() += c;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
 }
 void CALLBACK WatchDialogs(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0); }
 
@@ -118,14 +168,15 @@ enum Op : int32_t {
   kRegisterFolder, kNewReference, kShowAlbum, kShowPair, kMark, kMemo, kKeyword, kCopyToSecond,
   kMoveToSecond, kRenameAlbum, kNewGroup, kRenameGroup, kMoveAlbumToGroup, kRemoveAlbum,
   kRemoveGroup, kUndo, kRedo, kTurn, kTakeFolderAway, kBringFolderBack, kRefresh, kSaveAndRead,
-  kOpCount
+  kSearch, kCsvExport, kHtmlExport, kOpCount
 };
 const char* const kOpNames[kOpCount] = {
     "register folder", "new reference album", "show album", "show pair", "mark photos", "memo",
     "keyword", "copy to second", "move to second", "rename album", "new group", "rename group",
     "move album to group", "remove album", "remove group", "undo", "redo", "turn photos",
-    "take folder away", "bring folder back", "F5", "save and read again"};
-const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2};
+    "take folder away", "bring folder back", "F5", "save and read again", "search", "CSV list",
+    "HTML album"};
+const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2};
 
 struct Step {
   Op op;
@@ -251,7 +302,14 @@ class Soak {
     suitetest::TempFolder dir("phxsoak");
     dir_ = dir.Path();
     CreateDirectoryA(dir.File("DOC").c_str(), nullptr);
-    CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE);
+    // The picture formats the HTML album writes (GIF) and its template's sample reads (JPEG).
+    for (const char* plugIn : {"BITMAPCONV.XTD", "LZWCONV.XTD", "JPEGXTD.XTD"})
+      CopyFileA((suitetest::ProgramFolder() + "\\" + plugIn).c_str(), dir.File(plugIn).c_str(), FALSE);
+    CreateDirectoryA(dir.File("template").c_str(), nullptr);
+    CreateDirectoryA(dir.File("template\\standard").c_str(), nullptr);
+    for (const char* page : {"index.htm", "image.htm", "style.css", "__sample.jpg"})
+      CopyFileA((suitetest::ProgramFolder() + "\\template\\standard\\" + page).c_str(),
+                dir.File(std::string("template\\standard\\") + page).c_str(), FALSE);
     SetProgramFilePath(dir.File("PHX.EXE").c_str());
     int number = 1;
     for (int f = 0; f < kFolders; ++f) {
@@ -264,6 +322,11 @@ class Soak {
       }
     }
     away_.clear();
+    // The find command's conditions and settings (its scope among them) as at a first
+    // start: a seed's run is the same alone and among others.
+    SetSearchSettingsDefaults(&GetSearchSettings());
+    GetFindConditions().Clear();
+    SearchHistory().Clear();
     std::string broke;
     {
       PhxLock lock;
@@ -274,6 +337,8 @@ class Soak {
         soak::Trace("step " + std::to_string(i + 1) + ": " + Describe(steps[i]));
         try {
           broke = Apply(steps[i]);
+        } catch (const std::exception& e) {
+          broke = std::string("an exception left the step: ") + typeid(e).name() + " " + e.what();
         } catch (...) {
           broke = "an exception left the step";
         }
@@ -393,6 +458,10 @@ class Soak {
       case kRegisterFolder: {
         const std::string folder = dir_ + "\\" + kFolderNames[a[0] % kFolders];
         app_->RegisterPath(folder.c_str());
+        // The name the folder tree offers for the new album, taken as offered, as a user does
+        // before going on (the open label would otherwise rename the album when it loses the
+        // keys, to the name it showed).
+        EndLabelEdits();
         break;
       }
       case kNewReference: {
@@ -457,10 +526,7 @@ class Soak {
         break;
       case kNewGroup:
         Command(CM_NEW_GROUP);
-        if (HWND edit = TreeView_GetEditControl(Tree()->FolderTree()->HWindow))
-          TreeView_EndEditLabelNow(Tree()->FolderTree()->HWindow, TRUE), (void)edit;
-        if (HWND edit = TreeView_GetEditControl(Tree()->AlbumTree()->HWindow))
-          TreeView_EndEditLabelNow(Tree()->AlbumTree()->HWindow, TRUE), (void)edit;
+        EndLabelEdits();
         break;
       case kRenameGroup: {
         std::vector<PhxGroup*> groups = UserGroups();
@@ -471,8 +537,16 @@ class Soak {
         break;
       }
       case kMoveAlbumToGroup: {
-        std::vector<PhxGroup*> groups = UserGroups();
+        // A drag in the album's own tree: reference albums go into the album tree's groups,
+        // folder albums into the folder tree's.
         PhxCategory* album = Album(a[0]);
+        std::vector<PhxGroup*> groups = UserGroups();
+        groups.erase(std::remove_if(groups.begin(), groups.end(),
+                                    [album](PhxGroup* g) {
+                                      return album && ((g->Record().flags & kGroupAlbumTree) != 0) !=
+                                                          (album->Kind() == kReferenceAlbum);
+                                    }),
+                     groups.end());
         if (groups.empty() || !album) break;
         Tree()->MoveAlbum(album, groups[a[1] % groups.size()], 0);
         broke = UndoRedoCheck(before, kept);
@@ -532,29 +606,173 @@ class Soak {
         // here is the one a quit would write, and no undo reaches past it.
         Catalog().SetLastCommand(nullptr);
         Pump();
+        // The albums a window shows are written as their windows close (an emptied one too).
         for (PhxCategory* album : Albums())
-          if (album->IsChanged() && album->Items().Count() > 0) album->SaveItems();
+          if (album->IsChanged() && (album->Items().Count() > 0 || Space()->WindOfAlbum(album))) album->SaveItems();
         Catalog().SaveCatalog();
         const std::string live = StateOf(Catalog(), Space());
         PhxData fresh(Catalog().Folders(), Catalog().Formats());
         const std::string read = StateOf(fresh, nullptr);
-        if (read != live) broke = "the catalog read again differs: " + StateDifference(live, read);
+        if (read != live) {
+          broke = "the catalog read again differs: " + StateDifference(live, read);
+          soak::Trace("live:\n" + live + "read:\n" + read);
+        }
         break;
       }
+      case kSearch: {
+        // The find command with a word typed into its first row (the file name): the
+        // results album takes the photos found.
+        const char* words[] = {"1", "bmp", "別", "表紙"};
+        const std::string word = words[a[0] % 4];
+        gAnswer = [word](HWND d, const std::string& caption) {
+          // The first row's text field: a plain edit, or once words were typed a combo box of
+          // them (the other one is hidden and disabled).
+          HWND edit = GetDlgItem(d, 10516);
+          if (caption != "検索" || !(edit || GetDlgItem(d, 10515))) return false;
+          TypeInto(d, edit && IsWindowEnabled(edit) ? 10516 : 10515, word);
+          PostMessageA(d, WM_COMMAND, IDOK, 0);
+          return true;
+        };
+        Command(CM_FIND);
+        break;
+      }
+      case kCsvExport:
+        broke = CsvExport(a[0] % 2);
+        break;
+      case kHtmlExport:
+        broke = HtmlExport(a[0] % 2);
+        break;
       default:
         break;
     }
+    gAnswer = nullptr;
+    gAnswered.clear();
     Pump();
     ++gTally[s.op][0];
     if (StateOf(Catalog(), Space()) != before) ++gTally[s.op][1];
-    for (const std::string& d : gDialogs) soak::Trace("  dialog cancelled: " + d);
+    for (const std::string& d : gDialogs) soak::Trace("  dialog: " + d);
+    for (const std::string& b : gBoxes) soak::Trace("  message: " + b);
     soak::Trace("  now " + std::to_string(Albums().size()) + " albums, " + std::to_string(Space()->CountWinds()) +
-          " windows, " + std::to_string(CurrentPane() ? CurrentPane()->Count() : -1) + " photos shown, " +
+          " windows (" + (Space()->FirstWind() && Space()->FirstWind()->Album() ? Space()->FirstWind()->Album()->Name() : "") +
+          " | " + (Space()->SecondWind() && Space()->SecondWind()->Album() ? Space()->SecondWind()->Album()->Name() : "") + "), " + std::to_string(CurrentPane() ? CurrentPane()->Count() : -1) + " photos shown, " +
           std::to_string(CurrentPane() ? CurrentPane()->MarkedCount() : -1) + " marked");
     return broke;
   }
 
+  // A name label open in either tree is closed, the name as it was.
+  void EndLabelEdits() {
+    for (HWND tree : {Tree()->FolderTree()->HWindow, Tree()->AlbumTree()->HWindow})
+      if (TreeView_GetEditControl(tree)) TreeView_EndEditLabelNow(tree, TRUE);
+    Pump();
+  }
+
+  // Where the photo of a path is now: in the place its folder was taken to, when it is away.
+  std::string WherePhotoIs(const std::string& path) {
+    for (auto& [from, to] : away_)
+      if (_strnicmp(path.c_str(), (from + "\\").c_str(), from.size() + 1) == 0) return to + path.substr(from.size());
+    return path;
+  }
+
+  // Whether the album's folder is taken away.
+  bool IsAway(PhxCategory* a) {
+    const std::string folder = a->Location().Path();
+    for (auto& [from, to] : away_)
+      if (_stricmp(from.c_str(), folder.c_str()) == 0 || _stricmp((from + "\\").c_str(), folder.c_str()) == 0) return true;
+    return false;
+  }
+
+  // "CSV形式で保存" of the tree's current album or group, into a file named in the save
+  // dialog: the catalog stays as it was, and every photo's line of the list carries that
+  // photo's memo and keywords.
+  std::string CsvExport(uint32_t which) {
+    const std::string path = dir_ + "\\一覧" + std::to_string(which) + ".csv";
+    DeleteFileA(path.c_str());
+    gAnswer = [path](HWND d, const std::string& caption) {
+      HWND field = GetDlgItem(d, 1152) ? GetDlgItem(d, 1152) : GetDlgItem(d, 1148);
+      if (caption != "CSV形式で保存" || !field) return false;
+      SendMessageA(field, WM_SETTEXT, 0, (LPARAM)path.c_str());
+      PostMessageA(d, WM_COMMAND, IDOK, 0);
+      return true;
+    };
+    const std::string before = StateOf(Catalog(), Space());
+    Command(CM_SAVE_CSV);
+    const std::string after = StateOf(Catalog(), Space());
+    if (after != before) return "the CSV list changed the catalog: " + StateDifference(before, after);
+    const std::vector<unsigned char> bytes = suitetest::ReadAll(path);
+    const std::string text(bytes.begin(), bytes.end());
+    soak::Trace("  CSV list of " + std::to_string(text.size()) + " bytes");
+    int name = -1, place = -1, memo = -1, keys = -1;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      const std::vector<std::string> f = CsvFields(text.substr(at, end - at));
+      if (name < 0) {
+        for (int i = 0; i < (int)f.size(); ++i) {
+          if (f[i] == "名前＋拡張子" || f[i] == "名前") name = i;
+          if (f[i] == "ファイルパス") place = i;
+          if (f[i] == "メモ") memo = i;
+          if (f[i] == "キーワード") keys = i;
+        }
+        if (name < 0 || place < 0) name = -1;
+        continue;
+      }
+      if (std::max({name, place, memo, keys}) >= (int)f.size()) return "a line of the CSV list lacks fields: " + text.substr(at, end - at);
+      std::string folder = f[place];
+      if (!folder.empty() && folder.back() != '\\') folder += '\\';
+      const int n = PhotoNumber(WherePhotoIs(folder + f[name]));
+      if (n < 0) continue;
+      const std::string tag = "写真" + std::to_string(n) + "の";
+      if (memo >= 0 && !f[memo].empty() && f[memo].compare(0, tag.size(), tag) != 0)
+        return "the CSV list gives photo " + std::to_string(n) + " the memo \"" + f[memo] + "\"";
+      if (keys >= 0)
+        for (size_t k = f[keys].find('k'); k != std::string::npos; k = f[keys].find('k', k + 1)) {
+          size_t e = k + 1;
+          while (e < f[keys].size() && f[keys][e] >= '0' && f[keys][e] <= '9') ++e;
+          if (e > k + 1 && f[keys].substr(k + 1, e - k - 1) != std::to_string(n))
+            return "the CSV list gives photo " + std::to_string(n) + " the keyword " + f[keys].substr(k, e - k);
+        }
+    }
+    return "";
+  }
+
+  // "HTML形式で保存" of the album in front, into an output folder typed in its dialog; the
+  // confirmation is answered "back to the program". The catalog stays as it was; with the
+  // album's folder there, the pages are written, else nothing is and the album keeps its
+  // entries.
+  std::string HtmlExport(uint32_t which) {
+    PhxPane* pane = CurrentPane();
+    if (!pane || pane->Count() == 0) return "";
+    PhxCategory* album = pane->Album();
+    const bool away = album->Kind() == kFolderAlbum && IsAway(album);
+    const std::string folder = dir_ + "\\html" + std::to_string(which);
+    gAnswer = [folder](HWND d, const std::string& caption) {
+      if (caption == "HTML形式で保存" && GetDlgItem(d, 15709)) {
+        TypeInto(d, 15709, folder);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+        return true;
+      }
+      // The picture writer's options, asked once an export.
+      if (caption.find("保存オプション") != std::string::npos || caption.find("保存設定") != std::string::npos) {
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+        return true;
+      }
+      return false;
+    };
+    const std::string before = StateOf(Catalog(), Space());
+    SendMessageA(Space()->Current()->HWindow, WM_COMMAND, CM_SAVE_HTML, 0);
+    Pump();
+    const std::string after = StateOf(Catalog(), Space());
+    if (after != before) return "the HTML album changed the catalog: " + StateDifference(before, after);
+    const bool written = GetFileAttributesA((folder + "\\index.htm").c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!away && !written && gBoxes.empty())
+      return "the HTML album of " + std::string(album->Name()) + " wrote no index page and said nothing";
+    if (away && written) return "the HTML album of " + std::string(album->Name()) + ", its folder out, left pages behind";
+    return "";
+  }
+
   std::string Check() {
+    // A window shows only an album the tree shows: finishing an album's removal takes it away.
+    for (PhxWind* w = Space()->NextWind(nullptr); w; w = Space()->NextWind(w))
+      if (w->Album() && !w->Album()->IsShown())
+        return std::string("a window shows the album ") + w->Album()->Name() + ", which the tree no longer shows";
     for (PhxCategory* a : Albums()) {
       if (a->Kind() != kFolderAlbum && a->Kind() != kReferenceAlbum) continue;
       const bool loaded = (Space() && Space()->WindOfAlbum(a)) || a->Items().Count() > 0;
@@ -572,11 +790,11 @@ class Soak {
         if (n < 0) continue;
         const std::string tag = "写真" + std::to_string(n) + "の";
         if (!e->Memo().empty() && e->Memo().compare(0, tag.size(), tag) != 0)
-          broke = "photo " + std::to_string(n) + " carries the memo \"" + e->Memo() + "\"";
+          broke = "photo " + std::to_string(n) + " carries the memo \"" + e->Memo() + "\" in " + a->Name();
         for (int k = 0; k < e->Keywords().Count() && broke.empty(); ++k) {
           const std::string& key = e->Keywords().At(k);
           if (key[0] == 'k' && key != "k" + std::to_string(n))
-            broke = "photo " + std::to_string(n) + " carries the keyword " + key;
+            broke = "photo " + std::to_string(n) + " carries the keyword " + key + " in " + a->Name();
         }
       }
       if (out && broke.empty() && GetFileAttributesA(a->GetItemFilePath().c_str()) == INVALID_FILE_ATTRIBUTES &&
@@ -601,7 +819,7 @@ class PhxSoak : public ::testing::Test {
   void SetUp() override {
     SetMessageBoxFunction(AnswerBox);
     SetTransferQuestions(&kQuestions);
-    timer_ = SetTimer(nullptr, 0, 100, WatchDialogs);
+    timer_ = SetTimer(nullptr, 0, 20, WatchDialogs);
   }
   void TearDown() override {
     KillTimer(nullptr, timer_);
@@ -623,8 +841,53 @@ constexpr int kStepsPerRun = 40;
 
 TEST_F(PhxSoak, FixedSeedsKeepEveryInvariant) {
   if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
-  // Seeds whose runs meet none of the faults still open (see the report of this soak).
-  for (uint32_t seed : {1u, 2u, 3u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
+  // Seeds whose runs reach the search and the HTML album among the rest (the CSV list, whose
+  // save dialog takes a second, comes in the next test).
+  for (uint32_t seed : {1u, 2u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
+}
+
+// Faults the soak found, each as the shortest prefix of steps that showed it, replayed.
+struct FoundCase {
+  const char* what;
+  std::vector<Step> steps;
+};
+
+TEST_F(PhxSoak, ShortestFailingPrefixesOfMendedFaults) {
+  if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
+  const FoundCase cases[] = {
+      // Two folders, one of them removed, the pair shown: the second window opened the
+      // removed album (the catalog's first), and the move into it finished the removal,
+      // which took the album away under the move (seeds 15, 109, 173, 204, 479, 587).
+      {"remove an album, show the pair, move to the second",
+       {{kRegisterFolder, {0, 1937152283, 2607664720, 2310832237}},
+        {kRegisterFolder, {3, 454174870, 1019486401, 4177593861}},
+        {kRemoveAlbum, {3286973108, 2012175435, 4170248132, 2408099773}},
+        {kShowPair, {2580771922, 4154905774, 1201392465, 3511487723}},
+        {kMoveToSecond, {2233134519, 3140644901, 966670280, 3577595060}}}},
+  };
+  for (const FoundCase& c : cases) {
+    Soak soak("", Switches{});
+    int at = 0;
+    std::string what;
+    EXPECT_TRUE(soak.Run(c.steps, &at, &what)) << c.what << ": step " << at << ": " << what;
+  }
+}
+
+// The exports of an album whose folder is out, with a memo and a keyword written: the HTML
+// album asks for the folder (the chooser is cancelled) and leaves no pages, the CSV list
+// keeps every photo's memo and keywords with it, the catalog stays as it was and the album
+// keeps its entries and index file; with the folder back, the HTML album is written.
+TEST_F(PhxSoak, ExportsWhileTheAlbumsFolderIsOut) {
+  if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
+  const std::vector<Step> steps = {{kRegisterFolder, {0, 0, 0, 0}},   {kRegisterFolder, {1, 0, 0, 0}},
+                                   {kMemo, {1, 7, 0, 0}},             {kKeyword, {2, 1, 0, 0}},
+                                   {kTakeFolderAway, {1, 0, 0, 0}},   {kHtmlExport, {0, 0, 0, 0}},
+                                   {kCsvExport, {0, 0, 0, 0}},        {kBringFolderBack, {0, 0, 0, 0}},
+                                   {kHtmlExport, {1, 0, 0, 0}}};
+  Soak soak("", Switches{});
+  int at = 0;
+  std::string what;
+  EXPECT_TRUE(soak.Run(steps, &at, &what)) << "step " << at << ": " << what;
 }
 
 TEST_F(PhxSoak, ScriptRun) {

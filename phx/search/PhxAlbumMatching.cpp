@@ -155,11 +155,11 @@ void PhxAlbumMatching::Relink(const char* newPath) {
   }
 }
 
-void PhxAlbumMatching::RemoveReferences() {
+void PhxAlbumMatching::RemoveReferences(const PhxCategory* except) {
   if (referring_.empty()) return;
   PhxData* catalog = referring_.front()->Catalog();
   for (PhxCategory* album = catalog->Albums().First(); album; album = static_cast<PhxCategory*>(album->Next())) {
-    if (album->Kind() != kReferenceAlbum || !IsReferring(album)) continue;
+    if (album->Kind() != kReferenceAlbum || !IsReferring(album) || album == except) continue;
     MatchedAlbumScope access(album);
     AlbumErrorList errors;
     errors.SetTitle(kRemoveTitle, album->Kind());

@@ -39,7 +39,8 @@ class PhxAlbumMatching {
   // Points the matching reference entries at newPath.
   void Relink(const char* newPath);
   // Removes the matching reference entries.
-  void RemoveReferences();
+  // except: an album whose entries stay (one whose entries a caller still walks).
+  void RemoveReferences(const PhxCategory* except = nullptr);
 
   // e is the captured photo or part (located first when asked).
   bool Matches(PhxItemInfo* e, bool locate) const;

@@ -167,7 +167,15 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
       // The reference albums that hold a moving photo, found while it is still in place.
       std::unique_ptr<PhxAlbumMatching> references;
       if (move) references = std::make_unique<PhxAlbumMatching>(entry);
+      // And those that hold the target's photo of the same name: written over, it is gone,
+      // and their entries for it go as for a deleted photo; not when the photo is the one
+      // going there, and not in the source album, whose marked entries this walk still holds.
+      std::unique_ptr<PhxAlbumMatching> overwritten;
+      if (PhxItemInfo* existing = target->FindItemByPath(destination.c_str());
+          existing && existing != entry && !sjis::EqualsNoCase(entry->FullPath().c_str(), destination.c_str()))
+        overwritten = std::make_unique<PhxAlbumMatching>(existing);
       if (CopyOneFile(move, *entry, destination, overwriteAll, remaining, &created)) {
+        if (overwritten && !created) overwritten->RemoveReferences(from);
         if (move) {
           // The file is in its new place: the source entry goes even when the target's
           // entry cannot be made (that failure is listed; the file stays where it is).

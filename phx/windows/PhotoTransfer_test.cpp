@@ -136,6 +136,16 @@ class Transfers : public ::testing::Test {
   void PutInTarget(const char* name, uint32_t (*colour)(int, int)) {
     catalogtest::WriteBmp24(targetFolder + "\\" + name, 6, 4, colour);
   }
+  // The target's own 1.bmp, the only entry of the target, with a memo and a keyword.
+  PhxItemInfo* OldPhotoInTarget() {
+    PutInTarget("1.bmp", Blue);
+    target->DeleteAllItems();
+    PhxItemInfo* old = target->AddPicture(In(targetFolder, "1.bmp").c_str());
+    old->SetMemo("青い写真");
+    old->AddKeyword("空");
+    targetPane->RefillFromAlbum();
+    return old;
+  }
   void MarkAll(PhxPane& pane) {
     for (int i = 0; i < pane.Count(); ++i) pane.Entry(i)->SetMarked(true);
     pane.RefillFromAlbum();
@@ -277,12 +287,7 @@ TEST_F(Transfers, ExistingEntryTakesTheRotation) {
 // picture that is gone (the soak's seed 1 of the catalog: a copy to the second window with
 // the name clash answered "overwrite").
 TEST_F(Transfers, ExistingEntryTakesTheMemoAndKeywordsOfThePhotoWrittenOverIt) {
-  PutInTarget("1.bmp", Blue);
-  target->DeleteAllItems();
-  PhxItemInfo* old = target->AddPicture(In(targetFolder, "1.bmp").c_str());
-  old->SetMemo("青い写真");
-  old->AddKeyword("空");
-  targetPane->RefillFromAlbum();
+  OldPhotoInTarget();
   PhxItemInfo* one = source->FindEntryByName("1.bmp");
   one->SetMemo("元の写真");
   one->AddKeyword("旅行");
@@ -296,6 +301,59 @@ TEST_F(Transfers, ExistingEntryTakesTheMemoAndKeywordsOfThePhotoWrittenOverIt) {
   ASSERT_EQ(written->Keywords().Count(), 1);
   EXPECT_EQ(written->Keywords().At(0), "旅行");
   EXPECT_TRUE(SameBytes(In(targetFolder, "1.bmp"), In(sourceFolder, "1.bmp")));
+}
+
+// The references to a photo written over by a copy or a move go with it: they would show
+// the incoming photo under the old one's memo and keywords (the catalog soak: the search
+// results held the old photo, and a move to the second window answered "overwrite").
+TEST_F(Transfers, ReferencesToAPhotoWrittenOverGoWithIt) {
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    PhxItemInfo* old = OldPhotoInTarget();
+    PhxCategory* reference = place.catalog.NewReferenceAlbum();
+    reference->CopyItemFrom(*old);
+    reference->SaveItems();
+    reference->DeleteAllItems();  // not shown: its entries rest in its index file
+    PhxItemInfo* one = source->FindEntryByName("1.bmp");
+    ASSERT_NE(one, nullptr);
+    one->SetMemo("元の写真");
+    one->SetMarked(true);
+    sourcePane->RefillFromAlbum();
+    script.overwrite = {IDYES};
+    if (move) MovePhotosToPane(sourcePane.get(), targetPane.get());
+    else CopyPhotosToPane(sourcePane.get(), targetPane.get());
+    ASSERT_EQ(target->FindEntryByName("1.bmp") ? target->FindEntryByName("1.bmp")->Memo() : "", "元の写真");
+    reference->LoadItems();
+    for (PhxItemInfo* e = reference->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+      ADD_FAILURE() << e->GetFullPath() << " is still referred to with the memo " << e->Memo();
+    reference->DeleteAllItems();
+    // The moved photo back in its place for the next round.
+    if (move) {
+      catalogtest::WriteBmp24(In(sourceFolder, "1.bmp"), 6, 4, Red);
+      source->AddPicture(In(sourceFolder, "1.bmp").c_str());
+    }
+    sourcePane->RefillFromAlbum();
+  }
+}
+
+// A reference copied into the folder of its own photo writes nothing over: the reference
+// stays, and so do the target's entry and its memo (the catalog soak, seed 174: the search
+// results' photo copied to its own album; the reference went while the copy still used it).
+TEST_F(Transfers, AReferenceCopiedOntoItsOwnPhotoStays) {
+  PhxItemInfo* old = OldPhotoInTarget();
+  PhxCategory* reference = place.catalog.NewReferenceAlbum();
+  // The pane reads its album's index file when made: the entry comes after.
+  PhxPane referencePane(nullptr, &place.catalog, reference);
+  reference->CopyItemFrom(*old);
+  referencePane.RefillFromAlbum();
+  MarkAll(referencePane);
+  ASSERT_EQ(referencePane.MarkedCount(), 1);
+  script.overwrite = {IDYES};
+  CopyPhotosToPane(&referencePane, targetPane.get());
+  ASSERT_EQ(reference->Items().Count(), 1);
+  EXPECT_EQ(reference->Items().First()->Memo(), "青い写真");
+  ASSERT_EQ(target->Items().Count(), 1);
+  EXPECT_EQ(target->Items().First()->Memo(), "青い写真");
 }
 
 TEST_F(Transfers, FailedCopyRemovesOnlyWhatItMade) {

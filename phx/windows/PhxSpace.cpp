@@ -127,8 +127,11 @@ PhxCategory* PhxSpace::AlbumForSecondWindow() const {
     for (PhxCategory* a = catalog_->Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
       if (a == remembered_ && a->IsShown()) return a;
   }
-  PhxCategory* first = catalog_->Albums().First();
-  if (first && current_ && current_->Album() == first) return static_cast<PhxCategory*>(first->Next());
+  // Else the first album the tree shows other than the current one: an album whose removal
+  // is still undoable is out of it, and finishing that removal takes the album away.
+  PhxCategory* first = nullptr;
+  for (PhxCategory* a = catalog_->Albums().First(); a && !first; a = static_cast<PhxCategory*>(a->Next()))
+    if (a->IsShown() && !(current_ && current_->Album() == a)) first = a;
   return first;
 }
 

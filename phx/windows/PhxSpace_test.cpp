@@ -203,6 +203,29 @@ TEST_F(ClientLayout, PairsAtTheMiddle) {
   }
 }
 
+// The pair's second album is one the tree shows: an album removed (its removal still
+// undoable) is out of the tree, and the next command that finishes the removal takes the
+// album away under its window.
+TEST_F(ClientLayout, APairNeverOpensAnAlbumTheTreeNoLongerShows) {
+  struct Case {
+    int shown, removed, second;
+  } cases[] = {{2, 0, 1}, {1, 0, 2}, {0, 1, 2}};
+  for (const Case& c : cases) {
+    space->CloseAlbum();
+    space->SetSplitPosition(10000);
+    for (PhxCategory* a : albums) a->SetShownFlag(true);
+    space->ShowAlbum(albums[c.removed]);
+    space->ShowAlbum(albums[c.shown]);
+    // As the tree's removal leaves it: hidden, its window closed, not forgotten.
+    albums[c.removed]->SetShownFlag(false);
+    space->ShowPair(true);
+    ASSERT_EQ(2, space->CountWinds()) << c.shown << " " << c.removed;
+    EXPECT_EQ(nullptr, Of(albums[c.removed])) << c.shown << " " << c.removed;
+    EXPECT_NE(nullptr, Of(albums[c.second])) << c.shown << " " << c.removed;
+  }
+  for (PhxCategory* a : albums) a->SetShownFlag(true);
+}
+
 TEST_F(ClientLayout, AThirdAlbumReplacesTheActiveOneUnlessKeysOrAHoldSayOtherwise) {
   enum { kActiveFirst, kActiveSecond };
   struct Case {
