@@ -1065,6 +1065,22 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
         {kBrush, {3844042192, 3245737784, 2644591440, 2078618553, 1386613600, 2651611818}},
         {kBrush, {2899746434, 3850038624, 2944497450, 2073591219, 2926262968, 292753111}},
         {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // A full-colour picture, a rectangle drawn on a new layer, saved and opened again (the
+      // layer cut to the rectangle), an eraser stroke on it, everything selected and moved
+      // (the layer grew to the picture for the lift), the layer deleted, then undo all the
+      // way back: the layer came back grown under the stroke's step, made in its own size,
+      // whose undo wrote past its tiles; the heap failed (seed 811).
+      {"a layer deleted under a floating selection, undo all",
+       {{kNewPicture, {1544730050, 311223627, 2831133487, 471536204, 2947880983, 2172299370}},
+        {kFigure, {922258556, 736258199, 3479003639, 1516642702, 846424743, 3885992834}},
+        {kNewLayer, {4155127204, 2040320575, 335111997, 1780811557, 2028830279, 1220667101}},
+        {kFigure, {45380341, 4184987062, 1700899761, 2678320367, 1715860156, 3549107219}},
+        {kSaveReopen, {683062489, 1813756288, 2937900779, 1736387392, 1339596353, 542264837}},
+        {kEraser, {3252977913, 3570117973, 1860412422, 1786617643, 789012352, 2350478362}},
+        {kSelectAll, {176439643, 3972911644, 1008915047, 3735943819, 2537853730, 2804249332}},
+        {kLiftMove, {3805835091, 4200626173, 1975740982, 3149788107, 1040477514, 2981583043}},
+        {kDeleteLayer, {3460353135, 2449703086, 3183986898, 2572515848, 939469818, 2548274070}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
   };
   for (const FoundCase& c : cases) {
     Soak soak(app(), start_, folder_.Path(), Switches{});

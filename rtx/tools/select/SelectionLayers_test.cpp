@@ -814,3 +814,76 @@ TEST_F(LayeredPicture, EditsOfAOneBitPictureAreTakenBackAndMadeAgain) {
   EXPECT_TRUE(HeapsSound());
   rtxtest::SharedApplication::CloseMadeDocuments();
 }
+
+namespace {
+
+// A layer's place, size and planes (pixels, then transparency).
+struct LayerState {
+  LayerRecord record{};
+  std::vector<unsigned char> planes;
+  bool operator==(const LayerState& o) const {
+    return record.x == o.record.x && record.y == o.record.y && record.width == o.record.width &&
+           record.height == o.record.height && planes == o.planes;
+  }
+  bool operator!=(const LayerState& o) const { return !(*this == o); }
+};
+void PrintTo(const LayerState& s, std::ostream* os) {
+  *os << s.record.width << "x" << s.record.height << " at " << s.record.x << "," << s.record.y << ", "
+      << s.planes.size() << " bytes";
+}
+
+}  // namespace
+
+// A layer smaller than the picture, a pencil stroke on it, everything selected and moved
+// (the layer grows to the picture while the selection floats), then the layer deleted or
+// merged down: the selection is put down first, so that undo brings the layer back as it
+// lay, then as it was before the move, then before the stroke; nothing is written past the
+// stroke's tiles, which are those of the layer's own size.
+TEST_F(LayeredPicture, ALayerDeletedOrMergedUnderAFloatingSelectionComesBackAsItWas) {
+  auto stateOf = [this](int32_t index) {
+    const VDefLayerList* list = LayerListOf(document->Picture());
+    if (!list || index >= list->Count()) return LayerState{};
+    const VDefLayer* layer = list->At(index);
+    const Colorpctldef& c = layer->picture;
+    LayerState s{layer->record, std::vector<unsigned char>(c.pixels, c.pixels + (size_t)c.rowBytes * c.height)};
+    if (c.mask) s.planes.insert(s.planes.end(), c.mask, c.mask + (size_t)c.maskRowBytes * c.height);
+    return s;
+  };
+  for (const UINT command : {(UINT)CM_RTX_LAYER_DELETE, (UINT)CM_RTX_LAYER_MERGE_DOWN}) {
+    SCOPED_TRACE(command);
+    Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+    if (HasFatalFailure()) return;
+    vdatadef* p = document->Picture();
+    VDefLayer* lower = AddColourLayer(p, 0, 0, 30, 20, 0x0000FF);
+    VDefLayer* upper = AddColourLayer(p, 4, 4, 8, 6, 0xFF0000);
+    ASSERT_TRUE(lower && upper);
+    ASSERT_EQ(upper, LayerListOf(p)->Current());
+    const LayerState lowerWas = stateOf(1), upperWas = stateOf(2);
+    Choose(kPencilTool);
+    Drag({{5, 5}, {9, 7}});
+    const LayerState stroked = stateOf(2);
+    ASSERT_EQ(8, stroked.record.width) << "the stroke stayed inside the layer";
+    ASSERT_NE(upperWas, stroked);
+    Choose(kRectSelectTool);
+    Menu(CM_RTX_SELECT_ALL);
+    Drag({{6, 6}, {16, 9}});
+    ASSERT_TRUE(SelectionLifted());
+    Menu(command);
+    ASSERT_EQ(2, LayerListOf(p)->Count());
+    EXPECT_FALSE(SelectionLifted());
+    ASSERT_TRUE(HeapsSound()) << "the command";
+    Menu(CM_RTX_UNDO);
+    ASSERT_EQ(3, LayerListOf(p)->Count()) << "the layer back";
+    EXPECT_EQ(lowerWas, stateOf(1));
+    Menu(CM_RTX_UNDO);
+    EXPECT_EQ(stroked, stateOf(2)) << "the move taken back";
+    ASSERT_TRUE(HeapsSound()) << "the move taken back";
+    Menu(CM_RTX_UNDO);
+    EXPECT_EQ(upperWas, stateOf(2)) << "the stroke taken back";
+    EXPECT_TRUE(HeapsSound()) << "the stroke taken back";
+    DestroyCurrentTool();
+    ForgetSelection();
+    ClearUndoChain();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+  }
+}
