@@ -1081,6 +1081,24 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
         {kLiftMove, {3805835091, 4200626173, 1975740982, 3149788107, 1040477514, 2981583043}},
         {kDeleteLayer, {3460353135, 2449703086, 3183986898, 2572515848, 939469818, 2548274070}},
         {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // A full-colour picture, a new layer, a crop, a figure on the layer, saved and opened
+      // again (the layer cut to the figure), a fill on the layer, a selection turned by its
+      // handle (the layer grew to the picture), the layer hidden in the palette, then undo
+      // all the way back: the hiding's step kept the grown layer's place, and its undo put
+      // the layer, cut back, at the picture's corner (seed 930).
+      {"a layer hidden under a floating selection, undo all",
+       {{kNewPicture, {918698690, 634647404, 1524147102, 2991707685, 1739222029, 2794509205}},
+        {kNewLayer, {518068028, 1818232725, 1548467070, 71939238, 3760555707, 211715935}},
+        {kCrop, {2830662414, 2679621685, 3461905257, 4201675035, 2944298906, 2997838781}},
+        {kBucket, {840462266, 2243762548, 2140864979, 1478562341, 2301343697, 415760365}},
+        {kUndo, {2288062961, 3454062333, 3675772825, 3409548592, 2202607134, 1272376916}},
+        {kFigure, {3260131527, 1612364494, 332310575, 1921276640, 595017992, 4184991144}},
+        {kSaveReopen, {4009530691, 955512037, 970849430, 662321549, 135302369, 319937539}},
+        {kBucket, {416552892, 2145252624, 2352177487, 2660343689, 167802808, 1103100475}},
+        {kSelectRect, {2495201462, 2444218802, 2111668906, 4027715762, 3342863628, 4014856474}},
+        {kTurnByHandle, {3062337978, 2779010659, 940483110, 3653472530, 45843243, 1735469867}},
+        {kToggleLayer, {2742828952, 1456913373, 157746836, 3901760286, 3191448393, 988478824}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
   };
   for (const FoundCase& c : cases) {
     Soak soak(app(), start_, folder_.Path(), Switches{});

@@ -205,13 +205,6 @@ void NewLayerFromSelection(VDefData* document) {
   if (!AddNewLayer(p, x, y, &image, name.c_str(), nullptr)) FreeImagePlanes(&image);
 }
 
-// A selection floating over a layer is put down before that layer goes or merges, as a
-// change of layer puts it down: the layer went grown to the picture for the lift, and its
-// undo brought it back so, under steps made in its own size.
-void PutDownFloatingSelection() {
-  if (VDefView* current = CurrentView(); current && SelectionLifted()) current->RunToolCommand(CM_RTX_END_TOOL);
-}
-
 }  // namespace
 
 void RunLayerMenuCommand(int32_t command) {
@@ -240,14 +233,15 @@ void RunLayerMenuCommand(int32_t command) {
         // The layers merged away must not keep windows: each is asked first, and a
         // refusal ends the command.
         if (owner && !AskLayerWindowsToClose(owner, 0, true)) return;
-        PutDownFloatingSelection();
-        break;
-      case CM_RTX_LAYER_DELETE:
-        PutDownFloatingSelection();
         break;
       default:
         break;
     }
+    // What the tool holds, a floating selection above all, goes down on its layer first, as
+    // it does when another layer is chosen: a layer grown to the picture for the lift would
+    // be kept so by the command's step, and undo would bring it back so, under steps made in
+    // its own size.
+    FlushCurrentTool();
     const LayerId deleted = command == CM_RTX_LAYER_DELETE && list->Current() ? list->Current()->Id() : 0;
     RunLayerCommand(list, command);
     // A deleted layer's windows go without a question.

@@ -835,11 +835,12 @@ void PrintTo(const LayerState& s, std::ostream* os) {
 }  // namespace
 
 // A layer smaller than the picture, a pencil stroke on it, everything selected and moved
-// (the layer grows to the picture while the selection floats), then the layer deleted or
-// merged down: the selection is put down first, so that undo brings the layer back as it
-// lay, then as it was before the move, then before the stroke; nothing is written past the
-// stroke's tiles, which are those of the layer's own size.
-TEST_F(LayeredPicture, ALayerDeletedOrMergedUnderAFloatingSelectionComesBackAsItWas) {
+// (the layer grows to the picture while the selection floats), then a layer step: the
+// layer deleted, merged down or moved down by the Layer menu, hidden or renamed in the
+// palette. The selection is put down first, so that undo brings the layers back as they lay,
+// then the layer as it was before the move, then before the stroke; nothing is written past
+// the stroke's tiles, which are those of the layer's own size.
+TEST_F(LayeredPicture, ALayerStepUnderAFloatingSelectionIsTakenBackToTheLayerAsItWas) {
   auto stateOf = [this](int32_t index) {
     const VDefLayerList* list = LayerListOf(document->Picture());
     if (!list || index >= list->Count()) return LayerState{};
@@ -849,8 +850,38 @@ TEST_F(LayeredPicture, ALayerDeletedOrMergedUnderAFloatingSelectionComesBackAsIt
     if (c.mask) s.planes.insert(s.planes.end(), c.mask, c.mask + (size_t)c.maskRowBytes * c.height);
     return s;
   };
-  for (const UINT command : {(UINT)CM_RTX_LAYER_DELETE, (UINT)CM_RTX_LAYER_MERGE_DOWN}) {
-    SCOPED_TRACE(command);
+  // The upper layer's palette row.
+  auto upperRow = [this] {
+    LayerToolWin* palette = TheLayerPalette();
+    for (int row = 0; palette && row < palette->RowCount(); ++row)
+      if (palette->LayerOfRow(row) == LayerListOf(document->Picture())->At(2)) return row;
+    return -1;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> step;
+    int32_t layersAfter;
+    int32_t upperAfter;  // the upper layer's index after the step
+  };
+  const Case cases[] = {
+      {"削除", [this] { Menu(CM_RTX_LAYER_DELETE); }, 2, -1},
+      {"下のレイヤーと結合", [this] { Menu(CM_RTX_LAYER_MERGE_DOWN); }, 2, -1},
+      {"下へ", [this] { Menu(CM_RTX_LAYER_DOWN); }, 3, 1},
+      {"the palette's eye",
+       [&] {
+         TheLayerPalette()->ToggleRowVisible(upperRow());
+         PumpMessages();
+       },
+       3, 2},
+      {"a name typed in the palette",
+       [&] {
+         TheLayerPalette()->RenameRow(upperRow(), "上");
+         PumpMessages();
+       },
+       3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
     if (HasFatalFailure()) return;
     vdatadef* p = document->Picture();
@@ -858,6 +889,8 @@ TEST_F(LayeredPicture, ALayerDeletedOrMergedUnderAFloatingSelectionComesBackAsIt
     VDefLayer* upper = AddColourLayer(p, 4, 4, 8, 6, 0xFF0000);
     ASSERT_TRUE(lower && upper);
     ASSERT_EQ(upper, LayerListOf(p)->Current());
+    OpenLayerPalette();
+    ASSERT_NE(nullptr, TheLayerPalette());
     const LayerState lowerWas = stateOf(1), upperWas = stateOf(2);
     Choose(kPencilTool);
     Drag({{5, 5}, {9, 7}});
@@ -868,12 +901,17 @@ TEST_F(LayeredPicture, ALayerDeletedOrMergedUnderAFloatingSelectionComesBackAsIt
     Menu(CM_RTX_SELECT_ALL);
     Drag({{6, 6}, {16, 9}});
     ASSERT_TRUE(SelectionLifted());
-    Menu(command);
-    ASSERT_EQ(2, LayerListOf(p)->Count());
+    c.step();
+    ASSERT_EQ(c.layersAfter, LayerListOf(p)->Count());
     EXPECT_FALSE(SelectionLifted());
-    ASSERT_TRUE(HeapsSound()) << "the command";
+    if (c.upperAfter >= 0) {
+      const LayerState after = stateOf(c.upperAfter);
+      EXPECT_EQ(4, after.record.x) << "the layer lies where it lay, cut back to what it shows";
+      EXPECT_EQ(4, after.record.y);
+    }
+    ASSERT_TRUE(HeapsSound()) << "the step";
     Menu(CM_RTX_UNDO);
-    ASSERT_EQ(3, LayerListOf(p)->Count()) << "the layer back";
+    ASSERT_EQ(3, LayerListOf(p)->Count()) << "the step taken back";
     EXPECT_EQ(lowerWas, stateOf(1));
     Menu(CM_RTX_UNDO);
     EXPECT_EQ(stroked, stateOf(2)) << "the move taken back";
@@ -881,6 +919,7 @@ TEST_F(LayeredPicture, ALayerDeletedOrMergedUnderAFloatingSelectionComesBackAsIt
     Menu(CM_RTX_UNDO);
     EXPECT_EQ(upperWas, stateOf(2)) << "the stroke taken back";
     EXPECT_TRUE(HeapsSound()) << "the stroke taken back";
+    CloseLayerPalette();
     DestroyCurrentTool();
     ForgetSelection();
     ClearUndoChain();
