@@ -1,7 +1,9 @@
 // The soak of RTX's documents: random orders of what a user does to pictures (new pictures
-// of each depth, selections lifted, moved, turned and put down, cut, copy, paste, layers
+// of each depth, BMP, GIF and JPEG files opened, rectangle, freehand, polygon and same-colour
+// selections lifted, moved, turned and put down, cut, copy, paste, layers
 // made, chosen, hidden, moved, merged and deleted, the mask, strokes, fills, figures,
-// filters, turns and crops, undo and redo, switching pictures, saving to the program's own
+// filters, turns and crops, the image and canvas sizes and the colour depth by their
+// dialogs, undo and redo, switching pictures, saving to the program's own
 // file and opening it again, closing), each run from a seed, driven through the frame's
 // commands, the view's mouse and keys and the layer palette as the program gets them, with
 // what must always hold checked after every step:
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +40,9 @@
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/app/SharedApplication.h"
+#include "rtx/colour/ColourDepth.h"
+#include "rtx/colour/ColourDialogIds.h"
+#include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
@@ -86,6 +92,53 @@ int AnswerSave(char* path, char* title) {
   return 1;
 }
 
+// A dialog a step's command opens, answered from a timer as a user answers it: its fields
+// filled, then OK. A message box over it is noted and closed with OK; a dialog that stays
+// open after its OK (a value it refused) is cancelled.
+struct DialogAnswer {
+  const char* caption = nullptr;
+  std::function<void(HWND)> fill;
+  bool seen = false;
+  int ticks = 0;
+};
+DialogAnswer gDialog;
+
+BOOL CALLBACK CloseBoxOverDialog(HWND w, LPARAM) {
+  char cls[16] = "", caption[64] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, caption, sizeof caption);
+  if (std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(w) || (gDialog.caption && std::strcmp(caption, gDialog.caption) == 0))
+    return TRUE;
+  char text[256] = "";
+  GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
+  gBoxes.push_back(text);
+  PostMessageA(w, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), CloseBoxOverDialog, 0);
+  HWND dialog = suitetest::ThreadWindow("#32770", gDialog.caption);
+  if (!dialog) return;
+  if (!gDialog.seen) {
+    gDialog.seen = true;
+    gDialog.fill(dialog);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  } else if (++gDialog.ticks == 25) {
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+// The fixtures a step opens: small files of the tree's test data in each format the
+// program reads through its converters.
+const char* const kFixtures[] = {
+    "plugins/bitmapconv/testdata/full.bmp",   "plugins/bitmapconv/testdata/p16.bmp",
+    "plugins/bitmapconv/testdata/p200.bmp",   "plugins/bitmapconv/testdata/bw.bmp",
+    "plugins/bitmapconv/testdata/rle8.bmp",   "plugins/lzwconv/testdata/plain.gif",
+    "plugins/lzwconv/testdata/four.gif",      "plugins/lzwconv/testdata/interlaced.gif",
+    "plugins/lzwconv/testdata/transparent.gif", "phx/imaging/testdata/colour.jpg",
+    "phx/imaging/testdata/grey.jpg",          "phx/imaging/testdata/progressive.jpg"};
+
 // ---- the steps ----------------------------------------------------------------------------
 
 enum Op : int32_t {
@@ -94,7 +147,7 @@ enum Op : int32_t {
   kEscape, kDelete, kCut, kCopy, kPaste, kNewLayer, kChooseLayer, kToggleLayer, kMoveLayer,
   kMergeDown, kDeleteLayer, kFlatten, kMaskAdd, kMaskEffective, kBrush, kPencil, kEraser,
   kBucket, kFigure, kFilter, kTurnPicture, kMirrorPicture, kCrop, kUndo, kRedo, kSaveReopen,
-  kUndoAllRedoAll, kOpCount
+  kUndoAllRedoAll, kOpenFile, kSelectPolygon, kImageSize, kCanvasSize, kColourDepth, kOpCount
 };
 
 const char* const kOpNames[kOpCount] = {
@@ -104,12 +157,13 @@ const char* const kOpNames[kOpCount] = {
     "paste", "new layer", "choose layer", "hide or show layer", "move layer", "merge down",
     "delete layer", "flatten", "mask from selection", "mask on or off", "brush", "pencil",
     "eraser", "bucket", "figure", "filter", "turn picture", "mirror picture", "crop", "undo",
-    "redo", "save and reopen", "undo all, redo all"};
+    "redo", "save and reopen", "undo all, redo all", "open a file", "select polygon", "image size",
+    "canvas size", "colour depth"};
 
 // How often each step comes, of the sum.
 const int kOpWeights[kOpCount] = {3, 3, 1, 8, 3, 3, 1, 1, 8, 4, 3, 3, 3, 5, 3, 2, 2, 2, 3,
                                   6, 6, 3, 2, 2, 2, 1, 1, 1, 5, 3, 2, 2, 3, 3, 1, 1, 1, 8, 5,
-                                  1, 2};
+                                  1, 2, 2, 4, 2, 2, 2};
 
 struct Step {
   Op op;
@@ -691,6 +745,47 @@ class Soak {
       case kRedo: reach_ = kReachPicture; Offered(CM_RTX_REDO); return "";
       case kSaveReopen: reach_ = kReachPicture; return SaveAndReopen(a);
       case kUndoAllRedoAll: reach_ = kReachPicture; return UndoAllRedoAll();
+      case kOpenFile:
+        reach_ = kReachNothing;
+        if ((int)Pictures().size() >= kMaxPictures) return "";
+        return OpenFixture(a);
+      case kSelectPolygon: {
+        Choose(kPolygonSelectTool);
+        VDefView* view = View();
+        if (!view) return "";
+        POINT at{};
+        for (int i = 0; i < 3 + (int)(a[5] % 3); ++i) {
+          at = Point(a[i % 5] >> (i / 5), a[(i + 2) % 5] >> 5);
+          SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(view, at.x, at.y));
+          SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(view, at.x, at.y));
+        }
+        // Closed by a double-click on the last corner or by Enter.
+        if (a[5] & 8) {
+          SendMessageA(view->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, At(view, at.x, at.y));
+          SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(view, at.x, at.y));
+          Pump();
+        } else {
+          Char(VK_RETURN);
+        }
+        return "";
+      }
+      case kImageSize:
+      case kCanvasSize: {
+        reach_ = kReachPicture;
+        const bool image = s.op == kImageSize;
+        const std::string w = std::to_string(4 + a[0] % 80), h = std::to_string(4 + a[1] % 60);
+        const uint32_t choice = a[2];
+        RunDialog(image ? CM_RTX_IMAGE_SIZE : CM_RTX_CANVAS_SIZE, image ? "画像の拡大縮小" : "画像のサイズ変更",
+                  [&](HWND d) {
+                    // The ratio kept (the height follows the width) or not; the content
+                    // placed in the middle of the new canvas or at its corner.
+                    if (choice % 2) SendDlgItemMessageA(d, image ? IDC_KEEP_RATIO : IDC_CANVAS_CENTRE, BM_CLICK, 0, 0);
+                    SetDlgItemTextA(d, image ? IDC_SIZE_WIDTH : IDC_CANVAS_WIDTH, w.c_str());
+                    SetDlgItemTextA(d, image ? IDC_SIZE_HEIGHT : IDC_CANVAS_HEIGHT, h.c_str());
+                  });
+        return "";
+      }
+      case kColourDepth: return ChangeColourDepth(a);
       default: return "";
     }
   }
@@ -736,6 +831,64 @@ class Soak {
     Pump();
     if (!made) return "a new picture could not be made";
     if (Current() != made) return "the new picture is not the active one";
+    if (!switches_.undoAcrossPictures) ClearUndoChain();
+    return "";
+  }
+
+  // A fixture copied to a file of its own (a second window on one file opens read-only)
+  // and opened as the Open dialog opens it: it becomes the current picture.
+  std::string OpenFixture(const uint32_t* a) {
+    const char* fixture = kFixtures[a[0] % (sizeof kFixtures / sizeof kFixtures[0])];
+    const std::vector<unsigned char> bytes = suitetest::ReadAll(suitetest::SourcePath(fixture));
+    if (bytes.empty()) return std::string("the fixture ") + fixture + " could not be read";
+    const char* dot = std::strrchr(fixture, '.');
+    const std::string path = folder_ + "\\opened" + std::to_string(++opened_) + dot;
+    DeleteFileA(path.c_str());
+    if (!suitetest::WriteAll(path, bytes.data(), bytes.size())) return "the fixture could not be written";
+    auto* made = dynamic_cast<VDefData*>(app_.OpenDocumentFile(path.c_str(), false, nullptr, nullptr));
+    Pump();
+    if (!made) return std::string("the fixture ") + fixture + " did not open";
+    if (Current() != made) return std::string("the fixture ") + fixture + " opened is not the active picture";
+    if (!switches_.undoAcrossPictures) ClearUndoChain();
+    return "";
+  }
+
+  // A dialog command as a user reaches it (only while the menus offer it), its dialog
+  // answered by fill and OK; false when it was greyed or no dialog came.
+  bool RunDialog(UINT id, const char* caption, std::function<void(HWND)> fill) {
+    if (!IsQuorCommandEnabled(id)) {
+      ++Tally()[op_][2];
+      return false;
+    }
+    gDialog = DialogAnswer{caption, std::move(fill), false, 0};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerDialog);
+    Menu(id);
+    KillTimer(nullptr, timer);
+    const bool seen = gDialog.seen;
+    gDialog = DialogAnswer{};
+    return seen;
+  }
+
+  // 画像の色数変更: a depth and a method the dialog offers; the result is a new picture,
+  // which becomes the current one, and the picture converted keeps every byte.
+  std::string ChangeColourDepth(const uint32_t* a) {
+    reach_ = kReachNothing;
+    if ((int)Pictures().size() >= kMaxPictures) return "";
+    VDefData* source = Current();
+    // The command puts down what the tool holds first: the picture as it is then.
+    Choose(CM_RTX_END_TOOL);
+    const Shot kept = Take(source);
+    const uint32_t target = a[0] % 5, method = a[1];
+    RunDialog(CM_RTX_COLOUR_COUNT, "画像の色数変更", [&](HWND d) {
+      if (IsWindowEnabled(GetDlgItem(d, IDC_DEPTH_FIRST + (int)target)))
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_DEPTH_FIRST + target, BN_CLICKED), 0);
+      std::vector<int> offered;
+      for (int id = IDC_METHOD_FIRST; id <= IDC_METHOD_FIRST + kMethodOptimalDiffusion; ++id)
+        if (HWND b = GetDlgItem(d, id); b && IsWindowEnabled(b) && IsWindowVisible(b)) offered.push_back(id);
+      if (!offered.empty())
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(offered[method % offered.size()], BN_CLICKED), 0);
+    });
+    if (!(Take(source) == kept)) return "the picture converted changed: " + FirstDifference(kept, Take(source));
     if (!switches_.undoAcrossPictures) ClearUndoChain();
     return "";
   }
@@ -938,6 +1091,7 @@ class Soak {
   uint32_t baselineSteps_ = 0;
   bool baselineValid_ = false;
   int64_t startBytes_ = -1;
+  int opened_ = 0;
 };
 
 class RtxSoak : public ::testing::Test {
