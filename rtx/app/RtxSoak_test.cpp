@@ -1253,6 +1253,16 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
         {kTurnByHandle, {3062337978, 2779010659, 940483110, 3653472530, 45843243, 1735469867}},
         {kToggleLayer, {2742828952, 1456913373, 157746836, 3901760286, 3191448393, 988478824}},
         {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // A full-colour picture with a new layer turned into 256 colours (the new picture keeps
+      // the layer and its transparency), a fill in the layer's transparent area, then undo:
+      // the fill made the area opaque, and the undo of a palette picture kept no
+      // transparency, so the area stayed opaque in the background colour (seed 87).
+      {"a fill on a palette picture's layer, undo",
+       {{kNewPicture, {3484028041, 3968210736, 1935322264, 330453212, 2162096557, 91745491}},
+        {kNewLayer, {2043547330, 4171174813, 898711757, 2054094195, 1172810647, 1321308139}},
+        {kColourDepth, {2698025742, 169596239, 3035011190, 53801836, 3412409952, 3576071812}},
+        {kBucket, {1477961156, 2777532805, 3747137684, 454078022, 2261161277, 3931233366}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
   };
   for (const FoundCase& c : cases) {
     Soak soak(app(), start_, folder_.Path(), Switches{});
