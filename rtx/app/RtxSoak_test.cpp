@@ -103,21 +103,8 @@ struct DialogAnswer {
 };
 DialogAnswer gDialog;
 
-BOOL CALLBACK CloseBoxOverDialog(HWND w, LPARAM) {
-  char cls[16] = "", caption[64] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  GetWindowTextA(w, caption, sizeof caption);
-  if (std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(w) || (gDialog.caption && std::strcmp(caption, gDialog.caption) == 0))
-    return TRUE;
-  char text[256] = "";
-  GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
-  gBoxes.push_back(text);
-  PostMessageA(w, WM_COMMAND, IDOK, 0);
-  return TRUE;
-}
-
 void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR, DWORD) {
-  EnumThreadWindows(GetCurrentThreadId(), CloseBoxOverDialog, 0);
+  suitetest::CloseThreadBoxes(gDialog.caption, &gBoxes);
   HWND dialog = suitetest::ThreadWindow("#32770", gDialog.caption);
   if (!dialog) return;
   if (!gDialog.seen) {
@@ -1144,8 +1131,8 @@ constexpr int kStepsPerRun = 60;
 // The fixed run of the test command: a few seconds.
 TEST_F(RtxSoak, FixedSeedsKeepEveryInvariant) {
   if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
-  // Seeds whose runs meet none of the faults still open (see the report of this soak).
-  for (uint32_t seed : {4u, 6u, 7u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
+  // Seeds whose runs between them reach every kind of step, the files and dialogs included.
+  for (uint32_t seed : {2u, 4u, 6u, 7u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
 }
 
 // Faults the soak found, each as the shortest prefix of steps that showed it, replayed.
