@@ -657,7 +657,9 @@ class Soak {
       case kPaste: Offered(CM_RTX_PASTE); return "";
       case kNewLayer: reach_ = kReachNamed; Offered(CM_RTX_LAYER_NEW); return "";
       case kChooseLayer: {
-        reach_ = kReachNothing;
+        // A selection floating over the layer left goes down on it first (its own step):
+        // that layer may change, as it does when the selection is put down; no other.
+        reach_ = SelectionLifted() ? kReachCurrent : kReachNothing;
         if (SelectionLifted() && !switches_.layerUnderFloat) return "";
         const int row = LayerRow(a[0]);
         if (row >= 0) Palette()->SelectRow(row);
