@@ -1252,6 +1252,20 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
         {kColourDepth, {2698025742, 169596239, 3035011190, 53801836, 3412409952, 3576071812}},
         {kBucket, {1477961156, 2777532805, 3747137684, 454078022, 2261161277, 3931233366}},
         {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // A picture of 256 colours, a polygon selection lifted and moved, then the canvas
+      // size changed: the command sent the end of the tool's operation to the frame's
+      // client, which passed it to nobody, so the canvas grew under the floating selection
+      // and its place cut out; undo of the canvas gave back the picture with the hole
+      // (seed 1258).
+      {"a canvas size under a floating selection, undo all",
+       {{kNewPicture, {2913450677, 1138146419, 2341916866, 3118116388, 3408362745, 1458215099}},
+        {kCanvasSize, {775457384, 4233438023, 1015709010, 2023262791, 3112081158, 1770405059}},
+        {kUndo, {3016959516, 2343586231, 10453016, 563346265, 1570951718, 3164956417}},
+        {kUndo, {107940007, 599261896, 2730531262, 1110943362, 4224109178, 3572296244}},
+        {kSelectPolygon, {2871663835, 3159211414, 3281780292, 2298831041, 3492378075, 3094208231}},
+        {kLiftMove, {2314024773, 2787070742, 2584434521, 3459480613, 2900902489, 2947456576}},
+        {kCanvasSize, {875430353, 3614490547, 2147393867, 1490189832, 2312821178, 3853528773}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
   };
   for (const FoundCase& c : cases) {
     Soak soak(app(), start_, folder_.Path(), Switches{});

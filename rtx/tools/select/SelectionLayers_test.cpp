@@ -926,3 +926,78 @@ TEST_F(LayeredPicture, ALayerStepUnderAFloatingSelectionIsTakenBackToTheLayerAsI
     rtxtest::SharedApplication::CloseMadeDocuments();
   }
 }
+
+namespace {
+
+// The size dialogs answered from a timer: the width and height typed, then OK.
+const char* gSizeCaption = "";
+int gSizeWidthField = 0;
+std::vector<std::string> gSizeBoxes;
+bool gSizeAnswered = false;
+void CALLBACK TypeSize(HWND, UINT, UINT_PTR, DWORD) {
+  suitetest::CloseThreadBoxes(gSizeCaption, &gSizeBoxes);
+  HWND dialog = suitetest::ThreadWindow("#32770", gSizeCaption);
+  if (!dialog || gSizeAnswered) return;
+  gSizeAnswered = true;
+  SetDlgItemTextA(dialog, gSizeWidthField, "70");
+  SetDlgItemTextA(dialog, gSizeWidthField + 1, "40");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+// A selection moved and left floating, then a command that ends the tool's operation first:
+// the end (command 14) sent to the frame's client, as the commands that change the whole
+// picture send it, and the image and canvas sizes through their dialogs. The selection goes
+// down where it lies before the command acts, so that undo takes back the command and then
+// the move, and the picture is as it was.
+TEST_F(LayeredPicture, TheCommandsThatEndTheToolsOperationPutAFloatingSelectionDown) {
+  const struct {
+    const char* name;
+    UINT command;  // 0: command 14 to the client
+    const char* caption;
+    int widthField;
+  } cases[] = {{"command 14 to the client", 0, "", 0},
+               {"画像のサイズ変更", CM_RTX_CANVAS_SIZE, "画像のサイズ変更", 5241},
+               {"画像の拡大縮小", CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5202}};
+  auto pixels = [this] {
+    const vdatadef* p = document->Picture();
+    return std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(60, 40, Gradient);
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned char> original = pixels();
+    Choose(kRectSelectTool);
+    Drag({{10, 10}, {19, 14}});
+    Drag({{12, 12}, {32, 17}});
+    ASSERT_TRUE(SelectionLifted());
+    int undos = 1;
+    if (!c.command) {
+      SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+      PumpMessages();
+      EXPECT_EQ(Gradient(10, 10), Pixel(30, 15)) << "put down where it lay";
+    } else {
+      gSizeCaption = c.caption;
+      gSizeWidthField = c.widthField;
+      gSizeAnswered = false;
+      gSizeBoxes.clear();
+      const UINT_PTR timer = SetTimer(nullptr, 0, 30, TypeSize);
+      Menu(c.command);
+      KillTimer(nullptr, timer);
+      EXPECT_TRUE(gSizeAnswered);
+      for (const std::string& box : gSizeBoxes) ADD_FAILURE() << box;
+      ASSERT_EQ(70, document->Picture()->width);
+      undos = 2;
+    }
+    EXPECT_FALSE(SelectionLifted());
+    for (int i = 0; i < undos; ++i) Menu(CM_RTX_UNDO);
+    ASSERT_EQ(60, document->Picture()->width);
+    EXPECT_EQ(original, pixels()) << "the command and the move taken back";
+    DestroyCurrentTool();
+    ForgetSelection();
+    ClearUndoChain();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+  }
+}
