@@ -55,10 +55,8 @@ void MakeFileHeader(common_file_head* head, const char* kindTag, const char* tit
   std::memcpy(b + kAtProduct, kProductWord, sizeof kProductWord);
   b[kAtVersion] = 1;  // 16-bit 1, little-endian
   b[kAtVersion2] = 1;
-  SYSTEMTIME now;
-  GetLocalTime(&now);  // both stamps carry the same moment
-  FormatTimeStampOf(now, b + kAtStamp2);
-  std::memcpy(b + kAtStamp1, b + kAtStamp2, 6);
+  FormatTimeStamp(b + kAtStamp2);
+  std::memcpy(b + kAtStamp1, b + kAtStamp2, 6);  // both stamps carry the same moment
   for (int i = 0; i < 4; ++i) b[kAtCheck + i] = (unsigned char)(kPhxHeadCheckValue >> (8 * i));
   CopyPadded(b + kAtTitle, title, 60);  // the last 4 bytes stay 0
 }

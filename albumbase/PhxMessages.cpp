@@ -2,33 +2,22 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <new>
 #include <string>
 
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxStrings.h"
-#include "platform/classlib/TXOwl.h"  // xmsg alone, which needs no class library
 
 namespace {
 
 constexpr size_t kTextSize = 1024;
 MessageBoxFunction gBox = nullptr;
 
-// The album program's box: captioned with the link's title, nothing without a link.
-int AlbumBox(HWND owner, const char* text, UINT style) {
-  const PhxAppLink* app = GetAppLink();
-  if (!app || !app->title) return 0;
-  MessageBoxFunction fn = gBox ? gBox : [](HWND o, const char* t, const char* c, UINT s) {
-    return MessageBoxA(o, t, c, s);
-  };
-  return fn(owner, text, app->title, style);
-}
-
 const PhxMessageTable* gTable = nullptr;
 
+// Without a program's table (no program started) nothing is shown.
 int Box(HWND owner, const char* text, UINT style) {
-  return gTable && gTable->box ? gTable->box(owner, text, style) : AlbumBox(owner, text, style);
+  return gTable && gTable->box ? gTable->box(owner, text, style) : 0;
 }
 
 std::string Format(const char* format, va_list args) {
@@ -73,15 +62,11 @@ void ShowMessageResFormat(unsigned id, ...) {
 
 void InstallMessageTable(const PhxMessageTable* table) { gTable = table; }
 
-// Both families of failures carry their text: the program's own and the class library's
-// (its out-of-memory text among them). A refused allocation is told as the class library
-// tells it; only what carries no text of ours is the internal error.
+// Without a rule of the program's, a failure of ours carries its text; anything else (a
+// library's English text among them) is the internal error.
 std::string ExceptionText(const std::exception& e) {
   if (gTable && gTable->exceptionText) return gTable->exceptionText(e);
   if (auto* own = dynamic_cast<const PhxException*>(&e)) return own->Text();
-  if (auto* library = dynamic_cast<const xmsg*>(&e))
-    if (!library->why().empty()) return library->why();
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return LoadMessageText(kMsgOutOfMemory);
   return LoadMessageText(kMsgInternalError);
 }
 

@@ -1,10 +1,9 @@
 // The album program's message boxes, which the code it shares with the slide-show player
 // calls too. Every box is owned by the given window, else the main window, else none. Texts
 // are formatted into 1024 bytes; string resources come from the application's module.
-// How a box is shown and what a failure's text is are the running program's: the album
-// program's (the default) caption every box with the link's title, and without a link
-// (no application) nothing is shown and questions answer false; the slide-show player
-// installs a table of its own at its start (sqv/).
+// How a box is shown and what a failure's text is are the running program's: each program
+// installs its table at its start (the album program's, phx/core/base/AlbumMessages.h; the
+// slide-show player's, sqv/). Without a table nothing is shown and questions answer false.
 #pragma once
 #include <windows.h>
 
@@ -13,30 +12,27 @@
 
 class PhxException;
 
-// What a program puts in place of the album program's rule.
+// A program's rule for its boxes and failure texts.
 struct PhxMessageTable {
   // Shows a box (MB_* style) and answers its result: caption, owner when none is given,
   // what must close first.
   int (*box)(HWND owner, const char* text, UINT style);
-  // The text a failure is told with (ExceptionText).
+  // The text a failure is told with (ExceptionText); null: the failure's own text, else
+  // the internal error.
   std::string (*exceptionText)(const std::exception& e);
 };
-// The table stays in use until another is installed; null brings the album program's rule
-// back.
+// The table stays in use until another is installed; null: none.
 void InstallMessageTable(const PhxMessageTable* table);
 
 void ShowMessage(const char* text, HWND owner = nullptr);
 // An empty or missing string shows nothing.
 void ShowMessageRes(unsigned id, HWND owner = nullptr);
 void ShowMessageResFormat(unsigned id, ...);
-// A failure's text: the message of the program's own exceptions (the imaging errors are
-// among them) and of the class library's, the out-of-memory text (32761) for a refused
-// allocation, the internal-error text for anything else. Every place that tells the user
-// of a failure takes its text from here.
+// A failure's text, by the installed table's rule (the album program's: the message of the
+// program's own exceptions, the imaging errors among them, and of the class library's, the
+// out-of-memory text 32761 for a refused allocation, the internal-error text for anything
+// else). Every place that tells the user of a failure takes its text from here.
 std::string ExceptionText(const std::exception& e);
-// The id of that text, 0 for a ready text of its own. The album program's alone (it knows the
-// class library's exceptions; phx/core/base/PhxMessages.cpp).
-unsigned ExceptionMessageId(const std::exception& e);
 void ShowExceptionMessage(const std::exception& e, HWND owner = nullptr);
 void ShowInternalError(HWND owner = nullptr);  // 32767
 // Inside a catch block: the caught failure's text, or the internal error for anything else.

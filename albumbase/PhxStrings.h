@@ -97,6 +97,10 @@ enum PhxStringId : unsigned {
   kMsgLookForFolder = 12907,
   kMsgLookForFile = 12908,
   kMsgNoCatalogFile = 12923,
+  // The main menu's delete entry while the focused album tree has an album or a user group
+  // selected (the tree pane's strings).
+  kTextRemoveAlbumEntry = 14020,  // "分類抹消(&D)\tDel"
+  kTextRemoveGroupEntry = 14021,  // "グループ抹消(&D)\tDel"
   kMsgSameFile = 15101,           // sender and receiver have the same file name
   kMsgBadName = 15106,
   kMsgLongCommandLine = 16014,

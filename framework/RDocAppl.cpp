@@ -58,13 +58,6 @@ void RDocAppl::ActivateDocument(RDocData* document) {
   active_ = document;
 }
 
-bool RDocAppl::IsUnlisted(RDocData* document) {
-  for (int i = 0; RDocData* d = documents_.At(i); ++i) {
-    if (d == document) return false;
-  }
-  return true;
-}
-
 void RDocAppl::DeleteDocument(RDocData* document, bool wasServed) {
   if (IsListed(document)) delete document;
   if (wasServed && documents_.Count() == 0) {

@@ -36,7 +36,6 @@ class RDocAppl : public TApplication {
   void RemoveDocument(RDocData* document);
   void ActivateDocument(RDocData* document);
   bool IsListed(const RDocData* document) const;
-  bool IsUnlisted(RDocData* document);
   RDocData* ActiveDocument() const { return active_; }
   int DocumentsCreated() const { return created_; }
   bool CursorValid() const;

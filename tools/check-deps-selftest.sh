@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The dependency check's own test: a tiny tree of five folders in a temporary folder, which
 # the check passes, and the same tree with one planted offence at a time, which it refuses
-# with the line that names the offence: a wrong-way include (of a file or of a test that
-# another folder's test program compiles), link and compiled source, a link cycle, a use of
-# a peer, two folders of a program that include each other, a path scanned byte by byte, a
+# with the line that names the offence: a wrong-way include (of a file, or of a test outside
+# its program), link and compiled source, a test compiled away from its code, a link cycle, a
+# use of a peer, two folders of a program that include each other, a path scanned byte by byte, a
 # raw command number (in a table, a case label, a comparison), a folder in no rank, a
 # program's folder that is no layer or a layer above the folder that holds it, a "+" group.
 # Usage: tools/check-deps-selftest.sh
@@ -46,6 +46,7 @@ cat >"$clean/app/core/CMakeLists.txt" <<'EOF'
 set(core_sources Core.cpp)
 add_library(app_core STATIC ${core_sources})
 target_link_libraries(app_core PUBLIC base_lib)
+suite_test(core_test SOURCES Core_test.cpp LIBS app_ui)
 EOF
 cat >"$clean/app/ui/CMakeLists.txt" <<'EOF'
 foreach(t app_ui)
@@ -53,8 +54,6 @@ foreach(t app_ui)
   target_link_libraries(${t} PRIVATE app_core base_lib)
 endforeach()
 add_executable(app WIN32 Main.cpp)
-# A test of the core that needs the whole program: its program is the program's.
-suite_test(ui_test SOURCES ${CMAKE_SOURCE_DIR}/app/core/Core_test.cpp LIBS app_ui)
 EOF
 cat >"$clean/app/core/Ids.h" <<'EOF'
 #define CM_OPEN 101
@@ -80,6 +79,8 @@ cat >"$clean/app/ui/Ui.cpp" <<'EOF'
 EOF
 : >"$clean/app/ui/Main.cpp"
 : >"$clean/app/ui/Ui.h"
+# A test of the core that needs the whole program: it sits beside the core, and its program
+# links the program's higher layer.
 printf '#include "app/ui/Ui.h"\n' >"$clean/app/core/Core_test.cpp"
 for peer in one two; do
   echo "add_library(${peer}_lib STATIC ${peer^}.cpp)" >"$clean/$peer/CMakeLists.txt"
@@ -137,12 +138,16 @@ plant include-folder 'base/Path.cpp:2: #include "One.h" (a higher folder)' \
   'sed -i "1a #include \"One.h\"" base/Path.cpp'
 plant link-up 'base/CMakeLists.txt:5: base_extra links app_core (a higher folder)' \
   'printf "add_library(base_extra STATIC Path.cpp)\ntarget_link_libraries(base_extra PRIVATE app_core)\n" >>base/CMakeLists.txt'
-plant link-layer 'app/core/CMakeLists.txt:4: app_core links app_ui (a higher layer)' \
+plant link-layer 'app/core/CMakeLists.txt:5: app_core links app_ui (a higher layer)' \
   'echo "target_link_libraries(app_core PRIVATE app_ui)" >>app/core/CMakeLists.txt'
 plant link-test 'base/CMakeLists.txt:4: base_test links one_lib (a higher folder)' \
   'echo "suite_test(base_test SOURCES Path_test.cpp LIBS one_lib)" >>base/CMakeLists.txt'
 plant test-up 'app/core/Core_test.cpp:2: #include "one/One.h" (a higher folder)' \
   'echo "#include \"one/One.h\"" >>app/core/Core_test.cpp'
+plant test-away 'app/ui/CMakeLists.txt:6: ui_test compiles app/core/Core_test.cpp (a test away from the code it tests)' \
+  'echo "suite_test(ui_test SOURCES \${CMAKE_SOURCE_DIR}/app/core/Core_test.cpp LIBS app_ui)" >>app/ui/CMakeLists.txt'
+plant test-above 'app/core/CMakeLists.txt:5: core_test compiles base/Path_test.cpp (a test away from the code it tests)' \
+  'echo "target_sources(core_test PRIVATE \${CMAKE_SOURCE_DIR}/base/Path_test.cpp)" >>app/core/CMakeLists.txt'
 plant source-up 'base/CMakeLists.txt:4: base_lib compiles app/core/Core.cpp (a higher folder)' \
   'echo "target_sources(base_lib PRIVATE \${CMAKE_SOURCE_DIR}/app/core/Core.cpp)" >>base/CMakeLists.txt'
 plant cycle 'base/CMakeLists.txt:6: base_a -> base_b -> base_a (a link cycle)' \
@@ -168,4 +173,4 @@ if [ "$failures" -gt 0 ]; then
   echo "check-deps-selftest: $failures failure(s)" >&2
   exit 1
 fi
-echo "check-deps-selftest: the clean tree passes, 20 planted offences are refused"
+echo "check-deps-selftest: the clean tree passes, 22 planted offences are refused"

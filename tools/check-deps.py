@@ -15,11 +15,14 @@ The rules (one a line, "#" starts a comment):
 
 It reads every source file and every CMakeLists.txt (and the .cmake files they include) of
 the first-level folders, and prints one line per offence:
-  - an include of a file of a higher folder or layer, or of a peer (a test file that a test
-    program of another folder compiles stands with that program);
-  - two first-level folders of a folder with layers that include each other;
+  - an include of a file of a higher folder or layer, or of a peer (a test may use every
+    layer of its own first-level folder: it runs inside its program);
+  - two first-level folders of a folder with layers that include each other (tests aside);
   - a link (target_link_libraries, a LIBS list) or a compiled source that runs the same
-    wrong way between the suite's own targets; outside libraries are not looked at;
+    wrong way between the suite's own targets (a test program, as its tests, may link every
+    layer of its own first-level folder); outside libraries are not looked at;
+  - a test file compiled by a target of a folder other than its own (or one that holds it,
+    in its layer): a test sits beside the code it tests, with its own test program;
   - a cycle in the link graph of the suite's own targets;
   - a path scanned byte by byte for '\\' outside platform/Sjis.* and test code;
   - a command number written raw in a command table or a dispatcher.
@@ -143,12 +146,14 @@ class Tree:
                     self.out.add('layers', f'{d}: in no layer of {top}')
         return top, self.ranks.get(top), layer
 
-    def wrong_way(self, source, target):
-        """Why a use of target (a path) from source (a path) runs the wrong way, or None."""
+    def wrong_way(self, source, target, test=False):
+        """Why a use of target (a path) from source (a path) runs the wrong way, or None. A
+        test (test: True) runs inside its program, so it may use every layer of its own
+        first-level folder."""
         stop, srank, slayer = self.place(source)
         ttop, trank, tlayer = self.place(target)
         if stop == ttop:
-            if stop in self.layers and tlayer > slayer:
+            if stop in self.layers and tlayer > slayer and not test:
                 return 'a higher layer'
             return None
         if srank is None or trank is None:
@@ -164,24 +169,7 @@ def normal(path):
     return os.path.normpath(path).replace(os.sep, '/')
 
 
-def test_homes(tree, reader):
-    """Where each test file compiled by a test program of another folder stands: with that
-    program (the lowest one when several compile it). A test that needs the running program
-    sits beside the code it tests and uses what its program uses."""
-    homes = {}
-    for target, path, f, line in reader.sources:
-        if not is_test_code(path) or target not in reader.defined:
-            continue
-        home = reader.defined[target][0]
-        if home.rsplit('/', 1)[0] == path.rsplit('/', 1)[0]:
-            continue
-        old = homes.get(path)
-        if old is None or tree.wrong_way(old, home):
-            homes[path] = home
-    return homes
-
-
-def check_includes(tree, out, homes):
+def check_includes(tree, out):
     # Every tail of every header's path, for includes found only through an include folder.
     owners = defaultdict(list)
     for f in tree.files:
@@ -198,7 +186,7 @@ def check_includes(tree, out, homes):
             continue
         tree.place(f)
         here = f.rsplit('/', 1)[0]
-        home = homes.get(f, f)
+        test = is_test_code(f)
         text = read_text(tree, f)
         if '#' not in text:
             continue
@@ -218,13 +206,14 @@ def check_includes(tree, out, homes):
             elif m.group(1) == '"' and name in owners:
                 # Found only through an include folder: a use when no owner may be used.
                 found = owners[name]
-                if all(tree.wrong_way(home, o) for o in found):
+                if all(tree.wrong_way(f, o, test) for o in found):
                     targets = found[:1]
             for t in targets:
-                why = tree.wrong_way(home, t)
+                why = tree.wrong_way(f, t, test)
                 if why:
                     out.add('include', f'{f}:{number}: {line.strip()} ({why})')
-                pair = first_level_pair(tree, home, t)
+                # A test's uses of its program's higher layers are no pair.
+                pair = None if test else first_level_pair(tree, f, t)
                 if pair:
                     uses[pair].append(f'{f}:{number}')
     # Two first-level folders of a folder with layers that include each other, whatever the
@@ -331,6 +320,7 @@ class CMakeReader:
     def __init__(self, tree):
         self.tree = tree
         self.defined = {}      # target -> (file, line)
+        self.tests = set()     # the test programs (suite_test)
         self.links = []        # (target, library, file, line)
         self.sources = []      # (target, source path, file, line)
         self.functions = {}
@@ -495,6 +485,8 @@ class CMakeReader:
         elif name in ('suite_dll', 'suite_test'):
             target = words[0]
             self.define(target, where)
+            if name == 'suite_test':
+                self.tests.add(target)
             key = None
             for w in words[1:]:
                 if w in ('SOURCES', 'LIBS', 'DEF', 'LOCK', 'ALONE', 'SHARDS', 'COST'):
@@ -544,13 +536,16 @@ def check_links(tree, out, reader):
         if target not in defined or library not in defined:
             continue
         graph[target].setdefault(library, (f, line))
-        why = tree.wrong_way(defined[target][0], defined[library][0])
+        why = tree.wrong_way(defined[target][0], defined[library][0], target in reader.tests)
         if why:
             out.add('link', f'{f}:{line}: {target} links {library} ({why})')
     for target, path, f, line in reader.sources:
         if target not in defined:
             continue
-        why = tree.wrong_way(defined[target][0], path)
+        home = defined[target][0]
+        why = tree.wrong_way(home, path, target in reader.tests)
+        if not why and is_test_file(path) and not beside(tree, home, path):
+            why = 'a test away from the code it tests'
         if why:
             out.add('link', f'{f}:{line}: {target} compiles {path} ({why})')
     for cycle, members in cycles(graph):
@@ -558,6 +553,15 @@ def check_links(tree, out, reader):
         path = ' -> '.join(cycle)
         extra = f'; {len(members)} targets in one cycle: {" ".join(sorted(members))}' if len(members) > len(cycle) - 1 else ''
         out.add('cycle', f'{f}:{line}: {path} (a link cycle{extra})')
+
+
+def beside(tree, cmake_file, path):
+    """Whether a file sits in the folder of a CMake file, or in a folder below it of the same
+    layer."""
+    folder, here = cmake_file.rsplit('/', 1)[0], path.rsplit('/', 1)[0]
+    if here != folder and not here.startswith(folder + '/'):
+        return False
+    return tree.place(cmake_file) == tree.place(path)
 
 
 def cycles(graph):
@@ -620,6 +624,11 @@ def cycles(graph):
 
 # ---------------------------------------------------------------------------------------
 # Habits: paths scanned byte by byte, raw command numbers.
+
+def is_test_file(f):
+    base = f.rsplit('/', 1)[-1]
+    return '_test.' in base or '_test_' in base
+
 
 def is_test_code(f):
     base = f.rsplit('/', 1)[-1]
@@ -757,7 +766,7 @@ def main():
     tree = Tree(root, ranks, layers, out)
     reader = CMakeReader(tree)
     reader.read_tree()
-    check_includes(tree, out, test_homes(tree, reader))
+    check_includes(tree, out)
     check_links(tree, out, reader)
     check_path_scans(tree, out)
     check_raw_commands(tree, out)

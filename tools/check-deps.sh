@@ -9,13 +9,15 @@
 # layer:
 #   - includes: an include counts when it names another path, when it reaches one relative to
 #     the including file, or when the header it names exists only there (an include folder
-#     added behind the check's back); a test file that a test program of a higher folder
-#     compiles (a test that needs the whole program, beside the code it tests) stands with
-#     that program;
+#     added behind the check's back); a test runs inside its program, so it (and its test
+#     program) may use every layer of its own first-level folder, never a higher or peer
+#     first-level folder;
 #   - links: every target_link_libraries and LIBS list of every CMakeLists.txt, between the
 #     suite's own targets (a target belongs to the folder whose CMake file defines it; system
 #     and outside libraries are not looked at), and the sources a target compiles from
-#     another folder; the link graph has no cycle.
+#     another folder; the link graph has no cycle;
+#   - tests beside their code: a test file is compiled only by a test program of its own
+#     folder (or of a folder that holds it, in the same layer), never by a program above it.
 # Besides, the habits the code keeps: a path is scanned for '\' only through sjis::
 # (platform/Sjis.h), as in code page 932 the second byte of a character may be 0x5C; and a
 # command is named by its program's id header, never written as a number, in a command

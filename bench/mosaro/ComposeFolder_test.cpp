@@ -9,6 +9,7 @@
 #include <float.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,17 +50,40 @@ bool WriteCrops(const suitetest::TempFolder& folder, const std::vector<uint32_t>
   return written;
 }
 
+// The scene as it is, grey around the middle, and tinted: its channels moved apart (red
+// low, blue high) and their texture kept, as in a photo of a coloured soft surface, where
+// one floor and top over all three channels would hardly stretch a window.
+std::vector<uint32_t> Tinted(const std::vector<uint32_t>& px) {
+  std::vector<uint32_t> out(px.size());
+  const int base[3] = {60, 128, 196};
+  for (size_t k = 0; k < px.size(); ++k) {
+    uint32_t c = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int v = static_cast<int>((px[k] >> (8 * channel)) & 0xFF);
+      c |= static_cast<uint32_t>(std::max(0, std::min(255, base[channel] + (v - 128) / 2))) << (8 * channel);
+    }
+    out[k] = c;
+  }
+  return out;
+}
+
 TEST(ComposeFolder, CropsOfASmoothSceneJoin) {
   _controlfp(_MCW_EM, _MCW_EM);
-  suitetest::TempFolder folder("composesmooth");
   const int kWidth = 3920, kHeight = 1000, kCrop = 1400, kStep = 840;  // two fifths overlap
-  const std::vector<uint32_t> px = scene::SmoothScene(kWidth, kHeight, 7);
-  ASSERT_TRUE(WriteCrops(folder, px, kWidth, kHeight, kCrop, kStep, 4));
-  const benchcompose::FolderResult r = benchcompose::ComposeFolder(folder.Path(), Formats(), true);
-  EXPECT_EQ(r.joined, 4);
-  EXPECT_EQ(r.composed, 1);
-  EXPECT_EQ(r.unjoinedPairs, 0);
-  EXPECT_LT(r.worstError, 0.5);
+  const std::vector<uint32_t> scene = scene::SmoothScene(kWidth, kHeight, 7);
+  const struct {
+    const char* name;
+    std::vector<uint32_t> px;
+  } rows[] = {{"composesmooth", scene}, {"composetinted", Tinted(scene)}};
+  for (const auto& row : rows) {
+    suitetest::TempFolder folder(row.name);
+    ASSERT_TRUE(WriteCrops(folder, row.px, kWidth, kHeight, kCrop, kStep, 4));
+    const benchcompose::FolderResult r = benchcompose::ComposeFolder(folder.Path(), Formats(), true);
+    EXPECT_EQ(r.joined, 4) << row.name;
+    EXPECT_EQ(r.composed, 1) << row.name;
+    EXPECT_EQ(r.unjoinedPairs, 0) << row.name;
+    EXPECT_LT(r.worstError, 0.5) << row.name;
+  }
 }
 
 TEST(ComposeFolder, CropsOfOneViewJoinWithinAPixel) {

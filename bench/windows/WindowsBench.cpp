@@ -28,6 +28,7 @@
 #include "phx/windows/PhotoTransfer.h"
 #include "phx/windows/PhxWind.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "platform/classlib/TFrameWindow.h"
@@ -245,6 +246,7 @@ struct TwoFolderAlbums {
     }
     link.title = "bench";
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction([](HWND, const char*, const char*, UINT) { return IDYES; });
     SetTransferErrorSink([](PhxErrorLog&) {});
     a = catalog.NewFolderAlbum("一", first.c_str(), nullptr);
@@ -256,6 +258,7 @@ struct TwoFolderAlbums {
   ~TwoFolderAlbums() {
     SetTransferErrorSink(nullptr);
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
   }
   static void MarkAll(PhxPane& pane) {

@@ -22,8 +22,8 @@ std::string TextOrDefault(const std::string& text) {
 
 void RaiseConverterError(uint16_t code, const char* ownText) {
   if (code == XTND_ERR_CANCELLED) throw ImagingCancel();
-  if (code >= XTND_ERR_OWN_FIRST && ownText) throw CStringException(std::string(ownText));
-  throw CStringException(code >= XTND_ERR_OWN_FIRST ? IDS_UNKNOWN_ERROR : 12000 + code);
+  if (code >= XTND_ERR_OWN_FIRST && ownText) RaiseStringException(ownText);
+  RaiseStringExceptionById(code >= XTND_ERR_OWN_FIRST ? IDS_UNKNOWN_ERROR : 12000 + code);
 }
 
 // The extension with its single-byte letters upper-cased.

@@ -195,13 +195,6 @@ int CKpic::AddMark(int key, const Vec2d& pos) {
   return slot;
 }
 
-int CKpic::LastMarkIndex() const {
-  if (marks[0].state == 0) return 0;
-  for (int i = 1; i < kMarkSlots; ++i)
-    if (marks[i].state == 0) return i - 1;
-  return kMarkSlots - 1;
-}
-
 void CKpic::PackMarks() {
   int n = 0;
   for (const MarkRecord& m : marks)

@@ -163,7 +163,6 @@ class CKpic : public CPhotoDib {
   // Mark storage.
   int AddMark(int key, const Vec2d& pos);
   int FreeMarkSlot() const;
-  int LastMarkIndex() const;
   int GetMarkCount();
   void PackMarks();
   int CountLinkedMarks() const;

@@ -161,13 +161,19 @@ int CKpic::FeatureScore(int x, int y, uint32_t* centreColour, uint32_t* meanColo
     }
   if (ColorSum::SquaredDiff(hi, lo) < 1000) return -3;
   if (featureStretch) {
-    // A window of low contrast spread over 200 levels (28..228), its shades kept in order,
-    // as the local matching spreads its template: the tests below then see its texture.
-    const int top = std::max(std::max(hi.r, hi.g), hi.b), bottom = std::min(std::min(lo.r, lo.g), lo.b);
-    if (top > bottom && top - bottom < 200)
+    // A window of low contrast spread over 200 levels (28..228), its shades kept in order:
+    // the tests below then see its texture. Each channel keeps its own floor and all take
+    // the gain of the widest one: a coloured window's channels lie at different levels,
+    // and one floor and top over all three would leave its texture nearly unstretched.
+    const int spread = std::max(std::max(hi.r - lo.r, hi.g - lo.g), hi.b - lo.b);
+    if (spread > 0 && spread < 200)
       for (int u = 8; u < 32; ++u)
-        for (int v = 8; v < 32; ++v)
-          for (int32_t* c : {&cell[u][v].r, &cell[u][v].g, &cell[u][v].b}) *c = (*c - bottom) * 200 / (top - bottom) + 28;
+        for (int v = 8; v < 32; ++v) {
+          ColorSum& c = cell[u][v];
+          c.r = (c.r - lo.r) * 200 / spread + 28;
+          c.g = (c.g - lo.g) * 200 / spread + 28;
+          c.b = (c.b - lo.b) * 200 / spread + 28;
+        }
   }
   ColorSum block[3][3];
   ColorSum all;

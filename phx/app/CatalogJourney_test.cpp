@@ -415,7 +415,8 @@ size_t PaneColours(HWND frame) {
 // The keys of the album window and the tree, pressed as keys: Del takes a marked photo out
 // of a reference album (the search results) without a question and Ctrl+Z brings it back;
 // Ctrl+Del asks before it deletes the file too; Alt+Enter opens the photo's information;
-// Del on an album of the tree removes it after its question.
+// Del on an album of the tree removes it after its question, and the keys stay in the tree:
+// Ctrl+Z brings the album back, Up shows the album above, one click the one below.
 TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
   driver::ProgramFolder program("keys");
   const std::string photos = MakePhotos(program, "写真");
@@ -473,6 +474,23 @@ TEST(CatalogJourney, DelCtrlDelAndAltEnterReachTheirCommands) {
   ASSERT_NO_FATAL_FAILURE(AnswerYes(phx, "一覧表示 '旅行' を抹消します。よろしいですか？"));
   EXPECT_TRUE(driver::WaitUntil([&] { return !Holds(folders, "旅行"); }, 5000)) << Listed(folders);
   EXPECT_TRUE(Holds(folders, "写真"));
+  // The keys stay in the tree after the question: Ctrl+Z brings 旅行 back in its window,
+  // Up moves to 写真 and shows it, and one click on 旅行 shows 旅行 again.
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(frame) == folders; }, 3000))
+      << "the focus after the question: \"" << driver::ClassOf(driver::FocusOf(frame)) << "\"";
+  driver::Key(frame, 'Z', MOD_CONTROL);
+  phx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return Holds(folders, "旅行"); }, 5000)) << Listed(folders);
+  EXPECT_TRUE(Shows(frame, "旅行", "keys-8-undone"));
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(frame) == folders; }, 3000))
+      << "the focus after Ctrl+Z: \"" << driver::ClassOf(driver::FocusOf(frame)) << "\"";
+  driver::Key(frame, VK_UP);
+  EXPECT_TRUE(Shows(frame, "写真", "keys-9-up")) << "Up in the tree";
+  EXPECT_EQ("写真", driver::TreeViewSelection(folders));
+  Sleep(GetDoubleClickTime() + 100);
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "旅行"));
+  EXPECT_TRUE(Shows(frame, "旅行", "keys-10-click")) << "one click";
+  EXPECT_TRUE(NoLabel(folders));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

@@ -42,6 +42,7 @@
 #include "phx/controls/PhxInfoBar.h"
 #include "phx/controls/PhxTextButtonGadget.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "phx/app/AlbumErrorLog.h"
 #include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/dialogs/DialogsHost.h"
@@ -226,7 +227,7 @@ bool PartsTypeName(const char* path, std::string& name) {
 }
 
 bool FormatTypeName(const char* path, std::string& name) {
-  const XTDList* formats = gAppl ? gAppl->Formats() : nullptr;
+  const XTDList* formats = GetFormatList();
   if (!formats || formats->IndexOfFile(path) < 0) return false;
   name = formats->FormatTextOfFile(path);
   return true;
@@ -312,6 +313,8 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   gLink.currentAlbumPane = LinkCurrentAlbumPane;
   gLink.currentNodeId = LinkCurrentNodeId;
   SetAppLink(&gLink);
+  // The program's boxes and failure texts.
+  InstallAlbumMessages();
   // The searches find and show their results through the program's windows, also when the
   // built-in viewer starts them.
   UseProgramSearchView();
@@ -392,6 +395,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     EndDisplayCache();
     FreeProgramCursors();
     SetMonitoringDueQuery(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     gPasteLib.reset();
     SetExtensionToolFormats(nullptr);
@@ -426,6 +430,7 @@ PhxAppl::~PhxAppl() {
   DeleteParts();
   EndDisplayCache();
   ConnectGroupTreeMirror(nullptr);
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
   gPasteLib.reset();
   // Sent files of earlier runs that are over an hour old go; this run's stay for the

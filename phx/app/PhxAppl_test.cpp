@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "phx/core/catalog/PhxData.h"
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxException.h"
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/core/base/PhxLocks.h"
 #include "albumpicture/DisplayPicture.h"
 #include "framework/StatusWindow.h"
@@ -315,6 +318,33 @@ TEST_F(Application, DisplayCacheLivesWithTheApplication) {
     ReleaseCachedPicture(a);
   }
   EXPECT_EQ(GetCachedPicture(photo, false, false, nullptr), nullptr);
+}
+
+// The album program's boxes and failure texts are its own while it runs: it installs its
+// table at its start and takes it away at its end.
+std::vector<std::string> gBoxCaptions;
+int RecordCaption(HWND, const char*, const char* caption, UINT) {
+  gBoxCaptions.push_back(caption ? caption : "");
+  return IDOK;
+}
+
+TEST_F(Application, TheProgramsMessageTableLivesWithTheApplication) {
+  SetMessageBoxFunction(RecordCaption);
+  gBoxCaptions.clear();
+  const std::bad_alloc refused;
+  ShowMessage("前");
+  EXPECT_TRUE(gBoxCaptions.empty());
+  {
+    PhxAppl app;
+    ShowMessage("中");
+    ASSERT_NE(GetAppLink(), nullptr);
+    EXPECT_EQ(gBoxCaptions, std::vector<std::string>{GetAppLink()->title});
+    EXPECT_EQ(ExceptionText(refused), "メモリ不足です。");
+  }
+  ShowMessage("後");
+  EXPECT_EQ(gBoxCaptions.size(), 1u);
+  EXPECT_EQ(ExceptionText(refused), "アプリケーション内部のエラーです。");
+  SetMessageBoxFunction(nullptr);
 }
 
 void Click(HWND d, int id);

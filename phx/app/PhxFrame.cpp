@@ -51,6 +51,7 @@ PhxDecorationMakers& GetDecorationMakers() {
 
 DEFINE_RESPONSE_TABLE1(PhxFrame, TDecoratedFrame)
   EV_MESSAGE(WM_ACTIVATE, EvActivate),
+  EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
   EV_MESSAGE(WM_ACTIVATEAPP, EvActivateApp),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_RENDERFORMAT, EvRenderFormat),
@@ -294,7 +295,28 @@ bool PhxFrame::EvQueryNewPalette() {
   return true;
 }
 
-LRESULT PhxFrame::EvActivate(WPARAM wp, LPARAM lp) { return ::DefWindowProcA(HWindow, WM_ACTIVATE, wp, lp); }
+// The main window comes back to the front (after a question, a dialog or another program)
+// with the keys where they were: the window that had them when it went to the back takes
+// them again while it still shows (a tree after its removal question, the album pane after
+// the memo); else the album layout hands them to the pane in front.
+LRESULT PhxFrame::EvActivate(WPARAM wp, LPARAM lp) {
+  if (LOWORD(wp) == WA_INACTIVE) {
+    const HWND focus = ::GetFocus();
+    focusKept_ = focus && ::IsChild(HWindow, focus) ? focus : nullptr;
+  }
+  return ::DefWindowProcA(HWindow, WM_ACTIVATE, wp, lp);
+}
+
+LRESULT PhxFrame::EvSetFocusMsg(WPARAM wp, LPARAM) {
+  const HWND kept = focusKept_;
+  focusKept_ = nullptr;
+  if (kept && ::IsWindow(kept) && ::IsChild(HWindow, kept) && ::IsWindowVisible(kept) && ::IsWindowEnabled(kept)) {
+    ::SetFocus(kept);
+    return 0;
+  }
+  TFrameWindow::EvSetFocus(reinterpret_cast<HWND>(wp));
+  return 0;
+}
 
 // While a scan runs, the acquisition program stays in front of the album program.
 LRESULT PhxFrame::EvActivateApp(WPARAM wp, LPARAM lp) {

@@ -93,6 +93,7 @@ class PhxFrame : public TDecoratedFrame {
   void EvPaletteChanged(HWND changer);
   bool EvQueryNewPalette();
   LRESULT EvActivate(WPARAM wp, LPARAM lp);
+  LRESULT EvSetFocusMsg(WPARAM wp, LPARAM lp);
   LRESULT EvActivateApp(WPARAM wp, LPARAM lp);
   LRESULT EvDropFiles(WPARAM wp, LPARAM lp);
   // The program's clipboard owner renders its delayed formats and lets its data go here.
@@ -117,6 +118,7 @@ class PhxFrame : public TDecoratedFrame {
   TWindow* viewer_ = nullptr;
   TWindow* infoBar_ = nullptr;
   bool layingOut_ = false;
+  HWND focusKept_ = nullptr;  // the child that had the keys when the window went to the back
   StatusWindow* status_ = nullptr;
   StatusGadget* textField_ = nullptr;
   StatusGadget* mediumField_ = nullptr;

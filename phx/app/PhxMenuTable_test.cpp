@@ -444,6 +444,11 @@ const PopupRow kPopupTable[] = {
     {"@listed", CM_REGISTER_PARTS, 'E', nullptr},     {"@listed", CM_TREE_MOVE_LOCATION, 'G', kNothingSelected},
     {"@listed", CM_DELETE_ENTRIES, 'G', kNothingSelected}, {"@listed", CM_TREE_RENAME_GROUP, 'G', kNothingSelected},
     {"@listed", CM_TREE_CHANGE_ICON, 'E', nullptr},   {"@listed", CM_TREE_WRITE_TO_CD, 'G', kNothingSelected},
+    // The same in the album tree.
+    {"@listedalbums", CM_NEW_GROUP, 'E', nullptr},    {"@listedalbums", CM_NEW_ALBUM, 'E', nullptr},
+    {"@listedalbums", CM_DELETE_ENTRIES, 'G', kNothingSelected},
+    {"@listedalbums", CM_TREE_RENAME_GROUP, 'G', kNothingSelected},
+    {"@listedalbums", CM_TREE_CHANGE_ICON, 'E', nullptr},
     // A group dropped on another group of a tree kept in the user's order: into it or after it.
     {"@move", CM_TREE_MOVE_INTO, 'E', nullptr},      {"@move", CM_TREE_MOVE_AFTER, 'E', nullptr},
     {"@move", CM_TREE_MOVE_CANCEL, 'E', nullptr},
@@ -706,30 +711,33 @@ TEST(PhxMenuTable, TheTreesShortcutMenusAreAsTheTableSays) {
     CheckPopup("@photos", listedGroupPopup(folders, folderView, "fixedalbum"));
     CheckPopup("家族", listedGroupPopup(albums, albumView, "家族"));
   }
-  {
-    // A group entered by a double click in list mode: nothing of the list is selected, and
-    // the empty space offers the listed group's menu.
-    SCOPED_TRACE("list mode, a group entered");
-    ASSERT_TRUE(driver::ClickTreeItem(folders, "旅"));
+  // A group entered by a double click in list mode: nothing of the list is selected, and
+  // the empty space offers the listed group's menu.
+  auto enteredGroupPopup = [&](HWND tree, POINT view, const std::string& group, const std::string& node) {
+    SCOPED_TRACE("list mode, " + group + " entered");
+    ASSERT_TRUE(driver::ClickTreeItem(tree, group));
     phx.WaitIdle();
-    driver::Click(GetParent(folders), folderView);
+    driver::Click(GetParent(tree), view);
     phx.WaitIdle();
-    RECT group{};
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::TreeItemRect(folders, "旅", &group); }, 5000));
-    driver::DoubleClick(folders, POINT{(group.left + group.right) / 2, (group.top + group.bottom) / 2});
+    RECT item{};
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::TreeItemRect(tree, group, &item); }, 5000));
+    driver::DoubleClick(tree, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
     phx.WaitIdle();
-    ASSERT_TRUE(driver::WaitUntil([&] { return !driver::TreeItemRect(folders, "旅", &group); }, 5000))
+    ASSERT_TRUE(driver::WaitUntil([&] { return !driver::TreeItemRect(tree, group, &item); }, 5000))
         << driver::Shot::OfWindow(frame).Save("menu-table-entered");
+    EXPECT_EQ("", driver::TreeViewSelection(tree)) << "nothing of " << group << " is selected";
     RECT client;
-    GetClientRect(folders, &client);
-    driver::Click(folders, POINT{20, client.bottom - 8}, true);
+    GetClientRect(tree, &client);
+    driver::Click(tree, POINT{20, client.bottom - 8}, true);
     ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000));
-    CheckPopup("@listed", driver::ReadOpenPopup(frame));
+    CheckPopup(node, driver::ReadOpenPopup(frame));
     driver::LeaveMenus(frame);
     phx.WaitIdle();
-    driver::Click(GetParent(folders), folderView);
+    driver::Click(GetParent(tree), view);
     phx.WaitIdle();
-  }
+  };
+  ASSERT_NO_FATAL_FAILURE(enteredGroupPopup(folders, folderView, "旅", "@listed"));
+  ASSERT_NO_FATAL_FAILURE(enteredGroupPopup(albums, albumView, "行事", "@listedalbums"));
 
   // The folder tree kept in the user's order (項目のソート off), a group dragged onto another
   // group: the menu asks where it goes; left, it moves nothing.

@@ -8,6 +8,7 @@
 #include "framework/StatusWindow.h"
 #include "platform/Scoped.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
 
@@ -66,8 +67,10 @@ class BarsFixture : public ::testing::Test {
     link.mainWindow = [] { return Main(); };
     link.isSetupRun = [] { return SetupRun(); };
     SetAppLink(&link);
+    InstallAlbumMessages();
   }
   void TearDown() override {
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     delete app;  // the main window goes with it
   }

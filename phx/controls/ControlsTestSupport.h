@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "albumbase/testing/BoxRecorder.h"
+#include "phx/core/base/AlbumMessages.h"
 
 class TApplication;
 
@@ -26,8 +27,11 @@ bool WhileModal(const std::function<void()>& run, const std::function<void(HWND)
 // The visible dialog windows ("#32770") of this thread.
 std::vector<HWND> ThreadDialogs();
 
-// Message boxes shown through the album program's message functions, answered with OK.
-using BoxRecorder = albumtest::BoxRecorder;
+// Message boxes shown through the album program's message functions, answered with OK; a
+// failure's text by the album program's rule.
+struct BoxRecorder : albumtest::BoxRecorder {
+  BoxRecorder() : albumtest::BoxRecorder(&AlbumMessages()) {}
+};
 
 std::string WindowText(HWND h);
 RECT ChildRect(HWND parent, int id);  // in the parent's client coordinates

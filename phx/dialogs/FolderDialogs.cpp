@@ -98,8 +98,6 @@ std::string PictureCountText(int count) {
 
 // ---- the shell ------------------------------------------------------------------------------
 
-bool IsShell5OrLater() { return ShellVersionAtLeast5(); }
-
 bool GetShellItemParsingPath(LPCITEMIDLIST item, char* path) { return FolderShortcutTarget(item, path); }
 
 bool IsAbsolutePath(const char* path, bool complain, HWND owner) {

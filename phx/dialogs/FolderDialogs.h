@@ -55,7 +55,6 @@ int CountPicturesInShellFolder(LPCITEMIDLIST item);
 // The pictures a format converter reads directly in the folder (no subfolders, no hidden
 // or system files).
 int CountPicturesInFolder(const char* folder);
-bool IsShell5OrLater();
 bool GetShellItemParsingPath(LPCITEMIDLIST item, char* path);
 bool IsAbsolutePath(const char* path, bool complain, HWND owner);
 // "ﾌｫﾙﾀﾞ内の画像数: %d 個" for a count.

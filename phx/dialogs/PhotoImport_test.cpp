@@ -15,6 +15,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxPath.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/core/catalog/CatalogTestSupport.h"

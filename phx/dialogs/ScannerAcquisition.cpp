@@ -177,7 +177,6 @@ PhxTwain32* gApplicationTwain = nullptr;
 
 void SetApplicationTwain(PhxTwain32* twain) { gApplicationTwain = twain; }
 PhxTwain32* ApplicationTwain() { return gApplicationTwain; }
-bool IsTwainAvailable() { return gApplicationTwain && gApplicationTwain->IsAvailable(); }
 
 PhxTwain32::PhxTwain32(std::string programFolder, HWND mainWindow, std::string title)
     : folder_(std::move(programFolder)), main_(mainWindow), title_(std::move(title)),

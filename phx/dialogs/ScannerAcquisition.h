@@ -127,8 +127,6 @@ void BringScannerProgramToFront();
 // The application's one acquisition object (none until the application makes it).
 void SetApplicationTwain(PhxTwain32* twain);
 PhxTwain32* ApplicationTwain();
-// The application's acquisition object exists and TWAIN is installed.
-bool IsTwainAvailable();
 
 class PhxCategory;
 class XTDList;

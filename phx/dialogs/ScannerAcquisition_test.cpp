@@ -19,6 +19,7 @@
 #include "albumconverters/XTDList.h"
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/testing/SuiteTest.h"
 

@@ -81,15 +81,6 @@ void PartsLibraryTitle(const char* path, char* text) {
 
 bool IsToolPartsFile(const char* path) { return PhxParts(path, 0).IsToolLibrary(); }
 
-bool CanOpenPartsFile(const char* path, int mode) {
-  try {
-    PhxParts parts(path, mode);
-    return true;
-  } catch (const ImagingError&) {
-    return false;
-  }
-}
-
 int AddPictureToPartsFile(const char* path, const char* name, const ImageRecord& picture) {
   PhxParts parts(path, 1);
   return parts.CanAdd() ? parts.AddPicture(name, picture) : -1;

@@ -95,7 +95,6 @@ bool IsDlbFileType(const LIBFILETYPEINFO& type);
 std::string PartsFileTypeName(const char* path);
 void PartsLibraryTitle(const char* path, char* text);
 bool IsToolPartsFile(const char* path);
-bool CanOpenPartsFile(const char* path, int mode);
 int AddPictureToPartsFile(const char* path, const char* name, const ImageRecord& picture);
 void DeletePartFromFile(const char* path, int i);
 void RenamePartInFile(const char* path, int i, const char* name);

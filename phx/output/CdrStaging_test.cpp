@@ -18,6 +18,7 @@
 #include "phx/output/CdrStaging.h"
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxData.h"
@@ -105,6 +106,7 @@ class CdrSelection : public ::testing::Test {
     ctltest::App();
     link.title = "試験";
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction(&RecordCdrBox);
     SetCdrStagingQuestions(&kScripted);
     SetProgramFilePath(place.place.File("PHX.EXE").c_str());
@@ -131,6 +133,7 @@ class CdrSelection : public ::testing::Test {
   void TearDown() override {
     SetCdrStagingQuestions(nullptr);
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     SetProgramFilePath(nullptr);
     cdrfake::Uninstall();

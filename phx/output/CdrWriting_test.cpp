@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/settings/PhxPreferences.h"
@@ -52,8 +53,10 @@ class CdrWritingTest : public ::testing::Test {
     link.title = "PHX";
     link.mainWindow = &MainWindow;
     SetAppLink(&link);
+    InstallAlbumMessages();
   }
   void TearDown() override {
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     ::DestroyWindow(gMain);
     gMain = nullptr;

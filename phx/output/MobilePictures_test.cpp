@@ -15,6 +15,7 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -113,6 +114,7 @@ class MobilePictures : public ::testing::Test {
     ctltest::App();
     link.title = "試験";
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction(&RecordBox);
     gBoxes.clear();
     gAnswer = IDYES;
@@ -142,6 +144,7 @@ class MobilePictures : public ::testing::Test {
   void TearDown() override {
     album->DeleteAllItems();
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
   }
   MobileRecord Settings(int terminal, int format = -1) {

@@ -18,6 +18,7 @@
 #include "phx/core/base/PhxFolderSettings.h"
 #include "albumbase/testing/DriveQueriesFake.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxFileSystem.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxCommand.h"
@@ -89,6 +90,7 @@ class MoveAlbumTest : public ::testing::Test {
     ctltest::App();
     link.title = "試験";
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction(&AnswerYes);
     SetMoveAlbumHooks(&kScripted);
     gScript = {};
@@ -96,6 +98,7 @@ class MoveAlbumTest : public ::testing::Test {
   void TearDown() override {
     SetMoveAlbumHooks(nullptr);
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
   }
   // A folder album of n photos in the folder, the first with a memo.

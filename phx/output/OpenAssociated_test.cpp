@@ -7,6 +7,7 @@
 #include <string>
 
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/windows/WindowsTestSupport.h"
@@ -100,6 +101,7 @@ TEST(OpenAssociated, OnlyMoviesAreHandled) {
   PhxAppLink link;
   link.title = "試験";
   SetAppLink(&link);
+  InstallAlbumMessages();
   SetMessageBoxFunction(&RecordMovieBox);
   movieBoxes.clear();
   windowstest::AlbumPlace albums;
@@ -115,6 +117,7 @@ TEST(OpenAssociated, OnlyMoviesAreHandled) {
   ASSERT_EQ(1u, movieBoxes.size());
   EXPECT_EQ("0.phxnoneを起動することができませんでした。", movieBoxes[0]);
   SetMessageBoxFunction(nullptr);
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
   EXPECT_EQ(OpenWithAssociatedProgram(nullptr, &info), 0);
 }

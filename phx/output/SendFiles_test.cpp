@@ -14,6 +14,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/core/base/CancelKeyWatch.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -116,6 +117,7 @@ class Sending : public ::testing::Test {
     ctltest::App();
     link.title = "試験";
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction(&RecordBox);
     SetSendFailureSink(&TakeFailures);
     SendFolder::SetBaseForTesting(place.place.Folder("program"));
@@ -128,6 +130,7 @@ class Sending : public ::testing::Test {
     SetMapiSendMailForTesting(nullptr);
     SetSendShellForTesting(nullptr);
     SendFolder::SetBaseForTesting("");
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
   }
   // An album of BMP photos of the given sizes, named as given, in a pane.

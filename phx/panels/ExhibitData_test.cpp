@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/panels/ExhibitTestSupport.h"
@@ -283,6 +284,7 @@ TEST_F(ExhibitModelTest, GroupCheckNamesAMissingAlbumOrAMissingPhoto) {
   link.title = "デジカメアルバム";
   link.mainWindow = NoMainWindow;
   SetAppLink(&link);
+  InstallAlbumMessages();
   SetMessageBoxFunction(CaptureBox);
   gBoxes.clear();
   PhxGroup* none = top->GetOrAddChild("none");
@@ -299,6 +301,7 @@ TEST_F(ExhibitModelTest, GroupCheckNamesAMissingAlbumOrAMissingPhoto) {
   EXPECT_TRUE(PhxExhibit::CheckGroupHasPhotos(full, false, nullptr));
   EXPECT_EQ(f->Items().Count(), 0);  // loaded for the count and released again
   SetMessageBoxFunction(nullptr);
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
   ASSERT_EQ(gBoxes.size(), 3u);
   EXPECT_EQ(gBoxes[0], "指定されたグループには分類がありません。");

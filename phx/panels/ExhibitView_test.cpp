@@ -13,6 +13,7 @@
 #include "phx/controls/ExStaticTitle.h"
 #include "phx/controls/ExToolBar.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/panels/ExhibitTestSupport.h"
 #include "platform/classlib/TApplication.h"
@@ -71,6 +72,7 @@ class ExhibitViewTest : public ::testing::Test, public exhibittest::Albums {
   ~ExhibitViewTest() override {
     RememberedSettings() = ExhibitSettings();
     g_script = nullptr;
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
   }
 
@@ -308,6 +310,7 @@ TEST_F(ExhibitViewTest, AnotherGroupFromTheSelector) {
   static PhxAppLink link;
   link.title = "試験";
   SetAppLink(&link);
+  InstallAlbumMessages();
   SetMessageBoxFunction(CaptureBox);
   g_boxTexts.clear();
   size_t boxesAfterEmpty = 0, boxesAfterSame = 0;
@@ -367,6 +370,7 @@ TEST_F(ExhibitViewTest, AnEmptyGroupShowsItsMessageAndTheViewStillOpens) {
     return g_nodeId;
   };
   SetAppLink(&link);
+  InstallAlbumMessages();
   SetMessageBoxFunction(CaptureBox);
   const struct {
     PhxGroup* group;

@@ -12,6 +12,7 @@
 #include "phx/output/SendFiles.h"
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxEnvironment.h"
 #include "phx/core/base/PhxExceptionTesting.h"
 #include "phx/core/base/PhxRetouchLink.h"
@@ -65,6 +66,7 @@ class QuickViewer : public ::testing::Test {
     link.title = "試験";
     link.mainWindow = MainWindow;
     SetAppLink(&link);
+    InstallAlbumMessages();
   }
   void TearDown() override {
     for (PhxCategory* a = place->catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
@@ -73,6 +75,7 @@ class QuickViewer : public ::testing::Test {
     delete frame;
     place.reset();
     ctltest::Pump(20);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     SetAlbumWindowMaker(nullptr);
     SetAlbumViewersMaker(nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/printing/PrnDevice.h"
@@ -112,6 +113,7 @@ TEST_F(EpsonLibrary, APrinterWithoutTheChosenRollPaperTellsItOnceAndTakesTheDefa
   PhxAppLink link;
   link.title = "試験";
   SetAppLink(&link);
+  InstallAlbumMessages();
   SetMessageBoxFunction([](HWND, const char* text, const char*, UINT) {
     boxes.push_back(text);
     return IDOK;
@@ -134,6 +136,7 @@ TEST_F(EpsonLibrary, APrinterWithoutTheChosenRollPaperTellsItOnceAndTakesTheDefa
   ::SetEnvironmentVariableA("EPSON_STANDIN_REFUSE", nullptr);
   ::DestroyWindow(window);
   SetMessageBoxFunction(nullptr);
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
 }
 

@@ -162,12 +162,6 @@ int PrnPhotoPapers::IndexOf(const char* maker, const char* name) const {
   return -1;
 }
 
-int PrnPhotoPapers::IndexOfPaper(const PrnPhotoPaper* paper) const {
-  for (int i = 0; i < Count(); ++i)
-    if (papers_[i].get() == paper) return i;
-  return -1;
-}
-
 void PrnPhotoPapers::AddDefinition(const char* text) {
   std::unique_ptr<PrnPhotoPaper> paper;
   try {

@@ -56,7 +56,6 @@ class PrnPhotoPapers {
   int Count() const { return static_cast<int>(papers_.size()); }
   PrnPhotoPaper* At(int i) const { return i >= 0 && i < Count() ? papers_[static_cast<size_t>(i)].get() : nullptr; }
   int IndexOf(const char* maker, const char* name) const;
-  int IndexOfPaper(const PrnPhotoPaper* paper) const;
   void AddDefinition(const char* text);
   void ReadFile(const char* path);
   void Clear();

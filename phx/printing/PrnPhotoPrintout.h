@@ -58,7 +58,6 @@ class PrnPhotoPrintout : public PrnPrintout {
   PrnPhotoPaper* CurrentPaper() const { return papers_.At(currentPaper_); }
   int CurrentPaperIndex() const { return currentPaper_; }
   void SelectPaper(int position);
-  void SelectPaperObject(const PrnPhotoPaper* paper) { SelectPaper(papers_.IndexOfPaper(paper)); }
   void SetTurnedMode(bool on);
   bool GetFlag(uint32_t bit) const;
   uint32_t StoredFlags() const { return flags_; }

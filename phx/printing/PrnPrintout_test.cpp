@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/printing/PrnDevice.h"
 #include "phx/printing/PrnPrintout.h"
@@ -105,10 +106,12 @@ class Printing : public ::testing::Test {
     printer_ = new testprinter::FilePrinter(kPrinter, output_);
     link_.title = "テスト";
     SetAppLink(&link_);
+    InstallAlbumMessages();
     SetMessageBoxFunction(CaptureBox);
   }
   static void TearDownTestSuite() {
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     delete printer_;
     ::DeleteFileA(output_.c_str());

@@ -14,6 +14,7 @@
 
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxErrorLog.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
@@ -321,6 +322,7 @@ TEST_F(ConditionsTest, SyntaxErrorIsLoggedAndNothingPrepared) {
 // message as it is, short memory and anything else (a library's English text) by the
 // program's messages.
 TEST(SearchFailureLog, ACaughtFailureIsLoggedInTheProgramsWords) {
+  InstallAlbumMessages();
   const struct {
     std::function<void()> fail;
     const char* logged;

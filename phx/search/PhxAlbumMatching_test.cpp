@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/catalog/CatalogHooks.h"
@@ -165,6 +166,7 @@ TEST_F(AlbumMatching, AFolderTheUserFindsElsewhereTakesItsReferencesAlong) {
   PhxAppLink link;
   link.title = "PHX";
   SetAppLink(&link);
+  InstallAlbumMessages();
   static std::vector<std::string> asked;
   asked.clear();
   SetMessageBoxFunction([](HWND, const char* text, const char*, UINT) {
@@ -179,6 +181,7 @@ TEST_F(AlbumMatching, AFolderTheUserFindsElsewhereTakesItsReferencesAlong) {
   const bool found = photos->CheckReachable(true);
   SetLocateChooser(nullptr);
   SetMessageBoxFunction(nullptr);
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
   ASSERT_TRUE(found);
   ASSERT_EQ(1u, asked.size()) << "one question for the folder, none a photo";

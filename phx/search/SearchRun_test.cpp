@@ -16,6 +16,7 @@
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/core/base/CancelKeyWatch.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -68,6 +69,7 @@ class SearchRunTest : public ::testing::Test {
   void SetUp() override {
     link.title = "t";
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction(RecordBox);
     SetSearchLogShower(RecordLog);
     Boxes().clear();
@@ -96,6 +98,7 @@ class SearchRunTest : public ::testing::Test {
     SetSearchView(nullptr);
     SetMessageBoxFunction(nullptr);
     SetSearchLogShower(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     for (HWND w : windows) DestroyWindow(w);
   }

@@ -12,6 +12,7 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "albumpicture/DisplayPicture.h"
 #include "slideengine/testing/MciFakeDevice.h"
@@ -241,6 +242,7 @@ TEST(SlideWindow, ASoundFailureIsShownOverTheLockedShow) {
   PhxAppLink link;
   link.title = "試験";
   SetAppLink(&link);
+  InstallAlbumMessages();
   SetMessageBoxFunction([](HWND owner, const char* text, const char*, UINT) {
     ++seen.boxes;
     seen.owner = owner;
@@ -261,6 +263,7 @@ TEST(SlideWindow, ASoundFailureIsShownOverTheLockedShow) {
     EXPECT_TRUE(IsWindowEnabled(show.window->HWindow));
   }
   SetMessageBoxFunction(nullptr);
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
 }
 
@@ -271,6 +274,7 @@ TEST(SlideWindow, ARepeatedSoundThatDoesNotPlayAgainStaysClosedUnderTheBar) {
   PhxAppLink link;
   link.title = "試験";
   SetAppLink(&link);
+  InstallAlbumMessages();
   static int boxes;
   boxes = 0;
   SetMessageBoxFunction([](HWND, const char*, const char*, UINT) { return ++boxes, IDOK; });
@@ -304,6 +308,7 @@ TEST(SlideWindow, ARepeatedSoundThatDoesNotPlayAgainStaysClosedUnderTheBar) {
     EXPECT_EQ(1, boxes) << "the closed sound is left alone";
   }
   SetMessageBoxFunction(nullptr);
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
 }
 

@@ -294,13 +294,6 @@ bool WriteAlbumEntry(const char* section, const AlbumIndexEntry& entry) {
   });
 }
 
-bool AppendAlbumEntry(const char* section, const AlbumIndexEntry& entry) {
-  return ChangeInMemory([&] {
-    AddGroupSection(section);
-    return AppendEntryKeys(section, entry);
-  });
-}
-
 bool RemoveAlbumEntry(const char* section, const char* path) {
   return ChangeInMemory([&] {
     const long last = LastSuffix(section);

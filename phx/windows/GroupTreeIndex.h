@@ -61,7 +61,6 @@ void CheckGroupTreeIndex(PhxGroup* root);
 bool AddGroupSection(const char* name);
 bool RemoveGroupSection(const char* name);
 bool WriteAlbumEntry(const char* section, const AlbumIndexEntry& entry);
-bool AppendAlbumEntry(const char* section, const AlbumIndexEntry& entry);
 bool RemoveAlbumEntry(const char* section, const char* path);
 
 // Connects the catalog's mirror calls to this file (the album program at start-up).

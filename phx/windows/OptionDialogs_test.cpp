@@ -11,6 +11,7 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/GroupTreeView.h"
@@ -85,6 +86,7 @@ class RemakeIcons : public ::testing::Test {
     link.title = "PHX";
     link.currentNodeId = &CurrentNode;
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction(&AnswerBox);
     boxes.clear();
     trip = place.catalog.GetOrAddGroup(place.catalog.Root(), "旅行");
@@ -95,6 +97,7 @@ class RemakeIcons : public ::testing::Test {
   }
   void TearDown() override {
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
   }
   // Runs the dialog for the album (or none) with the tree's current node, acting on it.
@@ -318,6 +321,7 @@ class DrawOptions : public ::testing::Test {
     link.title = "PHX";
     link.currentNodeId = &CurrentNode;
     SetAppLink(&link);
+    InstallAlbumMessages();
     PhxData& c = place.catalog;
     trip = c.GetOrAddGroup(c.Root(), "旅行");
     kyoto = c.GetOrAddGroup(trip, "京都");
@@ -338,6 +342,7 @@ class DrawOptions : public ::testing::Test {
   }
   void TearDown() override {
     frame.reset();
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
   }
   PhxCategory* Album(const char* name, PhxGroup* group) {

@@ -16,6 +16,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PartsLibrary.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -107,6 +108,7 @@ class Transfers : public ::testing::Test {
     SetTransferErrorSink(&TakeList);
     link.title = "試験";
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction(&RecordBox);
     script = {};
     partAnswers.clear();
@@ -127,6 +129,7 @@ class Transfers : public ::testing::Test {
     SetTransferQuestions(nullptr);
     SetTransferErrorSink(nullptr);
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
   }
   // Files in the target folder before the target album knows them.

@@ -16,6 +16,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "albumpicture/ImageRecord.h"
+#include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TWindow.h"
@@ -57,90 +58,22 @@ HGLOBAL CopyBlock(HGLOBAL source) {
   return copy.Release();
 }
 
-// A packed device-independent bitmap of a loaded picture (1, 8 or 24 bits, rows bottom-up).
-HGLOBAL PackedDib(const ImageRecord& picture) {
-  if (!picture.pixels || picture.width <= 0 || picture.height <= 0) return nullptr;
-  const int bits = picture.bits;
-  if (bits != 1 && bits != 8 && bits != 24) return nullptr;
-  const int colours = bits == 24 ? 0 : (picture.paletteCount > 0 ? picture.paletteCount : (bits == 1 ? 2 : 256));
-  const size_t stride = ((static_cast<size_t>(picture.width) * bits + 31) / 32) * 4;
-  const size_t head = sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * colours;
-  ScopedGlobal dib(NewShareable(head + stride * picture.height));
-  ScopedGlobalLock lock(dib.Get());
-  auto* p = lock.As<uint8_t>();
-  if (!p) return nullptr;
-  auto* info = reinterpret_cast<BITMAPINFOHEADER*>(p);
-  info->biSize = sizeof(BITMAPINFOHEADER);
-  info->biWidth = picture.width;
-  info->biHeight = picture.height;
-  info->biPlanes = 1;
-  info->biBitCount = static_cast<WORD>(bits);
-  info->biCompression = BI_RGB;
-  info->biSizeImage = static_cast<DWORD>(stride * picture.height);
-  info->biClrUsed = static_cast<DWORD>(colours);
-  auto* quads = reinterpret_cast<RGBQUAD*>(p + sizeof(BITMAPINFOHEADER));
-  for (int i = 0; i < colours && picture.palette; ++i) {
-    quads[i].rgbRed = picture.palette[i].red;
-    quads[i].rgbGreen = picture.palette[i].green;
-    quads[i].rgbBlue = picture.palette[i].blue;
-  }
-  const size_t copy = std::min(stride, static_cast<size_t>(picture.rowBytes));
-  for (int y = 0; y < picture.height; ++y)
-    std::memcpy(p + head + stride * (picture.height - 1 - y), picture.pixels + static_cast<size_t>(y) * picture.rowBytes,
-                copy);
-  lock.Unlock();
-  return dib.Release();
-}
-
-// A metafile picture that draws a packed DIB at its size (in 0.01 mm at 96 dpi).
-HGLOBAL DibMetafile(HGLOBAL dib) {
-  ScopedGlobalLock lock(dib);
-  auto* info = lock.As<BITMAPINFO>();
-  if (!info) return nullptr;
-  const BITMAPINFOHEADER& h = info->bmiHeader;
-  const uint8_t* bits = reinterpret_cast<const uint8_t*>(info) + h.biSize + sizeof(RGBQUAD) * h.biClrUsed;
-  HDC dc = ::CreateMetaFileA(nullptr);
-  HMETAFILE meta = nullptr;
-  if (dc) {
-    ::SetMapMode(dc, MM_ANISOTROPIC);
-    ::SetWindowOrgEx(dc, 0, 0, nullptr);
-    ::SetWindowExtEx(dc, h.biWidth, h.biHeight, nullptr);
-    ::StretchDIBits(dc, 0, 0, h.biWidth, h.biHeight, 0, 0, h.biWidth, h.biHeight, bits, info, DIB_RGB_COLORS,
-                    SRCCOPY);
-    meta = ::CloseMetaFile(dc);
-  }
-  const LONG width = h.biWidth, height = h.biHeight;
-  lock.Unlock();
-  if (!meta) return nullptr;
-  ScopedMetaFile metafile(meta);
-  ScopedGlobal out(NewShareable(sizeof(METAFILEPICT)));
-  ScopedGlobalLock outLock(out.Get());
-  auto* pict = outLock.As<METAFILEPICT>();
-  if (!pict) return nullptr;
-  pict->mm = MM_ANISOTROPIC;
-  pict->xExt = ::MulDiv(width, 2540, 96);
-  pict->yExt = ::MulDiv(height, 2540, 96);
-  // The picture block names the metafile and frees it from now on.
-  pict->hMF = metafile.Release();
-  outLock.Unlock();
-  return out.Release();
-}
-
-// The first pair's entry of a stored selection, loaded in full and packed as a DIB.
-HGLOBAL RenderFirstPicture(HGLOBAL block) {
+// The first pair's entry of a stored selection, loaded in full and rendered as the
+// clipboard's copy renders it (a packed DIB or a metafile picture).
+HGLOBAL RenderFirstPicture(HGLOBAL block, HGLOBAL (*render)(const ImageRecord&)) {
   PhxOleSelItems items(block);
   if (!items || items->count < 1 || !items->pairs[0].entry) return nullptr;
   ImageRecord picture;
   ClearImage(picture);
-  HGLOBAL dib = nullptr;
+  HGLOBAL rendered = nullptr;
   try {
     items->pairs[0].entry->LoadPictureQuiet(picture, 0);
-    dib = PackedDib(picture);
+    rendered = render(picture);
   } catch (...) {
-    dib = nullptr;
+    rendered = nullptr;
   }
   FreeImage(picture);
-  return dib;
+  return rendered;
 }
 
 // The composition program's document format: a clip-art part's own clip data.
@@ -472,11 +405,8 @@ HGLOBAL PhxOleDataObject::Render(const FORMATETC& format) {
     PhxOleSelItems items(block_.Get());
     return items ? MakeDropFilesList(*items.Block()) : nullptr;
   }
-  if (format.cfFormat == CF_DIB) return RenderFirstPicture(block_.Get());
-  if (format.cfFormat == CF_METAFILEPICT) {
-    ScopedGlobal dib(RenderFirstPicture(block_.Get()));
-    return dib ? DibMetafile(dib.Get()) : nullptr;
-  }
+  if (format.cfFormat == CF_DIB) return RenderFirstPicture(block_.Get(), &ClipboardDib);
+  if (format.cfFormat == CF_METAFILEPICT) return RenderFirstPicture(block_.Get(), &ClipboardMetafile);
   if (format.cfFormat == ClipArtDocumentFormat()) return RenderFirstClipArt(block_.Get());
   if (format.cfFormat == SelectedPicturesClipboardFormat() || format.cfFormat == CategoryGroupIdClipboardFormat())
     return CopyBlock(block_.Get());

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "albumpicture/ImageRecord.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/WindowsTestSupport.h"
 
@@ -276,6 +278,44 @@ TEST_F(OleTransfer, PictureOfTheFirstPair) {
   FORMATETC meta{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
   ASSERT_EQ(data->GetData(&meta, &medium), S_OK);
   EXPECT_EQ(medium.tymed, static_cast<DWORD>(TYMED_MFPICT));
+  ::ReleaseStgMedium(&medium);
+  data->Release();
+}
+
+// A picture dragged out of an album is the one the clipboard's copy of the entry holds:
+// the same packed bitmap byte for byte, and a metafile picture of the same extent.
+TEST_F(OleTransfer, ThePictureDraggedOutIsTheOneTheClipboardCopyHolds) {
+  Mark({1});
+  ImageRecord picture;
+  ClearImage(picture);
+  pane->Entry(1)->LoadPictureQuiet(picture, 0);
+  HGLOBAL copied = ClipboardDib(picture);
+  HGLOBAL copiedMeta = ClipboardMetafile(picture);
+  FreeImage(picture);
+  ASSERT_TRUE(copied && copiedMeta);
+  const std::vector<unsigned char> want = GlobalBytes(copied);
+  const METAFILEPICT wantMeta = *static_cast<const METAFILEPICT*>(::GlobalLock(copiedMeta));
+  ::GlobalUnlock(copiedMeta);
+  ::GlobalFree(copied);
+  STGMEDIUM release{};
+  release.tymed = TYMED_MFPICT;
+  release.hGlobal = copiedMeta;
+  ::ReleaseStgMedium(&release);
+
+  auto* data = new PhxOleDataObject(FormatListEntries(kFormatsWithPicture), MakeSelectedPicturesBlock(pane.get()));
+  data->AddRef();
+  FORMATETC dib{CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium{};
+  ASSERT_EQ(data->GetData(&dib, &medium), S_OK);
+  EXPECT_EQ(want, GlobalBytes(medium.hGlobal));
+  ::ReleaseStgMedium(&medium);
+  FORMATETC meta{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+  ASSERT_EQ(data->GetData(&meta, &medium), S_OK);
+  const METAFILEPICT got = *static_cast<const METAFILEPICT*>(::GlobalLock(medium.hGlobal));
+  ::GlobalUnlock(medium.hGlobal);
+  EXPECT_EQ(wantMeta.mm, got.mm);
+  EXPECT_EQ(wantMeta.xExt, got.xExt);
+  EXPECT_EQ(wantMeta.yExt, got.yExt);
   ::ReleaseStgMedium(&medium);
   data->Release();
 }

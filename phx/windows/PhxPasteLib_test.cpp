@@ -12,6 +12,7 @@
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/windows/WindowsTestSupport.h"
@@ -156,6 +157,7 @@ TEST_F(PasteTargets, RefusalsAreToldWithTheTargetsName) {
   PhxAppLink link;
   link.title = "試験";
   SetAppLink(&link);
+  InstallAlbumMessages();
   SetMessageBoxFunction(&RecordPasteBox);
   WNDCLASSA silent{};
   silent.lpfnWndProc = DefWindowProcA;
@@ -209,6 +211,7 @@ TEST_F(PasteTargets, RefusalsAreToldWithTheTargetsName) {
   gStandIn.answer = 1;
   DestroyWindow(front);
   SetMessageBoxFunction(nullptr);
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
 }
 
@@ -219,6 +222,7 @@ TEST_F(PasteTargets, TheRetouchProgramIsAskedThenToldToPaste) {
   PhxAppLink link;
   link.title = "試験";
   SetAppLink(&link);
+  InstallAlbumMessages();
   SetMessageBoxFunction(&RecordPasteBox);
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPasteTargetsKey);
   PhxPasteLib lib;
@@ -264,6 +268,7 @@ TEST_F(PasteTargets, TheRetouchProgramIsAskedThenToldToPaste) {
   }
   SetClipboardSink(before);
   SetMessageBoxFunction(nullptr);
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
 }
 

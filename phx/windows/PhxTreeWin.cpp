@@ -6,6 +6,7 @@
 
 #include "phx/core/base/PhxIds.h"
 #include "phx/core/base/PhxLocks.h"
+#include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/base/PhxShell.h"
 #include "albumbase/PhxText.h"
@@ -21,6 +22,7 @@
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/PhxWindCommands.h"
+#include "phx/windows/TreeCommandStates.h"
 #include "phx/windows/TreeIconDialog.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "platform/Scoped.h"
@@ -175,6 +177,12 @@ int TreePopupFor(bool folderTree, bool listMode, uint32_t listedGroup, bool hasI
 
 // ---- the pane -----------------------------------------------------------------------------
 
+// Every command of the pane asks the one state function for its state (CeCommand).
+#define TREE_ENABLE(id) EV_COMMAND_ENABLE(id, CeCommand)
+#define TREE_GADGET(id) EV_COMMAND_AND_ID(id, CmGadget), TREE_ENABLE(id)
+#define TREE_OPTION(id) EV_COMMAND_AND_ID(id, CmOption), TREE_ENABLE(id)
+#define TREE_COMMAND(id, method) EV_COMMAND(id, method), TREE_ENABLE(id)
+
 DEFINE_RESPONSE_TABLE1(PhxTreeWin, TControlBar)
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
   EV_MESSAGE(WM_CONTEXTMENU, EvContextMenuMsg),
@@ -184,75 +192,41 @@ DEFINE_RESPONSE_TABLE1(PhxTreeWin, TControlBar)
   EV_MESSAGE(WM_CANCELMODE, EvCancelModeMsg),
   EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
   EV_MESSAGE(WM_PAINT, EvPaintMsg),
-  EV_COMMAND_AND_ID(CM_TREE_VIEW_FOLDER, CmGadget),
-  EV_COMMAND_ENABLE(CM_TREE_VIEW_FOLDER, CeGadget),
-  EV_COMMAND_AND_ID(CM_TREE_FOLDER_NO_BUTTON, CmGadget),
-  EV_COMMAND_ENABLE(CM_TREE_FOLDER_NO_BUTTON, CeGadget),
-  EV_COMMAND_AND_ID(CM_TREE_UP_FOLDER, CmGadget),
-  EV_COMMAND_ENABLE(CM_TREE_UP_FOLDER, CeGadget),
-  EV_COMMAND_AND_ID(CM_TREE_SHARE_FOLDER, CmGadget),
-  EV_COMMAND_ENABLE(CM_TREE_SHARE_FOLDER, CeGadget),
-  EV_COMMAND_AND_ID(CM_TREE_OPTIONS_FOLDER, CmGadget),
-  EV_COMMAND_ENABLE(CM_TREE_OPTIONS_FOLDER, CeGadget),
-  EV_COMMAND_AND_ID(CM_TREE_VIEW_ALBUM, CmGadget),
-  EV_COMMAND_ENABLE(CM_TREE_VIEW_ALBUM, CeGadget),
-  EV_COMMAND_AND_ID(CM_TREE_ALBUM_NO_BUTTON, CmGadget),
-  EV_COMMAND_ENABLE(CM_TREE_ALBUM_NO_BUTTON, CeGadget),
-  EV_COMMAND_AND_ID(CM_TREE_UP_ALBUM, CmGadget),
-  EV_COMMAND_ENABLE(CM_TREE_UP_ALBUM, CeGadget),
-  EV_COMMAND_AND_ID(CM_TREE_SHARE_ALBUM, CmGadget),
-  EV_COMMAND_ENABLE(CM_TREE_SHARE_ALBUM, CeGadget),
-  EV_COMMAND_AND_ID(CM_TREE_OPTIONS_ALBUM, CmGadget),
-  EV_COMMAND_ENABLE(CM_TREE_OPTIONS_ALBUM, CeGadget),
-  EV_COMMAND_AND_ID(CM_TREE_CHANGE_ICON, CmGadget),
-  EV_COMMAND_ENABLE(CM_TREE_CHANGE_ICON, CeGadget),
-  EV_COMMAND_AND_ID(CM_TREE_FOLDERS_ONLY, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_FOLDERS_ONLY, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_EVEN, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_EVEN, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_ALBUMS_ONLY, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_ALBUMS_ONLY, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_PATHS, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_PATHS, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_CAPTION_FOLDER, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_CAPTION_FOLDER, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_LARGE_FOLDER, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_LARGE_FOLDER, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_SMALL_FOLDER, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_SMALL_FOLDER, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_SORT_FOLDER, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_SORT_FOLDER, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_CAPTION_ALBUM, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_CAPTION_ALBUM, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_LARGE_ALBUM, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_LARGE_ALBUM, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_SMALL_ALBUM, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_SMALL_ALBUM, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_SORT_ALBUM, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_SORT_ALBUM, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_MOVE_INTO, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_MOVE_INTO, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_MOVE_AFTER, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_MOVE_AFTER, CeOption),
-  EV_COMMAND_AND_ID(CM_TREE_MOVE_CANCEL, CmOption),
-  EV_COMMAND_ENABLE(CM_TREE_MOVE_CANCEL, CeOption),
-  EV_COMMAND(CM_TREE_RENAME_ALBUM, CmRenameAlbum),
-  EV_COMMAND(CM_TREE_RENAME_GROUP, CmRenameGroup),
-  EV_COMMAND(CM_DELETE_ENTRIES, CmRemove),
-  EV_COMMAND(CM_TREE_OPEN_FOLDER, CmOpenFolder),
-  EV_COMMAND(CM_TREE_EXPLORE_FOLDER, CmExploreFolder),
-  EV_COMMAND(CM_TREE_ALBUM_INFO, CmAlbumInfo),
-  EV_COMMAND_ENABLE(CM_TREE_RENAME_ALBUM, CeAlbumCommands),
-  EV_COMMAND_ENABLE(CM_TREE_ALBUM_INFO, CeAlbumCommands),
-  EV_COMMAND_ENABLE(CM_TREE_OPEN_FOLDER, CeAlbumCommands),
-  EV_COMMAND_ENABLE(CM_TREE_EXPLORE_FOLDER, CeAlbumCommands),
-  EV_COMMAND_ENABLE(CM_TREE_RENAME_GROUP, CeRenameGroup),
-  EV_COMMAND_ENABLE(CM_DELETE_ENTRIES, CeRemove),
-  EV_COMMAND(CM_TREE_MOVE_LOCATION, CmMoveLocation),
-  EV_COMMAND_ENABLE(CM_TREE_MOVE_LOCATION, CeFolderTreeCommands),
-  EV_COMMAND_ENABLE(CM_TREE_OUTPUT_HOOKS, CeFolderTreeCommands),
-  EV_COMMAND(CM_TREE_WRITE_TO_CD, CmWriteToCd),
-  EV_COMMAND_ENABLE(CM_TREE_WRITE_TO_CD, CeWriteToCd),
+  TREE_GADGET(CM_TREE_VIEW_FOLDER),
+  TREE_GADGET(CM_TREE_FOLDER_NO_BUTTON),
+  TREE_GADGET(CM_TREE_UP_FOLDER),
+  TREE_GADGET(CM_TREE_SHARE_FOLDER),
+  TREE_GADGET(CM_TREE_OPTIONS_FOLDER),
+  TREE_GADGET(CM_TREE_VIEW_ALBUM),
+  TREE_GADGET(CM_TREE_ALBUM_NO_BUTTON),
+  TREE_GADGET(CM_TREE_UP_ALBUM),
+  TREE_GADGET(CM_TREE_SHARE_ALBUM),
+  TREE_GADGET(CM_TREE_OPTIONS_ALBUM),
+  TREE_GADGET(CM_TREE_CHANGE_ICON),
+  TREE_OPTION(CM_TREE_FOLDERS_ONLY),
+  TREE_OPTION(CM_TREE_EVEN),
+  TREE_OPTION(CM_TREE_ALBUMS_ONLY),
+  TREE_OPTION(CM_TREE_PATHS),
+  TREE_OPTION(CM_TREE_CAPTION_FOLDER),
+  TREE_OPTION(CM_TREE_LARGE_FOLDER),
+  TREE_OPTION(CM_TREE_SMALL_FOLDER),
+  TREE_OPTION(CM_TREE_SORT_FOLDER),
+  TREE_OPTION(CM_TREE_CAPTION_ALBUM),
+  TREE_OPTION(CM_TREE_LARGE_ALBUM),
+  TREE_OPTION(CM_TREE_SMALL_ALBUM),
+  TREE_OPTION(CM_TREE_SORT_ALBUM),
+  TREE_OPTION(CM_TREE_MOVE_INTO),
+  TREE_OPTION(CM_TREE_MOVE_AFTER),
+  TREE_OPTION(CM_TREE_MOVE_CANCEL),
+  TREE_COMMAND(CM_TREE_RENAME_ALBUM, CmRenameAlbum),
+  TREE_COMMAND(CM_TREE_RENAME_GROUP, CmRenameGroup),
+  TREE_COMMAND(CM_DELETE_ENTRIES, CmRemove),
+  TREE_COMMAND(CM_TREE_OPEN_FOLDER, CmOpenFolder),
+  TREE_COMMAND(CM_TREE_EXPLORE_FOLDER, CmExploreFolder),
+  TREE_COMMAND(CM_TREE_ALBUM_INFO, CmAlbumInfo),
+  TREE_COMMAND(CM_TREE_MOVE_LOCATION, CmMoveLocation),
+  TREE_ENABLE(CM_TREE_OUTPUT_HOOKS),
+  TREE_COMMAND(CM_TREE_WRITE_TO_CD, CmWriteToCd),
 END_RESPONSE_TABLE;
 
 PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
@@ -995,22 +969,7 @@ int PhxTreeWin::ViewButtonState(bool albumTree) const {
   return TreeFor(albumTree)->ViewMode() == PhxTree::kHierarchy ? 1 : 0;
 }
 
-bool PhxTreeWin::GadgetEnabled(int command) const {
-  if (command == CM_TREE_UP_FOLDER || command == CM_TREE_UP_ALBUM) {
-    PhxTree* t = command == CM_TREE_UP_ALBUM ? albumTree_ : folderTree_;
-    if (t->ViewMode() == PhxTree::kHierarchy) return t->NodeId(t->Selected()) != static_cast<int32_t>(t->RootGroupId());
-    return t->CurrentGroupId() != t->RootGroupId();
-  }
-  if (command == CM_TREE_CHANGE_ICON) {
-    PhxTree* t = FocusedTree();
-    if (!t) return true;
-    HTREEITEM s = t->Selected();
-    if (t->IsFixedGroupNode(s)) return false;
-    PhxCategory* album = t->NodeAlbum(s);
-    return !(album && album->Kind() == kPartsAlbum);
-  }
-  return true;
-}
+bool PhxTreeWin::GadgetEnabled(int command) const { return Available(static_cast<UINT>(command)); }
 
 void PhxTreeWin::GadgetCommand(int command) {
   const bool albumTree = command >= CM_TREE_VIEW_ALBUM;
@@ -1095,38 +1054,69 @@ void PhxTreeWin::SetTreeLayout(int command) {
 }
 
 bool PhxTreeWin::OptionState(int command) const {
-  switch (command) {
-    case CM_TREE_PATHS: return folderTree_->ShowPaths();
-    case CM_TREE_CAPTION_FOLDER: case CM_TREE_CAPTION_ALBUM: {
-      PhxTree* t = TreeFor(command == CM_TREE_CAPTION_ALBUM);
-      return t->ViewMode() == PhxTree::kList && t->ShowCaption();
-    }
-    case CM_TREE_LARGE_FOLDER: case CM_TREE_LARGE_ALBUM: return TreeFor(command == CM_TREE_LARGE_ALBUM)->IconSize() == 2;
-    case CM_TREE_SMALL_FOLDER: case CM_TREE_SMALL_ALBUM: return TreeFor(command == CM_TREE_SMALL_ALBUM)->IconSize() == 1;
-    case CM_TREE_SORT_FOLDER: case CM_TREE_SORT_ALBUM: return TreeFor(command == CM_TREE_SORT_ALBUM)->SortByName();
-    default: return false;
-  }
+  const UINT id = static_cast<UINT>(command);
+  return GetTreeCommandAvailability(CommandState(id), id).check == 1;
 }
 
-bool PhxTreeWin::OptionEnabled(int command) const {
-  if (command == CM_TREE_CAPTION_FOLDER || command == CM_TREE_CAPTION_ALBUM)
-    return TreeFor(command == CM_TREE_CAPTION_ALBUM)->ViewMode() == PhxTree::kList;
-  if (command >= CM_TREE_MOVE_INTO && command <= CM_TREE_MOVE_CANCEL) return movingId_ != 0;
-  return true;
-}
+bool PhxTreeWin::OptionEnabled(int command) const { return Available(static_cast<UINT>(command)); }
 
-bool PhxTreeWin::CeAlbumCommand(int command) const {
-  if (labelEditing_) return false;
+TreeCommandState PhxTreeWin::CommandState(UINT id) const {
+  TreeCommandState s;
+  s.labelEditing = labelEditing_ != 0;
   PhxTree* t = FocusedTree();
-  HTREEITEM s = t ? t->Selected() : nullptr;
-  switch (command) {
-    case CM_TREE_RENAME_ALBUM:
-      if (t == folderTree_ && t->ShowPaths() && t->IsAlbumNode(s)) return false;
-      return !(t && t->IsFixedGroupNode(s));
-    case CM_TREE_RENAME_GROUP: return t && t->IsUserGroupNode(s);
-    case CM_DELETE_ENTRIES: return t && (t->IsAlbumNode(s) || t->IsUserGroupNode(s));
-    default: return true;
+  s.focusedTree = !t ? -1 : t == folderTree_ ? 0 : 1;
+  if (HTREEITEM item = t ? t->Selected() : nullptr) {
+    s.selected = true;
+    s.albumSelected = t->IsAlbumNode(item);
+    s.groupSelected = t->IsGroupNode(item);
+    s.userGroupSelected = t->IsUserGroupNode(item);
+    s.fixedGroupSelected = t->IsFixedGroupNode(item);
+    if (PhxCategory* album = t->NodeAlbum(item)) {
+      s.selectedAlbumKind = album->Kind();
+      // Looked at the folder only for the commands that open it.
+      if ((id == CM_TREE_OPEN_FOLDER || id == CM_TREE_EXPLORE_FOLDER) && album->Kind() == kFolderAlbum)
+        s.folderReachable = album->CheckReachable(false);
+    }
   }
+  for (int i = 0; i < 2; ++i) {
+    const PhxTree* tree = TreeFor(i == 1);
+    s.listMode[i] = tree->ViewMode() == PhxTree::kList;
+    s.atTop[i] = s.listMode[i] ? tree->CurrentGroupId() == tree->RootGroupId()
+                               : tree->NodeId(tree->Selected()) == static_cast<int32_t>(tree->RootGroupId());
+    s.showCaption[i] = tree->ShowCaption();
+    s.iconSize[i] = tree->IconSize();
+    s.sortByName[i] = tree->SortByName();
+  }
+  s.showPaths = folderTree_->ShowPaths();
+  s.movingGroup = movingId_ != 0;
+  s.infoConnected = CategoryInfoAvailable();
+  s.writeToCdConnected = static_cast<bool>(writeToCd);
+  s.moveLocationConnected = static_cast<bool>(moveLocation);
+  return s;
+}
+
+bool PhxTreeWin::Available(UINT id) const { return GetTreeCommandAvailability(CommandState(id), id).enabled; }
+
+void PhxTreeWin::CeCommand(TCommandEnabler& ce) {
+  const UINT id = ce.GetId();
+  const TreeCommandAvailability a = GetTreeCommandAvailability(CommandState(id), id);
+  if (!a.handled) return;
+  ce.Enable(a.enabled);
+  if (a.check >= 0) ce.SetCheck(a.check ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+  if (a.text) SetMainMenuText(id, LoadMessageText(a.text));
+  if (IsTreeGadgetCommand(id)) SyncGadgetStates();
+}
+
+// The entry of the main menu's popup that holds the command, given the text with its state
+// kept (greyed stays greyed).
+void PhxTreeWin::SetMainMenuText(UINT id, const std::string& text) {
+  HMENU popup = FindMainMenuPopup(id);
+  if (!popup || text.empty()) return;
+  char current[128] = {};
+  ::GetMenuStringA(popup, id, current, sizeof current, MF_BYCOMMAND);
+  const UINT state = ::GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+  if (text == current) return;
+  ::ModifyMenuA(popup, id, MF_BYCOMMAND | MF_STRING | state, id, text.c_str());
 }
 
 void PhxTreeWin::CmGadget(WPARAM id) {
@@ -1139,13 +1129,6 @@ void PhxTreeWin::CmGadget(WPARAM id) {
   GadgetCommand(command);
 }
 
-void PhxTreeWin::CeGadget(TCommandEnabler& ce) {
-  const int command = static_cast<int>(ce.GetId());
-  ce.Enable(!labelEditing_ && GadgetEnabled(command));
-  ce.SetCheck(TCommandEnabler::Unchecked);
-  SyncGadgetStates();
-}
-
 void PhxTreeWin::CmOption(WPARAM id) {
   const int command = static_cast<int>(id);
   if (command >= CM_TREE_MOVE_INTO && command <= CM_TREE_MOVE_CANCEL) {
@@ -1155,15 +1138,9 @@ void PhxTreeWin::CmOption(WPARAM id) {
   if (OptionEnabled(command)) SetTreeLayout(command);
 }
 
-void PhxTreeWin::CeOption(TCommandEnabler& ce) {
-  const int command = static_cast<int>(ce.GetId());
-  ce.Enable(OptionEnabled(command));
-  ce.SetCheck(OptionState(command) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
-}
-
 void PhxTreeWin::CmRenameAlbum() {
   PhxTree* t = FocusedTree();
-  if (!t || !CeAlbumCommand(CM_TREE_RENAME_ALBUM)) return;
+  if (!t || !Available(CM_TREE_RENAME_ALBUM)) return;
   if (t->IsAlbumNode(t->Selected()))
     t->EditLabel(t->Selected());
   else if (t->IsGroupNode(t->Selected()))
@@ -1172,12 +1149,12 @@ void PhxTreeWin::CmRenameAlbum() {
 
 void PhxTreeWin::CmRenameGroup() {
   PhxTree* t = FocusedTree();
-  if (t && CeAlbumCommand(CM_TREE_RENAME_GROUP)) t->EditLabel(t->Selected());
+  if (t && Available(CM_TREE_RENAME_GROUP)) t->EditLabel(t->Selected());
 }
 
 void PhxTreeWin::CmRemove() {
   PhxTree* t = FocusedTree();
-  if (!t || !CeAlbumCommand(CM_DELETE_ENTRIES)) return;
+  if (!t || !Available(CM_DELETE_ENTRIES)) return;
   HTREEITEM item = t->Selected();
   if (PhxCategory* album = t->NodeAlbum(item))
     RemoveAlbum(album);
@@ -1255,61 +1232,6 @@ void PhxTreeWin::ShowOptionsMenu(bool folderTree) {
 void PhxTreeWin::CmOpenFolder() { OpenFolder(false); }
 void PhxTreeWin::CmExploreFolder() { OpenFolder(true); }
 
-void PhxTreeWin::CeAlbumCommands(TCommandEnabler& ce) {
-  const int command = static_cast<int>(ce.GetId());
-  if (labelEditing_) {
-    ce.Enable(false);
-    return;
-  }
-  PhxTree* t = FocusedTree();
-  HTREEITEM s = t ? t->Selected() : nullptr;
-  switch (command) {
-    case CM_TREE_OPEN_FOLDER:
-    case CM_TREE_EXPLORE_FOLDER: {
-      if (!s) {
-        ce.Enable(true);
-        return;
-      }
-      PhxCategory* album = t->NodeAlbum(s);
-      ce.Enable(album && album->Kind() == kFolderAlbum && album->CheckReachable(false));
-      return;
-    }
-    case CM_TREE_ALBUM_INFO:
-      ce.Enable(!(t && t->IsGroupNode(s)) && CategoryInfoAvailable());
-      return;
-    default:
-      ce.Enable(CeAlbumCommand(command));
-      return;
-  }
-}
-
-void PhxTreeWin::CeRenameGroup(TCommandEnabler& ce) {
-  if (!HasFocus()) return;
-  ce.Enable(CeAlbumCommand(CM_TREE_RENAME_GROUP));
-}
-
-void PhxTreeWin::CeRemove(TCommandEnabler& ce) {
-  PhxTree* t = FocusedTree();
-  if (!t) return;
-  ce.Enable(CeAlbumCommand(CM_DELETE_ENTRIES));
-  HTREEITEM s = t->Selected();
-  if (HMENU popup = FindMainMenuPopup(CM_DELETE_ENTRIES)) {
-    const char* text = t->IsAlbumNode(s) ? "分類抹消(&D)\tDel" : t->IsUserGroupNode(s) ? "グループ抹消(&D)\tDel" : nullptr;
-    if (text) ModifyMenuA(popup, CM_DELETE_ENTRIES, MF_BYCOMMAND | MF_STRING, CM_DELETE_ENTRIES, text);
-  }
-}
-
-void PhxTreeWin::CeFolderTreeCommands(TCommandEnabler& ce) {
-  // The output hooks do nothing, so they stay disabled; moving a location is enabled once
-  // the output commands are connected, for a selected item of the folder tree.
-  if (ce.GetId() != CM_TREE_MOVE_LOCATION || !moveLocation) {
-    ce.Enable(false);
-    return;
-  }
-  PhxTree* t = FocusedTree();
-  ce.Enable(!labelEditing_ && t && t == folderTree_ && t->Selected());
-}
-
 void PhxTreeWin::CmMoveLocation() {
   PhxTree* t = FocusedTree();
   if (!moveLocation || !t || t != folderTree_ || !t->Selected()) return;
@@ -1318,12 +1240,6 @@ void PhxTreeWin::CmMoveLocation() {
   PhxGroup* group = album ? nullptr : t->NodeGroup(s);
   if (!album && !group) return;
   moveLocation(group, album);
-}
-
-// The folder tree (the photo albums' tree) with a selected album or group.
-void PhxTreeWin::CeWriteToCd(TCommandEnabler& ce) {
-  PhxTree* t = FocusedTree();
-  ce.Enable(writeToCd && !labelEditing_ && t && t == folderTree_ && t->Selected());
 }
 
 void PhxTreeWin::CmWriteToCd() {

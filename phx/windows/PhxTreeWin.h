@@ -18,6 +18,7 @@
 #include "phx/controls/GroupTreeView.h"
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/windows/PhxTree.h"
+#include "phx/windows/TreeCommandStates.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "platform/classlib/TWindow.h"
 
@@ -105,12 +106,17 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   void RemoveGroupNode(PhxGroup* group);
   void RefreshAlbumState(PhxCategory* album);
 
-  // Tree options (10028-10030, 10340-10348).
+  // Tree options (10028-10030, 10340-10351).
   void SetTreeLayout(int command);
   bool OptionState(int command) const;
   bool OptionEnabled(int command) const;
   // Whether a gadget command (10330-10339, 14006) is enabled.
   bool GadgetEnabled(int command) const;
+  // What every enabler of the pane looks at (TreeCommandStates.h), and whether the command
+  // is enabled by it. The folder of a selected folder album is looked at only for the
+  // commands that open it.
+  TreeCommandState CommandState(UINT id) const;
+  bool Available(UINT id) const;
   int ViewButtonState(bool albumTree) const;
 
   // The button rows: five gadgets above each tree (register or new album, view mode, one
@@ -181,17 +187,15 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   // until it is connected, 14010 stays disabled.
   std::function<void(PhxGroup*, PhxCategory*)> writeToCd;
   void CmWriteToCd();
-  void CeWriteToCd(TCommandEnabler& ce);
   // Moving the selected album or group to another folder comes with the output commands
   // too: until it is connected, 14008 stays disabled.
   std::function<void(PhxGroup*, PhxCategory*)> moveLocation;
   void CmMoveLocation();
 
-  // Commands and their enablers.
+  // Commands, and the one enabler of them all.
+  void CeCommand(TCommandEnabler& ce);
   void CmGadget(WPARAM id);
-  void CeGadget(TCommandEnabler& ce);
   void CmOption(WPARAM id);
-  void CeOption(TCommandEnabler& ce);
   void CmRenameAlbum();
   void CmRenameGroup();
   void CmRemove();
@@ -200,10 +204,6 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   void CmAlbumInfo();
   void ShowOptionsMenu(bool folderTree);
   void SetOptionStates(HMENU menu) const;
-  void CeAlbumCommands(TCommandEnabler& ce);
-  void CeRenameGroup(TCommandEnabler& ce);
-  void CeRemove(TCommandEnabler& ce);
-  void CeFolderTreeCommands(TCommandEnabler& ce);
 
   LRESULT EvSizeMsg(WPARAM wp, LPARAM lp);
   LRESULT EvContextMenuMsg(WPARAM wp, LPARAM lp);
@@ -223,7 +223,7 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   void InvertDragRect();
   int HitZone(int x, int y, RECT& strip) const;
   void EndDrag(bool apply, POINT screen);
-  bool CeAlbumCommand(int command) const;
+  void SetMainMenuText(UINT id, const std::string& text);
 
   PhxData* catalog_;
   PhxSpace* space_;

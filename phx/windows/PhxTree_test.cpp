@@ -12,6 +12,7 @@
 #include "albumbase/testing/DriveQueriesFake.h"
 #include "phx/core/base/PathInfo.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -82,6 +83,7 @@ class TreePane : public ::testing::Test {
     SetStartAlbumTest([] { return true; });
     link.title = "PHX";
     SetAppLink(&link);
+    InstallAlbumMessages();
     gBoxes.clear();
     SetMessageBoxFunction(RecordBox);
     drives.drives['Q'] = {DRIVE_CDROM, true, 0, "写真CD", 0x1234};
@@ -98,6 +100,7 @@ class TreePane : public ::testing::Test {
   void TearDown() override {
     delete frame;
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     SetStartAlbumTest(nullptr);
     SetGroupTreeIndexPath("");
@@ -843,6 +846,42 @@ TEST_F(TreePane, EnablersFollowTheFocusedSelection) {
   EXPECT_TRUE(Ask(pane, 10341).enabled);
   EXPECT_EQ(Ask(pane, 10341).check, TCommandEnabler::Checked);
   EXPECT_FALSE(Ask(pane, 10349).enabled);  // moving dragged groups comes with drag and drop
+}
+
+// The main menu's delete entry names what Del removes in the focused tree, from the
+// program's strings, and keeps its state: greyed while a name is edited.
+TEST_F(TreePane, TheMainMenusDeleteEntryNamesTheSelectionAndKeepsItsState) {
+  PhxCategory* a = FolderAlbumAt("a", "C:\\a", catalog.Root());
+  PhxGroup* g = catalog.GetOrAddGroup(catalog.Root(), "g");
+  HMENU bar = CreateMenu();
+  HMENU edit = CreatePopupMenu();
+  AppendMenuA(edit, MF_STRING, 24325, "削除(&D)\tDel");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "編集(&E)");
+  ASSERT_TRUE(SetMenu(frame->HWindow, bar));
+  gMainWindow = frame->HWindow;
+  link.mainWindow = [] { return gMainWindow; };
+  MakePane();
+  SetFocus(folders);
+  auto entry = [&] {
+    SendMessageA(frame->HWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit), 0);
+    char text[64] = {};
+    GetMenuStringA(edit, 24325, text, sizeof text, MF_BYCOMMAND);
+    const bool greyed = (GetMenuState(edit, 24325, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    return std::string(text) + (greyed ? " (greyed)" : "");
+  };
+  TreeView_SelectItem(folders, Find(folders, nullptr, a->Id()));
+  pane->FolderTree()->EditLabel(Find(folders, nullptr, a->Id()));
+  ASSERT_TRUE(pane->LabelEditing());
+  EXPECT_EQ("分類抹消(&D)\tDel (greyed)", entry()) << "Del does nothing while the name is edited";
+  TreeView_EndEditLabelNow(folders, TRUE);
+  ASSERT_FALSE(pane->LabelEditing());
+  SetFocus(folders);
+  EXPECT_EQ("分類抹消(&D)\tDel", entry());
+  TreeView_SelectItem(folders, Find(folders, nullptr, (int32_t)g->Id()));
+  EXPECT_EQ("グループ抹消(&D)\tDel", entry());
+  link.mainWindow = nullptr;
+  SetMenu(frame->HWindow, nullptr);
+  DestroyMenu(bar);
 }
 
 TEST_F(TreePane, DeleteAsksThenHidesTheAlbumAndUndoBringsItBack) {

@@ -680,11 +680,6 @@ void SetDeleteMenuText(const PhxWind& w, HMENU menu) {
   ModifyMenuA(menu, CM_DELETE_ENTRIES, MF_BYCOMMAND | MF_STRING | state, CM_DELETE_ENTRIES, text);
 }
 
-bool PostCommandToMainWindow(WPARAM wp, LPARAM lp) {
-  HWND main = GetMainWindowHandle();
-  return main && PostMessageA(main, WM_COMMAND, wp, lp);
-}
-
 std::string BuildCompositionCommandLine(const std::string& program, const std::vector<ComposedPhoto>& photos) {
   std::string line = "\"" + program + "\"";
   for (const ComposedPhoto& p : photos) {

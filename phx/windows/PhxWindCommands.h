@@ -50,8 +50,6 @@ bool ConfirmDelete(PhxWind& window);
 // entry's text by the album's kind.
 void UpdateEnterMenuItem(const PhxWind& window, HMENU menu);
 void SetDeleteMenuText(const PhxWind& window, HMENU menu);
-// Posts WM_COMMAND to the application's main window; false without one.
-bool PostCommandToMainWindow(WPARAM wp, LPARAM lp);
 
 // The composition program's command line: the quoted program path, then per photo a
 // blank and the quoted path, followed by "/degrees" inside the quotes when turned.

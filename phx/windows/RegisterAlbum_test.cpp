@@ -9,6 +9,7 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
@@ -29,6 +30,7 @@ class Registration : public ::testing::Test {
     ctltest::App();
     link.title = "PHX";
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction(&KeepBox);
     shownBoxes.clear();
     view.showNew = [this](PhxCategory* album, bool quiet) { shown.push_back({album, quiet}); };
@@ -36,6 +38,7 @@ class Registration : public ::testing::Test {
   }
   void TearDown() override {
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
   }
   std::string LastBox() const { return shownBoxes.empty() ? "" : shownBoxes.back(); }

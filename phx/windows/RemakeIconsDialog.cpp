@@ -158,11 +158,9 @@ void RemakeAlbum(PhxCategory& album, const RemakeIconsOptions& options) {
   AlbumRecord& r = album.Record();
   // A small cell stays small and a large one large at the new thumbnail size.
   const bool small = PaneStyle::FromAlbum(r).sizeSelector != 0;
-  uint32_t flags = r.flags & ~kAlbumThumbnailFlags;
-  if (options.larger) flags |= kAlbumLargeThumbnails;
-  if (options.fewerColours) flags |= kAlbumReducedColours;
-  if (options.quality) flags |= kAlbumQualityThumbnails;
-  r.flags = flags;
+  album.SetLargeThumbnails(options.larger);
+  album.SetReducedColorThumbnails(options.fewerColours);
+  album.SetQualityThumbnails(options.quality);
   const int cell = small ? (options.larger ? 96 : 64) : (options.larger ? 144 : 96);
   album.SetChanged();
   PhxPane* pane = PhxPane::ForAlbum(&album);

@@ -16,6 +16,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/core/base/BackupFile.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/base/PhxRetouchLink.h"
@@ -130,6 +131,7 @@ class WindowCommands : public ::testing::Test {
     link.title = "試験";
     link.mainWindow = MainWindow;
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction(CaptureBox);
     gBoxes.clear();
     gAnswer = IDYES;
@@ -143,6 +145,7 @@ class WindowCommands : public ::testing::Test {
   void TearDown() override {
     SetWindCommandHooks(nullptr);
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     delete frame;
     gMain = nullptr;

@@ -9,6 +9,7 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -63,11 +64,13 @@ class WindowDialogs : public ::testing::Test {
     link.title = "試験";
     link.mainWindow = FrameWindow;
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction(RecordBox);
     gShown.clear();
   }
   void TearDown() override {
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     delete frame;
     gFrame = nullptr;

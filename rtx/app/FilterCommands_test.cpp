@@ -23,6 +23,7 @@
 #include "rtx/controls/TransparencyDialog.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/core/base/RtxIds.h"
+#include "rtx/core/CommandLine.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
@@ -31,6 +32,8 @@
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/ImageDocumentMaker.h"
+#include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
@@ -40,6 +43,7 @@
 #include "framework/StatusWindow.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "rtx/toolwindows/FlatToolBar.h"
+#include "rtx/toolwindows/palettes/SimpleMenuTool.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/app/FramePluginScan.h"
 #include "rtx/filters/plugins/testing/ScanTestPlugins.h"
@@ -47,6 +51,22 @@
 namespace {
 
 constexpr UINT kInvert = 12020, kMirrorHorz = 12086, kMonotone = 12051, kEdges = 12057;
+
+// Whether the simple menu palette shows its first row, 取り消し, offered as it stands on the
+// screen now (its text drawn white, not greyed).
+bool UndoShownOffered(HWND menu) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  ::UpdateWindow(menu);
+  RECT client{};
+  ::GetClientRect(menu, &client);
+  HDC dc = ::GetDC(menu);
+  int white = 0;
+  for (int y = 4; y < 20; ++y)
+    for (int x = 8; x < client.right - 16; ++x) white += ::GetPixel(dc, x, y) == RGB(255, 255, 255);
+  ::ReleaseDC(menu, dc);
+  return white > 0;
+}
 
 class FilterCommands : public ::testing::Test {
  protected:
@@ -61,6 +81,8 @@ class FilterCommands : public ::testing::Test {
   }
   void TearDown() override {
     SetFilterRunHost(nullptr);
+    CloseSimpleMenuTool();
+    OneShotMode = 0;
     if (TheClient) TheClient->CanClose();
     ResetSettingsToFactory();
   }
@@ -107,6 +129,24 @@ class FilterCommands : public ::testing::Test {
   };
   void ExpectFailedRunsTell(FilterClass* (*maker)(int32_t, Colorpctldef*, PalletDef*, void*),
                             const std::vector<FailedRun>& runs);
+  // A picture opened in a one-shot run with the simple menu palette open: the change leaves
+  // a step to take back, and the palette shows 取り消し offered.
+  void ExpectOneShotChangeOffersUndo(const std::function<void(VDefData*)>& change) {
+    VDefData* document = Open(40, 30);
+    ASSERT_NE(document, nullptr);
+    OneShotMode = 1;
+    OpenSimpleMenuTool();
+    ToolWin* menu = ToolWindowAt(kSimpleMenuSlot);
+    ASSERT_TRUE(menu && menu->GetHandle());
+    ::ShowWindow(menu->GetHandle(), SW_SHOWNA);
+    ASSERT_FALSE(UndoCommandAllowed(false));
+    EXPECT_FALSE(UndoShownOffered(menu->GetHandle())) << "nothing to take back yet";
+    change(document);
+    EXPECT_TRUE(UndoCommandAllowed(false));
+    EXPECT_TRUE(UndoShownOffered(menu->GetHandle()));
+    CloseSimpleMenuTool();
+    OneShotMode = 0;
+  }
   bool Enabled(UINT id) {
     MenuEnabler ce(id);
     app.Frame()->EvCommandEnable(ce);
@@ -205,6 +245,35 @@ TEST_F(FilterCommands, EachRunIsOneUndoStepAndCtrlFRepeatsIt) {
   EXPECT_EQ(LastFilterIndex(), 56);  // the last run that applied: the mirror
   Command(CM_RTX_UNDO);  // the mirror's step is still the last one
   EXPECT_EQ(Bytes(p), start);
+}
+
+// In a one-shot run what changed the picture, a filter or a letter of the command line, shows
+// 取り消し offered in the simple menu palette at once.
+TEST_F(FilterCommands, AOneShotFilterRunOffersUndoInTheSimpleMenu) {
+  ExpectOneShotChangeOffersUndo([this](VDefData*) { Command(kInvert); });
+}
+
+// The letters run on a picture opened from a file, as the command line hands it over.
+TEST_F(FilterCommands, AOneShotRotationLetterOffersUndoInTheSimpleMenu) {
+  const std::string photo = dir.File("letters.qrp");
+  {
+    VDefData* source = Open(40, 30);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->SaveFile(photo.c_str()));
+    ASSERT_TRUE(TheClient->CanClose());
+  }
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  ExpectOneShotChangeOffersUndo([&](VDefData* blank) {
+    ActionArgs letters;
+    letters.letters[0] = 'R';
+    letters.parameters[0] = 9000;
+    RDocData* opened = app.OpenDocumentFile(photo.c_str(), false, nullptr, &letters);
+    ASSERT_TRUE(opened && opened != blank);
+    Pump();
+    EXPECT_EQ(30, dynamic_cast<VDefData*>(opened)->Picture()->width) << "turned a quarter";
+  });
+  SetDocumentMaker(nullptr);
 }
 
 // Every filter command comes one way, the frame's own message: the menus', the palette's and

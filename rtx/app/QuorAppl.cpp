@@ -53,6 +53,7 @@
 #include "rtx/toolwindows/MenuModeDialog.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
+#include "rtx/toolwindows/palettes/SimpleMenuTool.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
@@ -854,6 +855,8 @@ void QuorAppl::RunActionArgs(RDocData*, const ActionArgs& run) {
       case 'W': filter(CM_RTX_WHITE_BALANCE); break;
       default: break;
     }
+    // A one-shot run's simple menu follows each letter's change.
+    RefreshSimpleMenuTool();
   }
 }
 

@@ -20,6 +20,7 @@
 #include "rtx/colour/TransparencyArrow.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/RtxIds.h"
+#include "framework/RDialog.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/PrefsSheet.h"
 #include "rtx/controls/RtxPrinter.h"
@@ -91,6 +92,7 @@ void InsertMade(TGadgetWindow& bar, Make make) {
 DEFINE_RESPONSE_TABLE1(QuorWind, TMDIClient)
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgndMessage),
+  EV_MESSAGE(kBroadcastToChildrenMessage, BroadcastToChildrenHandler),
   // "並べて表示" places the document windows side by side.
   EV_COMMAND(CM_RTX_TILE, CmTileChildren),
   EV_COMMAND_ENABLE(CM_RTX_TILE, CmChildActionEnable),
@@ -105,6 +107,11 @@ END_RESPONSE_TABLE;
 LRESULT QuorWind::EvDropFiles(WPARAM drop, LPARAM lp) {
   if (TheApp) return TheApp->EvDropFiles(drop, lp);
   DragFinish((HDROP)drop);
+  return 0;
+}
+
+LRESULT QuorWind::BroadcastToChildrenHandler(WPARAM, LPARAM flag) {
+  RefreshOtherDocumentWindows((int32_t)flag);
   return 0;
 }
 
@@ -336,6 +343,9 @@ void QuorFrame::RelayoutToolBar() {
 
 LRESULT QuorFrame::EvSysColourChange(WPARAM, LPARAM) {
   if (!OneShotMode) UiBackColor = ::GetSysColor(COLOR_BTNFACE);
+  // The option panel's pages took the old face when they were made; a dialog of the program
+  // may be using the panel, which then stays as it is.
+  if (!RDialog::TopDialog()) RecreateToolOptionPanel();
   if (HWindow && pager_) RebuildToolBar();
   return DefaultProcessing();
 }

@@ -25,6 +25,9 @@ class QuorWind : public TMDIClient {
   void CmToolCommand(WPARAM id);
   // Dark grey in a one-shot run, else the system's workspace colour.
   LRESULT EvEraseBkgndMessage(WPARAM dc, LPARAM);
+  // A tool's input started or ended (kBroadcastToChildrenMessage, the flag in lParam): the
+  // document windows other than the active one show their pictures again.
+  LRESULT BroadcastToChildrenHandler(WPARAM, LPARAM flag);
 
   DECLARE_RESPONSE_TABLE(QuorWind);
 };

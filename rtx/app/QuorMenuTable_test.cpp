@@ -35,6 +35,7 @@
 #include "rtx/app/RtxMenuTable.h"
 #include "rtx/core/ProgramHelp.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
+#include "rtx/toolwindows/palettes/PanelControls.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
@@ -300,6 +301,61 @@ TEST_F(MenuTable, ThePalettesCloseWithTheLastPictureAndComeBackWithTheNext) {
   ToolEvents.toolId = 0;
 }
 
+// A change of the system's colours (the button face) reaches the option panel: its pages
+// are made again in the new face, not left in the old one.
+TEST_F(MenuTable, ASystemColourChangeGivesTheOptionPanelTheNewFace) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  ToolEvents.toolId = 67;  // the brush: its panel's pages
+  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, ToolWindowAt(kOptionPanelSlot));
+  // The face the option panel's first page erases its background with.
+  const auto pageFace = [&]() -> COLORREF {
+    ToolWin* panel = ToolWindowAt(kOptionPanelSlot);
+    if (!panel || !panel->GetHandle()) return CLR_INVALID;
+    HWND page = nullptr;
+    EnumChildWindows(
+        panel->GetHandle(),
+        [](HWND child, LPARAM found) {
+          if (!dynamic_cast<PanelPage*>(TWindow::GetWindowPtr(child))) return TRUE;
+          *reinterpret_cast<HWND*>(found) = child;
+          return FALSE;
+        },
+        (LPARAM)&page);
+    if (!page) return CLR_INVALID;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageA(page, WM_ERASEBKGND, (WPARAM)dc, 0);
+    const COLORREF got = GetPixel(dc, 4, 4);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return got;
+  };
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), other = RGB(0x60, 0x90, 0xC0);
+  ASSERT_EQ(face, pageFace());
+  RECT before{}, after{};
+  GetWindowRect(ToolWindowAt(kOptionPanelSlot)->GetHandle(), &before);
+  const INT element = COLOR_BTNFACE;
+  ASSERT_TRUE(SetSysColors(1, &element, &other));
+  SendMessageA(frame, WM_SYSCOLORCHANGE, 0, 0);
+  Pump();
+  EXPECT_EQ(other, pageFace());
+  ASSERT_NE(nullptr, ToolWindowAt(kOptionPanelSlot));
+  GetWindowRect(ToolWindowAt(kOptionPanelSlot)->GetHandle(), &after);
+  EXPECT_TRUE(EqualRect(&before, &after)) << "the panel stays where it was";
+  SetSysColors(1, &element, &face);
+  SendMessageA(frame, WM_SYSCOLORCHANGE, 0, 0);
+  Pump();
+  EXPECT_EQ(face, pageFace());
+  CloseAll();
+  ToolEvents.toolId = 0;
+}
+
 // マスク > 直接編集(&E) keeps a tool that paints the mask (the pencil) and hands every other
 // one (a selection tool) over to the brush, on the tool palette too; ended, the tool stays.
 TEST_F(MenuTable, DirectMaskEditingKeepsAPaintingToolAndGivesTheOthersTheBrush) {
@@ -350,6 +406,42 @@ TEST_F(MenuTable, DefaultToolBarButtonsFollowTheSameRule) {
     else EXPECT_FALSE(button->GetEnabled()) << grey->second;
   }
   EXPECT_GT(buttons, 10);
+}
+
+// 編集禁止 greys the tool palette's drawing tools at once, and the scroll tool stays; the
+// palette follows the picture of the window made current, and the command again frees them.
+TEST_F(MenuTable, EditProhibitionGreysThePalettesDrawingToolsOnItsPictureOnly) {
+  constexpr int kBrush = 67, kScroll = 10;
+  app.SetMenuMode(2);
+  VDefEditData* first = OpenPicture();
+  ASSERT_NE(nullptr, first);
+  Pump();
+  ToolWin* palette = ToolWindowAt(kCommandToolSlot);
+  ASSERT_TRUE(palette && palette->GetHandle());
+  // As the user sees it: once the messages are handled and the program is idle.
+  auto offered = [&](int id) {
+    Pump();
+    app.IdleAction(0);
+    for (HWND child = GetWindow(palette->GetHandle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (auto* box = dynamic_cast<TGadgetWindow*>(TWindow::GetWindowPtr(child)))
+        if (TGadget* g = box->GadgetWithId(id)) return g->GetEnabled();
+    return false;
+  };
+  ASSERT_TRUE(offered(kBrush));
+  SendMessageA(frame, WM_COMMAND, CM_RTX_READ_ONLY, 0);
+  ASSERT_TRUE(first->Picture()->flags & kPictReadOnly);
+  EXPECT_FALSE(offered(kBrush));
+  EXPECT_TRUE(offered(kScroll));
+  VDefWind* firstWindow = GetActiveDocumentWindow();
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  EXPECT_TRUE(offered(kBrush)) << "the new picture may be drawn on";
+  SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)firstWindow->HWindow, 0);
+  ASSERT_EQ(firstWindow, GetActiveDocumentWindow());
+  EXPECT_FALSE(offered(kBrush)) << "back on the prohibited picture";
+  SendMessageA(frame, WM_COMMAND, CM_RTX_READ_ONLY, 0);
+  EXPECT_TRUE(offered(kBrush));
+  CloseAll();
 }
 
 // The program-wide commands as the menu sends them, each with what it changes.

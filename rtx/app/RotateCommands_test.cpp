@@ -16,12 +16,15 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/app/RtxFrameworkHost.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/colour/ImageRotation.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/RDataId.h"
+#include "framework/FrameworkHost.h"
+#include "framework/RulerScale.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
@@ -461,6 +464,61 @@ TEST_F(RotateCommands, PalettePicturesTakeANewSizeCanvasAndCrop) {
     undoneToWhole();
     ASSERT_TRUE(TheClient->CanClose());
   }
+}
+
+// 画像の拡大縮小 with a second window onto the picture: both windows' views take the new size.
+TEST_F(RotateCommands, EveryWindowOntoThePictureShowsItsNewSize) {
+  Program program;
+  ASSERT_TRUE(program.Open(200, 100));
+  VDefWind* first = GetActiveDocumentWindow();
+  program.Command(CM_RTX_NEW_WINDOW);
+  VDefWind* second = GetActiveDocumentWindow();
+  ASSERT_TRUE(first && second && first != second);
+  EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5202, "100", "50"));
+  ASSERT_EQ(100, program.Picture()->width);
+  ASSERT_EQ(50, program.Picture()->height);
+  for (VDefWind* window : {first, second}) {
+    SCOPED_TRACE(window == first ? "the first window" : "the second window");
+    VDefView* view = window->GetImagePane()->GetImageView();
+    RECT r{};
+    GetWindowRect(view->HWindow, &r);
+    EXPECT_EQ(ZoomedSide(100, view->GetZoom()), r.right - r.left);
+    EXPECT_EQ(ZoomedSide(50, view->GetZoom()), r.bottom - r.top);
+  }
+  ASSERT_TRUE(TheClient->CanClose());
+}
+
+// 画像の拡大縮小 with the pixel size kept and a new resolution: the rulers, in centimetres,
+// measure the picture at that resolution at once.
+TEST_F(RotateCommands, ANewResolutionAloneMeasuresTheRulersAnew) {
+  // The program's framework host, as its start puts it in place: the rulers are its setting.
+  FrameworkHost& host = GetFrameworkHost();
+  SetFrameworkHost(&RtxFrameworkHost::Instance());
+  Program program;
+  ASSERT_TRUE(program.Open(200, 100));
+  const bool shown = RulersShown();
+  const int unit = RulerUnit();
+  SetRulersShown(false);
+  SetRulerUnit(1);
+  program.Command(CM_RTX_RULERS);
+  ASSERT_TRUE(RulersShown());
+  VDefPane* pane = GetActivePane();
+  ASSERT_NE(nullptr, pane);
+  const PaneRuler& ruler = pane->GetRuler(true);
+  const int32_t zoom = pane->GetImageView()->GetZoom();
+  const auto minorStep = [&](int resolution) { return ChooseRulerSteps(SmallestTickDistance(zoom, 1, resolution)).minor; };
+  ASSERT_NE(minorStep(72), minorStep(720)) << "the two resolutions must show different steps";
+  ASSERT_EQ(minorStep(72), ruler.Steps().minor);
+  EXPECT_TRUE(RunSizeCommand(program.frame, CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5205, "720", "720"));
+  const vdatadef* p = program.Picture();
+  ASSERT_EQ(200, p->width);
+  ASSERT_EQ(100, p->height);
+  ASSERT_EQ(720, p->xDpi);
+  EXPECT_EQ(minorStep(720), ruler.Steps().minor);
+  SetRulerUnit(unit);
+  SetRulersShown(shown);
+  SetFrameworkHost(&host);
+  ASSERT_TRUE(TheClient->CanClose());
 }
 
 // 画像の拡大縮小 and 画像のサイズ変更 on a 1-bit picture (whose correction list is greyed): every

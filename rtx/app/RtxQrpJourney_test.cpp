@@ -23,6 +23,12 @@ bool MenuEnabled(HWND frame, UINT id) {
   return item && item->enabled;
 }
 
+bool MenuChecked(HWND frame, UINT id) {
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  const driver::MenuItem* item = driver::FindMenuItem(menus, id);
+  return item && item->checked;
+}
+
 QrpPlane Filled(int32_t width, int32_t height, uint32_t bits, int seed) {
   QrpPlane p;
   p.rowBytes = QrpRowBytes(width, bits);
@@ -157,6 +163,12 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
     driver::Drag(view, POINT{10, 8}, POINT{25, 18});
     rtx.WaitIdle();
     driver::Shot::OfWindow(view).Save("rtx-layer-moved");
+    // The layer's own pixels are to be selected: "表示イメージを選択対象にする" (on from the
+    // start; the layer menu's thirteenth item, below twelve others) is switched off.
+    EXPECT_TRUE(MenuChecked(frame, CM_RTX_SELECT_VISIBLE));
+    driver::ChooseMenu(frame, "Y" + std::string(12, driver::kMenuDown) + "\n");
+    rtx.WaitIdle();
+    ASSERT_FALSE(MenuChecked(frame, CM_RTX_SELECT_VISIBLE));
     // The layer now lies at (20, 14). Its part (22, 15)-(29, 19) selected with the
     // rectangle and dragged by (-15, 8), past the layer's edge; Enter puts it down.
     driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});

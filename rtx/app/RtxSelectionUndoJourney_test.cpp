@@ -3,7 +3,8 @@
 // background layer stays there when the layer palette's row of another layer is clicked; a
 // picture of two layers saved as BMP still asks to be saved when it is closed; Ctrl+Z in
 // another picture takes nothing of the first picture's back; a moved selection waits under
-// the hand scroll; and the pen's square ends its drag when a menu takes the mouse.
+// the hand scroll; the pen's square ends its drag when a menu takes the mouse; a copy over a
+// layer takes what the picture shows; and a move shows in another window on the photo.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -51,17 +52,36 @@ void Photo(const std::string& path, int w, int h) {
   });
 }
 
+// RTX started from its program folder on a photo of 240 x 160 (Photo) written there, the
+// full menu chosen; before holds the photo's pixels.
+struct PhotoRun {
+  explicit PhotoRun(const char* tag)
+      : folder(tag), photo(folder.File("photo.bmp")), before(Written(photo)),
+        rtx(folder, "RTX.EXE", "\"" + photo + "\""), open(rtxjourney::OpenWithFullMenu(rtx)) {}
+  driver::ProgramFolder folder;
+  std::string photo;
+  std::vector<uint32_t> before;
+  driver::Program rtx;
+  rtxjourney::OpenPhoto open;
+
+ private:
+  static std::vector<uint32_t> Written(const std::string& path) {
+    Photo(path, 240, 160);
+    int w = 0, h = 0;
+    return rtxjourney::ReadPhoto(path, &w, &h);
+  }
+};
+
 TEST(RtxSelectionUndo, CopiesCutsLayersAndTheLayeredSave) {
   if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
-  driver::ProgramFolder folder("rtxselundo");
-  const std::string photo = folder.File("photo.bmp");
-  Photo(photo, 240, 160);
-  int w = 0, h = 0;
-  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
-  ASSERT_EQ(240, w);
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  PhotoRun run("rtxselundo");
+  const driver::ProgramFolder& folder = run.folder;
+  const std::vector<uint32_t>& before = run.before;
+  ASSERT_EQ(240u * 160u, before.size());
+  driver::Program& rtx = run.rtx;
+  const rtxjourney::OpenPhoto& open = run.open;
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  int w = 0, h = 0;
   HWND frame = open.frame, box = open.box, view = open.view;
   auto at = [](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
 
@@ -148,6 +168,114 @@ TEST(RtxSelectionUndo, CopiesCutsLayersAndTheLayeredSave) {
   EndAnsweringNo(rtx, frame);
 }
 
+// "表示イメージを選択対象にする" is on from the start: a block selected over a new layer that covers only part
+// of it, copied and pasted elsewhere, brings what the picture shows there, the photo under
+// the layer included; the place it was copied from stays as it was.
+TEST(RtxSelectionUndo, ACopyOverALayerTakesWhatThePictureShows) {
+  if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+  PhotoRun run("rtxselall");
+  const driver::ProgramFolder& folder = run.folder;
+  const std::vector<uint32_t>& before = run.before;
+  ASSERT_EQ(240u * 160u, before.size());
+  driver::Program& rtx = run.rtx;
+  const rtxjourney::OpenPhoto& open = run.open;
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  int w = 0, h = 0;
+  HWND frame = open.frame, box = open.box, view = open.view;
+  auto at = [](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
+
+  // (20, 20)-(39, 39) of the photo copied onto a new layer ("ﾚｲﾔｰ" > new). A paste lies in
+  // the middle of the visible picture, at (109, 69) for a block of 20 dots in this window: the
+  // layer covers (109, 69)-(128, 88) only.
+  const POINT middle{109, 69};
+  rtxjourney::SelectBlock(rtx, box, view, POINT{20, 20}, POINT{39, 39});
+  driver::Key(view, 'C', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::ChooseMenu(frame, "YN");
+  rtx.WaitIdle();
+  driver::Key(view, 'V', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  // (100, 60)-(119, 79) selected on the layer, its lower right corner from (109, 69) on the
+  // layer's: copied, pasted (in the middle again) and dragged to (20, 20).
+  rtxjourney::SelectBlock(rtx, box, view, POINT{100, 60}, POINT{119, 79});
+  driver::Key(view, 'C', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::Key(view, 'V', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{middle.x + 10, middle.y + 10}, POINT{30, 30});
+  rtx.WaitIdle();
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-all-layers-copy");
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size()) << saved;
+  ASSERT_EQ(at(before, 20, 20), at(after, middle.x, middle.y)) << "the first paste lies in the middle";
+  // The copy at (20, 20): its pixels from (9, 9) on are the layer's, the others the photo's.
+  for (POINT q : {POINT{9, 9}, POINT{19, 19}, POINT{15, 12}})
+    EXPECT_EQ(at(before, 20 + q.x - 9, 20 + q.y - 9), at(after, 20 + q.x, 20 + q.y))
+        << "the layer's part " << q.x << "," << q.y;
+  for (POINT q : {POINT{0, 0}, POINT{8, 8}, POINT{19, 0}, POINT{0, 19}, POINT{15, 4}})
+    EXPECT_EQ(at(before, 100 + q.x, 60 + q.y), at(after, 20 + q.x, 20 + q.y)) << "the photo under it " << q.x << "," << q.y;
+  EXPECT_EQ(at(before, 105, 65), at(after, 105, 65)) << "the copy's source stays";
+  EXPECT_EQ(at(before, 25, 25), at(after, 114, 74));
+  EndAnsweringNo(rtx, frame);
+}
+
+// A second window on the photo ("ｳｨﾝﾄﾞｳ" > "新しいウィンドウ"): a block moved in the first one
+// shows moved in the second at the drag's release, while it still floats; neither window
+// moves or changes its size.
+TEST(RtxSelectionUndo, AMoveShowsInTheOtherWindowOnThePhoto) {
+  if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+  PhotoRun run("rtxseltwo");
+  const std::vector<uint32_t>& before = run.before;
+  ASSERT_EQ(240u * 160u, before.size());
+  driver::Program& rtx = run.rtx;
+  const rtxjourney::OpenPhoto& open = run.open;
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  auto at = [&](int x, int y) { return before[(size_t)y * 240 + x]; };
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND first = GetWindow(client, GW_CHILD);
+  driver::ChooseMenu(frame, "WN");
+  rtx.WaitIdle();
+  HWND second = GetWindow(client, GW_CHILD);
+  ASSERT_NE(first, second) << driver::DescribeWindows(client);
+  // The second window below the first, so that both show the photo whole.
+  RECT a{};
+  GetWindowRect(first, &a);
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&a), 2);
+  SetWindowPos(second, nullptr, a.left, a.bottom + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  HWND other = rtxjourney::ViewOf(second);
+  // A click on the first window's photo brings it to the front (the click only activates).
+  driver::Click(view, POINT{200, 140});
+  rtx.WaitIdle();
+  auto place = [](HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+  };
+  const std::vector<LONG> firstAt = place(first), secondAt = place(second);
+  auto shown = [&](int x, int y) {
+    const COLORREF c = driver::Shot::OfWindow(other).Pixel(x, y);
+    return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
+  };
+  ASSERT_EQ(at(120, 80), shown(120, 80)) << "the second window shows the photo";
+  rtxjourney::SelectBlock(rtx, box, view, POINT{20, 20}, POINT{39, 39});
+  driver::Drag(view, POINT{30, 30}, POINT{130, 90});
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-move-in-two-windows");
+  EXPECT_EQ(at(20, 20), shown(120, 80)) << "the moved block in the other window";
+  EXPECT_EQ(at(39, 39), shown(139, 99));
+  EXPECT_EQ(firstAt, place(first)) << "the window it was moved in stays";
+  EXPECT_EQ(secondAt, place(second)) << "the other window stays";
+  EndAnsweringNo(rtx, frame);
+}
+
 // Two photos open, a stroke on the smaller one, the larger one brought to the front with
 // Ctrl+F6 and Ctrl+Z pressed there: it stays as it was; back on the smaller one, Ctrl+Z
 // takes the stroke back.
@@ -221,14 +349,13 @@ TEST(RtxSelectionUndo, UndoStaysWithItsPicture) {
 // A moved selection kept under the hand scroll (key W): Esc gives it back still floating,
 // and Esc again takes the move back; the photo saved is the photo opened.
 TEST(RtxSelectionUndo, TheHandScrollKeepsAMovedSelectionFloating) {
-  driver::ProgramFolder folder("rtxhandkeeps");
-  const std::string photo = folder.File("photo.bmp");
-  Photo(photo, 240, 160);
-  int w = 0, h = 0;
-  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  PhotoRun run("rtxhandkeeps");
+  const driver::ProgramFolder& folder = run.folder;
+  const std::vector<uint32_t>& before = run.before;
+  driver::Program& rtx = run.rtx;
+  const rtxjourney::OpenPhoto& open = run.open;
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  int w = 0, h = 0;
   HWND frame = open.frame, box = open.box, view = open.view;
   rtxjourney::SelectBlock(rtx, box, view, POINT{20, 20}, POINT{39, 39});
   driver::Drag(view, POINT{30, 30}, POINT{80, 30});

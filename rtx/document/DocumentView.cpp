@@ -228,6 +228,7 @@ void InstallViewsInToolHost() {
   TheToolHost.recentreActiveView = RecentreActiveView;
   TheToolHost.invalidateView = [] { InvalidatePictRect(nullptr); };
   TheToolHost.repaintPictRect = RepaintStrokeArea;
+  TheToolHost.broadcastToDocumentWindows = PostBroadcastToDocumentWindows;
   TheToolHost.replaceCurrentLayerImage = [](Colorpctldef* image, int32_t x, int32_t y) {
     return ReplaceCurrentLayerImage(gCurrentPicture, image, x, y);
   };
@@ -478,18 +479,6 @@ bool VDefView::CentreOn(bool takePointer) {
   PlaceZoomCentre();
   ::InvalidateRect(HWindow, nullptr, FALSE);
   return true;
-}
-
-void VDefView::FitToZoom() {
-  if (!HWindow) return;
-  const int32_t w = ZoomedSide(image_->Picture()->width, zoom_);
-  const int32_t h = ZoomedSide(image_->Picture()->height, zoom_);
-  RECT r;
-  ::GetWindowRect(HWindow, &r);
-  if (r.right - r.left == w && r.bottom - r.top == h) return;
-  Attr.W = w;
-  Attr.H = h;
-  ::SetWindowPos(HWindow, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void VDefView::ToggleCrossHair() {

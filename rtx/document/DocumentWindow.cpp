@@ -845,6 +845,23 @@ void RelayoutDocumentWindows() {
     });
 }
 
+void PostBroadcastToDocumentWindows(int32_t flag) {
+  if (gActiveWindow && gActiveWindow->HWindow)
+    ::PostMessageA(::GetParent(gActiveWindow->HWindow), kBroadcastToChildrenMessage, 0, (LPARAM)flag);
+}
+
+void RefreshOtherDocumentWindows(int32_t flag) {
+  if (gWindowCount < 2) return;
+  const VDefWind* active = VDefWind::GetActiveChild();
+  ForEachImageWindow([&](VDefWind* w) {
+    if (w != active) w->Refresh(flag);
+  });
+}
+
+void VDefWind::Refresh(int32_t) {
+  if (HWND view = imagePane_ ? imagePane_->GetImageView()->HWindow : nullptr) ::InvalidateRect(view, nullptr, FALSE);
+}
+
 void RepaintAllViews() {
   ForEachImageWindow([](VDefWind* w) {
     if (HWND view = w->GetImagePane()->GetImageView()->HWindow) ::InvalidateRect(view, nullptr, FALSE);

@@ -69,8 +69,6 @@ class VDefView : public RDocView {
   // picture point under the pointer becomes ZoomCentre first (the pointer must lie in the
   // pane's visible area). False when nothing moved.
   bool CentreOn(bool takePointer);
-  // Sizes the view window to the zoomed picture when it differs.
-  void FitToZoom();
   // Switches the cross-hair part of the track cursor.
   void ToggleCrossHair();
   VDefData* GetImageDocument() const { return image_; }
@@ -296,6 +294,9 @@ class VDefWind : public RDocWind {
   void SetupWindow() override;
   // The active window first ends the current tool's operation (command 14).
   void CloseWindow(int retVal = 0) override;
+  // Another window's input started (0) or ended (1): the view shows the picture again as it
+  // is now. The window keeps its size and place (fitting it belongs to its set-up alone).
+  void Refresh(int32_t flag);
   ~VDefWind() override;
 
  private:
@@ -365,6 +366,14 @@ void RealizeAllDocumentPalettes();
 void RefreshAllPanes();
 // Repaints every view of every open image document (after the grid was switched).
 void RepaintAllViews();
+// The tools tell the other document windows of an input's start (0) and end (1): the flag
+// is posted as lParam of this message to the MDI client of the document windows, which
+// passes it to RefreshOtherDocumentWindows.
+constexpr UINT kBroadcastToChildrenMessage = WM_USER + 5;
+void PostBroadcastToDocumentWindows(int32_t flag);
+// With more than one document window open, every one but the active one refreshes
+// (VDefWind::Refresh) with the flag.
+void RefreshOtherDocumentWindows(int32_t flag);
 // Called after a document window became the active one and its picture the current one
 // (the colour palette follows the picture); null for none.
 void SetDocumentActivatedListener(void (*listener)());

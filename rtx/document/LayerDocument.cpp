@@ -286,7 +286,11 @@ VDefLayerList* MakeCurrentForSizeChange(VDefData* document) {
 void RunImageSizeCommand(TWindow* parent) {
   VDefData* document = ActiveImageDocument();
   if (!MakeCurrentForSizeChange(document)) return;
-  RunImageSizeDialog(*document->Picture(), parent);
+  const vdatadef& p = *document->Picture();
+  const int32_t width = p.width, height = p.height;
+  // The same pixels at a new resolution: the rulers measure it anew.
+  if (RunImageSizeDialog(*document->Picture(), parent) && p.width == width && p.height == height)
+    RefreshActivePaneRulers(false);
 }
 
 bool CanvasSizeCommandAllowed() {

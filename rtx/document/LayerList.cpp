@@ -113,6 +113,10 @@ VDefLayerList::VDefLayerList(vdatadef* picture) : picture_(picture) {
     if (VDefLayerList* list = LayerListOf(picture)) list->SyncCurrentFields();
   });
   SetLayerStrokeHooks(GrowLayerForStroke, FitLayerAfterStroke);
+  SetBackgroundShownQuery([](const vdatadef* picture) {
+    const VDefLayerList* list = LayerListOf(picture);
+    return !list || list->IsBackgroundVisible();
+  });
   try {
     SetCurrent(new VDefLayer(this, nullptr, true));
   } catch (...) {

@@ -10,6 +10,7 @@ const LayerPlaneScope* gActive = nullptr;
 LayerFieldsRefresher gRefresher = nullptr;
 LayerStrokeGrower gGrower = nullptr;
 LayerStrokeFitter gFitter = nullptr;
+BackgroundShownQuery gBackgroundShown = nullptr;
 
 }  // namespace
 
@@ -24,6 +25,10 @@ void SetLayerStrokeHooks(LayerStrokeGrower grower, LayerStrokeFitter fitter) {
   gGrower = grower;
   gFitter = fitter;
 }
+
+void SetBackgroundShownQuery(BackgroundShownQuery query) { gBackgroundShown = query; }
+
+bool BackgroundLayerShown(const vdatadef* picture) { return !picture || !gBackgroundShown || gBackgroundShown(picture); }
 
 bool GrowCurrentLayerForStroke(vdatadef* picture) { return picture && gGrower && gGrower(picture); }
 

@@ -69,6 +69,12 @@ bool GrowCurrentLayerForStroke(vdatadef* picture);
 // Ends a growth made for a stroke on the picture (nothing when there is none).
 void FitCurrentLayerToContent(vdatadef* picture);
 
+// Whether the picture's background layer is shown. The document installs the query with
+// its layer lists; without it, and for a picture without a layer list, it is.
+using BackgroundShownQuery = bool (*)(const vdatadef* picture);
+void SetBackgroundShownQuery(BackgroundShownQuery query);
+bool BackgroundLayerShown(const vdatadef* picture);
+
 // The innermost scope in force, or null.
 const LayerPlaneScope* ActiveLayerPlaneScope();
 // The picture's current layer has planes of its own (it is not the background) and the

@@ -16,6 +16,7 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/FillEngine.h"
+#include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/PlaneContent.h"
 #include "rtx/raster/ToolMasks.h"
 #include "rtx/core/base/PlaneRows.h"
@@ -104,7 +105,11 @@ void FreeFloatImage(FloatImageRecord* f) {
   f->image.mask = nullptr;
 }
 
-bool IsAllLayersSelection() { return (ProgramSettings[696] & 1) != 0; }
+// A hidden background layer shows as a checkerboard in the composite: the selection then
+// takes the current layer alone.
+bool IsAllLayersSelection() {
+  return (ProgramSettings[696] & 1) != 0 && BackgroundLayerShown(gCurrentPicture);
+}
 
 bool TrimImageToContent(Colorpctldef* im, EdRect* bounds, uint32_t background, int32_t mode) {
   EdRect b = {0, (int32_t)im->width - 1, 0, (int32_t)im->height - 1};

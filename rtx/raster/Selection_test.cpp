@@ -1,5 +1,6 @@
 #include "rtx/raster/Selection.h"
 #include "rtx/raster/PlaneContent.h"
+#include "rtx/raster/LayerPlanes.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,49 @@ TEST(Selection, RectangleOnALayerIsCutToTheOpaquePart) {
   FreeFloatImage(&f);
   // a colour selection on a transparent pixel of the layer selects nothing
   EXPECT_FALSE(SelectSameColourAtPointer(&f, 0, 0));
+}
+
+// "表示イメージを選択対象にする" on: the selection takes the visible layers' composite without the layer's
+// transparency, but only while the background layer is shown; hidden, the composite holds
+// the checkerboard, and the selection takes the current layer with its transparency.
+TEST(Selection, AllLayersTakeTheCompositeOnlyWithTheBackgroundShown) {
+  static bool shown = true;
+  SetBackgroundShownQuery([](const vdatadef*) { return shown; });
+  Picture pic(6, 4, true);
+  std::vector<unsigned char> composite(pic.p.pixelBytes);
+  for (size_t i = 0; i < composite.size(); ++i) composite[i] = (unsigned char)(i % 2 ? 0xC0 : 0xFF);
+  pic.p.composite = composite.data();
+  for (int y = 1; y <= 2; ++y)
+    for (int x = 2; x <= 3; ++x) pic.alpha[y * pic.p.alphaRowBytes + x] = 255;
+  pic.Paint(2, 1, 0x123456);
+  ProgramSettings[696] = 1;
+  struct Case {
+    bool shown;
+    bool allLayers;
+    EdRect placement;
+    unsigned char firstByte;
+    bool masked;
+  };
+  const Case cases[] = {
+      {true, true, {0, 5, 0, 3}, 0xFF, false},    // the composite, all of it, no mask
+      {false, false, {2, 3, 1, 2}, 0x56, true},   // the layer's opaque part, with its mask
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown ? "shown" : "hidden");
+    shown = c.shown;
+    EXPECT_EQ(c.allLayers, IsAllLayersSelection());
+    FloatImageRecord f{};
+    f.placement = {0, 5, 0, 3};
+    ASSERT_TRUE(FloatSelectionWithMask(&f));
+    EXPECT_EQ(c.placement.left, f.placement.left);
+    EXPECT_EQ(c.placement.right, f.placement.right);
+    EXPECT_EQ(c.placement.top, f.placement.top);
+    EXPECT_EQ(c.placement.bottom, f.placement.bottom);
+    EXPECT_EQ(c.firstByte, f.image.pixels[0]);
+    EXPECT_EQ(c.masked, f.image.mask != nullptr);
+    FreeFloatImage(&f);
+  }
+  SetBackgroundShownQuery(nullptr);
 }
 
 TEST(Selection, DocumentMaskRestrictsAtItsStrength) {

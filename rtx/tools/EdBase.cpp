@@ -84,6 +84,10 @@ void SetStatusGuideId(uint32_t id) {
   if (TheToolHost.setStatusGuideId) TheToolHost.setStatusGuideId(id);
 }
 
+void BroadcastToDocumentWindows(int32_t flag) {
+  if (TheToolHost.broadcastToDocumentWindows) TheToolHost.broadcastToDocumentWindows(flag);
+}
+
 int32_t EdBase::OnButton() {
   const int32_t code = ToolEvents.eventCode;
   if (code & 8) {

@@ -115,6 +115,31 @@ enum : uint32_t {
   kGuideStraightenLine = 6809,
 };
 void SetStatusGuideId(uint32_t id);
+// Tells the other document windows that an input of the current tool starts (0) or ends
+// (1), so that a window showing the same picture shows what the input made of it.
+void BroadcastToDocumentWindows(int32_t flag);
+// An input that the other document windows are told of: its start when Begin is first
+// called, its end at End or when the holder goes.
+class InputBroadcast {
+ public:
+  InputBroadcast() = default;
+  InputBroadcast(const InputBroadcast&) = delete;
+  InputBroadcast& operator=(const InputBroadcast&) = delete;
+  ~InputBroadcast() { End(); }
+  void Begin() {
+    if (running_) return;
+    running_ = true;
+    BroadcastToDocumentWindows(0);
+  }
+  void End() {
+    if (!running_) return;
+    running_ = false;
+    BroadcastToDocumentWindows(1);
+  }
+
+ private:
+  bool running_ = false;
+};
 
 class EdBase;
 
@@ -228,8 +253,6 @@ class TemporaryTool : public EdBase {
   ToolSuspension* GetSuspendedTool() override;
   // What the kept tool holds is put down with it.
   void FlushPending() override;
-  ToolSuspension& Suspension() { return suspension_; }
-  int32_t CursorCode() const { return cursorCode_; }
   // Takes the place of the tool that was current (kept or deleted), then shows its own key
   // hints: pushed only now, they are not the ones a deleted tool pops on its way out.
   void Replace(EdBase* previous);
@@ -365,6 +388,9 @@ struct ToolHost {
   // The current layer takes the image (its planes then the layer's) at (x, y) as one undo
   // step; false when the current layer is the background or there is none.
   bool (*replaceCurrentLayerImage)(Colorpctldef* image, int32_t x, int32_t y);
+  // The document windows other than the active one are told of an input's start (0) or end
+  // (1): they show the picture again as it is (BroadcastToDocumentWindows).
+  void (*broadcastToDocumentWindows)(int32_t flag);
 };
 extern ToolHost TheToolHost;
 

@@ -75,7 +75,6 @@ class PenDrawOp : public EdBase {
   void CheckTabletCursor();
   bool TabletStroke() const { return (penFlags_ & kPenDrawTabletStroke) != 0; }
   bool EraserEndStroke() const { return (penFlags_ & kPenDrawEraserEnd) != 0; }
-  uint32_t PenFlags() const { return penFlags_; }
 
  protected:
   // The tool's own pointer: the view shows it from now on, and again when Ctrl is let go.

@@ -345,6 +345,7 @@ class PictSel : public EdBase {
   int32_t scrollX_ = 0, scrollY_ = 0;  // view point of the last scroll step
   enum Drag { kNoDrag, kOutlining, kMoving, kTransforming };
   Drag drag_ = kNoDrag;
+  InputBroadcast input_;  // a drag or an outline, told to the other document windows
   int32_t regionMode_ = kRegionNew;
   bool copy_ = false;
   bool bandDrawn_ = false;

@@ -766,6 +766,8 @@ std::vector<ShapePoint> PolylineEd::ShownPolygon() const {
 
 void PolylineEd::Show() {
   if (shown_ || !Loaded()) return;
+  // The editing is an input from its first showing until the editor goes.
+  input_.Begin();
   shown_ = true;
   Draw();
 }

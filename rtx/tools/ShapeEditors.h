@@ -11,6 +11,7 @@
 #include "rtx/core/base/EdRect.h"
 #include "rtx/raster/Geometry.h"
 #include "rtx/raster/OutlineRecord.h"
+#include "rtx/tools/EdBase.h"
 
 // ---- the last figure ----
 
@@ -167,6 +168,7 @@ class PolylineEd {
   POINT anchor_ = {}, press_ = {};
   int32_t centreX_ = 0, centreY_ = 0;
   bool shown_ = false;
+  InputBroadcast input_;
   EdRect drawnBounds_ = {0, -1, 0, -1};
   // The ellipse: its record, and the centre, radii and rotation at a drag's start.
   EllipseOutline ellipse_ = {};

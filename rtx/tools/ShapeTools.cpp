@@ -270,6 +270,7 @@ void Vector::HideBand() {
 }
 
 void Vector::EndInput() {
+  input_.End();
   HideBand();
   PopInputHints();
   if (stage_ > 0) ShowToolPointer(InputCursor());
@@ -328,6 +329,7 @@ void Vector::FinishInput() {
       staged_ = e;
       stage_ = turn ? 1 : 2;
       active_ = true;
+      input_.Begin();
       flags |= kToolInputActive;
       ResetInfoWindow(kInfoPointer | kInfoOffset | kInfoAngle);
       ShowInfo();
@@ -505,6 +507,7 @@ int32_t Vector::OnButton() {
       int32_t sx = x, sy = y;
       ConnectToLastClick(&sx, &sy);
       active_ = true;
+      input_.Begin();
       flags |= kToolInputActive;
       x1_ = x2_ = sx;
       y1_ = y2_ = sy;

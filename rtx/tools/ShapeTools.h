@@ -103,6 +103,7 @@ class Vector : public EdBase {
   // A figure is drawn through the mask, never by its own area (that mode is for images).
   WithheldWriteModes withheld_{130};
   bool active_ = false;    // an input runs
+  InputBroadcast input_;   // the other document windows are told of it
   bool scrolling_ = false, scrollAnchored_ = false;
   int32_t scrollX_ = 0, scrollY_ = 0;  // view point of the last scroll step
   // A polyline's or curve's first press: released within 700 ms it only starts the input.

@@ -136,6 +136,7 @@ int32_t RectZoom::OnButton() {
 }
 
 void RectZoom::OnBeginInput() {
+  if (!GetSuspendedTool()) BroadcastToDocumentWindows(0);
   shiftAtPress_ = (ToolEvents.modifiers & kToolModShift) != 0;
   rect_ = EdRect{ToolEvents.pictX, ToolEvents.pictX, ToolEvents.pictY, ToolEvents.pictY};
   feedbackOutline_ = RectOutline(rect_.left, rect_.top, rect_.right, rect_.bottom);
@@ -176,6 +177,7 @@ int32_t RectZoom::OnButtonUp() {
   HideTrackCursor();
   HideFeedback();
   ShowTrackCursor();
+  if (!GetSuspendedTool()) BroadcastToDocumentWindows(1);
   const EdRect r = {std::min(rect_.left, rect_.right), std::max(rect_.left, rect_.right),
                     std::min(rect_.top, rect_.bottom), std::max(rect_.top, rect_.bottom)};
   if (TheToolHost.zoomActivePaneToRect) TheToolHost.zoomActivePaneToRect(shiftAtPress_ ? -1 : 0, shiftAtPress_ ? nullptr : &r);

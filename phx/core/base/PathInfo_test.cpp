@@ -6,6 +6,7 @@
 
 #include "albumbase/testing/DriveQueriesFake.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "albumbase/ifile.h"
 #include "albumbase/ofile.h"
@@ -26,11 +27,13 @@ class Application {
   Application() {
     link_.title = "PHX";
     SetAppLink(&link_);
+    InstallAlbumMessages();
     SetMessageBoxFunction(Capture);
     gTexts.clear();
     gAnswer = IDNO;
   }
   ~Application() {
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     SetMessageBoxFunction(nullptr);
     SetLocateChooser(nullptr);

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxException.h"
+#include "albumpicture/ImagingError.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {
@@ -42,11 +44,13 @@ class Application {
     link_.title = "デジカメアルバム";
     link_.mainWindow = MainWindow;
     SetAppLink(&link_);
+    InstallAlbumMessages();
     SetMessageBoxFunction(Capture);
     gShown = Shown{};
     gAnswer = IDYES;
   }
   ~Application() {
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
     SetMessageBoxFunction(nullptr);
     DestroyWindow(gMain);
@@ -87,6 +91,13 @@ TEST(PhxMessages, MissingStringShowsNothing) {
   ShowMessageRes(4242);
   ShowMessageResFormat(4242, 1);
   EXPECT_EQ(gShown.count, 0);
+}
+
+// A converter's error of its own that carries no text is told with the program's text.
+TEST(PhxMessages, AConvertersUnknownErrorHasTheProgramsText) {
+  char text[256];
+  ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), kMsgUnknownError, text, sizeof text), 0);
+  EXPECT_STREQ(text, "未知のエラー");
 }
 
 TEST(PhxMessages, ExceptionsAndInternalErrors) {
@@ -149,12 +160,27 @@ TEST(PhxMessages, QuestionsAnswerTrueOnYes) {
   EXPECT_EQ(gShown.owner, gMain);
 }
 
-TEST(PhxMessages, WithoutApplicationNothingIsShown) {
+// A box is the running program's: without its table (no program started) or without its
+// link (no application), nothing is shown and a question answers false.
+TEST(PhxMessages, WithoutTheProgramsTableOrLinkNothingIsShown) {
+  PhxAppLink link;
+  link.title = "デジカメアルバム";
+  const struct {
+    const char* what;
+    bool table;
+    bool linked;
+  } cases[] = {{"neither", false, false}, {"the album's table alone", true, false}, {"a link alone", false, true}};
   SetMessageBoxFunction(Capture);
-  gShown = Shown{};
-  ShowMessage("x");
-  EXPECT_FALSE(AskYesNoRes(12907, "x"));
-  EXPECT_EQ(gShown.count, 0);
+  for (const auto& c : cases) {
+    InstallMessageTable(c.table ? &AlbumMessages() : nullptr);
+    SetAppLink(c.linked ? &link : nullptr);
+    gShown = Shown{};
+    ShowMessage("x");
+    EXPECT_FALSE(AskYesNoRes(12907, "x")) << c.what;
+    EXPECT_EQ(gShown.count, 0) << c.what;
+  }
+  InstallMessageTable(nullptr);
+  SetAppLink(nullptr);
   SetMessageBoxFunction(nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
 #include "albumpicture/ImagingError.h"
@@ -404,10 +405,12 @@ TEST_F(CatalogFileTest, MissingCatalogInAChosenFolderAsksAndDeclineEndsStartUp) 
   PhxAppLink link;
   link.title = "PHX";
   SetAppLink(&link);
+  InstallAlbumMessages();
   EXPECT_THROW(PhxData catalog(folders), xcancel);
   EXPECT_EQ(LastCatalogReportId(), static_cast<unsigned>(kMsgNoCatalogFile));
   SetMessageBoxFunction([](HWND, const char*, const char*, UINT) { return IDYES; });
   { PhxData catalog(folders); EXPECT_EQ(catalog.Albums().Count(), 0); }
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
   SetMessageBoxFunction(nullptr);
   EXPECT_FALSE(Bytes(Path()).empty());
@@ -488,6 +491,7 @@ TEST(FailureTexts, ImagingErrorsShowTheirMessage) {
   PhxAppLink link;
   link.title = "PHX";
   SetAppLink(&link);
+  InstallAlbumMessages();
   struct Case {
     std::function<void()> show;
     const char* text;
@@ -502,6 +506,7 @@ TEST(FailureTexts, ImagingErrorsShowTheirMessage) {
     c.show();
     EXPECT_EQ(shown, c.text);
   }
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
   SetMessageBoxFunction(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxStrings.h"
 #include "albumbase/PhxMessages.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumpicture/ImagingError.h"
 
 namespace {

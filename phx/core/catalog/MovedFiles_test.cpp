@@ -9,6 +9,7 @@
 #include <string>
 
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/catalog/CatalogReport.h"
@@ -55,12 +56,14 @@ class MovedFiles : public ::testing::Test {
     SetLocateChooser(&Choose);
     link.title = "PHX";
     SetAppLink(&link);
+    InstallAlbumMessages();
     SetMessageBoxFunction(&AnswerYes);
     ClearCatalogReport();
   }
   void TearDown() override {
     SetLocateChooser(nullptr);
     SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
     SetAppLink(nullptr);
   }
   PhxAppLink link;

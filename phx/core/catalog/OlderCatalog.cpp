@@ -331,7 +331,9 @@ int ImportOlderCatalog(PhxData& catalog, ZkbDatabase& database, AlbumErrorList* 
     try {
       AlbumRecord& r = album->Record();
       if (r.flags & kAlbumLargeThumbnails) r.cellSize = r.cellSize == 144 ? 96 : 64;
-      r.flags &= ~kAlbumThumbnailFlags;
+      album->SetLargeThumbnails(false);
+      album->SetReducedColorThumbnails(false);
+      album->SetQualityThumbnails(false);
       ZkbCategory::Reference hold(*older);
       for (ZkbItemInfo* e = older->Items().First(); e; e = static_cast<ZkbItemInfo*>(e->Next())) {
         try {

@@ -4,6 +4,7 @@
 
 #include "framework/RDocAppl.h"
 #include "albumbase/PhxAppLink.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -175,6 +176,7 @@ TEST_F(CatalogTest, TheScreenPaletteEndsWithItsCatalog) {
   PhxAppLink link;
   link.title = "PHX";
   SetAppLink(&link);
+  InstallAlbumMessages();
   // Asked while the catalog is being made: its palette exists, the catalog is the
   // application's document.
   SetMessageBoxFunction([](HWND, const char*, const char*, UINT) {
@@ -187,6 +189,7 @@ TEST_F(CatalogTest, TheScreenPaletteEndsWithItsCatalog) {
   DeleteFileA(folders.catalogPath.c_str());  // written when the first catalog ended
   EXPECT_THROW(PhxData catalog(folders, nullptr, &app), xcancel);
   SetMessageBoxFunction(nullptr);
+  InstallMessageTable(nullptr);
   SetAppLink(nullptr);
   ASSERT_NE(seen, nullptr);
   EXPECT_EQ(GetObjectType(seen), 0u);

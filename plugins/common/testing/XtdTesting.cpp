@@ -164,14 +164,6 @@ Rgba ParseNetpbm(const std::vector<uint8_t>& f) {
   return out;
 }
 
-std::vector<uint8_t> ToPpm(const Rgba& rgba) {
-  char head[64];
-  const int n = std::snprintf(head, sizeof head, "P6\n%d %d\n255\n", rgba.width, rgba.height);
-  std::vector<uint8_t> out(head, head + n);
-  for (size_t i = 0; i < rgba.data.size(); i += 4) out.insert(out.end(), rgba.data.begin() + i, rgba.data.begin() + i + 3);
-  return out;
-}
-
 std::vector<uint8_t> ToPam(const Rgba& rgba) {
   char head[128];
   const int n = std::snprintf(head, sizeof head,

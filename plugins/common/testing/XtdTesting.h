@@ -44,7 +44,6 @@ uint8_t IndexAt(const xtd::XtdImage& image, int32_t x, int32_t y);
 Rgba ToRgba(const xtd::XtdImage& image);
 // P6 (alpha 255) or P7 with RGB or RGB_ALPHA tuples; empty on a parse error.
 Rgba ParseNetpbm(const std::vector<uint8_t>& file);
-std::vector<uint8_t> ToPpm(const Rgba& rgba);  // P6, alpha dropped
 std::vector<uint8_t> ToPam(const Rgba& rgba);  // P7 RGB_ALPHA
 // The first mismatch, as text ("" when equal); transparent pixels compare by alpha only.
 std::string Difference(const Rgba& expected, const Rgba& actual);

@@ -81,5 +81,3 @@ bool ResolveFileName(const char* name, char* destination) {
 void RemoveTrailingBackslash(char* path) {
   if (sjis::EndsWith(path, '\\')) path[std::strlen(path) - 1] = 0;
 }
-
-void IgnoreProgress(int32_t) {}

@@ -33,6 +33,3 @@ bool ResolveFileName(const char* name, char* destination);
 // Cuts a trailing single-byte backslash (the trail byte of a double-byte character is not
 // one).
 void RemoveTrailingBackslash(char* path);
-
-// A progress callback that shows nothing.
-void IgnoreProgress(int32_t value);

@@ -416,7 +416,7 @@ void RebuildSlot(int k) {
     if (PenTipSource.Get() & flag)
       gFillPatterns[k] = LoadRegisteredTipRecord(0, r & 0x7FFF);
     else
-      gFillPatterns[k] = PatternPicture((k == 0 ? FillPattern1 : FillPattern2).Get());
+      LoadFixedPattern(k);
   }
   if (!gFillPatterns[k]) gFillPatterns[k] = DefaultPatternPicture();
 }

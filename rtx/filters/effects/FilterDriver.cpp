@@ -24,6 +24,7 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
+#include "rtx/toolwindows/palettes/SimpleMenuTool.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace {
@@ -264,6 +265,8 @@ void Commit(FilterTarget& t, int32_t result) {
     layer->UpdateThumbnail();
   }
   Redraw(t);
+  // A one-shot run's simple menu offers the step just made for taking back.
+  RefreshSimpleMenuTool();
 }
 
 // The progress display around the application: "処理中..." with its stop button.

@@ -29,10 +29,6 @@ void BuildGammaTable(GammaTransForm* filter, int32_t channel, int32_t coefficien
     filter->tables[channel][i] = (uint8_t)std::lround(255.0 * std::pow(i / 255.0, exponent));
 }
 
-int32_t GammaLookup(const GammaTransForm* filter, int32_t channel, int32_t value) {
-  return filter->tables[channel][value & 255];
-}
-
 bool GammaTransForm::IsGrey() const { return grey != 0 || target->bits < 24; }
 
 void GammaTransForm::LoadCoefficients() {

@@ -33,7 +33,6 @@ class GammaTransForm : public FilterClass {
 
 // Builds channel's table for a coefficient in hundredths (clamped to 10..400).
 void BuildGammaTable(GammaTransForm* filter, int32_t channel, int32_t coefficient);
-int32_t GammaLookup(const GammaTransForm* filter, int32_t channel, int32_t value);
 // The channel the dialog edits on colour pictures, for the program's run.
 int32_t RememberedGammaChannel();
 void SetRememberedGammaChannel(int32_t channel);

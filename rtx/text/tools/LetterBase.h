@@ -85,7 +85,6 @@ class LetterBase : public EdBase {
   void MarkTextChanged();
   // A lifted layer goes back unchanged; the text is a new one again.
   void EndReEdit();
-  uint32_t ReEditLayer() const { return reEditLayer_; }
 
   LineLetterImage engine_;
   POINT anchor_{0, 0};

@@ -176,6 +176,8 @@ POINT PictSel::MovedOffset(POINT at) const {
 
 int32_t PictSel::OnButton() {
   const int32_t rc = Button();
+  // A press that began a drag or an outline is an input the other windows are told of.
+  if (drag_ != kNoDrag) input_.Begin();
   FinishReturn();
   FollowMoveHints();
   return rc;
@@ -450,6 +452,7 @@ void PictSel::OnModifierKeys(uint32_t bits) {
 }
 
 void PictSel::EndInput() {
+  input_.End();
   if (drag_ == kMoving) {
     ShowWholeSelection();
     if (SelectionExists()) {

@@ -85,11 +85,12 @@ bool StartLayerTransform() {
   }
   StopOutline();
   gSel = std::move(s);
+  // The layer floats as it is, never as the visible layers make it up.
+  gSel.layerFloat = true;
   if (!Lift(false)) {
     ForgetSelection();
     return false;
   }
-  gSel.layerFloat = true;
   LayerLifted = 1;
   StartOutline();
   PublishEditState();
@@ -256,7 +257,7 @@ bool SelectionOutlineInput(OutlineInput* out) {
   if (!SelectionExists() || !PictureUsable()) return false;
   const vdatadef* p = gSel.picture;
   const SelectionRegion& r = gSel.region;
-  const Plane t = TargetPlane(p);
+  const Plane t = SampledPlane(p);
   const int32_t w = r.Width(), h = r.Height(), bpp = t.Bpp();
   try {
     out->grey.resize((size_t)w * h);

@@ -188,7 +188,7 @@ bool SelectionImage(std::vector<uint8_t>& pixels, std::vector<uint8_t>& mask, Co
   if (gSel.lifted) {
     values = gSel.floating;
     weights = s.mask;
-  } else if (!ReadSelected(t, s, &values, &weights)) {
+  } else if (!ReadSelected(SampledPlane(p), s, &values, &weights)) {
     return false;
   }
   // The mask and transparency planes' levels go out as grey pixels of the picture's depth,

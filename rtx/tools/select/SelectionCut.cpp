@@ -273,14 +273,16 @@ bool ReadSelected(const Plane& t, const SelectionRegion& s, std::vector<uint8_t>
   return true;
 }
 
-// Lifts the selection: the picture is kept as it is, the selected pixels float.
+// Lifts the selection: the picture is kept as it is, the selected pixels float (as the
+// selection samples them; a floating layer as the layer is).
 bool Lift(bool copy) {
   if (gSel.lifted) return true;
   GrowLayerForLift();
   const Plane t = TargetPlane(gSel.picture);
+  const Plane from = gSel.layerFloat ? t : SampledPlane(gSel.picture);
   const SelectionRegion& s = gSel.region;
   std::vector<uint8_t> mask;
-  if (!t.data || !KeepPlane(t, &gSel) || !ReadSelected(t, s, &gSel.floating, &mask)) {
+  if (!t.data || !KeepPlane(t, &gSel) || !ReadSelected(from, s, &gSel.floating, &mask)) {
     gSel.before.clear();
     gSel.beforeAlpha.clear();
     gSel.floating.clear();
@@ -464,7 +466,7 @@ bool SelectRegion(const SelectionRegion& region, int32_t mode) {
 int64_t LassoStep(POINT a, POINT b) { return std::max(std::abs((int64_t)a.x - b.x), std::abs((int64_t)a.y - b.y)); }
 
 void LeaveOutBackground(SelectionRegion* region) {
-  const Plane t = TargetPlane(gCurrentPicture);
+  const Plane t = SampledPlane(gCurrentPicture);
   if (!t.data || region->Empty()) return;
   const uint32_t bg = t.background & (t.bits == 24 ? 0xFFFFFFu : t.bits == 8 ? 0xFFu : 1u);
   const int32_t w = region->Width();
@@ -568,7 +570,8 @@ bool InvertSelection() {
 // less. False when nothing would be left or nothing changes.
 bool DropBackgroundFromSelection(int32_t command) {
   if (!SelectionExists() || !PictureUsable()) return false;
-  const Plane plane = TargetPlane(gSel.picture);
+  // A selection not lifted is judged by the pixels a lift would take.
+  const Plane plane = SampledPlane(gSel.picture);
   const int32_t bpp = plane.Bpp();
   const uint32_t bg = plane.background & (bpp == 3 ? 0xFFFFFFu : plane.bits == 8 ? 0xFFu : 1u);
   SelectionRegion& r = gSel.region;

@@ -17,7 +17,202 @@ bool AddRedAndBlueLayers(vdatadef* picture, VDefLayer** red, VDefLayer** blue) {
   return *red && *blue;
 }
 
+// What a layer shows at each picture point: its transparency in the high byte over its
+// colour, 0 where it is wholly transparent or absent.
+std::vector<uint32_t> LayerShows(const VDefLayer* layer, int32_t w, int32_t h) {
+  std::vector<uint32_t> v;
+  const Colorpctldef& c = layer->picture;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t lx = x - layer->record.x, ly = y - layer->record.y;
+      uint32_t value = 0;
+      if (lx >= 0 && ly >= 0 && lx < layer->record.width && ly < layer->record.height) {
+        const uint32_t alpha = c.mask ? c.mask[(size_t)ly * c.maskRowBytes + lx] : 255;
+        const unsigned char* q = c.pixels + (size_t)ly * c.rowBytes + 3 * lx;
+        if (alpha) value = alpha << 24 | (uint32_t)q[2] << 16 | q[1] << 8 | q[0];
+      }
+      v.push_back(value);
+    }
+  return v;
+}
+
+uint32_t ImagePixel(const Colorpctldef& c, int32_t x, int32_t y) {
+  const unsigned char* q = c.pixels + (size_t)y * c.rowBytes + 3 * x;
+  return (uint32_t)q[2] << 16 | q[1] << 8 | q[0];
+}
+
+uint32_t ImageMask(const Colorpctldef& c, int32_t x, int32_t y) {
+  return c.mask ? c.mask[(size_t)y * c.maskRowBytes + x] : 255;
+}
+
 }  // namespace
+
+// "表示イメージを選択対象にする" (on from the start): a selection on a layer over the shown background takes the
+// picture as the layers show it. Copied, pasted, moved and cut, the pixels the layer does not
+// cover come with the background's colours, opaque. With the background hidden (the
+// composite then holds a checkerboard) or the setting off, the selection takes the layer
+// alone: what it does not cover stays out. Only the current layer changes; one undo step
+// puts it back.
+TEST_F(LayeredPicture, AllLayersSelectionsTakeWhatTheVisibleLayersShow) {
+  constexpr int32_t W = 30, H = 20;
+  struct Case {
+    const char* name;
+    bool setting, backgroundShown, composite;
+  };
+  const Case cases[] = {
+      {"on, the background shown", true, true, true},
+      {"on, the background hidden", true, false, false},
+      {"off", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(W, H, Gradient);
+    vdatadef* p = document->Picture();
+    VDefLayer* red = AddColourLayer(p, 4, 4, 8, 6, 0xFF0000);
+    ASSERT_NE(nullptr, red);
+    VDefLayerList* list = LayerListOf(p);
+    ASSERT_EQ(red, list->Current());
+    SelectVisibleImage.Set(c.setting);
+    list->Background()->SetVisible(c.backgroundShown);
+    PumpMessages();
+    const std::vector<uint8_t> background(p->pixels, p->pixels + p->pixelBytes);
+    const std::vector<uint32_t> before = LayerShows(red, W, H);
+    // (2, 2)-(13, 11) takes the red layer (4, 4)-(11, 9) and a margin of the background.
+    auto select = [&] {
+      Choose(kRectSelectTool);
+      Drag({{2, 2}, {13, 11}});
+      ASSERT_TRUE(SelectionExists());
+    };
+    select();
+    Colorpctldef copied{};
+    ASSERT_TRUE(SelectionPicture(&copied));
+    ASSERT_EQ(12u, copied.width);
+    EXPECT_EQ(c.composite ? 255u : 0u, ImageMask(copied, 0, 0)) << "off the layer";
+    if (c.composite) EXPECT_EQ(Gradient(2, 2), ImagePixel(copied, 0, 0)) << "the background's colour";
+    EXPECT_EQ(255u, ImageMask(copied, 4, 4)) << "on the layer";
+    EXPECT_EQ(0xFF0000u, ImagePixel(copied, 4, 4));
+    Menu(CM_RTX_COPY);
+    Menu(CM_RTX_PASTE);
+    Colorpctldef pasted{};
+    ASSERT_TRUE(SelectionPicture(&pasted));
+    ASSERT_EQ(copied.width, pasted.width);
+    for (int32_t y = 0; y < (int32_t)copied.height; ++y)
+      for (int32_t x = 0; x < (int32_t)copied.width; ++x) {
+        EXPECT_EQ(ImageMask(copied, x, y), ImageMask(pasted, x, y)) << "pasted " << x << "," << y;
+        if (ImageMask(copied, x, y)) EXPECT_EQ(ImagePixel(copied, x, y), ImagePixel(pasted, x, y)) << x << "," << y;
+      }
+    FreePictureBits(&copied);
+    FreePictureBits(&pasted);
+    SendMessageA(view->HWindow, WM_CHAR, VK_ESCAPE, 0);
+    PumpMessages();
+    EXPECT_EQ(before, LayerShows(red, W, H)) << "the paste taken back";
+
+    // Moved by (12, 6) and put down: the layer holds what was selected at its new place.
+    select();
+    Drag({{6, 6}, {12, 9}, {18, 12}});
+    Enter();
+    const std::vector<uint32_t> moved = LayerShows(red, W, H);
+    EXPECT_EQ(c.composite ? 0xFF000000u | Gradient(2, 2) : 0u, moved[(size_t)8 * W + 14]) << "off the layer, moved";
+    EXPECT_EQ(0xFFFF0000u, moved[(size_t)12 * W + 18]) << "the red, moved";
+    EXPECT_EQ(0u, moved[(size_t)6 * W + 6]) << "the place it left";
+    EXPECT_EQ(0, std::memcmp(background.data(), p->pixels, background.size())) << "the background is not touched";
+    Menu(CM_RTX_UNDO);
+    EXPECT_EQ(before, LayerShows(red, W, H)) << "one undo step";
+
+    // Cut: the clipboard takes what was selected, the layer loses its part.
+    select();
+    Menu(CM_RTX_CUT);
+    EXPECT_EQ(0u, LayerShows(red, W, H)[(size_t)6 * W + 6]);
+    Colorpctldef clip{};
+    ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, nullptr, nullptr, false));
+    if (c.composite) EXPECT_EQ(Gradient(2, 2), ImagePixel(clip, 0, 0)) << "cut with the background's colour";
+    EXPECT_EQ(0xFF0000u, ImagePixel(clip, 4, 4));
+    FreeClipboardPicture(&clip);
+    EXPECT_EQ(0, std::memcmp(background.data(), p->pixels, background.size())) << "the background is not touched";
+    Menu(CM_RTX_UNDO);
+    EXPECT_EQ(before, LayerShows(red, W, H)) << "the cut taken back";
+    DestroyCurrentTool();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+    PumpMessages();
+  }
+}
+
+// With "表示イメージを選択対象にする" on, what a selection not lifted yet is judged by is what a lift would take,
+// the picture as its layers show it: the background colour left out (27), the margins of it
+// trimmed (140) and a lasso fitted snugly (Ctrl) find the white picture around the red layer;
+// the outline tracing reads the grey of the picture under the layer. Off, the layer alone is
+// judged: what it does not cover is not the background colour.
+TEST_F(LayeredPicture, AllLayersSelectionsAreJudgedByWhatThePictureShows) {
+  constexpr int32_t W = 30, H = 20;
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    SelectVisibleImage.Set(on);
+    struct Case {
+      const char* name;
+      std::function<void()> select;
+    };
+    const Case cases[] = {
+        {"27",
+         [this] {
+           Drag({{2, 2}, {13, 11}});
+           Menu(CM_RTX_DROP_BACKGROUND);
+         }},
+        {"140",
+         [this] {
+           Drag({{2, 2}, {13, 11}});
+           Menu(CM_RTX_TRIM_TO_CONTENT);
+         }},
+        {"a snug lasso",
+         [this] {
+           Choose(kFreeSelectTool);
+           const std::vector<POINT> around = {{2, 2}, {13, 2}, {13, 11}, {2, 11}, {2, 3}};
+           HoldKey(VK_CONTROL, true);
+           SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(around[0].x, around[0].y));
+           for (size_t i = 1; i < around.size(); ++i)
+             SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(around[i].x, around[i].y));
+           SendMessageA(view->HWindow, WM_LBUTTONUP, MK_CONTROL, At(around.back().x, around.back().y));
+           PumpMessages();
+           HoldKey(VK_CONTROL, false);
+         }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Open(W, H, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+      ASSERT_EQ(0xFFFFFFu, document->Picture()->background);
+      ASSERT_NE(nullptr, AddColourLayer(document->Picture(), 4, 4, 8, 6, 0xFF0000));
+      PumpMessages();
+      Choose(kRectSelectTool);
+      c.select();
+      ASSERT_TRUE(SelectionExists());
+      const EdRect r = CurrentSelection().rect;
+      const EdRect want = on ? EdRect{4, 11, 4, 9} : EdRect{2, 13, 2, 11};
+      EXPECT_EQ(want.left, r.left);
+      EXPECT_EQ(want.right, r.right);
+      EXPECT_EQ(want.top, r.top);
+      EXPECT_EQ(want.bottom, r.bottom);
+      DestroyCurrentTool();
+      ForgetSelection();
+      rtxtest::SharedApplication::CloseMadeDocuments();
+      PumpMessages();
+    }
+    Open(W, H, Gradient);
+    ASSERT_NE(nullptr, AddColourLayer(document->Picture(), 4, 4, 8, 6, 0xFF0000));
+    PumpMessages();
+    Choose(kRectSelectTool);
+    Drag({{2, 2}, {13, 11}});
+    OutlineInput in;
+    ASSERT_TRUE(SelectionOutlineInput(&in));
+    auto grey = [](uint32_t c) {
+      return (uint8_t)((299 * (c >> 16 & 0xFF) + 587 * (c >> 8 & 0xFF) + 114 * (c & 0xFF) + 5) / 1000);
+    };
+    EXPECT_EQ(grey(on ? Gradient(2, 2) : document->Picture()->background), in.grey[0]) << "off the layer";
+    EXPECT_EQ(grey(0xFF0000), in.grey[(size_t)4 * in.width + 4]) << "on the layer";
+    DestroyCurrentTool();
+    ForgetSelection();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+    PumpMessages();
+  }
+}
 
 // Edit > "元に戻す" takes back a stroke made on another layer of the document: it is offered
 // while another layer is current, makes the stroke's layer current and puts its pixels
@@ -156,6 +351,8 @@ TEST_F(LayeredPicture, SelectionsMoveOnEveryPlane) {
   const Case cases[] = {
       {"a layer with transparency",
        [&] {
+         // The layer alone, with its transparency: "表示イメージを選択対象にする" would take the layers as shown.
+         SelectVisibleImage.Set(false);
          Open(W, H, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
          VDefLayer* layer = AddColourLayer(document->Picture(), 4, 4, 8, 6, 0xFF0000);
          ASSERT_NE(nullptr, layer);
@@ -587,6 +784,8 @@ TEST_F(LayeredPicture, AFloatingSelectionStaysWithTheLayerItWasLiftedFrom) {
     return v;
   };
   auto open = [&](VDefLayer** first, VDefLayer** second) {
+    // The first layer's own pixels lift ("表示イメージを選択対象にする" would take the blue layer over them).
+    SelectVisibleImage.Set(false);
     Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
     vdatadef* p = document->Picture();
     *first = AddColourLayer(p, 0, 0, 30, 20, 0xFF0000);

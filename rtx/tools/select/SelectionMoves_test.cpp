@@ -831,3 +831,59 @@ TEST_F(SelectTools, AMoveDragPutsTheSelectionsEdgesOnTheGrid) {
   EXPECT_EQ(35, CurrentSelection().rect.bottom);
   GridFlags.Set(0);
 }
+
+// Two windows on one picture ("ｳｨﾝﾄﾞｳ" > "新しいウィンドウ"): a selection moved in one shows
+// moved in the other at the drag's release, while it still floats, and put down it shows
+// there as it lies. Neither window moves or changes its size.
+TEST_F(LayeredPicture, AnotherWindowOnThePictureShowsAMoveAtItsRelease) {
+  Open(40, 30, Gradient);
+  VDefWind* first = GetActiveDocumentWindow();
+  ASSERT_NE(nullptr, first);
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_NEW_WINDOW));
+  Menu(CM_RTX_NEW_WINDOW);
+  VDefWind* second = GetActiveDocumentWindow();
+  ASSERT_NE(nullptr, second);
+  ASSERT_NE(first, second);
+  // Side by side, so that each shows its picture whole; the first one active again.
+  RECT a{};
+  GetWindowRect(first->HWindow, &a);
+  SetWindowPos(first->HWindow, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(second->HWindow, nullptr, a.right - a.left + 10, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Activated by the program, not by a click: no press of the pointer goes to the activation.
+  gUnderPointer = nullptr;
+  SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)first->HWindow, 0);
+  PumpMessages();
+  ASSERT_EQ(first, GetActiveDocumentWindow());
+  view = first->GetImagePane()->GetImageView();
+  gUnderPointer = view->HWindow;
+  VDefView* other = second->GetImagePane()->GetImageView();
+  auto shown = [&](int32_t x, int32_t y) -> uint32_t {
+    const int32_t zoom = other->GetZoom();
+    HDC dc = GetDC(other->HWindow);
+    const COLORREF c = GetPixel(dc, x * zoom / 16 + zoom / 32, y * zoom / 16 + zoom / 32);
+    ReleaseDC(other->HWindow, dc);
+    return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
+  };
+  auto place = [](VDefWind* w) {
+    RECT r{};
+    GetWindowRect(w->HWindow, &r);
+    return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+  };
+  const std::vector<LONG> firstAt = place(first), secondAt = place(second);
+  ASSERT_EQ(Gradient(16, 8), shown(16, 8));
+  Choose(kRectSelectTool);
+  Drag({{4, 4}, {11, 9}});
+  ASSERT_TRUE(SelectionExists());
+  Drag({{6, 6}, {12, 9}, {18, 10}});  // by (12, 4)
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(Gradient(4, 4), shown(16, 8)) << "the moved selection, still floating";
+  EXPECT_EQ(Gradient(11, 9), shown(23, 13));
+  EXPECT_EQ(firstAt, place(first)) << "the window it was moved in stays";
+  EXPECT_EQ(secondAt, place(second)) << "the other window stays";
+  Drag({{17, 9}, {20, 10}});  // by (3, 1) more
+  EXPECT_EQ(Gradient(4, 4), shown(19, 9));
+  Enter();
+  EXPECT_EQ(Gradient(4, 4), shown(19, 9)) << "put down";
+  EXPECT_EQ(firstAt, place(first));
+  EXPECT_EQ(secondAt, place(second));
+}

@@ -27,6 +27,7 @@
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/Geometry.h"
 #include "rtx/raster/LayerPlanes.h"
+#include "rtx/raster/Selection.h"
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EditState.h"
@@ -95,6 +96,19 @@ Plane TargetPlane(const vdatadef* p) {
 }
 
 int32_t BytesPerPixel(const vdatadef* p) { return TargetPlane(p).Bpp(); }
+
+Plane SampledPlane(const vdatadef* p) {
+  Plane t = TargetPlane(p);
+  if ((t.kind != kPlanePixels && t.kind != kPlaneLayer) || t.bits == 1 || !p->composite || p != gCurrentPicture ||
+      !IsAllLayersSelection())
+    return t;
+  t.data = p->composite;
+  t.rowBytes = p->rowBytes;
+  t.rect = PictureRect(p);
+  t.alpha = nullptr;
+  t.alphaRowBytes = 0;
+  return t;
+}
 
 Plane LiftedPlane() {
   const Plane t = TargetPlane(gSel.picture);

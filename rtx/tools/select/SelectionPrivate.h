@@ -80,6 +80,12 @@ struct Plane {
 // The plane of the picture a selection works on now (kind kPlaneNone without one).
 Plane TargetPlane(const vdatadef* p);
 int32_t BytesPerPixel(const vdatadef* p);
+// The plane a selection takes its pixels from. With "表示イメージを選択対象にする" on and the background layer
+// shown, a selection on the picture's pixels or on a layer takes them as the visible layers
+// make them up (the composite, over the whole picture and wholly opaque); otherwise it takes
+// them from the plane it works on (TargetPlane). Only for reading: cutting, drawing and
+// putting down go to the plane it works on.
+Plane SampledPlane(const vdatadef* p);
 
 // The selection works on the pixels of a picture of 1, 8 or 24 bits, on the current layer's
 // planes, and on the mask or transparency plane while it is edited.
@@ -233,7 +239,8 @@ void CutFloatSourceArea();
 void UndoCut();
 // The plane's pixels under the region and its mask weighed by a layer's transparency.
 bool ReadSelected(const Plane& t, const SelectionRegion& s, std::vector<uint8_t>* pixels, std::vector<uint8_t>* mask);
-// Lifts the selection: the picture is kept as it is, the selected pixels float.
+// Lifts the selection: the picture is kept as it is, the selected pixels float as the
+// selection samples them (SampledPlane; a floating layer as the layer is).
 bool Lift(bool copy);
 // The region cut down to its selected pixels.
 SelectionRegion TrimmedRegion(const SelectionRegion& in);

@@ -231,15 +231,14 @@ TEST_F(XTDListTest, ErrorCodesBecomeMessages) {
   }
 }
 
-TEST(XTDErrorMessages, IdsAndTexts) {
+// The ids of the converters' errors (their texts are the program's: its string table's test
+// reads them).
+TEST(XTDErrorMessages, Ids) {
   EXPECT_EQ(ConverterErrorMessageId(0), 0);
   EXPECT_EQ(ConverterErrorMessageId(4), 12004);
   EXPECT_EQ(ConverterErrorMessageId(0xF000), 32763);
   EXPECT_EQ(ConverterErrorMessageId(2), 12002);
   EXPECT_EQ(ConverterErrorMessageId(8), 12008);
-  char text[256];
-  ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), kMsgUnknownError, text, sizeof text), 0);
-  EXPECT_STREQ(text, "未知のエラー");
 }
 
 TEST_F(XTDListTest, PreviewFittedIntoBox) {
