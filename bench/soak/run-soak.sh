@@ -19,6 +19,8 @@ case "$which" in
 esac
 [ -f "$build/tests/$program" ] || { echo "run-soak: no $build/tests/$program (build first)" >&2; exit 2; }
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=${WINEDEBUG:--all}
+# The tree's test data, which the retouch soak opens as fixtures.
+export SUITE_SOURCE_DIR="Z:$(echo "$root" | tr / '\\')"
 . "$root/tools/virtual-display.sh"
 suite_virtual_display 300 399 || exit 2
 trap suite_stop_virtual_display EXIT

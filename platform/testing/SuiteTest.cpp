@@ -81,6 +81,28 @@ HWND ThreadWindow(const char* cls, const char* caption) {
   return search.found;
 }
 
+void CloseThreadBoxes(const char* keep, std::vector<std::string>* texts) {
+  struct Closing {
+    const char* keep;
+    std::vector<std::string>* texts;
+  } closing{keep, texts};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM p) -> BOOL {
+        const Closing& c = *reinterpret_cast<Closing*>(p);
+        char cls[16] = "", caption[256] = "";
+        GetClassNameA(h, cls, sizeof cls);
+        GetWindowTextA(h, caption, sizeof caption);
+        if (lstrcmpA(cls, "#32770") != 0 || !IsWindowVisible(h) || (c.keep && lstrcmpA(caption, c.keep) == 0)) return TRUE;
+        char text[256] = "";
+        GetDlgItemTextA(h, 0xFFFF, text, sizeof text);
+        if (c.texts) c.texts->push_back(text);
+        PostMessageA(h, WM_COMMAND, IDOK, 0);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&closing));
+}
+
 static void RemoveTree(const std::string& dir) {
   WIN32_FIND_DATAA fd;
   ScopedFindHandle find(FindFirstFileA((dir + "\\*").c_str(), &fd));

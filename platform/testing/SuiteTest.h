@@ -32,6 +32,12 @@ double ThreadCpuSeconds();
 // rather than with FindWindow, which may answer another program's window.
 HWND__* ThreadWindow(const char* cls, const char* caption = nullptr);
 
+// Every visible message box or dialog (#32770) of the calling thread but the one captioned
+// keep (null: none is kept) is answered with OK, its text (the static 0xFFFF) added to texts
+// when given. A test that answers a dialog from a timer closes with it what the dialog's
+// command shows over the dialog.
+void CloseThreadBoxes(const char* keep, std::vector<std::string>* texts);
+
 // A new empty folder under the system's temporary folder, removed with its contents when
 // the object ends. The name may carry Shift-JIS text (e.g. "表ソ") to exercise paths.
 class TempFolder {

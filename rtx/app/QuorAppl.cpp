@@ -1204,7 +1204,12 @@ void QuorAppl::CmViewCommand(WPARAM id) {
 // The Layer menu, undo and the size dialogs work on the active picture.
 void QuorAppl::CmLayerCommand(WPARAM id) { RunLayerMenuCommand((int32_t)id); }
 void QuorAppl::CmUndoCommand(WPARAM id) { RunUndoCommand(id == CM_RTX_REDO); }
-void QuorAppl::CmImageSize() { RunImageSizeCommand(frame_); }
+// The image and canvas sizes: the current tool ends its operation first (a floating selection
+// goes down where it lies), as before the other changes of the whole image.
+void QuorAppl::CmImageSize() {
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  RunImageSizeCommand(frame_);
+}
 // The colour depth: the current tool ends its operation, the result is a new document.
 void QuorAppl::CmColourCount() {
   if (!gCurrentPicture || (gCurrentPicture->flags & kPictLinked)) return;
@@ -1217,7 +1222,10 @@ void QuorAppl::CmToolsPaletteCommand(WPARAM id) {
     SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
   PaletteCommand((UINT)id, frame_ ? frame_->HWindow : nullptr);
 }
-void QuorAppl::CmCanvasSize() { RunCanvasSizeCommand(frame_); }
+void QuorAppl::CmCanvasSize() {
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  RunCanvasSizeCommand(frame_);
+}
 void QuorAppl::CmUndoFader() {
   if (IsFaderAvailable()) RunUndoFaderCommand(frame_);
 }

@@ -96,6 +96,11 @@ DEFINE_RESPONSE_TABLE1(QuorWind, TMDIClient)
   // "並べて表示" places the document windows side by side.
   EV_COMMAND(CM_RTX_TILE, CmTileChildren),
   EV_COMMAND_ENABLE(CM_RTX_TILE, CmChildActionEnable),
+  // The end of the tool's operation and of its last step, which the commands that change
+  // the whole picture, save, close or switch send the client first, go to the current
+  // view's tool.
+  EV_COMMAND_AND_ID(CM_RTX_END_TOOL, CmToolCommand),
+  EV_COMMAND_AND_ID(CM_RTX_CANCEL_STEP, CmToolCommand),
 END_RESPONSE_TABLE;
 
 // Files dropped on the client open as documents, as those dropped on the frame do.
@@ -108,6 +113,10 @@ LRESULT QuorWind::EvDropFiles(WPARAM drop, LPARAM lp) {
 LRESULT QuorWind::BroadcastToChildrenHandler(WPARAM, LPARAM flag) {
   RefreshOtherDocumentWindows((int32_t)flag);
   return 0;
+}
+
+void QuorWind::CmToolCommand(WPARAM id) {
+  if (VDefView* view = CurrentView()) view->RunToolCommand(static_cast<int32_t>(id));
 }
 
 QuorWind::QuorWind() : TWindow((TWindow*)nullptr, (const char*)nullptr) {

@@ -22,6 +22,7 @@ class QuorWind : public TMDIClient {
   void SetupWindow() override;
   bool CanClose() override;
   LRESULT EvDropFiles(WPARAM drop, LPARAM lp);
+  void CmToolCommand(WPARAM id);
   // Dark grey in a one-shot run, else the system's workspace colour.
   LRESULT EvEraseBkgndMessage(WPARAM dc, LPARAM);
   // A tool's input started or ended (kBroadcastToChildrenMessage, the flag in lParam): the

@@ -308,22 +308,10 @@ const char* gSizeTyped[2] = {nullptr, nullptr};
 bool gSizeAnswered = false;
 std::vector<std::string> gSizeBoxes;
 
-BOOL CALLBACK CloseMessageBox(HWND w, LPARAM) {
-  char cls[16] = "", caption[64] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  GetWindowTextA(w, caption, sizeof caption);
-  if (std::string(cls) != "#32770" || !IsWindowVisible(w) || std::string(caption) == gSizeCaption) return TRUE;
-  char text[256] = "";
-  GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
-  gSizeBoxes.push_back(text);
-  PostMessageA(w, WM_COMMAND, IDOK, 0);
-  return TRUE;
-}
-
 // The image size or canvas size dialog: the new width and height typed, then OK; any
 // message box the change shows is noted and closed.
 void CALLBACK AnswerSizeDialog(HWND, UINT, UINT_PTR, DWORD) {
-  EnumThreadWindows(GetCurrentThreadId(), CloseMessageBox, 0);
+  suitetest::CloseThreadBoxes(gSizeCaption, &gSizeBoxes);
   HWND dialog = suitetest::ThreadWindow("#32770", gSizeCaption);
   if (!dialog || gSizeAnswered) return;
   gSizeAnswered = true;

@@ -1,7 +1,9 @@
 // The soak of RTX's documents: random orders of what a user does to pictures (new pictures
-// of each depth, selections lifted, moved, turned and put down, cut, copy, paste, layers
+// of each depth, BMP, GIF and JPEG files opened, rectangle, freehand, polygon and same-colour
+// selections lifted, moved, turned and put down, cut, copy, paste, layers
 // made, chosen, hidden, moved, merged and deleted, the mask, strokes, fills, figures,
-// filters, turns and crops, undo and redo, switching pictures, saving to the program's own
+// filters, turns and crops, the image and canvas sizes and the colour depth by their
+// dialogs, undo and redo, switching pictures, saving to the program's own
 // file and opening it again, closing), each run from a seed, driven through the frame's
 // commands, the view's mouse and keys and the layer palette as the program gets them, with
 // what must always hold checked after every step:
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +40,9 @@
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/app/SharedApplication.h"
+#include "rtx/colour/ColourDepth.h"
+#include "rtx/colour/ColourDialogIds.h"
+#include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
@@ -86,6 +92,40 @@ int AnswerSave(char* path, char* title) {
   return 1;
 }
 
+// A dialog a step's command opens, answered from a timer as a user answers it: its fields
+// filled, then OK. A message box over it is noted and closed with OK; a dialog that stays
+// open after its OK (a value it refused) is cancelled.
+struct DialogAnswer {
+  const char* caption = nullptr;
+  std::function<void(HWND)> fill;
+  bool seen = false;
+  int ticks = 0;
+};
+DialogAnswer gDialog;
+
+void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR, DWORD) {
+  suitetest::CloseThreadBoxes(gDialog.caption, &gBoxes);
+  HWND dialog = suitetest::ThreadWindow("#32770", gDialog.caption);
+  if (!dialog) return;
+  if (!gDialog.seen) {
+    gDialog.seen = true;
+    gDialog.fill(dialog);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  } else if (++gDialog.ticks == 25) {
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+// The fixtures a step opens: small files of the tree's test data in each format the
+// program reads through its converters.
+const char* const kFixtures[] = {
+    "plugins/bitmapconv/testdata/full.bmp",   "plugins/bitmapconv/testdata/p16.bmp",
+    "plugins/bitmapconv/testdata/p200.bmp",   "plugins/bitmapconv/testdata/bw.bmp",
+    "plugins/bitmapconv/testdata/rle8.bmp",   "plugins/lzwconv/testdata/plain.gif",
+    "plugins/lzwconv/testdata/four.gif",      "plugins/lzwconv/testdata/interlaced.gif",
+    "plugins/lzwconv/testdata/transparent.gif", "phx/imaging/testdata/colour.jpg",
+    "phx/imaging/testdata/grey.jpg",          "phx/imaging/testdata/progressive.jpg"};
+
 // ---- the steps ----------------------------------------------------------------------------
 
 enum Op : int32_t {
@@ -94,7 +134,7 @@ enum Op : int32_t {
   kEscape, kDelete, kCut, kCopy, kPaste, kNewLayer, kChooseLayer, kToggleLayer, kMoveLayer,
   kMergeDown, kDeleteLayer, kFlatten, kMaskAdd, kMaskEffective, kBrush, kPencil, kEraser,
   kBucket, kFigure, kFilter, kTurnPicture, kMirrorPicture, kCrop, kUndo, kRedo, kSaveReopen,
-  kUndoAllRedoAll, kOpCount
+  kUndoAllRedoAll, kOpenFile, kSelectPolygon, kImageSize, kCanvasSize, kColourDepth, kOpCount
 };
 
 const char* const kOpNames[kOpCount] = {
@@ -104,12 +144,13 @@ const char* const kOpNames[kOpCount] = {
     "paste", "new layer", "choose layer", "hide or show layer", "move layer", "merge down",
     "delete layer", "flatten", "mask from selection", "mask on or off", "brush", "pencil",
     "eraser", "bucket", "figure", "filter", "turn picture", "mirror picture", "crop", "undo",
-    "redo", "save and reopen", "undo all, redo all"};
+    "redo", "save and reopen", "undo all, redo all", "open a file", "select polygon", "image size",
+    "canvas size", "colour depth"};
 
 // How often each step comes, of the sum.
 const int kOpWeights[kOpCount] = {3, 3, 1, 8, 3, 3, 1, 1, 8, 4, 3, 3, 3, 5, 3, 2, 2, 2, 3,
                                   6, 6, 3, 2, 2, 2, 1, 1, 1, 5, 3, 2, 2, 3, 3, 1, 1, 1, 8, 5,
-                                  1, 2};
+                                  1, 2, 2, 4, 2, 2, 2};
 
 struct Step {
   Op op;
@@ -616,7 +657,9 @@ class Soak {
       case kPaste: Offered(CM_RTX_PASTE); return "";
       case kNewLayer: reach_ = kReachNamed; Offered(CM_RTX_LAYER_NEW); return "";
       case kChooseLayer: {
-        reach_ = kReachNothing;
+        // A selection floating over the layer left goes down on it first (its own step):
+        // that layer may change, as it does when the selection is put down; no other.
+        reach_ = SelectionLifted() ? kReachCurrent : kReachNothing;
         if (SelectionLifted() && !switches_.layerUnderFloat) return "";
         const int row = LayerRow(a[0]);
         if (row >= 0) Palette()->SelectRow(row);
@@ -691,6 +734,47 @@ class Soak {
       case kRedo: reach_ = kReachPicture; Offered(CM_RTX_REDO); return "";
       case kSaveReopen: reach_ = kReachPicture; return SaveAndReopen(a);
       case kUndoAllRedoAll: reach_ = kReachPicture; return UndoAllRedoAll();
+      case kOpenFile:
+        reach_ = kReachNothing;
+        if ((int)Pictures().size() >= kMaxPictures) return "";
+        return OpenFixture(a);
+      case kSelectPolygon: {
+        Choose(kPolygonSelectTool);
+        VDefView* view = View();
+        if (!view) return "";
+        POINT at{};
+        for (int i = 0; i < 3 + (int)(a[5] % 3); ++i) {
+          at = Point(a[i % 5] >> (i / 5), a[(i + 2) % 5] >> 5);
+          SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(view, at.x, at.y));
+          SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(view, at.x, at.y));
+        }
+        // Closed by a double-click on the last corner or by Enter.
+        if (a[5] & 8) {
+          SendMessageA(view->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, At(view, at.x, at.y));
+          SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(view, at.x, at.y));
+          Pump();
+        } else {
+          Char(VK_RETURN);
+        }
+        return "";
+      }
+      case kImageSize:
+      case kCanvasSize: {
+        reach_ = kReachPicture;
+        const bool image = s.op == kImageSize;
+        const std::string w = std::to_string(4 + a[0] % 80), h = std::to_string(4 + a[1] % 60);
+        const uint32_t choice = a[2];
+        RunDialog(image ? CM_RTX_IMAGE_SIZE : CM_RTX_CANVAS_SIZE, image ? "画像の拡大縮小" : "画像のサイズ変更",
+                  [&](HWND d) {
+                    // The ratio kept (the height follows the width) or not; the content
+                    // placed in the middle of the new canvas or at its corner.
+                    if (choice % 2) SendDlgItemMessageA(d, image ? IDC_KEEP_RATIO : IDC_CANVAS_CENTRE, BM_CLICK, 0, 0);
+                    SetDlgItemTextA(d, image ? IDC_SIZE_WIDTH : IDC_CANVAS_WIDTH, w.c_str());
+                    SetDlgItemTextA(d, image ? IDC_SIZE_HEIGHT : IDC_CANVAS_HEIGHT, h.c_str());
+                  });
+        return "";
+      }
+      case kColourDepth: return ChangeColourDepth(a);
       default: return "";
     }
   }
@@ -736,6 +820,64 @@ class Soak {
     Pump();
     if (!made) return "a new picture could not be made";
     if (Current() != made) return "the new picture is not the active one";
+    if (!switches_.undoAcrossPictures) ClearUndoChain();
+    return "";
+  }
+
+  // A fixture copied to a file of its own (a second window on one file opens read-only)
+  // and opened as the Open dialog opens it: it becomes the current picture.
+  std::string OpenFixture(const uint32_t* a) {
+    const char* fixture = kFixtures[a[0] % (sizeof kFixtures / sizeof kFixtures[0])];
+    const std::vector<unsigned char> bytes = suitetest::ReadAll(suitetest::SourcePath(fixture));
+    if (bytes.empty()) return std::string("the fixture ") + fixture + " could not be read";
+    const char* dot = std::strrchr(fixture, '.');
+    const std::string path = folder_ + "\\opened" + std::to_string(++opened_) + dot;
+    DeleteFileA(path.c_str());
+    if (!suitetest::WriteAll(path, bytes.data(), bytes.size())) return "the fixture could not be written";
+    auto* made = dynamic_cast<VDefData*>(app_.OpenDocumentFile(path.c_str(), false, nullptr, nullptr));
+    Pump();
+    if (!made) return std::string("the fixture ") + fixture + " did not open";
+    if (Current() != made) return std::string("the fixture ") + fixture + " opened is not the active picture";
+    if (!switches_.undoAcrossPictures) ClearUndoChain();
+    return "";
+  }
+
+  // A dialog command as a user reaches it (only while the menus offer it), its dialog
+  // answered by fill and OK; false when it was greyed or no dialog came.
+  bool RunDialog(UINT id, const char* caption, std::function<void(HWND)> fill) {
+    if (!IsQuorCommandEnabled(id)) {
+      ++Tally()[op_][2];
+      return false;
+    }
+    gDialog = DialogAnswer{caption, std::move(fill), false, 0};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerDialog);
+    Menu(id);
+    KillTimer(nullptr, timer);
+    const bool seen = gDialog.seen;
+    gDialog = DialogAnswer{};
+    return seen;
+  }
+
+  // 画像の色数変更: a depth and a method the dialog offers; the result is a new picture,
+  // which becomes the current one, and the picture converted keeps every byte.
+  std::string ChangeColourDepth(const uint32_t* a) {
+    reach_ = kReachNothing;
+    if ((int)Pictures().size() >= kMaxPictures) return "";
+    VDefData* source = Current();
+    // The command puts down what the tool holds first: the picture as it is then.
+    Choose(CM_RTX_END_TOOL);
+    const Shot kept = Take(source);
+    const uint32_t target = a[0] % 5, method = a[1];
+    RunDialog(CM_RTX_COLOUR_COUNT, "画像の色数変更", [&](HWND d) {
+      if (IsWindowEnabled(GetDlgItem(d, IDC_DEPTH_FIRST + (int)target)))
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_DEPTH_FIRST + target, BN_CLICKED), 0);
+      std::vector<int> offered;
+      for (int id = IDC_METHOD_FIRST; id <= IDC_METHOD_FIRST + kMethodOptimalDiffusion; ++id)
+        if (HWND b = GetDlgItem(d, id); b && IsWindowEnabled(b) && IsWindowVisible(b)) offered.push_back(id);
+      if (!offered.empty())
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(offered[method % offered.size()], BN_CLICKED), 0);
+    });
+    if (!(Take(source) == kept)) return "the picture converted changed: " + FirstDifference(kept, Take(source));
     if (!switches_.undoAcrossPictures) ClearUndoChain();
     return "";
   }
@@ -938,6 +1080,7 @@ class Soak {
   uint32_t baselineSteps_ = 0;
   bool baselineValid_ = false;
   int64_t startBytes_ = -1;
+  int opened_ = 0;
 };
 
 class RtxSoak : public ::testing::Test {
@@ -990,8 +1133,8 @@ constexpr int kStepsPerRun = 60;
 // The fixed run of the test command: a few seconds.
 TEST_F(RtxSoak, FixedSeedsKeepEveryInvariant) {
   if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
-  // Seeds whose runs meet none of the faults still open (see the report of this soak).
-  for (uint32_t seed : {4u, 6u, 7u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
+  // Seeds whose runs between them reach every kind of step, the files and dialogs included.
+  for (uint32_t seed : {2u, 4u, 6u, 7u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
 }
 
 // Faults the soak found, each as the shortest prefix of steps that showed it, replayed.
@@ -1064,6 +1207,64 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
         {kSwitchPicture, {2542242109, 2374119682, 3049640164, 2820746238, 3979736992, 4181410140}},
         {kBrush, {3844042192, 3245737784, 2644591440, 2078618553, 1386613600, 2651611818}},
         {kBrush, {2899746434, 3850038624, 2944497450, 2073591219, 2926262968, 292753111}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // A full-colour picture, a rectangle drawn on a new layer, saved and opened again (the
+      // layer cut to the rectangle), an eraser stroke on it, everything selected and moved
+      // (the layer grew to the picture for the lift), the layer deleted, then undo all the
+      // way back: the layer came back grown under the stroke's step, made in its own size,
+      // whose undo wrote past its tiles; the heap failed (seed 811).
+      {"a layer deleted under a floating selection, undo all",
+       {{kNewPicture, {1544730050, 311223627, 2831133487, 471536204, 2947880983, 2172299370}},
+        {kFigure, {922258556, 736258199, 3479003639, 1516642702, 846424743, 3885992834}},
+        {kNewLayer, {4155127204, 2040320575, 335111997, 1780811557, 2028830279, 1220667101}},
+        {kFigure, {45380341, 4184987062, 1700899761, 2678320367, 1715860156, 3549107219}},
+        {kSaveReopen, {683062489, 1813756288, 2937900779, 1736387392, 1339596353, 542264837}},
+        {kEraser, {3252977913, 3570117973, 1860412422, 1786617643, 789012352, 2350478362}},
+        {kSelectAll, {176439643, 3972911644, 1008915047, 3735943819, 2537853730, 2804249332}},
+        {kLiftMove, {3805835091, 4200626173, 1975740982, 3149788107, 1040477514, 2981583043}},
+        {kDeleteLayer, {3460353135, 2449703086, 3183986898, 2572515848, 939469818, 2548274070}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // A full-colour picture, a new layer, a crop, a figure on the layer, saved and opened
+      // again (the layer cut to the figure), a fill on the layer, a selection turned by its
+      // handle (the layer grew to the picture), the layer hidden in the palette, then undo
+      // all the way back: the hiding's step kept the grown layer's place, and its undo put
+      // the layer, cut back, at the picture's corner (seed 930).
+      {"a layer hidden under a floating selection, undo all",
+       {{kNewPicture, {918698690, 634647404, 1524147102, 2991707685, 1739222029, 2794509205}},
+        {kNewLayer, {518068028, 1818232725, 1548467070, 71939238, 3760555707, 211715935}},
+        {kCrop, {2830662414, 2679621685, 3461905257, 4201675035, 2944298906, 2997838781}},
+        {kBucket, {840462266, 2243762548, 2140864979, 1478562341, 2301343697, 415760365}},
+        {kUndo, {2288062961, 3454062333, 3675772825, 3409548592, 2202607134, 1272376916}},
+        {kFigure, {3260131527, 1612364494, 332310575, 1921276640, 595017992, 4184991144}},
+        {kSaveReopen, {4009530691, 955512037, 970849430, 662321549, 135302369, 319937539}},
+        {kBucket, {416552892, 2145252624, 2352177487, 2660343689, 167802808, 1103100475}},
+        {kSelectRect, {2495201462, 2444218802, 2111668906, 4027715762, 3342863628, 4014856474}},
+        {kTurnByHandle, {3062337978, 2779010659, 940483110, 3653472530, 45843243, 1735469867}},
+        {kToggleLayer, {2742828952, 1456913373, 157746836, 3901760286, 3191448393, 988478824}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // A full-colour picture with a new layer turned into 256 colours (the new picture keeps
+      // the layer and its transparency), a fill in the layer's transparent area, then undo:
+      // the fill made the area opaque, and the undo of a palette picture kept no
+      // transparency, so the area stayed opaque in the background colour (seed 87).
+      {"a fill on a palette picture's layer, undo",
+       {{kNewPicture, {3484028041, 3968210736, 1935322264, 330453212, 2162096557, 91745491}},
+        {kNewLayer, {2043547330, 4171174813, 898711757, 2054094195, 1172810647, 1321308139}},
+        {kColourDepth, {2698025742, 169596239, 3035011190, 53801836, 3412409952, 3576071812}},
+        {kBucket, {1477961156, 2777532805, 3747137684, 454078022, 2261161277, 3931233366}},
+        {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
+      // A picture of 256 colours, a polygon selection lifted and moved, then the canvas
+      // size changed: the command sent the end of the tool's operation to the frame's
+      // client, which passed it to nobody, so the canvas grew under the floating selection
+      // and its place cut out; undo of the canvas gave back the picture with the hole
+      // (seed 1258).
+      {"a canvas size under a floating selection, undo all",
+       {{kNewPicture, {2913450677, 1138146419, 2341916866, 3118116388, 3408362745, 1458215099}},
+        {kCanvasSize, {775457384, 4233438023, 1015709010, 2023262791, 3112081158, 1770405059}},
+        {kUndo, {3016959516, 2343586231, 10453016, 563346265, 1570951718, 3164956417}},
+        {kUndo, {107940007, 599261896, 2730531262, 1110943362, 4224109178, 3572296244}},
+        {kSelectPolygon, {2871663835, 3159211414, 3281780292, 2298831041, 3492378075, 3094208231}},
+        {kLiftMove, {2314024773, 2787070742, 2584434521, 3459480613, 2900902489, 2947456576}},
+        {kCanvasSize, {875430353, 3614490547, 2147393867, 1490189832, 2312821178, 3853528773}},
         {kUndoAllRedoAll, {0, 0, 0, 0, 0, 0}}}},
   };
   for (const FoundCase& c : cases) {

@@ -237,6 +237,11 @@ void RunLayerMenuCommand(int32_t command) {
       default:
         break;
     }
+    // What the tool holds, a floating selection above all, goes down on its layer first, as
+    // it does when another layer is chosen: a layer grown to the picture for the lift would
+    // be kept so by the command's step, and undo would bring it back so, under steps made in
+    // its own size. The layer's copy to the clipboard makes no step and leaves it floating.
+    if (command != CM_RTX_LAYER_COPY) FlushCurrentTool();
     const LayerId deleted = command == CM_RTX_LAYER_DELETE && list->Current() ? list->Current()->Id() : 0;
     RunLayerCommand(list, command);
     // A deleted layer's windows go without a question.

@@ -506,7 +506,9 @@ TileGeometry ComputeTileGeometry(int32_t planeKind) {
     g.lastColumnBytes = g.stride;
     g.tileRowBytes = 0;
   }
-  if (planeKind == 0 && (p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey))) && HasAlphaLayer(p)) {
+  // A layer's transparency is saved beside its pixels at every depth that has layers: a
+  // fill on a palette picture's layer makes its transparent area opaque as well.
+  if (planeKind == 0 && (p->bits == 24 || p->bits == 8) && HasAlphaLayer(p)) {
     g.alphaStride = (int32_t)PlaneRowBytes(p->width, 8);
     g.alphaTileRowBytes = 128;
     g.alphaLastColumnBytes = g.alphaStride - (g.columns - 1) * 128;

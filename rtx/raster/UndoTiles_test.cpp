@@ -238,19 +238,32 @@ TEST_F(UndoTiles, LimitRedoPruningAndClamping) {
   EXPECT_EQ(Blocks(), 2);
 }
 
+// A layer's transparency is kept beside its pixels at each depth that has layers: full
+// colour, grey and a palette of 256 colours (a fill makes a transparent area opaque there
+// as well).
 TEST_F(UndoTiles, AlphaBesidePixelsOnLayers) {
-  Fixture f(200, 40, 24, true);
-  f.Dot(150, 35, 17, 1);
-  EXPECT_TRUE(UndoBackUpChain().newest->flags & kUndoAlphaBeside);
-  EXPECT_EQ(f.alpha[35 * f.picture.alphaRowBytes + 150], 17);
-  Undo();
-  EXPECT_EQ(f.alpha[35 * f.picture.alphaRowBytes + 150], 255);
-  Redo();
-  EXPECT_EQ(f.alpha[35 * f.picture.alphaRowBytes + 150], 17);
-  // with the transparent area protected only the pixels are kept
-  f.picture.flags |= kPictProtectTransparent;
-  f.Dot(10, 1, 40, 1);
-  EXPECT_FALSE(UndoBackUpChain().newest->flags & kUndoAlphaBeside);
+  const struct {
+    const char* name;
+    uint32_t bits;
+    bool grey;
+  } cases[] = {{"full colour", 24, false}, {"grey", 8, true}, {"256 colours", 8, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(200, 40, c.bits, true);
+    if (c.grey) f.picture.flags |= kPictGrey;
+    f.Dot(150, 35, 17, 1);
+    EXPECT_TRUE(UndoBackUpChain().newest->flags & kUndoAlphaBeside);
+    EXPECT_EQ(f.alpha[35 * f.picture.alphaRowBytes + 150], 17);
+    Undo();
+    EXPECT_EQ(f.alpha[35 * f.picture.alphaRowBytes + 150], 255);
+    EXPECT_EQ(*f.At(150, 35), (unsigned char)((35 * f.picture.rowBytes + 150 * (c.bits / 8)) * 7 + 3));
+    Redo();
+    EXPECT_EQ(f.alpha[35 * f.picture.alphaRowBytes + 150], 17);
+    // with the transparent area protected only the pixels are kept
+    f.picture.flags |= kPictProtectTransparent;
+    f.Dot(10, 1, 40, 1);
+    EXPECT_FALSE(UndoBackUpChain().newest->flags & kUndoAlphaBeside);
+  }
 }
 
 TEST_F(UndoTiles, StepsOnAnotherDocumentClearTheChain) {

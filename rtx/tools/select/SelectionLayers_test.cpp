@@ -1013,3 +1013,192 @@ TEST_F(LayeredPicture, EditsOfAOneBitPictureAreTakenBackAndMadeAgain) {
   EXPECT_TRUE(HeapsSound());
   rtxtest::SharedApplication::CloseMadeDocuments();
 }
+
+namespace {
+
+// A layer's place, size and planes (pixels, then transparency).
+struct LayerState {
+  LayerRecord record{};
+  std::vector<unsigned char> planes;
+  bool operator==(const LayerState& o) const {
+    return record.x == o.record.x && record.y == o.record.y && record.width == o.record.width &&
+           record.height == o.record.height && planes == o.planes;
+  }
+  bool operator!=(const LayerState& o) const { return !(*this == o); }
+};
+void PrintTo(const LayerState& s, std::ostream* os) {
+  *os << s.record.width << "x" << s.record.height << " at " << s.record.x << "," << s.record.y << ", "
+      << s.planes.size() << " bytes";
+}
+
+}  // namespace
+
+// A layer smaller than the picture, a pencil stroke on it, everything selected and moved
+// (the layer grows to the picture while the selection floats), then a layer step: the
+// layer deleted, merged down or moved down by the Layer menu, hidden or renamed in the
+// palette. The selection is put down first, so that undo brings the layers back as they lay,
+// then the layer as it was before the move, then before the stroke; nothing is written past
+// the stroke's tiles, which are those of the layer's own size.
+TEST_F(LayeredPicture, ALayerStepUnderAFloatingSelectionIsTakenBackToTheLayerAsItWas) {
+  auto stateOf = [this](int32_t index) {
+    const VDefLayerList* list = LayerListOf(document->Picture());
+    if (!list || index >= list->Count()) return LayerState{};
+    const VDefLayer* layer = list->At(index);
+    const Colorpctldef& c = layer->picture;
+    LayerState s{layer->record, std::vector<unsigned char>(c.pixels, c.pixels + (size_t)c.rowBytes * c.height)};
+    if (c.mask) s.planes.insert(s.planes.end(), c.mask, c.mask + (size_t)c.maskRowBytes * c.height);
+    return s;
+  };
+  // The upper layer's palette row.
+  auto upperRow = [this] {
+    LayerToolWin* palette = TheLayerPalette();
+    for (int row = 0; palette && row < palette->RowCount(); ++row)
+      if (palette->LayerOfRow(row) == LayerListOf(document->Picture())->At(2)) return row;
+    return -1;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> step;
+    int32_t layersAfter;
+    int32_t upperAfter;  // the upper layer's index after the step
+  };
+  const Case cases[] = {
+      {"削除", [this] { Menu(CM_RTX_LAYER_DELETE); }, 2, -1},
+      {"下のレイヤーと結合", [this] { Menu(CM_RTX_LAYER_MERGE_DOWN); }, 2, -1},
+      {"下へ", [this] { Menu(CM_RTX_LAYER_DOWN); }, 3, 1},
+      {"the palette's eye",
+       [&] {
+         TheLayerPalette()->ToggleRowVisible(upperRow());
+         PumpMessages();
+       },
+       3, 2},
+      {"a name typed in the palette",
+       [&] {
+         TheLayerPalette()->RenameRow(upperRow(), "上");
+         PumpMessages();
+       },
+       3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+    if (HasFatalFailure()) return;
+    vdatadef* p = document->Picture();
+    VDefLayer* lower = AddColourLayer(p, 0, 0, 30, 20, 0x0000FF);
+    VDefLayer* upper = AddColourLayer(p, 4, 4, 8, 6, 0xFF0000);
+    ASSERT_TRUE(lower && upper);
+    ASSERT_EQ(upper, LayerListOf(p)->Current());
+    OpenLayerPalette();
+    ASSERT_NE(nullptr, TheLayerPalette());
+    const LayerState lowerWas = stateOf(1), upperWas = stateOf(2);
+    Choose(kPencilTool);
+    Drag({{5, 5}, {9, 7}});
+    const LayerState stroked = stateOf(2);
+    ASSERT_EQ(8, stroked.record.width) << "the stroke stayed inside the layer";
+    ASSERT_NE(upperWas, stroked);
+    Choose(kRectSelectTool);
+    Menu(CM_RTX_SELECT_ALL);
+    Drag({{6, 6}, {16, 9}});
+    ASSERT_TRUE(SelectionLifted());
+    c.step();
+    ASSERT_EQ(c.layersAfter, LayerListOf(p)->Count());
+    EXPECT_FALSE(SelectionLifted());
+    if (c.upperAfter >= 0) {
+      const LayerState after = stateOf(c.upperAfter);
+      // Put down, the layer is cut back to what it shows: no longer the whole picture it grew
+      // to for the lift.
+      EXPECT_FALSE(after.record.x == 0 && after.record.y == 0 && after.record.width == 30 && after.record.height == 20)
+          << "the layer stayed grown to the picture";
+    }
+    ASSERT_TRUE(HeapsSound()) << "the step";
+    Menu(CM_RTX_UNDO);
+    ASSERT_EQ(3, LayerListOf(p)->Count()) << "the step taken back";
+    EXPECT_EQ(lowerWas, stateOf(1));
+    Menu(CM_RTX_UNDO);
+    EXPECT_EQ(stroked, stateOf(2)) << "the move taken back";
+    ASSERT_TRUE(HeapsSound()) << "the move taken back";
+    Menu(CM_RTX_UNDO);
+    EXPECT_EQ(upperWas, stateOf(2)) << "the stroke taken back";
+    EXPECT_TRUE(HeapsSound()) << "the stroke taken back";
+    CloseLayerPalette();
+    DestroyCurrentTool();
+    ForgetSelection();
+    ClearUndoChain();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+  }
+}
+
+namespace {
+
+// The size dialogs answered from a timer: the width and height typed, then OK.
+const char* gSizeCaption = "";
+int gSizeWidthField = 0;
+std::vector<std::string> gSizeBoxes;
+bool gSizeAnswered = false;
+void CALLBACK TypeSize(HWND, UINT, UINT_PTR, DWORD) {
+  suitetest::CloseThreadBoxes(gSizeCaption, &gSizeBoxes);
+  HWND dialog = suitetest::ThreadWindow("#32770", gSizeCaption);
+  if (!dialog || gSizeAnswered) return;
+  gSizeAnswered = true;
+  SetDlgItemTextA(dialog, gSizeWidthField, "70");
+  SetDlgItemTextA(dialog, gSizeWidthField + 1, "40");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+// A selection moved and left floating, then a command that ends the tool's operation first:
+// the end (command 14) sent to the frame's client, as the commands that change the whole
+// picture send it, and the image and canvas sizes through their dialogs. The selection goes
+// down where it lies before the command acts, so that undo takes back the command and then
+// the move, and the picture is as it was.
+TEST_F(LayeredPicture, TheCommandsThatEndTheToolsOperationPutAFloatingSelectionDown) {
+  const struct {
+    const char* name;
+    UINT command;  // 0: command 14 to the client
+    const char* caption;
+    int widthField;
+  } cases[] = {{"command 14 to the client", 0, "", 0},
+               {"画像のサイズ変更", CM_RTX_CANVAS_SIZE, "画像のサイズ変更", 5241},
+               {"画像の拡大縮小", CM_RTX_IMAGE_SIZE, "画像の拡大縮小", 5202}};
+  auto pixels = [this] {
+    const vdatadef* p = document->Picture();
+    return std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(60, 40, Gradient);
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned char> original = pixels();
+    Choose(kRectSelectTool);
+    Drag({{10, 10}, {19, 14}});
+    Drag({{12, 12}, {32, 17}});
+    ASSERT_TRUE(SelectionLifted());
+    int undos = 1;
+    if (!c.command) {
+      SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+      PumpMessages();
+      EXPECT_EQ(Gradient(10, 10), Pixel(30, 15)) << "put down where it lay";
+    } else {
+      gSizeCaption = c.caption;
+      gSizeWidthField = c.widthField;
+      gSizeAnswered = false;
+      gSizeBoxes.clear();
+      const UINT_PTR timer = SetTimer(nullptr, 0, 30, TypeSize);
+      Menu(c.command);
+      KillTimer(nullptr, timer);
+      EXPECT_TRUE(gSizeAnswered);
+      for (const std::string& box : gSizeBoxes) ADD_FAILURE() << box;
+      ASSERT_EQ(70, document->Picture()->width);
+      undos = 2;
+    }
+    EXPECT_FALSE(SelectionLifted());
+    for (int i = 0; i < undos; ++i) Menu(CM_RTX_UNDO);
+    ASSERT_EQ(60, document->Picture()->width);
+    EXPECT_EQ(original, pixels()) << "the command and the move taken back";
+    DestroyCurrentTool();
+    ForgetSelection();
+    ClearUndoChain();
+    rtxtest::SharedApplication::CloseMadeDocuments();
+  }
+}

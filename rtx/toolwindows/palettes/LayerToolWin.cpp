@@ -733,6 +733,8 @@ void LayerToolWin::ToggleRowVisible(int row) {
   VDefLayerList* list = List();
   VDefLayer* layer = LayerOfRow(row);
   if (!list || !layer) return;
+  // A floating selection goes down first, as for the Layer menu's commands.
+  FlushCurrentTool();
   list->ShowLayer(layer, !layer->IsVisible());
   Refresh();
 }
@@ -746,6 +748,7 @@ bool LayerToolWin::RenameRow(int row, const char* name) {
   const size_t length = WholeCharacterBytes(name, kLayerNameBytes);
   std::memcpy(kept, name, length);
   kept[length] = '\0';
+  FlushCurrentTool();
   const bool changed = list->RenameLayer(layer, kept);
   Refresh();
   return changed;
@@ -760,6 +763,7 @@ bool LayerToolWin::MoveLayerRow(int from, int to) {
   int wanted = list->IndexOf(target);
   if (target->IsBackground()) ++wanted;
   if (wanted == list->IndexOf(source)) return false;
+  FlushCurrentTool();
   {
     LayerStepScope scope(list);
     while (list->IndexOf(source) < wanted) list->MoveUp(source);
@@ -972,6 +976,7 @@ bool LayerToolWin::AlignMarkedLayers(int command) {
   for (int row = 0; row < RowCount(); ++row)
     if (IsRowMarked(row)) marked.push_back(LayerOfRow(row));
   if (marked.empty()) return false;
+  FlushCurrentTool();
   // The box around them all, inclusive.
   int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
   for (const VDefLayer* l : marked) {
