@@ -79,6 +79,12 @@ void* RasterWorkBuffer = nullptr;
 
 namespace {
 
+// Command 14 to the client: the current tool ends its operation (a floating selection goes
+// down where it lies) before a command changes the whole picture.
+void EndToolOperation() {
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+}
+
 constexpr int32_t kScrollToolCommand = 10;
 constexpr int32_t kBrushToolCommand = 67;
 constexpr uint32_t kPanelToolBarShown = 0x8;  // bit of PanelFlags
@@ -481,7 +487,7 @@ constexpr ole1::Status kOleErrorOpen = 33;
 ole1::Status ServeDocument(QuorAppl* app, ole1::LHServerDoc handle, const char* name, bool linked, ole1::Status failure,
                            ole1::ServerDoc** out, const std::function<void(VDefEditData&)>& make) {
   if (out) *out = nullptr;
-  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  EndToolOperation();
   VDefEditData* document = nullptr;
   try {
     document = new VDefEditData(app);
@@ -970,7 +976,7 @@ bool OpenScannedPicture(const Colorpctldef& image, int32_t xDpi, int32_t yDpi, u
 
 void QuorAppl::CmTwainAcquire() {
   // The current tool finishes what it holds before pictures arrive.
-  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  EndToolOperation();
   SetScannedPictureOpener(OpenScannedPicture);
   RDocAppl::BlockOle block(this);
   AutoBackupLock lock(backups_);
@@ -1051,7 +1057,7 @@ void QuorAppl::CmClose() {
   VDefWind* window = GetActiveDocumentWindow();
   if (!window || !window->HWindow) return;
   AutoBackupLock lock(backups_);
-  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  EndToolOperation();
   SendMessageA(window->HWindow, WM_CLOSE, 0, 0);
 }
 
@@ -1104,7 +1110,7 @@ void QuorAppl::CmPrint() {
   if (!document) return;
   RDocAppl::BlockOle block(this);
   AutoBackupLock lock(backups_);
-  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  EndToolOperation();
   try {
     PrintPicture(ProgramPrinter(), frame_, document, document->Picture(), true);
   } catch (const xmsg& x) {
@@ -1186,7 +1192,7 @@ void QuorAppl::CmViewCommand(WPARAM id) {
     case CM_RTX_ACTUAL_SIZE: ToggleActualSize(); break;
     case CM_RTX_NEW_WINDOW:
       // The current tool ends its operation before another window takes the picture.
-      if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+      EndToolOperation();
       OpenSecondWindow();
       break;
     case CM_RTX_GRID:
@@ -1207,23 +1213,22 @@ void QuorAppl::CmUndoCommand(WPARAM id) { RunUndoCommand(id == CM_RTX_REDO); }
 // The image and canvas sizes: the current tool ends its operation first (a floating selection
 // goes down where it lies), as before the other changes of the whole image.
 void QuorAppl::CmImageSize() {
-  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  EndToolOperation();
   RunImageSizeCommand(frame_);
 }
 // The colour depth: the current tool ends its operation, the result is a new document.
 void QuorAppl::CmColourCount() {
   if (!gCurrentPicture || (gCurrentPicture->flags & kPictLinked)) return;
-  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  EndToolOperation();
   if (RunColorDepthDialog(frame_)) RefreshColorPalette();
 }
 // The Tools menu's palette commands: all but the gradation maker end the tool's operation.
 void QuorAppl::CmToolsPaletteCommand(WPARAM id) {
-  if (id != CM_RTX_GRADATION_MAKE && TheClient && TheClient->HWindow)
-    SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  if (id != CM_RTX_GRADATION_MAKE) EndToolOperation();
   PaletteCommand((UINT)id, frame_ ? frame_->HWindow : nullptr);
 }
 void QuorAppl::CmCanvasSize() {
-  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  EndToolOperation();
   RunCanvasSizeCommand(frame_);
 }
 void QuorAppl::CmUndoFader() {
@@ -1238,7 +1243,7 @@ void QuorAppl::CmRotate(WPARAM id) {
     case CM_RTX_ROTATE_ANGLE: RotateActiveImage(0); break;
     case CM_RTX_AUTO_TILT:
       if (!RotateCommandAllowed(true)) return;
-      if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+      EndToolOperation();
       RunAutoTiltCommand(frame_);
       break;
   }
@@ -1248,7 +1253,7 @@ void QuorAppl::CmRotate(WPARAM id) {
 // before the whole image changes.
 void QuorAppl::RotateActiveImage(int32_t angle) {
   if (!RotateCommandAllowed(false)) return;
-  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  EndToolOperation();
   RotateImageByAngle(angle, frame_);
 }
 
