@@ -428,6 +428,68 @@ TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocu
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// The pixels of the album window in front.
+std::vector<COLORREF> PanePixels(HWND frame) {
+  HWND pane = FrontPane(frame);
+  std::vector<COLORREF> pixels;
+  if (!pane) return pixels;
+  const driver::Shot shot = driver::Shot::OfWindow(frame);
+  const RECT r = driver::RectInShot(frame, pane);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) pixels.push_back(shot.Pixel(x, y));
+  return pixels;
+}
+
+// A similar search names the photo it started from "元画像" in the results album. Renamed
+// in the album tree, the album shows the photo under its own name at once; taking the
+// rename back names it "元画像" again.
+TEST(PhxJourney, TheSimilarSearchsSourcePhotoIsNamedAsSuchInTheResultsAlbumOnly) {
+  driver::ProgramFolder program("source");
+  const std::string photos = MakePhotoFolder(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  ASSERT_TRUE(ShowsAlbum(frame, "写真", "source-1-album")) << driver::DescribeWindows(frame);
+  HWND albums = driver::FindChild(frame, "SysTreeView32", kAlbumTree);
+  ASSERT_NE(nullptr, albums);
+  HWND pane = FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  HWND similar = nullptr;
+  ASSERT_TRUE(MenuDoes(frame, "EP", [&] { return (similar = phx.FindWindow("#32770", "類似検索")) != nullptr; }))
+      << "類似検索";
+  driver::ClickButton(similar, IDOK);
+  ASSERT_TRUE(ShowsAlbum(frame, "検索結果", "source-2-found"));
+  ASSERT_EQ("検索結果", driver::TreeViewSelection(albums));
+  // The tree takes the keys (a click below its items), the pane shows its photos unfocused.
+  driver::Click(albums, POINT{60, 200});
+  phx.WaitIdle();
+  driver::WaitForStillScreen();
+  const std::vector<COLORREF> found = PanePixels(frame);
+  driver::Shot::OfWindow(frame).Save("source-3-results");
+
+  driver::Key(albums, VK_F2);
+  HWND edit = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (edit = driver::FindChild(albums, "Edit")) != nullptr; }, 5000));
+  driver::Key(edit, 'A', MOD_CONTROL);
+  driver::Type(edit, "旅行");
+  driver::Key(edit, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return TreeHolds(albums, "旅行"); }, 5000));
+  phx.WaitIdle();
+  driver::WaitForStillScreen();
+  const std::vector<COLORREF> renamed = PanePixels(frame);
+  EXPECT_TRUE(found != renamed) << "the first photo shows its own name: " << driver::Shot::OfWindow(frame).Save("source-4-renamed");
+
+  ASSERT_TRUE(MenuDoes(frame, "EU", [&] { return TreeHolds(albums, "検索結果"); })) << "取り消し";
+  phx.WaitIdle();
+  driver::WaitForStillScreen();
+  EXPECT_TRUE(driver::WaitUntil([&] { return PanePixels(frame) == found; }, 5000))
+      << "named 元画像 again: " << driver::Shot::OfWindow(frame).Save("source-5-undone");
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 // The program's own value of a registry key's default value, put back when the test ends.
 class DefaultValueOverride {
  public:
