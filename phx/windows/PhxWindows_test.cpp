@@ -175,6 +175,44 @@ TEST(AlbumPane, ThumbnailsDrawnInTheirCells) {
   delete frame;
 }
 
+// A repaint of part of the pane draws only what lies in it: with only the bottom edge of a
+// cell to draw, a thumbnail that must be made again from its photo is not made; the
+// uncovered picture makes it and shows it.
+TEST(AlbumPane, APartialRepaintMakesNoThumbnailItDoesNotShow) {
+  TApplication app{"試験"};
+  windowstest::AlbumPlace albums;
+  PhxCategory* album = albums.FolderAlbum(1, 200, 100, [](int, int) { return 0x0000FFu; });
+  ASSERT_NE(album, nullptr);
+  album->Record().viewMode = kViewList;
+  album->Record().cellSize = 96;
+  auto* space = new PhxSpace(&albums.catalog);
+  auto* frame = new TFrameWindow(nullptr, "枠", space);
+  frame->Attr.W = 640;
+  frame->Attr.H = 480;
+  ASSERT_TRUE(frame->Create());
+  ShowWindow(frame->HWindow, SW_SHOWNA);
+  PhxWind* w = space->ShowAlbum(album);
+  ASSERT_NE(w, nullptr);
+  PhxPane* pane = w->Pane();
+  ASSERT_EQ(pane->Count(), 1);
+  RedrawWindow(pane->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PhxItemInfo* entry = pane->Entry(0);
+  entry->Record().flags |= kItemNoThumbnail;
+  int x, y;
+  pane->Layout().CellOrigin(0, x, y);
+  const int cw = pane->Layout().cellWidth, ch = pane->Layout().cellHeight;
+  const RECT edge{x, y + ch - 3, x + cw, y + ch};
+  RedrawWindow(pane->HWindow, &edge, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_NE(0u, entry->Record().flags & kItemNoThumbnail) << "made for a repaint that does not show it";
+  const RECT middle{x + cw / 2 - 2, y + ch / 2 - 2, x + cw / 2 + 2, y + ch / 2 + 2};
+  RedrawWindow(pane->HWindow, &middle, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(0u, entry->Record().flags & kItemNoThumbnail);
+  HDC dc = GetDC(pane->HWindow);
+  EXPECT_EQ(GetPixel(dc, x + cw / 2, y + ch / 2), RGB(0, 0, 255));
+  ReleaseDC(pane->HWindow, dc);
+  delete frame;
+}
+
 TEST(AlbumCaption, NameAndPath) {
   struct Case {
     const char* name;
