@@ -484,7 +484,8 @@ TEST(PhxJourney, TheSimilarSearchsSourcePhotoIsNamedAsSuchInTheResultsAlbumOnly)
   phx.WaitIdle();
   driver::WaitForStillScreen();
   const std::vector<COLORREF> renamed = FrontPanePixels(frame);
-  EXPECT_TRUE(found != renamed) << "the first photo shows its own name: " << driver::Shot::OfWindow(frame).Save("source-4-renamed");
+  EXPECT_TRUE(found != renamed) << "the first photo shows its own name: "
+                                << driver::Shot::OfWindow(frame).Save("source-4-renamed");
 
   ASSERT_TRUE(MenuDoes(frame, "EU", [&] { return TreeHolds(albums, "検索結果"); })) << "取り消し";
   phx.WaitIdle();

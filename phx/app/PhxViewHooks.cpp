@@ -35,8 +35,8 @@ class ProgramViewHooks final : public CatalogViewHooks {
     if (!w) return;
     w->UpdateCaption();
     const char* results = SearchResultsAlbumName();
-    if (album.Kind() != kReferenceAlbum || (std::strcmp(album.Name(), results) != 0 && std::strcmp(oldName, results) != 0))
-      return;
+    const bool resultsName = std::strcmp(album.Name(), results) == 0 || std::strcmp(oldName, results) == 0;
+    if (album.Kind() != kReferenceAlbum || !resultsName) return;
     if (PhxPane* pane = w->Pane())
       if (pane->HWindow) ::InvalidateRect(pane->HWindow, nullptr, FALSE);
   }
