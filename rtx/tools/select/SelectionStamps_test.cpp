@@ -367,6 +367,88 @@ TEST_F(LayeredPicture, WhatTheMaskProtectsStaysUnderAMoveOrACut) {
   }
 }
 
+// The mask in effect protects the pixels it covers from whatever comes over them as well: a
+// selection moved, copied by a Ctrl-drag or pasted onto masked pixels leaves them as they
+// were, while it floats there and once it is put down; a half-masked pixel takes the
+// selection at half. Where the mask is free the selection lands as always.
+TEST_F(LayeredPicture, ASelectionPutDownOverWhatTheMaskProtectsLeavesIt) {
+  Open(30, 24, Gradient);
+  Choose(kRectSelectTool);
+  Drag({{10, 2}, {19, 8}});
+  Menu(CM_RTX_MASK_ADD_SELECTION);
+  ASSERT_FALSE(SelectionExists());
+  vdatadef* p = document->Picture();
+  ASSERT_TRUE(p->flags & kPictSelectionActive) << "the mask in effect";
+  ASSERT_TRUE(p->flags & kPictMask8);
+  for (int32_t y = 2; y <= 8; ++y) p->mask[(size_t)y * p->maskRowBytes + 22] = 128;  // half masked
+  // The source, rows 13 to 17 of columns 12 to 22, lies clear of the mask; it lands on rows
+  // 4 to 8, nine rows up.
+  auto dragUp = [&](WPARAM keys) {
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON | keys, At(15, 15));
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | keys, At(15, 11));
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | keys, At(15, 6));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, keys, At(15, 6));
+    PumpMessages();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> bring;
+    bool sourceStays;
+  } cases[] = {
+      {"moved", [&] { dragUp(0); }, false},
+      {"copied by a Ctrl-drag",
+       [&] {
+         HoldKey(VK_CONTROL, true);
+         dragUp(MK_CONTROL);
+         HoldKey(VK_CONTROL, false);
+       },
+       true},
+      {"pasted",
+       [&] {
+         Menu(CM_RTX_COPY);
+         ASSERT_FALSE(SelectionExists());
+         Menu(CM_RTX_PASTE);
+         ASSERT_TRUE(SelectionLifted());
+         const EdRect at = CurrentSelection().rect;
+         const int32_t x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
+         Drag({{x, y}, {x + (12 - at.left) / 2, y + (4 - at.top) / 2}, {x + 12 - at.left, y + 4 - at.top}});
+         ASSERT_EQ(12, CurrentSelection().rect.left);
+         ASSERT_EQ(4, CurrentSelection().rect.top);
+       },
+       true},
+  };
+  auto expectLanded = [&](const char* when, bool sourceStays) {
+    SCOPED_TRACE(when);
+    int32_t changed = 0;
+    for (int32_t y = 4; y <= 8; ++y)
+      for (int32_t x = 12; x <= 19; ++x) changed += Pixel(x, y) != Gradient(x, y);
+    EXPECT_EQ(0, changed) << "the masked pixels stay";
+    for (int32_t y = 4; y <= 8; ++y) {
+      EXPECT_EQ(Gradient(20, y + 9), Pixel(20, y)) << "free of the mask: the selection lands, row " << y;
+      EXPECT_EQ(Gradient(21, y + 9), Pixel(21, y));
+      // the half-masked column: the green half way from its own level to the selection's
+      const int32_t green = (int32_t)(Pixel(22, y) >> 8 & 0xFF);
+      EXPECT_NEAR((y * 4 + (y + 9) * 4) / 2, green, 1) << "half masked: taken at half, row " << y;
+    }
+    EXPECT_EQ(sourceStays ? Gradient(15, 15) : (p->background & 0xFFFFFF), Pixel(15, 15)) << "the source";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drag({{12, 13}, {22, 17}});
+    ASSERT_TRUE(SelectionExists());
+    c.bring();
+    ASSERT_TRUE(SelectionLifted());
+    ASSERT_EQ(4, CurrentSelection().rect.top);
+    expectLanded("floating", c.sourceStays);
+    Enter();
+    ASSERT_FALSE(SelectionExists());
+    expectLanded("put down", c.sourceStays);
+    Menu(CM_RTX_UNDO);
+    for (int32_t y = 0; y < 24; ++y)
+      for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(Gradient(x, y), Pixel(x, y)) << "undone, at " << x << "," << y;
+  }
+}
+
 // "別ウインドウ編集" (the selection panel's 26): the selection, as it floats now, opens as a
 // picture of its own with the picture's resolution and background colour, under a clip
 // document's title; the picture it came from is as before. A lasso's left-out corner comes
