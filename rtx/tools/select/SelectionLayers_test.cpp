@@ -219,13 +219,8 @@ TEST_F(LayeredPicture, AllLayersSelectionsAreJudgedByWhatThePictureShows) {
 // place it left is clear.
 TEST_F(LayeredPicture, ALayersSelectionPutDownOverWhatTheMaskProtectsLeavesIt) {
   constexpr int32_t W = 30, H = 24;
-  Open(W, H, Gradient);
-  vdatadef* p = document->Picture();
-  Choose(kRectSelectTool);
-  Drag({{10, 2}, {19, 8}});
-  Menu(CM_RTX_MASK_ADD_SELECTION);
-  ASSERT_TRUE(p->flags & kPictSelectionActive) << "the mask in effect";
-  for (int32_t y = 2; y <= 8; ++y) p->mask[(size_t)y * p->maskRowBytes + 22] = 128;  // half masked
+  vdatadef* p = OpenMasked(W, H);
+  ASSERT_NE(nullptr, p);
   VDefLayer* layer = AddColourLayer(p, 0, 0, W, H, 0xFF0000);
   ASSERT_NE(nullptr, layer);
   for (int32_t y = 13; y <= 17; ++y)

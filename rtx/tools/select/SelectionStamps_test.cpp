@@ -325,15 +325,8 @@ TEST_F(LayeredPicture, TheMaskMenuTakesTheSelectionAndTheKeyHintsFollow) {
 // strength: a move, a cut or Delete of a selection drawn half over the masked area changes
 // none of the masked pixels and moves none of them; a half-masked pixel is taken at half.
 TEST_F(LayeredPicture, WhatTheMaskProtectsStaysUnderAMoveOrACut) {
-  Open(30, 20, Gradient);
-  Choose(kRectSelectTool);
-  Drag({{10, 2}, {19, 8}});
-  Menu(CM_RTX_MASK_ADD_SELECTION);
-  ASSERT_FALSE(SelectionExists());
-  vdatadef* p = document->Picture();
-  ASSERT_TRUE(p->flags & kPictSelectionActive) << "the mask in effect";
-  ASSERT_TRUE(p->flags & kPictMask8);
-  for (int32_t y = 2; y <= 8; ++y) p->mask[(size_t)y * p->maskRowBytes + 22] = 128;  // half masked
+  vdatadef* p = OpenMasked(30, 20);
+  ASSERT_NE(nullptr, p);
   const uint32_t bg = p->background & 0xFFFFFF;
   struct Case {
     const char* name;
@@ -372,15 +365,8 @@ TEST_F(LayeredPicture, WhatTheMaskProtectsStaysUnderAMoveOrACut) {
 // were, while it floats there and once it is put down; a half-masked pixel takes the
 // selection at half. Where the mask is free the selection lands as always.
 TEST_F(LayeredPicture, ASelectionPutDownOverWhatTheMaskProtectsLeavesIt) {
-  Open(30, 24, Gradient);
-  Choose(kRectSelectTool);
-  Drag({{10, 2}, {19, 8}});
-  Menu(CM_RTX_MASK_ADD_SELECTION);
-  ASSERT_FALSE(SelectionExists());
-  vdatadef* p = document->Picture();
-  ASSERT_TRUE(p->flags & kPictSelectionActive) << "the mask in effect";
-  ASSERT_TRUE(p->flags & kPictMask8);
-  for (int32_t y = 2; y <= 8; ++y) p->mask[(size_t)y * p->maskRowBytes + 22] = 128;  // half masked
+  vdatadef* p = OpenMasked(30, 24);
+  ASSERT_NE(nullptr, p);
   // The source, rows 13 to 17 of columns 12 to 22, lies clear of the mask; it lands on rows
   // 4 to 8, nine rows up.
   auto dragUp = [&](WPARAM keys) {
@@ -446,6 +432,41 @@ TEST_F(LayeredPicture, ASelectionPutDownOverWhatTheMaskProtectsLeavesIt) {
     Menu(CM_RTX_UNDO);
     for (int32_t y = 0; y < 24; ++y)
       for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(Gradient(x, y), Pixel(x, y)) << "undone, at " << x << "," << y;
+  }
+}
+
+// A selection floating over masked pixels follows the mask as it changes under it: freed
+// from the mask where it floats (171), the mask inverted (174) or taken out of effect (169,
+// which puts it down), it shows and lands where the mask now lets it, and nowhere else.
+TEST_F(LayeredPicture, AFloatingSelectionFollowsTheMaskChangedUnderIt) {
+  struct Case {
+    const char* name;
+    UINT command;
+    bool maskedPartLands, freePartLands;
+  } cases[] = {
+      {"freed where it floats", CM_RTX_MASK_REMOVE_SELECTION, true, true},
+      {"the mask inverted", CM_RTX_MASK_INVERT, true, false},
+      {"the mask out of effect", CM_RTX_MASK_EFFECTIVE, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vdatadef* p = OpenMasked(30, 24);
+    ASSERT_NE(nullptr, p);
+    // Columns 12 to 21 of rows 13 to 17 moved nine rows up: 12 to 19 land on the mask.
+    Drag({{12, 13}, {21, 17}});
+    ASSERT_TRUE(SelectionExists());
+    Drag({{15, 15}, {15, 11}, {15, 6}});
+    ASSERT_TRUE(SelectionLifted());
+    ASSERT_EQ(Gradient(15, 6), Pixel(15, 6)) << "hidden on the mask";
+    ASSERT_EQ(Gradient(20, 15), Pixel(20, 6)) << "shown beside it";
+    Menu(c.command);
+    if (SelectionExists()) Enter();
+    ASSERT_FALSE(SelectionExists());
+    for (int32_t y = 4; y <= 8; ++y) {
+      EXPECT_EQ(c.maskedPartLands ? Gradient(15, y + 9) : Gradient(15, y), Pixel(15, y)) << "on the mask, row " << y;
+      EXPECT_EQ(c.freePartLands ? Gradient(20, y + 9) : Gradient(20, y), Pixel(20, y)) << "beside it, row " << y;
+    }
+    EXPECT_EQ(p->background & 0xFFFFFF, Pixel(15, 15)) << "the place it left";
   }
 }
 
