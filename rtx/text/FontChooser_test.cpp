@@ -57,6 +57,15 @@ void FakeFaces(HDC, FONTENUMPROCA take, LPARAM data) {
   }
 }
 
+// The list of the fixed faces alone, as the chooser is handed it.
+std::unique_ptr<FontList> FixedFaceList() {
+  SetFontEnumerator(FakeFaces);
+  gManyFaces = gExtraOnSecondPass = gPasses = 0;
+  std::unique_ptr<FontList> list = BuildFontList(nullptr);
+  SetFontEnumerator(nullptr);
+  return list;
+}
+
 int32_t FlagsIn(const FontList& list, const char* name) {
   for (const FontEntry& e : list.entries)
     if (std::strcmp(e.name, name) == 0) return e.flags;
@@ -175,10 +184,7 @@ TEST(FontChooser, ThreeDTextFacesAreChosenFromThePopUp) {
 // the list's face through its mask: its own colours where the mark is, the list showing
 // through around it. A bitmap face has none.
 TEST(FontChooser, TrueTypeFacesCarryTheTrueTypeMark) {
-  SetFontEnumerator(FakeFaces);
-  gManyFaces = gExtraOnSecondPass = gPasses = 0;
-  std::unique_ptr<FontList> list = BuildFontList(nullptr);
-  SetFontEnumerator(nullptr);
+  std::unique_ptr<FontList> list = FixedFaceList();
   ASSERT_TRUE(list);
   char name[33] = "";
   bool trueTypeOnly = false;
@@ -222,10 +228,7 @@ TEST(FontChooser, TrueTypeFacesCarryTheTrueTypeMark) {
 // (The focus dots may lie over the row's edge: they turn every other dot, never into the
 // highlight colour.)
 TEST(FontChooser, TheCurrentFacesRowIsHighlightedButForItsTopAndLeftDots) {
-  SetFontEnumerator(FakeFaces);
-  gManyFaces = gExtraOnSecondPass = gPasses = 0;
-  std::unique_ptr<FontList> list = BuildFontList(nullptr);
-  SetFontEnumerator(nullptr);
+  std::unique_ptr<FontList> list = FixedFaceList();
   ASSERT_TRUE(list);
   char name[33] = "Arial";
   bool trueTypeOnly = false;
