@@ -361,9 +361,9 @@ TEST_F(LayeredPicture, WhatTheMaskProtectsStaysUnderAMoveOrACut) {
 }
 
 // The mask in effect protects the pixels it covers from whatever comes over them as well: a
-// selection moved, copied by a Ctrl-drag or pasted onto masked pixels leaves them as they
-// were, while it floats there and once it is put down; a half-masked pixel takes the
-// selection at half. Where the mask is free the selection lands as always.
+// selection moved, copied by a Ctrl-drag, pasted or copied by 図形の複写 onto masked pixels
+// leaves them as they were, while it floats there and once it is put down; a half-masked
+// pixel takes the selection at half. Where the mask is free the selection lands as always.
 TEST_F(LayeredPicture, ASelectionPutDownOverWhatTheMaskProtectsLeavesIt) {
   vdatadef* p = OpenMasked(30, 24);
   ASSERT_NE(nullptr, p);
@@ -375,6 +375,15 @@ TEST_F(LayeredPicture, ASelectionPutDownOverWhatTheMaskProtectsLeavesIt) {
     SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | keys, At(15, 6));
     SendMessageA(view->HWindow, WM_LBUTTONUP, keys, At(15, 6));
     PumpMessages();
+  };
+  // A copy floating in the middle of the view dragged to the same place.
+  auto dragCopyUp = [&] {
+    ASSERT_TRUE(SelectionLifted());
+    const EdRect at = CurrentSelection().rect;
+    const int32_t x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
+    Drag({{x, y}, {x + (12 - at.left) / 2, y + (4 - at.top) / 2}, {x + 12 - at.left, y + 4 - at.top}});
+    ASSERT_EQ(12, CurrentSelection().rect.left);
+    ASSERT_EQ(4, CurrentSelection().rect.top);
   };
   struct Case {
     const char* name;
@@ -394,12 +403,13 @@ TEST_F(LayeredPicture, ASelectionPutDownOverWhatTheMaskProtectsLeavesIt) {
          Menu(CM_RTX_COPY);
          ASSERT_FALSE(SelectionExists());
          Menu(CM_RTX_PASTE);
-         ASSERT_TRUE(SelectionLifted());
-         const EdRect at = CurrentSelection().rect;
-         const int32_t x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
-         Drag({{x, y}, {x + (12 - at.left) / 2, y + (4 - at.top) / 2}, {x + 12 - at.left, y + 4 - at.top}});
-         ASSERT_EQ(12, CurrentSelection().rect.left);
-         ASSERT_EQ(4, CurrentSelection().rect.top);
+         dragCopyUp();
+       },
+       true},
+      {"copied by 図形の複写",
+       [&] {
+         Menu(CM_RTX_REPEAT_FIGURE);
+         dragCopyUp();
        },
        true},
   };
