@@ -105,8 +105,12 @@ TEST(ComposeFolder, CropsOfOneViewJoinWithinAPixel) {
   EXPECT_EQ(r.composed, 1);
   EXPECT_EQ(r.pairs, 4);  // each side neighbour seen from both sides
   EXPECT_EQ(r.unjoinedPairs, 0);
-  // (measured 0.50 mean, 0.58 worst: the engine places each crop about half a pixel to the
-  // right of its place, along the row)
+  // (measured 0.50 mean, 0.58 worst, each neighbour half a pixel outward at the middle of
+  // the overlap. The tie points are right, within 0.05 px on the mean of each pair; what is
+  // left is the camera model's: the crops of one flat view differ by a shift, which no turn of
+  // one camera gives exactly, and the fit of the turn leaves -0.6 to +0.5 px across the
+  // overlap, the most in its middle rows and at its top; three views of one turning camera of
+  // this size and detail join within 0.4 px.)
   EXPECT_LT(r.worstError, 1.0);
 
   suitetest::TempFolder empty("composeempty");

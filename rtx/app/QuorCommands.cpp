@@ -242,10 +242,11 @@ bool IsQuorCommandEnabled(UINT id) {
       return ActiveWindowEditable() && picture && picture == gCurrentPicture &&
              MaskCommandEnabled(id, picture, true, MenuMode(), LayerLifted != 0, floating);
     }
-    // The last figure drawn again, or without one a copy of the floating selection.
+    // The last figure drawn again, or without one a copy of the floating selection. A text
+    // tool copies only the selection: the figure does not count while one is in force.
     case CM_RTX_REPEAT_FIGURE:
       return picture && picture == gCurrentPicture && !(picture->flags & (kPictReadOnly | kSpecialState)) &&
-             (LastShapeExists() || SelectionExists());
+             ((LastShapeExists() && !TextToolIsCurrent()) || SelectionExists());
     // The colour picks work on an editable colour picture in no special state; removing
     // needs a mask to remove from.
     case CM_RTX_MASK_ADD_COLOUR:

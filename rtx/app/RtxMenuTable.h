@@ -45,7 +45,7 @@ const Row kMenuTable[] = {
     {CM_RTX_PASTE, "000", "000", "the clipboard holds no picture"},
     {CM_RTX_PASTE_PICTURE, "000", "---", "the clipboard holds no drawing (enhanced metafile)"},
     {CM_RTX_OPEN_CLIPBOARD, "000", "---", "the clipboard holds no picture"},
-    {CM_RTX_REPEAT_FIGURE, "000", "---", "no figure drawn yet and nothing selected with the selection tools to copy"},
+    {CM_RTX_REPEAT_FIGURE, "000", "---", "no figure drawn yet (with a text tool in force the figure does not count) and nothing selected to copy"},
     {CM_RTX_CLEAR_UNDO, "000", "---", "the undo chain is empty"},
     {CM_RTX_READ_ONLY, "011", "---", "no picture"},
     // Edit > 変形, drawn with their pictures

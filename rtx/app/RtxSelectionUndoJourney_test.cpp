@@ -4,7 +4,8 @@
 // picture of two layers saved as BMP still asks to be saved when it is closed; Ctrl+Z in
 // another picture takes nothing of the first picture's back; a moved selection waits under
 // the hand scroll; the pen's square ends its drag when a menu takes the mouse; a copy over a
-// layer takes what the picture shows; and a move shows in another window on the photo.
+// layer takes what the picture shows; a move shows in another window on the photo; and a
+// selection put down over the mask leaves what the mask keeps.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/RtxJourneyPhotos.h"
+#include "rtx/core/base/RtxIds.h"
 
 namespace {
 
@@ -341,6 +343,73 @@ TEST(RtxSelectionUndo, UndoStaysWithItsPicture) {
   EXPECT_EQ(rtxjourney::ReadPhoto(small, &w, &h), rtxjourney::ReadPhoto(smallSaved, &w, &h))
       << "the stroke taken back";
 
+  EndAnsweringNo(rtx, frame);
+}
+
+// The mask in effect keeps what it covers from a selection put down over it. A block of the
+// photo, (100, 20)-(139, 59), masked with "ﾏｽｸ" > "選択イメージをマスクに追加"; another block
+// dragged half onto it and put down with Enter: the half over the mask is not there, the
+// other half is. A third block dragged half onto the mask and freed from it where it floats
+// ("選択イメージをマスクから削除") shows there at once and lands whole.
+TEST(RtxSelectionUndo, ASelectionPutDownOverTheMaskLeavesWhatTheMaskKeeps) {
+  if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+  PhotoRun run("rtxselmask");
+  const driver::ProgramFolder& folder = run.folder;
+  const std::vector<uint32_t>& before = run.before;
+  ASSERT_EQ(240u * 160u, before.size());
+  driver::Program& rtx = run.rtx;
+  const rtxjourney::OpenPhoto& open = run.open;
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  auto at = [](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
+  auto maskMenu = [&](char item, UINT id) {
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+      const driver::MenuItem* found = driver::FindMenuItem(menus, id);
+      return found && found->enabled;
+    })) << item << " offered with the selection";
+    driver::ChooseMenu(frame, std::string("M") + item);
+    rtx.WaitIdle();
+  };
+  rtxjourney::SelectBlock(rtx, box, view, POINT{100, 20}, POINT{139, 59});
+  maskMenu('G', CM_RTX_MASK_ADD_SELECTION);
+  // (20, 100)-(59, 119) moved by (60, -60): (80, 40)-(119, 59), its right half on the mask.
+  rtxjourney::SelectBlock(rtx, box, view, POINT{20, 100}, POINT{59, 119});
+  driver::Drag(view, POINT{40, 110}, POINT{100, 50});
+  rtx.WaitIdle();
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  // (20, 130)-(59, 149) moved by (100, -110): (120, 20)-(159, 39), its left half on the mask,
+  // freed there while it floats, then put down.
+  rtxjourney::SelectBlock(rtx, box, view, POINT{20, 130}, POINT{59, 149});
+  driver::Drag(view, POINT{40, 140}, POINT{140, 30});
+  rtx.WaitIdle();
+  maskMenu('D', CM_RTX_MASK_REMOVE_SELECTION);
+  driver::Shot::OfWindow(view).Save("rtx-selection-freed-on-the-mask");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-selections-over-the-mask");
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size()) << saved;
+  std::string wrong;
+  auto expect = [&](int x, int y, uint32_t want, const char* what) {
+    if (at(after, x, y) != want) wrong += std::string(" ") + what + " " + std::to_string(x) + "," + std::to_string(y);
+  };
+  for (int y = 40; y <= 59; ++y) {
+    for (int x = 80; x <= 99; ++x) expect(x, y, at(before, x - 60, y + 60), "landed");
+    for (int x = 100; x <= 119; ++x) expect(x, y, at(before, x, y), "kept by the mask");
+  }
+  for (int y = 20; y <= 39; ++y)
+    for (int x = 120; x <= 159; ++x) expect(x, y, at(before, x - 100, y + 110), "freed and landed");
+  for (int y = 20; y <= 39; ++y) expect(110, y, at(before, 110, y), "the mask's own");
+  EXPECT_EQ("", wrong.substr(0, 600)) << wrong.size();
+  const uint32_t hole = at(after, 20, 100);
+  EXPECT_NE(at(before, 20, 100), hole) << "the first block's place";
+  EXPECT_EQ(hole, at(after, 59, 119));
+  EXPECT_EQ(hole, at(after, 40, 140)) << "the second block's place";
   EndAnsweringNo(rtx, frame);
 }
 

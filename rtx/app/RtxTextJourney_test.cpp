@@ -3,7 +3,8 @@
 // lengthened by a handle and partly selected and copied with the mouse, Enter, the text
 // showing in the picture and Undo taking it back; then a line made a text layer and taken
 // back into the tool by "文字再編集" after 画像サイズ, a crop, 取り消し and a save and
-// reopening; the box-text tool's "文字編集" giving two lines that are saved; a text typed with
+// reopening; the box-text tool's "文字編集" giving two lines that are saved, and Ctrl+C and
+// Ctrl+X taking its text while it is edited, never the stamped text; a text typed with
 // real keys taken away by undo, and a line in two faces with a symbol edited again unchanged;
 // the layer menu under a right click whose pointer drifts before the release.
 // Screenshots go to the test output.
@@ -412,6 +413,69 @@ TEST(RtxText, BoxTextFromItsDialogIsStampedAndSaved) {
   EXPECT_LT(20, second) << "the second line";
   EXPECT_EQ(0, darkIn(100, 160, 0, 240)) << "nothing far below";
   EXPECT_EQ(0, darkIn(0, 160, 150, 240)) << "nothing far to the right";
+  QuitUnsaved(rtx, frame);
+}
+
+// Ctrl+C and Ctrl+X with the box-text tool: while a text laid out from "文字編集" is being
+// edited they take that text, Ctrl+X clearing it from the picture; once a text is stamped
+// they leave it, in the picture and on the clipboard: the saved file holds the stamped text.
+TEST(RtxText, BoxTextsCopyAndCutTakeTheTextBeingEdited) {
+  driver::ProgramFolder folder("rtxboxclip");
+  const std::string photo = folder.File("box.bmp");
+  WriteWhitePhoto(photo);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  HWND document = GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD);
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right * 3 / 4, b.bottom * 11 / 26});  // "複数文字入力"
+  rtx.WaitIdle();
+  // A click in the picture, "文字編集", the text typed and "終了(&Q)".
+  auto layOut = [&](POINT at, const char* text) {
+    driver::Click(view, at);
+    HWND dialog = rtx.WaitForWindow("#32770", "文字編集");
+    ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+    HWND edit = driver::FindChild(dialog, "Edit");
+    ASSERT_NE(nullptr, edit);
+    driver::Click(edit, POINT{5, 5});
+    driver::Type(edit, text);
+    driver::ClickInPlace(driver::FindChild(dialog, "Button", 6232), POINT{5, 5});
+    ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32770", "文字編集") == nullptr; }, 5000));
+    rtx.WaitIdle();
+  };
+  const driver::Shot white = driver::Shot::OfWindow(view);
+  layOut(POINT{20, 40}, "Boxed");
+  const driver::Shot laidOut = driver::Shot::OfWindow(view);
+  ASSERT_LT(20, Differing(white, laidOut)) << "the text shows";
+  driver::Key(document, 'C', MOD_CONTROL);
+  rtx.WaitIdle();
+  EXPECT_EQ("Boxed", ClipboardText()) << "copied while edited";
+  driver::Key(document, 'X', MOD_CONTROL);
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return Differing(white, driver::Shot::OfWindow(view)) < 20; }, 3000))
+      << "cut: the text is gone " << driver::Shot::OfWindow(view).Save("rtx-boxtext-cut");
+  EXPECT_EQ("Boxed", ClipboardText());
+  // Laid out again, stamped with Enter: Ctrl+X and Ctrl+C now leave it.
+  layOut(POINT{20, 40}, "Stamp");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Key(document, 'X', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::Key(document, 'C', MOD_CONTROL);
+  rtx.WaitIdle();
+  EXPECT_EQ("Boxed", ClipboardText()) << "the clipboard as it was";
+  driver::Shot::OfWindow(view).Save("rtx-boxtext-stamped-kept");
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> pixels = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240, w);
+  int dark = 0;
+  for (int y = 20; y < 60; ++y)
+    for (int x = 18; x < 120; ++x) dark += (pixels[size_t(y) * w + x] & 0xFF) < 128;
+  EXPECT_LT(20, dark) << "the stamped text stays";
   QuitUnsaved(rtx, frame);
 }
 

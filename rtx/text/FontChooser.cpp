@@ -199,7 +199,13 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       const FontEntry& e = c->list->entries[size_t(d->itemData)];
       const bool selected = (d->itemState & ODS_SELECTED) != 0;
       RECT r = d->rcItem;
-      ::FillRect(d->hDC, &r, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+      // The selected row is highlighted but for its top line and left column, which keep
+      // the list's colour and part it from the rows about it.
+      ::FillRect(d->hDC, &r, ::GetSysColorBrush(COLOR_WINDOW));
+      if (selected) {
+        const RECT fill = {r.left + 1, r.top + 1, r.right, r.bottom};
+        ::FillRect(d->hDC, &fill, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+      }
       ::SetBkMode(d->hDC, TRANSPARENT);
       ::SetTextColor(d->hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0));
       ScopedGdiObject<HFONT> plain;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/testing/ProgramDriver.h"
+
 
 namespace {
 
@@ -53,6 +55,15 @@ void FakeFaces(HDC, FONTENUMPROCA take, LPARAM data) {
     std::snprintf(name, sizeof name, "F%03d", i);
     Report(take, data, Face{name, ANSI_CHARSET, TRUETYPE_FONTTYPE, TMPF_TRUETYPE});
   }
+}
+
+// The list of the fixed faces alone, as the chooser is handed it.
+std::unique_ptr<FontList> FixedFaceList() {
+  SetFontEnumerator(FakeFaces);
+  gManyFaces = gExtraOnSecondPass = gPasses = 0;
+  std::unique_ptr<FontList> list = BuildFontList(nullptr);
+  SetFontEnumerator(nullptr);
+  return list;
 }
 
 int32_t FlagsIn(const FontList& list, const char* name) {
@@ -173,10 +184,7 @@ TEST(FontChooser, ThreeDTextFacesAreChosenFromThePopUp) {
 // the list's face through its mask: its own colours where the mark is, the list showing
 // through around it. A bitmap face has none.
 TEST(FontChooser, TrueTypeFacesCarryTheTrueTypeMark) {
-  SetFontEnumerator(FakeFaces);
-  gManyFaces = gExtraOnSecondPass = gPasses = 0;
-  std::unique_ptr<FontList> list = BuildFontList(nullptr);
-  SetFontEnumerator(nullptr);
+  std::unique_ptr<FontList> list = FixedFaceList();
   ASSERT_TRUE(list);
   char name[33] = "";
   bool trueTypeOnly = false;
@@ -212,4 +220,58 @@ TEST(FontChooser, TrueTypeFacesCarryTheTrueTypeMark) {
   EXPECT_EQ(window, arial.clear) << "the list shows through beside the mark";
   EXPECT_EQ(window, system.upright) << "a bitmap face has no mark";
   EXPECT_EQ(window, system.shadow);
+}
+
+// The current face's row comes selected: filled with the highlight colour but for its top
+// line and left column of dots, which keep the list's colour and part it from its
+// neighbours; the TrueType mark lies over the fill, the fill showing through beside it.
+// (The focus dots may lie over the row's edge: they turn every other dot, never into the
+// highlight colour.)
+TEST(FontChooser, TheCurrentFacesRowIsHighlightedButForItsTopAndLeftDots) {
+  std::unique_ptr<FontList> list = FixedFaceList();
+  ASSERT_TRUE(list);
+  char name[33] = "Arial";
+  bool trueTypeOnly = false;
+  const COLORREF window = GetSysColor(COLOR_WINDOW), highlight = GetSysColor(COLOR_HIGHLIGHT);
+  ASSERT_NE(window, highlight);
+  int topHighlighted = -1, leftHighlighted = -1, topPlain = -1, leftPlain = -1;
+  COLORREF inside = 0, upright = 0, clear = 0;
+  LRESULT selected = LB_ERR, arialAt = LB_ERR;
+  gChooserScript = [&](HWND chooser) {
+    HWND box = GetDlgItem(chooser, 5603);
+    UpdateWindow(box);
+    selected = SendMessageA(box, LB_GETCURSEL, 0, 0);
+    arialAt = SendMessageA(box, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("Arial"));
+    RECT item{};
+    SendMessageA(box, LB_GETITEMRECT, WPARAM(arialAt), reinterpret_cast<LPARAM>(&item));
+    HDC dc = GetDC(box);
+    topHighlighted = leftHighlighted = topPlain = leftPlain = 0;
+    for (int x = item.left + 1; x < item.right - 1; ++x) {
+      const COLORREF c = GetPixel(dc, x, item.top);
+      topHighlighted += c == highlight;
+      topPlain += c == window;
+    }
+    for (int y = item.top + 1; y < item.bottom - 1; ++y) {
+      const COLORREF c = GetPixel(dc, item.left, y);
+      leftHighlighted += c == highlight;
+      leftPlain += c == window;
+    }
+    inside = GetPixel(dc, item.right - 3, item.bottom - 3);
+    upright = GetPixel(dc, item.left + 1 + 9, item.top + 4 + 8);
+    clear = GetPixel(dc, item.left + 1 + 12, item.top + 4 + 8);
+    ReleaseDC(box, dc);
+    driver::Shot::OfWindow(box).Save("font-chooser-current-face");
+    SendMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+  };
+  SetTimer(nullptr, 0, 50, RunChooserScript);
+  EXPECT_EQ(2, ChooseFontOfKind(nullptr, 1, list.get(), name, nullptr, &trueTypeOnly, nullptr));
+  ASSERT_NE(LB_ERR, arialAt);
+  EXPECT_EQ(arialAt, selected) << "the current face comes selected";
+  EXPECT_EQ(highlight, inside) << "the row is highlighted";
+  EXPECT_EQ(0, topHighlighted) << "its top line keeps the list's colour";
+  EXPECT_EQ(0, leftHighlighted) << "its left column too";
+  EXPECT_LT(0, topPlain);
+  EXPECT_LT(0, leftPlain);
+  EXPECT_EQ(RGB(0, 0, 128), upright) << "the mark over the fill";
+  EXPECT_EQ(highlight, clear) << "the fill beside the mark";
 }

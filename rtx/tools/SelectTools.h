@@ -395,5 +395,9 @@ bool RunSelectionCommand(int32_t command);
 // A lifted selection takes the write mode's character ('8' only on background pixels, '9'
 // only on the others) and is drawn again with it.
 void SetFloatWriteMode(char mode);
+// A lifted selection is drawn again over the picture once the mask under it changed (taken
+// into effect or out of it, added to, freed, inverted or cleared): it shows, and is put
+// down, where the mask in effect now lets it.
+void ShowSelectionOverMask();
 // Installs the floating-selection hooks of TheToolHost.
 void InstallSelectionHooks();

@@ -137,6 +137,7 @@ void InvertMask(vdatadef& p) {
   for (uint32_t i = 0; i < p.maskBytes; ++i) p.mask[i] = static_cast<unsigned char>(~p.mask[i]);
   PushPixelUndoStep();
   p.flags |= kMaskChangeFlags;
+  ShowSelectionOverMask();
 }
 
 void ClearMask(vdatadef& p) {
@@ -164,6 +165,8 @@ void ToggleMaskOverlay(vdatadef* picture) {
 void ToggleDrawingMask(bool flush) {
   if (!gCurrentPicture) return;
   gCurrentPicture->flags ^= kPictSelectionActive;
+  // A floating selection shows, and is put down, as the mask now lets it.
+  ShowSelectionOverMask();
   if (flush) FlushCurrentTool();
 }
 

@@ -21,6 +21,7 @@
 #include "rtx/files/ClipBoard.h"
 #include "rtx/text/tools/TextCommit.h"
 #include "rtx/text/tools/TextToolNotices.h"
+#include "rtx/tools/EditState.h"
 
 namespace {
 
@@ -262,7 +263,19 @@ void LetterBoxGet::OpenDialog(bool withCurrent) {
   else if (answer == kLetterBlockUnchanged && !withCurrent && !initial.empty()) ReplaceText(initial);
 }
 
+void LetterBoxGet::PublishCopyCut() {
+  SetCopyCutAvailable((flags & kToolInputActive) && !text_.empty() ? kEditCopyPossible | kEditCutPossible : 0);
+}
+
+// A press may commit the text (its stamped selection offers copy and cut of its own) or
+// start a new one, and the release may lay a text out: the Edit menu follows each.
 int32_t LetterBoxGet::OnButton() {
+  const int32_t answer = Button();
+  PublishCopyCut();
+  return answer;
+}
+
+int32_t LetterBoxGet::Button() {
   const int32_t code = ToolEvents.eventCode;
   vdatadef* p = gCurrentPicture;
   if (!p) return 0;
@@ -337,6 +350,7 @@ int32_t LetterBoxGet::OnKey() {
     default:
       break;
   }
+  PublishCopyCut();
   return 0;
 }
 
@@ -348,6 +362,12 @@ int32_t LetterBoxGet::TextUndoState() const {
 }
 
 bool LetterBoxGet::DoTextCommand(int32_t command) {
+  const bool done = RunTextCommand(command);
+  PublishCopyCut();
+  return done;
+}
+
+bool LetterBoxGet::RunTextCommand(int32_t command) {
   if (!(flags & kToolInputActive)) return false;
   const EdRect before = Frame();
   switch (command) {
@@ -482,6 +502,7 @@ bool LetterBoxGet::LoadTextObject(const void* text) {
   TakeSnapshot();
   snapshotValid_ = false;
   flags |= kToolInputActive;
+  PublishCopyCut();
   Repaint(Frame());
   return true;
 }

@@ -64,6 +64,10 @@ class LetterBoxGet : public LetterBase {
   void Repaint(const EdRect& before);
   void TakeSnapshot();
   void ClearText();
+  // Copy and cut are offered exactly while a text is being edited.
+  void PublishCopyCut();
+  int32_t Button();
+  bool RunTextCommand(int32_t command);
   void OpenDialog(bool withCurrent);
   // The longest line fits the new width, the lines share the new height.
   void FitToFrame(const EdRect& before, const EdRect& after) override;

@@ -730,9 +730,13 @@ EdBase* MakeLayerTextTool(int32_t) {
 }
 
 bool RunTextToolCommand(int32_t command) {
-  if (auto* box = dynamic_cast<LetterBoxGet*>(CurrentTool())) return box->DoTextCommand(command);
+  // Copy and cut take the text tool's characters or nothing: never the picture (a stamped
+  // text lies selected under the tool, for 図形の複写 and the selection tools).
+  const bool clipboard = command == CM_RTX_COPY || command == CM_RTX_CUT;
+  if (auto* box = dynamic_cast<LetterBoxGet*>(CurrentTool())) return box->DoTextCommand(command) || clipboard;
   auto* tool = dynamic_cast<LetterLineGet*>(CurrentTool());
-  if (!tool || !tool->DoTextCommand(command)) return false;
+  if (!tool) return false;
+  if (!tool->DoTextCommand(command)) return clipboard;
   // The alignment may change only while the line is empty.
   NotifyTextPresence(tool->TextLength() > 0 ? 1 : 0);
   return true;

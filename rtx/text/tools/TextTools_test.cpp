@@ -38,6 +38,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/files/TextObject.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/files/ClipBoard.h"
 #include "rtx/text/FontChooser.h"
 #include "rtx/text/TextToolCaret.h"
 #include "rtx/text/tools/LetterBoxGet.h"
@@ -240,6 +241,32 @@ TEST_F(TextTools, UndoAfterEscOnTheNextLineTakesTheStampedTextAway) {
 // the text away. Another tool puts it down too. "図形の複写" floats a copy in the middle of the
 // view, put down as one step of its own. A shadow given to the selection while the text tool
 // is in force is put down before undo runs, so that undo takes the shadow back first.
+// A text tool does not draw the last figure again: with one stored and nothing selected,
+// "図形の複写" is greyed while a text tool is in force, and lights again with the figure
+// tools or once a stamped text lies selected.
+TEST_F(TextTools, TheFigureCopyIsGreyedUnderATextToolWithOnlyAFigureStored) {
+  ClearLastShape();
+  Choose(kLineTool);
+  Drag({20, 100}, {120, 100});
+  Choose(kPencilTool);
+  ASSERT_TRUE(LastShapeExists()) << "the line is the last figure";
+  ASSERT_FALSE(SelectionExists());
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_REPEAT_FIGURE)) << "the line can be drawn again";
+  for (int32_t tool : {kLineTextTool, kBoxTextTool}) {
+    SCOPED_TRACE(tool);
+    Choose(tool);
+    ASSERT_TRUE(LastShapeExists());
+    EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_REPEAT_FIGURE)) << "a text tool: no figure, nothing selected";
+  }
+  Choose(kLineTool);
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_REPEAT_FIGURE));
+  Choose(kLineTextTool);
+  Click(20, 30);
+  Type("Text\r");
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_REPEAT_FIGURE)) << "the stamped text is copied";
+}
+
 TEST_F(TextTools, AStampedTextIsLeftSelectedWhereItLiesAndCopiedByTheFigureCopy) {
   ClearLastShape();
   Choose(kLineTextTool);
@@ -890,6 +917,48 @@ TEST_F(TextTools, BoxTextLaysOutTheDialogsLinesAndStampsThem) {
   EXPECT_EQ(before, Pixels()) << "undo";
   Choose(16);
   EXPECT_EQ(after, Pixels()) << "redo";
+}
+
+// 編集 › コピー and 切り取り (Ctrl+C, Ctrl+X, as the frame gets them) with the box-text tool:
+// while a text is edited they are offered and take the whole text, the cut clearing it;
+// once the text is stamped they are greyed and leave the stamped text alone, in the
+// picture and on the clipboard: the tool has no text to take.
+TEST_F(TextTools, BoxTextCopyAndCutTakeTheTextBeingEditedOnly) {
+  SetLetterBlockRunner(AnswerLetterBlock);
+  auto menu = [&](UINT id) {
+    SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, id, 0);
+    PumpText();
+  };
+  gAnswers = {{kLetterBlockText, "Box"}};
+  Choose(kBoxTextTool);
+  Click(20, 30);
+  ASSERT_EQ("Box", Box()->Text());
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_COPY)) << "a text is edited";
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_CUT));
+  menu(CM_RTX_COPY);
+  EXPECT_EQ("Box", GetClipboardText().value_or("none"));
+  EXPECT_EQ("Box", Box()->Text()) << "copied, not cut";
+  Click(190, 110);  // outside: stamped
+  ASSERT_TRUE(Box()->Text().empty());
+  ASSERT_TRUE(SelectionExists()) << "the stamped text lies selected";
+  const std::vector<unsigned char> stamped = Pixels();
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_COPY)) << "no text to copy";
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_CUT));
+  menu(CM_RTX_CUT);
+  menu(CM_RTX_COPY);
+  EXPECT_EQ(stamped, Pixels()) << "the stamped text stays";
+  EXPECT_FALSE(ClipboardHasPicture()) << "no picture of it on the clipboard";
+  EXPECT_EQ("Box", GetClipboardText().value_or("none"));
+
+  gAnswers = {{kLetterBlockText, "Two"}};
+  Click(20, 80);
+  ASSERT_EQ("Two", Box()->Text());
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_CUT));
+  menu(CM_RTX_CUT);
+  EXPECT_TRUE(Box()->Text().empty()) << "cut";
+  EXPECT_EQ("Two", GetClipboardText().value_or("none"));
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_COPY)) << "nothing left to copy";
+  EXPECT_EQ(stamped, Pixels());
 }
 
 // The dialog's three answers: cancelled leaves the tool as it was, unchanged takes the last

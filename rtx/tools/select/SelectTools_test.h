@@ -276,6 +276,9 @@ inline int AnswerBox(HWND, const char* text, const char*, UINT) {
 
 inline void* NoBackup(uint32_t) { return nullptr; }
 
+// Every pixel its own colour: blue the column, green the row (0xRRGGBB).
+inline uint32_t Gradient(int32_t x, int32_t y) { return 0x640000u | (uint32_t)(y * 4) << 8 | (uint32_t)(x * 4); }
+
 // A picture opened as the program opens one, with its layer list, stored masks and
 // window: for the tools that change the whole picture or its mask.
 class LayeredPicture : public ::testing::Test {
@@ -407,6 +410,20 @@ class LayeredPicture : public ::testing::Test {
     const unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
     return (uint32_t)q[2] << 16 | q[1] << 8 | q[0];
   }
+  // Opens a picture of w x h (Gradient) whose mask, in effect, covers (10, 2)-(19, 8), made
+  // from a rectangle selection with the Mask menu's "選択イメージをマスクとして登録", and half
+  // covers column 22 of those rows; null when the mask did not come so.
+  vdatadef* OpenMasked(int32_t w, int32_t h) {
+    Open(w, h, Gradient);
+    Choose(kRectSelectTool);
+    Drag({{10, 2}, {19, 8}});
+    Menu(CM_RTX_MASK_ADD_SELECTION);
+    vdatadef* p = document ? document->Picture() : nullptr;
+    if (!p || SelectionExists() || !(p->flags & kPictSelectionActive) || !(p->flags & kPictMask8) || !p->mask)
+      return nullptr;
+    for (int32_t y = 2; y <= 8; ++y) p->mask[(size_t)y * p->maskRowBytes + 22] = 128;
+    return p;
+  }
 
   RDataIdArray registry;  // the program's id registry: documents get their layer lists
   const suitetest::TempFolder& dir = rtxtest::SharedApplication::Folder();
@@ -416,7 +433,6 @@ class LayeredPicture : public ::testing::Test {
   VDefView* view = nullptr;
 };
 
-inline uint32_t Gradient(int32_t x, int32_t y) { return 0x640000u | (uint32_t)(y * 4) << 8 | (uint32_t)(x * 4); }
 
 // The selection's mask value at a picture point (0 outside it).
 inline uint8_t MaskAt(int32_t x, int32_t y) {

@@ -360,13 +360,26 @@ bool RunSelectionShadow(int32_t command) {
   return ShadowSelection(beside);
 }
 
-void SetFloatWriteMode(char mode) {
-  if (!SelectionExists() || !gSel.lifted || gSel.writeMode == mode) return;
-  gSel.writeMode = mode;
+namespace {
+
+// The floating pixels drawn again where they float and wherever the lift touched.
+void RenderLiftedAgain() {
   EdRect area = gSel.region.rect;
   Grow(&area, gSel.touched);
   Render(area);
   RepaintRegion(area);
+}
+
+}  // namespace
+
+void SetFloatWriteMode(char mode) {
+  if (!SelectionExists() || !gSel.lifted || gSel.writeMode == mode) return;
+  gSel.writeMode = mode;
+  RenderLiftedAgain();
+}
+
+void ShowSelectionOverMask() {
+  if (SelectionLifted() && !gSel.layerFloat) RenderLiftedAgain();
 }
 
 namespace {

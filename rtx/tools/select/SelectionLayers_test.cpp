@@ -214,6 +214,48 @@ TEST_F(LayeredPicture, AllLayersSelectionsAreJudgedByWhatThePictureShows) {
   }
 }
 
+// On a layer as on the picture's pixels, what the mask in effect protects stays as it was
+// under a selection moved onto it and put down; a half-masked dot takes it at half; the
+// place it left is clear.
+TEST_F(LayeredPicture, ALayersSelectionPutDownOverWhatTheMaskProtectsLeavesIt) {
+  constexpr int32_t W = 30, H = 24;
+  vdatadef* p = OpenMasked(W, H);
+  ASSERT_NE(nullptr, p);
+  VDefLayer* layer = AddColourLayer(p, 0, 0, W, H, 0xFF0000);
+  ASSERT_NE(nullptr, layer);
+  for (int32_t y = 13; y <= 17; ++y)
+    for (int32_t x = 12; x <= 22; ++x) {
+      unsigned char* q = layer->picture.pixels + (size_t)y * layer->picture.rowBytes + 3 * x;
+      q[0] = 0xFF, q[1] = 0, q[2] = 0;  // blue
+    }
+  SelectVisibleImage.Set(false);  // the layer's own pixels
+  PumpMessages();
+  const std::vector<uint8_t> background(p->pixels, p->pixels + p->pixelBytes);
+  const std::vector<uint32_t> before = LayerShows(layer, W, H);
+  Drag({{12, 13}, {22, 17}});
+  ASSERT_TRUE(SelectionExists());
+  Drag({{15, 15}, {15, 11}, {15, 6}});
+  ASSERT_TRUE(SelectionLifted());
+  Enter();
+  ASSERT_FALSE(SelectionExists());
+  const std::vector<uint32_t> after = LayerShows(layer, W, H);
+  auto at = [&](int32_t x, int32_t y) { return after[(size_t)y * W + x]; };
+  int32_t changed = 0;
+  for (int32_t y = 4; y <= 8; ++y)
+    for (int32_t x = 12; x <= 19; ++x) changed += at(x, y) != 0xFFFF0000u;
+  EXPECT_EQ(0, changed) << "the masked dots of the layer stay red";
+  for (int32_t y = 4; y <= 8; ++y) {
+    EXPECT_EQ(0xFF0000FFu, at(20, y)) << "free of the mask: blue, row " << y;
+    const uint32_t half = at(22, y);
+    EXPECT_NEAR(0x80, (int32_t)(half >> 16 & 0xFF), 2) << "half masked: half red, row " << y;
+    EXPECT_NEAR(0x7F, (int32_t)(half & 0xFF), 2) << "and half blue";
+  }
+  EXPECT_EQ(0u, at(15, 15)) << "the place it left is clear";
+  EXPECT_EQ(background, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes)) << "the background as it was";
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(before, LayerShows(layer, W, H)) << "one undo puts the layer back";
+}
+
 // Edit > "元に戻す" takes back a stroke made on another layer of the document: it is offered
 // while another layer is current, makes the stroke's layer current and puts its pixels
 // back; "やり直し" draws it there again.

@@ -257,11 +257,17 @@ uint32_t BackgroundBytes(const vdatadef* p) { return TargetPlane(p).background; 
 // (as it was at the lift, with the place cut out once the selection is cut), the floating
 // pixels over it (their mask as weight; a plane that does not blend takes a pixel from half
 // on). On a layer the floating pixels raise the transparency to their weight, and where it
-// was wholly transparent they take their own colour.
+// was wholly transparent they take their own colour. The mask in effect protects the pixels
+// it covers from them at its strength, wherever they lie (a floating layer, which becomes
+// the layer's image as it is, aside).
 void Render(const EdRect& area) {
   const Plane t = LiftedPlane();
   if (!t.data || gSel.before.size() != t.Bytes()) return;
   const bool alpha = t.alpha && gSel.beforeAlpha.size() == t.AlphaBytes();
+  const vdatadef* p = gSel.picture;
+  const bool masked = (t.kind == kPlanePixels || t.kind == kPlaneLayer) && !gSel.layerFloat && p == gCurrentPicture &&
+                      (p->flags & kPictSelectionActive) && p->mask && p->maskRowBytes;
+  const bool writeMode = gSel.writeMode == '8' || gSel.writeMode == '9';
   EdRect r = area;
   const EdRect whole = PictureRect(gSel.picture);
   // A layer's planes may reach past the picture's edge; the others end there.
@@ -284,8 +290,7 @@ void Render(const EdRect& area) {
       const int32_t fx = x - gSel.dx - gSel.baseRect.left, fy = y - gSel.dy - gSel.baseRect.top;
       if (fx < 0 || fy < 0 || fx >= fw || fy > gSel.baseRect.bottom - gSel.baseRect.top) continue;
       uint32_t m = gSel.region.mask[(size_t)fy * fw + fx];
-      if (m && (gSel.writeMode == '8' || gSel.writeMode == '9'))
-        m = m * (255 - WriteModeProtection(x, y, gSel.writeMode)) / 255;
+      if (m && (writeMode || masked)) m = m * (255 - WriteModeProtection(x, y, gSel.writeMode)) / 255;
       if (!m) continue;
       const unsigned char* f = gSel.floating.data() + ((size_t)fy * fw + fx) * bpp;
       if (!t.blends || (a && *a == 0)) {

@@ -325,15 +325,8 @@ TEST_F(LayeredPicture, TheMaskMenuTakesTheSelectionAndTheKeyHintsFollow) {
 // strength: a move, a cut or Delete of a selection drawn half over the masked area changes
 // none of the masked pixels and moves none of them; a half-masked pixel is taken at half.
 TEST_F(LayeredPicture, WhatTheMaskProtectsStaysUnderAMoveOrACut) {
-  Open(30, 20, Gradient);
-  Choose(kRectSelectTool);
-  Drag({{10, 2}, {19, 8}});
-  Menu(CM_RTX_MASK_ADD_SELECTION);
-  ASSERT_FALSE(SelectionExists());
-  vdatadef* p = document->Picture();
-  ASSERT_TRUE(p->flags & kPictSelectionActive) << "the mask in effect";
-  ASSERT_TRUE(p->flags & kPictMask8);
-  for (int32_t y = 2; y <= 8; ++y) p->mask[(size_t)y * p->maskRowBytes + 22] = 128;  // half masked
+  vdatadef* p = OpenMasked(30, 20);
+  ASSERT_NE(nullptr, p);
   const uint32_t bg = p->background & 0xFFFFFF;
   struct Case {
     const char* name;
@@ -364,6 +357,126 @@ TEST_F(LayeredPicture, WhatTheMaskProtectsStaysUnderAMoveOrACut) {
     }
     Menu(CM_RTX_UNDO);
     ASSERT_EQ(Gradient(3, 6), Pixel(3, 6));
+  }
+}
+
+// The mask in effect protects the pixels it covers from whatever comes over them as well: a
+// selection moved, copied by a Ctrl-drag, pasted or copied by 図形の複写 onto masked pixels
+// leaves them as they were, while it floats there and once it is put down; a half-masked
+// pixel takes the selection at half. Where the mask is free the selection lands as always.
+TEST_F(LayeredPicture, ASelectionPutDownOverWhatTheMaskProtectsLeavesIt) {
+  vdatadef* p = OpenMasked(30, 24);
+  ASSERT_NE(nullptr, p);
+  // The source, rows 13 to 17 of columns 12 to 22, lies clear of the mask; it lands on rows
+  // 4 to 8, nine rows up.
+  auto dragUp = [&](WPARAM keys) {
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON | keys, At(15, 15));
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | keys, At(15, 11));
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | keys, At(15, 6));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, keys, At(15, 6));
+    PumpMessages();
+  };
+  // A copy floating in the middle of the view dragged to the same place.
+  auto dragCopyUp = [&] {
+    ASSERT_TRUE(SelectionLifted());
+    const EdRect at = CurrentSelection().rect;
+    const int32_t x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
+    Drag({{x, y}, {x + (12 - at.left) / 2, y + (4 - at.top) / 2}, {x + 12 - at.left, y + 4 - at.top}});
+    ASSERT_EQ(12, CurrentSelection().rect.left);
+    ASSERT_EQ(4, CurrentSelection().rect.top);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> bring;
+    bool sourceStays;
+  } cases[] = {
+      {"moved", [&] { dragUp(0); }, false},
+      {"copied by a Ctrl-drag",
+       [&] {
+         HoldKey(VK_CONTROL, true);
+         dragUp(MK_CONTROL);
+         HoldKey(VK_CONTROL, false);
+       },
+       true},
+      {"pasted",
+       [&] {
+         Menu(CM_RTX_COPY);
+         ASSERT_FALSE(SelectionExists());
+         Menu(CM_RTX_PASTE);
+         dragCopyUp();
+       },
+       true},
+      {"copied by 図形の複写",
+       [&] {
+         Menu(CM_RTX_REPEAT_FIGURE);
+         dragCopyUp();
+       },
+       true},
+  };
+  auto expectLanded = [&](const char* when, bool sourceStays) {
+    SCOPED_TRACE(when);
+    int32_t changed = 0;
+    for (int32_t y = 4; y <= 8; ++y)
+      for (int32_t x = 12; x <= 19; ++x) changed += Pixel(x, y) != Gradient(x, y);
+    EXPECT_EQ(0, changed) << "the masked pixels stay";
+    for (int32_t y = 4; y <= 8; ++y) {
+      EXPECT_EQ(Gradient(20, y + 9), Pixel(20, y)) << "free of the mask: the selection lands, row " << y;
+      EXPECT_EQ(Gradient(21, y + 9), Pixel(21, y));
+      // the half-masked column: the green half way from its own level to the selection's
+      const int32_t green = (int32_t)(Pixel(22, y) >> 8 & 0xFF);
+      EXPECT_NEAR((y * 4 + (y + 9) * 4) / 2, green, 1) << "half masked: taken at half, row " << y;
+    }
+    EXPECT_EQ(sourceStays ? Gradient(15, 15) : (p->background & 0xFFFFFF), Pixel(15, 15)) << "the source";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drag({{12, 13}, {22, 17}});
+    ASSERT_TRUE(SelectionExists());
+    c.bring();
+    ASSERT_TRUE(SelectionLifted());
+    ASSERT_EQ(4, CurrentSelection().rect.top);
+    expectLanded("floating", c.sourceStays);
+    Enter();
+    ASSERT_FALSE(SelectionExists());
+    expectLanded("put down", c.sourceStays);
+    Menu(CM_RTX_UNDO);
+    for (int32_t y = 0; y < 24; ++y)
+      for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(Gradient(x, y), Pixel(x, y)) << "undone, at " << x << "," << y;
+  }
+}
+
+// A selection floating over masked pixels follows the mask as it changes under it: freed
+// from the mask where it floats (171), the mask inverted (174) or taken out of effect (169,
+// which puts it down), it shows and lands where the mask now lets it, and nowhere else.
+TEST_F(LayeredPicture, AFloatingSelectionFollowsTheMaskChangedUnderIt) {
+  struct Case {
+    const char* name;
+    UINT command;
+    bool maskedPartLands, freePartLands;
+  } cases[] = {
+      {"freed where it floats", CM_RTX_MASK_REMOVE_SELECTION, true, true},
+      {"the mask inverted", CM_RTX_MASK_INVERT, true, false},
+      {"the mask out of effect", CM_RTX_MASK_EFFECTIVE, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vdatadef* p = OpenMasked(30, 24);
+    ASSERT_NE(nullptr, p);
+    // Columns 12 to 21 of rows 13 to 17 moved nine rows up: 12 to 19 land on the mask.
+    Drag({{12, 13}, {21, 17}});
+    ASSERT_TRUE(SelectionExists());
+    Drag({{15, 15}, {15, 11}, {15, 6}});
+    ASSERT_TRUE(SelectionLifted());
+    ASSERT_EQ(Gradient(15, 6), Pixel(15, 6)) << "hidden on the mask";
+    ASSERT_EQ(Gradient(20, 15), Pixel(20, 6)) << "shown beside it";
+    Menu(c.command);
+    if (SelectionExists()) Enter();
+    ASSERT_FALSE(SelectionExists());
+    for (int32_t y = 4; y <= 8; ++y) {
+      EXPECT_EQ(c.maskedPartLands ? Gradient(15, y + 9) : Gradient(15, y), Pixel(15, y)) << "on the mask, row " << y;
+      EXPECT_EQ(c.freePartLands ? Gradient(20, y + 9) : Gradient(20, y), Pixel(20, y)) << "beside it, row " << y;
+    }
+    EXPECT_EQ(p->background & 0xFFFFFF, Pixel(15, 15)) << "the place it left";
   }
 }
 
