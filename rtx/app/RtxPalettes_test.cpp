@@ -126,7 +126,12 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     // The brush (row 3, right) next: its button goes down, the pencil's comes up.
     driver::ClickInPlace(box, CellOf(box, 1, 3, 13));
     rtx.WaitIdle();
-    const driver::Shot brush = driver::Shot::OfWindow(box);
+    // The two buttons are drawn anew one after the other: the shot once both are.
+    driver::Shot brush = driver::Shot::OfWindow(box);
+    driver::WaitUntil([&] {
+      brush = driver::Shot::OfWindow(box);
+      return DifferentPixels(pencil, brush, brushCell) > 20 && DifferentPixels(before, brush, pencilCell) == 0;
+    });
     brush.Save("rtx-tool-palette-brush");
     EXPECT_LT(20, DifferentPixels(pencil, brush, brushCell)) << "the brush's button is drawn pressed";
     EXPECT_EQ(0, DifferentPixels(before, brush, pencilCell)) << "and the pencil's released";
@@ -390,8 +395,13 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, CM_RTX_UNDO_FADER); }))
         << "a filter step to fade " << driver::Shot::OfScreen().Save("rtx-effect-palette-no-step");
     rtx.WaitIdle();
-    const std::vector<HWND> boxes = driver::Children(effects, "RtxFlatICToolBox");
-    ASSERT_EQ(2u, boxes.size());
+    // The palette's two button boxes, once the step's idle has drawn them.
+    std::vector<HWND> boxes;
+    driver::WaitUntil([&] {
+      boxes = driver::Children(effects, "RtxFlatICToolBox");
+      return boxes.size() == 2u;
+    });
+    ASSERT_EQ(2u, boxes.size()) << IsWindow(effects) << " " << driver::DescribeWindows(frame);
     HWND faderBox = WindowRect(boxes[0]).left > WindowRect(boxes[1]).left ? boxes[0] : boxes[1];
     RECT faderClient{};
     GetClientRect(faderBox, &faderClient);
