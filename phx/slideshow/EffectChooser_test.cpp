@@ -256,12 +256,12 @@ TEST(EffectChooser, PlaysBetweenTheAlbumWindowsFirstTwoPhotos) {
   // shared desktop must not cover them.
   SetWindowPos(dialog.HWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   effect::List& list = dialog.List();
-  // A cell that finished holds the second photo, centred on black. Six previews share the
-  // machine with the rest of the test run, and a finished cell reaches the screen with its
-  // next paint: the wait is generous.
+  // A cell that played its effect shows the second photo, centred on black, until it goes
+  // back. Six previews share the machine with the rest of the test run, and a loaded machine
+  // may start a cell again before the moment it stands finished is seen, so the screen is
+  // read whenever the cells are pumped: the wait is generous.
   int green = 0, black = 0;
   ctltest::PumpUntil([&] {
-    if (list.RunningCells() == 6) return false;
     HDC dc = GetDC(list.HWindow);
     green = black = 0;
     for (int cell = 0; cell < 6; ++cell) {
