@@ -67,8 +67,8 @@ class RDocData : public RListLinks<RDocData> {
   bool titled_ = true;
   bool modified_ = false;
 
-  // What only one build has (the retouch program's OLE 1 records and served state, the
-  // album program's setters of the cached states) comes from the build's own header, found
-  // on that build's include path (framework/album or framework/retouch).
+  // What only one build has (the retouch program's OLE 1 records and served state) comes
+  // from the build's own header, found on that build's include path (framework/album or
+  // framework/retouch).
 #include "RDocDataMembers.h"
 };

@@ -1,5 +1,4 @@
-// RDocData in the album program: its documents set their states directly, and one with
-// no path is titled as having no category.
+// RDocData in the album program: a document with no path is titled as having no category.
 #include "framework/RDocData.h"
 
 #include "framework/FrameworkIds.h"
@@ -20,9 +19,6 @@ RDocData::~RDocData() {
   }
   if (application_) application_->RemoveDocument(this);
 }
-
-void RDocData::SetTitled(bool titled) { titled_ = titled; }
-void RDocData::SetModified(bool modified) { modified_ = modified; }
 
 void RDocData::GetTitle(char* out) {
   if (!path_.empty()) {

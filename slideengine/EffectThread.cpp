@@ -166,15 +166,7 @@ void Thread::Resume() {
   if (thread_) ResumeThread(thread_.Get());
 }
 
-void Thread::SetEffect(int n) {
-  effect_ = n;
-  effectText_.clear();
-}
-
-const std::string& Thread::EffectName() {
-  if (effectText_.empty()) LoadEffectName(effectText_, effect_);
-  return effectText_;
-}
+void Thread::SetEffect(int n) { effect_ = n; }
 
 bool Thread::StopWithin(DWORD ms) const { return WaitForSingleObject(stop_.Get(), ms) != WAIT_TIMEOUT; }
 

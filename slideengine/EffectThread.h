@@ -111,7 +111,6 @@ class Thread {
   void Resume();
   void SetEffect(int n);
   int EffectNumber() const { return effect_; }
-  const std::string& EffectName();
 
   Draw& OldPicture() { return old_; }
   Draw& NewPicture() { return new_; }
@@ -137,7 +136,6 @@ class Thread {
   ScopedHandle stop_;
   UINT message_ = 0;
   int effect_ = 0;
-  std::string effectText_;
   ScopedHandle thread_;
   DWORD threadId_ = 0;
   bool ownHandlers_ = false;

@@ -1,5 +1,2 @@
-// The album program's part of RDocData, read inside the class: its documents set their
-// titled and modified states directly.
- public:
-  virtual void SetTitled(bool titled);
-  virtual void SetModified(bool modified);
+// The album program's part of RDocData, read inside the class: its catalog keeps a name of
+// its own and writes every change at once, so it adds nothing to the base.

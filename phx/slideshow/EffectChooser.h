@@ -110,7 +110,6 @@ class Sample : public TStatic {
   // Timer 100 after the pause, plus the effect time when effects are off.
   void Restart();
   void Stop();
-  static bool SampleAlwaysReady() { return true; }
   bool Playing() const { return thread_ && thread_->IsRunning(); }
   bool Reversed() const { return reversed_; }
   // The name painted under the picture (empty with effects off).
