@@ -25,6 +25,8 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/colour/ColourDepth.h"
+#include "rtx/colour/ColourSlots.h"
+#include "rtx/colour/PickUpPanel.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/DocumentWindow.h"
@@ -36,6 +38,7 @@
 #include "rtx/core/ProgramHelp.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/PanelControls.h"
+#include "rtx/toolwindows/palettes/SelectionPanel.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
@@ -442,6 +445,85 @@ TEST_F(MenuTable, EditProhibitionGreysThePalettesDrawingToolsOnItsPictureOnly) {
   SendMessageA(frame, WM_COMMAND, CM_RTX_READ_ONLY, 0);
   EXPECT_TRUE(offered(kBrush));
   CloseAll();
+}
+
+// A window made current tells every open palette that the picture changed. The mask's
+// colour-pick panel then has no pick of the new picture to repeat ("再選択" greyed), and the
+// pick-up panel shows the new picture's last-used colours.
+TEST_F(MenuTable, TheToolWindowsFollowThePictureOfTheWindowMadeCurrent) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  VDefWind* firstWindow = GetActiveDocumentWindow();
+  AddLastUsedColor(0x0000FF);  // the first picture's last colour: blue (program order)
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  VDefWind* secondWindow = GetActiveDocumentWindow();
+  ASSERT_NE(firstWindow, secondWindow);
+  AddLastUsedColor(0xFF0000);  // the second's: red
+  auto activate = [&](VDefWind* w) {
+    SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)w->HWindow, 0);
+    Pump();
+    ASSERT_EQ(w, GetActiveDocumentWindow());
+  };
+
+  ToolEvents.toolId = CM_RTX_MASK_ADD_COLOUR;
+  UpdateToolOptionPanel();
+  auto* panel = dynamic_cast<PickUpTool*>(TheOptionPanel());
+  ASSERT_TRUE(panel && panel->GetHandle());
+  HWND reselect = GetDlgItem(panel->GetHandle(), kMaskPickReselect);
+  ASSERT_TRUE(reselect);
+  PickUpPanelMarkPicked();  // as a pick on the second picture ends
+  ASSERT_TRUE(IsWindowEnabled(reselect));
+  activate(firstWindow);
+  EXPECT_FALSE(IsWindowEnabled(reselect)) << "the pick was on the other picture";
+
+  ToolEvents.toolId = 64;  // the pick-up tool: the picture's last-used colours
+  UpdateToolOptionPanel();
+  panel = dynamic_cast<PickUpTool*>(TheOptionPanel());
+  ASSERT_TRUE(panel && panel->GetHandle());
+  HWND h = panel->GetHandle();
+  SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto firstCell = [&] {
+    UpdateWindow(h);
+    HDC dc = GetDC(h);
+    const COLORREF c = GetPixel(dc, 8, 12);
+    ReleaseDC(h, dc);
+    return c;
+  };
+  ASSERT_EQ(RGB(0, 0, 255), firstCell());
+  activate(secondWindow);
+  EXPECT_EQ(RGB(255, 0, 0), firstCell()) << "the second picture's colours";
+  activate(firstWindow);
+  EXPECT_EQ(RGB(0, 0, 255), firstCell()) << "the first picture's again";
+  CloseAll();
+  ToolEvents.toolId = 0;
+}
+
+// A switch of the menu mode makes every open palette again for the new menu: the selection
+// tools' panel has 7 rows of buttons in the full menu and 3 in the simple ones.
+TEST_F(MenuTable, AMenuSwitchGivesTheOpenPalettesTheNewMenusForm) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  ToolEvents.toolId = 17;  // a selection tool: the selection panel
+  UpdateToolOptionPanel();
+  auto buttons = [&] {
+    auto* panel = dynamic_cast<EditITool*>(TheOptionPanel());
+    if (!panel || !panel->Box()) return -1;
+    int n = 0;
+    for (TGadget* g = panel->Box()->FirstGadget(); g; g = panel->Box()->NextGadget(*g)) ++n;
+    return n;
+  };
+  ASSERT_EQ(14, buttons());
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "menu mode " << mode);
+    app.SetMenuMode(mode);
+    Pump();
+    EXPECT_EQ(mode == 2 ? 14 : 6, buttons());
+  }
+  CloseAll();
+  ToolEvents.toolId = 0;
 }
 
 // The program-wide commands as the menu sends them, each with what it changes.
