@@ -1,4 +1,5 @@
-// RDocData in the album program: a document with no path is titled as having no category.
+// RDocData in the album program: a document with no path is titled as having no
+// category.
 #include "framework/RDocData.h"
 
 #include "framework/FrameworkIds.h"

@@ -1,2 +1,2 @@
-// The album program's part of RDocData, read inside the class: its catalog keeps a name of
-// its own and writes every change at once, so it adds nothing to the base.
+// The album program's part of RDocData, read inside the class: none. Its documents keep
+// the titled and modified states the class starts with.
