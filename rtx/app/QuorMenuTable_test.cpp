@@ -467,20 +467,10 @@ TEST_F(MenuTable, TheToolWindowsFollowThePictureOfTheWindowMadeCurrent) {
     ASSERT_EQ(w, GetActiveDocumentWindow());
   };
 
-  ToolEvents.toolId = CM_RTX_MASK_ADD_COLOUR;
-  UpdateToolOptionPanel();
+  ASSERT_TRUE(PostViewMessage(64, false));  // the pick-up tool: the picture's last-used colours
+  Pump();
+  app.IdleAction(0);  // the option panel follows the tool
   auto* panel = dynamic_cast<PickUpTool*>(TheOptionPanel());
-  ASSERT_TRUE(panel && panel->GetHandle());
-  HWND reselect = GetDlgItem(panel->GetHandle(), kMaskPickReselect);
-  ASSERT_TRUE(reselect);
-  PickUpPanelMarkPicked();  // as a pick on the second picture ends
-  ASSERT_TRUE(IsWindowEnabled(reselect));
-  activate(firstWindow);
-  EXPECT_FALSE(IsWindowEnabled(reselect)) << "the pick was on the other picture";
-
-  ToolEvents.toolId = 64;  // the pick-up tool: the picture's last-used colours
-  UpdateToolOptionPanel();
-  panel = dynamic_cast<PickUpTool*>(TheOptionPanel());
   ASSERT_TRUE(panel && panel->GetHandle());
   HWND h = panel->GetHandle();
   SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -491,11 +481,30 @@ TEST_F(MenuTable, TheToolWindowsFollowThePictureOfTheWindowMadeCurrent) {
     ReleaseDC(h, dc);
     return c;
   };
-  ASSERT_EQ(RGB(0, 0, 255), firstCell());
-  activate(secondWindow);
-  EXPECT_EQ(RGB(255, 0, 0), firstCell()) << "the second picture's colours";
+  ASSERT_EQ(RGB(255, 0, 0), firstCell());
   activate(firstWindow);
-  EXPECT_EQ(RGB(0, 0, 255), firstCell()) << "the first picture's again";
+  EXPECT_EQ(RGB(0, 0, 255), firstCell()) << "the first picture's colours";
+  activate(secondWindow);
+  EXPECT_EQ(RGB(255, 0, 0), firstCell()) << "the second picture's again";
+
+  // A colour of the second picture picked into its mask: "再選択" offers the pick again.
+  ASSERT_TRUE(PostViewMessage(CM_RTX_MASK_ADD_COLOUR, false));
+  Pump();
+  app.IdleAction(0);  // the option panel follows the tool
+  panel = dynamic_cast<PickUpTool*>(TheOptionPanel());
+  ASSERT_TRUE(panel && panel->GetHandle());
+  HWND reselect = GetDlgItem(panel->GetHandle(), kMaskPickReselect);
+  ASSERT_TRUE(reselect);
+  ASSERT_FALSE(IsWindowEnabled(reselect)) << "nothing picked yet";
+  HWND view = secondWindow->GetImagePane()->GetImageView()->HWindow;
+  SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  Pump();
+  ASSERT_EQ(panel, TheOptionPanel());
+  ASSERT_TRUE(IsWindowEnabled(reselect)) << "picked";
+  activate(firstWindow);
+  EXPECT_FALSE(IsWindowEnabled(reselect)) << "the pick was on the other picture";
+
   CloseAll();
   ToolEvents.toolId = 0;
 }
