@@ -36,6 +36,7 @@
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/app/RtxMenuTable.h"
 #include "rtx/core/ProgramHelp.h"
+#include "rtx/toolwindows/palettes/FillPanel.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/PanelControls.h"
 #include "rtx/toolwindows/palettes/SelectionPanel.h"
@@ -154,6 +155,12 @@ class MenuTable : public ::testing::Test {
     SendMessageA(frame, WM_COMMAND, CM_RTX_NEW, 0);
     VDefWind* window = GetActiveDocumentWindow();
     return window ? dynamic_cast<VDefEditData*>(window->GetDocument()) : nullptr;
+  }
+  // The document window made current, as a click on it makes it.
+  void Activate(VDefWind* window) {
+    SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)window->HWindow, 0);
+    Pump();
+    ASSERT_EQ(window, GetActiveDocumentWindow());
   }
   void CloseAll() {
     while (VDefWind* window = GetActiveDocumentWindow()) {
@@ -461,12 +468,6 @@ TEST_F(MenuTable, TheToolWindowsFollowThePictureOfTheWindowMadeCurrent) {
   VDefWind* secondWindow = GetActiveDocumentWindow();
   ASSERT_NE(firstWindow, secondWindow);
   AddLastUsedColor(0xFF0000);  // the second's: red
-  auto activate = [&](VDefWind* w) {
-    SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)w->HWindow, 0);
-    Pump();
-    ASSERT_EQ(w, GetActiveDocumentWindow());
-  };
-
   ASSERT_TRUE(PostViewMessage(64, false));  // the pick-up tool: the picture's last-used colours
   Pump();
   app.IdleAction(0);  // the option panel follows the tool
@@ -482,9 +483,9 @@ TEST_F(MenuTable, TheToolWindowsFollowThePictureOfTheWindowMadeCurrent) {
     return c;
   };
   ASSERT_EQ(RGB(255, 0, 0), firstCell());
-  activate(firstWindow);
+  Activate(firstWindow);
   EXPECT_EQ(RGB(0, 0, 255), firstCell()) << "the first picture's colours";
-  activate(secondWindow);
+  Activate(secondWindow);
   EXPECT_EQ(RGB(255, 0, 0), firstCell()) << "the second picture's again";
 
   // A colour of the second picture picked into its mask: "再選択" offers the pick again.
@@ -502,9 +503,37 @@ TEST_F(MenuTable, TheToolWindowsFollowThePictureOfTheWindowMadeCurrent) {
   Pump();
   ASSERT_EQ(panel, TheOptionPanel());
   ASSERT_TRUE(IsWindowEnabled(reselect)) << "picked";
-  activate(firstWindow);
+  Activate(firstWindow);
   EXPECT_FALSE(IsWindowEnabled(reselect)) << "the pick was on the other picture";
 
+  CloseAll();
+  ToolEvents.toolId = 0;
+}
+
+// The fill tool's panel offers the soft edge and the transparency on a full-colour picture
+// only, and follows the picture of the window made current.
+TEST_F(MenuTable, TheFillPanelOffersTheSoftEdgeOnTheFullColourPictureOnly) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  VDefWind* fullColour = GetActiveDocumentWindow();
+  ASSERT_TRUE(ConvertColorDepth(kDepth256, kMethodNearest, kPaletteWeb));  // a second window
+  Pump();
+  VDefWind* palette = GetActiveDocumentWindow();
+  ASSERT_NE(fullColour, palette);
+  ASSERT_TRUE(PostViewMessage(72, false));  // the fill tool
+  Pump();
+  app.IdleAction(0);
+  auto* panel = dynamic_cast<PaintTool*>(TheOptionPanel());
+  ASSERT_TRUE(panel && panel->Page() && panel->Page()->soft.check);
+  HWND soft = panel->Page()->soft.check->GetHandle(), transparency = panel->Page()->transparency.check->GetHandle();
+  EXPECT_FALSE(IsWindowEnabled(soft)) << "the 256-colour picture";
+  EXPECT_FALSE(IsWindowEnabled(transparency));
+  Activate(fullColour);
+  EXPECT_TRUE(IsWindowEnabled(soft)) << "the full-colour picture";
+  EXPECT_TRUE(IsWindowEnabled(transparency));
+  Activate(palette);
+  EXPECT_FALSE(IsWindowEnabled(soft)) << "the 256-colour picture again";
   CloseAll();
   ToolEvents.toolId = 0;
 }
