@@ -39,12 +39,6 @@ StatusGadget::~StatusGadget() {
 
 int StatusGadget::GetWidth() { return width_; }
 
-void StatusGadget::SetWidth(int width) {
-  if (width == width_) return;
-  width_ = width;
-  if (window_) window_->LayoutParts();
-}
-
 void StatusGadget::SendText() {
   if (!window_ || !window_->GetHandle() || index_ < 0) return;
   ::SendMessageA(window_->GetHandle(), SB_SETTEXTA, (WPARAM)(index_ | style_),
@@ -234,10 +228,6 @@ void StatusWindow::HideIndicator() {
     ::ShowWindow(bar_->GetHandle(), SW_HIDE);
     LayoutParts();
   }
-}
-
-void StatusWindow::ShowMainIndicator() {
-  if (mainStatus_) mainStatus_->ShowIndicator();
 }
 
 void StatusWindow::HideMainIndicator() {

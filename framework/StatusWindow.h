@@ -42,7 +42,6 @@ class StatusGadget {
   StatusGadget& operator=(const StatusGadget&) = delete;
 
   virtual int GetWidth();
-  virtual void SetWidth(int width);
 
   void SetText(const char* text);
   void SetTextId(UINT stringId);
@@ -91,7 +90,6 @@ class StatusWindow : public TControl {
   static std::string LoadText(UINT id, bool* ok = nullptr);
 
   static StatusWindow* Main() { return mainStatus_; }
-  static void ShowMainIndicator();
   static void HideMainIndicator();
 
   // The part holding the guidance text: 1 in the retouch build, 3 in the album build.

@@ -113,12 +113,6 @@ bool MciSound::IsMode(DWORD mode) {
 
 bool MciSound::ErrorText(char* text, UINT size) const { return gDevice->errorText(error_, text, size) != FALSE; }
 
-void MciSound::ShowError(HWND owner, const char* title) const {
-  static char text[512];
-  if (!ErrorText(text, sizeof text)) text[0] = 0;
-  MessageBoxA(owner, text, title ? title : "MCI ERROR", MB_OK);
-}
-
 void MciSound::ThrowFailure() const {
   char text[512];
   throw PhxException(ErrorText(text, sizeof text) ? kMsgCannotPlaySound : kMsgUnknownError);

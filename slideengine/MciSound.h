@@ -40,9 +40,7 @@ class MciSound {
   bool IsMode(DWORD mode);
   bool IsOpen() const { return id_ != 0; }
   MCIDEVICEID DeviceId() const { return id_; }
-  MCIERROR LastError() const { return error_; }
   bool ErrorText(char* text, UINT size) const;
-  void ShowError(HWND owner, const char* title = nullptr) const;
   // 11203 when the driver can describe the last error, else 32763.
   [[noreturn]] void ThrowFailure() const;
 

@@ -97,6 +97,18 @@ bool StartsWith(const std::string& text, const std::string& head) { return text.
                                        << driver::Shot::OfScreen().Save(shotName + "-failed");
 }
 
+// The started program's frame, placed where the journeys' shots expect it, once it shows
+// the album; none (and the failure told) when it does not.
+HWND PlacedFrameShowing(driver::Program& phx, const std::string& album, const std::string& shotName) {
+  HWND frame = phxdrive::WaitForFrame(phx);
+  if (!frame) return nullptr;
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  const ::testing::AssertionResult shown = ShowsAlbum(frame, album, shotName);
+  if (shown) return frame;
+  ADD_FAILURE() << shown.message() << driver::DescribeWindows(frame);
+  return nullptr;
+}
+
 // The next start of the program shows the album, and the program ends normally.
 ::testing::AssertionResult ShowsAlbumAtNextStart(const driver::ProgramFolder& program, const std::string& album,
                                                  const std::string& shotName) {
@@ -158,18 +170,26 @@ void WriteDamagedMovie(const std::string& path) {
 
 using phxdrive::FrontPane;
 
-// The pixels of the first cell's picture, to tell one order of the photos from another.
-std::vector<COLORREF> FirstCell(HWND frame) {
+// The pixels of an area of the album window in front (in its client coordinates; all of
+// it without one), row by row.
+std::vector<COLORREF> FrontPanePixels(HWND frame, const RECT* area = nullptr) {
   HWND pane = FrontPane(frame);
   std::vector<COLORREF> pixels;
   if (!pane) return pixels;
   const driver::Shot shot = driver::Shot::OfWindow(frame);
   const RECT r = driver::RectInShot(frame, pane);
-  // Inside the small photo at the cell's middle, so that the cell's selection colour around
-  // it does not count.
-  for (int y = 50; y < 64; ++y)
-    for (int x = 76; x < 100; ++x) pixels.push_back(shot.Pixel(r.left + x, r.top + y));
+  const RECT a = area ? *area : RECT{0, 0, r.right - r.left, r.bottom - r.top};
+  for (int y = a.top; y < a.bottom; ++y)
+    for (int x = a.left; x < a.right; ++x) pixels.push_back(shot.Pixel(r.left + x, r.top + y));
   return pixels;
+}
+
+// The pixels of the first cell's picture, to tell one order of the photos from another:
+// inside the small photo at the cell's middle, so that the cell's selection colour around
+// it does not count.
+std::vector<COLORREF> FirstCell(HWND frame) {
+  const RECT inPhoto{76, 50, 100, 64};
+  return FrontPanePixels(frame, &inPhoto);
 }
 
 // A file extension the registry marks as video while a test runs: the video plug-in offers
@@ -318,10 +338,8 @@ TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocu
   ASSERT_TRUE(CopyFileA(suitetest::SourcePath("phx\\imaging\\testdata\\colour.jpg").c_str(),
                         (photos + "\\表紙.jpg").c_str(), FALSE));
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = PlacedFrameShowing(phx, "写真", "names-1-album");
   ASSERT_NE(nullptr, frame);
-  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
-  ASSERT_TRUE(ShowsAlbum(frame, "写真", "names-1-album")) << driver::DescribeWindows(frame);
   HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
   ASSERT_NE(nullptr, folders);
   if (HWND label = driver::FindChild(folders, "Edit")) {
@@ -425,6 +443,55 @@ TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocu
   phx.WaitIdle();
   EXPECT_FALSE(TreeHolds(folders, "後")) << "the items after it are left";
   driver::Shot::OfWindow(frame).Save("names-9-dropped");
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// A similar search names the photo it started from "元画像" in the results album. Renamed
+// in the album tree, the album shows the photo under its own name at once; taking the
+// rename back names it "元画像" again.
+TEST(PhxJourney, TheSimilarSearchsSourcePhotoIsNamedAsSuchInTheResultsAlbumOnly) {
+  driver::ProgramFolder program("source");
+  const std::string photos = MakePhotoFolder(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = PlacedFrameShowing(phx, "写真", "source-1-album");
+  ASSERT_NE(nullptr, frame);
+  HWND albums = driver::FindChild(frame, "SysTreeView32", kAlbumTree);
+  ASSERT_NE(nullptr, albums);
+  HWND pane = FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  HWND similar = nullptr;
+  ASSERT_TRUE(MenuDoes(frame, "EP", [&] { return (similar = phx.FindWindow("#32770", "類似検索")) != nullptr; }))
+      << "類似検索";
+  driver::ClickButton(similar, IDOK);
+  ASSERT_TRUE(ShowsAlbum(frame, "検索結果", "source-2-found"));
+  ASSERT_EQ("検索結果", driver::TreeViewSelection(albums));
+  // The tree takes the keys (a click below its items), the pane shows its photos unfocused.
+  driver::Click(albums, POINT{60, 200});
+  phx.WaitIdle();
+  driver::WaitForStillScreen();
+  const std::vector<COLORREF> found = FrontPanePixels(frame);
+  driver::Shot::OfWindow(frame).Save("source-3-results");
+
+  driver::Key(albums, VK_F2);
+  HWND edit = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (edit = driver::FindChild(albums, "Edit")) != nullptr; }, 5000));
+  driver::Key(edit, 'A', MOD_CONTROL);
+  driver::Type(edit, "旅行");
+  driver::Key(edit, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return TreeHolds(albums, "旅行"); }, 5000));
+  phx.WaitIdle();
+  driver::WaitForStillScreen();
+  const std::vector<COLORREF> renamed = FrontPanePixels(frame);
+  EXPECT_TRUE(found != renamed) << "the first photo shows its own name: "
+                                << driver::Shot::OfWindow(frame).Save("source-4-renamed");
+
+  ASSERT_TRUE(MenuDoes(frame, "EU", [&] { return TreeHolds(albums, "検索結果"); })) << "取り消し";
+  phx.WaitIdle();
+  driver::WaitForStillScreen();
+  EXPECT_TRUE(driver::WaitUntil([&] { return FrontPanePixels(frame) == found; }, 5000))
+      << "named 元画像 again: " << driver::Shot::OfWindow(frame).Save("source-5-undone");
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

@@ -284,26 +284,16 @@ void PhxStateButtonGadget::SetPictureState(int state) {
 
 PhxChangeButtonGadget::PhxChangeButtonGadget(int bitmapId, int command, const RECT* margins, COLORREF mask,
                                              HINSTANCE module)
-    : PhxFlatButtonGadget(bitmapId, command, margins, mask, module), normal_(picture_) {}
+    : PhxFlatButtonGadget(bitmapId, command, margins, mask, module) {}
 
 void PhxChangeButtonGadget::SetHover(bool on) {
   const int value = on ? 1 : 0;
   if (value == hover_) return;
-  if (hoverPicture_) {
-    picture_ = value ? (HIMAGELIST)*hoverPicture_ : normal_;
-    Invalidate(false);
-  }
   if (hoverCursor_) {
     HCURSOR cursor = value ? ::LoadCursorA(module_, MAKEINTRESOURCEA(hoverCursor_)) : ::LoadCursorA(nullptr, IDC_ARROW);
     if (cursor) ::SetCursor(cursor);
   }
   hover_ = value;
-}
-
-void PhxChangeButtonGadget::SetHoverPicture(int bitmapId) {
-  if (picture_ != normal_) picture_ = normal_;
-  hoverPicture_.reset();
-  hoverPicture_ = LoadBarPicture(module_, bitmapId, mask_);
 }
 
 void PhxChangeButtonGadget::MouseEnter(UINT modKeys, const TPoint& p) {

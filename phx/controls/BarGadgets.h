@@ -112,12 +112,11 @@ class PhxFlatButtonGadgetEnabler : public TCommandEnabler {
   PhxFlatButtonGadget* gadget_;
 };
 
-// A hover cursor (and picture) while the pointer is over it; no raised frame.
+// A hover cursor while the pointer is over it; no raised frame.
 class PhxChangeButtonGadget : public PhxFlatButtonGadget {
  public:
   PhxChangeButtonGadget(int bitmapId, int command, const RECT* margins, COLORREF mask, HINSTANCE module);
   void SetHover(bool on);
-  void SetHoverPicture(int bitmapId);
   void SetHoverCursor(int cursorId) { hoverCursor_ = cursorId; }
   bool IsHover() const { return hover_ != 0; }
   void MouseEnter(UINT modKeys, const TPoint& p) override;
@@ -125,8 +124,6 @@ class PhxChangeButtonGadget : public PhxFlatButtonGadget {
 
  private:
   int hover_ = 0;
-  HIMAGELIST normal_;
-  std::unique_ptr<TImageList> hoverPicture_;
   int hoverCursor_ = 0;
 };
 

@@ -172,24 +172,6 @@ void PhxMultiListBox::ScrollTo(int top) {
   ::SetScrollInfo(GetHandle(), SB_VERT, &scroll_, TRUE);
 }
 
-void PhxMultiListBox::ScrollToCursor() {
-  POINT p;
-  ::GetCursorPos(&p);
-  ::ScreenToClient(GetHandle(), &p);
-  const RECT client = GetClientRect();
-  const int h = GetRowHeight();
-  if (h <= 0 || ::PtInRect(&client, p)) return;
-  int top = TopRow();
-  if (p.y < client.top)
-    top += (p.y + h - 1) / h;
-  else if (p.y >= client.bottom)
-    top += (p.y - client.bottom + h - 1) / h;
-  else
-    return;
-  top = std::max(0, std::min(top, rows_ - (int)scroll_.nPage));
-  if (top != TopRow()) ScrollTo(top);
-}
-
 void PhxMultiListBox::Notify() {
   HWND parent = ::GetParent(GetHandle());
   if (parent)

@@ -27,7 +27,6 @@ class PhxMultiListBox : public TControl {
   virtual void SetItemCount(int count, bool redraw);
   virtual int SetSelection(int index, bool redraw);
   virtual void RedrawItem(int index);
-  virtual void ScrollToCursor();
   virtual int GetCellWidth();
   virtual int GetRowHeight();
   virtual void PaintItem(HDC dc, const RECT& rect, int index) {}

@@ -199,29 +199,4 @@ bool PhxPicture::DrawRect(HDC dc, const RECT& clip, const RECT& dest, const RECT
   return BlitRop(dc, clip, dest, source, SRCCOPY);
 }
 
-bool PhxPicture::DrawClipped(HDC dc, const RECT& clip, const RECT& dest) const { return DrawRect(dc, clip, dest, Whole()); }
 bool PhxPicture::Draw(HDC dc, const RECT& dest) const { return DrawRect(dc, kNoClip, dest, Whole()); }
-
-bool PhxPicture::DrawMasked(HDC dc, const RECT& clip, const RECT& dest, const RECT& source, const PhxPicture& mask) const {
-  if (mask.record_.bits != 1) return BlitRop(dc, clip, dest, source, SRCCOPY);
-  return BlitRop(dc, clip, dest, source, SRCINVERT) && mask.BlitRop(dc, clip, dest, mask.Whole(), SRCAND) &&
-         BlitRop(dc, clip, dest, source, SRCINVERT);
-}
-
-bool PhxPicture::DrawKeyedRect(HDC dc, const RECT& clip, const RECT& dest, const RECT& source) const {
-  DibHeader h;
-  MakeHeader(h, record_.width, record_.height, record_.bits);
-  if (record_.bits <= 8 && record_.palette) {
-    const int n = record_.bits == 1 ? 2 : (record_.paletteCount <= 0 ? 256 : record_.paletteCount);
-    for (int i = 0; i < n; ++i)
-      h.colours[i] = RGBQUAD{record_.palette[i].blue, record_.palette[i].green, record_.palette[i].red, 0};
-    h.head.biClrUsed = DWORD(n);
-  }
-  return DrawDibTransparent(dc, clip, dest, reinterpret_cast<const BITMAPINFO*>(&h), record_.pixels, source,
-                            record_.keyColour);
-}
-
-bool PhxPicture::DrawKeyedClipped(HDC dc, const RECT& clip, const RECT& dest) const {
-  return DrawKeyedRect(dc, clip, dest, Whole());
-}
-bool PhxPicture::DrawKeyed(HDC dc, const RECT& dest) const { return DrawKeyedRect(dc, kNoClip, dest, Whole()); }

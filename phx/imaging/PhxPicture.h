@@ -41,12 +41,7 @@ class PhxPicture {
   bool BlitRop(HDC dc, const RECT& clip, const RECT& dest, const RECT& source, DWORD rop) const;
   bool BlitMaskRop(HDC dc, const RECT& clip, const RECT& dest, const RECT& source, DWORD rop) const;
   bool DrawRect(HDC dc, const RECT& clip, const RECT& dest, const RECT& source) const;
-  bool DrawClipped(HDC dc, const RECT& clip, const RECT& dest) const;
   bool Draw(HDC dc, const RECT& dest) const;
-  bool DrawMasked(HDC dc, const RECT& clip, const RECT& dest, const RECT& source, const PhxPicture& mask) const;
-  bool DrawKeyedRect(HDC dc, const RECT& clip, const RECT& dest, const RECT& source) const;
-  bool DrawKeyedClipped(HDC dc, const RECT& clip, const RECT& dest) const;
-  bool DrawKeyed(HDC dc, const RECT& dest) const;
 
  private:
   PhxPicture() = default;

@@ -264,12 +264,10 @@ class PhxBuiltInWindow : public TWindow {
 
  private:
   void StepPhoto(int direction);
-  void ToFullScreen();
   void CopyPhoto();
   void AdjustPhoto(UINT id);
   void OpenPhoto();
   void MemoPhoto();
-  void WallpaperPhoto();
   void RotatePhoto(UINT id);
   void PlacePane(const RECT& bar);
 

@@ -495,10 +495,6 @@ int PrnPrintout::PointsToDeviceY(const TDC& dc, double pt) const {
   return ScaleTo(n, dc.GetDeviceCaps(VERTRES), TenthMmToPixels(pageHeight_, dc.GetDeviceCaps(LOGPIXELSY)));
 }
 
-RECT PrnPrintout::MarginRectTenthMm() const {
-  return RECT{margins_[0] * 10, margins_[1] * 10, pageWidth_ - margins_[2] * 10, pageHeight_ - margins_[3] * 10};
-}
-
 RECT PrnPrintout::MarginRectHundredthMm() const {
   return RECT{margins_[0] * 100, margins_[1] * 100, pageWidth_ * 10 - margins_[2] * 100,
               pageHeight_ * 10 - margins_[3] * 100};

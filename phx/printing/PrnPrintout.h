@@ -127,7 +127,6 @@ class PrnPrintout {
   RECT HundredthMmRectToDevice(const TDC& dc, const RECT& r) const;
   static int PointsToPixelsY(const TDC& dc, double pt);
   int PointsToDeviceY(const TDC& dc, double pt) const;
-  RECT MarginRectTenthMm() const;
   RECT MarginRectHundredthMm() const;
   RECT MarginRectOnDC(const TDC& dc) const;
   static RECT FitRect(const RECT& area, int w, int h);

@@ -32,6 +32,10 @@ bool IsSearchResultsAlbum(const PhxCategory* album) {
   return album && album->Kind() == kReferenceAlbum && std::strcmp(album->Name(), kResultsName) == 0;
 }
 
+bool IsInSearchResults(const PhxItemInfo& entry) {
+  return (entry.Record().flags & kItemFound) && IsSearchResultsAlbum(entry.Album());
+}
+
 void AppendFound(FoundItems& found, PhxItemInfo* entry) {
   const int n = found.Count();
   found.SetCount(n + 1);

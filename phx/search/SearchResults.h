@@ -61,6 +61,9 @@ SearchView& GetSearchView();
 const char* SearchResultsAlbumName();
 // A reference album whose name is exactly the results album's name.
 bool IsSearchResultsAlbum(const PhxCategory* album);
+// The photo a similar search started from, as the results album keeps it: its found mark
+// set, in the results album.
+bool IsInSearchResults(const PhxItemInfo& entry);
 
 // A list of found entries; it does not own them.
 using FoundItems = ptr_array<PhxItemInfo>;

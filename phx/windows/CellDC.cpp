@@ -15,6 +15,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/DrawShapes.h"
+#include "phx/search/SearchResults.h"
 #include "albumconverters/ExifInfo.h"
 #include "phx/core/catalog/PhxKeyword.h"
 #include "phx/core/catalog/PhxColumnHeader.h"
@@ -376,7 +377,8 @@ void CellDC::DrawName(PhxItemInfo* entry, const RECT& r, int n) {
     DrawTextLine("名前", r);
     return;
   }
-  DrawTextBlock(entry->Record().name, r, n);
+  // The photo a similar search started from is named for what it is in the results.
+  DrawTextBlock(IsInSearchResults(*entry) ? "元画像" : entry->Record().name, r, n);
 }
 
 void CellDC::PaintThumbnailCell(PhxItemInfo* entry) {

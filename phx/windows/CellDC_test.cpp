@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "phx/controls/FullColorDC.h"
 #include "phx/controls/PhxDesign.h"
@@ -14,6 +15,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/DrawShapes.h"
+#include "phx/search/SearchResults.h"
 #include "phx/core/catalog/PhxKeyword.h"
 #include "phx/windows/CellDC.h"
 #include "phx/windows/WindowsTestSupport.h"
@@ -390,6 +392,43 @@ TEST_F(CellDrawing, AOneLineNameSitsInTheMiddleOfItsBlock) {
   // One piece of three lines of 30: its line is the middle one, 30 to 60.
   EXPECT_GE(top, 30);
   EXPECT_LT(bottom, 60);
+}
+
+// The photo a similar search started from carries the found mark in the results album,
+// where its cell names it "元画像" in every view: the same cell as a photo of that name.
+// Without the mark, or in an album of another name, it shows its own name.
+TEST_F(CellDrawing, TheSearchsSourcePhotoIsNamedAsSuchInTheResultsAlbumOnly) {
+  PhxCategory* results = CreateResultsAlbum(*catalog);
+  ASSERT_NE(nullptr, results);
+  PhxItemInfo* source = results->CopyItemFrom(*entry);
+  ASSERT_NE(nullptr, source);
+  PhxItemInfo* named = results->CopyItemFrom(*entry);
+  ASSERT_NE(nullptr, named);
+  std::strcpy(named->Record().name, "元画像");
+  auto cell = [&](PhxItemInfo* e, int mode) {
+    CellDC dc(screen, 180, 140, nullptr, &columns);
+    CellLayout l = Layout(mode);
+    l.style.title = 2;
+    dc.SetLayout(l);
+    dc.PaintBackground(POINT{0, 0});
+    dc.PaintItem(e, false);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 140; ++y)
+      for (int x = 0; x < 180; ++x) pixels.push_back(GetPixel(dc, x, y));
+    return pixels;
+  };
+  const int modes[] = {kViewList, kViewWallpaper, kViewDetails};
+  for (int mode : modes) {
+    source->SetFoundFlag(true);
+    results->SetName(SearchResultsAlbumName());
+    EXPECT_TRUE(cell(source, mode) == cell(named, mode)) << "mode " << mode;
+    source->SetFoundFlag(false);
+    EXPECT_FALSE(cell(source, mode) == cell(named, mode)) << "mode " << mode << ", without the mark";
+    source->SetFoundFlag(true);
+    results->SetName("旅行");
+    EXPECT_FALSE(cell(source, mode) == cell(named, mode)) << "mode " << mode << ", another album";
+    EXPECT_TRUE(cell(source, mode) == cell(entry, mode)) << "mode " << mode << ", its own name";
+  }
 }
 
 }  // namespace

@@ -552,13 +552,16 @@ void PhxPane::EnsureVisible(int i) {
 }
 
 // One cell drawn off-screen by the album's display style and copied in one piece; the
-// caret as a focus rectangle while the pane has the focus.
+// caret as a focus rectangle while the pane has the focus. Only what lies in the update
+// rectangle is drawn: a picture outside it is neither read nor made.
 void PhxPane::PaintCell(CellDC& cell, int i, const RECT& update) {
   int x, y;
   layout_.CellOrigin(i, x, y);
   const RECT r{x, y, x + layout_.cellWidth, y + layout_.cellHeight};
   RECT common;
   if (!IntersectRect(&common, &r, &update)) return;
+  OffsetRect(&common, -x, -y);
+  cell.ClipTo(common);
   PhxItemInfo* e = Entry(i);
   const int columns = std::max(1, static_cast<int>(layout_.columns));
   // The wallpaper runs on seamlessly across the cells and scrolls with them.
@@ -574,6 +577,7 @@ void PhxPane::PaintCell(CellDC& cell, int i, const RECT& update) {
     cell.SetPictureRectSlot(nullptr);
   }
   cell.BlitTo(x, y);
+  cell.ClipReset();
 }
 
 std::unique_ptr<CellDC> PhxPane::MakeCellDC(HDC target) {

@@ -69,7 +69,6 @@ class PhxTree : public TTreeWindow, public ROleDropSink {
   void BeginDragNode(HTREEITEM item);
 
   // ---- queries ----
-  int32_t ViewKind() const { return viewKind_; }
   int16_t ViewMode() const { return viewMode_; }
   uint32_t CurrentGroupId() const { return currentGroupId_; }
   HTREEITEM RootItem() const { return rootItem_; }

@@ -23,6 +23,7 @@
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/BarGadgets.h"
 #include "phx/windows/PhxTreeWin.h"
+#include "phx/windows/PhxWind.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "platform/classlib/TApplication.h"
@@ -689,6 +690,28 @@ TEST_F(TreePane, RemovingTheOnlyChildCollapsesItsGroup) {
   pane->RemoveAlbumNode(a);
   EXPECT_FALSE(TreeView_GetItemState(folders, gi, TVIS_EXPANDED) & TVIS_EXPANDED);
   EXPECT_EQ(Children(folders, gi).size(), 0u);
+}
+
+// An album window that opens or closes has the album's node show the album as it stands
+// then: here it came to keep its item file in its photo folder while the tree was not told,
+// and went back.
+TEST_F(TreePane, AnAlbumWindowOpeningAndClosingRefreshesItsNode) {
+  PhxCategory* album = FolderAlbumAt("cd", "Q:\\cd", catalog.Root());
+  MakePane();
+  HTREEITEM item = Find(folders, nullptr, album->Id());
+  ASSERT_TRUE(item);
+  EXPECT_EQ(OverlayOf(folders, item), 1);
+  auto* space = new TWindow(frame, "");
+  album->Record().flags |= kAlbumIndexInFolder;
+  auto* window = new PhxWind(&catalog, album, space);
+  EXPECT_EQ(OverlayOf(folders, item), 4) << "opened";
+  album->Record().flags &= ~kAlbumIndexInFolder;
+  delete window;
+  EXPECT_EQ(OverlayOf(folders, item), 1) << "closed";
+  window = new PhxWind(&catalog, album, space);
+  album->Record().flags |= kAlbumIndexInFolder;
+  delete window;
+  EXPECT_EQ(OverlayOf(folders, item), 4) << "closed again";
 }
 
 TEST_F(TreePane, MovedGroupKeepsExpandedStatesAndOverlays) {

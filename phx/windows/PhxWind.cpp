@@ -57,10 +57,12 @@ PhxWind::PhxWind(PhxData* catalog, PhxCategory* album, TWindow* parent)
     }
   }
   pane_ = new PhxPane(this, catalog, album);
+  RefreshTreeNode();
 }
 
 PhxWind::~PhxWind() {
   ClearUndoIfMine();
+  RefreshTreeNode();
   // The entries stay in memory only while the album is shown.
   if (album_) {
     // An undoable edit that holds entries of the album is finished before they are freed.
@@ -68,6 +70,13 @@ PhxWind::~PhxWind() {
     album_->SaveItems();
     album_->DeleteAllItems();
   }
+}
+
+// The album's node in the tree beside shows the album as it stands when its window opens
+// and closes (a window going with its frame finds no tree).
+void PhxWind::RefreshTreeNode() {
+  PhxTreeWin* tree = TreePaneBeside(this);
+  if (album_ && tree && tree->HWindow) tree->RefreshAlbumState(album_);
 }
 
 void PhxWind::SetupWindow() {

@@ -62,6 +62,8 @@ class PhxWind : public RDocWind {
   LRESULT EvDropFilesMsg(WPARAM wp, LPARAM lp);
 
  private:
+  void RefreshTreeNode();
+
   PhxData* catalog_;
   PhxPane* pane_;
   PhxCategory* album_;

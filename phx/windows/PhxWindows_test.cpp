@@ -53,6 +53,29 @@ class AlbumWindows : public ::testing::Test {
   PhxTreeWin* tree = nullptr;
 };
 
+// A frame whose album area shows the album in thumbnail cells of 96; the pane is none when
+// it could not be made.
+struct ShownAlbum {
+  ShownAlbum(PhxData& catalog, PhxCategory* album) {
+    album->Record().viewMode = kViewList;
+    album->Record().cellSize = 96;
+    space = new PhxSpace(&catalog);
+    frame = new TFrameWindow(nullptr, "枠", space);
+    frame->Attr.W = 640;
+    frame->Attr.H = 480;
+    if (!frame->Create()) return;
+    ShowWindow(frame->HWindow, SW_SHOWNA);
+    if (PhxWind* w = space->ShowAlbum(album)) pane = w->Pane();
+  }
+  ~ShownAlbum() { delete frame; }
+  ShownAlbum(const ShownAlbum&) = delete;
+  ShownAlbum& operator=(const ShownAlbum&) = delete;
+
+  PhxSpace* space = nullptr;
+  TFrameWindow* frame = nullptr;
+  PhxPane* pane = nullptr;
+};
+
 }  // namespace
 
 TEST_F(AlbumWindows, TreesHoldTheirRootsAndAlbums) {
@@ -142,17 +165,9 @@ TEST(AlbumPane, ThumbnailsDrawnInTheirCells) {
   PhxData& catalog = albums.catalog;
   PhxCategory* album = albums.FolderAlbum(3, 200, 100, [](int x, int) { return x < 100 ? 0xFF0000u : 0x0000FFu; });
   ASSERT_NE(album, nullptr);
-  album->Record().viewMode = kViewList;
-  album->Record().cellSize = 96;
-  auto* space = new PhxSpace(&catalog);
-  auto* frame = new TFrameWindow(nullptr, "枠", space);
-  frame->Attr.W = 640;
-  frame->Attr.H = 480;
-  ASSERT_TRUE(frame->Create());
-  ShowWindow(frame->HWindow, SW_SHOWNA);
-  PhxWind* w = space->ShowAlbum(album);
-  ASSERT_NE(w, nullptr);
-  PhxPane* pane = w->Pane();
+  ShownAlbum shown(catalog, album);
+  PhxPane* pane = shown.pane;
+  ASSERT_NE(pane, nullptr);
   ASSERT_EQ(pane->Count(), 3);
   RedrawWindow(pane->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   int x, y;
@@ -172,7 +187,35 @@ TEST(AlbumPane, ThumbnailsDrawnInTheirCells) {
   EXPECT_EQ(pane->HitTest(x + 5, y + 5), 1);
   SendMessageA(pane->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 5, y + 5));
   EXPECT_EQ(pane->Current(), 1);
-  delete frame;
+}
+
+// A repaint of part of the pane draws only what lies in it: with only the bottom edge of a
+// cell to draw, a thumbnail that must be made again from its photo is not made; the
+// uncovered picture makes it and shows it.
+TEST(AlbumPane, APartialRepaintMakesNoThumbnailItDoesNotShow) {
+  TApplication app{"試験"};
+  windowstest::AlbumPlace albums;
+  PhxCategory* album = albums.FolderAlbum(1, 200, 100, [](int, int) { return 0x0000FFu; });
+  ASSERT_NE(album, nullptr);
+  ShownAlbum shown(albums.catalog, album);
+  PhxPane* pane = shown.pane;
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->Count(), 1);
+  RedrawWindow(pane->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PhxItemInfo* entry = pane->Entry(0);
+  entry->Record().flags |= kItemNoThumbnail;
+  int x, y;
+  pane->Layout().CellOrigin(0, x, y);
+  const int cw = pane->Layout().cellWidth, ch = pane->Layout().cellHeight;
+  const RECT edge{x, y + ch - 3, x + cw, y + ch};
+  RedrawWindow(pane->HWindow, &edge, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_NE(0u, entry->Record().flags & kItemNoThumbnail) << "made for a repaint that does not show it";
+  const RECT middle{x + cw / 2 - 2, y + ch / 2 - 2, x + cw / 2 + 2, y + ch / 2 + 2};
+  RedrawWindow(pane->HWindow, &middle, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(0u, entry->Record().flags & kItemNoThumbnail);
+  HDC dc = GetDC(pane->HWindow);
+  EXPECT_EQ(GetPixel(dc, x + cw / 2, y + ch / 2), RGB(0, 0, 255));
+  ReleaseDC(pane->HWindow, dc);
 }
 
 TEST(AlbumCaption, NameAndPath) {

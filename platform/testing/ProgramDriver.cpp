@@ -434,6 +434,15 @@ void ClickInPlace(HWND window, POINT at) {
 
 void Hover(HWND window, POINT at) { MoveTo(window, at); }
 
+bool HoverUntil(HWND window, POINT at, const std::function<bool()>& done, DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  for (;;) {
+    MoveTo(window, at);
+    if (WaitUntil(done, 8 * kInputPause)) return true;
+    if ((LONG)(end - GetTickCount()) <= 0) return false;
+  }
+}
+
 void DoubleClick(HWND window, POINT at) {
   BringToFront(window);
   const POINT screen = MoveTo(window, at);

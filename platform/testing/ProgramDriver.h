@@ -102,6 +102,11 @@ void ClickInPlace(HWND window, POINT at);
 void DoubleClick(HWND window, POINT at);
 // The pointer moved over the place, no button pressed (a hover).
 void Hover(HWND window, POINT at);
+// A hover held until the program shows what it does there (done), or ms pass. Under load
+// Wine's display can hand on a move from an earlier place after the hover's own move, and
+// the program then answers to the old place; the pointer is moved there again, as a hand
+// would, each time a pause goes by without the answer.
+bool HoverUntil(HWND window, POINT at, const std::function<bool()>& done, DWORD ms = kWait);
 void Drag(HWND window, POINT from, POINT to);
 // A key with modifiers held around it: any of MOD_CONTROL, MOD_SHIFT, MOD_ALT.
 void Key(HWND window, WORD virtualKey, UINT modifiers = 0);

@@ -296,8 +296,11 @@ TEST(RtxFirstMinutes, AStartWithAPhotoPaintsAtOnce) {
     ASSERT_TRUE(driver::WaitUntil([&] { return !rtxjourney::DocumentCaption(open.frame).empty(); }));
     if (!start.albumEdit) EXPECT_EQ(0u, rtxjourney::DocumentCaption(open.frame).find("photo.bmp"));
     if (start.paints) {
+      // The first idle shows each palette anew on top, hiding it for a moment: the panel is
+      // up once it stays shown.
       HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
-      EXPECT_TRUE(panel && IsWindowVisible(panel)) << driver::Shot::OfScreen().Save("rtx-file-start-no-panel");
+      EXPECT_TRUE(driver::WaitUntil([&] { return panel && IsWindowVisible(panel); }))
+          << driver::Shot::OfScreen().Save("rtx-file-start-no-panel");
       EXPECT_LT(50, StrokeChanges(rtx, open.view, POINT{20, 20}, POINT{160, 60})) << "the first drag paints";
     } else {
       EXPECT_EQ(0, StrokeChanges(rtx, open.view, POINT{20, 20}, POINT{160, 60})) << "the scroll tool";

@@ -135,8 +135,7 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
     return guidance() == 17;
   })) << lengths();
   driver::Shot::OfWindow(frame).Save("rtx-status-button-help");
-  driver::Hover(view, Part(view, 50, 50));
-  EXPECT_TRUE(driver::WaitUntil([&] { return guidance() == 19; })) << lengths();
+  EXPECT_TRUE(driver::HoverUntil(view, Part(view, 50, 50), [&] { return guidance() == 19; })) << lengths();
   // The key hints beside the guidance: while a new rectangle is dragged, Shift makes it
   // square ("SHIFT:正方形", 9 characters, the Ctrl part "CTRL :" alone); once the block is
   // selected, Ctrl copies it, Shift adds to it ("SHIFT:範囲追加" 10, "CTRL :ｺﾋﾟｰ" 10) and a
@@ -266,15 +265,12 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   rtx.WaitIdle();
   driver::Key(view, '0');
   rtx.WaitIdle();
-  driver::Hover(view, POINT{180, 120});
-  rtx.WaitIdle();
-  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).Pixel(180, 120) == plain.Pixel(70, 110); }))
-      << driver::Shot::OfWindow(view).Save("rtx-stamp-not-shown");
-  driver::Hover(view, POINT{186, 120});
-  rtx.WaitIdle();
+  EXPECT_TRUE(driver::HoverUntil(view, POINT{180, 120}, [&] {
+    return driver::Shot::OfWindow(view).Pixel(180, 120) == plain.Pixel(70, 110);
+  })) << driver::Shot::OfWindow(view).Save("rtx-stamp-not-shown");
   {
     driver::Shot now = driver::Shot::OfWindow(view);
-    const bool followed = driver::WaitUntil([&] {
+    const bool followed = driver::HoverUntil(view, POINT{186, 120}, [&] {
       now = driver::Shot::OfWindow(view);
       return now.Pixel(186, 120) == plain.Pixel(70, 110) && now.Pixel(172, 120) == RGB(255, 255, 255);
     });

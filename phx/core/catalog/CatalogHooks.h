@@ -16,6 +16,9 @@ class CatalogViewHooks {
   virtual ~CatalogViewHooks() = default;
   // The album's window shows its name and place in its caption.
   virtual void RefreshAlbumCaption(PhxCategory& /*album*/) {}
+  // The album was renamed from oldName: its window's caption, and whatever else shows the
+  // name.
+  virtual void AlbumRenamed(PhxCategory& album, const char* /*oldName*/) { RefreshAlbumCaption(album); }
   virtual void RefreshFrame() {}
   // Folders on network drives are watched too.
   virtual bool MonitorNetworkDrives() { return false; }

@@ -67,7 +67,7 @@ void CategoryRename::Apply(const char* name) {
   album_->SetName(name);
   std::memcpy(kept_, kept, sizeof kept_);
   TreeOf(tree_).RenameAlbumNode(*album_);
-  ViewHooks().RefreshAlbumCaption(*album_);
+  ViewHooks().AlbumRenamed(*album_, kept_);
 }
 
 void CategoryRename::Undo() {

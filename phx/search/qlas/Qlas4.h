@@ -186,7 +186,6 @@ void Qlas4ParserDelete(CQlas4Parser* parser);
 int32_t Qlas4ParserEvaluate(CQlas4Parser* parser);
 int32_t Qlas4ParserSetTermState(CQlas4Parser* parser, int32_t term, int32_t state);
 int32_t Qlas4ParserGetTermState(CQlas4Parser* parser, int32_t term);
-Qlas4TermTable* Qlas4ParserGetTermTable(CQlas4Parser* parser);
 Qlas4Program* Qlas4ParserGetProgram(CQlas4Parser* parser);
 int32_t Qlas4ParserHasUndecided(CQlas4Parser* parser);
 // Takes a system or a parser: both keep their error code in their first field.

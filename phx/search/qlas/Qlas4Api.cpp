@@ -171,10 +171,6 @@ int32_t Qlas4ParserGetTermState(CQlas4Parser* parser, int32_t term) {
   return parser ? parser->GetTermState(term) : -1;
 }
 
-Qlas4TermTable* Qlas4ParserGetTermTable(CQlas4Parser* parser) {
-  return parser ? parser->GetTermTable() : nullptr;
-}
-
 Qlas4Program* Qlas4ParserGetProgram(CQlas4Parser* parser) {
   return parser ? parser->GetProgram() : nullptr;
 }
