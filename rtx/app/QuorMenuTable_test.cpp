@@ -156,6 +156,16 @@ class MenuTable : public ::testing::Test {
     VDefWind* window = GetActiveDocumentWindow();
     return window ? dynamic_cast<VDefEditData*>(window->GetDocument()) : nullptr;
   }
+  // The tool chosen as the tool palette chooses it, once the program is idle: its option
+  // panel as the panel kind wanted, null when another shows.
+  template <class Panel>
+  Panel* ChooseTool(int32_t tool) {
+    if (!PostViewMessage(tool, false)) return nullptr;
+    Pump();
+    app.IdleAction(0);  // the option panel follows the tool
+    auto* panel = dynamic_cast<Panel*>(TheOptionPanel());
+    return panel && panel->GetHandle() ? panel : nullptr;
+  }
   // The document window made current, as a click on it makes it.
   void Activate(VDefWind* window) {
     SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)window->HWindow, 0);
@@ -468,11 +478,8 @@ TEST_F(MenuTable, TheToolWindowsFollowThePictureOfTheWindowMadeCurrent) {
   VDefWind* secondWindow = GetActiveDocumentWindow();
   ASSERT_NE(firstWindow, secondWindow);
   AddLastUsedColor(0xFF0000);  // the second's: red
-  ASSERT_TRUE(PostViewMessage(64, false));  // the pick-up tool: the picture's last-used colours
-  Pump();
-  app.IdleAction(0);  // the option panel follows the tool
-  auto* panel = dynamic_cast<PickUpTool*>(TheOptionPanel());
-  ASSERT_TRUE(panel && panel->GetHandle());
+  PickUpTool* panel = ChooseTool<PickUpTool>(64);  // the pick-up tool: the last-used colours
+  ASSERT_NE(nullptr, panel);
   HWND h = panel->GetHandle();
   SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   auto firstCell = [&] {
@@ -489,11 +496,8 @@ TEST_F(MenuTable, TheToolWindowsFollowThePictureOfTheWindowMadeCurrent) {
   EXPECT_EQ(RGB(255, 0, 0), firstCell()) << "the second picture's again";
 
   // A colour of the second picture picked into its mask: "再選択" offers the pick again.
-  ASSERT_TRUE(PostViewMessage(CM_RTX_MASK_ADD_COLOUR, false));
-  Pump();
-  app.IdleAction(0);  // the option panel follows the tool
-  panel = dynamic_cast<PickUpTool*>(TheOptionPanel());
-  ASSERT_TRUE(panel && panel->GetHandle());
+  panel = ChooseTool<PickUpTool>(CM_RTX_MASK_ADD_COLOUR);
+  ASSERT_NE(nullptr, panel);
   HWND reselect = GetDlgItem(panel->GetHandle(), kMaskPickReselect);
   ASSERT_TRUE(reselect);
   ASSERT_FALSE(IsWindowEnabled(reselect)) << "nothing picked yet";
@@ -521,10 +525,7 @@ TEST_F(MenuTable, TheFillPanelOffersTheSoftEdgeOnTheFullColourPictureOnly) {
   Pump();
   VDefWind* palette = GetActiveDocumentWindow();
   ASSERT_NE(fullColour, palette);
-  ASSERT_TRUE(PostViewMessage(72, false));  // the fill tool
-  Pump();
-  app.IdleAction(0);
-  auto* panel = dynamic_cast<PaintTool*>(TheOptionPanel());
+  PaintTool* panel = ChooseTool<PaintTool>(72);  // the fill tool
   ASSERT_TRUE(panel && panel->Page() && panel->Page()->soft.check);
   HWND soft = panel->Page()->soft.check->GetHandle(), transparency = panel->Page()->transparency.check->GetHandle();
   EXPECT_FALSE(IsWindowEnabled(soft)) << "the 256-colour picture";
@@ -544,8 +545,7 @@ TEST_F(MenuTable, AMenuSwitchGivesTheOpenPalettesTheNewMenusForm) {
   app.SetMenuMode(2);
   ASSERT_NE(nullptr, OpenPicture());
   Pump();
-  ToolEvents.toolId = 17;  // a selection tool: the selection panel
-  UpdateToolOptionPanel();
+  ASSERT_NE(nullptr, ChooseTool<EditITool>(17));  // a selection tool: the selection panel
   auto buttons = [&] {
     auto* panel = dynamic_cast<EditITool*>(TheOptionPanel());
     if (!panel || !panel->Box()) return -1;
