@@ -27,12 +27,6 @@ RECT CMosaroAreaWnd::AreaToWindow(const RECT& f) const {
   return RECT{a.x, a.y, b.x, b.y};
 }
 
-RECT CMosaroAreaWnd::WindowToCompositionRect(const RECT& w) const {
-  const POINT a = WindowToComposition(POINT{w.left, w.top});
-  const POINT b = WindowToComposition(POINT{w.right, w.bottom});
-  return RECT{a.x, a.y, b.x, b.y};
-}
-
 void CMosaroAreaWnd::DrawOverlay(HDC dc, const RECT& area) {
   if (IsRectEmpty(&doc_->OutputFrame())) return;
   const RECT w = AreaToWindow(doc_->OutputFrame());

@@ -20,9 +20,8 @@ class CMosaroAreaWnd : public CMosaroPictWnd {
   bool InitArea();
   bool JustInitialised() const { return justInitialised_; }
   void AfterInit();
-  // The frame's composition rectangle in window coordinates, and back.
+  // The frame's composition rectangle in window coordinates.
   RECT AreaToWindow(const RECT& frame) const;
-  RECT WindowToCompositionRect(const RECT& window) const;
   // The part's hit rectangle as last painted (window coordinates; empty before).
   const RECT& PartRect(int part) const { return parts_[part]; }
   int ActivePart() const { return activePart_; }

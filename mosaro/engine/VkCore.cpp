@@ -12,10 +12,7 @@ DOCVIEW_IMPLEMENT_DYNCREATE(CVkCore, CDocument)
 
 CVkCore::CVkCore() { UpdateBounds(); }
 
-CVkCore::~CVkCore() {
-  while (!photos.IsEmpty()) delete static_cast<CKpic*>(photos.RemoveHead());
-  renderList.RemoveAll();
-}
+CVkCore::~CVkCore() { DeleteAllPhotos(); }
 
 void CVkCore::Status(const char* text, const CString& a1) {
   if (callback) callback->SetStatusText(0, text, a1, CString());

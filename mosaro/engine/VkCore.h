@@ -185,7 +185,6 @@ class CVkCore : public CDocument {
   void FitLayout(double focal);
   void RefitFrom(const CString& path);
   void RefitAll();
-  void RecomputeMarkGeometry();
   void UpdateBounds();
   void ExtendBounds(CKpic* photo);
   CRect GetPhotoRect(CKpic* photo);

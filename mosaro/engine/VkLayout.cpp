@@ -124,13 +124,6 @@ void CVkCore::RefitAll() {
   bounds = keep;  // the bounds follow at the next UpdateBounds
 }
 
-void CVkCore::RecomputeMarkGeometry() {
-  ForEachPhoto(photos, [&](CKpic* p) {
-    ApplyLensModel(p);
-    p->UpdateMarkGeometry();
-  });
-}
-
 void CVkCore::UpdateBounds() {
   CRect old = bounds;
   bounds = CRect(-400, -300, 400, 300);

@@ -135,14 +135,6 @@ int TEdit::GetCurrentPosition() const {
   return s;
 }
 
-void TEdit::GetSubText(char* buf, int start, int end) const {
-  std::string text = GetWindowText();
-  if (end > (int)text.size()) end = (int)text.size();
-  if (start < 0 || start > end) start = end;
-  std::memcpy(buf, text.data() + start, end - start);
-  buf[end - start] = 0;
-}
-
 int TEdit::Search(int startPos, const char* text, bool caseSensitive, bool up) {
   std::string all = GetWindowText();
   size_t n = std::strlen(text);

@@ -36,7 +36,6 @@ class TEdit : public TStatic {
   // Positions are byte offsets into the window text, whatever the control counts in.
   virtual void SetSelection(int start, int end);
   virtual int GetCurrentPosition() const;
-  virtual void GetSubText(char* buf, int start, int end) const;
   virtual void Paste() { SendMessage(WM_PASTE); }
   // Finds text from startPos (-1: the caret) forward, or backward with up; selects and
   // answers its position, or -1. Never matches inside a double-byte character.

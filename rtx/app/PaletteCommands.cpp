@@ -70,8 +70,10 @@ void ShowPalettesForMenuMode(int menuMode) {
     return;
   }
   CloseSimpleMenuTool();
-  if (CommandTool* palette = TheCommandTool()) palette->Refresh();
-  else OpenCommandTool();
+  // Every open palette is made again for the new menu (the tool palette's buttons, the
+  // selection panel's rows, the text panel's layer rule).
+  RefreshAllToolWindows();
+  if (!TheCommandTool()) OpenCommandTool();
   if (menuMode == 2 && (PanelFlags.Get() & kUiLayerOpen)) OpenLayerPalette();
   if (menuMode != 2) CloseLayerPalette();
   if ((PanelFlags.Get() & kUiInfoOpen) && !ToolWindowAt(kInfoWindowSlot)) ToggleInfoWindow();

@@ -311,6 +311,7 @@ void RunProgramCommand(UINT id, TWindow* frame) {
       if (vdatadef* picture = ActiveImagePicture()) {
         picture->flags ^= kPictReadOnly;
         RepaintAllViews();
+        NotifyToolWindowsToolChanged();
       }
       break;
     case CM_RTX_CROSS_HAIR:

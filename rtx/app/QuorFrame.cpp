@@ -199,11 +199,12 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
   // The colour palette follows the tool from the first tool on.
   SetColourPaletteFollower(&UpdateColorPaletteForTool);
   SetColourPaletteCloser(&CloseColorPalette);
-  // A document window made current: the colour palette shows its picture's colours, and the
-  // effect palette, open when the last document window went, comes back.
+  // A document window made current: every open palette follows its picture (the colour
+  // palette its colours, the pick-up panel its last-used colours and no pick to repeat yet),
+  // and the effect palette, open when the last document window went, comes back.
   SetDocumentActivatedListener([] {
     ShowToolWindowsAnewAboveFrame();
-    RefreshColorPalette();
+    NotifyToolWindowsToolChanged();
     if (!OneShotMode && (PanelFlags.Get() & kUiFilterOpen)) ShowFilterToolWin();
   });
   // The tool palette and the option panel close with the last document window and come

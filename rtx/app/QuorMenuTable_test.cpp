@@ -25,6 +25,8 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/colour/ColourDepth.h"
+#include "rtx/colour/ColourSlots.h"
+#include "rtx/colour/PickUpPanel.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/DocumentWindow.h"
@@ -34,8 +36,10 @@
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/app/RtxMenuTable.h"
 #include "rtx/core/ProgramHelp.h"
+#include "rtx/toolwindows/palettes/FillPanel.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/PanelControls.h"
+#include "rtx/toolwindows/palettes/SelectionPanel.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
@@ -151,6 +155,22 @@ class MenuTable : public ::testing::Test {
     SendMessageA(frame, WM_COMMAND, CM_RTX_NEW, 0);
     VDefWind* window = GetActiveDocumentWindow();
     return window ? dynamic_cast<VDefEditData*>(window->GetDocument()) : nullptr;
+  }
+  // The tool chosen as the tool palette chooses it, once the program is idle: its option
+  // panel as the panel kind wanted, null when another shows.
+  template <class Panel>
+  Panel* ChooseTool(int32_t tool) {
+    if (!PostViewMessage(tool, false)) return nullptr;
+    Pump();
+    app.IdleAction(0);  // the option panel follows the tool
+    auto* panel = dynamic_cast<Panel*>(TheOptionPanel());
+    return panel && panel->GetHandle() ? panel : nullptr;
+  }
+  // The document window made current, as a click on it makes it.
+  void Activate(VDefWind* window) {
+    SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)window->HWindow, 0);
+    Pump();
+    ASSERT_EQ(window, GetActiveDocumentWindow());
   }
   void CloseAll() {
     while (VDefWind* window = GetActiveDocumentWindow()) {
@@ -442,6 +462,106 @@ TEST_F(MenuTable, EditProhibitionGreysThePalettesDrawingToolsOnItsPictureOnly) {
   SendMessageA(frame, WM_COMMAND, CM_RTX_READ_ONLY, 0);
   EXPECT_TRUE(offered(kBrush));
   CloseAll();
+}
+
+// A window made current tells every open palette that the picture changed. The mask's
+// colour-pick panel then has no pick of the new picture to repeat ("再選択" greyed), and the
+// pick-up panel shows the new picture's last-used colours.
+TEST_F(MenuTable, TheToolWindowsFollowThePictureOfTheWindowMadeCurrent) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  VDefWind* firstWindow = GetActiveDocumentWindow();
+  AddLastUsedColor(0x0000FF);  // the first picture's last colour: blue (program order)
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  VDefWind* secondWindow = GetActiveDocumentWindow();
+  ASSERT_NE(firstWindow, secondWindow);
+  AddLastUsedColor(0xFF0000);  // the second's: red
+  PickUpTool* panel = ChooseTool<PickUpTool>(64);  // the pick-up tool: the last-used colours
+  ASSERT_NE(nullptr, panel);
+  HWND h = panel->GetHandle();
+  SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto firstCell = [&] {
+    UpdateWindow(h);
+    HDC dc = GetDC(h);
+    const COLORREF c = GetPixel(dc, 8, 12);
+    ReleaseDC(h, dc);
+    return c;
+  };
+  ASSERT_EQ(RGB(255, 0, 0), firstCell());
+  Activate(firstWindow);
+  EXPECT_EQ(RGB(0, 0, 255), firstCell()) << "the first picture's colours";
+  Activate(secondWindow);
+  EXPECT_EQ(RGB(255, 0, 0), firstCell()) << "the second picture's again";
+
+  // A colour of the second picture picked into its mask: "再選択" offers the pick again.
+  panel = ChooseTool<PickUpTool>(CM_RTX_MASK_ADD_COLOUR);
+  ASSERT_NE(nullptr, panel);
+  HWND reselect = GetDlgItem(panel->GetHandle(), kMaskPickReselect);
+  ASSERT_TRUE(reselect);
+  ASSERT_FALSE(IsWindowEnabled(reselect)) << "nothing picked yet";
+  HWND view = secondWindow->GetImagePane()->GetImageView()->HWindow;
+  SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  Pump();
+  ASSERT_EQ(panel, TheOptionPanel());
+  ASSERT_TRUE(IsWindowEnabled(reselect)) << "picked";
+  Activate(firstWindow);
+  EXPECT_FALSE(IsWindowEnabled(reselect)) << "the pick was on the other picture";
+
+  CloseAll();
+  ToolEvents.toolId = 0;
+}
+
+// The fill tool's panel offers the soft edge and the transparency on a full-colour picture
+// only, and follows the picture of the window made current.
+TEST_F(MenuTable, TheFillPanelOffersTheSoftEdgeOnTheFullColourPictureOnly) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  VDefWind* fullColour = GetActiveDocumentWindow();
+  ASSERT_TRUE(ConvertColorDepth(kDepth256, kMethodNearest, kPaletteWeb));  // a second window
+  Pump();
+  VDefWind* palette = GetActiveDocumentWindow();
+  ASSERT_NE(fullColour, palette);
+  PaintTool* panel = ChooseTool<PaintTool>(72);  // the fill tool
+  ASSERT_TRUE(panel && panel->Page() && panel->Page()->soft.check);
+  HWND soft = panel->Page()->soft.check->GetHandle(), transparency = panel->Page()->transparency.check->GetHandle();
+  EXPECT_FALSE(IsWindowEnabled(soft)) << "the 256-colour picture";
+  EXPECT_FALSE(IsWindowEnabled(transparency));
+  Activate(fullColour);
+  EXPECT_TRUE(IsWindowEnabled(soft)) << "the full-colour picture";
+  EXPECT_TRUE(IsWindowEnabled(transparency));
+  Activate(palette);
+  EXPECT_FALSE(IsWindowEnabled(soft)) << "the 256-colour picture again";
+  CloseAll();
+  ToolEvents.toolId = 0;
+}
+
+// A switch of the menu mode makes every open palette again for the new menu: the selection
+// tools' panel has 7 rows of buttons in the full menu and 3 in the simple ones.
+TEST_F(MenuTable, AMenuSwitchGivesTheOpenPalettesTheNewMenusForm) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  ASSERT_NE(nullptr, ChooseTool<EditITool>(17));  // a selection tool: the selection panel
+  auto buttons = [&] {
+    auto* panel = dynamic_cast<EditITool*>(TheOptionPanel());
+    if (!panel || !panel->Box()) return -1;
+    int n = 0;
+    for (TGadget* g = panel->Box()->FirstGadget(); g; g = panel->Box()->NextGadget(*g)) ++n;
+    return n;
+  };
+  ASSERT_EQ(14, buttons());
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "menu mode " << mode);
+    app.SetMenuMode(mode);
+    Pump();
+    EXPECT_EQ(mode == 2 ? 14 : 6, buttons());
+  }
+  CloseAll();
+  ToolEvents.toolId = 0;
 }
 
 // The program-wide commands as the menu sends them, each with what it changes.

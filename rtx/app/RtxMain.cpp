@@ -6,6 +6,7 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/ControlClasses.h"
+#include "rtx/controls/LatticeList.h"
 #include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/CommandLine.h"
 #include "rtx/core/DocumentRegistration.h"
@@ -85,5 +86,8 @@ int OwlMain(int argc, char* argv[]) {
   }
   delete app;
   SetDocumentMaker(nullptr);
+  // The last frame has gone with the application: the frame class the dialog templates name
+  // goes too (registered once for the whole run, above, so no frame may take it with it).
+  UnregisterGrayFrameClass();
   return result;
 }

@@ -67,7 +67,9 @@ class LatticeList : public RControl {
 };
 
 // Registers "LatticeList" and "RGrayFrame" for the module so that dialog templates can name
-// them; UnregisterGrayFrameClass undoes the frame's.
+// them. UnregisterGrayFrameClass undoes the frame's registration, once the last window that
+// could show one has gone: the class is the program's, not a frame's, so the program's run
+// ends with it and RegisterControlClasses makes it again.
 void RegisterLatticeListClass(HINSTANCE module);
 void RegisterGrayFrameClass(HINSTANCE module);
 void UnregisterGrayFrameClass();

@@ -156,6 +156,27 @@ class Lattice : public ::testing::Test {
   LatticeList* list = nullptr;
 };
 
+// The grey frame's class is the program's for its whole run: unregistered at the end, after
+// the last window, and made again by the next start's registration of the control classes,
+// so a template naming it opens again.
+TEST(GrayFrameClass, GoesAtTheRunsEndAndComesBackWithTheNextRegistration) {
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  RegisterControlClasses(module);
+  WNDCLASSA wc{};
+  ASSERT_TRUE(GetClassInfoA(module, "RGrayFrame", &wc));
+  UnregisterGrayFrameClass();
+  EXPECT_FALSE(GetClassInfoA(module, "RGrayFrame", &wc));
+  UnregisterGrayFrameClass();  // nothing left to undo
+  RegisterControlClasses(module);
+  ASSERT_TRUE(GetClassInfoA(module, "RGrayFrame", &wc));
+  ControlsDialog d;
+  ASSERT_TRUE(d.Create());
+  char name[32] = "";
+  GetClassNameA(GetDlgItem(d.GetHandle(), 105), name, sizeof name);
+  EXPECT_STREQ("RGrayFrame", name);
+  d.Destroy();
+}
+
 TEST_F(Lattice, ClassesFromTheTemplate) {
   char name[32];
   GetClassNameA(list->GetHandle(), name, sizeof name);

@@ -105,6 +105,3 @@ void ShowTimedMessage(const char* text, int32_t timeoutMs) {
   delete dialog;
 }
 
-void ShowTimedMessageId(UINT stringId, int32_t timeoutMs) {
-  ShowTimedMessage(LoadText(stringId).c_str(), timeoutMs);
-}

@@ -31,4 +31,3 @@ class MessageDialog : public RDialog {
 // Runs a notice modally and deletes it. A failure of the class library while it runs
 // cancels it and shows the failure's text; any other failure only cancels it.
 void ShowTimedMessage(const char* text, int32_t timeoutMs);
-void ShowTimedMessageId(UINT stringId, int32_t timeoutMs);

@@ -295,11 +295,6 @@ void ShowProgressWindow() {
   }
 }
 
-void HideProgressWindow() {
-  if (gIndicator && gIndicator->GetHandle() && ::IsWindowVisible(gIndicator->GetHandle()))
-    ::ShowWindow(gIndicator->GetHandle(), SW_HIDE);
-}
-
 void SetProgressText(const char* text) {
   if (gIndicator) gIndicator->Text().SetText(text);
 }
@@ -330,12 +325,12 @@ int PlainProgressCallback(int32_t done, int32_t total) {
   return SetProgressPosition(done);
 }
 
+int PhasedProgressPosition(int32_t position) { return SetProgressPosition(gPhases.Advance(position)); }
+
 int PhasedProgressCallback(int32_t position, int32_t) {
-  SetProgressPosition(gPhases.Advance(position));
+  PhasedProgressPosition(position);
   return 0;
 }
-
-int PhasedProgressPosition(int32_t position) { return SetProgressPosition(gPhases.Advance(position)); }
 
 void LibraryProgressRange(int32_t start, int32_t end) { SetProgressRange(start, end); }
 void LibraryProgressPosition(int32_t position) { SetProgressPosition(position); }

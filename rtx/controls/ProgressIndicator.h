@@ -119,7 +119,6 @@ constexpr uint32_t kProgressStoppable = 0x80000000u;
 void ShowProgress(const char* text, int32_t start, int32_t end, int32_t position);
 void CloseProgress();
 void ShowProgressWindow();
-void HideProgressWindow();
 void SetProgressText(const char* text);
 int SetProgressRange(int32_t start, int32_t end);
 int SetProgressPosition(int32_t position);
@@ -132,9 +131,10 @@ ProgressIndicator* CurrentProgress();
 int ProgressCallback(int32_t done, int32_t total);
 // The same without touching the phases (the filters').
 int PlainProgressCallback(int32_t done, int32_t total);
-// Work in passes that each count from 0; cannot be stopped (always 0).
-int PhasedProgressCallback(int32_t position, int32_t ignored);
+// Work in passes that each count from 0: the position within the passes so far, with
+// SetProgressPosition's stop state; the callback form cannot be stopped (always 0).
 int PhasedProgressPosition(int32_t position);
+int PhasedProgressCallback(int32_t position, int32_t ignored);
 
 // Where the stop check reads the keyboard (GetAsyncKeyState unless replaced; none restores
 // it): tests hold keys down without a real keyboard.

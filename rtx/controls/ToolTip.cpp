@@ -11,7 +11,6 @@ namespace {
 RToolTip* gCreating = nullptr;
 HWND gActiveTip = nullptr;
 const char kTipClass[] = "RtxToolTip";
-constexpr UINT kHideCheckTimer = 1;
 constexpr UINT kShowDelayTimer = 2;
 
 void CopyText(char (&to)[81], const char* from, size_t length) {
@@ -81,20 +80,18 @@ void RToolTip::Reset() {
 void RToolTip::Close() {
   if (window_ && ::IsWindow(window_)) {
     if (showTimer_) ::KillTimer(window_, kShowDelayTimer);
-    if (hideTimer_) ::KillTimer(window_, kHideCheckTimer);
     ::SetWindowLongPtrA(window_, 0, 0);
     ::SetWindowLongPtrA(window_, kToolTipActiveSlot, 0);
     ::DestroyWindow(window_);
   }
-  showTimer_ = hideTimer_ = 0;
+  showTimer_ = 0;
   Reset();
 }
 
 void RToolTip::Hide() {
   if (!visible_) return;
   if (showTimer_) ::KillTimer(window_, kShowDelayTimer);
-  if (hideTimer_) ::KillTimer(window_, kHideCheckTimer);
-  showTimer_ = hideTimer_ = 0;
+  showTimer_ = 0;
   ::ShowWindow(window_, SW_HIDE);
   shownId_ = -1;
   visible_ = 0;
@@ -108,12 +105,6 @@ void RToolTip::SetText(const char* text) {
 bool RToolTip::SetDelayedShow(bool on) {
   const bool was = delayedShow_ != 0;
   delayedShow_ = on;
-  return was;
-}
-
-bool RToolTip::SetAutoHide(bool on) {
-  const bool was = autoHide_ != 0;
-  autoHide_ = on;
   return was;
 }
 
@@ -230,23 +221,12 @@ void RToolTip::Paint() {
 }
 
 void RToolTip::OnTimer(UINT id) {
-  if (id == kHideCheckTimer) {
-    POINT p;
-    ::GetCursorPos(&p);
-    if (p.x == lastPointer_.x && p.y == lastPointer_.y)
-      Hide();
-    else
-      lastPointer_ = p;
-  } else if (id == kShowDelayTimer) {
+  if (id == kShowDelayTimer) {
     ::KillTimer(window_, kShowDelayTimer);
     showTimer_ = 0;
     ::SetWindowPos(window_, nullptr, rect_.left, rect_.top, rect_.right - rect_.left,
                    rect_.bottom - rect_.top, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
     visible_ = 1;
-    if (autoHide_) {
-      ::GetCursorPos(&lastPointer_);
-      hideTimer_ = ::SetTimer(window_, kHideCheckTimer, UINT(hidePeriod_), nullptr);
-    }
   }
 }
 
@@ -258,7 +238,7 @@ void QuorToolTip::Close() {
     ::SetWindowLongPtrA(window_, kToolTipActiveSlot, 0);
     ::DestroyWindow(window_);  // its show-delay timer ends with it
   }
-  showTimer_ = hideTimer_ = 0;
+  showTimer_ = 0;
   Reset();
 }
 

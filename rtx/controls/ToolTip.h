@@ -28,7 +28,6 @@ class RToolTip {
   void SetText(const char* text);
   void SetTipId(int32_t id) { tipId_ = id; }
   bool SetDelayedShow(bool on);
-  bool SetAutoHide(bool on);
   HWND Window() const { return window_; }
   RECT WindowRect() const { return rect_; }
 
@@ -53,12 +52,8 @@ class RToolTip {
   RECT trigger_{};
   RECT rect_{};
   uint8_t visible_ = 0;
-  uint8_t autoHide_ = 0;
   uint8_t delayedShow_ = 1;
   UINT_PTR showTimer_ = 0;
-  UINT_PTR hideTimer_ = 0;
-  POINT lastPointer_{};
-  int32_t hidePeriod_ = 500;
   int32_t showDelay_ = 500;
   int32_t textWidth_ = 0, textHeight_ = 0;
   HINSTANCE instance_ = nullptr;

@@ -999,16 +999,6 @@ void RefreshPalettedDisplay() {
   InvalidatePictRect(nullptr);
 }
 
-void RealizeViewPalette() {
-  if (!gViewDC || !gCurrentView || !IsPaletteScreen()) return;
-  const vdatadef* p = gCurrentView->GetImageDocument()->Picture();
-  if (p->bits != 8) return;
-  VDefDraw* display = gCurrentView->GetImageDocument()->Display();
-  if (!display || !display->Palette()) return;
-  ::SelectPalette(gViewDC, display->Palette(), FALSE);
-  ::RealizePalette(gViewDC);
-}
-
 bool RealizeDocumentPaletteNow(VDefData* document) {
   VDefDraw* display = document ? document->Display() : nullptr;
   if (!display || !display->Palette()) return false;

@@ -352,9 +352,6 @@ void RelayoutDocumentWindows();
 // The current picture's palette into its display palette, realised, the view repainted
 // (1- and 8-bit pictures only).
 void RefreshPalettedDisplay();
-// Selects and realises the current view's display palette in the tool drawing context
-// (8-bit pictures on a palette screen).
-void RealizeViewPalette();
 // Realises the document's display palette in a client context of the main window (in the
 // foreground for the current picture's document, else as a background palette) and
 // repaints its views when colours changed. Returns whether any did.

@@ -726,12 +726,6 @@ using DrawDitheredObj = FullColourObj<true>;
 
 }  // namespace
 
-void DrawImageToDC(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture) {
-  if (!picture) return;
-  PaintPictureRectDithered(dc, x, y, zoom, picture,
-                           RECT{0, 0, static_cast<LONG>(picture->width), static_cast<LONG>(picture->height)});
-}
-
 void DrawImageRectToDC(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture,
                        const PalletDef* palette, const RECT& pictureRect, uint32_t solidBackground) {
   if (!dc || !picture) return;

@@ -90,8 +90,6 @@ class PictDrawBaseObj {
   uint32_t background_ = 0xFFFFFF;
 };
 
-// PaintPictureRectDithered of the whole 24-bit picture.
-void DrawImageToDC(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture);
 // Picks the drawing object by the picture's kind (1 bit, grey, palette, 24 bits: full
 // colour on a device of unlimited colours, else dithered) and draws the rectangle; other
 // depths draw nothing. A null palette takes the current picture's.

@@ -227,10 +227,6 @@ void FullCPCTL::SetGradationPoints(int32_t px, int32_t py, int32_t angle) {
 }
 
 void FullCPCTL::SetOpacityPercent(int32_t percent) { opacity = percent * 255 / 100; }
-void FullCPCTL::SetSampleEllipse() {
-  halfAxis1_ = 3;
-  halfAxis2_ = 2;
-}
 void FullCPCTL::UseDefaultSpanRoutine() { defaultSpan_ = true; }
 
 int32_t FullCPCTL::RampIndexAt(int32_t x, int32_t y) const {

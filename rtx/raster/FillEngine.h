@@ -67,7 +67,6 @@ class FullCPCTL {
   uint32_t SetColourRamp(int32_t kind, const GradationDef& definition);
   void SetGradationPoints(int32_t startXPercent, int32_t startYPercent, int32_t angle);
   void SetOpacityPercent(int32_t percent);
-  void SetSampleEllipse();
   void UseDefaultSpanRoutine();
   int32_t FillMaskedRows();
   void FillGradation();

@@ -8,15 +8,6 @@
 
 namespace {
 
-void PlotBit(Colorpctldef* image, int32_t x, int32_t y, int32_t bit) {
-  if (x < 0 || y < 0 || x >= (int32_t)image->width || y >= (int32_t)image->height) return;
-  PutBit(image->pixels + (size_t)y * (uint32_t)image->rowBytes, x, bit ? 1 : 0);
-}
-
-void BitLine(Colorpctldef* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t bit) {
-  WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { PlotBit(image, x, y, bit); });
-}
-
 // The offsets of a disc of radius r, one run {dy, half width} a row.
 std::vector<int32_t> DiscHalfWidths(int32_t r) {
   std::vector<int32_t> half((size_t)(2 * r + 1));
@@ -29,33 +20,6 @@ std::vector<int32_t> DiscHalfWidths(int32_t r) {
 }
 
 }  // namespace
-
-void InitShapeFromDrag(const ShapeRecord* shape, Colorpctldef* image, int32_t bit) {
-  if (!shape || !image || !image->pixels || image->bits != 1) return;
-  std::vector<ShapePoint> points((size_t)kShapePointCapacity);
-  const int32_t n = ShapeOutlinePoints(shape, 1, points.data(), kShapePointCapacity);
-  if (n == 1) PlotBit(image, points[0].x, points[0].y, bit);
-  for (int32_t i = 0; i + 1 < n; ++i) BitLine(image, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, bit);
-}
-
-void OffsetShapeRecord(ShapeRecord* shape, int32_t dx, int32_t dy) {
-  if (shape->kind == 1) {
-    auto* polygon = reinterpret_cast<RectPolygon*>(shape);
-    for (int32_t i = 0; i < polygon->count && i < 5; ++i) {
-      polygon->points[i].x = (int16_t)(polygon->points[i].x + dx);
-      polygon->points[i].y = (int16_t)(polygon->points[i].y + dy);
-    }
-  } else if (shape->kind == 0x201) {
-    for (ShapeCorner& c : shape->corners) {
-      c.arc.centreX = (int16_t)(c.arc.centreX + dx);
-      c.arc.centreY = (int16_t)(c.arc.centreY + dy);
-      c.line.x1 = (int16_t)(c.line.x1 + dx);
-      c.line.y1 = (int16_t)(c.line.y1 + dy);
-      c.line.x2 = (int16_t)(c.line.x2 + dx);
-      c.line.y2 = (int16_t)(c.line.y2 + dy);
-    }
-  }
-}
 
 bool GrowFloatMask(const Colorpctldef* source, Colorpctldef* image, int32_t r) {
   if (!source || !image || !image->mask || r < 0) return false;

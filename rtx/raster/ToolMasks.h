@@ -30,15 +30,6 @@ void WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Visit visit) {
   }
 }
 
-// Draws the shape's closed outline into the 1-bit image (its pixel plane) with the bit
-// value, clipped to the image. The selection builders draw an outline with 1 and again with
-// 0 to take it out after a flood.
-void InitShapeFromDrag(const ShapeRecord* shape, Colorpctldef* image, int32_t bit);
-
-// Moves a shape record's points (a polygon's points, a rounded rectangle's arc centres and
-// side lines) by the offset.
-void OffsetShapeRecord(ShapeRecord* shape, int32_t dx, int32_t dy);
-
 // Sets the floating image's mask bits within radius r (Euclidean) of a set bit of the 1-bit
 // source plane, which has the image's size. False when memory is short.
 bool GrowFloatMask(const Colorpctldef* source, Colorpctldef* image, int32_t r);

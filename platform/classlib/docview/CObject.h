@@ -12,7 +12,6 @@
 #include "platform/classlib/TEventHandler.h"
 
 class CObject;
-class CArchive;
 class CView;
 class CDocTemplate;
 class CFrameWnd;
@@ -41,8 +40,6 @@ class CObject {
  public:
   virtual ~CObject() {}
   virtual const CRuntimeClass* GetRuntimeClass() const;
-  // Objects of this library keep nothing in archives.
-  virtual void Serialize(CArchive&) {}
   bool IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
   static CRuntimeClass classCObject;
 

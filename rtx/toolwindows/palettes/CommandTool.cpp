@@ -284,16 +284,6 @@ void CommandTool::CheckCurrentToolUsable() {
   if (TheToolHost.postViewCommand) TheToolHost.postViewCommand(kScrollTool);
 }
 
-void CommandTool::OnToolChanged() {
-  if (!box_) return;
-  for (TGadget* g = box_->FirstGadget(); g; g = box_->NextGadget(*g)) {
-    const PaletteItem* entry = EntryOf(g->GetId());
-    if (!entry) continue;
-    const bool enabled = ItemEnabled(entry->command);
-    if (enabled != g->GetEnabled()) g->SetEnabled(enabled);
-  }
-}
-
 bool CommandTool::IdleAction(long idleCount) {
   const bool more = ToolWin::IdleAction(idleCount);
   if (idleCount == 0) {
@@ -370,13 +360,6 @@ void SyncCommandToolWithTool() {
   // A tool that cannot work here (the mask's direct editing) gives way to the brush.
   if (gCommandTool) gCommandTool->SelectTool(kBrushCommand);
   if (TheToolHost.postViewCommand) TheToolHost.postViewCommand(kBrushCommand);
-}
-
-void RefreshCommandTool() {
-  if (!gCommandTool) return;
-  gCommandTool->CheckCurrentToolUsable();
-  gCommandTool->OnToolChanged();
-  gCommandTool->Invalidate(true);
 }
 
 void SelectCommandToolButton(int command) {

@@ -19,7 +19,6 @@ class CommandTool : public ToolWin {
   ~CommandTool() override;
 
   void SetupWindow() override;
-  void OnToolChanged() override;
   void Refresh() override;
   void EnableTooltips(bool on) override;
   bool IdleAction(long idleCount) override;
@@ -60,8 +59,6 @@ class CommandTool : public ToolWin {
 CommandTool* TheCommandTool();
 void OpenCommandTool();
 void CloseCommandTool();
-// When open: the enabling and pressed button follow the current picture and tool.
-void RefreshCommandTool();
 void SelectCommandToolButton(int command);
 void ResetCommandToolButtons();
 // A command's button centre in screen coordinates packed low x, high y; 0 without one.

@@ -142,7 +142,10 @@ void ResetToolWindowPositions(HWND frame);
 // Menu command 10031 (F2): parks every open palette at the bottom edge of the work area, or
 // brings them back.
 void ToggleParkToolWindows();
+// The menu mode changed: every open palette's Refresh.
 void RefreshAllToolWindows();
+// The current picture, its kind or its edit prohibition changed: every open palette's
+// OnToolChanged, in slot order.
 void NotifyToolWindowsToolChanged();
 // Before the settings are written: parked palettes store where they really are.
 void StoreToolWindowStates();
