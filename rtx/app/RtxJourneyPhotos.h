@@ -101,6 +101,16 @@ inline HWND ViewOf(HWND document) {
 struct OpenPhoto {
   HWND frame = nullptr, box = nullptr, view = nullptr;
 };
+// The tool palette's button box once it shows: the program shows its palettes anew
+// whenever a window is made current, hiding each for a moment.
+inline HWND ToolBox(driver::Program& rtx) {
+  HWND box = nullptr;
+  driver::WaitUntil([&] {
+    HWND tools = rtx.FindWindow("RtxToolWin", "ﾂｰﾙ");
+    return tools && (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr;
+  });
+  return box;
+}
 // The frame's tool box and front document once they show, the document moved as above.
 inline OpenPhoto ShownPhoto(driver::Program& rtx) {
   OpenPhoto open;

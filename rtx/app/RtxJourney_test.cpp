@@ -620,8 +620,7 @@ TEST(RtxJourney, MenuTableInTheRunningProgram) {
   deaf("read-only");
   driver::ChooseMenu(frame, "EX");
   rtx.WaitIdle();
-  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
-  HWND box = tools ? driver::FindChild(tools, "RtxSideToolBox") : nullptr;
+  HWND box = rtxjourney::ToolBox(rtx);
   ASSERT_NE(nullptr, box);
   RECT b{};
   GetClientRect(box, &b);

@@ -102,7 +102,7 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     // The tool palette is there from the start: 26 buttons in 13 rows of two.
     HWND tools = rtx.WaitForWindow(kPaletteClass, "ﾂｰﾙ");
     ASSERT_NE(nullptr, tools) << driver::DescribeWindows(frame);
-    HWND box = driver::FindChild(tools, "RtxSideToolBox");
+    HWND box = rtxjourney::ToolBox(rtx);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(frame, GetForegroundWindow()) << "the palette does not take the activation";
     // Painted: many colours in the box.

@@ -307,8 +307,7 @@ TEST(RtxSelectionUndo, UndoStaysWithItsPicture) {
     rtx.WaitIdle();
   }
   HWND smallView = rtxjourney::ViewOf(front());
-  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
-  HWND box = tools ? driver::FindChild(tools, "RtxSideToolBox") : nullptr;
+  HWND box = rtxjourney::ToolBox(rtx);
   ASSERT_NE(nullptr, box);
   RECT toolArea{};
   GetClientRect(box, &toolArea);
