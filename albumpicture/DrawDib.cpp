@@ -66,10 +66,9 @@ bool ClipRects(const RECT& clip, RECT& d, RECT& s, int w, int h) {
   return ClipToBitmap(s, w, h);
 }
 
-// Draws rows of a DIB; keyToBlack >= 0 turns 24-bit pixels of that colour black in the
-// row copies.
+// Draws rows of a DIB, one source row per device call.
 bool DrawRows(HDC dc, const RECT& clip, RECT d, const DibHeader& header, const void* bits,
-              RECT s, DWORD rop, int64_t keyToBlack) {
+              RECT s, DWORD rop) {
   const int w = header.h.biWidth;
   const int h = header.h.biHeight < 0 ? -header.h.biHeight : header.h.biHeight;
   const int bpp = header.h.biBitCount;
@@ -105,11 +104,6 @@ bool DrawRows(HDC dc, const RECT& clip, RECT d, const DibHeader& header, const v
       std::memcpy(row.data(), src + s.left, size_t(sw));
     } else {
       std::memcpy(row.data(), src + size_t(s.left) * 3, size_t(sw) * 3);
-      if (keyToBlack >= 0)
-        for (int x = 0; x < sw; ++x) {
-          uint8_t* p = row.data() + x * 3;
-          if ((int64_t(p[2]) << 16 | int64_t(p[1]) << 8 | p[0]) == keyToBlack) p[0] = p[1] = p[2] = 0;
-        }
     }
     const int previous = SetStretchBltMode(dc, COLORONCOLOR);
     const int ok = StretchDIBits(dc, d.left, first, d.right - d.left, end - first, 0, 0, sw, 1,
@@ -189,45 +183,5 @@ bool DrawDibRop(HDC dc, const RECT& clip, const RECT& dest, const BITMAPINFO* he
                 const void* bits, const RECT& source, DWORD rop) {
   DibHeader d;
   CopyHeader(d, header);
-  return DrawRows(dc, clip, dest, d, bits, source, rop, -1);
-}
-
-bool DrawDibTransparent(HDC dc, const RECT& clip, const RECT& dest, const BITMAPINFO* header,
-                        const void* bits, const RECT& source, uint32_t key) {
-  DibHeader d;
-  CopyHeader(d, header);
-  const int w = d.h.biWidth, h = d.h.biHeight < 0 ? -d.h.biHeight : d.h.biHeight;
-  const int bpp = d.h.biBitCount;
-  if (w <= 0 || h <= 0 || (bpp != 1 && bpp != 8 && bpp != 24)) return false;
-  if (bpp == 1) key = key ? 1 : 0;
-  // Mask pass: 0 (white) where the pixel is the key, 1 (black) elsewhere, ANDed on.
-  const int32_t stride = RowBytes(uint32_t(w), bpp), maskStride = RowBytes(uint32_t(w), 1);
-  std::vector<uint8_t> mask(size_t(maskStride) * h, 0);
-  const bool bottomUp = d.h.biHeight > 0;
-  const uint8_t* base = static_cast<const uint8_t*>(bits);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* src = base + size_t(bottomUp ? h - 1 - y : y) * stride;
-    uint8_t* m = mask.data() + size_t(y) * maskStride;
-    for (int x = 0; x < w; ++x) {
-      uint32_t v;
-      if (bpp == 1) v = uint32_t(GetBit(src, x));
-      else if (bpp == 8) v = src[x];
-      else v = uint32_t(src[x * 3 + 2]) << 16 | uint32_t(src[x * 3 + 1]) << 8 | src[x * 3];
-      PutBit(m, x, v != key);
-    }
-  }
-  DibHeader maskHeader = {};
-  maskHeader.h = d.h;
-  maskHeader.h.biHeight = -h;
-  maskHeader.h.biBitCount = 1;
-  maskHeader.h.biClrUsed = 2;
-  maskHeader.h.biSizeImage = 0;
-  maskHeader.colours[0] = RGBQUAD{255, 255, 255, 0};
-  if (!DrawRows(dc, clip, dest, maskHeader, mask.data(), source, SRCAND, -1)) return false;
-  // Colour pass: the bitmap with the key shown black, ORed on.
-  if (bpp <= 8) {
-    if (int(key) < TableSize(d.h)) d.colours[key] = RGBQUAD{0, 0, 0, 0};
-    return DrawRows(dc, clip, dest, d, bits, source, SRCPAINT, -1);
-  }
-  return DrawRows(dc, clip, dest, d, bits, source, SRCPAINT, int64_t(key));
+  return DrawRows(dc, clip, dest, d, bits, source, rop);
 }

@@ -45,5 +45,3 @@ HBITMAP CreateImageBitmap(HDC dc, const ImageRecord& image);
 // clipped to clip, one source row per device call.
 bool DrawDibRop(HDC dc, const RECT& clip, const RECT& dest, const BITMAPINFO* header,
                 const void* bits, const RECT& source, DWORD rop);
-bool DrawDibTransparent(HDC dc, const RECT& clip, const RECT& dest, const BITMAPINFO* header,
-                        const void* bits, const RECT& source, uint32_t key);

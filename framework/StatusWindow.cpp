@@ -230,10 +230,6 @@ void StatusWindow::HideIndicator() {
   }
 }
 
-void StatusWindow::HideMainIndicator() {
-  if (mainStatus_) mainStatus_->HideIndicator();
-}
-
 void StatusWindow::RebuildIndicator() {
   if (bar_) {
     bar_->Destroy(0);

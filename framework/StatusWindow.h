@@ -90,7 +90,6 @@ class StatusWindow : public TControl {
   static std::string LoadText(UINT id, bool* ok = nullptr);
 
   static StatusWindow* Main() { return mainStatus_; }
-  static void HideMainIndicator();
 
   // The part holding the guidance text: 1 in the retouch build, 3 in the album build.
   static const int kGuidancePart;

@@ -16,7 +16,7 @@ TEST_F(StatusBars, HostToolBarCountsWhileShown) {
   ::SendMessageA(status->GetHandle(), SB_GETBORDERS, 0, (LPARAM)b);
   EXPECT_EQ(94, status->IndicatorBar()->GetWindowRect().Width());
   EXPECT_EQ(94 + b[2], Edges()[0]);
-  StatusWindow::HideMainIndicator();
+  status->HideIndicator();
   EXPECT_FALSE(::IsWindowVisible(status->IndicatorBar()->GetHandle()));
   EXPECT_TRUE(status->ShowIndicator());
   EXPECT_TRUE(::IsWindowVisible(status->IndicatorBar()->GetHandle()));

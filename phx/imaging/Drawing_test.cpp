@@ -196,13 +196,6 @@ TEST_F(DrawingTest, DibPartsAreClippedInProportion) {
   EXPECT_EQ(c.At(0, 0), RGB(0, 0, 255));
   EXPECT_EQ(c.At(7, 3), RGB(0, 0, 255));
   EXPECT_EQ(c.At(8, 0), RGB(9, 9, 9));
-  // The key colour stays transparent.
-  Canvas t(8, 2);
-  ASSERT_TRUE(DrawDibTransparent(t.dc(), RECT{0, 0, 8, 2}, RECT{0, 0, 8, 2},
-                                 reinterpret_cast<BITMAPINFO*>(&dib), bits, RECT{0, 0, 8, 2},
-                                 0xFF0000));
-  EXPECT_EQ(t.At(1, 0), RGB(9, 9, 9));
-  EXPECT_EQ(t.At(6, 1), RGB(0, 0, 255));
 }
 
 TEST_F(DrawingTest, DibRowsAreRepeatedOrSkipped) {
