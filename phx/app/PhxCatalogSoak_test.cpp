@@ -864,6 +864,32 @@ TEST_F(PhxSoak, ShortestFailingPrefixesOfMendedFaults) {
         {kRemoveAlbum, {3286973108, 2012175435, 4170248132, 2408099773}},
         {kShowPair, {2580771922, 4154905774, 1201392465, 3511487723}},
         {kMoveToSecond, {2233134519, 3140644901, 966670280, 3577595060}}}},
+      // The search results held two photos of one name, one of them the second window's
+      // own, both marked and copied there with the clash answered "overwrite": the results'
+      // entry for the photo written over stayed and showed the incoming photo under the old
+      // memo (seed 673), or, copied onto its own file after it, gave the folder's entry the
+      // old photo's keyword (seed 641); the steps that play no part taken out.
+      {"search results holding both photos of a clash, copied to the second: keyword",
+       {{kRegisterFolder, {3, 472519159, 1884291382, 3253947633}},
+        {kRegisterFolder, {7, 2555801615, 1889963892, 3295297102}},
+        {kKeyword, {3495555815, 2744082721, 2252649502, 3403909417}},
+        {kRegisterFolder, {3042960713, 2199082999, 3246909032, 4226239756}},
+        {kShowPair, {253873299, 2580897079, 1977199730, 983186877}},
+        {kSearch, {4152000953, 2329419219, 769555895, 3360267232}},
+        {kCopyToSecond, {937970571, 4061076994, 1520908643, 3537274104}},
+        {kShowAlbum, {2902254087, 1848761874, 98614688, 4174517067}},
+        {kShowAlbum, {3809962735, 1919823215, 1965580428, 2132149287}},
+        {kCopyToSecond, {120475250, 476864050, 2930783454, 2944093917}}}},
+      {"search results holding both photos of a clash, copied to the second: memo",
+       {{kRegisterFolder, {3, 2959442832, 1537254549, 3631619019}},
+        {kRegisterFolder, {6, 1763287879, 2789467625, 522541634}},
+        {kShowPair, {3349123470, 27713836, 2059190666, 3017640068}},
+        {kSearch, {3307028061, 1992827756, 3326673459, 2783900525}},
+        {kMark, {2849957868, 3993768106, 49556437, 1115624619}},
+        {kShowPair, {4168676181, 1817096613, 657803329, 3515480174}},
+        {kMemo, {3619356727, 3452667999, 2634645607, 4055446816}},
+        {kCopyToSecond, {211777471, 1388020616, 447719778, 1287164058}},
+        {kCopyToSecond, {1097657780, 3966533440, 2300154354, 3341609553}}}},
   };
   for (const FoundCase& c : cases) {
     Soak soak("", Switches{});
