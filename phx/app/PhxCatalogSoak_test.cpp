@@ -1,12 +1,13 @@
 // The soak of PHX's catalog: random orders of what a user does to albums and photos (folders
-// registered, some with names whose second byte is 0x5C, reference albums, memos and
-// keywords written, photos copied and moved between the two windows of a pair with their
-// name clashes answered each way, albums renamed, moved into groups and removed, groups made
-// and renamed, photos turned, undo and redo, a folder taken away and brought back, F5, the
-// catalog saved and read again by a new catalog object, the find command, the CSV list and
-// the HTML album, also of an album whose folder is out), each run from a seed in the
-// application as the program builds it (its frame, tree pane and album windows, the
-// commands' own dialogs filled in), with what must always hold checked after every step:
+// registered, some with names whose second byte is 0x5C, a parts library, reference albums,
+// memos and keywords written, photos removed from an album window, photos copied and moved
+// between the two windows of a pair with their name clashes answered each way, albums
+// renamed, moved into groups and removed, groups made and renamed, photos turned, undo and
+// redo, a folder taken away and brought back, F5, the catalog saved and read again by a new
+// catalog object, the find command, the CSV list and the HTML album, also of an album whose
+// folder is out), each run from a seed in the application as the program builds it (its
+// frame, tree pane and album windows, the commands' own dialogs filled in), with what must
+// always hold checked after every step:
 // - no exception and no fault;
 // - every memo and keyword stays with its photo (the photo's number is in the picture's
 //   pixels and in its memo and keyword);
@@ -50,6 +51,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/catalog/PhxKeyword.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/search/FindConditions.h"
 #include "phx/search/FindDialog.h"
 #include "phx/windows/PhotoTransfer.h"
@@ -161,6 +163,8 @@ const TransferQuestions kQuestions = {AnswerOverwrite, AnswerNewName, AnswerOver
 const char* const kFolderNames[] = {"表紙", "ソフト", "能力", "旅行", "photos"};
 constexpr int kFolders = 5;
 constexpr int kPhotosPerFolder = 4;
+// The parts library a run may register, empty at the start.
+constexpr const char* kPartsFile = "部品.DLB";
 
 // ---- the steps ----------------------------------------------------------------------------
 
@@ -168,15 +172,15 @@ enum Op : int32_t {
   kRegisterFolder, kNewReference, kShowAlbum, kShowPair, kMark, kMemo, kKeyword, kCopyToSecond,
   kMoveToSecond, kRenameAlbum, kNewGroup, kRenameGroup, kMoveAlbumToGroup, kRemoveAlbum,
   kRemoveGroup, kUndo, kRedo, kTurn, kTakeFolderAway, kBringFolderBack, kRefresh, kSaveAndRead,
-  kSearch, kCsvExport, kHtmlExport, kOpCount
+  kSearch, kCsvExport, kHtmlExport, kRemovePhotos, kRegisterParts, kOpCount
 };
 const char* const kOpNames[kOpCount] = {
     "register folder", "new reference album", "show album", "show pair", "mark photos", "memo",
     "keyword", "copy to second", "move to second", "rename album", "new group", "rename group",
     "move album to group", "remove album", "remove group", "undo", "redo", "turn photos",
     "take folder away", "bring folder back", "F5", "save and read again", "search", "CSV list",
-    "HTML album"};
-const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2};
+    "HTML album", "remove photos", "register parts library"};
+const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2, 3, 1};
 
 struct Step {
   Op op;
@@ -321,6 +325,7 @@ class Soak {
                                 [n](int, int) { return (uint32_t)(0x400000 | n); });
       }
     }
+    CreatePartsLibraryFile(dir.File(kPartsFile).c_str(), "部品");
     away_.clear();
     // The find command's conditions and settings (its scope among them) as at a first
     // start: a seed's run is the same alone and among others.
@@ -397,9 +402,15 @@ class Soak {
     std::vector<PhxCategory*> all = Albums();
     // The fixed albums (search results and the like) are left to their own commands.
     all.erase(std::remove_if(all.begin(), all.end(),
-                             [](PhxCategory* c) { return c->Kind() != kFolderAlbum && c->Kind() != kReferenceAlbum; }),
+                             [this](PhxCategory* c) {
+                               return c->Kind() != kFolderAlbum && c->Kind() != kReferenceAlbum && !IsOwnParts(c);
+                             }),
               all.end());
     return all.empty() ? nullptr : all[a % all.size()];
+  }
+  // The parts library the run registered.
+  bool IsOwnParts(PhxCategory* c) {
+    return c->Kind() == kPartsAlbum && _stricmp(c->Location().Path().c_str(), (dir_ + "\\" + kPartsFile).c_str()) == 0;
   }
   std::vector<PhxGroup*> UserGroups() {
     std::vector<PhxGroup*> out;
@@ -638,6 +649,25 @@ class Soak {
       }
       case kCsvExport:
         broke = CsvExport(a[0] % 2);
+        break;
+      case kRemovePhotos:
+        // 削除 (Del) in the album window in front, with photos marked first when none are: a
+        // reference album's photos go undoably; a folder album's files go after the shell's
+        // question, which the soak cancels.
+        if (PhxPane* pane = CurrentPane(); pane && pane->Count() > 0) {
+          if (pane->MarkedCount() == 0) {
+            for (int i = 0; i < pane->Count(); ++i) pane->Entry(i)->SetMarked(((a[0] >> (i % 32)) & 1) != 0);
+            pane->Entry((int)(a[1] % (uint32_t)pane->Count()))->SetMarked(true);
+            pane->Reload();
+          }
+          SendMessageA(Space()->Current()->HWindow, WM_COMMAND, CM_DELETE_ENTRIES, 0);
+          Pump();
+          broke = UndoRedoCheck(before, kept);
+        }
+        break;
+      case kRegisterParts:
+        app_->RegisterPath((dir_ + "\\" + kPartsFile).c_str());
+        EndLabelEdits();
         break;
       case kHtmlExport:
         broke = HtmlExport(a[0] % 2);
