@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -780,5 +781,106 @@ TEST(CatalogJourney, TheIndexFileAndEnterShowTheirAlbumsAndShiftDelDeletesForGoo
   ASSERT_TRUE(Shows(frame, "検索結果", "treekeys-9"));
   EXPECT_TRUE(driver::WaitUntil([&] { return PaneColours(frame) < 10; }, 5000))
       << "the reference went with the file: " << driver::Shot::OfScreen().Save("treekeys-9-reference");
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+namespace {
+
+// Photos copied from test pictures into a new folder of the program folder, by name.
+std::string MakeFolder(const driver::ProgramFolder& program, const std::string& name,
+                       const std::vector<std::pair<const char*, const char*>>& photos) {
+  const std::string folder = program.File(name);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const auto& [source, photo] : photos) {
+    const std::string from = suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + source);
+    EXPECT_TRUE(CopyFileA(from.c_str(), (folder + "\\" + photo).c_str(), FALSE)) << from;
+  }
+  return folder;
+}
+
+// The memo of the album's photo at the place (0 the first), reached from the first photo by
+// the arrow key.
+std::string MemoAt(driver::Program& phx, HWND frame, int place) {
+  HWND pane = ClickFirstPhoto(phx, frame);
+  if (!pane) return "(no pane)";
+  for (int i = 0; i < place; ++i) driver::Key(pane, VK_RIGHT);
+  phx.WaitIdle();
+  driver::Key(pane, 'M');
+  HWND dialog = phx.WaitForWindow("#32770", "ﾒﾓ", 8000);
+  if (!dialog) return "(no memo dialog: " + driver::Shot::OfScreen().Save("clash-no-memo") + ")";
+  const std::string memo = driver::Text(GetDlgItem(dialog, kMemoEdit));
+  driver::ClickButton(dialog, IDOK);
+  driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000);
+  return memo;
+}
+
+}  // namespace
+
+// The search results hold the photo b_山.jpg of 旅行 and the one of the same name in 写真,
+// each with its memo; both marked (Ctrl+A) and copied into 写真 by the split bar's copy
+// button, the name clash answered はい: 写真's b_山.jpg is the photo of 旅行 now, with its
+// memo, and the search results show no photo under the memo of the photo written over.
+TEST(CatalogJourney, SearchResultsCopiedOverTheirOwnPhotoKeepEachMemoWithItsPhoto) {
+  FreedMemoryFilled filled;
+  driver::ProgramFolder program("clashcopy");
+  const std::string photos = MakeFolder(program, "写真", {{"camera3.jpg", "b_山.jpg"}, {"camera6.jpg", "c_川.jpg"}});
+  const std::string trip = MakeFolder(program, "旅行", {{"colour.jpg", "b_山.jpg"}});
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "clash-1");
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, folders);
+  WriteMemo(phx, frame, "家の山");
+  HandOver(phx, program, trip, folders);
+  ASSERT_TRUE(Shows(frame, "旅行", "clash-2"));
+  WriteMemo(phx, frame, "旅の山");
+
+  // The folder tree's top item chosen: the find looks through every album.
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "ﾌｫﾙﾀﾞ")) << Listed(folders);
+  phx.WaitIdle();
+  ASSERT_TRUE(Found(phx, frame, "b_", "clash-3"));
+  phx.WaitIdle();
+  driver::ChooseMenu(frame, "VV");  // 上下に並べて表示(&V)
+  ASSERT_TRUE(driver::WaitUntil([&] { return AlbumPanes(frame).size() == 2; }, 5000))
+      << driver::Shot::OfScreen().Save("clash-4-no-pair");
+  phx.WaitIdle();
+  // 写真 into the lower window: a click into it, then its item in the folder tree.
+  std::vector<HWND> panes = AlbumPanes(frame);
+  std::sort(panes.begin(), panes.end(), [](HWND x, HWND y) {
+    RECT rx{}, ry{};
+    GetWindowRect(x, &rx);
+    GetWindowRect(y, &ry);
+    return rx.top < ry.top;
+  });
+  driver::Click(panes[1], POINT{400, 250});
+  phx.WaitIdle();
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  ASSERT_TRUE(Shows(frame, "写真", "clash-5"));
+  ASSERT_EQ(2u, AlbumPanes(frame).size()) << driver::Shot::OfScreen().Save("clash-5-pair");
+  // Both photos of the search results, in the upper window, marked; the split bar's copy
+  // button of the upper window (the second button after the bar's fold) copies them down.
+  driver::Click(panes[0], POINT{80, 60});
+  phx.WaitIdle();
+  driver::Key(panes[0], 'A', MOD_CONTROL);
+  phx.WaitIdle();
+  HWND bar = driver::FindChild(phxdrive::AlbumArea(frame), "ov:Phx32FlatToolBar");
+  ASSERT_NE(nullptr, bar) << driver::DescribeWindows(phxdrive::AlbumArea(frame));
+  driver::Click(bar, POINT{37, 10});
+  HWND clash = phx.WaitForWindow("#32770", "b_山.jpg", 8000);
+  ASSERT_NE(nullptr, clash) << driver::Shot::OfScreen().Save("clash-6-no-question");
+  ASSERT_TRUE(ClickUntilGone(phx, clash, IDYES));
+  phx.WaitIdle();
+  driver::Shot::OfScreen().Save("clash-6-copied");
+
+  // 写真's b_山.jpg is 旅行's photo, with its memo.
+  EXPECT_EQ(suitetest::ReadAll(trip + "\\b_山.jpg"), suitetest::ReadAll(photos + "\\b_山.jpg"));
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  ASSERT_TRUE(Shows(frame, "写真", "clash-7"));
+  EXPECT_EQ("旅の山", MemoAt(phx, frame, 0));
+  // The search results show 旅行's photo with its memo, and nothing under 写真's old memo.
+  HWND albums = driver::FindChild(frame, "SysTreeView32", kAlbumTree);
+  ASSERT_TRUE(driver::ClickTreeItem(albums, "検索結果"));
+  ASSERT_TRUE(Shows(frame, "検索結果", "clash-8"));
+  for (int place : {0, 1}) EXPECT_EQ("旅の山", MemoAt(phx, frame, place)) << "photo " << place + 1;
   EXPECT_EQ(0u, phx.Close(frame));
 }

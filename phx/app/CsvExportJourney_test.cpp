@@ -220,4 +220,46 @@ TEST(CsvExportJourney, AnExifItemUntickedInTheOptionsIsLeftOut) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// A photo taken out of the search results with Del can still be brought back with Ctrl+Z:
+// the list of the results leaves it out meanwhile, as the window does, and names it again
+// once it is back.
+TEST(CsvExportJourney, APhotoTakenOutWithDelIsLeftOutUntilCtrlZBringsItBack) {
+  driver::ProgramFolder program("csvhidden");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  for (const char* name : {"camera.jpg", "a&b.jpg"})
+    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + name).c_str(),
+                            (photos + "\\" + name).c_str(), FALSE));
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+  phx.WaitIdle();
+  ASSERT_TRUE(phxdrive::FindPhotosNamed(phx, frame, ".jpg"));
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
+      << driver::Shot::OfScreen().Save("csvhidden-no-results");
+  phx.WaitIdle();
+  const std::string both = SaveCsv(phx, frame, program.File("both.csv"), "csvhidden-both");
+  ASSERT_NE(std::string::npos, both.find("\"a&b.jpg\"")) << both;
+  ASSERT_NE(std::string::npos, both.find("\"camera.jpg\"")) << both;
+
+  // The first photo, a&b.jpg, clicked and taken out with Del.
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
+  driver::Key(pane, VK_DELETE);
+  phx.WaitIdle();
+  const std::string taken = SaveCsv(phx, frame, program.File("taken.csv"), "csvhidden-taken");
+  EXPECT_EQ(std::string::npos, taken.find("a&b.jpg")) << "the photo taken out: " << taken;
+  EXPECT_NE(std::string::npos, taken.find("\"camera.jpg\"")) << taken;
+
+  driver::Key(pane, 'Z', MOD_CONTROL);
+  phx.WaitIdle();
+  const std::string back = SaveCsv(phx, frame, program.File("back.csv"), "csvhidden-back");
+  EXPECT_NE(std::string::npos, back.find("\"a&b.jpg\"")) << "the photo brought back: " << back;
+  EXPECT_NE(std::string::npos, back.find("\"camera.jpg\"")) << back;
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 }  // namespace

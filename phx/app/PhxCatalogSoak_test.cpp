@@ -1,12 +1,13 @@
 // The soak of PHX's catalog: random orders of what a user does to albums and photos (folders
-// registered, some with names whose second byte is 0x5C, reference albums, memos and
-// keywords written, photos copied and moved between the two windows of a pair with their
-// name clashes answered each way, albums renamed, moved into groups and removed, groups made
-// and renamed, photos turned, undo and redo, a folder taken away and brought back, F5, the
-// catalog saved and read again by a new catalog object, the find command, the CSV list and
-// the HTML album, also of an album whose folder is out), each run from a seed in the
-// application as the program builds it (its frame, tree pane and album windows, the
-// commands' own dialogs filled in), with what must always hold checked after every step:
+// registered, some with names whose second byte is 0x5C, a parts library, reference albums,
+// memos and keywords written, photos removed from an album window, photos copied and moved
+// between the two windows of a pair with their name clashes answered each way, albums
+// renamed, moved into groups and removed, groups made and renamed, photos turned, undo and
+// redo, a folder taken away and brought back, F5, the catalog saved and read again by a new
+// catalog object, the find command, the CSV list and the HTML album, also of an album whose
+// folder is out), each run from a seed in the application as the program builds it (its
+// frame, tree pane and album windows, the commands' own dialogs filled in), with what must
+// always hold checked after every step:
 // - no exception and no fault;
 // - every memo and keyword stays with its photo (the photo's number is in the picture's
 //   pixels and in its memo and keyword);
@@ -50,6 +51,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/catalog/PhxKeyword.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/search/FindConditions.h"
 #include "phx/search/FindDialog.h"
 #include "phx/windows/PhotoTransfer.h"
@@ -161,6 +163,8 @@ const TransferQuestions kQuestions = {AnswerOverwrite, AnswerNewName, AnswerOver
 const char* const kFolderNames[] = {"表紙", "ソフト", "能力", "旅行", "photos"};
 constexpr int kFolders = 5;
 constexpr int kPhotosPerFolder = 4;
+// The parts library a run may register, empty at the start.
+constexpr const char* kPartsFile = "部品.DLB";
 
 // ---- the steps ----------------------------------------------------------------------------
 
@@ -168,15 +172,15 @@ enum Op : int32_t {
   kRegisterFolder, kNewReference, kShowAlbum, kShowPair, kMark, kMemo, kKeyword, kCopyToSecond,
   kMoveToSecond, kRenameAlbum, kNewGroup, kRenameGroup, kMoveAlbumToGroup, kRemoveAlbum,
   kRemoveGroup, kUndo, kRedo, kTurn, kTakeFolderAway, kBringFolderBack, kRefresh, kSaveAndRead,
-  kSearch, kCsvExport, kHtmlExport, kOpCount
+  kSearch, kCsvExport, kHtmlExport, kRemovePhotos, kRegisterParts, kOpCount
 };
 const char* const kOpNames[kOpCount] = {
     "register folder", "new reference album", "show album", "show pair", "mark photos", "memo",
     "keyword", "copy to second", "move to second", "rename album", "new group", "rename group",
     "move album to group", "remove album", "remove group", "undo", "redo", "turn photos",
     "take folder away", "bring folder back", "F5", "save and read again", "search", "CSV list",
-    "HTML album"};
-const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2};
+    "HTML album", "remove photos", "register parts library"};
+const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2, 3, 1};
 
 struct Step {
   Op op;
@@ -321,6 +325,7 @@ class Soak {
                                 [n](int, int) { return (uint32_t)(0x400000 | n); });
       }
     }
+    CreatePartsLibraryFile(dir.File(kPartsFile).c_str(), "部品");
     away_.clear();
     // The find command's conditions and settings (its scope among them) as at a first
     // start: a seed's run is the same alone and among others.
@@ -397,9 +402,15 @@ class Soak {
     std::vector<PhxCategory*> all = Albums();
     // The fixed albums (search results and the like) are left to their own commands.
     all.erase(std::remove_if(all.begin(), all.end(),
-                             [](PhxCategory* c) { return c->Kind() != kFolderAlbum && c->Kind() != kReferenceAlbum; }),
+                             [this](PhxCategory* c) {
+                               return c->Kind() != kFolderAlbum && c->Kind() != kReferenceAlbum && !IsOwnParts(c);
+                             }),
               all.end());
     return all.empty() ? nullptr : all[a % all.size()];
+  }
+  // The parts library the run registered.
+  bool IsOwnParts(PhxCategory* c) {
+    return c->Kind() == kPartsAlbum && _stricmp(c->Location().Path().c_str(), (dir_ + "\\" + kPartsFile).c_str()) == 0;
   }
   std::vector<PhxGroup*> UserGroups() {
     std::vector<PhxGroup*> out;
@@ -639,6 +650,25 @@ class Soak {
       case kCsvExport:
         broke = CsvExport(a[0] % 2);
         break;
+      case kRemovePhotos:
+        // 削除 (Del) in the album window in front, with photos marked first when none are: a
+        // reference album's photos go undoably; a folder album's files go after the shell's
+        // question, which the soak cancels.
+        if (PhxPane* pane = CurrentPane(); pane && pane->Count() > 0) {
+          if (pane->MarkedCount() == 0) {
+            for (int i = 0; i < pane->Count(); ++i) pane->Entry(i)->SetMarked(((a[0] >> (i % 32)) & 1) != 0);
+            pane->Entry((int)(a[1] % (uint32_t)pane->Count()))->SetMarked(true);
+            pane->Reload();
+          }
+          SendMessageA(Space()->Current()->HWindow, WM_COMMAND, CM_DELETE_ENTRIES, 0);
+          Pump();
+          broke = UndoRedoCheck(before, kept);
+        }
+        break;
+      case kRegisterParts:
+        app_->RegisterPath((dir_ + "\\" + kPartsFile).c_str());
+        EndLabelEdits();
+        break;
       case kHtmlExport:
         broke = HtmlExport(a[0] % 2);
         break;
@@ -864,6 +894,32 @@ TEST_F(PhxSoak, ShortestFailingPrefixesOfMendedFaults) {
         {kRemoveAlbum, {3286973108, 2012175435, 4170248132, 2408099773}},
         {kShowPair, {2580771922, 4154905774, 1201392465, 3511487723}},
         {kMoveToSecond, {2233134519, 3140644901, 966670280, 3577595060}}}},
+      // The search results held two photos of one name, one of them the second window's
+      // own, both marked and copied there with the clash answered "overwrite": the results'
+      // entry for the photo written over stayed and showed the incoming photo under the old
+      // memo (seed 673), or, copied onto its own file after it, gave the folder's entry the
+      // old photo's keyword (seed 641); the steps that play no part taken out.
+      {"search results holding both photos of a clash, copied to the second: keyword",
+       {{kRegisterFolder, {3, 472519159, 1884291382, 3253947633}},
+        {kRegisterFolder, {7, 2555801615, 1889963892, 3295297102}},
+        {kKeyword, {3495555815, 2744082721, 2252649502, 3403909417}},
+        {kRegisterFolder, {3042960713, 2199082999, 3246909032, 4226239756}},
+        {kShowPair, {253873299, 2580897079, 1977199730, 983186877}},
+        {kSearch, {4152000953, 2329419219, 769555895, 3360267232}},
+        {kCopyToSecond, {937970571, 4061076994, 1520908643, 3537274104}},
+        {kShowAlbum, {2902254087, 1848761874, 98614688, 4174517067}},
+        {kShowAlbum, {3809962735, 1919823215, 1965580428, 2132149287}},
+        {kCopyToSecond, {120475250, 476864050, 2930783454, 2944093917}}}},
+      {"search results holding both photos of a clash, copied to the second: memo",
+       {{kRegisterFolder, {3, 2959442832, 1537254549, 3631619019}},
+        {kRegisterFolder, {6, 1763287879, 2789467625, 522541634}},
+        {kShowPair, {3349123470, 27713836, 2059190666, 3017640068}},
+        {kSearch, {3307028061, 1992827756, 3326673459, 2783900525}},
+        {kMark, {2849957868, 3993768106, 49556437, 1115624619}},
+        {kShowPair, {4168676181, 1817096613, 657803329, 3515480174}},
+        {kMemo, {3619356727, 3452667999, 2634645607, 4055446816}},
+        {kCopyToSecond, {211777471, 1388020616, 447719778, 1287164058}},
+        {kCopyToSecond, {1097657780, 3966533440, 2300154354, 3341609553}}}},
   };
   for (const FoundCase& c : cases) {
     Soak soak("", Switches{});

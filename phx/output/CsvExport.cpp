@@ -204,6 +204,8 @@ void WriteCsvHeader(ofile& file, char quote, const CsvColumnSet& columns, const 
 void WriteCsvAlbumRows(PhxCategory& album, ofile& file, char quote, const CsvColumnSet& columns) {
   const bool joined = columns.NameJoinsExtension();
   for (PhxItemInfo* e = album.Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) {
+    // A photo hidden by a removal that can still be taken back is not in the album for the user.
+    if (!e->IsShown()) continue;
     CsvLine line(file, quote);
     for (int p = columns.FirstEnabled(); p >= 0; p = columns.NextEnabled(p)) {
       const int c = columns.column[p];

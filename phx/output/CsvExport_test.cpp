@@ -7,6 +7,7 @@
 
 #include "albumbase/ofile.h"
 #include "phx/output/CsvExport.h"
+#include "phx/search/SearchResults.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -130,6 +131,42 @@ TEST(CsvFile, GroupsInOrderWholeMemosKeywordsAndEmptyGroups) {
                                "  \"\"end\"\"\",\" 海 夏\"\r\n" + "\"a.bmp\"," +
                                std::to_string(sizeA) + ",4,\"\",\"\"\r\n";
   EXPECT_EQ(expected, Text(path));
+}
+
+// A photo taken out of an album window by Delete, which can still be taken back, is hidden
+// there, its entry kept for the undo: the list shows what the window shows, without it.
+TEST(CsvFile, APhotoTakenOutOfTheWindowIsLeftOutWhileItsRemovalCanBeTakenBack) {
+  catalogtest::CatalogPlace place("ＣＳＶ隠");
+  auto formats = catalogtest::ProgramFormats();
+  PhxData catalog(place.Folders(), formats.get());
+  const std::string folder = place.Folder("四");
+  auto grey = [](int, int) { return 0x808080u; };
+  for (const char* n : {"a.bmp", "b.bmp", "c.bmp"}) catalogtest::WriteBmp24(folder + "\\" + n, 4, 4, grey);
+  PhxCategory* album = catalog.NewFolderAlbum("四", folder.c_str(), nullptr);
+  ASSERT_NE(nullptr, album);
+  // A window shows the album: its entries stay as the window holds them.
+  struct Shown : SearchView {
+    PhxCategory* album;
+    explicit Shown(PhxCategory* a) : album(a) { SetSearchView(this); }
+    ~Shown() override { SetSearchView(nullptr); }
+    bool HasAlbumWindow(PhxCategory& a) override { return &a == album; }
+  } view(album);
+  PhxItemInfo* b = album->FindEntryByName("b.bmp");
+  ASSERT_NE(nullptr, b);
+  b->SetMemo("消した写真");
+  b->SetShown(false);
+
+  CsvColumnSet columns{};
+  columns.Reset();
+  for (int p = 0; p < kCsvColumns; ++p) columns.enabled[p] = 0;
+  for (int c : {0, 1, 13}) columns.enabled[columns.PositionOf(c)] = 1;  // name, extension, memo
+  const std::string path = place.File("hidden.csv");
+  ASSERT_TRUE(WriteCsvFile(catalog, path.c_str(), '"', uint32_t(album->Id()), false, columns, false));
+  const std::string text = Text(path);
+  EXPECT_NE(std::string::npos, text.find("\"a.bmp\"")) << text;
+  EXPECT_EQ(std::string::npos, text.find("b.bmp")) << text;
+  EXPECT_NE(std::string::npos, text.find("\"c.bmp\"")) << text;
+  EXPECT_EQ(3, album->Items().Count()) << "the hidden entry stays for the undo";
 }
 
 // An album no window shows is listed as its folder holds it now: a photo deleted since

@@ -153,9 +153,17 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
   const std::string folder = target->Location().Path();
   bool overwriteAll = false;
   int remaining = block.count;
+  // The target's photos written over in this run. A reference album may hold one of them
+  // among its marked entries: its file holds another photo now, so that entry is not taken
+  // into the target, and once the walk is done it goes from the source as well.
+  std::vector<std::unique_ptr<PhxAlbumMatching>> writtenOver;
+  const auto isWrittenOver = [&](PhxItemInfo* e) {
+    return !e->IsPart() && std::any_of(writtenOver.begin(), writtenOver.end(),
+                                       [&](const std::unique_ptr<PhxAlbumMatching>& m) { return m->Matches(e, false); });
+  };
   for (int32_t i = 0; i < block.count; ++i, --remaining) {
     PhxItemInfo* entry = block.pairs[i].entry;
-    if (!entry) continue;
+    if (!entry || isWrittenOver(entry)) continue;
     const std::string name = ItemName(*entry);
     std::string destination;
     bool created = false;
@@ -175,7 +183,10 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
           existing && existing != entry && !sjis::EqualsNoCase(entry->FullPath().c_str(), destination.c_str()))
         overwritten = std::make_unique<PhxAlbumMatching>(existing);
       if (CopyOneFile(move, *entry, destination, overwriteAll, remaining, &created)) {
-        if (overwritten && !created) overwritten->RemoveReferences(from);
+        if (overwritten && !created) {
+          overwritten->RemoveReferences(from);
+          writtenOver.push_back(std::move(overwritten));
+        }
         if (move) {
           // The file is in its new place: the source entry goes even when the target's
           // entry cannot be made (that failure is listed; the file stays where it is).
@@ -207,6 +218,13 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
       if (!move && created) ::DeleteFileA(destination.c_str());
     }
     Progress::Step(i + 1, block.count);
+  }
+  if (!writtenOver.empty()) {
+    std::vector<PhxItemInfo*> gone;
+    for (PhxItemInfo* e = from->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+      if (isWrittenOver(e)) gone.push_back(e);
+    for (PhxItemInfo* e : gone) from->DeleteItem(e);
+    if (!gone.empty()) Refill(sourcePane);
   }
   from->SaveItems();
   ReportErrors(run.log);

@@ -23,6 +23,7 @@
 #include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/windows/PhxOle.h"
+#include "phx/search/PhxAlbumMatching.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/TransferDialogs.h"
 #include "phx/windows/WindowsTestSupport.h"
@@ -354,6 +355,52 @@ TEST_F(Transfers, AReferenceCopiedOntoItsOwnPhotoStays) {
   EXPECT_EQ(reference->Items().First()->Memo(), "青い写真");
   ASSERT_EQ(target->Items().Count(), 1);
   EXPECT_EQ(target->Items().First()->Memo(), "青い写真");
+}
+
+// A reference album holding both photos of a name clash, both marked and copied into the
+// folder of one of them with the clash answered "overwrite": the target's photo is written
+// over, so its memo and keywords go, and the reference to it goes too, in either order of
+// the two; nothing shows the incoming photo under the old one's memo (the catalog soak,
+// seeds 641 and 673: the search results held the two, copied into the folder album).
+TEST_F(Transfers, AReferenceAlbumHoldingBothPhotosOfAClashKeepsEachMemoWithItsPhoto) {
+  for (const bool incomingFirst : {true, false}) {
+    SCOPED_TRACE(incomingFirst ? "the incoming photo first" : "the target's photo first");
+    PhxItemInfo* old = OldPhotoInTarget();
+    PhxItemInfo* incoming = source->FindEntryByName("1.bmp");
+    ASSERT_NE(incoming, nullptr);
+    incoming->SetMemo("元の写真");
+    PhxCategory* reference = place.catalog.NewReferenceAlbum();
+    PhxPane referencePane(nullptr, &place.catalog, reference);
+    // The pane has no window to be found by: the album is shown all the same, its entries
+    // held by the pane.
+    struct ShownView : MatchingView {
+      PhxPane* pane;
+      explicit ShownView(PhxPane* p) : pane(p) { SetMatchingView(this); }
+      ~ShownView() override { SetMatchingView(nullptr); }
+      bool IsAlbumShown(PhxCategory& album) override { return &album == pane->Album(); }
+      void ReloadAlbumPane(PhxCategory& album) override {
+        if (&album == pane->Album()) pane->RefillFromAlbum();
+      }
+    } view(&referencePane);
+    reference->CopyItemFrom(incomingFirst ? *incoming : *old);
+    reference->CopyItemFrom(incomingFirst ? *old : *incoming);
+    referencePane.RefillFromAlbum();
+    MarkAll(referencePane);
+    ASSERT_EQ(referencePane.MarkedCount(), 2);
+    script = {};
+    script.overwrite = {IDYES};
+    CopyPhotosToPane(&referencePane, targetPane.get());
+    EXPECT_EQ(script.asked, std::vector<std::string>{"1.bmp"});
+    EXPECT_TRUE(SameBytes(In(targetFolder, "1.bmp"), In(sourceFolder, "1.bmp")));
+    ASSERT_EQ(target->Items().Count(), 1);
+    EXPECT_EQ(target->Items().First()->Memo(), "元の写真");
+    EXPECT_EQ(target->Items().First()->Keywords().Count(), 0);
+    std::vector<std::string> referred;
+    for (PhxItemInfo* e = reference->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+      referred.push_back(e->GetFullPath() + " " + e->Memo());
+    EXPECT_EQ(referred, std::vector<std::string>{In(sourceFolder, "1.bmp") + " 元の写真"});
+    EXPECT_EQ(referencePane.Count(), 1);
+  }
 }
 
 TEST_F(Transfers, FailedCopyRemovesOnlyWhatItMade) {
