@@ -407,6 +407,68 @@ TEST_F(MenuTable, DirectMaskEditingKeepsAPaintingToolAndGivesTheOthersTheBrush) 
   ToolEvents.toolId = 0;
 }
 
+// マスク > 直接編集(&E) lasts while its picture's window is the current one. Meanwhile the
+// File menu is greyed; another window made current ends the editing, so that the File menu
+// comes back and, back in the first window, 直接編集 is no longer checked. A window closed
+// while its mask is edited directly hands the File menu to the next window, and the last
+// one to the frame with no window.
+TEST_F(MenuTable, DirectMaskEditingEndsWhenItsWindowIsLeft) {
+  app.SetMenuMode(2);
+  VDefEditData* first = OpenPicture();
+  ASSERT_NE(nullptr, first);
+  VDefWind* firstWindow = GetActiveDocumentWindow();
+  VDefEditData* second = OpenPicture();
+  ASSERT_NE(nullptr, second);
+  VDefWind* secondWindow = GetActiveDocumentWindow();
+  ASSERT_NE(firstWindow, secondWindow);
+  // The File pop-up of the menu bar, wherever a maximised window's system menu puts it.
+  auto fileOffered = [&] {
+    Pump();
+    HMENU bar = GetMenu(frame);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      char text[64] = "";
+      GetMenuStringA(bar, i, text, sizeof text, MF_BYPOSITION);
+      if (std::string(text) == "ファイル(&F)") return !(GetMenuState(bar, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+    }
+    ADD_FAILURE() << "no File menu";
+    return false;
+  };
+  auto editDirectly = [&](VDefEditData* document) {
+    SendMessageA(frame, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+    Pump();
+    ASSERT_TRUE(document->Picture()->flags & kPictMaskEdit);
+    ASSERT_EQ(1, QuorCommandCheck(CM_RTX_MASK_DIRECT_EDIT));
+  };
+  Activate(firstWindow);
+  ASSERT_TRUE(fileOffered());
+  editDirectly(first);
+  EXPECT_FALSE(fileOffered()) << "greyed while the mask is edited directly";
+
+  Activate(secondWindow);
+  EXPECT_FALSE(first->Picture()->flags & kPictMaskEdit) << "ended when its window was left";
+  EXPECT_FALSE(second->Picture()->flags & kPictMaskEdit);
+  EXPECT_TRUE(fileOffered()) << "the other window's picture";
+  Activate(firstWindow);
+  EXPECT_EQ(0, QuorCommandCheck(CM_RTX_MASK_DIRECT_EDIT)) << "back in the first window";
+  EXPECT_TRUE(fileOffered());
+
+  editDirectly(first);
+  first->Picture()->flags &= ~0xE0000000u;  // closed without the question about its changes
+  SendMessageA(frame, WM_COMMAND, CM_RTX_CLOSE, 0);
+  Pump();
+  ASSERT_EQ(secondWindow, GetActiveDocumentWindow());
+  EXPECT_TRUE(fileOffered()) << "the next window's";
+  editDirectly(second);
+  EXPECT_FALSE(fileOffered());
+  second->Picture()->flags &= ~0xE0000000u;
+  const HWND last = secondWindow->HWindow;
+  SendMessageA(frame, WM_COMMAND, CM_RTX_CLOSE, 0);
+  Pump();
+  ASSERT_FALSE(IsWindow(last));
+  EXPECT_TRUE(fileOffered()) << "with no window";
+  CloseAll();
+}
+
 TEST_F(MenuTable, DefaultToolBarButtonsFollowTheSameRule) {
   app.SetMenuMode(2);
   ASSERT_NE(nullptr, OpenPicture());
