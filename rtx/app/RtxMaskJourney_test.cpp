@@ -95,7 +95,8 @@ struct TwoPhotos {
 // Two photos open, the brush chosen on the smaller one and "ﾏｽｸ" > "直接編集" turned on
 // there; the larger one brought to the front with Ctrl+F6 and a stroke painted on it; back
 // on the smaller one with Ctrl+F6, 直接編集 is no longer checked, the File menu is offered
-// and a stroke of the brush paints the photo, not its mask.
+// and a stroke of the brush paints the photo, not its mask. Esc ends 直接編集 turned on
+// again, and the File menu comes back with it.
 TEST(RtxMask, DirectEditingEndsWhenTheWindowIsLeft) {
   if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
   TwoPhotos run("rtxmaskleft");
@@ -148,6 +149,16 @@ TEST(RtxMask, DirectEditingEndsWhenTheWindowIsLeft) {
   int painted = 0;
   for (int x = 0; x < 120; ++x) painted += before[(size_t)middle.y * 120 + x] != after[(size_t)middle.y * 120 + x];
   EXPECT_GT(painted, 20) << "the stroke is on the photo";
+
+  // 直接編集 again, ended with Esc in the view: the File menu comes back.
+  driver::ChooseMenu(frame, "ME");
+  rtx.WaitIdle();
+  ASSERT_TRUE(run.DirectEditing());
+  EXPECT_FALSE(fileOffered());
+  driver::Key(smallView, VK_ESCAPE);
+  rtx.WaitIdle();
+  EXPECT_FALSE(run.DirectEditing()) << "ended with Esc";
+  EXPECT_TRUE(fileOffered());
 
   run.End();
 }
