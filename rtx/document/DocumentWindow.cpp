@@ -640,6 +640,12 @@ void NotifyMaskCommand(int32_t command, const vdatadef* picture) {
   if (HWND main = MainFrameWindow()) ::PostMessageA(main, kGrayTopMenuItem, 0, editing ? 0 : 1);
 }
 
+void EndDirectMaskEditing(vdatadef* picture) {
+  if (!picture || !(picture->flags & kPictMaskEdit)) return;
+  picture->flags &= ~kPictMaskEdit;
+  NotifyMaskCommand(CM_RTX_MASK_DIRECT_EDIT, picture);
+}
+
 VDefWind::~VDefWind() {
   --gWindowCount;
   if (gActiveWindow == this) gActiveWindow = nullptr;

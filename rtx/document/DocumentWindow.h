@@ -380,6 +380,9 @@ void SetPlaneEditingEndedListener(void (*listener)());
 // After a mask command: for the direct editing of the mask (176) the frame greys its File
 // menu while the picture's mask is edited directly and enables it otherwise.
 void NotifyMaskCommand(int32_t command, const vdatadef* picture);
+// A picture whose mask goes while it is edited directly leaves that editing, and the File
+// menu comes back.
+void EndDirectMaskEditing(vdatadef* picture);
 // close runs when the last document window goes, reopen at the next activation of a
 // document window while it is the only one; null for none.
 void SetToolWindowsFollowers(void (*close)(), void (*reopen)());
