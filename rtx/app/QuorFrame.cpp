@@ -20,6 +20,7 @@
 #include "rtx/colour/TransparencyArrow.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/RtxIds.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "framework/RDialog.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/PrefsSheet.h"
@@ -206,6 +207,11 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
     ShowToolWindowsAnewAboveFrame();
     NotifyToolWindowsToolChanged();
     if (!OneShotMode && (PanelFlags.Get() & kUiFilterOpen)) ShowFilterToolWin();
+  });
+  // A window left while its picture's mask was edited directly ended that editing: the
+  // palettes show the current picture's planes again.
+  SetPlaneEditingEndedListener([] {
+    if (gCurrentPicture) NotifyToolWindowsToolChanged();
   });
   // The tool palette and the option panel close with the last document window and come
   // back with the next.

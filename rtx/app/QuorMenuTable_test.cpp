@@ -5,6 +5,7 @@
 // too). The default tool bar's buttons follow the same rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "rtx/core/base/RDataId.h"
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/core/base/BitRows.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/colour/ColourDepth.h"
 #include "rtx/colour/ColourSlots.h"
@@ -403,6 +405,116 @@ TEST_F(MenuTable, DirectMaskEditingKeepsAPaintingToolAndGivesTheOthersTheBrush) 
     EXPECT_FALSE(p->flags & kPictMaskEdit);
     EXPECT_EQ(c.during, ToolEvents.toolId) << "ended";
   }
+  CloseAll();
+  ToolEvents.toolId = 0;
+}
+
+// マスク > 直接編集(&E) lasts while its picture's window is the current one. Meanwhile the
+// File menu is greyed; another window made current ends the editing, so that the File menu
+// comes back and, back in the first window, 直接編集 is no longer checked. A window closed
+// while its mask is edited directly hands the File menu to the next window, and the last
+// one to the frame with no window.
+TEST_F(MenuTable, DirectMaskEditingEndsWhenItsWindowIsLeft) {
+  app.SetMenuMode(2);
+  VDefEditData* first = OpenPicture();
+  ASSERT_NE(nullptr, first);
+  VDefWind* firstWindow = GetActiveDocumentWindow();
+  VDefEditData* second = OpenPicture();
+  ASSERT_NE(nullptr, second);
+  VDefWind* secondWindow = GetActiveDocumentWindow();
+  ASSERT_NE(firstWindow, secondWindow);
+  // The File pop-up of the menu bar, wherever a maximised window's system menu puts it.
+  auto fileOffered = [&] {
+    Pump();
+    HMENU bar = GetMenu(frame);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      char text[64] = "";
+      GetMenuStringA(bar, i, text, sizeof text, MF_BYPOSITION);
+      if (std::string(text) == "ファイル(&F)") return !(GetMenuState(bar, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+    }
+    ADD_FAILURE() << "no File menu";
+    return false;
+  };
+  auto editDirectly = [&](VDefEditData* document) {
+    SendMessageA(frame, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+    Pump();
+    ASSERT_TRUE(document->Picture()->flags & kPictMaskEdit);
+    ASSERT_EQ(1, QuorCommandCheck(CM_RTX_MASK_DIRECT_EDIT));
+  };
+  Activate(firstWindow);
+  ASSERT_TRUE(fileOffered());
+  editDirectly(first);
+  EXPECT_FALSE(fileOffered()) << "greyed while the mask is edited directly";
+
+  Activate(secondWindow);
+  EXPECT_FALSE(first->Picture()->flags & kPictMaskEdit) << "ended when its window was left";
+  EXPECT_FALSE(second->Picture()->flags & kPictMaskEdit);
+  EXPECT_TRUE(fileOffered()) << "the other window's picture";
+  Activate(firstWindow);
+  EXPECT_EQ(0, QuorCommandCheck(CM_RTX_MASK_DIRECT_EDIT)) << "back in the first window";
+  EXPECT_TRUE(fileOffered());
+
+  editDirectly(first);
+  first->Picture()->flags &= ~0xE0000000u;  // closed without the question about its changes
+  SendMessageA(frame, WM_COMMAND, CM_RTX_CLOSE, 0);
+  Pump();
+  ASSERT_EQ(secondWindow, GetActiveDocumentWindow());
+  EXPECT_TRUE(fileOffered()) << "the next window's";
+  editDirectly(second);
+  EXPECT_FALSE(fileOffered());
+  second->Picture()->flags &= ~0xE0000000u;
+  const HWND last = secondWindow->HWindow;
+  SendMessageA(frame, WM_COMMAND, CM_RTX_CLOSE, 0);
+  Pump();
+  ASSERT_FALSE(IsWindow(last));
+  EXPECT_TRUE(fileOffered()) << "with no window";
+  CloseAll();
+}
+
+// A block lifted from the mask and moved while the mask is edited directly, then another
+// window made current: the block lies in the mask where it was moved to, and the picture's
+// own pixels are as they were.
+TEST_F(MenuTable, AMaskBlockMovedBeforeItsWindowIsLeftStaysInTheMask) {
+  app.SetMenuMode(2);
+  VDefEditData* first = OpenPicture();
+  ASSERT_NE(nullptr, first);
+  VDefWind* firstWindow = GetActiveDocumentWindow();
+  ASSERT_NE(nullptr, OpenPicture());
+  VDefWind* secondWindow = GetActiveDocumentWindow();
+  Activate(firstWindow);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+  Pump();
+  vdatadef* p = first->Picture();
+  ASSERT_TRUE((p->flags & kPictMaskEdit) && p->mask);
+  const bool mask8 = (p->flags & kPictMask8) != 0;
+  auto maskAt = [&](int x, int y) {
+    const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+    return mask8 ? row[x] != 0 : GetBit(row, x) != 0;
+  };
+  for (int y = 2; y <= 7; ++y) {
+    unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+    for (int x = 4; x <= 11; ++x) {
+      if (mask8) row[x] = 255;
+      else PutBit(row, x, 1);
+    }
+  }
+  const std::vector<unsigned char> pixels(p->pixels, p->pixels + (size_t)p->rowBytes * p->height);
+  ASSERT_TRUE(PostViewMessage(kRectSelectTool, false));
+  Pump();
+  ASSERT_TRUE(SelectRegion(RectRegion(4, 2, 11, 7), kRegionNew));
+  ASSERT_TRUE(MoveSelectionTo(20, 0, false));
+  ASSERT_TRUE(SelectionLifted());
+
+  Activate(secondWindow);
+  EXPECT_FALSE(p->flags & kPictMaskEdit);
+  EXPECT_FALSE(SelectionLifted()) << "put down as its window was left";
+  std::string wrong;
+  for (int y = 2; y <= 7; ++y)
+    for (int x = 24; x <= 31; ++x)
+      if (!maskAt(x, y)) wrong += " " + std::to_string(x) + "," + std::to_string(y);
+  EXPECT_EQ("", wrong.substr(0, 300)) << "the block in the mask where it was moved to";
+  EXPECT_FALSE(maskAt(6, 4)) << "the place it was lifted from";
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), p->pixels)) << "the picture's pixels";
   CloseAll();
   ToolEvents.toolId = 0;
 }

@@ -596,6 +596,8 @@ namespace {
 // The main frame greys the menus after File while no document window is open and enables
 // them with the first one (its WM_USER+10).
 constexpr UINT kGrayTopMenus = WM_USER + 10;
+// It greys or enables one pop-up of its menu bar, by position, with its WM_USER+9.
+constexpr UINT kGrayTopMenuItem = WM_USER + 9;
 HWND MainFrameWindow() {
   TApplication* app = TApplication::Current();
   TWindow* main = app ? app->GetMainWindow() : nullptr;
@@ -629,6 +631,19 @@ bool PostNextCommand() {
   if (!NoToolIsCurrent() || RememberedToolCommand <= 0) return false;
   HWND main = MainFrameWindow();
   return main && ::PostMessageA(main, WM_COMMAND, (WPARAM)RememberedToolCommand, 0);
+}
+
+void NotifyMaskCommand(int32_t command, const vdatadef* picture) {
+  if (command != CM_RTX_MASK_DIRECT_EDIT || !picture) return;
+  // The File menu is greyed while the mask is edited directly.
+  const bool editing = (picture->flags & kPictMaskEdit) != 0;
+  if (HWND main = MainFrameWindow()) ::PostMessageA(main, kGrayTopMenuItem, 0, editing ? 0 : 1);
+}
+
+void EndDirectMaskEditing(vdatadef* picture) {
+  if (!picture || !(picture->flags & kPictMaskEdit)) return;
+  picture->flags &= ~kPictMaskEdit;
+  NotifyMaskCommand(CM_RTX_MASK_DIRECT_EDIT, picture);
 }
 
 VDefWind::~VDefWind() {
@@ -683,9 +698,20 @@ void (*gDocumentActivated)() = nullptr;
 
 void SetDocumentActivatedListener(void (*listener)()) { gDocumentActivated = listener; }
 
+namespace {
+void (*gPlaneEditingEnded)() = nullptr;
+// Picture flags of editing the mask and the transparency directly.
+constexpr uint32_t kPlaneEditingFlags = kPictMaskEdit | kPictAlphaEdit;
+}  // namespace
+
+void SetPlaneEditingEndedListener(void (*listener)()) { gPlaneEditingEnded = listener; }
+
 void VDefWind::OnActivated() {
   gActiveWindow = this;
-  if (auto* document = dynamic_cast<VDefData*>(GetDocument())) document->MakeCurrent();
+  if (auto* document = dynamic_cast<VDefData*>(GetDocument())) {
+    document->MakeCurrent();
+    NotifyMaskCommand(CM_RTX_MASK_DIRECT_EDIT, document->Picture());
+  }
   imagePane_->OnActivated();
   if (gWindowCount == 1)
     if (HWND main = MainFrameWindow()) ::SendMessageA(main, kGrayTopMenus, 0, 0);
@@ -701,6 +727,16 @@ void VDefWind::OnDeactivated() {
   if (gActiveWindow == this) gActiveWindow = nullptr;
   imagePane_->OnDeactivated();
   imagePane_->GetImageView()->Deactivate();
+  // Editing the mask or the transparency directly lasts while the picture's window is the
+  // current one. It ends only after the view has let go of the tool, so that a selection
+  // lifted from the mask goes back down into the mask, not into the picture.
+  auto* document = dynamic_cast<VDefData*>(GetDocument());
+  vdatadef* picture = document ? document->Picture() : nullptr;
+  if (picture && (picture->flags & kPlaneEditingFlags)) {
+    picture->flags &= ~kPlaneEditingFlags;
+    NotifyMaskCommand(CM_RTX_MASK_DIRECT_EDIT, picture);
+    if (gPlaneEditingEnded) gPlaneEditingEnded();
+  }
   // The open step is closed while its picture is still current; the last window leaves no
   // chain behind.
   BeginUndoStep(-1);

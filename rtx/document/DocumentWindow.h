@@ -374,6 +374,15 @@ void RefreshOtherDocumentWindows(int32_t flag);
 // Called after a document window became the active one and its picture the current one
 // (the colour palette follows the picture); null for none.
 void SetDocumentActivatedListener(void (*listener)());
+// Called after a document window that stopped being the active one ended the direct editing
+// of its picture's mask or transparency (the menus and palettes follow); null for none.
+void SetPlaneEditingEndedListener(void (*listener)());
+// After a mask command: for the direct editing of the mask (176) the frame greys its File
+// menu while the picture's mask is edited directly and enables it otherwise.
+void NotifyMaskCommand(int32_t command, const vdatadef* picture);
+// A picture whose mask goes while it is edited directly leaves that editing, and the File
+// menu comes back.
+void EndDirectMaskEditing(vdatadef* picture);
 // close runs when the last document window goes, reopen at the next activation of a
 // document window while it is the only one; null for none.
 void SetToolWindowsFollowers(void (*close)(), void (*reopen)());

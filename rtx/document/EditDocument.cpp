@@ -321,7 +321,8 @@ void LoadPictureFromImage(VDefData* document, const Colorpctldef& image, int32_t
   vdatadef* p = document->Picture();
   // The old picture's mask went with its planes, and the stored masks with it.
   RemoveMaskPlane(p);
-  p->flags &= ~(kPictMaskEdit | kPictMaskChanged);
+  EndDirectMaskEditing(p);
+  p->flags &= ~kPictMaskChanged;
   if (auto* edit = dynamic_cast<VDefEditData*>(document)) edit->Masks()->DeleteAll();
   p->colourCount = bits == 1 ? 2 : (bits == 8 ? (count ? std::min<uint32_t>(count, 256) : 256) : 256);
 

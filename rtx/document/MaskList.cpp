@@ -10,6 +10,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/RtxIds.h"
+#include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/files/FormatHost.h"
 
@@ -399,7 +400,8 @@ void VDefMaskList::DeleteCurrent() {
   if (masks_.empty()) {
     vdatadef* p = Picture();
     RemoveMaskPlane(p);
-    p->flags &= ~(kPictMaskEdit | kPictMaskChanged);
+    EndDirectMaskEditing(p);
+    p->flags &= ~kPictMaskChanged;
     Refresh();
     return;
   }

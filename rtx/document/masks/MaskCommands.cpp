@@ -245,6 +245,7 @@ bool RunMaskEditCommand(VDefEditData* document, unsigned command) {
         p.flags |= kPictMaskEdit | kPictSelectionActive;
         if (!(p.flags & kPictMaskShown)) ToggleMaskOverlay(&p);
       }
+      NotifyMaskCommand(CM_RTX_MASK_DIRECT_EDIT, &p);
       ChooseMaskEditTool();
       break;
   }

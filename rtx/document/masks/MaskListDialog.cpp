@@ -7,6 +7,7 @@
 #include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/base/Messages.h"
+#include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/MaskList.h"
 #include "rtx/controls/NameDialog.h"
@@ -323,7 +324,8 @@ void MaskSelectDilg::Apply() {
   } else if (vdatadef* picture = deleted ? masks_->Picture() : nullptr) {
     // The last stored masks were deleted: the picture loses its mask plane.
     RemoveMaskPlane(picture);
-    picture->flags &= ~(kPictMaskEdit | kPictMaskChanged);
+    EndDirectMaskEditing(picture);
+    picture->flags &= ~kPictMaskChanged;
     if (VDefData* document = masks_->Document()) document->RefreshWindows(nullptr);
   }
 }

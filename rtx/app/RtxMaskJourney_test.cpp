@@ -1,0 +1,166 @@
+// The direct editing of a picture's mask in RTX.EXE as a user meets it with two photos open:
+// it lasts while the picture's window is the current one.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/RtxJourneyPhotos.h"
+#include "rtx/core/base/RtxIds.h"
+
+namespace {
+
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
+
+// Every pixel its own colour: blue the column, green the row.
+void Photo(const std::string& path, int w, int h) {
+  rtxjourney::WritePhoto(path, w, h, [](int x, int y, unsigned char* p) {
+    p[0] = (unsigned char)x, p[1] = (unsigned char)y, p[2] = 60;
+  });
+}
+
+// RTX started from its program folder on two photos written there, small.bmp (120 x 80) and
+// large.bmp (200 x 150), the full menu chosen and the smaller one in front.
+struct TwoPhotos {
+  explicit TwoPhotos(const char* tag)
+      : folder(tag), small(Written(folder.File("small.bmp"), 120, 80)), large(Written(folder.File("large.bmp"), 200, 150)),
+        rtx(folder, "RTX.EXE", "\"" + small + "\" \"" + large + "\"") {
+    HWND question = rtx.WaitForWindow("#32770", kTitle);
+    if (!question) return;
+    driver::Key(question, VK_DOWN);  // the full menu
+    driver::Key(question, VK_RETURN);
+    frame = rtx.WaitForWindow("ov:QuorTry2PP32Class");
+    if (!frame) return;
+    client = driver::FindChild(frame, "MDIClient");
+    if (!driver::WaitUntil([&] {
+          HWND first = GetWindow(client, GW_CHILD);
+          return first && GetWindow(first, GW_HWNDNEXT);
+        }))
+      return;
+    rtx.WaitIdle();
+    if (!FrontIs("small")) Next("small");
+  }
+  bool FrontIs(const char* name) const { return rtxjourney::DocumentCaption(frame).find(name) != std::string::npos; }
+  HWND FrontView() const { return rtxjourney::ViewOf(GetWindow(client, GW_CHILD)); }
+  // Ctrl+F6 until the photo's window is in front.
+  bool Next(const char* name) {
+    driver::Key(frame, VK_F6, MOD_CONTROL);
+    const bool there = driver::WaitUntil([&] { return FrontIs(name); });
+    rtx.WaitIdle();
+    return there;
+  }
+  // The state of 直接編集 as the user finds it in the menu.
+  bool DirectEditing() const {
+    const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+    const driver::MenuItem* item = driver::FindMenuItem(menus, CM_RTX_MASK_DIRECT_EDIT);
+    return item && item->checked;
+  }
+  // The brush chosen on the tool palette.
+  bool ChooseBrush() {
+    HWND box = rtxjourney::ToolBox(rtx);
+    if (!box) return false;
+    RECT toolArea{};
+    GetClientRect(box, &toolArea);
+    driver::ClickInPlace(box, POINT{toolArea.right * 3 / 4, toolArea.bottom * 7 / 26});
+    rtx.WaitIdle();
+    return true;
+  }
+  // The program closed, each question about a changed picture answered No.
+  void End() {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 4 && rtx.Running(); ++i) {
+      driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); });
+      if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+      rtx.WaitIdle();
+    }
+    EXPECT_EQ(0u, rtx.WaitForExit());
+  }
+  driver::ProgramFolder folder;
+  std::string small, large;
+  driver::Program rtx;
+  HWND frame = nullptr, client = nullptr;
+
+ private:
+  static std::string Written(const std::string& path, int w, int h) {
+    Photo(path, w, h);
+    return path;
+  }
+};
+
+// Two photos open, the brush chosen on the smaller one and "ﾏｽｸ" > "直接編集" turned on
+// there; the larger one brought to the front with Ctrl+F6 and a stroke painted on it; back
+// on the smaller one with Ctrl+F6, 直接編集 is no longer checked, the File menu is offered
+// and a stroke of the brush paints the photo, not its mask. Esc ends 直接編集 turned on
+// again, and the File menu comes back with it.
+TEST(RtxMask, DirectEditingEndsWhenTheWindowIsLeft) {
+  if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+  TwoPhotos run("rtxmaskleft");
+  driver::Program& rtx = run.rtx;
+  HWND frame = run.frame;
+  ASSERT_TRUE(run.FrontIs("small")) << driver::DescribeWindows(frame);
+  // The File menu as the user finds it.
+  auto fileOffered = [&] {
+    for (const driver::MenuItem& item : driver::ReadMenus(frame))
+      if (item.id == 0 && item.path.size() == 1 && item.path[0] == "ファイル(&F)") return item.enabled;
+    ADD_FAILURE() << "no File menu";
+    return false;
+  };
+  ASSERT_TRUE(run.ChooseBrush());
+  ASSERT_TRUE(fileOffered());
+  driver::ChooseMenu(frame, "ME");
+  rtx.WaitIdle();
+  ASSERT_TRUE(run.DirectEditing()) << "直接編集 on";
+  EXPECT_FALSE(fileOffered()) << "the File menu while the mask is edited directly";
+
+  ASSERT_TRUE(run.Next("large"));
+  EXPECT_FALSE(run.DirectEditing()) << "the larger photo's mask is not edited";
+  EXPECT_TRUE(fileOffered());
+  HWND largeView = run.FrontView();
+  RECT v{};
+  GetClientRect(largeView, &v);
+  POINT middle{v.right / 2, v.bottom / 2};
+  const uint32_t unpainted = driver::Shot::OfWindow(largeView).Pixel(middle.x, middle.y);
+  driver::Drag(largeView, POINT{v.right / 5, middle.y}, POINT{v.right * 4 / 5, middle.y});
+  rtx.WaitIdle();
+  EXPECT_NE(unpainted, driver::Shot::OfWindow(largeView).Pixel(middle.x, middle.y)) << "the brush painted the photo";
+
+  ASSERT_TRUE(run.Next("small"));
+  EXPECT_FALSE(run.DirectEditing()) << "ended when its window was left";
+  EXPECT_TRUE(fileOffered());
+  HWND smallView = run.FrontView();
+  GetClientRect(smallView, &v);
+  middle = POINT{v.right / 2, v.bottom / 2};
+  Sleep(700);  // past the moment after the activation in which a click only activates
+  driver::Drag(smallView, POINT{v.right / 5, middle.y}, POINT{v.right * 4 / 5, middle.y});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(smallView).Save("rtx-mask-editing-left");
+  const std::string smallSaved = run.folder.File("small2.bmp");
+  rtxjourney::SaveAs(rtx, frame, smallSaved);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(run.small, &w, &h);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(smallSaved, &w, &h);
+  ASSERT_EQ(120u * 80u, after.size()) << smallSaved;
+  ASSERT_LT(middle.y, 80);
+  int painted = 0;
+  for (int x = 0; x < 120; ++x) painted += before[(size_t)middle.y * 120 + x] != after[(size_t)middle.y * 120 + x];
+  EXPECT_GT(painted, 20) << "the stroke is on the photo";
+
+  // 直接編集 again, ended with Esc in the view: the File menu comes back.
+  driver::ChooseMenu(frame, "ME");
+  rtx.WaitIdle();
+  ASSERT_TRUE(run.DirectEditing());
+  EXPECT_FALSE(fileOffered());
+  driver::Key(smallView, VK_ESCAPE);
+  rtx.WaitIdle();
+  EXPECT_FALSE(run.DirectEditing()) << "ended with Esc";
+  EXPECT_TRUE(fileOffered());
+
+  run.End();
+}
+
+}  // namespace
