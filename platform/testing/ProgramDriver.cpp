@@ -321,26 +321,36 @@ ProgramFolder::~ProgramFolder() {
 
 // ---- Program
 
+bool StartProcess(const std::string& exe, const std::string& commandLine, const std::string& folder,
+                  PROCESS_INFORMATION* started) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  for (int attempt = 0;; ++attempt) {
+    std::string line = commandLine;  // CreateProcess may write into it
+    *started = PROCESS_INFORMATION{};
+    if (CreateProcessA(exe.empty() ? nullptr : exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &si, started))
+      return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 1) {
+      SetLastError(error);
+      return false;
+    }
+    std::fprintf(stderr, "Wine did not start %s (error %lu); starting it once more\n", commandLine.c_str(), error);
+  }
+}
+
 Program::Program(const ProgramFolder& folder, const std::string& exeName, const std::string& args)
     : Program(folder.File(exeName), args, folder.Path()) {}
 
-Program::Program(const std::string& exe, const std::string& args, const std::string& folder) {
-  std::string line = "\"" + exe + "\"";
-  if (!args.empty()) line += " " + args;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
+Program::Program(const std::string& exe, const std::string& args, const std::string& folder)
+    : Program(exe, CommandLine{"\"" + exe + "\"" + (args.empty() ? "" : " " + args)}, folder) {}
+
+Program::Program(const std::string& exe, const CommandLine& line, const std::string& folder) {
   PROCESS_INFORMATION pi{};
-  // Under load Wine now and then fails to start a process at all: it ends before it has run
-  // a line of its own and CreateProcess says ERROR_INTERNAL_ERROR. It is started once more
-  // then, as tools/wine-run.sh does with a test program.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) break;
-    const DWORD error = GetLastError();
-    if (error != ERROR_INTERNAL_ERROR || attempt == 1) {
-      ADD_FAILURE() << "cannot start " << line << " (error " << error << ")";
-      return;
-    }
-    std::fprintf(stderr, "Wine did not start %s (error %lu); starting it once more\n", line.c_str(), error);
+  if (!StartProcess(exe, line.text, folder, &pi)) {
+    ADD_FAILURE() << "cannot start " << line.text << " (error " << GetLastError() << ")";
+    return;
   }
   CloseHandle(pi.hThread);
   process_ = pi.hProcess;
@@ -390,6 +400,12 @@ DWORD Program::Close(HWND frame, DWORD ms) {
       PostMessageA(frame, WM_CLOSE, 0, 0);
   }
   return WaitForExit(ms);
+}
+
+void Program::Kill() {
+  if (!Running()) return;
+  TerminateProcess(process_, 99);
+  WaitForSingleObject(process_, 5000);
 }
 
 DWORD Program::WaitForExit(DWORD ms) {
@@ -466,11 +482,11 @@ void Drag(HWND window, POINT from, POINT to) {
 bool DisplayInputAvailable() { return GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES; }
 
 void DisplayInput(const std::string& command) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  std::string line = "start /unix /usr/bin/xdotool " + command;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+  if (!StartProcess("", "start /unix /usr/bin/xdotool " + command, "", &pi)) {
+    ADD_FAILURE() << "cannot start xdotool " << command << " (error " << GetLastError() << ")";
+    return;
+  }
   ScopedHandle process(pi.hProcess), thread(pi.hThread);
   WaitForSingleObject(process.Get(), 5000);
 }

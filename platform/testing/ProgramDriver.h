@@ -59,6 +59,15 @@ class ProgramFolder {
   suitetest::TempFolder folder_;
 };
 
+// Starts a process: `exe` (empty: the command line's first word names it) with the command
+// line as given, in `folder` (this program's own current folder when empty). Under load Wine
+// now and then fails to start a process at all: it ends before it has run a line of its own
+// and CreateProcess says ERROR_INTERNAL_ERROR. It is started once more then, as
+// tools/wine-run.sh does with a test program. False when it could not be started (the
+// error in GetLastError); the caller closes both handles of what it started.
+bool StartProcess(const std::string& exe, const std::string& commandLine, const std::string& folder,
+                  PROCESS_INFORMATION* started);
+
 // A program started from a program folder, with the folder as its current directory, as
 // a user starts it. The destructor closes it as a user would when it still runs and kills
 // it only when it does not end in time.
@@ -66,14 +75,23 @@ class Program {
  public:
   // args: everything after the quoted program path on the command line.
   Program(const ProgramFolder& folder, const std::string& exeName, const std::string& args = "");
-  // A program outside a program folder (the driver's own test target), started in `folder`.
+  // A program outside a program folder (the driver's own test target, a scratch copy of a
+  // program), started in `folder` (this program's own current folder when empty).
   Program(const std::string& exePath, const std::string& args, const std::string& folder);
+  // The same with the command line given whole, its first word too: as a caller starts it
+  // that names the program otherwise on the line, or not at all.
+  struct CommandLine {
+    std::string text;
+  };
+  Program(const std::string& exePath, const CommandLine& line, const std::string& folder);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   bool Started() const { return process_ != nullptr; }
   DWORD ProcessId() const { return processId_; }
+  // The process handle, for reading and writing the program's memory (a control's records).
+  HANDLE Handle() const { return process_; }
   bool Running() const;
   // The first visible top-level window of this process with the class (and, when given,
   // the caption), once it exists and the program waits for input; null on timeout.
@@ -87,6 +105,9 @@ class Program {
   DWORD Close(HWND frame, DWORD ms = kWait);
   // Waits for the program to end by itself; its exit code, or STILL_ACTIVE on timeout.
   DWORD WaitForExit(DWORD ms = kWait);
+  // Ends a helper program the test has done with by force, at once, and waits for its end:
+  // one whose own way of ending is not what the test looks at.
+  void Kill();
 
  private:
   HANDLE process_ = nullptr;
