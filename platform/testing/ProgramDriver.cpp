@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/Scoped.h"
 #include "platform/Sjis.h"
@@ -1125,7 +1126,9 @@ StatusTexts::StatusTexts(HWND window) {
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
   path_ = std::string(temp) + "suite-status-" + std::to_string(process) + ".txt";
+  gaugePath_ = std::string(temp) + "suite-gauge-" + std::to_string(process) + ".txt";
   DeleteFileA(path_.c_str());
+  DeleteFileA(gaugePath_.c_str());
   if (hook && thread) hook_ = SetWindowsHookExA(WH_CALLWNDPROC, hook, probe, thread);
   if (!hook_) ADD_FAILURE() << "the status recorder cannot be hooked into " << ClassOf(window);
 }
@@ -1133,20 +1136,30 @@ StatusTexts::StatusTexts(HWND window) {
 StatusTexts::~StatusTexts() {
   if (hook_) UnhookWindowsHookEx(hook_);
   DeleteFileA(path_.c_str());
+  DeleteFileA(gaugePath_.c_str());
 }
 
-std::vector<std::string> StatusTexts::Texts() const {
-  std::vector<std::string> texts;
+// The whole lines of a recorder's file.
+static std::vector<std::string> RecordedLines(const std::string& path) {
+  std::vector<std::string> lines;
   std::string line;
-  for (unsigned char c : suitetest::ReadAll(path_)) {
+  for (unsigned char c : suitetest::ReadAll(path)) {
     if (c != '\n') {
       line += (char)c;
       continue;
     }
-    texts.push_back(line);
+    lines.push_back(line);
     line.clear();
   }
-  return texts;
+  return lines;
+}
+
+std::vector<std::string> StatusTexts::Texts() const { return RecordedLines(path_); }
+
+std::vector<long> StatusTexts::GaugeLooks() const {
+  std::vector<long> looks;
+  for (const std::string& line : RecordedLines(gaugePath_)) looks.push_back(std::atol(line.c_str()));
+  return looks;
 }
 
 const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id) {

@@ -258,7 +258,7 @@ const MenuItem* FindMenuItem(std::vector<MenuItem>&& items, UINT id) = delete;
 
 // ---- The texts a program puts into the first part of its status bars (a long operation's
 // progress text), in their order, recorded inside the program by the probe library hooked
-// into the window's thread for the recorder's lifetime.
+// into the window's thread for the recorder's lifetime; and the looks of the bars' gauge.
 class StatusTexts {
  public:
   explicit StatusTexts(HWND window);
@@ -267,10 +267,15 @@ class StatusTexts {
   StatusTexts& operator=(const StatusTexts&) = delete;
   bool Hooked() const { return hook_ != nullptr; }
   std::vector<std::string> Texts() const;
+  // The gauge's filled dots (the selection colour in the bar's visible controls other than
+  // its static texts), looked at inside the program whenever the bar is sent a message (each
+  // step's drawing asks the bar for its font): the looks one after the other, each as often
+  // as it changed. However slowly this test looks, every step drawn is in it but the last.
+  std::vector<long> GaugeLooks() const;
 
  private:
   HHOOK hook_ = nullptr;
-  std::string path_;
+  std::string path_, gaugePath_;
 };
 
 // ---- A screen that has settled: what a transition or another drawing over time leaves
