@@ -1115,7 +1115,21 @@ std::vector<MenuItem> ProbeMenus(HWND window, const char* message) {
 
 std::vector<MenuItem> ReadMenus(HWND window) { return ProbeMenus(window, "SuiteMenuProbe.Read"); }
 
-std::vector<MenuItem> ReadOpenPopup(HWND window) { return ProbeMenus(window, "SuiteMenuProbe.ReadPopup"); }
+std::vector<MenuItem> ReadOpenPopup(HWND window) {
+  // The probe reads what the thread shows when it takes the probe's message. A popup the
+  // caller saw may have been one still closing, the new one not yet open: the popup is read
+  // again once one shows.
+  std::vector<MenuItem> items;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    items = ProbeMenus(window, "SuiteMenuProbe.ReadPopup");
+    if (!items.empty()) break;
+    std::fprintf(stderr, "the menu probe found no popup open in %s; reading again once one shows\n",
+                 ClassOf(window).c_str());
+    if (!WaitUntil([&] { return MenuShows(window); }, 5000)) break;
+    Sleep(2 * kInputPause);
+  }
+  return items;
+}
 
 StatusTexts::StatusTexts(HWND window) {
   static HMODULE probe = LoadLibraryA(WindowsPath(SUITE_MENU_PROBE).c_str());
@@ -1191,11 +1205,14 @@ void LeaveMenus(HWND window) {
   // that the mode read after it is the one that key left.
   for (int level = 0; level < 4; ++level) {
     WaitForInputTaken(window);
-    if (!InMenuMode(window)) return;
+    if (!InMenuMode(window)) break;
     std::vector<INPUT> escape{KeyInput(VK_ESCAPE, false), KeyInput(VK_ESCAPE, true)};
     SendInputs(escape);
   }
-  if (!WaitUntil([&] { return !InMenuMode(window); })) ADD_FAILURE() << "the menus of " << ClassOf(window) << " stay open";
+  // The thread leaves the mode before it has hidden the popups; on a loaded machine one can
+  // still show when the next menu is asked for, and be taken for it.
+  if (!WaitUntil([&] { return !InMenuMode(window) && !MenuShows(window); }))
+    ADD_FAILURE() << "the menus of " << ClassOf(window) << " stay open";
 }
 
 }  // namespace driver

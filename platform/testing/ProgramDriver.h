@@ -287,7 +287,8 @@ bool WaitForStillScreen(DWORD still = 400, DWORD ms = kWait);
 // ---- Menus opened for a look.
 // Escape where the program's menu loop takes it, once for each level that is open (a
 // submenu, its popup, the highlighted menu bar), until the window's thread has left menu
-// mode; no key reaches the window itself. Fails the test when the mode does not end.
+// mode and none of its popups shows any more; no key reaches the window itself. Fails the
+// test when the mode does not end.
 void LeaveMenus(HWND window);
 
 }  // namespace driver
