@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtxtwio/RtxTwioPicture.h"
 #include "rtxtwio/RtxTwioProtocol.h"
@@ -78,26 +80,23 @@ class RtxTwioProgram : public ::testing::Test {
     ASSERT_NE(ready, nullptr);
   }
   void TearDown() override {
-    if (process.hProcess) {
-      ::TerminateProcess(process.hProcess, 0);
-      ::WaitForSingleObject(process.hProcess, 5000);
-      ::CloseHandle(process.hProcess);
-      ::CloseHandle(process.hThread);
-    }
+    EndProgram();
     if (ready) ::CloseHandle(ready);
   }
+  // Started with the callers' command line, which does not name the program.
   void Start(const std::string& commandLine) {
-    const std::string program = suitetest::ProgramFolder() + "\\" + rtxtwio::kProgramName;
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back(0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    ASSERT_TRUE(::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &process));
+    EndProgram();
+    const std::string exe = suitetest::ProgramFolder() + "\\" + rtxtwio::kProgramName;
+    program = std::make_unique<driver::Program>(exe, driver::Program::CommandLine{commandLine}, "");
+    ASSERT_TRUE(program->Started());
+  }
+  void EndProgram() {
+    if (program) program->Kill();
+    program.reset();
   }
   // The windows the program shows, by class.
   std::vector<std::string> WindowsOfProgram() {
-    struct Found { DWORD pid; std::vector<std::string> classes; } found{process.dwProcessId, {}};
+    struct Found { DWORD pid; std::vector<std::string> classes; } found{program->ProcessId(), {}};
     ::EnumWindows([](HWND w, LPARAM data) -> BOOL {
       auto f = reinterpret_cast<Found*>(data);
       DWORD pid = 0;
@@ -112,14 +111,13 @@ class RtxTwioProgram : public ::testing::Test {
     return found.classes;
   }
   HANDLE ready = nullptr;
-  PROCESS_INFORMATION process{};
+  std::unique_ptr<driver::Program> program;
 };
 
 TEST_F(RtxTwioProgram, WithoutASwitchItEndsAtOnceShowingNothing) {
   Start("RTXTWIO2.EXE -APNAME-\"PHX\"");
-  ASSERT_EQ(::WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-  DWORD code = 1;
-  ::GetExitCodeProcess(process.hProcess, &code);
+  const DWORD code = program->WaitForExit(10000);
+  ASSERT_NE(code, (DWORD)STILL_ACTIVE);
   EXPECT_EQ(code, 0u);
   EXPECT_NE(::WaitForSingleObject(ready, 0), WAIT_OBJECT_0);
 }
@@ -152,10 +150,10 @@ TEST_F(RtxTwioProgram, WithoutTheManagerTheEventIsSetAndAnOrphanedRunEnds) {
   ::GetWindowRect(window, &r);
   EXPECT_EQ(r.left, -100);
   EXPECT_EQ(r.top, -100);
-  EXPECT_EQ(::WaitForSingleObject(process.hProcess, 1000), (DWORD)WAIT_TIMEOUT) << "a living caller ends it";
+  EXPECT_EQ(program->WaitForExit(1000), (DWORD)STILL_ACTIVE) << "a living caller ends it";
 
   ::DestroyWindow(caller);
-  EXPECT_EQ(::WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0) << "the orphaned run goes on";
+  EXPECT_NE(program->WaitForExit(10000), (DWORD)STILL_ACTIVE) << "the orphaned run goes on";
 }
 
 }  // namespace
@@ -316,11 +314,7 @@ TEST_F(RtxTwioScan, PicturesFromTheSourceArriveInTheMappings) {
     }
     for (HANDLE h : held) ::CloseHandle(h);
     held.clear();
-    ::TerminateProcess(process.hProcess, 0);
-    ::WaitForSingleObject(process.hProcess, 5000);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    process = PROCESS_INFORMATION{};
+    EndProgram();
   }
   // What the source saw: our identity, memory transfers asked for, buffers we own.
   const std::vector<unsigned char> bytes = suitetest::ReadAll(log);
@@ -390,11 +384,7 @@ TEST_F(RtxTwioScan, UntrustedAnswersEndAPictureAndTheRestIsHandedOver) {
   auto End = [&] {
     for (HANDLE h : held) ::CloseHandle(h);
     held.clear();
-    ::TerminateProcess(process.hProcess, 0);
-    ::WaitForSingleObject(process.hProcess, 5000);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    process = PROCESS_INFORMATION{};
+    EndProgram();
   };
 
   // The second of two pictures lies about what it wrote, or about its rows: the first is
@@ -439,7 +429,7 @@ TEST_F(RtxTwioScan, UntrustedAnswersEndAPictureAndTheRestIsHandedOver) {
                   rtxtwio::kTitleSwitch, "写真");
     Start(line);
     Box box;
-    ASSERT_TRUE(TakeBox(process.dwProcessId, &box));
+    ASSERT_TRUE(TakeBox(program->ProcessId(), &box));
     EXPECT_EQ(box.text, "サポートしていないデータ形式です。");
     EXPECT_EQ(box.caption, "写真");
     EXPECT_TRUE(box.icon);
@@ -524,11 +514,7 @@ TEST_F(RtxTwioScan, TheChoiceOfSourceWritesItsNameOnlyWhenConfirmed) {
     else EXPECT_STREQ(view, "");
     ::UnmapViewOfFile(view);
     ::CloseHandle(name);
-    ::TerminateProcess(process.hProcess, 0);
-    ::WaitForSingleObject(process.hProcess, 5000);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    process = PROCESS_INFORMATION{};
+    EndProgram();
   }
 }
 
@@ -556,7 +542,7 @@ TEST_F(RtxTwioScan, ASourceThatFailsOrIsCancelledHandsOverNothing) {
     Start(line);
     if (c.box) {
       Box box;
-      ASSERT_TRUE(TakeBox(process.dwProcessId, &box));
+      ASSERT_TRUE(TakeBox(program->ProcessId(), &box));
       EXPECT_EQ(box.text, "取り込み機器が選択できていません。");
       EXPECT_EQ(box.caption, "アルバム");
     }
@@ -569,11 +555,7 @@ TEST_F(RtxTwioScan, ASourceThatFailsOrIsCancelledHandsOverNothing) {
     EXPECT_EQ(Picture(0), nullptr);
     for (HANDLE h : held) ::CloseHandle(h);
     held.clear();
-    ::TerminateProcess(process.hProcess, 0);
-    ::WaitForSingleObject(process.hProcess, 5000);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    process = PROCESS_INFORMATION{};
+    EndProgram();
   }
 }
 

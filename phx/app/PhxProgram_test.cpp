@@ -14,11 +14,10 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/PhxParts.h"
+#include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
-
-constexpr DWORD kWait = 20000;
 
 // A copy of the program and its library in a scratch folder.
 class ProgramCopy {
@@ -47,40 +46,6 @@ class ProgramCopy {
   suitetest::TempFolder dir_;
 };
 
-class Process {
- public:
-  // commandLine holds everything after the program path (firstArg replaces the quoted path).
-  Process(const std::string& exe, const std::string& args, const std::string& folder = "",
-          const char* firstArg = nullptr) {
-    std::string line = firstArg ? std::string(firstArg) : "\"" + exe + "\"";
-    if (!args.empty()) line += " " + args;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    ok_ = CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                         folder.empty() ? nullptr : folder.c_str(), &si, &pi_) != 0;
-  }
-  ~Process() {
-    if (!ok_) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
-  }
-  bool Started() const { return ok_; }
-  DWORD Id() const { return pi_.dwProcessId; }
-  // The exit code, or STILL_ACTIVE when the process did not end in time.
-  DWORD Wait(DWORD ms = kWait) {
-    if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
-    DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
-    return code;
-  }
-  bool Running() { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
-
- private:
-  PROCESS_INFORMATION pi_{};
-  bool ok_ = false;
-};
-
 struct Search {
   DWORD pid;
   const char* cls;
@@ -107,15 +72,6 @@ HWND FindWindowOf(DWORD pid, const char* cls, bool visibleOnly) {
   return s.found;
 }
 
-HWND WaitForWindowOf(Process& p, const char* cls, DWORD ms = kWait) {
-  const DWORD end = GetTickCount() + ms;
-  do {
-    if (HWND w = FindWindowOf(p.Id(), cls, true)) return w;
-    Sleep(50);
-  } while ((LONG)(end - GetTickCount()) > 0 && p.Running());
-  return nullptr;
-}
-
 std::string Text(HWND w) {
   char buf[512] = {};
   GetWindowTextA(w, buf, sizeof buf);
@@ -139,9 +95,9 @@ TEST(PhxProgram, StartsShowsItsWindowAndKeepsItsPlacementAcrossRuns) {
   ProgramCopy program;
   ASSERT_FALSE(Exists(program.File("DOC")));
   {
-    Process phx(program.Exe(), "/nologo");
+    driver::Program phx(program.Exe(), "/nologo", "");
     ASSERT_TRUE(phx.Started());
-    HWND frame = WaitForWindowOf(phx, "ov:Phx32Class");
+    HWND frame = phx.WaitForWindow("ov:Phx32Class");
     ASSERT_NE(nullptr, frame);
     EXPECT_EQ("デジカメVelmora", Text(frame));
     EXPECT_TRUE(Exists(program.File("DOC"))) << "the database folder is made at start-up";
@@ -149,7 +105,7 @@ TEST(PhxProgram, StartsShowsItsWindowAndKeepsItsPlacementAcrossRuns) {
     SetWindowPos(frame, nullptr, 40, 50, 640, 420, SWP_NOZORDER);
     Sleep(200);
     PostMessageA(frame, WM_COMMAND, 24310, 0);  // File > Exit
-    EXPECT_EQ(0u, phx.Wait());
+    EXPECT_EQ(0u, phx.WaitForExit());
   }
   const std::vector<unsigned char> prefs = suitetest::ReadAll(program.File("DOC\\PHX.PRF"));
   ASSERT_GT(prefs.size(), 640u);
@@ -164,8 +120,8 @@ TEST(PhxProgram, StartsShowsItsWindowAndKeepsItsPlacementAcrossRuns) {
   EXPECT_TRUE(Exists(program.File("DOC\\PHX.QAK"))) << "catalog file written at exit";
 
   // The next run opens where the last one closed.
-  Process again(program.Exe(), "/nologo");
-  HWND frame = WaitForWindowOf(again, "ov:Phx32Class");
+  driver::Program again(program.Exe(), "/nologo", "");
+  HWND frame = again.WaitForWindow("ov:Phx32Class");
   ASSERT_NE(nullptr, frame);
   RECT r;
   GetWindowRect(frame, &r);
@@ -174,7 +130,7 @@ TEST(PhxProgram, StartsShowsItsWindowAndKeepsItsPlacementAcrossRuns) {
   EXPECT_EQ(640, r.right - r.left);
   EXPECT_EQ(420, r.bottom - r.top);
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(0u, again.Wait());
+  EXPECT_EQ(0u, again.WaitForExit());
 }
 
 TEST(PhxProgram, ASecondStartHandsItsPathsToTheRunningCopyAndEnds) {
@@ -194,23 +150,23 @@ TEST(PhxProgram, ASecondStartHandsItsPathsToTheRunningCopyAndEnds) {
     ASSERT_EQ(0, AddPictureToPartsFile(library.c_str(), "桜", part));
     FreeImage(part);
   }
-  Process first(program.Exe(), "-nologo");
-  HWND frame = WaitForWindowOf(first, "ov:Phx32Class");
+  driver::Program first(program.Exe(), "-nologo", "");
+  HWND frame = first.WaitForWindow("ov:Phx32Class");
   ASSERT_NE(nullptr, frame);
   {
-    Process bare(program.Exe(), "");
-    EXPECT_EQ(0u, bare.Wait()) << "without paths it only brings the window up";
-    EXPECT_EQ(nullptr, FindWindowOf(bare.Id(), "ov:Phx32Class", false));
+    driver::Program bare(program.Exe(), "", "");
+    EXPECT_EQ(0u, bare.WaitForExit()) << "without paths it only brings the window up";
+    EXPECT_EQ(nullptr, FindWindowOf(bare.ProcessId(), "ov:Phx32Class", false));
   }
   {
     // An absolute path and one relative to the second copy's own start-up folder.
     const std::string base = program.File("");
-    Process second(program.Exe(), "/nologo \"" + photos + "\" 旅行 花束.dlb", base.substr(0, base.size() - 1));
-    EXPECT_EQ(0u, second.Wait());
+    driver::Program second(program.Exe(), "/nologo \"" + photos + "\" 旅行 花束.dlb", base.substr(0, base.size() - 1));
+    EXPECT_EQ(0u, second.WaitForExit());
   }
   EXPECT_TRUE(first.Running());
   PostMessageA(frame, WM_COMMAND, 24310, 0);
-  ASSERT_EQ(0u, first.Wait());
+  ASSERT_EQ(0u, first.WaitForExit());
   PhxData catalog(program.Catalog());
   EXPECT_NE(nullptr, catalog.FindAlbumByPath(photos.c_str()));
   EXPECT_NE(nullptr, catalog.FindAlbumByPath(trip.c_str()));
@@ -228,15 +184,16 @@ TEST(PhxProgram, WithoutADatabaseFolderItTellsSoAndEnds) {
   // A plain file where the folder should be; then an empty program path.
   ASSERT_TRUE(suitetest::WriteAll(program.File("DOC"), "x", 1));
   for (const char* first : {static_cast<const char*>(nullptr), "\"\""}) {
-    Process phx(program.Exe(), "/nologo", "", first);
+    const std::string path = first ? std::string(first) : "\"" + program.Exe() + "\"";
+    driver::Program phx(program.Exe(), driver::Program::CommandLine{path + " /nologo"}, "");
     ASSERT_TRUE(phx.Started());
-    HWND box = WaitForWindowOf(phx, "#32770");
+    HWND box = phx.WaitForWindow("#32770");
     ASSERT_NE(nullptr, box) << (first ? "empty path" : "file named DOC");
     EXPECT_EQ("デジカメVelmora", Text(box));
     EXPECT_NE(std::string::npos, ChildTexts(box).find("データベースを作成するフォルダが見つからないため起動できません。"));
-    EXPECT_EQ(nullptr, FindWindowOf(phx.Id(), "ov:Phx32Class", false));
+    EXPECT_EQ(nullptr, FindWindowOf(phx.ProcessId(), "ov:Phx32Class", false));
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(0u, phx.Wait());
+    EXPECT_EQ(0u, phx.WaitForExit());
   }
   EXPECT_FALSE(Exists(program.File("DOC\\PHX.PRF")));
 }
@@ -252,13 +209,13 @@ TEST(PhxProgram, SetupRunRegistersTheListedFoldersWithoutShowingAWindow) {
   WritePrivateProfileStringA("Folders", "Path1", b.c_str(), ini.c_str());
   WritePrivateProfileStringA("Folders", "Group1", "見本集", ini.c_str());
   {
-    Process phx(program.Exe(), "/setup \"" + ini + "\"");
+    driver::Program phx(program.Exe(), "/setup \"" + ini + "\"", "");
     bool seen = false;
     while (phx.Running()) {
-      if (FindWindowOf(phx.Id(), "ov:Phx32Class", true)) seen = true;
+      if (FindWindowOf(phx.ProcessId(), "ov:Phx32Class", true)) seen = true;
       Sleep(20);
     }
-    EXPECT_EQ(0u, phx.Wait());
+    EXPECT_EQ(0u, phx.WaitForExit());
     EXPECT_FALSE(seen) << "the main window stays hidden";
   }
   {
@@ -276,14 +233,14 @@ TEST(PhxProgram, SetupRunRegistersTheListedFoldersWithoutShowingAWindow) {
   const std::vector<unsigned char> before = suitetest::ReadAll(program.File("DOC\\PHX.QAK"));
   WritePrivateProfileStringA("Folders", "Path0", c.c_str(), program.File("PHXSETUP.INI").c_str());
   {
-    Process phx(program.Exe(), "-setup -mi");
-    EXPECT_EQ(0u, phx.Wait());
+    driver::Program phx(program.Exe(), "-setup -mi", "");
+    EXPECT_EQ(0u, phx.WaitForExit());
   }
   EXPECT_TRUE(before == suitetest::ReadAll(program.File("DOC\\PHX.QAK")));
   // The program folder's own set-up file, without "mi".
   {
-    Process phx(program.Exe(), "/setup");
-    EXPECT_EQ(0u, phx.Wait());
+    driver::Program phx(program.Exe(), "/setup", "");
+    EXPECT_EQ(0u, phx.WaitForExit());
   }
   PhxData catalog(program.Catalog());
   EXPECT_NE(nullptr, catalog.FindAlbumByPath(c.c_str()));
@@ -306,9 +263,9 @@ TEST(PhxProgram, BuiltInViewerAreaOpensClosesAndKeepsItsHeight) {
   ProgramCopy program;
   int opened = 0;
   {
-    Process phx(program.Exe(), "/nologo");
+    driver::Program phx(program.Exe(), "/nologo", "");
     ASSERT_TRUE(phx.Started());
-    HWND frame = WaitForWindowOf(phx, "ov:Phx32Class");
+    HWND frame = phx.WaitForWindow("ov:Phx32Class");
     ASSERT_NE(nullptr, frame);
     EXPECT_EQ(0, ChildHeight(frame, 777)) << "the viewer area starts collapsed";
     SendMessageA(frame, WM_COMMAND, 10038, 0);
@@ -319,7 +276,7 @@ TEST(PhxProgram, BuiltInViewerAreaOpensClosesAndKeepsItsHeight) {
     SendMessageA(frame, WM_COMMAND, 10038, 0);
     EXPECT_EQ(opened, ChildHeight(frame, 777));
     PostMessageA(frame, WM_COMMAND, 24310, 0);
-    EXPECT_EQ(0u, phx.Wait());
+    EXPECT_EQ(0u, phx.WaitForExit());
   }
   const std::vector<unsigned char> prefs = suitetest::ReadAll(program.File("DOC\\PHX.PRF"));
   ASSERT_GT(prefs.size(), 640u);
@@ -327,12 +284,12 @@ TEST(PhxProgram, BuiltInViewerAreaOpensClosesAndKeepsItsHeight) {
   std::memcpy(&height, &prefs[128 + 110], 4);
   EXPECT_EQ(opened, height) << "the area's height is kept in the general settings";
 
-  Process again(program.Exe(), "/nologo");
-  HWND frame = WaitForWindowOf(again, "ov:Phx32Class");
+  driver::Program again(program.Exe(), "/nologo", "");
+  HWND frame = again.WaitForWindow("ov:Phx32Class");
   ASSERT_NE(nullptr, frame);
   EXPECT_EQ(opened, ChildHeight(frame, 777)) << "the next run opens the area as it was";
   PostMessageA(frame, WM_COMMAND, 24310, 0);
-  EXPECT_EQ(0u, again.Wait());
+  EXPECT_EQ(0u, again.WaitForExit());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "phx/controls/BarCommands.h"
+#include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -284,42 +285,23 @@ std::vector<BarButton> BarButtons(HANDLE process, DWORD pid) {
   return buttons;
 }
 
-BOOL CALLBACK FindMainWindow(HWND w, LPARAM lp) {
-  auto* s = reinterpret_cast<std::pair<DWORD, HWND>*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char cls[64] = {};
-  GetClassNameA(w, cls, sizeof cls);
-  if (pid != s->first || std::strcmp(cls, "ov:Phx32Class") != 0 || !IsWindowVisible(w)) return TRUE;
-  s->second = w;
-  return FALSE;
-}
-
 TEST(ProgramPictures, TheRunningProgramsToolBarAndCommandBarShowAPictureOnEveryButton) {
   suitetest::TempFolder dir("bars");
   for (const char* file : {"PHX.EXE", "RTXCOM3.DLL"})
     ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\" + file).c_str(), dir.File(file).c_str(), FALSE));
-  const std::string exe = dir.File("PHX.EXE");
-  std::string line = "\"" + exe + "\"";
-  STARTUPINFOA si{sizeof si};
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, dir.Path().c_str(), &si, &pi));
-  std::pair<DWORD, HWND> main{pi.dwProcessId, nullptr};
-  for (int i = 0; i < 400 && !main.second; ++i) {
-    Sleep(50);
-    EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&main));
-  }
-  ASSERT_NE(nullptr, main.second);
-  WaitForInputIdle(pi.hProcess, 10000);
-  ShowWindow(main.second, SW_MAXIMIZE);  // room for the whole command bar
+  driver::Program phx(dir.File("PHX.EXE"), "", dir.Path());
+  ASSERT_TRUE(phx.Started());
+  const HWND frame = phx.WaitForWindow("ov:Phx32Class");
+  ASSERT_NE(nullptr, frame);
+  ShowWindow(frame, SW_MAXIMIZE);  // room for the whole command bar
   // The bars enable their buttons and paint at idle time once the window has grown: they
   // are read again until every button of both bars shows its picture (or the time is up,
   // and the checks below tell what is missing).
   std::vector<BarButton> buttons;
   const DWORD end = GetTickCount() + 20000;
   for (;;) {
-    RedrawWindow(main.second, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    buttons = BarButtons(pi.hProcess, pi.dwProcessId);
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    buttons = BarButtons(phx.Handle(), phx.ProcessId());
     const size_t onToolBar = std::count_if(buttons.begin(), buttons.end(), [](const BarButton& b) { return b.toolBar; });
     const bool pictures = std::all_of(buttons.begin(), buttons.end(), [](const BarButton& b) { return ShowsPicture(b.pixels); });
     if ((onToolBar == 10 && buttons.size() == 24 && pictures) || (LONG)(end - GetTickCount()) <= 0) break;
@@ -345,10 +327,8 @@ TEST(ProgramPictures, TheRunningProgramsToolBarAndCommandBarShowAPictureOnEveryB
   EXPECT_EQ(14u, shots["command bar"].size());
   EXPECT_EQ(1u, commandBarIds.count(kHelpButtonCommand));
 
-  PostMessageA(main.second, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  phx.WaitForExit();
 }
 
 }  // namespace

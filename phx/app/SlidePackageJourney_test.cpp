@@ -201,22 +201,15 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   driver::StatusTexts progress(frame);
   ASSERT_TRUE(progress.Hooked());
   driver::ClickButton(dialog, IDOK);
-  // The gauge shows while the package is written: its filled part, looked at again and
-  // again, takes several widths.
-  const COLORREF filled = GetSysColor(COLOR_HIGHLIGHT);
-  std::set<size_t> widths;
-  bool gaugeSeen = false;
-  const bool written = driver::WaitUntil([&] {
-    for (HWND c = GetWindow(status, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-      if (IsWindowVisible(c) && driver::ClassOf(c) != "Static") {
-        gaugeSeen = true;
-        widths.insert(driver::Shot::OfWindow(c).CountPixels(filled));
-      }
-    return GetFileAttributesA((whole + "\\trip.htm").c_str()) != INVALID_FILE_ATTRIBUTES;
-  }, 60000);
+  // The gauge shows while the package is written: its filled part, as the program drew it
+  // step by step, takes several widths.
+  const bool written = driver::WaitUntil(
+      [&] { return GetFileAttributesA((whole + "\\trip.htm").c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000);
   ASSERT_TRUE(written) << driver::Shot::OfScreen().Save("package-whole-not-written");
   phx.WaitIdle();
-  EXPECT_TRUE(gaugeSeen);
+  const std::vector<long> looks = progress.GaugeLooks();
+  EXPECT_FALSE(looks.empty()) << "the gauge shows";
+  const std::set<long> widths(looks.begin(), looks.end());
   EXPECT_LE(3u, widths.size()) << "the gauge moves";
   const std::vector<std::string> texts = progress.Texts();
   const std::vector<std::string> shown = {"音声ﾌｧｲﾙを保存中...", "画像ﾃﾞｰﾀを保存中...", " 再生ｴﾝｼﾞﾝを保存中です..."};

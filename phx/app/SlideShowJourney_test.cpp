@@ -258,18 +258,30 @@ void PlayFirstTransition(driver::Program& phx, HWND frame, bool shutter, const s
   ASSERT_TRUE(ShowsWhole(0, 12000)) << driver::Shot::OfScreen().Save(shot + "-first");
   const driver::Shot before = driver::Shot::OfScreen();
   driver::Key(show, VK_RIGHT);
-  // About 2.5 s of transition: look a little before its middle.
-  Sleep(900);
-  const driver::Shot middle = driver::Shot::OfScreen();
-  middle.Save(shot);
+  driver::Shot middle = driver::Shot::OfScreen();
   if (shutter) {
-    // Closing over the old photo: black around a shrinking circle of red at the centre.
+    // Closing over the old photo: black around a shrinking circle of red at the centre. The
+    // screen is looked at until the corners of the old photo have gone black (when the key
+    // is taken and how often the screen is read depend on the machine's load).
     const int cx = middle.Width() / 2, cy = middle.Height() / 2;
-    EXPECT_EQ(RGB(0, 0, 0), middle.Pixel(cx - 250, cy - 150));
-    EXPECT_EQ(RGB(0, 0, 0), middle.Pixel(cx + 250, cy + 150));
+    const auto cornersBlack = [&] {
+      return middle.Pixel(cx - 250, cy - 150) == RGB(0, 0, 0) && middle.Pixel(cx + 250, cy + 150) == RGB(0, 0, 0);
+    };
+    EXPECT_TRUE(driver::WaitUntil(
+        [&] {
+          middle = driver::Shot::OfScreen();
+          return cornersBlack();
+        },
+        12000))
+        << "the shutter closes through black; " << middle.Save(shot);
     const COLORREF centre = middle.Pixel(middle.Width() / 2, middle.Height() / 2);
     EXPECT_TRUE(centre == kPhotos[0] || centre == RGB(0, 0, 0) || centre == kPhotos[1]);
+  } else {
+    // About 2.5 s of transition: a look a little before its middle, for the record.
+    Sleep(900);
+    middle = driver::Shot::OfScreen();
   }
+  middle.Save(shot);
   ASSERT_TRUE(ShowsWhole(1, 12000)) << driver::Shot::OfScreen().Save(shot + "-after");
   const driver::Shot after = driver::Shot::OfScreen();
   after.Save(shot + "-after");

@@ -13,6 +13,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/dialogs/RegisterTestTree.h"
+#include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -91,36 +92,8 @@ class ProgramCopy {
   suitetest::TempFolder dir_;
 };
 
-class Process {
- public:
-  Process(const std::string& exe, const std::string& args) {
-    std::string line = "\"" + exe + "\" " + args;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    ok_ = CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
-  }
-  ~Process() {
-    if (!ok_) return;
-    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
-  }
-  DWORD Id() const { return pi_.dwProcessId; }
-  HANDLE Handle() const { return pi_.hProcess; }
-  DWORD Wait() {
-    if (WaitForSingleObject(pi_.hProcess, kWait) != WAIT_OBJECT_0) return STILL_ACTIVE;
-    DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
-    return code;
-  }
-
- private:
-  PROCESS_INFORMATION pi_{};
-  bool ok_ = false;
-};
-
 // Selects every item of another process's list view (the item record lives in that process).
-void SelectAllItems(const Process& p, HWND list) {
+void SelectAllItems(const driver::Program& p, HWND list) {
   LVITEMA state{};
   state.stateMask = state.state = LVIS_SELECTED;
   void* remote = VirtualAllocEx(p.Handle(), nullptr, sizeof state, MEM_COMMIT, PAGE_READWRITE);
@@ -135,11 +108,11 @@ TEST(RegisterFoldersProgram, Command10057RegistersTheTreeAndTheNextStartReadsItB
   suitetest::TempFolder photos("撮影");
   regtest::FixtureTree tree(photos.File("写真ソ"));
   {
-    Process phx(program.Exe(), "/nologo");
-    HWND frame = WaitForTopLevel(phx.Id(), "ov:Phx32Class", nullptr);
+    driver::Program phx(program.Exe(), "/nologo", "");
+    HWND frame = WaitForTopLevel(phx.ProcessId(), "ov:Phx32Class", nullptr);
     ASSERT_NE(frame, nullptr);
     PostMessageA(frame, WM_COMMAND, 10057, 0);
-    HWND dialog = WaitForTopLevel(phx.Id(), "#32770", "フォルダ・部品ファイルの登録");
+    HWND dialog = WaitForTopLevel(phx.ProcessId(), "#32770", "フォルダ・部品ファイルの登録");
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, 13701);
     HWND bar = FindWindowExA(dialog, nullptr, STATUSCLASSNAMEA, nullptr);
@@ -169,7 +142,7 @@ TEST(RegisterFoldersProgram, Command10057RegistersTheTreeAndTheNextStartReadsItB
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(frame) != 0; }));
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    EXPECT_EQ(phx.Wait(), 0u);
+    EXPECT_EQ(phx.WaitForExit(kWait), 0u);
   }
   // The catalog and the index files of the new albums read back.
   PhxData catalog(program.Catalog());

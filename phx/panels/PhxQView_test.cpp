@@ -38,6 +38,7 @@
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
+#include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -652,10 +653,8 @@ bool gStubbornPlayer = false;
 std::vector<HANDLE> gPlayers;
 int OpenInStandInPlayer(PhxItemInfo* entry, PROCESS_INFORMATION* info) {
   const std::string exe = suitetest::ProgramFolder() + "\\phxpanels_player_standin.exe";
-  std::string line = "\"" + exe + "\" " + entry->Record().name + (gStubbornPlayer ? " /stubborn" : "");
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, info)) return false;
+  const std::string line = "\"" + exe + "\" " + entry->Record().name + (gStubbornPlayer ? " /stubborn" : "");
+  if (!driver::StartProcess(exe, line, "", info)) return false;
   HANDLE own = nullptr;
   DuplicateHandle(GetCurrentProcess(), info->hProcess, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS);
   gPlayers.push_back(own);

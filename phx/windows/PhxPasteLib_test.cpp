@@ -242,15 +242,13 @@ TEST_F(PasteTargets, TheRetouchProgramIsAskedThenToldToPaste) {
     size_t boxes;
     const char* requests;
   } cases[] = {
-      {" /query0", 1, "query 3\n"},
-      {" x", 0, "query 3\ncommand 4\n"},
+      {"/query0", 1, "query 3\n"},
+      {"x", 0, "query 3\ncommand 4\n"},
   };
   for (const auto& c : cases) {
     DeleteFileA((standIn + ".requests").c_str());
-    std::string line = "\"" + standIn + "\"" + c.args;
-    STARTUPINFOA start{sizeof start};
-    PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info));
+    driver::Program retouch(standIn, c.args, "");
+    ASSERT_TRUE(retouch.Started());
     ASSERT_TRUE(driver::WaitUntil([] { return FindRetouchWindow() != nullptr; }));
     HWND front = CreateWindowA("STATIC", "前", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     SetForegroundWindow(front);
@@ -261,9 +259,7 @@ TEST_F(PasteTargets, TheRetouchProgramIsAskedThenToldToPaste) {
     const auto recorded = suitetest::ReadAll(standIn + ".requests");
     EXPECT_EQ(c.requests, std::string(recorded.begin(), recorded.end())) << c.args;
     PostMessageA(FindRetouchWindow(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 10000));
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
+    EXPECT_NE((DWORD)STILL_ACTIVE, retouch.WaitForExit(10000));
     DestroyWindow(front);
   }
   SetClipboardSink(before);

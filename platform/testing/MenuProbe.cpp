@@ -19,7 +19,11 @@
 //
 // The same library records a status bar's first part: a call-window hook that appends each
 // text the thread puts there (a long operation's progress text) to a file of the prefix's
-// temporary folder named after the process, one text a line.
+// temporary folder named after the process, one text a line. The same hook looks at the
+// bar's gauge whenever the bar is sent a message (a progress step's drawing asks the bar for
+// its font; a new text repaints it), and appends each look that differs from the last to a
+// second file: the dots of the selection colour in the bar's visible controls other than its
+// static texts.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -119,21 +123,60 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK SuiteMenuProbeHook(int code, W
   return CallNextHookEx(nullptr, code, removed, lp);
 }
 
+namespace {
+
+// The recorder's file of this process with the name's start.
+std::string RecordPath(const char* file) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  return std::string(temp) + file + std::to_string(GetCurrentProcessId()) + ".txt";
+}
+
+void AppendRecord(const char* file, const std::string& line) {
+  if (FILE* out = std::fopen(RecordPath(file).c_str(), "ab")) {
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fclose(out);
+  }
+}
+
+// The dots of the selection colour the status bar's gauge shows now, or -1 when no gauge
+// shows.
+long GaugeDots(HWND bar) {
+  const COLORREF filled = GetSysColor(COLOR_HIGHLIGHT);
+  long dots = -1;
+  for (HWND c = GetWindow(bar, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[32] = {};
+    GetClassNameA(c, cls, sizeof cls);
+    if (!IsWindowVisible(c) || lstrcmpiA(cls, "Static") == 0) continue;
+    RECT r;
+    GetClientRect(c, &r);
+    HDC dc = GetDC(c);
+    if (!dc) continue;
+    if (dots < 0) dots = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (GetPixel(dc, x, y) == filled) ++dots;
+    ReleaseDC(c, dc);
+  }
+  return dots;
+}
+
+}  // namespace
+
 extern "C" __declspec(dllexport) LRESULT CALLBACK SuiteStatusRecorderHook(int code, WPARAM sent, LPARAM lp) {
   const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lp);
-  if (code == HC_ACTION && call->message == SB_SETTEXTA && (call->wParam & 0xFF) == 0) {
-    char cls[32] = {};
-    GetClassNameA(call->hwnd, cls, sizeof cls);
-    if (lstrcmpiA(cls, STATUSCLASSNAMEA) == 0) {
-      char temp[MAX_PATH] = {};
-      GetTempPathA(MAX_PATH, temp);
-      const std::string path = std::string(temp) + "suite-status-" + std::to_string(GetCurrentProcessId()) + ".txt";
-      if (FILE* out = std::fopen(path.c_str(), "ab")) {
-        const char* text = reinterpret_cast<const char*>(call->lParam);
-        std::fprintf(out, "%s\n", text ? text : "");
-        std::fclose(out);
-      }
+  char cls[32] = {};
+  if (code == HC_ACTION && GetClassNameA(call->hwnd, cls, sizeof cls) && lstrcmpiA(cls, STATUSCLASSNAMEA) == 0) {
+    if (call->message == SB_SETTEXTA && (call->wParam & 0xFF) == 0) {
+      const char* text = reinterpret_cast<const char*>(call->lParam);
+      AppendRecord("suite-status-", text ? text : "");
     }
+    // The last look recorded, forgotten when a new recorder has taken the file away.
+    static long lastDots = -1;
+    if (GetFileAttributesA(RecordPath("suite-gauge-").c_str()) == INVALID_FILE_ATTRIBUTES) lastDots = -1;
+    const long dots = GaugeDots(call->hwnd);
+    if (dots >= 0 && dots != lastDots) AppendRecord("suite-gauge-", std::to_string(dots));
+    lastDots = dots;
   }
   return CallNextHookEx(nullptr, code, sent, lp);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/Scoped.h"
 #include "platform/Sjis.h"
@@ -321,26 +322,36 @@ ProgramFolder::~ProgramFolder() {
 
 // ---- Program
 
+bool StartProcess(const std::string& exe, const std::string& commandLine, const std::string& folder,
+                  PROCESS_INFORMATION* started) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  for (int attempt = 0;; ++attempt) {
+    std::string line = commandLine;  // CreateProcess may write into it
+    *started = PROCESS_INFORMATION{};
+    if (CreateProcessA(exe.empty() ? nullptr : exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &si, started))
+      return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 1) {
+      SetLastError(error);
+      return false;
+    }
+    std::fprintf(stderr, "Wine did not start %s (error %lu); starting it once more\n", commandLine.c_str(), error);
+  }
+}
+
 Program::Program(const ProgramFolder& folder, const std::string& exeName, const std::string& args)
     : Program(folder.File(exeName), args, folder.Path()) {}
 
-Program::Program(const std::string& exe, const std::string& args, const std::string& folder) {
-  std::string line = "\"" + exe + "\"";
-  if (!args.empty()) line += " " + args;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
+Program::Program(const std::string& exe, const std::string& args, const std::string& folder)
+    : Program(exe, CommandLine{"\"" + exe + "\"" + (args.empty() ? "" : " " + args)}, folder) {}
+
+Program::Program(const std::string& exe, const CommandLine& line, const std::string& folder) {
   PROCESS_INFORMATION pi{};
-  // Under load Wine now and then fails to start a process at all: it ends before it has run
-  // a line of its own and CreateProcess says ERROR_INTERNAL_ERROR. It is started once more
-  // then, as tools/wine-run.sh does with a test program.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) break;
-    const DWORD error = GetLastError();
-    if (error != ERROR_INTERNAL_ERROR || attempt == 1) {
-      ADD_FAILURE() << "cannot start " << line << " (error " << error << ")";
-      return;
-    }
-    std::fprintf(stderr, "Wine did not start %s (error %lu); starting it once more\n", line.c_str(), error);
+  if (!StartProcess(exe, line.text, folder, &pi)) {
+    ADD_FAILURE() << "cannot start " << line.text << " (error " << GetLastError() << ")";
+    return;
   }
   CloseHandle(pi.hThread);
   process_ = pi.hProcess;
@@ -390,6 +401,12 @@ DWORD Program::Close(HWND frame, DWORD ms) {
       PostMessageA(frame, WM_CLOSE, 0, 0);
   }
   return WaitForExit(ms);
+}
+
+void Program::Kill() {
+  if (!Running()) return;
+  TerminateProcess(process_, 99);
+  WaitForSingleObject(process_, 5000);
 }
 
 DWORD Program::WaitForExit(DWORD ms) {
@@ -475,11 +492,11 @@ void Drag(HWND window, POINT from, POINT to) {
 bool DisplayInputAvailable() { return GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES; }
 
 void DisplayInput(const std::string& command) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  std::string line = "start /unix /usr/bin/xdotool " + command;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+  if (!StartProcess("", "start /unix /usr/bin/xdotool " + command, "", &pi)) {
+    ADD_FAILURE() << "cannot start xdotool " << command << " (error " << GetLastError() << ")";
+    return;
+  }
   ScopedHandle process(pi.hProcess), thread(pi.hThread);
   WaitForSingleObject(process.Get(), 5000);
 }
@@ -1107,7 +1124,21 @@ std::vector<MenuItem> ProbeMenus(HWND window, const char* message) {
 
 std::vector<MenuItem> ReadMenus(HWND window) { return ProbeMenus(window, "SuiteMenuProbe.Read"); }
 
-std::vector<MenuItem> ReadOpenPopup(HWND window) { return ProbeMenus(window, "SuiteMenuProbe.ReadPopup"); }
+std::vector<MenuItem> ReadOpenPopup(HWND window) {
+  // The probe reads what the thread shows when it takes the probe's message. A popup the
+  // caller saw may have been one still closing, the new one not yet open: the popup is read
+  // again once one shows.
+  std::vector<MenuItem> items;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    items = ProbeMenus(window, "SuiteMenuProbe.ReadPopup");
+    if (!items.empty()) break;
+    std::fprintf(stderr, "the menu probe found no popup open in %s; reading again once one shows\n",
+                 ClassOf(window).c_str());
+    if (!WaitUntil([&] { return MenuShows(window); }, 5000)) break;
+    Sleep(2 * kInputPause);
+  }
+  return items;
+}
 
 StatusTexts::StatusTexts(HWND window) {
   static HMODULE probe = LoadLibraryA(WindowsPath(SUITE_MENU_PROBE).c_str());
@@ -1118,7 +1149,9 @@ StatusTexts::StatusTexts(HWND window) {
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
   path_ = std::string(temp) + "suite-status-" + std::to_string(process) + ".txt";
+  gaugePath_ = std::string(temp) + "suite-gauge-" + std::to_string(process) + ".txt";
   DeleteFileA(path_.c_str());
+  DeleteFileA(gaugePath_.c_str());
   if (hook && thread) hook_ = SetWindowsHookExA(WH_CALLWNDPROC, hook, probe, thread);
   if (!hook_) ADD_FAILURE() << "the status recorder cannot be hooked into " << ClassOf(window);
 }
@@ -1126,20 +1159,30 @@ StatusTexts::StatusTexts(HWND window) {
 StatusTexts::~StatusTexts() {
   if (hook_) UnhookWindowsHookEx(hook_);
   DeleteFileA(path_.c_str());
+  DeleteFileA(gaugePath_.c_str());
 }
 
-std::vector<std::string> StatusTexts::Texts() const {
-  std::vector<std::string> texts;
+// The whole lines of a recorder's file.
+static std::vector<std::string> RecordedLines(const std::string& path) {
+  std::vector<std::string> lines;
   std::string line;
-  for (unsigned char c : suitetest::ReadAll(path_)) {
+  for (unsigned char c : suitetest::ReadAll(path)) {
     if (c != '\n') {
       line += (char)c;
       continue;
     }
-    texts.push_back(line);
+    lines.push_back(line);
     line.clear();
   }
-  return texts;
+  return lines;
+}
+
+std::vector<std::string> StatusTexts::Texts() const { return RecordedLines(path_); }
+
+std::vector<long> StatusTexts::GaugeLooks() const {
+  std::vector<long> looks;
+  for (const std::string& line : RecordedLines(gaugePath_)) looks.push_back(std::atol(line.c_str()));
+  return looks;
 }
 
 const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id) {
@@ -1171,11 +1214,14 @@ void LeaveMenus(HWND window) {
   // that the mode read after it is the one that key left.
   for (int level = 0; level < 4; ++level) {
     WaitForInputTaken(window);
-    if (!InMenuMode(window)) return;
+    if (!InMenuMode(window)) break;
     std::vector<INPUT> escape{KeyInput(VK_ESCAPE, false), KeyInput(VK_ESCAPE, true)};
     SendInputs(escape);
   }
-  if (!WaitUntil([&] { return !InMenuMode(window); })) ADD_FAILURE() << "the menus of " << ClassOf(window) << " stay open";
+  // The thread leaves the mode before it has hidden the popups; on a loaded machine one can
+  // still show when the next menu is asked for, and be taken for it.
+  if (!WaitUntil([&] { return !InMenuMode(window) && !MenuShows(window); }))
+    ADD_FAILURE() << "the menus of " << ClassOf(window) << " stay open";
 }
 
 }  // namespace driver

@@ -59,6 +59,15 @@ class ProgramFolder {
   suitetest::TempFolder folder_;
 };
 
+// Starts a process: `exe` (empty: the command line's first word names it) with the command
+// line as given, in `folder` (this program's own current folder when empty). Under load Wine
+// now and then fails to start a process at all: it ends before it has run a line of its own
+// and CreateProcess says ERROR_INTERNAL_ERROR. It is started once more then, as
+// tools/wine-run.sh does with a test program. False when it could not be started (the
+// error in GetLastError); the caller closes both handles of what it started.
+bool StartProcess(const std::string& exe, const std::string& commandLine, const std::string& folder,
+                  PROCESS_INFORMATION* started);
+
 // A program started from a program folder, with the folder as its current directory, as
 // a user starts it. The destructor closes it as a user would when it still runs and kills
 // it only when it does not end in time.
@@ -66,14 +75,23 @@ class Program {
  public:
   // args: everything after the quoted program path on the command line.
   Program(const ProgramFolder& folder, const std::string& exeName, const std::string& args = "");
-  // A program outside a program folder (the driver's own test target), started in `folder`.
+  // A program outside a program folder (the driver's own test target, a scratch copy of a
+  // program), started in `folder` (this program's own current folder when empty).
   Program(const std::string& exePath, const std::string& args, const std::string& folder);
+  // The same with the command line given whole, its first word too: as a caller starts it
+  // that names the program otherwise on the line, or not at all.
+  struct CommandLine {
+    std::string text;
+  };
+  Program(const std::string& exePath, const CommandLine& line, const std::string& folder);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   bool Started() const { return process_ != nullptr; }
   DWORD ProcessId() const { return processId_; }
+  // The process handle, for reading and writing the program's memory (a control's records).
+  HANDLE Handle() const { return process_; }
   bool Running() const;
   // The first visible top-level window of this process with the class (and, when given,
   // the caption), once it exists and the program waits for input; null on timeout.
@@ -87,6 +105,9 @@ class Program {
   DWORD Close(HWND frame, DWORD ms = kWait);
   // Waits for the program to end by itself; its exit code, or STILL_ACTIVE on timeout.
   DWORD WaitForExit(DWORD ms = kWait);
+  // Ends a helper program the test has done with by force, at once, and waits for its end:
+  // one whose own way of ending is not what the test looks at.
+  void Kill();
 
  private:
   HANDLE process_ = nullptr;
@@ -242,7 +263,7 @@ const MenuItem* FindMenuItem(std::vector<MenuItem>&& items, UINT id) = delete;
 
 // ---- The texts a program puts into the first part of its status bars (a long operation's
 // progress text), in their order, recorded inside the program by the probe library hooked
-// into the window's thread for the recorder's lifetime.
+// into the window's thread for the recorder's lifetime; and the looks of the bars' gauge.
 class StatusTexts {
  public:
   explicit StatusTexts(HWND window);
@@ -251,10 +272,15 @@ class StatusTexts {
   StatusTexts& operator=(const StatusTexts&) = delete;
   bool Hooked() const { return hook_ != nullptr; }
   std::vector<std::string> Texts() const;
+  // The gauge's filled dots (the selection colour in the bar's visible controls other than
+  // its static texts), looked at inside the program whenever the bar is sent a message (each
+  // step's drawing asks the bar for its font): the looks one after the other, each as often
+  // as it changed. However slowly this test looks, every step drawn is in it but the last.
+  std::vector<long> GaugeLooks() const;
 
  private:
   HHOOK hook_ = nullptr;
-  std::string path_;
+  std::string path_, gaugePath_;
 };
 
 // ---- A screen that has settled: what a transition or another drawing over time leaves
@@ -266,7 +292,8 @@ bool WaitForStillScreen(DWORD still = 400, DWORD ms = kWait);
 // ---- Menus opened for a look.
 // Escape where the program's menu loop takes it, once for each level that is open (a
 // submenu, its popup, the highlighted menu bar), until the window's thread has left menu
-// mode; no key reaches the window itself. Fails the test when the mode does not end.
+// mode and none of its popups shows any more; no key reaches the window itself. Fails the
+// test when the mode does not end.
 void LeaveMenus(HWND window);
 
 }  // namespace driver

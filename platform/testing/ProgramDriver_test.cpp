@@ -109,6 +109,24 @@ TEST(ProgramDriver, DrivesAWindowProgramWithRealInputAndReadsItBack) {
   EXPECT_EQ(3u, target.Close(w));
 }
 
+// A helper started with the command line given whole, in this program's own current folder,
+// and ended by force once the test has done with it; a program that is not there is not
+// started twice and says why.
+TEST(ProgramDriver, StartsAHelperWithItsWholeCommandLineAndEndsItByForce) {
+  Program helper(SUITE_DRIVER_TARGET, Program::CommandLine{"helper /x"}, "");
+  ASSERT_TRUE(helper.Started());
+  ASSERT_NE(nullptr, helper.WaitForWindow("DriverTarget"));
+  helper.Kill();
+  EXPECT_FALSE(helper.Running());
+  EXPECT_EQ(99u, helper.WaitForExit(0));
+
+  PROCESS_INFORMATION started{};
+  const std::string missing = driver::OutputFolder() + "\\NOTHERE.EXE";
+  EXPECT_FALSE(driver::StartProcess(missing, "\"" + missing + "\"", "", &started));
+  EXPECT_EQ((DWORD)ERROR_FILE_NOT_FOUND, GetLastError());
+  EXPECT_EQ(nullptr, started.hProcess);
+}
+
 // A window of a thread of its own, topmost, that changes its colour every 30 ms while asked
 // to: a drawing that goes on for a while and then stops.
 class ChangingWindow {

@@ -63,6 +63,18 @@ CopiedPicture ClipboardPicture(const char* when) {
   return c;
 }
 
+// Edit › コピー through the menu keys, and the copy announced on the clipboard before the
+// journey goes on: the program carries the command out once it takes the menu's choice,
+// which a loaded machine may leave until after the program has looked idle.
+void CopyThroughTheMenu(driver::Program& rtx, HWND frame) {
+  const DWORD before = GetClipboardSequenceNumber();
+  driver::ChooseMenu(frame, "EC");
+  const auto copied = [&] { return GetClipboardSequenceNumber() != before && IsClipboardFormatAvailable(CF_DIB); };
+  EXPECT_TRUE(driver::WaitUntil(copied))
+      << "the copy reaches the clipboard; " << driver::Shot::OfScreen().Save("rtx-journey-no-copy");
+  rtx.WaitIdle();
+}
+
 bool MenuEnabled(HWND frame, UINT id) {
   const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
   const driver::MenuItem* item = driver::FindMenuItem(menus, id);
@@ -109,8 +121,7 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     const rtxjourney::OpenPhoto open = rtxjourney::ShownPhoto(rtx);
     ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(frame);
     rtxjourney::SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{29, 24});
-    driver::ChooseMenu(frame, "EC");
-    rtx.WaitIdle();
+    CopyThroughTheMenu(rtx, frame);
     const CopiedPicture first = ClipboardPicture("while the program runs");
     EXPECT_EQ(20, first.width);
     EXPECT_EQ(15, first.height);
@@ -156,8 +167,7 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     // A block of the turned picture copied again, and asked for by nobody while the
     // program runs.
     rtxjourney::SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{29, 24});
-    driver::ChooseMenu(frame, "EC");
-    rtx.WaitIdle();
+    CopyThroughTheMenu(rtx, frame);
     driver::Key(open.view, VK_ESCAPE);
     rtx.WaitIdle();
 
