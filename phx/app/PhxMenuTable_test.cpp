@@ -311,10 +311,12 @@ TEST(PhxMenuTable, EveryItemInEveryStateIsAsTheTableSays) {
   }
 
   // Space shows the marked photo in the first built-in viewer; the viewer reads its photo
-  // after the key: its commands come with it.
+  // after the key: its commands come with it. The menus are checked as read once they
+  // offer them (under load a read made after that once found no menus at all).
+  std::vector<driver::MenuItem> viewerMenus;
   const auto viewerShown = [&] {
-    const std::vector<driver::MenuItem> items = driver::ReadMenus(frame);
-    const driver::MenuItem* close = driver::FindMenuItem(items, CM_CLOSE_VIEWERS);
+    viewerMenus = driver::ReadMenus(frame);
+    const driver::MenuItem* close = driver::FindMenuItem(viewerMenus, CM_CLOSE_VIEWERS);
     return close && close->enabled;
   };
   for (int attempt = 0; attempt < 2 && !viewerShown(); ++attempt) {
@@ -322,7 +324,7 @@ TEST(PhxMenuTable, EveryItemInEveryStateIsAsTheTableSays) {
     phx.WaitIdle();
     driver::WaitUntil(viewerShown, 8000);
   }
-  CheckState(driver::ReadMenus(frame), kViewer);
+  CheckState(viewerMenus, kViewer);
   driver::Shot::OfWindow(frame).Save("menu-table-viewer");
   // The program ends with the viewer still showing its photo.
   const DWORD code = phx.Close(frame);
