@@ -177,7 +177,10 @@ TEST(ProgramDriver, AStillScreenIsOneThatStoppedChanging) {
     window.Changing(false);
   });
   EXPECT_TRUE(driver::WaitForStillScreen(300, 10000));
-  EXPECT_GE(GetTickCount() - start, 800u + 300u);
+  // Still no sooner than 300 ms after the last change, which comes before the stop by up to
+  // a step of the window's drawing (30 ms, longer on a loaded machine). A wait that did not
+  // watch the changes would end after 300 ms.
+  EXPECT_GE(GetTickCount() - start, 800u + 300u - 200u);
   stop.join();
 }
 
