@@ -222,10 +222,8 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
 
   // The fill tool (key 4) brings the palette of the fill pair, its basic colour current.
   // The fill tool from the tool palette (row 7, left).
-  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
-  ASSERT_NE(nullptr, tools);
-  HWND toolBox = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (toolBox = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  HWND toolBox = rtxjourney::ToolBox(rtx);
+  ASSERT_NE(nullptr, toolBox);
   // The palette shows above the frame before it is clicked.
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(toolBox).CountColours() > 10; }));
   rtx.WaitIdle();

@@ -683,10 +683,8 @@ TEST(RtxFirstMinutes, AnUnreadableSettingsFileLeavesThePalettesClearOfTheToolPal
   driver::Key(modes, VK_DOWN);
   driver::Key(modes, VK_RETURN);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(modes); }));
-  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
-  ASSERT_NE(nullptr, tools) << driver::DescribeWindows(frame);
-  HWND box = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  HWND box = rtxjourney::ToolBox(rtx);
+  ASSERT_NE(nullptr, box) << driver::DescribeWindows(frame);
   rtx.WaitIdle();
   // The brush (fourth row, right) brings its 設定 panel and the colour palette.
   RECT c{};
@@ -702,7 +700,7 @@ TEST(RtxFirstMinutes, AnUnreadableSettingsFileLeavesThePalettesClearOfTheToolPal
   rtx.WaitIdle();
   driver::Shot::OfScreen().Save("rtx-bad-settings-palettes");
   RECT toolRect{}, overlap{};
-  GetWindowRect(tools, &toolRect);
+  GetWindowRect(GetAncestor(box, GA_ROOT), &toolRect);
   for (HWND other : {panel, colours}) {
     if (!other) continue;
     RECT r{};

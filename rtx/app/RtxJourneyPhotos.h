@@ -116,10 +116,9 @@ inline OpenPhoto ShownPhoto(driver::Program& rtx) {
   OpenPhoto open;
   open.frame = rtx.WaitForWindow("ov:QuorTry2PP32Class");
   HWND client = open.frame ? driver::FindChild(open.frame, "MDIClient") : nullptr;
-  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
   HWND box = nullptr;
-  if (!client || !tools || !driver::WaitUntil([&] { return GetWindow(client, GW_CHILD) != nullptr; }) ||
-      !driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }))
+  if (!client || !driver::WaitUntil([&] { return GetWindow(client, GW_CHILD) != nullptr; }) ||
+      !(box = ToolBox(rtx)))
     return open;
   rtx.WaitIdle();
   HWND document = GetWindow(client, GW_CHILD);

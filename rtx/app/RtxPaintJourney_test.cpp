@@ -57,10 +57,8 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
   rtx.WaitIdle();
   HWND document = GetWindow(client, GW_CHILD);
   HWND view = ViewOf(document);
-  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
-  ASSERT_NE(nullptr, tools) << driver::DescribeWindows(frame);
-  HWND box = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  HWND box = rtxjourney::ToolBox(rtx);
+  ASSERT_NE(nullptr, box) << driver::DescribeWindows(frame);
 
   // The picture clear of the palette.
   SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -471,10 +469,8 @@ TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
   const driver::Shot plain = driver::Shot::OfWindow(view);
 
   // The ellipse: the palette's ninth row, left column.
-  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
-  ASSERT_NE(nullptr, tools);
-  HWND box = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  HWND box = rtxjourney::ToolBox(rtx);
+  ASSERT_NE(nullptr, box);
   RECT b{};
   GetClientRect(box, &b);
   driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 17 / 26});
@@ -719,8 +715,8 @@ TEST(RtxPaint, RetouchToolsByTheirKeys) {
     rtx.WaitIdle();
   };
   // The brush from the palette and a dab in the corner: the view has the keys.
-  HWND box = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  HWND box = rtxjourney::ToolBox(rtx);
+  ASSERT_NE(nullptr, box);
   GetClientRect(box, &c);
   driver::ClickInPlace(box, POINT{c.right * 3 / 4, c.bottom * 7 / 26});
   rtx.WaitIdle();
