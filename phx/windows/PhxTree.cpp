@@ -6,6 +6,7 @@
 
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/base/PhxIds.h"
+#include "phx/core/base/PhxLocks.h"
 #include "albumbase/PhxPath.h"
 #include "albumbase/PhxText.h"
 #include "albumbase/PhxWindowServices.h"
@@ -846,6 +847,10 @@ LRESULT PhxTree::EvDblClkMsg(WPARAM, LPARAM) {
 
 LRESULT PhxTree::EvTimerMsg(WPARAM wp, LPARAM) {
   if (wp != kFocusTimer) return DefaultProcessing();
+  // Not while an operation holds the program's input and lets the messages through (an HTML
+  // album being written, a search filling its results): showing the selection could close
+  // the very window the operation works in. The first tick after it sees the focus as it is.
+  if (PhxInputLock::IsLocked()) return 0;
   KillTimer(kFocusTimer);
   const HWND focus = ::GetFocus();
   const uint8_t has = (focus == HWindow || (focus && ::IsChild(HWindow, focus))) ? 1 : 0;

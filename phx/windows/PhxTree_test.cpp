@@ -11,6 +11,7 @@
 
 #include "albumbase/testing/DriveQueriesFake.h"
 #include "phx/core/base/PathInfo.h"
+#include "phx/core/base/PhxLocks.h"
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
@@ -66,6 +67,15 @@ void Pump() {
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
+  }
+}
+
+// The messages of `ms` milliseconds, timers among them.
+void PumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms) {
+    Pump();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
 }
 
@@ -800,6 +810,35 @@ TEST_F(TreePane, SelectingAnAlbumMakesItActiveAndTheOtherTreeLetsGo) {
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(pane->FolderTree()->CurrentItemId(), -1);
   EXPECT_EQ(pane->AlbumTree()->CurrentItemId(), r->Id());
+}
+
+// A tree that gets the focus with no album of its own shown shows its selection at the next
+// tick of its focus timer, but not while an operation holds the program's input and lets
+// messages through (the HTML album's progress, a search): showing an album there can close
+// the window the operation is working in. The tick after the operation does it.
+TEST_F(TreePane, TheFocusTimerShowsTheSelectionOnlyOnceNoOperationHoldsTheInput) {
+  PhxCategory* a = FolderAlbumAt("a", "C:\\a", catalog.Root());
+  PhxCategory* r = catalog.NewReferenceAlbum();
+  MakePane();
+  TreeView_SelectItem(folders, Find(folders, nullptr, a->Id()));
+  SetFocus(albums);
+  TreeView_SelectItem(albums, Find(albums, nullptr, r->Id()));
+  PumpFor(300);
+  ASSERT_EQ(opened, 2);
+  ASSERT_EQ(pane->FolderTree()->CurrentItemId(), -1);
+  {
+    PhxInputLock operation;
+    SetFocus(folders);
+    ASSERT_EQ(GetFocus(), folders);
+    PumpFor(400);
+    EXPECT_EQ(opened, 2) << "the folder tree showed its album while an operation held the input";
+    EXPECT_EQ(catalog.ActiveAlbum(), r);
+    EXPECT_EQ(pane->FolderTree()->CurrentItemId(), -1);
+  }
+  PumpFor(400);
+  EXPECT_EQ(opened, 3) << "the tick after the operation shows the folder tree's album";
+  EXPECT_EQ(catalog.ActiveAlbum(), a);
+  EXPECT_EQ(pane->FolderTree()->CurrentItemId(), a->Id());
 }
 
 // ---- commands and their enablers ----------------------------------------------------------
