@@ -1,7 +1,8 @@
 // The soak of PHX's catalog: random orders of what a user does to albums and photos (folders
 // registered, some with names whose second byte is 0x5C, a parts library, reference albums,
 // memos and keywords written, photos removed from an album window, photos copied and moved
-// between the two windows of a pair with their name clashes answered each way, albums
+// between the two windows of a pair with their name clashes answered each way, photos
+// dragged onto the other window, onto an album of a tree or within their own window, albums
 // renamed, moved into groups and removed, groups made and renamed, photos turned, undo and
 // redo, a folder taken away and brought back, F5, the catalog saved and read again by a new
 // catalog object, the find command, the CSV list and the HTML album, also of an album whose
@@ -55,8 +56,10 @@
 #include "phx/search/FindConditions.h"
 #include "phx/search/FindDialog.h"
 #include "phx/windows/PhotoTransfer.h"
+#include "phx/windows/PhxOle.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhxTree.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/PhxWind.h"
 #include "platform/testing/SoakRuns.h"
@@ -159,6 +162,16 @@ bool AnswerSamePart(bool& deleteFirst) {
 }
 const TransferQuestions kQuestions = {AnswerOverwrite, AnswerNewName, AnswerOverwriteWithFile, AnswerSamePart};
 
+// The platform's drag loop for a drag a pane starts: the step's own pass over its target
+// (enter, a move with the step's keys, the drop), as the loop hands the mouse on.
+std::function<void(IDataObject*, DWORD*)> gDragSteps;
+HRESULT WINAPI SoakDragLoop(IDataObject* data, IDropSource* source, DWORD, DWORD* effect) {
+  *effect = DROPEFFECT_NONE;
+  if (source->QueryContinueDrag(FALSE, MK_LBUTTON) != S_OK || !gDragSteps) return DRAGDROP_S_CANCEL;
+  gDragSteps(data, effect);
+  return *effect != DROPEFFECT_NONE ? DRAGDROP_S_DROP : DRAGDROP_S_CANCEL;
+}
+
 // The folders a run registers: names whose second byte is 0x5C among them.
 const char* const kFolderNames[] = {"表紙", "ソフト", "能力", "旅行", "photos"};
 constexpr int kFolders = 5;
@@ -172,15 +185,15 @@ enum Op : int32_t {
   kRegisterFolder, kNewReference, kShowAlbum, kShowPair, kMark, kMemo, kKeyword, kCopyToSecond,
   kMoveToSecond, kRenameAlbum, kNewGroup, kRenameGroup, kMoveAlbumToGroup, kRemoveAlbum,
   kRemoveGroup, kUndo, kRedo, kTurn, kTakeFolderAway, kBringFolderBack, kRefresh, kSaveAndRead,
-  kSearch, kCsvExport, kHtmlExport, kRemovePhotos, kRegisterParts, kOpCount
+  kSearch, kCsvExport, kHtmlExport, kRemovePhotos, kRegisterParts, kDragPhotos, kOpCount
 };
 const char* const kOpNames[kOpCount] = {
     "register folder", "new reference album", "show album", "show pair", "mark photos", "memo",
     "keyword", "copy to second", "move to second", "rename album", "new group", "rename group",
     "move album to group", "remove album", "remove group", "undo", "redo", "turn photos",
     "take folder away", "bring folder back", "F5", "save and read again", "search", "CSV list",
-    "HTML album", "remove photos", "register parts library"};
-const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2, 3, 1};
+    "HTML album", "remove photos", "register parts library", "drag photos"};
+const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2, 3, 1, 4};
 
 struct Step {
   Op op;
@@ -672,6 +685,9 @@ class Soak {
       case kHtmlExport:
         broke = HtmlExport(a[0] % 2);
         break;
+      case kDragPhotos:
+        if (DragPhotos(a)) broke = UndoRedoCheck(before, kept);
+        break;
       default:
         break;
     }
@@ -763,6 +779,78 @@ class Soak {
     return "";
   }
 
+  // Marked photos of the album window in front dragged with the mouse (photos marked first
+  // when none are) and dropped on the other window of a pair, on an album of a tree or on
+  // their own window (a new order), with no key (the volumes choose), Ctrl (copy) or Shift
+  // (move): through the pane's own drag, its data object and the target's drop handling.
+  // False when there was nothing to drag or nowhere to drop.
+  bool DragPhotos(const uint32_t* a) {
+    PhxPane* source = CurrentPane();
+    if (!source || source->Count() == 0 || !source->DragDropHandler()) return false;
+    if (source->MarkedCount() == 0) {
+      for (int i = 0; i < source->Count(); ++i) source->Entry(i)->SetMarked(((a[1] >> (i % 32)) & 1) != 0);
+      source->Entry((int)(a[2] % (uint32_t)source->Count()))->SetMarked(true);
+      source->Reload();
+    }
+    IDropTarget* into = nullptr;
+    HWND over = nullptr;
+    POINT at{};
+    PhxWind* other = Space()->FirstWind() == Space()->Current() ? Space()->SecondWind() : Space()->FirstWind();
+    const uint32_t where = a[0] % 3;
+    if (where == 0 && other && other->Pane() && other->Pane()->HWindow) {
+      // The other window's empty space or one of its photos.
+      PhxPane* target = other->Pane();
+      into = target->DropTarget();
+      over = target->HWindow;
+      RECT r;
+      GetClientRect(over, &r);
+      at = POINT{(r.right * (int)(1 + a[1] % 3)) / 4, (r.bottom * (int)(1 + a[2] % 3)) / 4};
+    } else if (where == 2) {
+      into = source->DropTarget();
+      over = source->HWindow;
+      RECT r;
+      GetClientRect(over, &r);
+      at = POINT{r.right - 2, r.bottom - 2};
+      if (source->Count() > 1) {
+        int x, y;
+        source->Layout().CellOrigin((int)(a[1] % (uint32_t)source->Count()), x, y);
+        at = POINT{x + source->Layout().cellWidth / 2, y + source->Layout().cellHeight / 2};
+      }
+    } else {
+      // An album's node in its tree.
+      PhxCategory* album = Album(a[1]);
+      PhxTree* tree = album ? (album->Kind() == kReferenceAlbum ? Tree()->AlbumTree() : Tree()->FolderTree()) : nullptr;
+      HTREEITEM node = tree && tree->HWindow ? tree->FindAlbumNode(album) : nullptr;
+      RECT r;
+      if (!node || !TreeView_GetItemRect(tree->HWindow, node, &r, TRUE)) return false;
+      into = tree->DropTarget();
+      over = tree->HWindow;
+      at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    if (!into || !over) return false;
+    ClientToScreen(over, &at);
+    const DWORD keys[] = {0, MK_CONTROL, MK_SHIFT};
+    const DWORD key = keys[a[3] % 3];
+    const POINTL point{at.x, at.y};
+    gDragSteps = [into, key, point](IDataObject* data, DWORD* effect) {
+      DWORD e = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+      if (into->DragEnter(data, MK_LBUTTON | key, point, &e) != S_OK) return;
+      e = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+      into->DragOver(MK_LBUTTON | key, point, &e);
+      if ((e & (DROPEFFECT_COPY | DROPEFFECT_MOVE)) == 0) {
+        into->DragLeave();
+        return;
+      }
+      e = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+      into->Drop(data, key, point, &e);
+      *effect = e;
+    };
+    source->DragDropHandler()->DragPictures();
+    gDragSteps = nullptr;
+    Pump();
+    return true;
+  }
+
   // "HTML形式で保存" of the album in front, into an output folder typed in its dialog; the
   // confirmation is answered "back to the program". The catalog stays as it was; with the
   // album's folder there, the pages are written, else nothing is and the album keeps its
@@ -849,10 +937,12 @@ class PhxSoak : public ::testing::Test {
   void SetUp() override {
     SetMessageBoxFunction(AnswerBox);
     SetTransferQuestions(&kQuestions);
+    SetDoDragDropFunction(SoakDragLoop);
     timer_ = SetTimer(nullptr, 0, 20, WatchDialogs);
   }
   void TearDown() override {
     KillTimer(nullptr, timer_);
+    SetDoDragDropFunction(nullptr);
     SetTransferQuestions(nullptr);
     SetMessageBoxFunction(nullptr);
   }
