@@ -4,9 +4,9 @@
 // between the two windows of a pair with their name clashes answered each way, photos
 // dragged onto the other window, onto an album of a tree or within their own window, albums
 // renamed, moved into groups and removed, groups made and renamed, photos turned, undo and
-// redo, a folder taken away and brought back, F5, the catalog saved and read again by a new
-// catalog object, the find command, the CSV list and the HTML album, also of an album whose
-// folder is out), each run from a seed in the application as the program builds it (its
+// redo, a folder taken away and brought back, a removable medium taken out and put back, F5,
+// the catalog saved and read again by a new catalog object, the find command, the CSV list
+// and the HTML album, also of an album whose folder is out), each run from a seed in the application as the program builds it (its
 // frame, tree pane and album windows, the commands' own dialogs filled in), with what must
 // always hold checked after every step:
 // - no exception and no fault;
@@ -55,6 +55,7 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/search/FindConditions.h"
 #include "phx/search/FindDialog.h"
+#include "albumbase/testing/DriveQueriesFake.h"
 #include "phx/windows/PhotoTransfer.h"
 #include "phx/windows/PhxOle.h"
 #include "phx/windows/PhxPane.h"
@@ -172,6 +173,25 @@ HRESULT WINAPI SoakDragLoop(IDataObject* data, IDropSource* source, DWORD, DWORD
   return *effect != DROPEFFECT_NONE ? DRAGDROP_S_DROP : DRAGDROP_S_CANCEL;
 }
 
+// A folder's own path on the host, through the drive that reaches the host's whole file
+// system (Z:): the same files by another drive. Empty where there is none.
+std::string HostDrivePath(const std::string& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  auto unixName = reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+  wchar_t wide[MAX_PATH];
+  if (!unixName || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return "";
+  char* name = unixName(wide);
+  if (!name) return "";
+  std::string out = "Z:";
+  bool ascii = true;
+  for (const char* p = name; *p; ++p) {
+    ascii &= (unsigned char)*p < 0x80;
+    out += *p == '/' ? '\\' : *p;
+  }
+  HeapFree(GetProcessHeap(), 0, name);
+  return ascii && GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES ? out : "";
+}
+
 // The folders a run registers: names whose second byte is 0x5C among them.
 const char* const kFolderNames[] = {"表紙", "ソフト", "能力", "旅行", "photos"};
 constexpr int kFolders = 5;
@@ -185,15 +205,16 @@ enum Op : int32_t {
   kRegisterFolder, kNewReference, kShowAlbum, kShowPair, kMark, kMemo, kKeyword, kCopyToSecond,
   kMoveToSecond, kRenameAlbum, kNewGroup, kRenameGroup, kMoveAlbumToGroup, kRemoveAlbum,
   kRemoveGroup, kUndo, kRedo, kTurn, kTakeFolderAway, kBringFolderBack, kRefresh, kSaveAndRead,
-  kSearch, kCsvExport, kHtmlExport, kRemovePhotos, kRegisterParts, kDragPhotos, kOpCount
+  kSearch, kCsvExport, kHtmlExport, kRemovePhotos, kRegisterParts, kDragPhotos, kMediumOut, kMediumIn, kOpCount
 };
 const char* const kOpNames[kOpCount] = {
     "register folder", "new reference album", "show album", "show pair", "mark photos", "memo",
     "keyword", "copy to second", "move to second", "rename album", "new group", "rename group",
     "move album to group", "remove album", "remove group", "undo", "redo", "turn photos",
     "take folder away", "bring folder back", "F5", "save and read again", "search", "CSV list",
-    "HTML album", "remove photos", "register parts library", "drag photos"};
-const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2, 3, 1, 4};
+    "HTML album", "remove photos", "register parts library", "drag photos", "take the medium out",
+    "put the medium back"};
+const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2, 3, 1, 4, 1, 2};
 
 struct Step {
   Op op;
@@ -340,6 +361,21 @@ class Soak {
     }
     CreatePartsLibraryFile(dir.File(kPartsFile).c_str(), "部品");
     away_.clear();
+    // One more folder on a removable medium: the drive that reaches it is tabled as a
+    // removable one, whose medium the steps take out and put back.
+    FakeDrives drives;
+    drives_ = &drives;
+    mediumOut_ = false;
+    CreateDirectoryA(dir.File("cd").c_str(), nullptr);
+    medium_ = HostDrivePath(dir.File("cd"));
+    if (!medium_.empty()) {
+      drives.drives[medium_[0]] = FakeDrives::Drive{DRIVE_REMOVABLE, true, ERROR_NOT_READY, "写真CD", 0x1234};
+      for (int i = 0; i < kPhotosPerFolder; ++i, ++number) {
+        const int n = number;
+        catalogtest::WriteBmp24(dir.File("cd") + "\\" + std::to_string(i) + ".bmp", 6, 4,
+                                [n](int, int) { return (uint32_t)(0x400000 | n); });
+      }
+    }
     // The find command's conditions and settings (its scope among them) as at a first
     // start: a seed's run is the same alone and among others.
     SetSearchSettingsDefaults(&GetSearchSettings());
@@ -390,6 +426,7 @@ class Soak {
       }
     }
     SetProgramFilePath(nullptr);
+    drives_ = nullptr;
     *what = broke;
     return broke.empty();
   }
@@ -452,6 +489,16 @@ class Soak {
   void BringAllBack() {
     for (auto& [from, to] : away_) MoveFileA(to.c_str(), from.c_str());
     away_.clear();
+    SetMedium(true);
+  }
+  void SetMedium(bool in) {
+    if (medium_.empty() || !drives_) return;
+    drives_->drives[medium_[0]].mounted = in;
+    mediumOut_ = !in;
+  }
+  // Whether a folder lies on the medium while it is out.
+  bool OnMediumOut(const std::string& folder) const {
+    return mediumOut_ && _strnicmp(folder.c_str(), medium_.c_str(), medium_.size()) == 0;
   }
 
   // A step that keeps an undoable command: undo gives the state before, redo the state
@@ -480,7 +527,11 @@ class Soak {
     std::string broke;
     switch (s.op) {
       case kRegisterFolder: {
-        const std::string folder = dir_ + "\\" + kFolderNames[a[0] % kFolders];
+        // The medium's folder only while the medium is in: a folder the drive cannot read is
+        // not offered.
+        const bool medium = !medium_.empty() && a[1] % 5 == 0;
+        if (medium && mediumOut_) break;
+        const std::string folder = medium ? medium_ : dir_ + "\\" + kFolderNames[a[0] % kFolders];
         app_->RegisterPath(folder.c_str());
         // The name the folder tree offers for the new album, taken as offered, as a user does
         // before going on (the open label would otherwise rename the album when it loses the
@@ -621,6 +672,12 @@ class Soak {
           away_.erase(it);
         }
         break;
+      case kMediumOut:
+        SetMedium(false);
+        break;
+      case kMediumIn:
+        SetMedium(true);
+        break;
       case kRefresh:
         Command(CM_REFRESH);
         break;
@@ -722,6 +779,7 @@ class Soak {
   // Whether the album's folder is taken away.
   bool IsAway(PhxCategory* a) {
     const std::string folder = a->Location().Path();
+    if (OnMediumOut(folder)) return true;
     for (auto& [from, to] : away_)
       if (_stricmp(from.c_str(), folder.c_str()) == 0 || _stricmp((from + "\\").c_str(), folder.c_str()) == 0) return true;
     return false;
@@ -897,7 +955,7 @@ class Soak {
       if (!loaded) a->LoadItems();
       std::string broke;
       const std::string folder = a->Location().Path();
-      bool out = false;
+      bool out = OnMediumOut(folder);
       for (auto& [from, to] : away_) out |= _stricmp(from.c_str(), folder.c_str()) == 0 ||
                                             _stricmp((from + "\\").c_str(), folder.c_str()) == 0;
       for (PhxItemInfo* e = a->Items().First(); e && broke.empty(); e = static_cast<PhxItemInfo*>(e->Next())) {
@@ -928,6 +986,9 @@ class Soak {
   Switches switches_;
   std::string dir_;
   std::map<std::string, std::string> away_;  // folder taken away -> where it is
+  FakeDrives* drives_ = nullptr;             // the drive table of the run
+  std::string medium_;                       // the folder on the removable medium
+  bool mediumOut_ = false;
   PhxAppl* app_ = nullptr;
 };
 
