@@ -189,6 +189,9 @@ std::string HostDrivePath(const std::string& path) {
     out += *p == '/' ? '\\' : *p;
   }
   HeapFree(GetProcessHeap(), 0, name);
+  // The prefix's drive folder by its own name, not through the drive's link.
+  const size_t link = out.find("\\dosdevices\\c:\\");
+  if (link != std::string::npos) out.replace(link, 15, "\\drive_c\\");
   return ascii && GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES ? out : "";
 }
 
@@ -205,16 +208,17 @@ enum Op : int32_t {
   kRegisterFolder, kNewReference, kShowAlbum, kShowPair, kMark, kMemo, kKeyword, kCopyToSecond,
   kMoveToSecond, kRenameAlbum, kNewGroup, kRenameGroup, kMoveAlbumToGroup, kRemoveAlbum,
   kRemoveGroup, kUndo, kRedo, kTurn, kTakeFolderAway, kBringFolderBack, kRefresh, kSaveAndRead,
-  kSearch, kCsvExport, kHtmlExport, kRemovePhotos, kRegisterParts, kDragPhotos, kMediumOut, kMediumIn, kOpCount
+  kSearch, kCsvExport, kHtmlExport, kRemovePhotos, kRegisterParts, kDragPhotos, kRegisterMedium, kMediumOut, kMediumIn,
+  kOpCount
 };
 const char* const kOpNames[kOpCount] = {
     "register folder", "new reference album", "show album", "show pair", "mark photos", "memo",
     "keyword", "copy to second", "move to second", "rename album", "new group", "rename group",
     "move album to group", "remove album", "remove group", "undo", "redo", "turn photos",
     "take folder away", "bring folder back", "F5", "save and read again", "search", "CSV list",
-    "HTML album", "remove photos", "register parts library", "drag photos", "take the medium out",
-    "put the medium back"};
-const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2, 3, 1, 4, 1, 2};
+    "HTML album", "remove photos", "register parts library", "drag photos", "register the medium's folder",
+    "take the medium out", "put the medium back"};
+const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2, 3, 1, 4, 2, 2, 2};
 
 struct Step {
   Op op;
@@ -527,11 +531,7 @@ class Soak {
     std::string broke;
     switch (s.op) {
       case kRegisterFolder: {
-        // The medium's folder only while the medium is in: a folder the drive cannot read is
-        // not offered.
-        const bool medium = !medium_.empty() && a[1] % 5 == 0;
-        if (medium && mediumOut_) break;
-        const std::string folder = medium ? medium_ : dir_ + "\\" + kFolderNames[a[0] % kFolders];
+        const std::string folder = dir_ + "\\" + kFolderNames[a[0] % kFolders];
         app_->RegisterPath(folder.c_str());
         // The name the folder tree offers for the new album, taken as offered, as a user does
         // before going on (the open label would otherwise rename the album when it loses the
@@ -671,6 +671,12 @@ class Soak {
           MoveFileA(it->second.c_str(), it->first.c_str());
           away_.erase(it);
         }
+        break;
+      case kRegisterMedium:
+        // Only while the medium is in: a folder the drive cannot read is not offered.
+        if (medium_.empty() || mediumOut_) break;
+        app_->RegisterPath(medium_.c_str());
+        EndLabelEdits();
         break;
       case kMediumOut:
         SetMedium(false);
@@ -1086,15 +1092,23 @@ TEST_F(PhxSoak, ShortestFailingPrefixesOfMendedFaults) {
 // keeps its entries and index file; with the folder back, the HTML album is written.
 TEST_F(PhxSoak, ExportsWhileTheAlbumsFolderIsOut) {
   if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
-  const std::vector<Step> steps = {{kRegisterFolder, {0, 0, 0, 0}},   {kRegisterFolder, {1, 0, 0, 0}},
-                                   {kMemo, {1, 7, 0, 0}},             {kKeyword, {2, 1, 0, 0}},
-                                   {kTakeFolderAway, {1, 0, 0, 0}},   {kHtmlExport, {0, 0, 0, 0}},
-                                   {kCsvExport, {0, 0, 0, 0}},        {kBringFolderBack, {0, 0, 0, 0}},
-                                   {kHtmlExport, {1, 0, 0, 0}}};
-  Soak soak("", Switches{});
-  int at = 0;
-  std::string what;
-  EXPECT_TRUE(soak.Run(steps, &at, &what)) << "step " << at << ": " << what;
+  const FoundCase cases[] = {
+      {"the folder taken away",
+       {{kRegisterFolder, {0, 0, 0, 0}}, {kRegisterFolder, {1, 0, 0, 0}}, {kMemo, {1, 7, 0, 0}},
+        {kKeyword, {2, 1, 0, 0}}, {kTakeFolderAway, {1, 0, 0, 0}}, {kHtmlExport, {0, 0, 0, 0}},
+        {kCsvExport, {0, 0, 0, 0}}, {kBringFolderBack, {0, 0, 0, 0}}, {kHtmlExport, {1, 0, 0, 0}}}},
+      {"the medium taken out",
+       {{kRegisterFolder, {0, 0, 0, 0}}, {kRegisterMedium, {0, 0, 0, 0}}, {kMemo, {1, 7, 0, 0}},
+        {kKeyword, {2, 1, 0, 0}}, {kMediumOut, {0, 0, 0, 0}}, {kHtmlExport, {0, 0, 0, 0}},
+        {kCsvExport, {0, 0, 0, 0}}, {kRefresh, {0, 0, 0, 0}}, {kMediumIn, {0, 0, 0, 0}},
+        {kHtmlExport, {1, 0, 0, 0}}}},
+  };
+  for (const FoundCase& c : cases) {
+    Soak soak("", Switches{});
+    int at = 0;
+    std::string what;
+    EXPECT_TRUE(soak.Run(c.steps, &at, &what)) << c.what << ", step " << at << ": " << what;
+  }
 }
 
 TEST_F(PhxSoak, ScriptRun) {
