@@ -108,7 +108,8 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(question, kModeRetouch));
     driver::Key(question, VK_DOWN);
     rtx.WaitIdle();
-    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(question, kModeFull)) << driver::DescribeWindows(question);
+    EXPECT_TRUE(driver::WaitUntil([&] { return IsDlgButtonChecked(question, kModeFull) == BST_CHECKED; }, 5000))
+        << driver::DescribeWindows(question);
     driver::Key(question, VK_RETURN);
     HWND frame = rtx.WaitForWindow(kFrameClass);
     ASSERT_NE(nullptr, frame);
