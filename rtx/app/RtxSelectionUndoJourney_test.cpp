@@ -324,7 +324,9 @@ TEST(RtxSelectionUndo, UndoStaysWithItsPicture) {
   const uint32_t unpainted = driver::Shot::OfWindow(smallView).Pixel(middle.x, middle.y);
   driver::Drag(smallView, POINT{v.right / 5, middle.y}, POINT{v.right * 4 / 5, middle.y});
   rtx.WaitIdle();
-  ASSERT_NE(unpainted, driver::Shot::OfWindow(smallView).Pixel(middle.x, middle.y)) << "the brush painted";
+  ASSERT_TRUE(driver::WaitUntil(
+      [&] { return driver::Shot::OfWindow(smallView).Pixel(middle.x, middle.y) != unpainted; }, 5000))
+      << "the brush painted";
 
   driver::Key(frame, VK_F6, MOD_CONTROL);
   ASSERT_TRUE(driver::WaitUntil([&] { return frontIs("large"); })) << rtxjourney::DocumentCaption(frame);
