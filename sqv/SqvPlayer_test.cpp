@@ -297,10 +297,15 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
         return shot.CountColours(RECT{0, 0, shot.Width(), shot.Height()}) > 20;
       },
       10000));
-  Sleep(500);
   driver::Shot framed = driver::Shot::OfScreen();
+  EXPECT_TRUE(driver::WaitUntil(
+      [&] {
+        framed = driver::Shot::OfScreen();
+        return framed.Pixel(2, 2) == RGB(0, 0, 96);
+      },
+      5000))
+      << "the background; " << framed.Pixel(2, 2);
   framed.Save("sqv-framed-slide");
-  EXPECT_EQ(RGB(0, 0, 96), framed.Pixel(2, 2)) << "the background";
 
   // An illegal code is reported and answered with 0.
   PostMessageA(show, SlideCommand(), 12, 0);

@@ -797,9 +797,13 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     mosaro.WaitIdle();
     driver::Key(types, VK_HOME);
     mosaro.WaitIdle();
+    // Each Down is waited for until the box shows another type (the idle wait may return
+    // before the key is taken, and a Down too many would pass the type looked for).
     for (int i = 0; i < 12 && driver::Text(types).find("JP") == std::string::npos; ++i) {
+      const std::string was = driver::Text(types);
       driver::Key(types, VK_DOWN);
       mosaro.WaitIdle();
+      driver::WaitUntil([&] { return driver::Text(types) != was; }, 3000);
     }
     driver::Key(types, VK_RETURN);
     mosaro.WaitIdle();

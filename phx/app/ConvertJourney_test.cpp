@@ -260,14 +260,19 @@ TEST(ConvertJourney, MarkedPhotosBecomeFilesOfAnotherFormat) {
         ::GetClientRect(list, &r);
         std::vector<std::string> texts = driver::ListViewItems(list, 1);
         std::sort(texts.begin(), texts.end());
+        // (The click's sorting may come after the idle wait has returned: it is waited for.)
+        const auto sortedAs = [&](const std::vector<std::string>& wanted) {
+          driver::WaitUntil([&] { return driver::ListViewItems(list, 1) == wanted; }, 5000);
+          return driver::ListViewItems(list, 1);
+        };
         driver::Click(header, POINT{r.right / 4 + 30, 6});
         phx.WaitIdle();
-        EXPECT_EQ(texts, driver::ListViewItems(list, 1));
+        EXPECT_EQ(texts, sortedAs(texts));
         Sleep(::GetDoubleClickTime() + 200);  // two clicks, not a double click
         driver::Click(header, POINT{r.right / 4 + 30, 6});
         phx.WaitIdle();
         std::reverse(texts.begin(), texts.end());
-        EXPECT_EQ(texts, driver::ListViewItems(list, 1));
+        EXPECT_EQ(texts, sortedAs(texts));
         driver::Shot::OfScreen().Save("convert-sorted");
       });
   EXPECT_TRUE(refused) << "a name with a parent step is refused";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,36 +73,63 @@ std::wstring Wide(const std::string& text, UINT codePage) {
   return w;
 }
 
-// The host's path of a file of the Wine prefix, as Wine names it.
-std::wstring UnixPath(const std::string& windows) {
+// The host's path of a file of the Wine prefix, as Wine names it, in this program's code
+// page (Wine gives it to the host in UTF-8 again); empty when it has a character the code
+// page cannot carry.
+std::string HostPath(const std::string& windows) {
   using UnixName = char*(CDECL*)(LPCWSTR);
   const auto name = reinterpret_cast<UnixName>(
       reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!name) return std::wstring();
+  if (!name) return std::string();
   char* unix = name(Wide(windows, CP_ACP).c_str());
-  if (!unix) return std::wstring();
-  std::wstring path = Wide(unix, CP_UTF8);
+  if (!unix) return std::string();
+  const std::wstring path = Wide(unix, CP_UTF8);
   ::HeapFree(::GetProcessHeap(), 0, unix);
-  return path;
+  char ansi[2048] = {};
+  BOOL lost = FALSE;
+  if (!::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, ansi, sizeof ansi - 1, nullptr, &lost) ||
+      lost)
+    return std::string();
+  return ansi;
 }
 
 // Starts the host's page check on the folder; it writes what it found into `result`. The
 // check runs on the host, outside Wine, as a reader's browser would, and takes a few
-// seconds: the test goes on meanwhile and asks for its answer at the end. False when it
-// could not start.
+// seconds: the test goes on meanwhile and asks for its answer at the end. start.exe hands
+// it to the host and ends; when Wine could not start start.exe, or start.exe could not
+// start the check (it then ends with a failure or stays with its message up), it is started
+// once more. False when it could not start.
 bool StartPageCheckOnHost(const std::string& folder, const std::string& result,
                           const std::vector<std::string>& expected) {
   ::DeleteFileA(result.c_str());
-  std::wstring command = L"start.exe /unix /bin/bash \"" + UnixPath(suitetest::SourcePath("tools/check-html-pages.sh")) +
-                         L"\" \"" + UnixPath(folder) + L"\" \"" + UnixPath(result) + L"\"";
-  for (const std::string& text : expected) command += L" \"" + Wide(text, CP_ACP) + L"\"";
-  STARTUPINFOW si{sizeof si};
-  PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+  const std::string script = HostPath(suitetest::SourcePath("tools/check-html-pages.sh")),
+                    hostFolder = HostPath(folder), hostResult = HostPath(result);
+  if (script.empty() || hostFolder.empty() || hostResult.empty()) {
+    ADD_FAILURE() << "no host path in this code page for " << folder << " or " << result;
     return false;
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
-  return true;
+  }
+  std::string command = "start.exe /unix /bin/bash \"" + script + "\" \"" + hostFolder + "\" \"" + hostResult + "\"";
+  for (const std::string& text : expected) command += " \"" + text + "\"";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    PROCESS_INFORMATION pi{};
+    if (!driver::StartProcess("", command, "", &pi)) return false;
+    ::CloseHandle(pi.hThread);
+    DWORD code = STILL_ACTIVE;
+    if (::WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) {
+      ::GetExitCodeProcess(pi.hProcess, &code);
+    } else {
+      // A start.exe that could not start what it was given stays with its message up.
+      ::TerminateProcess(pi.hProcess, 1);
+      ::WaitForSingleObject(pi.hProcess, 5000);
+    }
+    ::CloseHandle(pi.hProcess);
+    if (code == 0) return true;
+    if (code == STILL_ACTIVE)
+      std::fprintf(stderr, "start.exe did not start the page check (it did not end in 60 s)\n");
+    else
+      std::fprintf(stderr, "start.exe did not start the page check (exit code %lu)\n", code);
+  }
+  return false;
 }
 
 // What the started check reported ("ok" when all held).

@@ -507,11 +507,6 @@ TEST(RotateJourney, TheInformationBarFollowsAQuarterTurn) {
   phx.WaitIdle();
   HWND status = driver::FindChild(frame, "msctls_statusbar32");
   ASSERT_NE(nullptr, status);
-  auto bar = [&] {
-    phx.WaitIdle();
-    Sleep(300);
-    return driver::Shot::OfWindow(status);
-  };
   auto same = [](const driver::Shot& a, const driver::Shot& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
     for (int y = 0; y < a.Height(); ++y)
@@ -519,13 +514,32 @@ TEST(RotateJourney, TheInformationBarFollowsAQuarterTurn) {
         if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
     return true;
   };
-  const driver::Shot before = bar();
+  // The bar once it has stayed the same for a moment (ten seconds at most).
+  auto settledBar = [&] {
+    driver::Shot last = driver::Shot::OfWindow(status);
+    driver::WaitUntil([&] {
+      Sleep(300);
+      const driver::Shot now = driver::Shot::OfWindow(status);
+      const bool still = same(last, now);
+      last = now;
+      return still;
+    }, 10000);
+    return last;
+  };
+  // A posted command runs after the post has returned: the bar is looked at until it
+  // changes, and taken once it is still again.
+  auto changedBar = [&](const driver::Shot& from) {
+    driver::WaitUntil([&] { return !same(from, driver::Shot::OfWindow(status)); }, 10000);
+    return settledBar();
+  };
+  phx.WaitIdle();
+  const driver::Shot before = settledBar();
   ::PostMessageA(frame, WM_COMMAND, 10096, 0);  // 右へ９０度回転, as the command bar sends it
-  const driver::Shot turned = bar();
+  const driver::Shot turned = changedBar(before);
   turned.Save("rotate-turned-bar");
   EXPECT_FALSE(same(before, turned)) << "the bar names 480 x 640 now";
   ::PostMessageA(frame, WM_COMMAND, 10097, 0);  // 左へ９０度回転
-  const driver::Shot back = bar();
+  const driver::Shot back = changedBar(turned);
   EXPECT_TRUE(same(before, back)) << "640 x 480 again";
   EXPECT_EQ(0u, phx.Close(frame));
 }

@@ -457,9 +457,17 @@ TEST_F(SlideSettingsJourney, TheOpeningPageThePreviewAndTheSheetsModes) {
       << "the text is drawn over the background";
   driver::Shot::OfWindow(preview).Save("title-preview");
   // Escape in the preview closes the preview alone; the next preview of the run opens where
-  // the last one was (its place is taken at each tick).
+  // the last one was (its place is taken at each tick, every half second, with the page's
+  // controls: the preview showing a title changed after the move says a tick has come since).
+  const driver::Shot unchanged = driver::Shot::OfWindow(preview);
   SetWindowPos(preview, nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(700);
+  SetWindowTextA(GetDlgItem(title, 12234), "旅の思い出\r\n2027");
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    const driver::Shot now = driver::Shot::OfWindow(preview);
+    if (now.SameAs(unchanged)) return false;
+    Sleep(100);  // a changed title stays; a moment of the move does not
+    return driver::Shot::OfWindow(preview).SameAs(now);
+  }, 10000)) << "the preview shows the changed title; " << driver::Shot::OfScreen().Save("title-preview-tick");
   PostMessageA(picture, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(preview); }, 5000));
   EXPECT_TRUE(IsWindow(sheet));

@@ -214,7 +214,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     EXPECT_EQ(BST_CHECKED, SendMessageA(box, BM_GETCHECK, 0, 0)) << "the factory's choice";
     driver::Click(box, POINT{5, 5});
     rtx.WaitIdle();
-    EXPECT_EQ(BST_UNCHECKED, SendMessageA(box, BM_GETCHECK, 0, 0));
+    EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, 5000));
     driver::ClickButton(options, IDOK);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(options); }));
     rtx.WaitIdle();
@@ -360,7 +360,8 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   ASSERT_NE(nullptr, pickInPalette) << driver::DescribeWindows(options);
   driver::Click(pickInPalette, POINT{5, 5});
   rtx.WaitIdle();
-  EXPECT_EQ(BST_CHECKED, SendMessageA(pickInPalette, BM_GETCHECK, 0, 0));
+  EXPECT_TRUE(
+      driver::WaitUntil([&] { return SendMessageA(pickInPalette, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5000));
   driver::ClickButton(options, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(options); }));
   rtx.WaitIdle();
@@ -396,7 +397,8 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   ASSERT_TRUE(driver::WaitUntil([&] { return (field = GetDlgItem(GetDlgItem(paletteColours, 5774), 5710)) != nullptr; }));
   driver::Click(field, POINT{30, 20});
   rtx.WaitIdle();
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(paletteColours, 5531))) << "a colour taken: \"戻す\" can put it back";
+  EXPECT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(GetDlgItem(paletteColours, 5531)) != FALSE; }, 5000))
+      << "a colour taken: \"戻す\" can put it back";
   driver::Shot::OfWindow(paletteColours).Save("rtx-colour-palette-colours");
   driver::ClickButton(paletteColours, IDCANCEL);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(paletteColours); }));

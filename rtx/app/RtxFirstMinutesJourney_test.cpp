@@ -582,7 +582,7 @@ TEST(RtxFirstMinutes, AFloatingSelectionBecomesANewLayer) {
   rtxjourney::SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{29, 24});
   driver::Drag(open.view, POINT{20, 17}, POINT{60, 47});
   rtx.WaitIdle();
-  ASSERT_TRUE(enabled(CM_RTX_LAYER_FROM_SELECTION));
+  ASSERT_TRUE(driver::WaitUntil([&] { return enabled(CM_RTX_LAYER_FROM_SELECTION); }));
   EXPECT_FALSE(enabled(CM_RTX_LAYER_DELETE)) << "the background alone";
   driver::ChooseMenu(frame, "YV\n");
   rtx.WaitIdle();

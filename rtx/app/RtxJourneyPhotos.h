@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,21 @@ inline HWND ToolBox(driver::Program& rtx) {
     return tools && (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr;
   });
   return box;
+}
+// The frame's menu item with the id, read in the menus as a user finds them, once it is as
+// `wanted` says; none when it is not so within `ms`. A command chosen in a menu runs after
+// the menu loop has ended, which WaitIdle does not wait for: what it makes is waited for.
+inline std::optional<driver::MenuItem> MenuItemOnce(HWND frame, UINT id,
+                                                    const std::function<bool(const driver::MenuItem&)>& wanted,
+                                                    DWORD ms = 5000) {
+  std::optional<driver::MenuItem> found;
+  driver::WaitUntil([&] {
+    const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+    const driver::MenuItem* item = driver::FindMenuItem(menus, id);
+    if (item && wanted(*item)) found = *item;
+    return found.has_value();
+  }, ms);
+  return found;
 }
 // The frame's tool box and front document once they show, the document moved as above.
 inline OpenPhoto ShownPhoto(driver::Program& rtx) {

@@ -108,7 +108,8 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(question, kModeRetouch));
     driver::Key(question, VK_DOWN);
     rtx.WaitIdle();
-    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(question, kModeFull)) << driver::DescribeWindows(question);
+    EXPECT_TRUE(driver::WaitUntil([&] { return IsDlgButtonChecked(question, kModeFull) == BST_CHECKED; }, 5000))
+        << driver::DescribeWindows(question);
     driver::Key(question, VK_RETURN);
     HWND frame = rtx.WaitForWindow(kFrameClass);
     ASSERT_NE(nullptr, frame);
@@ -154,7 +155,8 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     ASSERT_TRUE(MenuEnabled(frame, CM_RTX_LAYER_NEW));
     driver::ChooseMenu(frame, "YN");
     rtx.WaitIdle();
-    EXPECT_TRUE(MenuEnabled(frame, CM_RTX_LAYER_DELETE)) << "a layer above the background";
+    EXPECT_TRUE(rtxjourney::MenuItemOnce(frame, CM_RTX_LAYER_DELETE, [](const driver::MenuItem& item) { return item.enabled; }))
+        << "a layer above the background";
     // RTX in the full menu with a layered picture, its Layer menu open.
     driver::Key(frame, 'Y', MOD_ALT);
     rtx.WaitIdle();
@@ -162,7 +164,9 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     driver::LeaveMenus(frame);
     driver::Key(frame, 'Z', MOD_CONTROL);
     rtx.WaitIdle();
-    EXPECT_FALSE(MenuEnabled(frame, CM_RTX_LAYER_DELETE)) << "the layer is undone";
+    EXPECT_TRUE(rtxjourney::MenuItemOnce(frame, CM_RTX_LAYER_DELETE,
+                                         [](const driver::MenuItem& item) { return !item.enabled; }))
+        << "the layer is undone";
 
     // A block of the turned picture copied again, and asked for by nobody while the
     // program runs.
@@ -408,9 +412,8 @@ TEST(RtxJourney, FiltersFromTheEffectMenuUndoRepeatAndLetters) {
   // A letter run shows only the help menu; its "メニュー表示" brings the full menu back.
   driver::ChooseMenu(frame, "HM");
   again.WaitIdle();
-  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
-  const driver::MenuItem* repeat = driver::FindMenuItem(menus, kRepeat);
-  ASSERT_NE(nullptr, repeat);
+  const auto repeat = rtxjourney::MenuItemOnce(frame, kRepeat, [](const driver::MenuItem&) { return true; });
+  ASSERT_TRUE(repeat) << "the full menu back";
   EXPECT_EQ("ﾎﾜｲﾄﾊﾞﾗﾝｽ...", repeat->path.back());
   EXPECT_EQ(0u, again.Close(frame));
 }
@@ -561,6 +564,9 @@ TEST(RtxJourney, MenuTableInTheRunningProgram) {
     // The selection, a stored mask, comes from the full menu's Mask menu.
     if (!full) switchMenu(VK_DOWN);
     driver::ChooseMenu(frame, "MN");
+    ASSERT_TRUE(rtxjourney::MenuItemOnce(frame, CM_RTX_MASK_CLEAR,
+                                         [](const driver::MenuItem& item) { return item.enabled; }))
+        << "the picture has a mask";
     if (!full) switchMenu(VK_UP);
     column(full);
     if (full) switchMenu(VK_UP);

@@ -54,11 +54,23 @@ struct TwoPhotos {
     rtx.WaitIdle();
     return there;
   }
-  // The state of 直接編集 as the user finds it in the menu.
-  bool DirectEditing() const {
-    const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
-    const driver::MenuItem* item = driver::FindMenuItem(menus, CM_RTX_MASK_DIRECT_EDIT);
-    return item && item->checked;
+  // Whether 直接編集, as the user finds it in the menu, is (or becomes within a few seconds)
+  // as given: a command chosen in the menu runs once the menu loop has ended, which
+  // WaitIdle does not wait for.
+  bool DirectEditingIs(bool on) const {
+    return driver::WaitUntil([&] {
+      const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+      const driver::MenuItem* item = driver::FindMenuItem(menus, CM_RTX_MASK_DIRECT_EDIT);
+      return item && item->checked == on;
+    }, 5000);
+  }
+  // The same for the File menu's being offered.
+  bool FileOfferedIs(bool offered) const {
+    return driver::WaitUntil([&] {
+      for (const driver::MenuItem& item : driver::ReadMenus(frame))
+        if (item.id == 0 && item.path.size() == 1 && item.path[0] == "ファイル(&F)") return item.enabled == offered;
+      return false;
+    }, 5000);
   }
   // The brush chosen on the tool palette.
   bool ChooseBrush() {
@@ -103,23 +115,16 @@ TEST(RtxMask, DirectEditingEndsWhenTheWindowIsLeft) {
   driver::Program& rtx = run.rtx;
   HWND frame = run.frame;
   ASSERT_TRUE(run.FrontIs("small")) << driver::DescribeWindows(frame);
-  // The File menu as the user finds it.
-  auto fileOffered = [&] {
-    for (const driver::MenuItem& item : driver::ReadMenus(frame))
-      if (item.id == 0 && item.path.size() == 1 && item.path[0] == "ファイル(&F)") return item.enabled;
-    ADD_FAILURE() << "no File menu";
-    return false;
-  };
   ASSERT_TRUE(run.ChooseBrush());
-  ASSERT_TRUE(fileOffered());
+  ASSERT_TRUE(run.FileOfferedIs(true));
   driver::ChooseMenu(frame, "ME");
   rtx.WaitIdle();
-  ASSERT_TRUE(run.DirectEditing()) << "直接編集 on";
-  EXPECT_FALSE(fileOffered()) << "the File menu while the mask is edited directly";
+  ASSERT_TRUE(run.DirectEditingIs(true)) << "直接編集 on";
+  EXPECT_TRUE(run.FileOfferedIs(false)) << "the File menu while the mask is edited directly";
 
   ASSERT_TRUE(run.Next("large"));
-  EXPECT_FALSE(run.DirectEditing()) << "the larger photo's mask is not edited";
-  EXPECT_TRUE(fileOffered());
+  EXPECT_TRUE(run.DirectEditingIs(false)) << "the larger photo's mask is not edited";
+  EXPECT_TRUE(run.FileOfferedIs(true));
   HWND largeView = run.FrontView();
   RECT v{};
   GetClientRect(largeView, &v);
@@ -127,11 +132,13 @@ TEST(RtxMask, DirectEditingEndsWhenTheWindowIsLeft) {
   const uint32_t unpainted = driver::Shot::OfWindow(largeView).Pixel(middle.x, middle.y);
   driver::Drag(largeView, POINT{v.right / 5, middle.y}, POINT{v.right * 4 / 5, middle.y});
   rtx.WaitIdle();
-  EXPECT_NE(unpainted, driver::Shot::OfWindow(largeView).Pixel(middle.x, middle.y)) << "the brush painted the photo";
+  EXPECT_TRUE(driver::WaitUntil(
+      [&] { return driver::Shot::OfWindow(largeView).Pixel(middle.x, middle.y) != unpainted; }, 5000))
+      << "the brush painted the photo";
 
   ASSERT_TRUE(run.Next("small"));
-  EXPECT_FALSE(run.DirectEditing()) << "ended when its window was left";
-  EXPECT_TRUE(fileOffered());
+  EXPECT_TRUE(run.DirectEditingIs(false)) << "ended when its window was left";
+  EXPECT_TRUE(run.FileOfferedIs(true));
   HWND smallView = run.FrontView();
   GetClientRect(smallView, &v);
   middle = POINT{v.right / 2, v.bottom / 2};
@@ -153,12 +160,12 @@ TEST(RtxMask, DirectEditingEndsWhenTheWindowIsLeft) {
   // 直接編集 again, ended with Esc in the view: the File menu comes back.
   driver::ChooseMenu(frame, "ME");
   rtx.WaitIdle();
-  ASSERT_TRUE(run.DirectEditing());
-  EXPECT_FALSE(fileOffered());
+  ASSERT_TRUE(run.DirectEditingIs(true));
+  EXPECT_TRUE(run.FileOfferedIs(false));
   driver::Key(smallView, VK_ESCAPE);
   rtx.WaitIdle();
-  EXPECT_FALSE(run.DirectEditing()) << "ended with Esc";
-  EXPECT_TRUE(fileOffered());
+  EXPECT_TRUE(run.DirectEditingIs(false)) << "ended with Esc";
+  EXPECT_TRUE(run.FileOfferedIs(true));
 
   run.End();
 }

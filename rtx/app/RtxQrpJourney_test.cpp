@@ -168,7 +168,9 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
     EXPECT_TRUE(MenuChecked(frame, CM_RTX_SELECT_VISIBLE));
     driver::ChooseMenu(frame, "Y" + std::string(12, driver::kMenuDown) + "\n");
     rtx.WaitIdle();
-    ASSERT_FALSE(MenuChecked(frame, CM_RTX_SELECT_VISIBLE));
+    ASSERT_TRUE(rtxjourney::MenuItemOnce(frame, CM_RTX_SELECT_VISIBLE,
+                                         [](const driver::MenuItem& item) { return !item.checked; }))
+        << "表示イメージを選択対象にする switched off";
     // The layer now lies at (20, 14). Its part (22, 15)-(29, 19) selected with the
     // rectangle and dragged by (-15, 8), past the layer's edge; Enter puts it down.
     driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});

@@ -122,6 +122,8 @@ TEST(RtxSelectionUndo, CopiesCutsLayersAndTheLayeredSave) {
   // pressed: the move lies on the background, and the new layer stays empty.
   driver::ChooseMenu(frame, "YN");
   rtx.WaitIdle();
+  ASSERT_TRUE(rtxjourney::MenuItemOnce(frame, CM_RTX_LAYER_DELETE, [](const driver::MenuItem& item) { return item.enabled; }))
+      << "a layer above the background";
   HWND layers = rtx.FindWindow("RtxToolWin", "ﾚｲﾔｰ");
   if (!layers || !IsWindowVisible(layers)) {
     driver::ChooseMenu(frame, "VL");
@@ -244,8 +246,11 @@ TEST(RtxSelectionUndo, AMoveShowsInTheOtherWindowOnThePhoto) {
   HWND first = GetWindow(client, GW_CHILD);
   driver::ChooseMenu(frame, "WN");
   rtx.WaitIdle();
-  HWND second = GetWindow(client, GW_CHILD);
-  ASSERT_NE(first, second) << driver::DescribeWindows(client);
+  HWND second = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    second = GetWindow(client, GW_CHILD);
+    return second && second != first;
+  })) << "a second window in front; " << driver::DescribeWindows(client);
   // The second window below the first, so that both show the photo whole.
   RECT a{};
   GetWindowRect(first, &a);
@@ -319,7 +324,9 @@ TEST(RtxSelectionUndo, UndoStaysWithItsPicture) {
   const uint32_t unpainted = driver::Shot::OfWindow(smallView).Pixel(middle.x, middle.y);
   driver::Drag(smallView, POINT{v.right / 5, middle.y}, POINT{v.right * 4 / 5, middle.y});
   rtx.WaitIdle();
-  ASSERT_NE(unpainted, driver::Shot::OfWindow(smallView).Pixel(middle.x, middle.y)) << "the brush painted";
+  ASSERT_TRUE(driver::WaitUntil(
+      [&] { return driver::Shot::OfWindow(smallView).Pixel(middle.x, middle.y) != unpainted; }, 5000))
+      << "the brush painted";
 
   driver::Key(frame, VK_F6, MOD_CONTROL);
   ASSERT_TRUE(driver::WaitUntil([&] { return frontIs("large"); })) << rtxjourney::DocumentCaption(frame);

@@ -449,8 +449,13 @@ TEST(RtxText, BoxTextsCopyAndCutTakeTheTextBeingEdited) {
   layOut(POINT{20, 40}, "Boxed");
   const driver::Shot laidOut = driver::Shot::OfWindow(view);
   ASSERT_LT(20, Differing(white, laidOut)) << "the text shows";
+  const DWORD clipboardBefore = GetClipboardSequenceNumber();
   driver::Key(document, 'C', MOD_CONTROL);
   rtx.WaitIdle();
+  // The key's command may run after the idle wait has returned: the clipboard is read once it
+  // has changed (looked at without opening it, which would keep the program out).
+  EXPECT_TRUE(driver::WaitUntil(
+      [&] { return GetClipboardSequenceNumber() != clipboardBefore && IsClipboardFormatAvailable(CF_TEXT); }, 5000));
   EXPECT_EQ("Boxed", ClipboardText()) << "copied while edited";
   driver::Key(document, 'X', MOD_CONTROL);
   rtx.WaitIdle();

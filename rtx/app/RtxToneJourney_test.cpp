@@ -119,9 +119,9 @@ TEST(RtxToneJourney, GammaDialogAutomaticLevelsAndTheLevelAndSharpenLetters) {
   again.WaitIdle();
   driver::ChooseMenu(frame, "HM");  // a letter run shows the help menu alone: the full menu back
   again.WaitIdle();
-  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
-  const driver::MenuItem* repeat = driver::FindMenuItem(menus, kRepeat);
-  ASSERT_NE(nullptr, repeat);
+  const auto anyState = [](const driver::MenuItem&) { return true; };
+  auto repeat = rtxjourney::MenuItemOnce(frame, kRepeat, anyState);
+  ASSERT_TRUE(repeat) << "the full menu back";
   EXPECT_EQ("ﾚﾍﾞﾙ補正(色み)...", repeat->path.back());
   CloseUnsaved(again, frame);
   EXPECT_EQ(0u, again.Close(frame));
@@ -139,9 +139,8 @@ TEST(RtxToneJourney, GammaDialogAutomaticLevelsAndTheLevelAndSharpenLetters) {
   third.WaitIdle();
   driver::ChooseMenu(frame, "HM");
   third.WaitIdle();
-  const std::vector<driver::MenuItem> items = driver::ReadMenus(frame);
-  repeat = driver::FindMenuItem(items, kRepeat);
-  ASSERT_NE(nullptr, repeat);
+  repeat = rtxjourney::MenuItemOnce(frame, kRepeat, anyState);
+  ASSERT_TRUE(repeat) << "the full menu back";
   EXPECT_EQ("ｼｬｰﾌﾟ(細かく)...", repeat->path.back());
   CloseUnsaved(third, frame);
   EXPECT_EQ(0u, third.Close(frame));
