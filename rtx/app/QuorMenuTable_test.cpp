@@ -519,6 +519,50 @@ TEST_F(MenuTable, AMaskBlockMovedBeforeItsWindowIsLeftStaysInTheMask) {
   ToolEvents.toolId = 0;
 }
 
+// The same with a layer's transparency edited directly (ﾚｲﾔｰ > 透明値を直接編集): a block of
+// the transparency lifted and moved, then another window made current: the block lies in
+// the layer's transparency where it was moved to, the editing has ended, and the layer's
+// colours are as they were.
+TEST_F(MenuTable, ATransparencyBlockMovedBeforeItsWindowIsLeftStaysInTheTransparency) {
+  app.SetMenuMode(2);
+  VDefEditData* first = OpenPicture();
+  ASSERT_NE(nullptr, first);
+  VDefWind* firstWindow = GetActiveDocumentWindow();
+  ASSERT_NE(nullptr, OpenPicture());
+  VDefWind* secondWindow = GetActiveDocumentWindow();
+  Activate(firstWindow);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_LAYER_NEW, 0);
+  Pump();
+  SendMessageA(frame, WM_COMMAND, CM_RTX_LAYER_ALPHA_EDIT, 0);
+  Pump();
+  vdatadef* p = first->Picture();
+  ASSERT_TRUE((p->flags & kPictAlphaEdit) && p->layerAlpha && p->layerPixels != p->pixels);
+  ASSERT_TRUE(p->layerX <= 4 && p->layerY <= 2 && p->layerX + p->layerWidth > 31 && p->layerY + p->layerHeight > 7);
+  auto alphaAt = [&](int x, int y) { return p->layerAlpha[(size_t)(y - p->layerY) * p->layerAlphaRowBytes + (x - p->layerX)]; };
+  for (int y = 2; y <= 7; ++y)
+    for (int x = 4; x <= 11; ++x) p->layerAlpha[(size_t)(y - p->layerY) * p->layerAlphaRowBytes + (x - p->layerX)] = 255;
+  const size_t colourBytes = (size_t)p->layerRowBytes * p->layerHeight;
+  const std::vector<unsigned char> colours(p->layerPixels, p->layerPixels + colourBytes);
+  ASSERT_TRUE(PostViewMessage(kRectSelectTool, false));
+  Pump();
+  ASSERT_TRUE(SelectRegion(RectRegion(4, 2, 11, 7), kRegionNew));
+  ASSERT_TRUE(MoveSelectionTo(20, 0, false));
+  ASSERT_TRUE(SelectionLifted());
+
+  Activate(secondWindow);
+  EXPECT_FALSE(p->flags & kPictAlphaEdit);
+  EXPECT_FALSE(SelectionLifted()) << "put down as its window was left";
+  std::string wrong;
+  for (int y = 2; y <= 7; ++y)
+    for (int x = 24; x <= 31; ++x)
+      if (alphaAt(x, y) != 255) wrong += " " + std::to_string(x) + "," + std::to_string(y);
+  EXPECT_EQ("", wrong.substr(0, 300)) << "the block in the transparency where it was moved to";
+  EXPECT_EQ(0, alphaAt(6, 4)) << "the place it was lifted from";
+  EXPECT_TRUE(std::equal(colours.begin(), colours.end(), p->layerPixels)) << "the layer's colours";
+  CloseAll();
+  ToolEvents.toolId = 0;
+}
+
 TEST_F(MenuTable, DefaultToolBarButtonsFollowTheSameRule) {
   app.SetMenuMode(2);
   ASSERT_NE(nullptr, OpenPicture());
