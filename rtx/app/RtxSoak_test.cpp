@@ -1154,7 +1154,7 @@ constexpr int kStepsPerRun = 60;
 TEST_F(RtxSoak, FixedSeedsKeepEveryInvariant) {
   if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
   // Seeds whose runs between them reach every kind of step, the files and dialogs included.
-  for (uint32_t seed : {2u, 4u, 6u, 7u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
+  for (uint32_t seed : {2u, 4u, 5u, 6u, 7u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
 }
 
 // Faults the soak found, each as the shortest prefix of steps that showed it, replayed.
