@@ -175,6 +175,17 @@ class MenuTable : public ::testing::Test {
     Pump();
     ASSERT_EQ(window, GetActiveDocumentWindow());
   }
+  // Two new pictures in the full menu, the first one's window made current again.
+  void OpenTwoPicturesTheFirstInFront(VDefEditData** first, VDefWind** secondWindow) {
+    app.SetMenuMode(2);
+    *first = OpenPicture();
+    ASSERT_NE(nullptr, *first);
+    VDefWind* firstWindow = GetActiveDocumentWindow();
+    ASSERT_NE(nullptr, OpenPicture());
+    *secondWindow = GetActiveDocumentWindow();
+    ASSERT_NE(firstWindow, *secondWindow);
+    Activate(firstWindow);
+  }
   // The block of (4, 2) to (11, 7) selected and moved 20 pixels to the right, then the
   // window made current: the block is put down as its window is left.
   void MoveBlockAndLeaveFor(VDefWind* next) {
@@ -495,13 +506,9 @@ TEST_F(MenuTable, DirectMaskEditingEndsWhenItsWindowIsLeft) {
 // window made current: the block lies in the mask where it was moved to, and the picture's
 // own pixels are as they were.
 TEST_F(MenuTable, AMaskBlockMovedBeforeItsWindowIsLeftStaysInTheMask) {
-  app.SetMenuMode(2);
-  VDefEditData* first = OpenPicture();
-  ASSERT_NE(nullptr, first);
-  VDefWind* firstWindow = GetActiveDocumentWindow();
-  ASSERT_NE(nullptr, OpenPicture());
-  VDefWind* secondWindow = GetActiveDocumentWindow();
-  Activate(firstWindow);
+  VDefEditData* first = nullptr;
+  VDefWind* secondWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTwoPicturesTheFirstInFront(&first, &secondWindow));
   SendMessageA(frame, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
   Pump();
   vdatadef* p = first->Picture();
@@ -534,13 +541,9 @@ TEST_F(MenuTable, AMaskBlockMovedBeforeItsWindowIsLeftStaysInTheMask) {
 // the layer's transparency where it was moved to, the editing has ended, and the layer's
 // colours are as they were.
 TEST_F(MenuTable, ATransparencyBlockMovedBeforeItsWindowIsLeftStaysInTheTransparency) {
-  app.SetMenuMode(2);
-  VDefEditData* first = OpenPicture();
-  ASSERT_NE(nullptr, first);
-  VDefWind* firstWindow = GetActiveDocumentWindow();
-  ASSERT_NE(nullptr, OpenPicture());
-  VDefWind* secondWindow = GetActiveDocumentWindow();
-  Activate(firstWindow);
+  VDefEditData* first = nullptr;
+  VDefWind* secondWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTwoPicturesTheFirstInFront(&first, &secondWindow));
   SendMessageA(frame, WM_COMMAND, CM_RTX_LAYER_NEW, 0);
   Pump();
   SendMessageA(frame, WM_COMMAND, CM_RTX_LAYER_ALPHA_EDIT, 0);
