@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -173,6 +174,36 @@ class MenuTable : public ::testing::Test {
     SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)window->HWindow, 0);
     Pump();
     ASSERT_EQ(window, GetActiveDocumentWindow());
+  }
+  // Two new pictures in the full menu, the first one's window made current again.
+  void OpenTwoPicturesTheFirstInFront(VDefEditData** first, VDefWind** secondWindow) {
+    app.SetMenuMode(2);
+    *first = OpenPicture();
+    ASSERT_NE(nullptr, *first);
+    VDefWind* firstWindow = GetActiveDocumentWindow();
+    ASSERT_NE(nullptr, OpenPicture());
+    *secondWindow = GetActiveDocumentWindow();
+    ASSERT_NE(firstWindow, *secondWindow);
+    Activate(firstWindow);
+  }
+  // The block of (4, 2) to (11, 7) selected and moved 20 pixels to the right, then the
+  // window made current: the block is put down as its window is left.
+  void MoveBlockAndLeaveFor(VDefWind* next) {
+    ASSERT_TRUE(PostViewMessage(kRectSelectTool, false));
+    Pump();
+    ASSERT_TRUE(SelectRegion(RectRegion(4, 2, 11, 7), kRegionNew));
+    ASSERT_TRUE(MoveSelectionTo(20, 0, false));
+    ASSERT_TRUE(SelectionLifted());
+    Activate(next);
+    EXPECT_FALSE(SelectionLifted()) << "put down as its window was left";
+  }
+  // The pixels of the moved block's place, (24, 2) to (31, 7), that the plane does not hold.
+  static std::string MovedBlockMisses(const std::function<bool(int, int)>& held) {
+    std::string wrong;
+    for (int y = 2; y <= 7; ++y)
+      for (int x = 24; x <= 31; ++x)
+        if (!held(x, y)) wrong += " " + std::to_string(x) + "," + std::to_string(y);
+    return wrong.substr(0, 300);
   }
   void CloseAll() {
     while (VDefWind* window = GetActiveDocumentWindow()) {
@@ -475,13 +506,9 @@ TEST_F(MenuTable, DirectMaskEditingEndsWhenItsWindowIsLeft) {
 // window made current: the block lies in the mask where it was moved to, and the picture's
 // own pixels are as they were.
 TEST_F(MenuTable, AMaskBlockMovedBeforeItsWindowIsLeftStaysInTheMask) {
-  app.SetMenuMode(2);
-  VDefEditData* first = OpenPicture();
-  ASSERT_NE(nullptr, first);
-  VDefWind* firstWindow = GetActiveDocumentWindow();
-  ASSERT_NE(nullptr, OpenPicture());
-  VDefWind* secondWindow = GetActiveDocumentWindow();
-  Activate(firstWindow);
+  VDefEditData* first = nullptr;
+  VDefWind* secondWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTwoPicturesTheFirstInFront(&first, &secondWindow));
   SendMessageA(frame, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
   Pump();
   vdatadef* p = first->Picture();
@@ -499,22 +526,44 @@ TEST_F(MenuTable, AMaskBlockMovedBeforeItsWindowIsLeftStaysInTheMask) {
     }
   }
   const std::vector<unsigned char> pixels(p->pixels, p->pixels + (size_t)p->rowBytes * p->height);
-  ASSERT_TRUE(PostViewMessage(kRectSelectTool, false));
-  Pump();
-  ASSERT_TRUE(SelectRegion(RectRegion(4, 2, 11, 7), kRegionNew));
-  ASSERT_TRUE(MoveSelectionTo(20, 0, false));
-  ASSERT_TRUE(SelectionLifted());
-
-  Activate(secondWindow);
+  ASSERT_NO_FATAL_FAILURE(MoveBlockAndLeaveFor(secondWindow));
   EXPECT_FALSE(p->flags & kPictMaskEdit);
-  EXPECT_FALSE(SelectionLifted()) << "put down as its window was left";
-  std::string wrong;
-  for (int y = 2; y <= 7; ++y)
-    for (int x = 24; x <= 31; ++x)
-      if (!maskAt(x, y)) wrong += " " + std::to_string(x) + "," + std::to_string(y);
-  EXPECT_EQ("", wrong.substr(0, 300)) << "the block in the mask where it was moved to";
+  EXPECT_EQ("", MovedBlockMisses([&](int x, int y) { return maskAt(x, y); }))
+      << "the block in the mask where it was moved to";
   EXPECT_FALSE(maskAt(6, 4)) << "the place it was lifted from";
   EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), p->pixels)) << "the picture's pixels";
+  CloseAll();
+  ToolEvents.toolId = 0;
+}
+
+// The same with a layer's transparency edited directly (ﾚｲﾔｰ > 透明値を直接編集): a block of
+// the transparency lifted and moved, then another window made current: the block lies in
+// the layer's transparency where it was moved to, the editing has ended, and the layer's
+// colours are as they were.
+TEST_F(MenuTable, ATransparencyBlockMovedBeforeItsWindowIsLeftStaysInTheTransparency) {
+  VDefEditData* first = nullptr;
+  VDefWind* secondWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTwoPicturesTheFirstInFront(&first, &secondWindow));
+  SendMessageA(frame, WM_COMMAND, CM_RTX_LAYER_NEW, 0);
+  Pump();
+  SendMessageA(frame, WM_COMMAND, CM_RTX_LAYER_ALPHA_EDIT, 0);
+  Pump();
+  vdatadef* p = first->Picture();
+  ASSERT_TRUE((p->flags & kPictAlphaEdit) && p->layerAlpha && p->layerPixels != p->pixels);
+  ASSERT_TRUE(p->layerX <= 4 && p->layerY <= 2 && p->layerX + p->layerWidth > 31 && p->layerY + p->layerHeight > 7);
+  auto alphaAt = [&](int x, int y) -> unsigned char& {
+    return p->layerAlpha[(size_t)(y - p->layerY) * p->layerAlphaRowBytes + (x - p->layerX)];
+  };
+  for (int y = 2; y <= 7; ++y)
+    for (int x = 4; x <= 11; ++x) alphaAt(x, y) = 255;
+  const size_t colourBytes = (size_t)p->layerRowBytes * p->layerHeight;
+  const std::vector<unsigned char> colours(p->layerPixels, p->layerPixels + colourBytes);
+  ASSERT_NO_FATAL_FAILURE(MoveBlockAndLeaveFor(secondWindow));
+  EXPECT_FALSE(p->flags & kPictAlphaEdit);
+  EXPECT_EQ("", MovedBlockMisses([&](int x, int y) { return alphaAt(x, y) == 255; }))
+      << "the block in the transparency where it was moved to";
+  EXPECT_EQ(0, alphaAt(6, 4)) << "the place it was lifted from";
+  EXPECT_TRUE(std::equal(colours.begin(), colours.end(), p->layerPixels)) << "the layer's colours";
   CloseAll();
   ToolEvents.toolId = 0;
 }

@@ -170,4 +170,69 @@ TEST(RtxMask, DirectEditingEndsWhenTheWindowIsLeft) {
   run.End();
 }
 
+// The transparency of a layer edited directly lasts as the mask's does: two photos open, a
+// new layer made on the smaller one with the brush chosen and "ﾚｲﾔｰ" > "透明値を直接編集"
+// turned on; the larger one brought to the front with Ctrl+F6 and back: 透明値を直接編集 is
+// no longer checked and a stroke of the brush paints the layer in the brush's colour, as
+// the same stroke paints the larger photo, not into the layer's transparency.
+TEST(RtxMask, TransparencyEditingEndsWhenTheWindowIsLeft) {
+  if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+  TwoPhotos run("rtxalphaleft");
+  driver::Program& rtx = run.rtx;
+  HWND frame = run.frame;
+  ASSERT_TRUE(run.FrontIs("small")) << driver::DescribeWindows(frame);
+  auto alphaEditing = [&] {
+    const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+    const driver::MenuItem* item = driver::FindMenuItem(menus, CM_RTX_LAYER_ALPHA_EDIT);
+    return item && item->checked;
+  };
+  ASSERT_TRUE(run.ChooseBrush());
+  driver::ChooseMenu(frame, "YN");
+  rtx.WaitIdle();
+  driver::ChooseMenu(frame, "YT");
+  rtx.WaitIdle();
+  ASSERT_TRUE(alphaEditing()) << "透明値を直接編集 on";
+
+  // A stroke across the middle of a photo's view; the photo saved as a bitmap and the
+  // colours of the row the stroke crossed read back.
+  auto strokeAndSave = [&](const char* saved, std::vector<uint32_t>* row, int* y) {
+    HWND view = run.FrontView();
+    RECT v{};
+    GetClientRect(view, &v);
+    *y = v.bottom / 2;
+    Sleep(700);  // past the moment after the activation in which a click only activates
+    driver::Drag(view, POINT{v.right / 5, *y}, POINT{v.right * 4 / 5, *y});
+    rtx.WaitIdle();
+    const std::string path = run.folder.File(saved);
+    rtxjourney::SaveAs(rtx, frame, path);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = rtxjourney::ReadPhoto(path, &w, &h);
+    row->clear();
+    if (*y < h) row->assign(pixels.begin() + (size_t)*y * w, pixels.begin() + (size_t)(*y + 1) * w);
+  };
+  ASSERT_TRUE(run.Next("large"));
+  EXPECT_FALSE(alphaEditing()) << "the larger photo has no layer";
+  std::vector<uint32_t> largeRow;
+  int largeY = 0;
+  strokeAndSave("large2.bmp", &largeRow, &largeY);
+  ASSERT_EQ(200u, largeRow.size());
+  const uint32_t brush = largeRow[100];
+  int w = 0, h = 0;
+  EXPECT_NE(rtxjourney::ReadPhoto(run.large, &w, &h)[(size_t)largeY * 200 + 100], brush) << "the brush painted the photo";
+
+  ASSERT_TRUE(run.Next("small"));
+  EXPECT_FALSE(alphaEditing()) << "ended when its window was left";
+  std::vector<uint32_t> smallRow;
+  int smallY = 0;
+  strokeAndSave("small2.bmp", &smallRow, &smallY);
+  driver::Shot::OfWindow(run.FrontView()).Save("rtx-transparency-editing-left");
+  ASSERT_EQ(120u, smallRow.size());
+  int painted = 0;
+  for (int x = 0; x < 120; ++x) painted += smallRow[x] == brush;
+  EXPECT_GT(painted, 20) << "the stroke is on the layer in the brush's colour, " << std::hex << brush << " (middle "
+                         << smallRow[60] << ")";
+
+  run.End();
+}
+
 }  // namespace

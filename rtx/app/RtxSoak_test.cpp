@@ -1,9 +1,9 @@
 // The soak of RTX's documents: random orders of what a user does to pictures (new pictures
 // of each depth, BMP, GIF and JPEG files opened, rectangle, freehand, polygon and same-colour
-// selections lifted, moved, turned and put down, cut, copy, paste, layers
-// made, chosen, hidden, moved, merged and deleted, the mask, strokes, fills, figures,
-// filters, turns and crops, the image and canvas sizes and the colour depth by their
-// dialogs, undo and redo, switching pictures, saving to the program's own
+// selections lifted, moved, turned and sized by handle and by number and put down, cut,
+// copy, paste, layers made, chosen, hidden, moved, merged and deleted, the mask, strokes,
+// fills, figures, filters, turns and crops, the image and canvas sizes and the colour depth
+// by their dialogs, undo and redo, switching pictures, saving to the program's own
 // file and opening it again, closing), each run from a seed, driven through the frame's
 // commands, the view's mouse and keys and the layer palette as the program gets them, with
 // what must always hold checked after every step:
@@ -134,7 +134,8 @@ enum Op : int32_t {
   kEscape, kDelete, kCut, kCopy, kPaste, kNewLayer, kChooseLayer, kToggleLayer, kMoveLayer,
   kMergeDown, kDeleteLayer, kFlatten, kMaskAdd, kMaskEffective, kBrush, kPencil, kEraser,
   kBucket, kFigure, kFilter, kTurnPicture, kMirrorPicture, kCrop, kUndo, kRedo, kSaveReopen,
-  kUndoAllRedoAll, kOpenFile, kSelectPolygon, kImageSize, kCanvasSize, kColourDepth, kOpCount
+  kUndoAllRedoAll, kOpenFile, kSelectPolygon, kImageSize, kCanvasSize, kColourDepth, kScaleTurnByNumber,
+  kOpCount
 };
 
 const char* const kOpNames[kOpCount] = {
@@ -145,12 +146,12 @@ const char* const kOpNames[kOpCount] = {
     "delete layer", "flatten", "mask from selection", "mask on or off", "brush", "pencil",
     "eraser", "bucket", "figure", "filter", "turn picture", "mirror picture", "crop", "undo",
     "redo", "save and reopen", "undo all, redo all", "open a file", "select polygon", "image size",
-    "canvas size", "colour depth"};
+    "canvas size", "colour depth", "scale/turn by number"};
 
 // How often each step comes, of the sum.
 const int kOpWeights[kOpCount] = {3, 3, 1, 8, 3, 3, 1, 1, 8, 4, 3, 3, 3, 5, 3, 2, 2, 2, 3,
                                   6, 6, 3, 2, 2, 2, 1, 1, 1, 5, 3, 2, 2, 3, 3, 1, 1, 1, 8, 5,
-                                  1, 2, 2, 4, 2, 2, 2};
+                                  1, 2, 2, 4, 2, 2, 2, 3};
 
 struct Step {
   Op op;
@@ -775,6 +776,25 @@ class Soak {
         return "";
       }
       case kColourDepth: return ChangeColourDepth(a);
+      case kScaleTurnByNumber: {
+        // 数値で拡大縮小/回転: the selection fitted to the picture, or sized in per cent (the
+        // ratio kept or not), and turned by whole degrees or not at all.
+        if (!SelectionExists() || !SelectTool()) return "";
+        const uint32_t mode = a[0] % 4;
+        const std::string w = std::to_string(20 + a[1] % 281), h = std::to_string(20 + a[2] % 281);
+        const std::string angle = a[3] % 3 == 0 ? "0" : std::to_string((int)(a[4] % 361) - 180);
+        RunDialog(CM_RTX_NUMERIC_TRANSFORM, "数値で拡大縮小/回転", [&](HWND d) {
+          if (mode == 0) {
+            SendDlgItemMessageA(d, IDC_SCALE_FIT, BM_CLICK, 0, 0);
+          } else {
+            if (mode == 1) SendDlgItemMessageA(d, IDC_SCALE_KEEP_RATIO, BM_CLICK, 0, 0);
+            SetDlgItemTextA(d, IDC_SCALE_WIDTH, w.c_str());
+            SetDlgItemTextA(d, IDC_SCALE_HEIGHT, h.c_str());
+          }
+          SetDlgItemTextA(d, IDC_ANGLE_FIELD, angle.c_str());
+        });
+        return "";
+      }
       default: return "";
     }
   }
@@ -1134,7 +1154,7 @@ constexpr int kStepsPerRun = 60;
 TEST_F(RtxSoak, FixedSeedsKeepEveryInvariant) {
   if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
   // Seeds whose runs between them reach every kind of step, the files and dialogs included.
-  for (uint32_t seed : {2u, 4u, 6u, 7u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
+  for (uint32_t seed : {2u, 4u, 5u, 6u, 7u}) EXPECT_EQ("", RunSeed(seed, kStepsPerRun));
 }
 
 // Faults the soak found, each as the shortest prefix of steps that showed it, replayed.
