@@ -57,11 +57,13 @@ struct TwoPhotos {
   // Whether 直接編集, as the user finds it in the menu, is (or becomes within a few seconds)
   // as given: a command chosen in the menu runs once the menu loop has ended, which
   // WaitIdle does not wait for.
-  bool DirectEditingIs(bool on) const {
+  bool DirectEditingIs(bool on) const { return ItemIs(CM_RTX_MASK_DIRECT_EDIT, &driver::MenuItem::checked, on); }
+  // The same for a menu item's check or its being offered.
+  bool ItemIs(UINT id, bool driver::MenuItem::*state, bool value) const {
     return driver::WaitUntil([&] {
       const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
-      const driver::MenuItem* item = driver::FindMenuItem(menus, CM_RTX_MASK_DIRECT_EDIT);
-      return item && item->checked == on;
+      const driver::MenuItem* item = driver::FindMenuItem(menus, id);
+      return item && item->*state == value;
     }, 5000);
   }
   // The same for the File menu's being offered.
@@ -181,17 +183,16 @@ TEST(RtxMask, TransparencyEditingEndsWhenTheWindowIsLeft) {
   driver::Program& rtx = run.rtx;
   HWND frame = run.frame;
   ASSERT_TRUE(run.FrontIs("small")) << driver::DescribeWindows(frame);
-  auto alphaEditing = [&] {
-    const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
-    const driver::MenuItem* item = driver::FindMenuItem(menus, CM_RTX_LAYER_ALPHA_EDIT);
-    return item && item->checked;
+  auto alphaEditingIs = [&](bool on) {
+    return run.ItemIs(CM_RTX_LAYER_ALPHA_EDIT, &driver::MenuItem::checked, on);
   };
   ASSERT_TRUE(run.ChooseBrush());
   driver::ChooseMenu(frame, "YN");
   rtx.WaitIdle();
+  ASSERT_TRUE(run.ItemIs(CM_RTX_LAYER_ALPHA_EDIT, &driver::MenuItem::enabled, true)) << "a new layer, current";
   driver::ChooseMenu(frame, "YT");
   rtx.WaitIdle();
-  ASSERT_TRUE(alphaEditing()) << "透明値を直接編集 on";
+  ASSERT_TRUE(alphaEditingIs(true)) << "透明値を直接編集 on";
 
   // A stroke across the middle of a photo's view; the photo saved as a bitmap and the
   // colours of the row the stroke crossed read back.
@@ -211,7 +212,7 @@ TEST(RtxMask, TransparencyEditingEndsWhenTheWindowIsLeft) {
     if (*y < h) row->assign(pixels.begin() + (size_t)*y * w, pixels.begin() + (size_t)(*y + 1) * w);
   };
   ASSERT_TRUE(run.Next("large"));
-  EXPECT_FALSE(alphaEditing()) << "the larger photo has no layer";
+  EXPECT_TRUE(alphaEditingIs(false)) << "the larger photo has no layer";
   std::vector<uint32_t> largeRow;
   int largeY = 0;
   strokeAndSave("large2.bmp", &largeRow, &largeY);
@@ -221,7 +222,7 @@ TEST(RtxMask, TransparencyEditingEndsWhenTheWindowIsLeft) {
   EXPECT_NE(rtxjourney::ReadPhoto(run.large, &w, &h)[(size_t)largeY * 200 + 100], brush) << "the brush painted the photo";
 
   ASSERT_TRUE(run.Next("small"));
-  EXPECT_FALSE(alphaEditing()) << "ended when its window was left";
+  EXPECT_TRUE(alphaEditingIs(false)) << "ended when its window was left";
   std::vector<uint32_t> smallRow;
   int smallY = 0;
   strokeAndSave("small2.bmp", &smallRow, &smallY);
