@@ -267,6 +267,15 @@ int PhotoNumber(const std::string& path) {
   return b[54] | b[55] << 8;
 }
 
+// Photos of a pane marked as a user marks them before a command that takes the marked
+// ones, when none are: those the bits name, and the one chosen by `one` in any case.
+void MarkPhotosUnlessSomeAre(PhxPane& pane, uint32_t bits, uint32_t one) {
+  if (pane.MarkedCount() > 0 || pane.Count() == 0) return;
+  for (int i = 0; i < pane.Count(); ++i) pane.Entry(i)->SetMarked(((bits >> (i % 32)) & 1) != 0);
+  pane.Entry((int)(one % (uint32_t)pane.Count()))->SetMarked(true);
+  pane.Reload();
+}
+
 std::string EntryText(PhxItemInfo* e) {
   std::vector<std::string> keys;
   for (int i = 0; i < e->Keywords().Count(); ++i) keys.push_back(e->Keywords().At(i));
@@ -580,11 +589,7 @@ class Soak {
         if (Space()->CountWinds() >= 2 && Space()->FirstWind() && Space()->SecondWind()) {
           const bool fromFirst = a[0] % 2 != 0;
           PhxPane* source = (fromFirst ? Space()->FirstWind() : Space()->SecondWind())->Pane();
-          if (source && source->MarkedCount() == 0 && source->Count() > 0) {
-            for (int i = 0; i < source->Count(); ++i) source->Entry(i)->SetMarked(((a[1] >> (i % 32)) & 1) != 0);
-            source->Entry((int)(a[2] % (uint32_t)source->Count()))->SetMarked(true);
-            source->Reload();
-          }
+          if (source) MarkPhotosUnlessSomeAre(*source, a[1], a[2]);
           const UINT id = s.op == kCopyToSecond ? (fromFirst ? CM_COPY_FIRST_TO_SECOND : CM_COPY_SECOND_TO_FIRST)
                                                 : (fromFirst ? CM_MOVE_FIRST_TO_SECOND : CM_MOVE_SECOND_TO_FIRST);
           SendMessageA(Space()->HWindow, WM_COMMAND, id, 0);
@@ -731,11 +736,7 @@ class Soak {
         // reference album's photos go undoably; a folder album's files go after the shell's
         // question, which the soak cancels.
         if (PhxPane* pane = CurrentPane(); pane && pane->Count() > 0) {
-          if (pane->MarkedCount() == 0) {
-            for (int i = 0; i < pane->Count(); ++i) pane->Entry(i)->SetMarked(((a[0] >> (i % 32)) & 1) != 0);
-            pane->Entry((int)(a[1] % (uint32_t)pane->Count()))->SetMarked(true);
-            pane->Reload();
-          }
+          MarkPhotosUnlessSomeAre(*pane, a[0], a[1]);
           SendMessageA(Space()->Current()->HWindow, WM_COMMAND, CM_DELETE_ENTRIES, 0);
           Pump();
           broke = UndoRedoCheck(before, kept);
@@ -851,11 +852,7 @@ class Soak {
   bool DragPhotos(const uint32_t* a) {
     PhxPane* source = CurrentPane();
     if (!source || source->Count() == 0 || !source->DragDropHandler()) return false;
-    if (source->MarkedCount() == 0) {
-      for (int i = 0; i < source->Count(); ++i) source->Entry(i)->SetMarked(((a[1] >> (i % 32)) & 1) != 0);
-      source->Entry((int)(a[2] % (uint32_t)source->Count()))->SetMarked(true);
-      source->Reload();
-    }
+    MarkPhotosUnlessSomeAre(*source, a[1], a[2]);
     IDropTarget* into = nullptr;
     HWND over = nullptr;
     POINT at{};
@@ -1039,9 +1036,19 @@ struct FoundCase {
   std::vector<Step> steps;
 };
 
+// Each case's steps run by a soak of their own, every invariant checked after each step.
+void ExpectEachCaseHolds(const std::vector<FoundCase>& cases) {
+  for (const FoundCase& c : cases) {
+    Soak soak("", Switches{});
+    int at = 0;
+    std::string what;
+    EXPECT_TRUE(soak.Run(c.steps, &at, &what)) << c.what << ": step " << at << ": " << what;
+  }
+}
+
 TEST_F(PhxSoak, ShortestFailingPrefixesOfMendedFaults) {
   if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
-  const FoundCase cases[] = {
+  ExpectEachCaseHolds({
       // Two folders, one of them removed, the pair shown: the second window opened the
       // removed album (the catalog's first), and the move into it finished the removal,
       // which took the album away under the move (seeds 15, 109, 173, 204, 479, 587).
@@ -1077,13 +1084,7 @@ TEST_F(PhxSoak, ShortestFailingPrefixesOfMendedFaults) {
         {kMemo, {3619356727, 3452667999, 2634645607, 4055446816}},
         {kCopyToSecond, {211777471, 1388020616, 447719778, 1287164058}},
         {kCopyToSecond, {1097657780, 3966533440, 2300154354, 3341609553}}}},
-  };
-  for (const FoundCase& c : cases) {
-    Soak soak("", Switches{});
-    int at = 0;
-    std::string what;
-    EXPECT_TRUE(soak.Run(c.steps, &at, &what)) << c.what << ": step " << at << ": " << what;
-  }
+  });
 }
 
 // The exports of an album whose folder is out, with a memo and a keyword written: the HTML
@@ -1092,7 +1093,7 @@ TEST_F(PhxSoak, ShortestFailingPrefixesOfMendedFaults) {
 // keeps its entries and index file; with the folder back, the HTML album is written.
 TEST_F(PhxSoak, ExportsWhileTheAlbumsFolderIsOut) {
   if (soak::ScriptRunAsked()) GTEST_SKIP() << "the script's run";
-  const FoundCase cases[] = {
+  ExpectEachCaseHolds({
       {"the folder taken away",
        {{kRegisterFolder, {0, 0, 0, 0}}, {kRegisterFolder, {1, 0, 0, 0}}, {kMemo, {1, 7, 0, 0}},
         {kKeyword, {2, 1, 0, 0}}, {kTakeFolderAway, {1, 0, 0, 0}}, {kHtmlExport, {0, 0, 0, 0}},
@@ -1102,13 +1103,7 @@ TEST_F(PhxSoak, ExportsWhileTheAlbumsFolderIsOut) {
         {kKeyword, {2, 1, 0, 0}}, {kMediumOut, {0, 0, 0, 0}}, {kHtmlExport, {0, 0, 0, 0}},
         {kCsvExport, {0, 0, 0, 0}}, {kRefresh, {0, 0, 0, 0}}, {kMediumIn, {0, 0, 0, 0}},
         {kHtmlExport, {1, 0, 0, 0}}}},
-  };
-  for (const FoundCase& c : cases) {
-    Soak soak("", Switches{});
-    int at = 0;
-    std::string what;
-    EXPECT_TRUE(soak.Run(c.steps, &at, &what)) << c.what << ", step " << at << ": " << what;
-  }
+  });
 }
 
 TEST_F(PhxSoak, ScriptRun) {

@@ -733,8 +733,8 @@ void VDefWind::OnDeactivated() {
   auto* document = dynamic_cast<VDefData*>(GetDocument());
   vdatadef* picture = document ? document->Picture() : nullptr;
   if (picture && (picture->flags & kPlaneEditingFlags)) {
-    picture->flags &= ~kPlaneEditingFlags;
-    NotifyMaskCommand(CM_RTX_MASK_DIRECT_EDIT, picture);
+    picture->flags &= ~kPictAlphaEdit;
+    EndDirectMaskEditing(picture);
     if (gPlaneEditingEnded) gPlaneEditingEnded();
   }
   // The open step is closed while its picture is still current; the last window leaves no
