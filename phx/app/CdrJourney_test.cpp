@@ -189,8 +189,9 @@ TEST(CdrJourney, TheSlidePackageGoesOntoTheDiscWithItsPlayer) {
   driver::ClickButton(::GetParent(cdButton), kPackageCdWrite);
   // The first package ever shows the terms of use on the way.
   ASSERT_TRUE(driver::WaitUntil([&] {
-    if (HWND terms = ::FindWindowA("#32770", "デジカメVelmora スライド再生プログラムについて"))
-      driver::ClickButton(terms, IDOK);
+    // Found while it is being made, the box may not have its button yet: clicked once it shows.
+    HWND terms = ::FindWindowA("#32770", "デジカメVelmora スライド再生プログラムについて");
+    if (terms && ::IsWindowVisible(terms) && ::GetDlgItem(terms, IDOK)) driver::ClickButton(terms, IDOK);
     return Exists(writer.record);
   }, 60000)) << driver::Shot::OfScreen().Save("cdr-package");
   ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowVisible(frame) != FALSE; }, 20000));
