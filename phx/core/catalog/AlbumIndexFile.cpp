@@ -49,16 +49,19 @@ bool EntryExists(const std::string& path) {
 }
 }  // namespace
 
-std::string PhxCategory::GetItemFilePath() const {
-  if (IsIndexInFolder()) return ItemFilePathInFolder((pathText_ + "\\").c_str());
+std::string PhxCategory::GetItemFilePath() {
+  if (IsIndexInFolder()) {
+    CheckReachable(false);
+    return ItemFilePathInFolder((pathText_ + "\\").c_str());
+  }
   char name[32];
   std::snprintf(name, sizeof name, "PHX%05X.QAN", static_cast<unsigned>(record_.id));
   return catalog_->Folders().indexFolder + name;
 }
 
-bool PhxCategory::IsIndexFile(const char* path) const {
+bool PhxCategory::IsIndexFile(const char* path) {
   if (!path || !SamePath(path, GetItemFilePath().c_str())) return false;
-  return !IsIndexInFolder() || SamePath(pathText_.c_str(), WithoutBackslash(GetFolderOf(path)).c_str());
+  return !IsIndexInFolder() || IsAtPath(WithoutBackslash(GetFolderOf(path)).c_str());
 }
 
 void PhxCategory::LoadItems() {
