@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "albumbase/testing/DriveQueriesFake.h"
+#include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxException.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/CatalogReport.h"
@@ -510,6 +511,110 @@ TEST_F(AlbumUpdates, PartsAlbumListsShowsAndFollowsItsLibrary) {
   FreeImage(loaded);
 }
 
+
+namespace {
+
+// A library of the suite holding one wide part "空" of 300 x 100, at the path.
+void WideParts(const std::string& library) {
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "空"));
+  ImageRecord wide;
+  ClearImage(wide);
+  wide.width = 300;
+  wide.height = 100;
+  wide.bits = 24;
+  AllocImage(wide);
+  for (int32_t i = 0; i < wide.pixelBytes; ++i) wide.pixels[i] = uint8_t(i % 251);
+  ASSERT_EQ(AddPictureToPartsFile(library.c_str(), "空", wide), 0);
+  FreeImage(wide);
+}
+
+}  // namespace
+
+// A part whose stored thumbnail cannot be read gets it again from its library, as a photo
+// does from its file; a part gone from its library stays without one.
+TEST_F(AlbumUpdates, APartsDamagedThumbnailIsMadeAgainFromItsLibrary) {
+  const std::string library = place.Folder("傷") + "\\空.dlb";
+  ASSERT_NO_FATAL_FAILURE(WideParts(library));
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewPartsAlbum(library.c_str(), nullptr);
+  ASSERT_FALSE(album->IsChanged()) << "the index file was written";
+  album->LoadItems();
+  PhxItemInfo* sky = Entry(album, "空");
+  ASSERT_NE(sky, nullptr);
+  const int64_t offset = sky->ThumbnailOffset();
+  ASSERT_GT(offset, 0);
+  const std::string index = album->GetItemFilePath();
+  std::vector<unsigned char> bytes = catalogtest::Bytes(index);
+  catalogtest::Put(bytes, static_cast<size_t>(offset) + 12, 5);  // no such bit depth
+  catalogtest::Save(index, bytes);
+  album->LoadItems();
+  sky = Entry(album, "空");
+  sky->EnsureThumbnail();
+  EXPECT_FALSE(sky->Record().flags & kItemNoThumbnail);
+  EXPECT_EQ(sky->Thumbnail().width, 64) << "the library's own small picture";
+  EXPECT_TRUE(album->IsChanged());
+
+  // Gone from the library: no thumbnail, and no failure.
+  album->SaveItems();
+  album->LoadItems();
+  sky = Entry(album, "空");
+  bytes = catalogtest::Bytes(index);
+  catalogtest::Put(bytes, static_cast<size_t>(sky->ThumbnailOffset()) + 12, 5);
+  catalogtest::Save(index, bytes);
+  album->LoadItems();
+  DeletePartFromFile(library.c_str(), 0);
+  sky = Entry(album, "空");
+  sky->EnsureThumbnail();
+  EXPECT_TRUE(sky->Record().flags & kItemNoThumbnail);
+}
+
+// Parts join an album with the windows kept alive, as photos do: a message waiting when
+// the album is filled is handled meanwhile.
+TEST_F(AlbumUpdates, AddingPartsLetsWaitingMessagesThrough) {
+  const std::string library = place.Folder("待つ") + "\\空.dlb";
+  ASSERT_NO_FATAL_FAILURE(WideParts(library));
+  PhxAppLink link;
+  link.title = "PHX";
+  SetAppLink(&link);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE)) {
+  }
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_APP + 7, 0, 0));
+  PhxData catalog(place.Folders(), formats.get());
+  ASSERT_NE(catalog.NewPartsAlbum(library.c_str(), nullptr), nullptr);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE));
+  SetAppLink(nullptr);
+}
+
+// A part copied into an album of other thumbnail settings gets its thumbnail made for them
+// from its library; with the same settings it takes the source's.
+TEST_F(AlbumUpdates, ACopiedPartsThumbnailFollowsTheTargetsSettings) {
+  const std::string library = place.Folder("写部品") + "\\空.dlb";
+  ASSERT_NO_FATAL_FAILURE(WideParts(library));
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* parts = catalog.NewPartsAlbum(library.c_str(), nullptr);
+  PhxItemInfo* sky = Entry(parts, "空");
+  ASSERT_NE(sky, nullptr);
+  sky->EnsureThumbnail();
+  ASSERT_EQ(sky->Thumbnail().width, 64) << "the library's own small picture";
+  PhxCategory* same = catalog.NewReferenceAlbum();
+  same->Record().flags = (same->Record().flags & ~kAlbumThumbnailFlags) | (parts->Record().flags & kAlbumThumbnailFlags);
+  PhxItemInfo* plain = new PhxItemInfo(same, *sky);
+  EXPECT_EQ(plain->Thumbnail().width, 64);
+  PhxCategory* large = catalog.NewReferenceAlbum();
+  large->Record().flags |= kAlbumLargeThumbnails | kAlbumQualityThumbnails;
+  ASSERT_NE(large->Record().flags & kAlbumThumbnailFlags, parts->Record().flags & kAlbumThumbnailFlags);
+  PhxItemInfo* copy = new PhxItemInfo(large, *sky);
+  EXPECT_TRUE(copy->IsPart());
+  EXPECT_EQ(copy->Thumbnail().width, 144) << "the whole part fitted into the large box";
+  EXPECT_FALSE(copy->Record().flags & kItemNoThumbnail);
+  // A part gone from its library cannot be copied into other settings: 12300.
+  DeletePartFromFile(library.c_str(), 0);
+  PhxCategory* larger = catalog.NewReferenceAlbum();
+  larger->Record().flags |= kAlbumQualityThumbnails;
+  EXPECT_EQ(catalogtest::IdOf([&] { new PhxItemInfo(larger, *sky); }), 12300u);
+  EXPECT_EQ(larger->Items().Count(), 0);
+}
 
 namespace {
 
