@@ -19,6 +19,7 @@
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/EntryWorkers.h"
 #include "phx/core/base/FindFile.h"
+#include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "albumbase/PhxException.h"
@@ -229,18 +230,22 @@ void PhxCategory::AddFolderFiles(AlbumErrorList* errors, ProgressCallback progre
   }
   const int total = static_cast<int>(found.size());
   if (progress) progress(progressContext, 0, total);
+  ViewHooks().EntriesAdded(0, total);
   // The pictures are read and their thumbnails made on worker threads; the entries join
   // the album here, in the folder's order, with their failures and progress in that order.
   EntryWorkers workers(*this, found);
   int done = 0;
   for (size_t i = 0; i < found.size(); ++i) {
+    ViewHooks().AddingEntry(found[i].name.c_str());
     try {
       workers.Take(i).release()->AttachToAlbum();
       changed_ = true;
     } catch (const std::exception& e) {
       if (errors) errors->AddException(found[i].name, e);
     }
-    if (progress) progress(progressContext, ++done, total);
+    ++done;
+    if (progress) progress(progressContext, done, total);
+    ViewHooks().EntriesAdded(done, total);
   }
 }
 
