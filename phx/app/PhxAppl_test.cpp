@@ -119,7 +119,7 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
         {CM_EXIT_PROGRAM, true, false},
         {CM_ABOUT, true, false},
         {CM_START_RETOUCH, true, false},
-        {CM_START_ASSOCIATION, true, false},
+        {CM_START_ASSOCIATION, false, false},  // no file-association tool in the folder
         {CM_TOOLBAR, true, true},        // bit 0x01 set by default
         {CM_COMMANDBAR, true, true},     // bit 0x80 clear: shown
         // Until the modules behind them exist.
