@@ -206,6 +206,49 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("DOC\\PHX.QAK").c_str())) << "catalog written";
 }
 
+// The expanded state of the fixed groups and the two roots' display styles are kept in the
+// preferences (the mask at offset 32 of general settings A, the default styles block): with
+// the catalog file gone, the next start's new catalog has them.
+TEST_F(Application, RootStylesAndExpandedFixedGroupsComeBackFromThePreferences) {
+  PhxLock lock;
+  {
+    PhxAppl app;
+    app.InitInstance();
+    PhxData* catalog = GetCatalog();
+    ASSERT_NE(nullptr, catalog);
+    EXPECT_EQ(kViewList, catalog->Root()->Record().viewMode) << "the default style of a first start";
+    EXPECT_EQ(0xFFFFFFu, catalog->Root()->Record().backgroundColor);
+    EXPECT_FALSE(catalog->AlbumTreeRoot()->Record().flags & kGroupExpanded);
+    catalog->AlbumTreeRoot()->SetExpanded(true);
+    catalog->Root()->Record().viewMode = kViewDetails;
+    catalog->Root()->Record().backgroundColor = 0x123456;
+    catalog->AlbumTreeRoot()->Record().viewMode = kViewDetailsMemo;
+    SendMessageA(app.Frame()->HWindow, WM_COMMAND, CM_EXIT_PROGRAM, 0);
+    Pump(50);
+  }
+  const std::vector<unsigned char> prefs = suitetest::ReadAll(dir.File("DOC\\PHX.PRF"));
+  ASSERT_GT(prefs.size(), 128u + 36u);
+  int32_t mask = 0;
+  std::memcpy(&mask, &prefs[128 + 32], 4);
+  EXPECT_EQ(0x02, mask) << "the album tree's root, 0x100005";
+  ASSERT_TRUE(DeleteFileA(dir.File("DOC\\PHX.QAK").c_str()));
+  {
+    PhxAppl app;
+    app.InitInstance();
+    PhxData* catalog = GetCatalog();
+    ASSERT_NE(nullptr, catalog);
+    EXPECT_EQ(kViewDetails, catalog->Root()->Record().viewMode);
+    EXPECT_EQ(0x123456u, catalog->Root()->Record().backgroundColor);
+    EXPECT_EQ(kViewDetailsMemo, catalog->AlbumTreeRoot()->Record().viewMode);
+    EXPECT_TRUE(catalog->AlbumTreeRoot()->Record().flags & kGroupExpanded);
+    SendMessageA(app.Frame()->HWindow, WM_COMMAND, CM_EXIT_PROGRAM, 0);
+    Pump(50);
+  }
+  // The program-wide values go back to a first start's for the tests after this one.
+  for (int i = 0; i < 2; ++i) SetDefaultDisplayStyle(DefaultGroupStyle(i));
+  FixedGroupExpandedMask() = 0;
+}
+
 // The album tree pane's choices live in general settings A and come back with the next run.
 TEST_F(Application, TreePaneSettingsComeBackAfterARestart) {
   auto albumTree = [](HWND frame) {
