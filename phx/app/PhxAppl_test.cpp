@@ -681,7 +681,8 @@ TEST_F(Application, ADragsKeyHintShowsInTheFramesTextField) {
 }
 
 // The viewer with the keyboard describes its photo on the information bar, its folder in the
-// first pane; back in the album pane the bar describes the pane's photo and the folder goes.
+// first pane, and a turn made there at once; back in the album pane the bar describes the
+// pane's photo and the folder goes.
 TEST_F(Application, TheInformationBarFollowsTheViewerWithTheFocus) {
   CreateDirectoryA(dir.File("写真").c_str(), nullptr);
   catalogtest::WriteBmp24(dir.File("写真\\a.bmp"), 30, 20, [](int, int) { return 0x808080u; });
@@ -730,6 +731,15 @@ TEST_F(Application, TheInformationBarFollowsTheViewerWithTheFocus) {
   frame->RefreshItemPanes(false);
   EXPECT_EQ("ﾊﾟｽ：" + dir.File("写真") + " ", paneText(1));
   EXPECT_EQ(0, paneText(2).find(" ﾌﾙｶﾗｰ   40 x 10 ﾄﾞｯﾄ")) << "the viewer's photo: " << paneText(2);
+  // A quarter turn in the viewer, of a photo that is not the pane's current one: the bar
+  // marks the turn and names the turned size at the next look.
+  ASSERT_NE(second, shown->Pane()->Entry(shown->Pane()->Current()));
+  SendMessageA(viewer, WM_COMMAND, CM_ROTATE_RIGHT, 0);
+  Pump(50);
+  ASSERT_TRUE(second->Record().flags & 0x08) << "turned";
+  SetFocus(viewerPane);
+  frame->RefreshItemPanes(false);
+  EXPECT_EQ(0, paneText(2).find(" ﾌﾙｶﾗｰ   ※ 10 x 40 ﾄﾞｯﾄ")) << "the turned photo: " << paneText(2);
 
   SetFocus(shown->Pane()->HWindow);
   frame->RefreshItemPanes(false);

@@ -538,9 +538,11 @@ void PhxFrame::RefreshItemPanes(bool force) {
   ItemPanesKey key;
   key.pane = pane;
   key.item = item;
-  key.viewerItem = BuiltInViewerCurrentItem();
+  const PhxItemInfo* viewerItem = BuiltInViewerCurrentItem();
+  key.viewerItem = viewerItem;
   key.count = pane ? pane->Count() : -1;
   key.itemFlags = item ? item->Record().flags : 0;
+  key.viewerItemFlags = viewerItem ? viewerItem->Record().flags : 0;
   key.displayFlags = a.displayFlags;
   key.infoLineKind = a.infoLineKind;
   if (!force && key == itemPanesKey_) return;
