@@ -571,8 +571,10 @@ TEST_F(Application, FocusedPhotoInTheStatusAndInformationBars) {
   ASSERT_NE(nullptr, album);
   auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow());
   ASSERT_NE(nullptr, space);
-  ASSERT_NE(nullptr, space->ShowAlbum(album));
-  ASSERT_NE(nullptr, frame->FocusedItem());
+  PhxWind* shown = space->ShowAlbum(album);
+  ASSERT_NE(nullptr, shown);
+  SetFocus(shown->Pane()->HWindow);
+  ASSERT_NE(nullptr, frame->FocusedItem()) << "the pane has the keyboard";
   frame->RefreshItemPanes(false);
   EXPECT_EQ(" ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ ", status->Part(5)->GetText());
   EXPECT_EQ(" 1 個 ", status->Part(6)->GetText());
@@ -682,7 +684,7 @@ TEST_F(Application, ADragsKeyHintShowsInTheFramesTextField) {
 
 // The viewer with the keyboard describes its photo on the information bar, its folder in the
 // first pane, and a turn made there at once; back in the album pane the bar describes the
-// pane's photo and the folder goes.
+// pane's photo and the folder goes; with the keyboard in the tree it describes none.
 TEST_F(Application, TheInformationBarFollowsTheViewerWithTheFocus) {
   CreateDirectoryA(dir.File("写真").c_str(), nullptr);
   catalogtest::WriteBmp24(dir.File("写真\\a.bmp"), 30, 20, [](int, int) { return 0x808080u; });
@@ -745,6 +747,14 @@ TEST_F(Application, TheInformationBarFollowsTheViewerWithTheFocus) {
   frame->RefreshItemPanes(false);
   EXPECT_EQ("", paneText(1));
   EXPECT_EQ(0, paneText(2).find(" ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ")) << paneText(2);
+
+  // With the keyboard in the tree no photo is described.
+  HWND tree = frame->TreePane() ? frame->TreePane()->HWindow : nullptr;
+  ASSERT_NE(nullptr, tree);
+  SetFocus(tree);
+  frame->RefreshItemPanes(false);
+  EXPECT_EQ(nullptr, frame->FocusedItem());
+  EXPECT_EQ(std::string::npos, paneText(2).find("30 x 20")) << paneText(2);
   DestroyWindow(w);
 }
 

@@ -506,9 +506,15 @@ PhxPane* PhxFrame::ActivePane() const {
   return window ? window->Pane() : nullptr;
 }
 
+// The pane's current photo while the pane has the keyboard focus: with the focus in the tree
+// or elsewhere there is none.
 PhxItemInfo* PhxFrame::FocusedItem() const {
   PhxPane* pane = ActivePane();
-  return pane ? pane->Entry(pane->Current()) : nullptr;
+  if (!pane || !pane->HWindow) return nullptr;
+  const HWND focus = ::GetFocus();
+  if (!focus || (focus != pane->HWindow && !::IsChild(pane->HWindow, focus))) return nullptr;
+  const int i = pane->Current();
+  return i >= 0 && i < pane->Count() ? pane->Entry(i) : nullptr;
 }
 
 InfoBarPhoto InfoBarPhotoOf(const PhxItemInfo& item) {
@@ -543,6 +549,7 @@ void PhxFrame::RefreshItemPanes(bool force) {
   key.count = pane ? pane->Count() : -1;
   key.itemFlags = item ? item->Record().flags : 0;
   key.viewerItemFlags = viewerItem ? viewerItem->Record().flags : 0;
+  key.focusedItem = FocusedItem();
   key.displayFlags = a.displayFlags;
   key.infoLineKind = a.infoLineKind;
   if (!force && key == itemPanesKey_) return;
