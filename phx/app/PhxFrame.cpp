@@ -109,9 +109,16 @@ TDecoratedFrame::TLocation PhxFrame::TreeLocation() const {
   }
 }
 
+// A bar that cannot be made is shown as a failure and stays away; the frame goes on.
 void PhxFrame::PlaceDecoration(TWindow*& window, DecorationMaker maker, TLocation location) {
-  if (!window && maker) window = maker(this, catalog_);
-  if (window) Insert(*window, location);
+  try {
+    if (!window && maker) window = maker(this, catalog_);
+    if (window) Insert(*window, location);
+  } catch (...) {
+    ShowCaughtException(HWindow);
+    delete window;
+    window = nullptr;
+  }
 }
 
 void PhxFrame::SetupWindow() {
@@ -336,7 +343,12 @@ void PhxFrame::RebuildDecorations() {
     delete w;
     w = nullptr;
   };
-  if (flags & kShowInfoBar) PlaceDecoration(infoBar_, makers.infoBar, Bottom); else drop(infoBar_);
+  if (flags & kShowInfoBar) {
+    PlaceDecoration(infoBar_, makers.infoBar, Bottom);
+    if (!infoBar_) GetGeneralSettingsA().displayFlags &= ~kShowInfoBar;
+  } else {
+    drop(infoBar_);
+  }
   if (!(flags & kHideCommandBar)) PlaceDecoration(commandBar_, makers.commandBar, Left); else drop(commandBar_);
   if (treePane_) Insert(*treePane_, TreeLocation());
   if (flags & kShowToolBar) PlaceDecoration(toolBar_, makers.toolBar, Top); else drop(toolBar_);
