@@ -450,23 +450,29 @@ TEST_F(AlbumUpdates, ContentsFindOrderAndRemove) {
   EXPECT_FALSE(album->RemoveMissingEntries(nullptr, nullptr, nullptr));
 }
 
+namespace {
+
+// A 24-bit picture of w x h whose bytes run through the values, for a parts library.
+ImageRecord FilledPicture(int w, int h) {
+  ImageRecord r;
+  ClearImage(r);
+  r.width = w;
+  r.height = h;
+  r.bits = 24;
+  AllocImage(r);
+  for (int32_t i = 0; i < r.pixelBytes; ++i) r.pixels[i] = uint8_t(i % 251);
+  return r;
+}
+
+}  // namespace
+
 // A parts album over one of the suite's own libraries: its entries are the library's parts,
 // with the library's small pictures as thumbnails, and each finds its part by slot after
 // another part has gone.
 TEST_F(AlbumUpdates, PartsAlbumListsShowsAndFollowsItsLibrary) {
   const std::string library = place.Folder("部品") + "\\花束.dlb";
   ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花束"));
-  auto make = [](int w, int h) {
-    ImageRecord r;
-    ClearImage(r);
-    r.width = w;
-    r.height = h;
-    r.bits = 24;
-    AllocImage(r);
-    for (int32_t i = 0; i < r.pixelBytes; ++i) r.pixels[i] = uint8_t(i % 251);
-    return r;
-  };
-  ImageRecord small = make(40, 20), wide = make(300, 100);
+  ImageRecord small = FilledPicture(40, 20), wide = FilledPicture(300, 100);
   ASSERT_EQ(AddPictureToPartsFile(library.c_str(), "花", small), 0);
   ASSERT_EQ(AddPictureToPartsFile(library.c_str(), "空", wide), 1);
   FreeImage(small);
@@ -517,13 +523,7 @@ namespace {
 // A library of the suite holding one wide part "空" of 300 x 100, at the path.
 void WideParts(const std::string& library) {
   ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "空"));
-  ImageRecord wide;
-  ClearImage(wide);
-  wide.width = 300;
-  wide.height = 100;
-  wide.bits = 24;
-  AllocImage(wide);
-  for (int32_t i = 0; i < wide.pixelBytes; ++i) wide.pixels[i] = uint8_t(i % 251);
+  ImageRecord wide = FilledPicture(300, 100);
   ASSERT_EQ(AddPictureToPartsFile(library.c_str(), "空", wide), 0);
   FreeImage(wide);
 }
