@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -882,5 +883,43 @@ TEST(CatalogJourney, SearchResultsCopiedOverTheirOwnPhotoKeepEachMemoWithItsPhot
   ASSERT_TRUE(driver::ClickTreeItem(albums, "検索結果"));
   ASSERT_TRUE(Shows(frame, "検索結果", "clash-8"));
   for (int place : {0, 1}) EXPECT_EQ("旅の山", MemoAt(phx, frame, place)) << "photo " << place + 1;
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// A folder handed to the running program is registered under the progress display: the
+// status bar names each photo as its entry is made, " 登録中：name ", in the folder's
+// order, and the gauge moves with them.
+TEST(CatalogJourney, RegistrationNamesEachPhotoAndMovesTheGauge) {
+  driver::ProgramFolder program("registering");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string trip = program.File("旅行");
+  CreateDirectoryA(trip.c_str(), nullptr);
+  const char* sources[] = {"colour.jpg", "camera3.jpg", "camera6.jpg"};
+  std::vector<std::string> names;
+  for (int i = 0; i < 8; ++i) {
+    names.push_back(std::string(1, static_cast<char>('a' + i)) + "_旅.jpg");
+    const std::string from = suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + sources[i % 3]);
+    ASSERT_TRUE(CopyFileA(from.c_str(), (trip + "\\" + names.back()).c_str(), FALSE)) << from;
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "registering-1");
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, folders);
+  driver::StatusTexts progress(frame);
+  ASSERT_TRUE(progress.Hooked());
+  HandOver(phx, program, trip, folders);
+  EXPECT_TRUE(Shows(frame, "旅行", "registering-2"));
+  const std::vector<std::string> texts = progress.Texts();
+  size_t at = 0;
+  std::string all;
+  for (const std::string& t : texts) {
+    if (at < names.size() && t == " 登録中：" + names[at] + " ") ++at;
+    all += "[" + t + "] ";
+  }
+  EXPECT_EQ(names.size(), at) << "each photo named in the folder's order: " << all;
+  const std::vector<long> looks = progress.GaugeLooks();
+  const std::set<long> widths(looks.begin(), looks.end());
+  EXPECT_LE(3u, widths.size()) << "the gauge moves";
   EXPECT_EQ(0u, phx.Close(frame));
 }

@@ -3,6 +3,8 @@
 #include "phx/app/PhxAppl.h"
 #include "phx/app/PhxFrame.h"
 #include "phx/core/base/PhxIds.h"
+#include "phx/core/base/PhxRetouchLink.h"
+#include "albumbase/PhxEnvironment.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/base/HelpContext.h"
 #include "phx/core/catalog/CatalogRecords.h"
@@ -81,6 +83,8 @@ FrameCommandState CurrentFrameCommandState() {
     if (PhxWind* w = space->Current()) s.singleMarked = SingleMarkedEntry(*w) != nullptr;
   }
   s.twain = IsTwainLibraryInstalled();
+  std::string associationTool;
+  s.associationTool = GetRetouchExtPath(associationTool) || FindRetouchExtWindow() != nullptr;
   if (PhxPane* pane = PaneShown()) s.albumTakesScans = CanScanIntoAlbum(*pane->Album());
   if (PhxPane* pane = PaneShown()) {
     s.photoFilesForCd = CanWriteSelectionToCd(*pane);
@@ -147,7 +151,9 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
       a.enabled = s.pane;
       tick(s.pane && s.viewMode == static_cast<int32_t>(id));
       break;
-    case CM_REFRESH: a.enabled = s.pane && (s.albumKind != kReferenceAlbum || s.items > 0); break;
+    // The rebuild of the thumbnails starts from the album shown, as the refresh.
+    case CM_REFRESH:
+    case CM_REBUILD_THUMBNAILS: a.enabled = s.pane && (s.albumKind != kReferenceAlbum || s.items > 0); break;
     case CM_ONLY_ONE_WINDOW:
       a.enabled = s.windows > 0;
       tick(s.windows == 1);
@@ -189,8 +195,9 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
       tick(s.windows >= 2 && s.sideBySide == (id == CM_SIDE_BY_SIDE || id == CM_TOOL_SIDE_BY_SIDE));
       break;
     case CM_NOTHING_3: a.enabled = s.items > 0; break;
+    // Each while its window exists; the first alone is not held (it fills the layout).
     case CM_MAXIMISE_FIRST:
-      a.enabled = s.windows >= 2;
+      a.enabled = s.windows >= 1;
       tick(s.firstHeld);
       break;
     case CM_MAXIMISE_SECOND:
@@ -202,6 +209,8 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
       tick(s.slimBar);
       break;
     case CM_SIMILAR_SEARCH: a.enabled = s.singleMarked; break;
+    // The file-association tool is started from the program folder, or brought up running.
+    case CM_START_ASSOCIATION: a.enabled = s.associationTool; break;
     // Scanning needs an installed TWAIN library; none is here without one.
     case CM_IMPORT_TWAIN:
     case CM_CHOOSE_SOURCE: a.enabled = s.twain; break;

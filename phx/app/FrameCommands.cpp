@@ -314,7 +314,9 @@ void NewFolderCommand() {
   std::string folder = path;
   RemoveBackslash(&folder[0]);
   folder = folder.c_str();
-  if (IsDriveRoot(folder.c_str()) || (!FolderExists(folder.c_str()) && !::CreateDirectoryA(folder.c_str(), nullptr))) {
+  // A folder that appeared since the name was asked (another program made it) was not made
+  // here: it is not registered as the new one.
+  if (IsDriveRoot(folder.c_str()) || !::CreateDirectoryA(folder.c_str(), nullptr)) {
     ShowMessageRes(kMsgFolderNotMade, MainHandle());
     return;
   }
@@ -493,6 +495,7 @@ const TResponseTableEntry kFrameEntries[] = {
   FRAME_ENABLE(CM_TREE_LEFT), FRAME_ENABLE(CM_TREE_RIGHT), FRAME_ENABLE(CM_TREE_TOP), FRAME_ENABLE(CM_TREE_BOTTOM),
   FRAME_ENABLE(CM_SIDE_BY_SIDE), FRAME_ENABLE(CM_STACKED), FRAME_ENABLE(CM_MAXIMISE_FIRST),
   FRAME_ENABLE(CM_MAXIMISE_SECOND), FRAME_ENABLE(CM_SLIM_SPLIT), FRAME_ENABLE(CM_SIMILAR_SEARCH),
+  FRAME_ENABLE(CM_REBUILD_THUMBNAILS), FRAME_ENABLE(CM_START_ASSOCIATION),
   FRAME_ENABLE(CM_IMPORT_TWAIN), FRAME_ENABLE(CM_CHOOSE_SOURCE), FRAME_ENABLE(CM_SCAN),
   FRAME_ENABLE(CM_HELP_CONTENTS), FRAME_ENABLE(CM_HELP_INDEX), FRAME_ENABLE(CM_HELP_KEYWORD),
   FRAME_ENABLE(CM_VIEWER_SYNC), FRAME_ENABLE(CM_VIEWER_SPLIT), FRAME_ENABLE(CM_VIEWER_ZOOM0),

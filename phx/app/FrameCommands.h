@@ -42,6 +42,7 @@ struct FrameCommandState {
   bool twain = false;           // a TWAIN library is installed
   bool albumTakesScans = false; // the active album can receive scans
   bool helpFile = false;        // the program's help file is installed
+  bool associationTool = false; // the file-association tool is in the program folder or runs
   // The built-in viewers and the quick viewers.
   bool viewerMade = false;      // the viewer pane exists
   bool viewerAreaOpen = false;  // its area has a height

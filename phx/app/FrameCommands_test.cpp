@@ -280,4 +280,47 @@ TEST_F(FrameCommandsTest, TreeSplitSwapsTheSharesAndBack) {
   EXPECT_EQ(before, width());
 }
 
+// The rules that hang on the layout and the program folder rather than on the marks: the
+// rebuild of thumbnails as the refresh, each window's maximise while that window exists, the
+// file-association tool while it is in the program folder (or runs).
+TEST(FrameCommandRules, RebuildMaximiseAndAssociationTool) {
+  struct Case {
+    const char* what;
+    UINT id;
+    FrameCommandState state;
+    bool enabled;
+  };
+  FrameCommandState none, folder, emptyReference, fullReference, one, two, tool;
+  folder.pane = true, folder.albumKind = 0, folder.items = 0;
+  emptyReference.pane = true, emptyReference.albumKind = 1, emptyReference.items = 0;
+  fullReference = emptyReference, fullReference.items = 2;
+  one.layout = two.layout = true, one.windows = 1, two.windows = 2;
+  tool.associationTool = true;
+  const Case cases[] = {
+      {"no album", CM_REBUILD_THUMBNAILS, none, false},
+      {"an empty folder album", CM_REBUILD_THUMBNAILS, folder, true},
+      {"an empty reference album", CM_REBUILD_THUMBNAILS, emptyReference, false},
+      {"a reference album", CM_REBUILD_THUMBNAILS, fullReference, true},
+      {"no window", CM_MAXIMISE_FIRST, none, false},
+      {"one window", CM_MAXIMISE_FIRST, one, true},
+      {"one window", CM_MAXIMISE_SECOND, one, false},
+      {"two windows", CM_MAXIMISE_FIRST, two, true},
+      {"two windows", CM_MAXIMISE_SECOND, two, true},
+      {"no tool", CM_START_ASSOCIATION, none, false},
+      {"the tool", CM_START_ASSOCIATION, tool, true},
+  };
+  for (const Case& c : cases) {
+    const FrameCommandAvailability a = GetFrameCommandAvailability(c.state, c.id);
+    EXPECT_TRUE(a.handled) << c.id;
+    EXPECT_EQ(c.enabled, a.enabled) << c.what << ": " << c.id;
+  }
+}
+
+// The file-association tool's menu item follows the program file in the program folder.
+TEST_F(FrameCommandsTest, AssociationToolItemFollowsItsProgramFile) {
+  EXPECT_FALSE(StateOf(w, CM_START_ASSOCIATION).enabled) << "no RTXEXT.EXE in the program folder";
+  suitetest::WriteAll(dir.File("RTXEXT.EXE"), "MZ", 2);
+  EXPECT_TRUE(StateOf(w, CM_START_ASSOCIATION).enabled);
+}
+
 }  // namespace

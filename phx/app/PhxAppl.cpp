@@ -11,6 +11,7 @@
 #include "framework/StatusWindow.h"
 #include "phx/app/PhxViewHooks.h"
 #include "phx/app/FrameCommands.h"
+#include "phx/app/CatalogPreferences.h"
 #include "phx/app/PhxFrame.h"
 #include "albumbase/PhxWindowServices.h"
 #include "phx/dialogs/CdrLibrary.h"
@@ -358,6 +359,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     InstallLocateChooser();
     InstallProgramViewHooks();
     ReadPreferences(GetPreferencesPath().c_str());
+    GiveCatalogPreferences();
     SetExifHiddenItems(uint32_t(GetGeneralSettingsA().exifHidden));
     DecodeViewerSettings(GetPreferenceBlocks().viewer, GetViewerSettingsBlock());
     // The screen design the bars and panes paint with, then the frame's bars.
@@ -425,6 +427,7 @@ PhxAppl::~PhxAppl() {
   SetViewerLayoutHost(ViewerLayoutHost());
   FreeProgramCursors();
   EncodeViewerSettings(GetViewerSettingsBlock(), GetPreferenceBlocks().viewer);
+  TakeCatalogPreferences(catalog_);
   WritePreferences(GetPreferencesPath().c_str());
   // Old work files of the extension tools that asked for it (inside "TMP" only).
   RemoveOldExtensionWorkFiles();

@@ -119,7 +119,7 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
         {CM_EXIT_PROGRAM, true, false},
         {CM_ABOUT, true, false},
         {CM_START_RETOUCH, true, false},
-        {CM_START_ASSOCIATION, true, false},
+        {CM_START_ASSOCIATION, false, false},  // no file-association tool in the folder
         {CM_TOOLBAR, true, true},        // bit 0x01 set by default
         {CM_COMMANDBAR, true, true},     // bit 0x80 clear: shown
         // Until the modules behind them exist.
@@ -204,6 +204,49 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
   EXPECT_EQ(600, v[3]);
   EXPECT_EQ(400, v[4]);
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("DOC\\PHX.QAK").c_str())) << "catalog written";
+}
+
+// The expanded state of the fixed groups and the two roots' display styles are kept in the
+// preferences (the mask at offset 32 of general settings A, the default styles block): with
+// the catalog file gone, the next start's new catalog has them.
+TEST_F(Application, RootStylesAndExpandedFixedGroupsComeBackFromThePreferences) {
+  PhxLock lock;
+  {
+    PhxAppl app;
+    app.InitInstance();
+    PhxData* catalog = GetCatalog();
+    ASSERT_NE(nullptr, catalog);
+    EXPECT_EQ(kViewList, catalog->Root()->Record().viewMode) << "the default style of a first start";
+    EXPECT_EQ(0xFFFFFFu, catalog->Root()->Record().backgroundColor);
+    EXPECT_FALSE(catalog->AlbumTreeRoot()->Record().flags & kGroupExpanded);
+    catalog->AlbumTreeRoot()->SetExpanded(true);
+    catalog->Root()->Record().viewMode = kViewDetails;
+    catalog->Root()->Record().backgroundColor = 0x123456;
+    catalog->AlbumTreeRoot()->Record().viewMode = kViewDetailsMemo;
+    SendMessageA(app.Frame()->HWindow, WM_COMMAND, CM_EXIT_PROGRAM, 0);
+    Pump(50);
+  }
+  const std::vector<unsigned char> prefs = suitetest::ReadAll(dir.File("DOC\\PHX.PRF"));
+  ASSERT_GT(prefs.size(), 128u + 36u);
+  int32_t mask = 0;
+  std::memcpy(&mask, &prefs[128 + 32], 4);
+  EXPECT_EQ(0x02, mask) << "the album tree's root, 0x100005";
+  ASSERT_TRUE(DeleteFileA(dir.File("DOC\\PHX.QAK").c_str()));
+  {
+    PhxAppl app;
+    app.InitInstance();
+    PhxData* catalog = GetCatalog();
+    ASSERT_NE(nullptr, catalog);
+    EXPECT_EQ(kViewDetails, catalog->Root()->Record().viewMode);
+    EXPECT_EQ(0x123456u, catalog->Root()->Record().backgroundColor);
+    EXPECT_EQ(kViewDetailsMemo, catalog->AlbumTreeRoot()->Record().viewMode);
+    EXPECT_TRUE(catalog->AlbumTreeRoot()->Record().flags & kGroupExpanded);
+    SendMessageA(app.Frame()->HWindow, WM_COMMAND, CM_EXIT_PROGRAM, 0);
+    Pump(50);
+  }
+  // The program-wide values go back to a first start's for the tests after this one.
+  for (int i = 0; i < 2; ++i) SetDefaultDisplayStyle(DefaultGroupStyle(i));
+  FixedGroupExpandedMask() = 0;
 }
 
 // The album tree pane's choices live in general settings A and come back with the next run.
@@ -528,8 +571,10 @@ TEST_F(Application, FocusedPhotoInTheStatusAndInformationBars) {
   ASSERT_NE(nullptr, album);
   auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow());
   ASSERT_NE(nullptr, space);
-  ASSERT_NE(nullptr, space->ShowAlbum(album));
-  ASSERT_NE(nullptr, frame->FocusedItem());
+  PhxWind* shown = space->ShowAlbum(album);
+  ASSERT_NE(nullptr, shown);
+  SetFocus(shown->Pane()->HWindow);
+  ASSERT_NE(nullptr, frame->FocusedItem()) << "the pane has the keyboard";
   frame->RefreshItemPanes(false);
   EXPECT_EQ(" ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ ", status->Part(5)->GetText());
   EXPECT_EQ(" 1 個 ", status->Part(6)->GetText());
@@ -638,7 +683,8 @@ TEST_F(Application, ADragsKeyHintShowsInTheFramesTextField) {
 }
 
 // The viewer with the keyboard describes its photo on the information bar, its folder in the
-// first pane; back in the album pane the bar describes the pane's photo and the folder goes.
+// first pane, and a turn made there at once; back in the album pane the bar describes the
+// pane's photo and the folder goes; with the keyboard in the tree it describes none.
 TEST_F(Application, TheInformationBarFollowsTheViewerWithTheFocus) {
   CreateDirectoryA(dir.File("写真").c_str(), nullptr);
   catalogtest::WriteBmp24(dir.File("写真\\a.bmp"), 30, 20, [](int, int) { return 0x808080u; });
@@ -687,11 +733,28 @@ TEST_F(Application, TheInformationBarFollowsTheViewerWithTheFocus) {
   frame->RefreshItemPanes(false);
   EXPECT_EQ("ﾊﾟｽ：" + dir.File("写真") + " ", paneText(1));
   EXPECT_EQ(0, paneText(2).find(" ﾌﾙｶﾗｰ   40 x 10 ﾄﾞｯﾄ")) << "the viewer's photo: " << paneText(2);
+  // A quarter turn in the viewer, of a photo that is not the pane's current one: the bar
+  // marks the turn and names the turned size at the next look.
+  ASSERT_NE(second, shown->Pane()->Entry(shown->Pane()->Current()));
+  SendMessageA(viewer, WM_COMMAND, CM_ROTATE_RIGHT, 0);
+  Pump(50);
+  ASSERT_TRUE(second->Record().flags & 0x08) << "turned";
+  SetFocus(viewerPane);
+  frame->RefreshItemPanes(false);
+  EXPECT_EQ(0, paneText(2).find(" ﾌﾙｶﾗｰ   ※ 10 x 40 ﾄﾞｯﾄ")) << "the turned photo: " << paneText(2);
 
   SetFocus(shown->Pane()->HWindow);
   frame->RefreshItemPanes(false);
   EXPECT_EQ("", paneText(1));
   EXPECT_EQ(0, paneText(2).find(" ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ")) << paneText(2);
+
+  // With the keyboard in the tree no photo is described.
+  HWND tree = frame->TreePane() ? frame->TreePane()->HWindow : nullptr;
+  ASSERT_NE(nullptr, tree);
+  SetFocus(tree);
+  frame->RefreshItemPanes(false);
+  EXPECT_EQ(nullptr, frame->FocusedItem());
+  EXPECT_EQ(std::string::npos, paneText(2).find("30 x 20")) << paneText(2);
   DestroyWindow(w);
 }
 

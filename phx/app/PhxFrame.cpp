@@ -109,9 +109,16 @@ TDecoratedFrame::TLocation PhxFrame::TreeLocation() const {
   }
 }
 
+// A bar that cannot be made is shown as a failure and stays away; the frame goes on.
 void PhxFrame::PlaceDecoration(TWindow*& window, DecorationMaker maker, TLocation location) {
-  if (!window && maker) window = maker(this, catalog_);
-  if (window) Insert(*window, location);
+  try {
+    if (!window && maker) window = maker(this, catalog_);
+    if (window) Insert(*window, location);
+  } catch (...) {
+    ShowCaughtException(HWindow);
+    delete window;
+    window = nullptr;
+  }
 }
 
 void PhxFrame::SetupWindow() {
@@ -336,7 +343,12 @@ void PhxFrame::RebuildDecorations() {
     delete w;
     w = nullptr;
   };
-  if (flags & kShowInfoBar) PlaceDecoration(infoBar_, makers.infoBar, Bottom); else drop(infoBar_);
+  if (flags & kShowInfoBar) {
+    PlaceDecoration(infoBar_, makers.infoBar, Bottom);
+    if (!infoBar_) GetGeneralSettingsA().displayFlags &= ~kShowInfoBar;
+  } else {
+    drop(infoBar_);
+  }
   if (!(flags & kHideCommandBar)) PlaceDecoration(commandBar_, makers.commandBar, Left); else drop(commandBar_);
   if (treePane_) Insert(*treePane_, TreeLocation());
   if (flags & kShowToolBar) PlaceDecoration(toolBar_, makers.toolBar, Top); else drop(toolBar_);
@@ -506,9 +518,15 @@ PhxPane* PhxFrame::ActivePane() const {
   return window ? window->Pane() : nullptr;
 }
 
+// The pane's current photo while the pane has the keyboard focus: with the focus in the tree
+// or elsewhere there is none.
 PhxItemInfo* PhxFrame::FocusedItem() const {
   PhxPane* pane = ActivePane();
-  return pane ? pane->Entry(pane->Current()) : nullptr;
+  if (!pane || !pane->HWindow) return nullptr;
+  const HWND focus = ::GetFocus();
+  if (!focus || (focus != pane->HWindow && !::IsChild(pane->HWindow, focus))) return nullptr;
+  const int i = pane->Current();
+  return i >= 0 && i < pane->Count() ? pane->Entry(i) : nullptr;
 }
 
 InfoBarPhoto InfoBarPhotoOf(const PhxItemInfo& item) {
@@ -538,9 +556,12 @@ void PhxFrame::RefreshItemPanes(bool force) {
   ItemPanesKey key;
   key.pane = pane;
   key.item = item;
-  key.viewerItem = BuiltInViewerCurrentItem();
+  const PhxItemInfo* viewerItem = BuiltInViewerCurrentItem();
+  key.viewerItem = viewerItem;
   key.count = pane ? pane->Count() : -1;
   key.itemFlags = item ? item->Record().flags : 0;
+  key.viewerItemFlags = viewerItem ? viewerItem->Record().flags : 0;
+  key.focusedItem = FocusedItem();
   key.displayFlags = a.displayFlags;
   key.infoLineKind = a.infoLineKind;
   if (!force && key == itemPanesKey_) return;

@@ -129,11 +129,13 @@ class PhxFrame : public TDecoratedFrame {
     const void* viewerItem = nullptr;
     int count = -1;
     uint32_t itemFlags = 0;
+    uint32_t viewerItemFlags = 0;  // a turn in the viewer changes the photo the bar shows
+    const void* focusedItem = nullptr;  // none while the focus is outside the pane
     int32_t displayFlags = 0;
     int32_t infoLineKind = 0;
     bool operator==(const ItemPanesKey& o) const {
       return pane == o.pane && item == o.item && viewerItem == o.viewerItem && count == o.count && itemFlags == o.itemFlags &&
-             displayFlags == o.displayFlags && infoLineKind == o.infoLineKind;
+             viewerItemFlags == o.viewerItemFlags && focusedItem == o.focusedItem && displayFlags == o.displayFlags && infoLineKind == o.infoLineKind;
     }
   } itemPanesKey_;
 

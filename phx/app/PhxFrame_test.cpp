@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,31 @@ TEST_F(MainFrame, ANameEditedWhileTheTreeIsFilledAgainStaysWithItsAlbum) {
   EXPECT_STREQ("夏の写真", first->Name()) << "the typed name went to the edited album";
   EXPECT_STREQ("旅行", second->Name());
   DestroyWindow(phx.frame->HWindow);
+}
+
+// An information bar that cannot be made is shown as a failure and left away, and its
+// display flag is cleared: the frame goes on without it.
+TEST_F(MainFrame, AnInformationBarThatCannotBeMadeIsLeftAway) {
+  StartedProgram started;
+  ASSERT_NE(nullptr, started.frame);
+  HWND w = started.frame->HWindow;
+  SetMessageBoxFunction(RecordBox);
+  gBoxes.clear();
+  PhxDecorationMakers& makers = GetDecorationMakers();
+  const DecorationMaker kept = makers.infoBar;
+  makers.infoBar = [](TWindow*, PhxData*) -> TWindow* { throw std::bad_alloc(); };
+  if (GetDlgItem(w, 200)) SendMessageA(w, WM_COMMAND, CM_INFOBAR, 0);
+  ASSERT_EQ(nullptr, GetDlgItem(w, 200));
+  SendMessageA(w, WM_COMMAND, CM_INFOBAR, 0);
+  makers.infoBar = kept;
+  EXPECT_TRUE(IsWindow(w));
+  EXPECT_EQ(nullptr, GetDlgItem(w, 200));
+  EXPECT_FALSE(GetGeneralSettingsA().displayFlags & kShowInfoBar);
+  EXPECT_EQ(1u, gBoxes.size()) << "the failure is shown";
+  // Made again as usual.
+  SendMessageA(w, WM_COMMAND, CM_INFOBAR, 0);
+  EXPECT_NE(nullptr, GetDlgItem(w, 200));
+  DestroyWindow(w);
 }
 
 // The active album's window opens with the focus; closing the last album window hands the

@@ -31,6 +31,7 @@ constexpr const char* kNotBuiltOutput = "output and exchange are not built yet";
 constexpr const char* kNoHelpFile = "the help file is not installed here";
 constexpr const char* kNoTwain = "no TWAIN library on this machine";
 constexpr const char* kNoOlderCatalog = "no older catalog on this machine";
+constexpr const char* kNoAssociationTool = "the file-association tool is not in the program folder";
 constexpr const char* kNothingToUndo = "state: no edit kept yet";
 constexpr const char* kNothingMarked = "state: nothing marked";
 constexpr const char* kNotOneMarked = "state: not exactly one photo marked";
@@ -149,7 +150,7 @@ const MenuRow kMenuTable[] = {
     {CM_DESIGN,             "EEEE", nullptr},
     {CM_OPTIONS,            "EEEE", nullptr},
     {CM_START_RETOUCH,      "EEEE", nullptr},
-    {CM_START_ASSOCIATION,  "EEEE", nullptr},
+    {CM_START_ASSOCIATION,  "GGGG", kNoAssociationTool},
     // Help
     {CM_HELP_CONTENTS,      "GGGG", kNoHelpFile},
     {CM_HELP_INDEX,         "GGGG", kNoHelpFile},
@@ -172,7 +173,31 @@ const SubmenuRow kSubmenuTable[] = {
     {"名前の一括変更(&N)", "-GEE"}, {"画像効果(&E)", "-GEE"},
 };
 
+// The key texts shown beside the items of the menu bar (after their tabs); every other item
+// shows none.
+struct KeyRow {
+  UINT id;
+  const char* key;
+};
+const KeyRow kMenuKeys[] = {
+    {CM_TABLE_PRINT, "Ctrl+P"},      {CM_UNDO, "Ctrl+Z"},        {CM_MARK_ALL, "Ctrl+A"},
+    {CM_FIND, "Ctrl+F"},             {CM_SLIDE_SHOW, "S"},       {CM_REFRESH, "F5"},
+    {CM_OPEN_ENTRIES, "Enter"},      {CM_ENTRY_INFORMATION, "I"}, {CM_EDIT_MEMO, "M"},
+    {CM_INPUT_KEYWORDS, "K"},        {CM_DELETE_ENTRIES, "Del"}, {CM_DELETE_WITH_FILES, "Ctrl+Del"},
+};
+
+void CheckKeys(const std::vector<driver::MenuItem>& items, const char* where) {
+  for (const driver::MenuItem& item : items) {
+    if (item.id == 0) continue;
+    std::string want;
+    for (const KeyRow& row : kMenuKeys)
+      if (row.id == item.id) want = row.key;
+    EXPECT_EQ(want, item.key) << where << ": " << item.PathText() << " (" << item.id << ")";
+  }
+}
+
 void CheckState(const std::vector<driver::MenuItem>& items, MenuTableState state) {
+  CheckKeys(items, kStateNames[state]);
   ASSERT_FALSE(items.empty()) << kStateNames[state] << ": no menus read";
   std::map<UINT, const MenuRow*> rows;
   for (const MenuRow& row : kMenuTable) rows[row.id] = &row;
@@ -291,6 +316,26 @@ TEST(PhxMenuTable, EveryItemInEveryStateIsAsTheTableSays) {
   driver::Click(frame, first);
   phx.WaitIdle();
   CheckState(driver::ReadMenus(frame), kMarked);
+  {
+    const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+    const driver::MenuItem* remove = driver::FindMenuItem(menus, CM_DELETE_ENTRIES);
+    ASSERT_NE(nullptr, remove);
+    EXPECT_EQ("画像削除(&D)", remove->path.back()) << "the main menu in a folder album";
+  }
+  // The photo's shortcut menu (a right click on it) names its delete entry as the main menu.
+  driver::Click(frame, first, true);
+  ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000))
+      << driver::Shot::OfScreen().Save("menu-table-no-pane-popup");
+  {
+    const std::vector<driver::MenuItem> popup = driver::ReadOpenPopup(frame);
+    driver::LeaveMenus(frame);
+    phx.WaitIdle();
+    const driver::MenuItem* remove = driver::FindMenuItem(popup, CM_DELETE_ENTRIES);
+    ASSERT_NE(nullptr, remove) << "the photo's shortcut menu";
+    EXPECT_EQ("画像削除(&D)", remove->path.back());
+    EXPECT_EQ("Del", remove->key);
+    EXPECT_TRUE(remove->enabled);
+  }
   // The effects follow the focus: with the photo still marked and the focus in the tree,
   // 画像効果 is greyed.
   auto effectsEnabled = [&] {

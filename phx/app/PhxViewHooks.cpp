@@ -4,6 +4,7 @@
 
 #include "phx/app/PhxAppl.h"
 #include "phx/app/PhxFrame.h"
+#include "phx/controls/Progress.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -51,6 +52,11 @@ class ProgramViewHooks final : public CatalogViewHooks {
   bool OpenPicturesInRetouchProgram() override { return GetGeneralSettingsA().openInRetouch != 0; }
   bool OpenWithAssociatedProgram(PhxItemInfo& entry) override { return ::OpenWithAssociatedProgram(&entry, nullptr) != 0; }
   void AlbumRelocated(PhxCategory& album, const std::string& oldPath) override { RelinkRelocatedAlbum(album, oldPath); }
+  // Shown only where a registration's progress display runs.
+  void AddingEntry(const char* fileName) override { Progress::SetMessage(fileName, Progress::kRegister); }
+  void EntriesAdded(int done, int total) override {
+    if (Progress::IsActive()) Progress::Step(done, total);
+  }
 };
 
 ProgramViewHooks gProgramHooks;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "phx/controls/PhxPictureControl.h"
+#include "phx/controls/PhxTextButtonGadget.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -129,6 +130,7 @@ RotateDialog::RotateDialog(TWindow* pane, std::vector<PhxItemInfo*> entries, int
   ClearImage(preview_);
   if (entries_.empty()) throw std::invalid_argument("no photos to rotate");
   if (current_ < 0 || current_ >= (int)entries_.size()) current_ = 0;
+  RegisterGrayFrameClass(*GetModule());  // the template frames the preview with it
   try {
     TakePreview();
     ownedPalette_.Reset(NewScreenPalette());

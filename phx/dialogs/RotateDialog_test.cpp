@@ -99,6 +99,15 @@ TEST_F(RotateDialogTest, PreviewTurnsFromWhatItShows) {
   EXPECT_TRUE(redrawn.empty());
 }
 
+// The preview sits in the program's etched frame, the control the template names by its
+// window class.
+TEST_F(RotateDialogTest, ThePreviewIsFramedByTheProgramsGrayFrame) {
+  RotateDialog* d = Open({entries[0]}, 0);
+  char cls[32] = {};
+  ::GetClassNameA(::GetDlgItem(d->GetHandle(), 14801), cls, sizeof cls);
+  EXPECT_STREQ(cls, "PhxGrayFrame");
+}
+
 TEST_F(RotateDialogTest, SinglePhotoHidesTheArrowsAndWidensTheName) {
   ASSERT_EQ(entries.size(), 3u);
   entries[1]->SetRotation(24);

@@ -166,8 +166,8 @@ TEST_F(RemakeIcons, TargetsChosenInTheTreeAndTheirSubgroupRules) {
        0, 1},
       {"ﾌｫﾙﾀﾞ takes the box, kept", trip->Id(), false, kAllFoldersNodeId, "ﾌｫﾙﾀﾞ", true, false, nullptr, c.Root(), 1,
        1},
-      {"the album tree's root", trip->Id(), false, static_cast<int32_t>(kAlbumTreeRootId), "ｱﾙﾊﾞﾑ", false, true,
-       nullptr, c.AlbumTreeRoot(), 1, 0},
+      {"the album tree's root takes the box, cleared", trip->Id(), false, static_cast<int32_t>(kAlbumTreeRootId),
+       "ｱﾙﾊﾞﾑ", true, true, nullptr, c.AlbumTreeRoot(), 0, 0},
       {"an album", kRootGroupId, true, inRoot->Id(), "乙", false, false, inRoot, c.Root(), 0, 0},
   };
   for (const Case& k : cases) {

@@ -33,6 +33,7 @@ namespace {
 
 std::vector<UINT> gPosted;
 std::vector<std::vector<UINT>> gMenus;  // the items of each popup the main window saw open
+std::vector<std::string> gDeleteTexts;  // the delete entry's text in each of them ("" without)
 
 void CALLBACK ClosePaneMenu(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
@@ -50,6 +51,9 @@ LRESULT CALLBACK RecordingPaneMain(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     for (int i = 0; i < GetMenuItemCount(m); ++i)
       ids.push_back(GetSubMenu(m, i) ? 1u : GetMenuItemID(m, i));  // 1 stands for a popup
     gMenus.push_back(ids);
+    char text[128] = {};
+    GetMenuStringA(m, 24325, text, sizeof text, MF_BYCOMMAND);
+    gDeleteTexts.push_back(text);
     SetTimer(nullptr, 0, 10, ClosePaneMenu);
     return 0;
   }
@@ -103,6 +107,7 @@ class PaneInput : public ::testing::Test {
     PumpPane();
     gPosted.clear();
     gMenus.clear();
+    gDeleteTexts.clear();
   }
   void TearDown() override {
     SetPaneKeys(false, false);
@@ -381,7 +386,7 @@ TEST_F(PaneInput, WideDetailRowsScrollBeforeTheCaretMoves) {
 }
 
 // The context menu per album kind, opened through WM_CONTEXTMENU and seen by the main
-// window that owns it.
+// window that owns it; its delete entry named by the kind as the main menu's.
 TEST_F(PaneInput, ContextMenuPerAlbumKind) {
   const UINT kPopup = 1;
   const std::vector<UINT> folder = {10041, 10035, 10036, 10042, 0, 10045, 10049, kPopup, 10444, 0, kPopup,
@@ -399,18 +404,24 @@ TEST_F(PaneInput, ContextMenuPerAlbumKind) {
   SendMessageA(pane->HWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pane->HWindow), MAKELPARAM(-1, -1));
   ASSERT_EQ(gMenus.size(), 1u);
   EXPECT_EQ(gMenus[0], folder);
+  EXPECT_EQ(gDeleteTexts[0], "画像削除(&D)\tDel");
   struct {
     uint16_t kind, subKind;
     const std::vector<UINT>* items;
-  } kinds[] = {{kReferenceAlbum, 0, &reference}, {kPartsAlbum, 1, &lockedParts}, {kPartsAlbum, 0, &parts}};
+    const char* deleteText;
+  } kinds[] = {{kReferenceAlbum, 0, &reference, "アルバム抹消(&D)\tDel"},
+               {kPartsAlbum, 1, &lockedParts, ""},
+               {kPartsAlbum, 0, &parts, "画像削除(&D)\tDel"}};
   for (const auto& k : kinds) {
     album->Record().kind = k.kind;
     album->Record().subKind = k.subKind;
     album->UpdateCapabilities();
     gMenus.clear();
+    gDeleteTexts.clear();
     SendMessageA(pane->HWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pane->HWindow), MAKELPARAM(10, 10));
     ASSERT_EQ(gMenus.size(), 1u) << k.kind;
     EXPECT_EQ(gMenus[0], *k.items) << k.kind << " " << k.subKind;
+    EXPECT_EQ(gDeleteTexts[0], k.deleteText) << k.kind << " " << k.subKind;
   }
   album->Record().kind = kFolderAlbum;
   album->UpdateCapabilities();

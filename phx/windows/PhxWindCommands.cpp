@@ -34,6 +34,7 @@
 #include "phx/search/PhxAlbumMatching.h"
 #include "phx/windows/FramePopups.h"
 #include "phx/windows/ItemMemoDialog.h"
+#include "phx/windows/PaneMenu.h"
 #include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxPasteLib.h"
@@ -671,13 +672,7 @@ void UpdateEnterMenuItem(const PhxWind& w, HMENU menu) {
 }
 
 void SetDeleteMenuText(const PhxWind& w, HMENU menu) {
-  if (!menu || !w.Album() || GetMenuState(menu, CM_DELETE_ENTRIES, MF_BYCOMMAND) == 0xFFFFFFFF) return;
-  const char* text = w.Album()->Kind() == kReferenceAlbum ? "アルバム抹消(&D)\tDel" : "画像削除(&D)\tDel";
-  char current[128] = {};
-  GetMenuStringA(menu, CM_DELETE_ENTRIES, current, sizeof current, MF_BYCOMMAND);
-  if (std::string(current) == text) return;
-  const UINT state = GetMenuState(menu, CM_DELETE_ENTRIES, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
-  ModifyMenuA(menu, CM_DELETE_ENTRIES, MF_BYCOMMAND | MF_STRING | state, CM_DELETE_ENTRIES, text);
+  if (w.Album()) SetDeleteMenuTextFor(menu, w.Album()->Kind());
 }
 
 std::string BuildCompositionCommandLine(const std::string& program, const std::vector<ComposedPhoto>& photos) {

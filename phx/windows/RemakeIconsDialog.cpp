@@ -28,7 +28,8 @@ void Check(HWND dialog, int id, bool on) { ::CheckDlgButton(dialog, id, on ? BST
 
 }  // namespace
 
-bool IsRootGroupOfTree(uint32_t id) { return id == kRootGroupId || id == kAlbumTreeRootId; }
+// The album tree's root is a group like any other here: its sub-groups count when asked for.
+bool IsRootGroupOfTree(uint32_t id) { return id == kRootGroupId; }
 
 DEFINE_RESPONSE_TABLE1(GetRemakeIconsPrefsDlg, PhxDialogBase)
   EV_COMMAND(IDOK, CmOk),

@@ -38,7 +38,7 @@ struct RemakeIconsOptions {
   bool quality = false;
 };
 
-// Whether the id is a root of one of the two trees (the folder tree's or the album tree's).
+// Whether the id is the catalog's root group (the root node of the target trees).
 bool IsRootGroupOfTree(uint32_t id);
 
 class GetRemakeIconsPrefsDlg : public PhxDialogBase {

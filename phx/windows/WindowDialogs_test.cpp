@@ -207,10 +207,15 @@ TEST_F(WindowDialogs, MemoStepsThroughTheSelection) {
   ASSERT_EQ(w->Pane()->Count(), 4);
   Mark(w, {0, 1, 2});
   PhxPane* pane = w->Pane();
-  std::vector<std::string> names;
+  std::vector<std::string> names, classes;
   bool nextOff = false, previousOn = false;
   EXPECT_TRUE(ctltest::WhileModal([&] { ShowMemoDialog(pane, pane->Entry(3), nullptr); },
                                   [&](HWND h) {
+                                    for (int id : {10306, 10305, 10301}) {
+                                      char cls[32] = {};
+                                      GetClassNameA(GetDlgItem(h, id), cls, sizeof cls);
+                                      classes.push_back(cls);
+                                    }
                                     names.push_back(ctltest::WindowText(GetDlgItem(h, 10303)));
                                     nextOff = !IsWindowEnabled(GetDlgItem(h, 10305));
                                     previousOn = IsWindowEnabled(GetDlgItem(h, 10306)) != 0;
@@ -224,6 +229,8 @@ TEST_F(WindowDialogs, MemoStepsThroughTheSelection) {
                                     Press(h, IDCANCEL);
                                   }));
   EXPECT_EQ(names, (std::vector<std::string>{"3.bmp", "2.bmp", "1.bmp"}));
+  EXPECT_EQ(classes, (std::vector<std::string>{"OWL_GlyphBtn", "OWL_GlyphBtn", "PhxGrayFrame"}))
+      << "the arrows are glyph buttons, the thumbnail framed";
   EXPECT_TRUE(nextOff);
   EXPECT_TRUE(previousOn);
   EXPECT_EQ(pane->Entry(3)->Memo(), "三");

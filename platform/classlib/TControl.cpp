@@ -212,14 +212,27 @@ UINT TScrollBar::Transfer(void* buffer, TTransferDirection direction) {
 
 // ---- TGlyphButton -------------------------------------------------------------------
 
+bool TGlyphButton::RegisterClass() {
+  WNDCLASSA wc{};
+  if (::GetClassInfoA(nullptr, kClassName, &wc)) return true;
+  if (!::GetClassInfoA(nullptr, "BUTTON", &wc)) return false;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.lpszClassName = kClassName;
+  wc.style |= CS_GLOBALCLASS;
+  return ::RegisterClassA(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
 TGlyphButton::TGlyphButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
                            TModule* module)
     : TWindow(parent, text, module), TButton(parent, id, text, x, y, w, h, false, module) {
   Attr.Style = (Attr.Style & ~BS_PUSHBUTTON) | BS_OWNERDRAW;
 }
 
+// A dialog's template may name the class: it is there before the dialog is made.
 TGlyphButton::TGlyphButton(TWindow* parent, int resourceId, TModule* module)
-    : TWindow(parent, nullptr, module), TButton(parent, resourceId, module) {}
+    : TWindow(parent, nullptr, module), TButton(parent, resourceId, module) {
+  RegisterClass();
+}
 
 TGlyphButton::~TGlyphButton() {
   if (owned_ && glyph_) ::DeleteObject(glyph_);

@@ -141,8 +141,15 @@ class TScrollBar : public TControl {
 
 // An owner-drawn push button showing a picture (and its text beside it when it has one);
 // the picture is drawn greyed while the button is disabled.
+// A push button that shows a picture (its glyph), drawn by the button itself. Dialog
+// templates name it by its window class "OWL_GlyphBtn" (a button with BS_OWNERDRAW),
+// registered for the process when the first glyph button is made.
 class TGlyphButton : public TButton {
  public:
+  static constexpr const char* kClassName = "OWL_GlyphBtn";
+  // Registers the class once (a global class built on the system's button); false when it
+  // cannot be had.
+  static bool RegisterClass();
   TGlyphButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
                TModule* module = nullptr);
   TGlyphButton(TWindow* parent, int resourceId, TModule* module = nullptr);

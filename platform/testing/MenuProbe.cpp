@@ -7,7 +7,8 @@
 // path the message carries as a global atom.
 //
 // One line an item, fields split by 0x1F: command id (0 for a submenu), E or G (enabled,
-// greyed), C or - (checked), then the texts from the bar down. The file is written under
+// greyed), C or - (checked), the item's key text (what follows its tab, often empty), then
+// the texts from the bar down. The file is written under
 // a temporary name and renamed when complete, so the driver never reads half of it.
 //
 // Posted with the second message, the probe writes the shortcut menu the thread shows at that
@@ -67,13 +68,16 @@ void WriteItems(HWND owner, HMENU menu, std::vector<std::string>& path, FILE* ou
     // A maximized MDI child puts its system menu and buttons on the bar as pictures.
     if (bar && (info.fType & MFT_BITMAP)) continue;
     if (info.fType & MFT_OWNERDRAW) text[0] = '\0';
-    std::string label = text;
+    std::string label = text, key;
     const size_t tab = label.find('\t');
-    if (tab != std::string::npos) label.resize(tab);
+    if (tab != std::string::npos) {
+      key = label.substr(tab + 1);
+      label.resize(tab);
+    }
     path.push_back(label);
     const bool enabled = !(info.fState & (MFS_DISABLED | MFS_GRAYED));
-    std::fprintf(out, "%u\x1f%c\x1f%c", info.hSubMenu ? 0u : info.wID, enabled ? 'E' : 'G',
-                 (info.fState & MFS_CHECKED) ? 'C' : '-');
+    std::fprintf(out, "%u\x1f%c\x1f%c\x1f%s", info.hSubMenu ? 0u : info.wID, enabled ? 'E' : 'G',
+                 (info.fState & MFS_CHECKED) ? 'C' : '-', key.c_str());
     for (const std::string& t : path) std::fprintf(out, "\x1f%s", t.c_str());
     std::fputc('\n', out);
     if (info.hSubMenu) {

@@ -1109,12 +1109,13 @@ std::vector<MenuItem> ProbeMenus(HWND window, const char* message) {
       fields.push_back(line.substr(start, end - start));
     fields.push_back(line.substr(start));
     line.clear();
-    if (fields.size() < 4) continue;
+    if (fields.size() < 5) continue;
     MenuItem item;
     item.id = (UINT)std::strtoul(fields[0].c_str(), nullptr, 10);
     item.enabled = fields[1] == "E";
     item.checked = fields[2] == "C";
-    item.path.assign(fields.begin() + 3, fields.end());
+    item.key = fields[3];
+    item.path.assign(fields.begin() + 4, fields.end());
     items.push_back(item);
   }
   return items;

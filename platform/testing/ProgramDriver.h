@@ -247,6 +247,7 @@ struct MenuItem {
   UINT id = 0;                    // 0 for a submenu
   bool enabled = true;
   bool checked = false;
+  std::string key;                // the text after the item's tab ("Del", "Ctrl+F"), or empty
   std::string PathText() const;   // "ファイル(&F) > 開く(&O)..."
 };
 // Every item of the window's menu bar with its state, after WM_INITMENUPOPUP has been sent

@@ -19,6 +19,7 @@
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/EntryWorkers.h"
 #include "phx/core/base/FindFile.h"
+#include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "albumbase/PhxException.h"
@@ -49,16 +50,19 @@ bool EntryExists(const std::string& path) {
 }
 }  // namespace
 
-std::string PhxCategory::GetItemFilePath() const {
-  if (IsIndexInFolder()) return ItemFilePathInFolder((pathText_ + "\\").c_str());
+std::string PhxCategory::GetItemFilePath() {
+  if (IsIndexInFolder()) {
+    CheckReachable(false);
+    return ItemFilePathInFolder((pathText_ + "\\").c_str());
+  }
   char name[32];
   std::snprintf(name, sizeof name, "PHX%05X.QAN", static_cast<unsigned>(record_.id));
   return catalog_->Folders().indexFolder + name;
 }
 
-bool PhxCategory::IsIndexFile(const char* path) const {
+bool PhxCategory::IsIndexFile(const char* path) {
   if (!path || !SamePath(path, GetItemFilePath().c_str())) return false;
-  return !IsIndexInFolder() || SamePath(pathText_.c_str(), WithoutBackslash(GetFolderOf(path)).c_str());
+  return !IsIndexInFolder() || IsAtPath(WithoutBackslash(GetFolderOf(path)).c_str());
 }
 
 void PhxCategory::LoadItems() {
@@ -226,18 +230,22 @@ void PhxCategory::AddFolderFiles(AlbumErrorList* errors, ProgressCallback progre
   }
   const int total = static_cast<int>(found.size());
   if (progress) progress(progressContext, 0, total);
+  ViewHooks().EntriesAdded(0, total);
   // The pictures are read and their thumbnails made on worker threads; the entries join
   // the album here, in the folder's order, with their failures and progress in that order.
   EntryWorkers workers(*this, found);
   int done = 0;
   for (size_t i = 0; i < found.size(); ++i) {
+    ViewHooks().AddingEntry(found[i].name.c_str());
     try {
       workers.Take(i).release()->AttachToAlbum();
       changed_ = true;
     } catch (const std::exception& e) {
       if (errors) errors->AddException(found[i].name, e);
     }
-    if (progress) progress(progressContext, ++done, total);
+    ++done;
+    if (progress) progress(progressContext, done, total);
+    ViewHooks().EntriesAdded(done, total);
   }
 }
 

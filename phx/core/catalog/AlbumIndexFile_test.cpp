@@ -14,7 +14,11 @@
 #include "albumbase/testing/DriveQueriesFake.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
+#include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/PhxStrings.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumpicture/ImageRecord.h"
@@ -413,6 +417,143 @@ TEST_F(IndexFileTest, IndexFileInAFolderOnACdBringsEveryThumbnailWhenOpened) {
     EXPECT_NE(item->Thumbnail().pixels, nullptr);
   }
   EXPECT_FALSE(album->IsChanged());
+}
+
+namespace {
+
+std::vector<std::string> gShownTexts;
+int KeepShownText(HWND, const char* text, const char*, UINT) {
+  gShownTexts.push_back(text);
+  return IDOK;
+}
+
+// An application whose message boxes are recorded.
+class ShownMessages {
+ public:
+  ShownMessages() {
+    link_.title = "PHX";
+    SetAppLink(&link_);
+    InstallAlbumMessages();
+    SetMessageBoxFunction(KeepShownText);
+    gShownTexts.clear();
+  }
+  ~ShownMessages() {
+    SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
+    SetAppLink(nullptr);
+  }
+
+ private:
+  PhxAppLink link_;
+};
+
+// A folder and everything in it.
+void RemoveFolder(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = folder + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolder(path);
+      else DeleteFileA(path.c_str());
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+char DriveOf(const std::string& path) { return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))); }
+
+}  // namespace
+
+// An album whose index file lies in its folder on a removable medium that is out cannot be
+// read: it does not become the active album, and the user is told to insert the disk. With
+// the medium back it does.
+TEST_F(IndexFileTest, AnAlbumWhoseIndexFileIsOnAMediumThatIsOutIsNotMadeActive) {
+  std::string kept;
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    kept = Register(catalog, "disk", 2)->GetItemFilePath();
+  }
+  const std::string folder = place.File("disk");
+  ASSERT_TRUE(CopyFileA(kept.c_str(), (folder + "\\" + ProgramIndexFileName()).c_str(), FALSE));
+  FakeDrives fake;
+  FakeDrives::Drive& disk = fake.drives[DriveOf(folder)];
+  disk.type = DRIVE_REMOVABLE;
+  disk.label = "PHOTOS";
+  disk.serial = 0x4321;
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("disk", folder.c_str(), nullptr);
+  ASSERT_TRUE(album->IsIndexInFolder());
+  ShownMessages messages;
+  disk.mounted = false;
+  EXPECT_EQ(catalog.SetActiveAlbum(album), nullptr);
+  EXPECT_EQ(catalog.ActiveAlbum(), nullptr);
+  EXPECT_FALSE(album->IsMonitored());
+  ASSERT_EQ(gShownTexts.size(), 1u) << "the reason is shown";
+  EXPECT_EQ(gShownTexts[0], "'PHOTOS' のディスクをセットしてください。");
+  disk.mounted = true;
+  EXPECT_EQ(catalog.SetActiveAlbum(album), album);
+  EXPECT_EQ(catalog.ActiveAlbum(), album);
+  EXPECT_EQ(gShownTexts.size(), 1u);
+}
+
+// A CD whose folder keeps its own index file, read later under another drive letter (the
+// same folder path on another drive): the index file is looked for where the disc is now,
+// so the album opens with its memos and its photos' thumbnails, and the file there is the
+// album's own.
+TEST_F(IndexFileTest, IndexFileOnACdIsFoundUnderTheDiscsNewDriveLetter) {
+  std::string kept;
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    PhxCategory* source = Register(catalog, "src", 2);
+    source->Items().First()->SetMemo("海の日");
+    ASSERT_TRUE(source->SaveItems());
+    kept = source->GetItemFilePath();
+  }
+  // The disc's folder under C: and, as the host's own folder, under Z: (the prefix's drive
+  // of the host's file system): the same path after the drive letter.
+  const std::string tail = "\\tmp\\suite_cdletter_" + std::to_string(GetCurrentProcessId());
+  const std::string first = "C:" + tail, moved = "Z:" + tail;
+  for (const std::string& root : {first, moved}) {
+    CreateDirectoryA(root.substr(0, 6).c_str(), nullptr);  // the drive's tmp folder
+    CreateDirectoryA(root.c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryA((root + "\\cd").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) << root;
+    for (const char* name : {"0表.bmp", "1表.bmp"})
+      ASSERT_TRUE(CopyFileA((place.File("src") + "\\" + name).c_str(), (root + "\\cd\\" + name).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(kept.c_str(), (root + "\\cd\\" + ProgramIndexFileName()).c_str(), FALSE)) << root;
+  }
+  struct Cleanup {
+    std::vector<std::string> roots;
+    ~Cleanup() {
+      for (const std::string& r : roots) RemoveFolder(r);
+    }
+  } cleanup{{first, moved}};
+  FakeDrives fake;
+  fake.drives['C'] = FakeDrives::Drive{DRIVE_CDROM, true, ERROR_NOT_READY, "PHOTOS", 0x1234};
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("cd", (first + "\\cd").c_str(), nullptr);
+  ASSERT_TRUE(album->IsIndexInFolder());
+  // The disc goes into the drive Z: stands for; another disc is in C:, whose folder is not
+  // there.
+  fake.drives['C'].serial = 0x9999;
+  fake.drives['Z'] = FakeDrives::Drive{DRIVE_CDROM, true, ERROR_NOT_READY, "PHOTOS", 0x1234};
+  RemoveFolder(first);
+  album->LoadItems();
+  ASSERT_EQ(album->Items().Count(), 2);
+  EXPECT_EQ(album->PathText(), moved + "\\cd");
+  EXPECT_EQ(album->Items().First()->Memo(), "海の日");
+  for (PhxItemInfo* item = album->Items().First(); item; item = static_cast<PhxItemInfo*>(item->Next())) {
+    item->EnsureThumbnail();
+    EXPECT_FALSE(item->Record().flags & kItemNoThumbnail) << item->Record().name;
+    EXPECT_NE(item->Thumbnail().pixels, nullptr) << item->Record().name;
+  }
+  const std::string index = moved + "\\cd\\" + ProgramIndexFileName();
+  EXPECT_EQ(album->GetItemFilePath(), index);
+  EXPECT_TRUE(album->IsIndexFile(index.c_str()));
+  EXPECT_EQ(catalog.FindAlbumByIndexFile(index.c_str()), album);
 }
 
 TEST_F(IndexFileTest, FolderOnANetworkDriveKeepsItsIndexFileInTheIndexFolder) {

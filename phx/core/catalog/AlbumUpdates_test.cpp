@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "albumbase/testing/DriveQueriesFake.h"
+#include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxException.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/CatalogReport.h"
@@ -449,23 +450,29 @@ TEST_F(AlbumUpdates, ContentsFindOrderAndRemove) {
   EXPECT_FALSE(album->RemoveMissingEntries(nullptr, nullptr, nullptr));
 }
 
+namespace {
+
+// A 24-bit picture of w x h whose bytes run through the values, for a parts library.
+ImageRecord FilledPicture(int w, int h) {
+  ImageRecord r;
+  ClearImage(r);
+  r.width = w;
+  r.height = h;
+  r.bits = 24;
+  AllocImage(r);
+  for (int32_t i = 0; i < r.pixelBytes; ++i) r.pixels[i] = uint8_t(i % 251);
+  return r;
+}
+
+}  // namespace
+
 // A parts album over one of the suite's own libraries: its entries are the library's parts,
 // with the library's small pictures as thumbnails, and each finds its part by slot after
 // another part has gone.
 TEST_F(AlbumUpdates, PartsAlbumListsShowsAndFollowsItsLibrary) {
   const std::string library = place.Folder("部品") + "\\花束.dlb";
   ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花束"));
-  auto make = [](int w, int h) {
-    ImageRecord r;
-    ClearImage(r);
-    r.width = w;
-    r.height = h;
-    r.bits = 24;
-    AllocImage(r);
-    for (int32_t i = 0; i < r.pixelBytes; ++i) r.pixels[i] = uint8_t(i % 251);
-    return r;
-  };
-  ImageRecord small = make(40, 20), wide = make(300, 100);
+  ImageRecord small = FilledPicture(40, 20), wide = FilledPicture(300, 100);
   ASSERT_EQ(AddPictureToPartsFile(library.c_str(), "花", small), 0);
   ASSERT_EQ(AddPictureToPartsFile(library.c_str(), "空", wide), 1);
   FreeImage(small);
@@ -510,6 +517,104 @@ TEST_F(AlbumUpdates, PartsAlbumListsShowsAndFollowsItsLibrary) {
   FreeImage(loaded);
 }
 
+
+namespace {
+
+// A library of the suite holding one wide part "空" of 300 x 100, at the path.
+void WideParts(const std::string& library) {
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "空"));
+  ImageRecord wide = FilledPicture(300, 100);
+  ASSERT_EQ(AddPictureToPartsFile(library.c_str(), "空", wide), 0);
+  FreeImage(wide);
+}
+
+}  // namespace
+
+// A part whose stored thumbnail cannot be read gets it again from its library, as a photo
+// does from its file; a part gone from its library stays without one.
+TEST_F(AlbumUpdates, APartsDamagedThumbnailIsMadeAgainFromItsLibrary) {
+  const std::string library = place.Folder("傷") + "\\空.dlb";
+  ASSERT_NO_FATAL_FAILURE(WideParts(library));
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewPartsAlbum(library.c_str(), nullptr);
+  ASSERT_FALSE(album->IsChanged()) << "the index file was written";
+  album->LoadItems();
+  PhxItemInfo* sky = Entry(album, "空");
+  ASSERT_NE(sky, nullptr);
+  const int64_t offset = sky->ThumbnailOffset();
+  ASSERT_GT(offset, 0);
+  const std::string index = album->GetItemFilePath();
+  std::vector<unsigned char> bytes = catalogtest::Bytes(index);
+  catalogtest::Put(bytes, static_cast<size_t>(offset) + 12, 5);  // no such bit depth
+  catalogtest::Save(index, bytes);
+  album->LoadItems();
+  sky = Entry(album, "空");
+  sky->EnsureThumbnail();
+  EXPECT_FALSE(sky->Record().flags & kItemNoThumbnail);
+  EXPECT_EQ(sky->Thumbnail().width, 64) << "the library's own small picture";
+  EXPECT_TRUE(album->IsChanged());
+
+  // Gone from the library: no thumbnail, and no failure.
+  album->SaveItems();
+  album->LoadItems();
+  sky = Entry(album, "空");
+  bytes = catalogtest::Bytes(index);
+  catalogtest::Put(bytes, static_cast<size_t>(sky->ThumbnailOffset()) + 12, 5);
+  catalogtest::Save(index, bytes);
+  album->LoadItems();
+  DeletePartFromFile(library.c_str(), 0);
+  sky = Entry(album, "空");
+  sky->EnsureThumbnail();
+  EXPECT_TRUE(sky->Record().flags & kItemNoThumbnail);
+}
+
+// Parts join an album with the windows kept alive, as photos do: a message waiting when
+// the album is filled is handled meanwhile.
+TEST_F(AlbumUpdates, AddingPartsLetsWaitingMessagesThrough) {
+  const std::string library = place.Folder("待つ") + "\\空.dlb";
+  ASSERT_NO_FATAL_FAILURE(WideParts(library));
+  PhxAppLink link;
+  link.title = "PHX";
+  SetAppLink(&link);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE)) {
+  }
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_APP + 7, 0, 0));
+  PhxData catalog(place.Folders(), formats.get());
+  ASSERT_NE(catalog.NewPartsAlbum(library.c_str(), nullptr), nullptr);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE));
+  SetAppLink(nullptr);
+}
+
+// A part copied into an album of other thumbnail settings gets its thumbnail made for them
+// from its library; with the same settings it takes the source's.
+TEST_F(AlbumUpdates, ACopiedPartsThumbnailFollowsTheTargetsSettings) {
+  const std::string library = place.Folder("写部品") + "\\空.dlb";
+  ASSERT_NO_FATAL_FAILURE(WideParts(library));
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* parts = catalog.NewPartsAlbum(library.c_str(), nullptr);
+  PhxItemInfo* sky = Entry(parts, "空");
+  ASSERT_NE(sky, nullptr);
+  sky->EnsureThumbnail();
+  ASSERT_EQ(sky->Thumbnail().width, 64) << "the library's own small picture";
+  PhxCategory* same = catalog.NewReferenceAlbum();
+  same->Record().flags = (same->Record().flags & ~kAlbumThumbnailFlags) | (parts->Record().flags & kAlbumThumbnailFlags);
+  PhxItemInfo* plain = new PhxItemInfo(same, *sky);
+  EXPECT_EQ(plain->Thumbnail().width, 64);
+  PhxCategory* large = catalog.NewReferenceAlbum();
+  large->Record().flags |= kAlbumLargeThumbnails | kAlbumQualityThumbnails;
+  ASSERT_NE(large->Record().flags & kAlbumThumbnailFlags, parts->Record().flags & kAlbumThumbnailFlags);
+  PhxItemInfo* copy = new PhxItemInfo(large, *sky);
+  EXPECT_TRUE(copy->IsPart());
+  EXPECT_EQ(copy->Thumbnail().width, 144) << "the whole part fitted into the large box";
+  EXPECT_FALSE(copy->Record().flags & kItemNoThumbnail);
+  // A part gone from its library cannot be copied into other settings: 12300.
+  DeletePartFromFile(library.c_str(), 0);
+  PhxCategory* larger = catalog.NewReferenceAlbum();
+  larger->Record().flags |= kAlbumQualityThumbnails;
+  EXPECT_EQ(catalogtest::IdOf([&] { new PhxItemInfo(larger, *sky); }), 12300u);
+  EXPECT_EQ(larger->Items().Count(), 0);
+}
 
 namespace {
 

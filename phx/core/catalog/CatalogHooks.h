@@ -30,6 +30,10 @@ class CatalogViewHooks {
   // The user found the album's missing folder or library at another place (oldPath is the
   // place it left): what other albums hold of it follows it there.
   virtual void AlbumRelocated(PhxCategory& /*album*/, const std::string& /*oldPath*/) {}
+  // A new album is filled from its folder: the file whose entry is made next, and how many
+  // of the total are made (the registration's progress text and gauge).
+  virtual void AddingEntry(const char* /*fileName*/) {}
+  virtual void EntriesAdded(int /*done*/, int /*total*/) {}
 };
 
 CatalogViewHooks& ViewHooks();

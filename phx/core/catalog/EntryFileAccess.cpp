@@ -90,6 +90,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, PartsLibrary& parts, int index, uin
     }
     parts.MakeThumbnail(index, thumbnail_, *album);
     TurnNewThumbnail(record_.flags & kItemRotationMask);
+    PumpMessagesUnlessSetup(*album->Catalog());
     FillHeader();
   } catch (...) {
     FreeThumbnail();

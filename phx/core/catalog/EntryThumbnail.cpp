@@ -8,6 +8,7 @@
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/PackedBytes.h"
+#include "phx/core/catalog/PartsLibrary.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "albumbase/PhxException.h"
@@ -134,9 +135,22 @@ void PhxItemInfo::ReadThumbnail() {
   header_ = h;
 }
 
+// The picture's thumbnail for the album's settings, not yet turned: a photo's from its file,
+// a part's from its library at the part's present place (a part gone from it fails with
+// 12300).
+void PhxItemInfo::MakeUnturnedThumbnail(ImageRecord& out) const {
+  if (!IsPart()) {
+    MakeThumbnail(FullPath().c_str(), out, *album_);
+    return;
+  }
+  std::unique_ptr<PartsLibrary> parts = OpenPartsLibrary(LibraryPath().c_str());
+  const int index = parts->IndexOfSlot(record_.partSlot);
+  if (index < 0) ThrowMessage(kMsgPartsAccess);
+  parts->MakeThumbnail(index, out, *album_);
+}
+
 void PhxItemInfo::MakeOwnThumbnail() {
-  if (record_.flags & kItemPart) ThrowMessage(kMsgPartsAccess);
-  MakeThumbnail(FullPath().c_str(), thumbnail_, *album_);
+  MakeUnturnedThumbnail(thumbnail_);
   TurnPictureByCode(thumbnail_, record_.flags & kItemRotationMask);
 }
 
@@ -151,7 +165,7 @@ void PhxItemInfo::EnsureThumbnail() {
     thumbnailOffset_ = -1;
   }
   if (!(record_.flags & kItemNoThumbnail)) return;
-  if (GetFileAttributesA(FullPath().c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (!CheckReachable(false)) return;
   try {
     FreeThumbnail();
     MakeOwnThumbnail();

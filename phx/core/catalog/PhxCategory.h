@@ -159,9 +159,10 @@ class PhxCategory : public obj_list_item, public hash_entry {
   bool RescanLibrary(const RescanHooks& hooks, AlbumErrorList* errors);
   bool RemoveMissingEntries(void* pane, UpdateCallback update, BeforeCallback before);
 
-  // The index file (album program's ".QAN").
-  std::string GetItemFilePath() const;
-  bool IsIndexFile(const char* path) const;
+  // The index file (album program's ".QAN"). Kept in the photo folder, it is looked for
+  // where the folder's medium is now (another drive letter), without asking.
+  std::string GetItemFilePath();
+  bool IsIndexFile(const char* path);
   bool IsIndexInFolder() const { return (record_.flags & kAlbumIndexInFolder) != 0; }
   void LoadItems();
   // Writes the index file when the album changed; failures are reported and the album

@@ -223,7 +223,9 @@ PhxCategory* PhxData::SetActiveAlbum(PhxCategory* album) {
     if (AlbumViewers* viewers = active_->GetViewerManager()) viewers->CloseAll();
   }
   active_ = nullptr;
-  if (!album) return nullptr;
+  // An album whose index file lies in a folder that cannot be reached now (its medium is
+  // out) cannot be read: the user is told why, and no album is active.
+  if (!album || !album->IsAvailable(true)) return nullptr;
   active_ = album;
   album->SetMonitoring(true);
   PhxGroup* group = album->GetGroup();

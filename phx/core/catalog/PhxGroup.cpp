@@ -1,6 +1,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -57,8 +58,29 @@ void SetDefaultDisplayStyle(GroupRecord& r) {
   r.textSetting = 0;
 }
 
-void ApplyDefaultGroupStyle(PhxGroup& group) { SetDefaultDisplayStyle(group.Record()); }
-void ApplySecondDefaultGroupStyle(PhxGroup& group) { SetDefaultDisplayStyle(group.Record()); }
+namespace {
+
+// The display fields of a group record: what a group gives the albums filed in it.
+void CopyDisplayStyle(GroupRecord& to, const GroupRecord& from) {
+  const size_t first = offsetof(GroupRecord, viewMode);
+  const size_t end = offsetof(GroupRecord, reserved);
+  std::memcpy(reinterpret_cast<char*>(&to) + first, reinterpret_cast<const char*>(&from) + first, end - first);
+}
+
+}  // namespace
+
+GroupRecord& DefaultGroupStyle(int which) {
+  static GroupRecord styles[2] = {};
+  static const bool made = [] {
+    for (GroupRecord& r : styles) SetDefaultDisplayStyle(r);
+    return true;
+  }();
+  (void)made;
+  return styles[which == 1 ? 1 : 0];
+}
+
+void ApplyDefaultGroupStyle(PhxGroup& group) { CopyDisplayStyle(group.Record(), DefaultGroupStyle(0)); }
+void ApplySecondDefaultGroupStyle(PhxGroup& group) { CopyDisplayStyle(group.Record(), DefaultGroupStyle(1)); }
 
 int32_t PhxGroupHash::NewKey() {
   for (uint32_t id = kFirstUserGroupId; id <= kLastUserGroupId; ++id)
@@ -72,12 +94,7 @@ void PhxGroup::InitRecord(uint32_t id, const char* name) {
   CopyRecordName(record_.name, name);
 }
 
-void PhxGroup::TakeStyleOf(const PhxGroup* parent) {
-  const size_t first = offsetof(GroupRecord, viewMode);
-  const size_t end = offsetof(GroupRecord, reserved);
-  std::memcpy(reinterpret_cast<char*>(&record_) + first,
-              reinterpret_cast<const char*>(&parent->record_) + first, end - first);
-}
+void PhxGroup::TakeStyleOf(const PhxGroup* parent) { CopyDisplayStyle(record_, parent->record_); }
 
 void PhxGroup::Join(uint32_t id) {
   if (!SetKey(static_cast<int32_t>(id))) ThrowMessage(kMsgInternalError);

@@ -114,6 +114,10 @@ uint32_t FixedGroupExpandedBit(uint32_t id);
 
 // The display style a group gives new albums by default.
 void SetDefaultDisplayStyle(GroupRecord& record);
+// The program's first and second default display styles (0, 1), as the preferences keep
+// them: only the display fields of the record count. Until the program sets them, both are
+// the default style.
+GroupRecord& DefaultGroupStyle(int which);
 // The first and second default display styles given to the two tree roots.
 void ApplyDefaultGroupStyle(PhxGroup& group);
 void ApplySecondDefaultGroupStyle(PhxGroup& group);

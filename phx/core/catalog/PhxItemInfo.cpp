@@ -313,10 +313,10 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, PhxItemInfo& source) : obj_list_ite
     location_->SetPath(source.FullPath().c_str());
     const uint32_t settings = album->Record().flags & kAlbumThumbnailFlags;
     const uint32_t sourceSettings = source.album_->Record().flags & kAlbumThumbnailFlags;
-    const std::string path = source.FullPath();
-    if (settings != sourceSettings && !(record_.flags & kItemPart) &&
-        GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      MakeThumbnail(path.c_str(), thumbnail_, *album);
+    // Other thumbnail settings make the thumbnail again where the picture can be reached:
+    // a part's from its library, which fails when the part has gone from it.
+    if (settings != sourceSettings && CheckReachable(false)) {
+      MakeUnturnedThumbnail(thumbnail_);
       record_.flags &= ~kItemNoThumbnail;
       TurnNewThumbnail(record_.flags & kItemRotationMask);
     } else {

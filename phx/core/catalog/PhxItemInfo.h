@@ -161,6 +161,7 @@ class PhxItemInfo : public obj_list_item {
   void FreeThumbnail();
   void MarkChanged();
   void ReadThumbnail();
+  void MakeUnturnedThumbnail(ImageRecord& out) const;
   void MakeOwnThumbnail();
   void TurnNewThumbnail(uint32_t rotation);
   void CommitRefresh(const ItemRecord& record, ImageRecord& thumbnail);
