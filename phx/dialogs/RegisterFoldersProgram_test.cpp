@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/dialogs/RegisterTestTree.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
@@ -154,6 +157,91 @@ TEST(RegisterFoldersProgram, Command10057RegistersTheTreeAndTheNextStartReadsItB
     EXPECT_TRUE(album->IsShown());
     album->LoadItems();
     EXPECT_EQ(album->Items().Count(), a.photos) << a.path;
+  }
+}
+
+// Two thousand photos in forty folders; the user stops the registration while the
+// twentieth folder is being registered. The folders registered by then (the twentieth and
+// any the stop reached only after it) stay registered whole, all fifty photos each in index
+// files that read back after the program ended, as many as the dialog says; the folders
+// after them are not registered at all.
+TEST(RegisterFoldersProgram, StoppingALongRegistrationHalfWayKeepsWhatWasRegisteredWhole) {
+  constexpr int kFolders = 40, kPhotosEach = 50, kStopAt = 20;
+  ProgramCopy program;
+  suitetest::TempFolder photos("長い登録");
+  const std::string root = photos.File("写真");
+  CreateDirectoryA(root.c_str(), nullptr);
+  const std::string jpeg = suitetest::SourcePath("phx/imaging/testdata/camera6.jpg");
+  auto folderName = [](int f) { return std::string(f < 10 ? "F0" : "F") + std::to_string(f); };
+  for (int f = 0; f < kFolders; ++f) {
+    const std::string folder = root + "\\" + folderName(f);
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    for (int i = 0; i < kPhotosEach; ++i)
+      ASSERT_TRUE(CopyFileA(jpeg.c_str(), (folder + "\\P" + std::to_string(1000 + i) + ".JPG").c_str(), FALSE));
+  }
+  std::vector<std::string> order;  // the folders' paths in the list's order, which registration follows
+  int registered = 0;
+  {
+    driver::Program phx(program.Exe(), "/nologo", "");
+    HWND frame = WaitForTopLevel(phx.ProcessId(), "ov:Phx32Class", nullptr);
+    ASSERT_NE(frame, nullptr);
+    PostMessageA(frame, WM_COMMAND, 10057, 0);
+    HWND dialog = WaitForTopLevel(phx.ProcessId(), "#32770", "フォルダ・部品ファイルの登録");
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, 13701);
+    HWND bar = FindWindowExA(dialog, nullptr, STATUSCLASSNAMEA, nullptr);
+    ASSERT_NE(bar, nullptr);
+    SendMessageA(GetDlgItem(dialog, 13703), WM_SETTEXT, 0, (LPARAM)root.c_str());
+    PostMessageA(dialog, WM_COMMAND, 13705, 0);
+    ASSERT_TRUE(WaitFor([&] { return Text(bar).find("見つかりました") != std::string::npos; })) << Text(bar);
+    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), kFolders);
+    for (const std::string& name : driver::ListViewItems(list)) order.push_back(root + "\\" + name);
+    ASSERT_EQ(order.size(), static_cast<size_t>(kFolders));
+    SelectAllItems(phx, list);
+    driver::ClickButton(dialog, 13706);
+    // The user waits for the twentieth folder and presses 登録中止 while it is registered.
+    const std::string stopAt = order[kStopAt - 1] + "を登録中...";
+    ASSERT_TRUE(WaitFor([&] { return Text(bar) == stopAt; }, 300000)) << Text(bar);
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, 13708)));
+    driver::ClickButton(dialog, 13708);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(GetDlgItem(dialog, 152)) != 0; }, 300000)) << Text(bar);
+    const std::string said = Text(bar);
+    const size_t number = said.find("個のフォルダを登録しました。");
+    ASSERT_NE(number, std::string::npos) << said;
+    registered = std::atoi(said.substr(0, number).c_str());
+    EXPECT_GE(registered, kStopAt) << "the folder being registered when the user stopped is finished";
+    EXPECT_LT(registered, kFolders) << "the registration went on to the end";
+    PostMessageA(dialog, WM_COMMAND, 152, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(frame) != 0; }));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(phx.WaitForExit(kWait), 0u);
+  }
+  PhxData catalog(program.Catalog());
+  for (int f = 0; f < kFolders; ++f) {
+    const std::string& folder = order[static_cast<size_t>(f)];
+    PhxCategory* album = catalog.FindAlbumByPath(folder.c_str());
+    if (f >= registered) {
+      EXPECT_EQ(album, nullptr) << folder << " was registered after the user stopped";
+      continue;
+    }
+    ASSERT_NE(album, nullptr) << folder;
+    album->LoadItems();
+    ASSERT_EQ(album->Items().Count(), kPhotosEach) << folder;
+    // Every thumbnail comes from the index file: the photos are gone, so none can be made
+    // again from its picture.
+    for (int i = 0; i < kPhotosEach; ++i)
+      DeleteFileA((folder + "\\P" + std::to_string(1000 + i) + ".JPG").c_str());
+    std::set<std::string> names;
+    for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) {
+      names.insert(e->Record().name);
+      e->EnsureThumbnail();
+      EXPECT_FALSE(e->Record().flags & kItemNoThumbnail) << folder << " " << e->Record().name;
+      EXPECT_GT(e->Thumbnail().width, 0) << folder << " " << e->Record().name;
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(kPhotosEach)) << folder;
+    EXPECT_EQ(*names.begin(), "P1000.JPG") << folder;
+    EXPECT_EQ(*names.rbegin(), "P1049.JPG") << folder;
   }
 }
 
