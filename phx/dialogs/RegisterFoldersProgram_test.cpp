@@ -106,29 +106,52 @@ void SelectAllItems(const driver::Program& p, HWND list) {
   VirtualFreeEx(p.Handle(), remote, 0, MEM_RELEASE);
 }
 
+// PHX.EXE's registration dialog opened by command 10057, with its list and status bar.
+struct RegistrationDialog {
+  HWND frame = nullptr, dialog = nullptr, list = nullptr, bar = nullptr;
+
+  void Open(const driver::Program& phx) {
+    frame = WaitForTopLevel(phx.ProcessId(), "ov:Phx32Class", nullptr);
+    ASSERT_NE(frame, nullptr);
+    PostMessageA(frame, WM_COMMAND, 10057, 0);
+    dialog = WaitForTopLevel(phx.ProcessId(), "#32770", "フォルダ・部品ファイルの登録");
+    ASSERT_NE(dialog, nullptr);
+    list = GetDlgItem(dialog, 13701);
+    bar = FindWindowExA(dialog, nullptr, STATUSCLASSNAMEA, nullptr);
+    ASSERT_NE(bar, nullptr);
+  }
+  // The folder typed into the field and searched, until the dialog says what it found.
+  void Search(const std::string& folder) {
+    SendMessageA(GetDlgItem(dialog, 13703), WM_SETTEXT, 0, (LPARAM)folder.c_str());
+    PostMessageA(dialog, WM_COMMAND, 13705, 0);
+    ASSERT_TRUE(WaitFor([&] { return Text(bar).find("見つかりました") != std::string::npos; })) << Text(bar);
+  }
+  // The end button, then the program closed: both windows go and the program ends well.
+  void CloseWithTheProgram(driver::Program& phx) {
+    PostMessageA(dialog, WM_COMMAND, 152, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(frame) != 0; }));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(phx.WaitForExit(kWait), 0u);
+  }
+};
+
 TEST(RegisterFoldersProgram, Command10057RegistersTheTreeAndTheNextStartReadsItBack) {
   ProgramCopy program;
   suitetest::TempFolder photos("撮影");
   regtest::FixtureTree tree(photos.File("写真ソ"));
   {
     driver::Program phx(program.Exe(), "/nologo", "");
-    HWND frame = WaitForTopLevel(phx.ProcessId(), "ov:Phx32Class", nullptr);
-    ASSERT_NE(frame, nullptr);
-    PostMessageA(frame, WM_COMMAND, 10057, 0);
-    HWND dialog = WaitForTopLevel(phx.ProcessId(), "#32770", "フォルダ・部品ファイルの登録");
-    ASSERT_NE(dialog, nullptr);
-    HWND list = GetDlgItem(dialog, 13701);
-    HWND bar = FindWindowExA(dialog, nullptr, STATUSCLASSNAMEA, nullptr);
-    ASSERT_NE(bar, nullptr);
+    RegistrationDialog d;
+    ASSERT_NO_FATAL_FAILURE(d.Open(phx));
+    const HWND frame = d.frame, dialog = d.dialog, list = d.list, bar = d.bar;
     // The field starts at the program folder.
     std::string programFolder = program.File("");
     programFolder.pop_back();
     EXPECT_EQ(Text(GetDlgItem(dialog, 13703)), programFolder);
     EXPECT_FALSE(IsWindowEnabled(frame)) << "the main window waits while the dialog is open";
 
-    SendMessageA(GetDlgItem(dialog, 13703), WM_SETTEXT, 0, (LPARAM)tree.root.c_str());
-    PostMessageA(dialog, WM_COMMAND, 13705, 0);
-    ASSERT_TRUE(WaitFor([&] { return Text(bar).find("見つかりました") != std::string::npos; })) << Text(bar);
+    ASSERT_NO_FATAL_FAILURE(d.Search(tree.root));
     EXPECT_EQ(Text(bar), "4個のフォルダ、1個の部品ファイルが見つかりました。");
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 5);
 
@@ -141,11 +164,7 @@ TEST(RegisterFoldersProgram, Command10057RegistersTheTreeAndTheNextStartReadsItB
 
     // A moment to look at the screen when asked (the album windows behind the dialog).
     if (const char* pause = std::getenv("SUITE_LOOK_PAUSE_MS")) Sleep((DWORD)std::atoi(pause));
-    PostMessageA(dialog, WM_COMMAND, 152, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
-    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(frame) != 0; }));
-    PostMessageA(frame, WM_CLOSE, 0, 0);
-    EXPECT_EQ(phx.WaitForExit(kWait), 0u);
+    ASSERT_NO_FATAL_FAILURE(d.CloseWithTheProgram(phx));
   }
   // The catalog and the index files of the new albums read back.
   PhxData catalog(program.Catalog());
@@ -183,17 +202,10 @@ TEST(RegisterFoldersProgram, StoppingALongRegistrationHalfWayKeepsWhatWasRegiste
   int registered = 0;
   {
     driver::Program phx(program.Exe(), "/nologo", "");
-    HWND frame = WaitForTopLevel(phx.ProcessId(), "ov:Phx32Class", nullptr);
-    ASSERT_NE(frame, nullptr);
-    PostMessageA(frame, WM_COMMAND, 10057, 0);
-    HWND dialog = WaitForTopLevel(phx.ProcessId(), "#32770", "フォルダ・部品ファイルの登録");
-    ASSERT_NE(dialog, nullptr);
-    HWND list = GetDlgItem(dialog, 13701);
-    HWND bar = FindWindowExA(dialog, nullptr, STATUSCLASSNAMEA, nullptr);
-    ASSERT_NE(bar, nullptr);
-    SendMessageA(GetDlgItem(dialog, 13703), WM_SETTEXT, 0, (LPARAM)root.c_str());
-    PostMessageA(dialog, WM_COMMAND, 13705, 0);
-    ASSERT_TRUE(WaitFor([&] { return Text(bar).find("見つかりました") != std::string::npos; })) << Text(bar);
+    RegistrationDialog d;
+    ASSERT_NO_FATAL_FAILURE(d.Open(phx));
+    const HWND dialog = d.dialog, list = d.list, bar = d.bar;
+    ASSERT_NO_FATAL_FAILURE(d.Search(root));
     ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), kFolders);
     for (const std::string& name : driver::ListViewItems(list)) order.push_back(root + "\\" + name);
     ASSERT_EQ(order.size(), static_cast<size_t>(kFolders));
@@ -211,11 +223,7 @@ TEST(RegisterFoldersProgram, StoppingALongRegistrationHalfWayKeepsWhatWasRegiste
     registered = std::atoi(said.substr(0, number).c_str());
     EXPECT_GE(registered, kStopAt) << "the folder being registered when the user stopped is finished";
     EXPECT_LT(registered, kFolders) << "the registration went on to the end";
-    PostMessageA(dialog, WM_COMMAND, 152, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
-    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(frame) != 0; }));
-    PostMessageA(frame, WM_CLOSE, 0, 0);
-    EXPECT_EQ(phx.WaitForExit(kWait), 0u);
+    ASSERT_NO_FATAL_FAILURE(d.CloseWithTheProgram(phx));
   }
   PhxData catalog(program.Catalog());
   for (int f = 0; f < kFolders; ++f) {
