@@ -27,6 +27,7 @@
 #include "albumconverters/XTDList.h"
 #include "albumpicture/ImageRecord.h"
 #include "albumpicture/ThumbnailPixels.h"
+#include "albumpicture/XTDImage.h"
 #include "platform/Scoped.h"
 
 namespace {
@@ -175,7 +176,8 @@ void BM_DialogRegistration(benchmark::State& state) {
 BENCHMARK(BM_DialogRegistration)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Where the time of one photo goes, on one thread: each call that making an entry makes,
-// timed apart over the first folder's photos (milliseconds a photo, as counters).
+// timed apart over the first folder's photos (milliseconds a photo, as counters); the
+// thumbnail's preview is timed once more without its fitting.
 void BM_StepsOfOnePhoto(benchmark::State& state) {
   const std::string tree = Tree();
   if (tree.empty()) return state.SkipWithError("PHX_BENCH_TREE is not set");
@@ -189,8 +191,8 @@ void BM_StepsOfOnePhoto(benchmark::State& state) {
     while (FindNextFileA(h.Get(), &found));
   }
   XTDList& formats = Formats();
-  enum { kInfo, kTypeFlags, kExif, kTitle, kPreview, kColours, kSteps };
-  static const char* const kNames[kSteps] = {"info_ms", "type_ms", "exif_ms", "title_ms", "preview_ms", "colours_ms"};
+  enum { kInfo, kTypeFlags, kExif, kTitle, kDecode, kPreview, kColours, kSteps };
+  static const char* const kNames[kSteps] = {"info_ms", "type_ms", "exif_ms", "title_ms", "decode_ms", "preview_ms", "colours_ms"};
   double ms[kSteps] = {};
   int64_t photos = 0;
   for (auto _ : state) {
@@ -212,6 +214,13 @@ void BM_StepsOfOnePhoto(benchmark::State& state) {
       char title[256] = {};
       formats.ReadInfoRaw(path.c_str(), title);
       lap(kTitle);
+      {
+        // The plug-in's preview alone (the photo decoded at a reduced size), not yet fitted.
+        XTDImage preview;
+        preview.Picture().width = preview.Picture().height = 96;
+        formats.ReadPreview(path.c_str(), preview);
+      }
+      lap(kDecode);
       ScopedImage thumbnail;
       ReadImageFitted(formats, path.c_str(), *thumbnail, 96, 96);
       lap(kPreview);
