@@ -320,6 +320,32 @@ TEST_F(RegisterFoldersTest, AFailingRegistrationStillHandsOverAndTheWorkGoesOn) 
   EXPECT_EQ(boxes.texts.size(), 5u);
 }
 
+// The user presses 登録中止 and the next entry is handed over before the button is let go:
+// the hand-over's focus command leaves the focus with the pressed button, so the press is
+// not dropped and the registration stops after the entry under way.
+TEST_F(RegisterFoldersTest, AStopPressedWhileTheNextEntryIsHandedOverIsKept) {
+  registerDelayMs = 300;
+  FDialog* d = Open();
+  Search(d, tree.root);
+  ASSERT_TRUE(Idle(d));
+  SelectAll(d);
+  Command(d, IDC_RF_REGISTER);
+  ASSERT_TRUE(ctltest::PumpUntil([&] { return !registered.empty(); }));
+  HWND stop = ::GetDlgItem(d->GetHandle(), IDC_RF_STOP_REGISTER);
+  RECT r{};
+  ::GetClientRect(stop, &r);
+  const LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
+  ::SendMessageA(stop, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  ASSERT_EQ(::GetCapture(), stop) << "the button holds the press";
+  const size_t pressedAt = registered.size();
+  Command(d, CM_RF_FOCUS);  // as each hand-over does
+  ::SendMessageA(stop, WM_LBUTTONUP, 0, centre);
+  EXPECT_EQ(d->MessageText(), "登録を中止します。しばらくお待ちください。");
+  ASSERT_TRUE(Idle(d));
+  EXPECT_LE(registered.size(), pressedAt + 1);
+  EXPECT_LT(registered.size(), 5u) << "the press stopped the run";
+}
+
 TEST_F(RegisterFoldersTest, ClosingDuringRegistrationStopsAfterTheCurrentEntryThenCloses) {
   registerDelayMs = 300;
   FDialog* d = Open();
