@@ -107,6 +107,18 @@ class RegisterFoldersTest : public ::testing::Test {
     state.stateMask = state.state = LVIS_SELECTED;
     d->List().SendMessage(LVM_SETITEMSTATE, index, (LPARAM)&state);
   }
+  // A dialog registering every entry of the fixture tree, 300 ms an entry, with the first
+  // one registered.
+  FDialog* RegisteringTheTreeSlowly() {
+    registerDelayMs = 300;
+    FDialog* d = Open();
+    Search(d, tree.root);
+    EXPECT_TRUE(Idle(d));
+    SelectAll(d);
+    Command(d, IDC_RF_REGISTER);
+    EXPECT_TRUE(ctltest::PumpUntil([&] { return !registered.empty(); }));
+    return d;
+  }
 
   catalogtest::CatalogPlace place;
   std::vector<std::unique_ptr<catalogtest::CatalogPlace>> morePlaces;  // outlive the catalog
@@ -324,13 +336,8 @@ TEST_F(RegisterFoldersTest, AFailingRegistrationStillHandsOverAndTheWorkGoesOn) 
 // the hand-over's focus command leaves the focus with the pressed button, so the press is
 // not dropped and the registration stops after the entry under way.
 TEST_F(RegisterFoldersTest, AStopPressedWhileTheNextEntryIsHandedOverIsKept) {
-  registerDelayMs = 300;
-  FDialog* d = Open();
-  Search(d, tree.root);
-  ASSERT_TRUE(Idle(d));
-  SelectAll(d);
-  Command(d, IDC_RF_REGISTER);
-  ASSERT_TRUE(ctltest::PumpUntil([&] { return !registered.empty(); }));
+  FDialog* d = RegisteringTheTreeSlowly();
+  ASSERT_FALSE(HasFailure());
   HWND stop = ::GetDlgItem(d->GetHandle(), IDC_RF_STOP_REGISTER);
   RECT r{};
   ::GetClientRect(stop, &r);
@@ -347,13 +354,8 @@ TEST_F(RegisterFoldersTest, AStopPressedWhileTheNextEntryIsHandedOverIsKept) {
 }
 
 TEST_F(RegisterFoldersTest, ClosingDuringRegistrationStopsAfterTheCurrentEntryThenCloses) {
-  registerDelayMs = 300;
-  FDialog* d = Open();
-  Search(d, tree.root);
-  ASSERT_TRUE(Idle(d));
-  SelectAll(d);
-  Command(d, IDC_RF_REGISTER);
-  ASSERT_TRUE(ctltest::PumpUntil([&] { return !registered.empty(); }));
+  FDialog* d = RegisteringTheTreeSlowly();
+  ASSERT_FALSE(HasFailure());
   // On a busy machine more entries may be done by the time the close is sent: at most the
   // one under way then is finished after it.
   const size_t doneAtClose = registered.size();
