@@ -10,6 +10,7 @@
 // plug-in (one 4000 x 3000 photo, copied 200 times).
 #include <benchmark/benchmark.h>
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <memory>
@@ -32,6 +33,15 @@ namespace {
 using namespace catalogbench;
 
 constexpr int kPhotos = 200;
+
+// The catalog file and every album's index file of a catalog.
+std::vector<std::string> FilesOf(const CatalogFolders& folders) {
+  std::vector<std::string> paths{folders.catalogPath};
+  PhxData catalog(folders, &Formats());
+  for (PhxCategory* a = catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
+    paths.push_back(a->GetItemFilePath());
+  return paths;
+}
 
 void BM_OpenCatalogOf1000Albums(benchmark::State& state) {
   CatalogFolders folders = Large().folders;
@@ -72,12 +82,7 @@ BENCHMARK(BM_OpenCatalogAndReadAll100000Entries)->Unit(benchmark::kMillisecond);
 void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
   CatalogFolders folders = Large().folders;
   folders.keepFileAtExit = true;
-  std::vector<std::string> paths{folders.catalogPath};
-  {
-    PhxData catalog(folders, &Formats());
-    for (PhxCategory* a = catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
-      paths.push_back(a->GetItemFilePath());
-  }
+  const std::vector<std::string> paths = FilesOf(folders);
   std::vector<char> buffer;
   auto readAll = [&] {
     int64_t bytes = 0;
@@ -102,6 +107,43 @@ void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_PlainReadOfTheSameFiles)->Unit(benchmark::kMillisecond);
+
+// The memory the process holds in use (its working set: under Wine the private-bytes
+// figure stays 0).
+int64_t MemoryInUse() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
+  return static_cast<int64_t>(counters.WorkingSetSize);
+}
+
+// What the read leaves in memory: the catalog open with every album's entries loaded (as a
+// search over all of them holds them), the memory it took beside the size of the files read.
+void BM_MemoryAfterReadingAll100000Entries(benchmark::State& state) {
+  CatalogFolders folders = Large().folders;
+  folders.keepFileAtExit = true;
+  int64_t fileBytes = 0;
+  for (const std::string& path : FilesOf(folders)) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+      fileBytes += static_cast<int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  }
+  int64_t used = 0;
+  for (auto _ : state) {
+    const int64_t before = MemoryInUse();
+    PhxData catalog(folders, &Formats());
+    int entries = 0;
+    for (PhxCategory* a = catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next())) {
+      a->LoadItems();
+      entries += a->Items().Count();
+    }
+    used = MemoryInUse() - before;
+    if (entries != kAlbums * kEntriesPerAlbum) state.SkipWithError("entries missing");
+  }
+  state.counters["memory_MB"] = static_cast<double>(used) / 1e6;
+  state.counters["files_MB"] = static_cast<double>(fileBytes) / 1e6;
+}
+BENCHMARK(BM_MemoryAfterReadingAll100000Entries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Photos made here are removed when the program ends.
 struct MadePhotos {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the catalog benchmarks under Wine and times vipsthumbnail (natively) making 144-pixel
 # thumbnails of the same 200 photos, and prints the ratio of reading every entry of a large
-# catalog to a plain read of the same files.
+# catalog to a plain read of the same files, and the memory the entries then hold beside the
+# size of those files.
 # Usage: bench/catalog/run-bench.sh [build folder [benchmark options]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -23,7 +24,10 @@ def ms(name):
     return b and b['real_time'] * {'ms': 1, 'us': 1e-3, 'ns': 1e-6, 's': 1e3}[b['time_unit']]
 full, plain = ms('BM_OpenCatalogAndReadAll100000Entries'), ms('BM_PlainReadOfTheSameFiles')
 if full and plain:
-    print(f"reading all 100,000 entries: {full:.0f} ms; plain read of the same files: {plain:.0f} ms; ratio {full / plain:.1f}", file=sys.stderr)
+    print(f"reading all 100,000 entries: {full:.0f} ms; plain read of the same files: {plain:.0f} ms; ratio {full / plain:.2f}", file=sys.stderr)
+memory = next((b for n, b in runs.items() if n.startswith('BM_MemoryAfterReadingAll100000Entries')), None)
+if memory and memory.get('files_MB'):
+    print(f"memory after reading all 100,000 entries: {memory['memory_MB']:.0f} MB; the files read: {memory['files_MB']:.0f} MB; ratio {memory['memory_MB'] / memory['files_MB']:.2f}", file=sys.stderr)
 print(f"{ms('BM_RegisterFolderOf200Photos') or 0:.0f}")
 PY
 register_ms=$(cat "$results.ms")

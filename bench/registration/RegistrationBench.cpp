@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -16,11 +17,17 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxPath.h"
+#include "phx/core/catalog/EntryWorkers.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/dialogs/RegisterFolders.h"
+#include "albumconverters/ExifInfo.h"
+#include "albumconverters/ImageFileOps.h"
 #include "albumconverters/XTDList.h"
+#include "albumpicture/ImageRecord.h"
+#include "albumpicture/ThumbnailPixels.h"
+#include "albumpicture/XTDImage.h"
 #include "platform/Scoped.h"
 
 namespace {
@@ -45,6 +52,13 @@ XTDList& Formats() {
 std::string Tree() {
   char env[MAX_PATH] = {};
   return GetEnvironmentVariableA("PHX_BENCH_TREE", env, MAX_PATH) ? env : "";
+}
+
+// PHX_BENCH_THREADS limits the threads that make the entries (as many as the machine has
+// processors, at most 8, without it); run-bench.sh sets it beside the cores it pins to.
+void LimitThreadsFromEnvironment() {
+  char env[16] = {};
+  SetEntryWorkerLimit(GetEnvironmentVariableA("PHX_BENCH_THREADS", env, sizeof env) ? std::atoi(env) : 0);
 }
 
 // A scratch catalog folder, emptied for each run.
@@ -81,6 +95,7 @@ std::vector<std::string> Subfolders(const std::string& tree) {
 void BM_DirectRegistration(benchmark::State& state) {
   const std::string tree = Tree();
   if (tree.empty()) return state.SkipWithError("PHX_BENCH_TREE is not set");
+  LimitThreadsFromEnvironment();
   Scratch scratch;
   int64_t photos = 0;
   for (auto _ : state) {
@@ -103,6 +118,7 @@ void BM_DialogRegistration(benchmark::State& state) {
   const std::string tree = Tree();
   if (tree.empty()) return state.SkipWithError("PHX_BENCH_TREE is not set");
   ctltest::App();
+  LimitThreadsFromEnvironment();
   SetDialogFormats(&Formats());
   Scratch scratch;
   double searchMs = 0, registerMs = 0;
@@ -158,5 +174,64 @@ void BM_DialogRegistration(benchmark::State& state) {
   SetDialogFormats(nullptr);
 }
 BENCHMARK(BM_DialogRegistration)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Where the time of one photo goes, on one thread: each call that making an entry makes,
+// timed apart over the first folder's photos (milliseconds a photo, as counters); the
+// thumbnail's preview is timed once more without its fitting.
+void BM_StepsOfOnePhoto(benchmark::State& state) {
+  const std::string tree = Tree();
+  if (tree.empty()) return state.SkipWithError("PHX_BENCH_TREE is not set");
+  const std::vector<std::string> folders = Subfolders(tree);
+  if (folders.empty()) return state.SkipWithError("no folders");
+  std::vector<std::string> paths;
+  WIN32_FIND_DATAA found;
+  ScopedFindHandle h(FindFirstFileA((folders[0] + "\\*.JPG").c_str(), &found));
+  if (h.Get() != INVALID_HANDLE_VALUE) {
+    do paths.push_back(folders[0] + "\\" + found.cFileName);
+    while (FindNextFileA(h.Get(), &found));
+  }
+  XTDList& formats = Formats();
+  enum { kInfo, kTypeFlags, kExif, kTitle, kDecode, kPreview, kColours, kSteps };
+  static const char* const kNames[kSteps] = {"info_ms", "type_ms", "exif_ms", "title_ms", "decode_ms", "preview_ms", "colours_ms"};
+  double ms[kSteps] = {};
+  int64_t photos = 0;
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      auto t = Clock::now();
+      auto lap = [&](int step) {
+        const auto now = Clock::now();
+        ms[step] += std::chrono::duration<double, std::milli>(now - t).count();
+        t = now;
+      };
+      XTNDPicture info{};
+      formats.ReadInfo(path.c_str(), &info);
+      lap(kInfo);
+      benchmark::DoNotOptimize(formats.FileTypeFlags(path.c_str()));
+      lap(kTypeFlags);
+      ExifInfo exif;
+      formats.ReadExifInfo(path.c_str(), exif);
+      lap(kExif);
+      char title[256] = {};
+      formats.ReadInfoRaw(path.c_str(), title);
+      lap(kTitle);
+      {
+        // The plug-in's preview alone (the photo decoded at a reduced size), not yet fitted.
+        XTDImage preview;
+        preview.Picture().width = preview.Picture().height = 96;
+        formats.ReadPreview(path.c_str(), preview);
+      }
+      lap(kDecode);
+      ScopedImage thumbnail;
+      ReadImageFitted(formats, path.c_str(), *thumbnail, 96, 96);
+      lap(kPreview);
+      ReduceThumbnailColours(*thumbnail, false);
+      lap(kColours);
+      ++photos;
+    }
+  }
+  for (int i = 0; i < kSteps; ++i) state.counters[kNames[i]] = photos ? ms[i] / static_cast<double>(photos) : 0;
+  state.counters["photos"] = static_cast<double>(photos);
+}
+BENCHMARK(BM_StepsOfOnePhoto)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -367,8 +367,12 @@ void FDialog::CmBrowse() {
     ::SetWindowTextA(pathEdit_->GetHandle(), path);
 }
 
+// A control of the dialog that holds the mouse capture is being pressed (the stop button,
+// say, while the next entry is handed over): the focus stays with it, since taking it away
+// would drop the press; a later focus command moves it.
 void FDialog::CmFocus() {
   if (::GetFocus() == GetHandle()) return;
+  if (HWND pressed = ::GetCapture(); pressed && ::IsChild(GetHandle(), pressed)) return;
   ::SetFocus(GetHandle());
   ::SetFocus(list_->GetHandle());
 }

@@ -18,7 +18,10 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxPath.h"
+#include "albumconverters/ImageFileOps.h"
+#include "albumpicture/ImageRecord.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/EntryWorkers.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
@@ -103,6 +106,18 @@ class RegisterFoldersTest : public ::testing::Test {
     LVITEMA state{};
     state.stateMask = state.state = LVIS_SELECTED;
     d->List().SendMessage(LVM_SETITEMSTATE, index, (LPARAM)&state);
+  }
+  // A dialog registering every entry of the fixture tree, 300 ms an entry, with the first
+  // one registered.
+  FDialog* RegisteringTheTreeSlowly() {
+    registerDelayMs = 300;
+    FDialog* d = Open();
+    Search(d, tree.root);
+    EXPECT_TRUE(Idle(d));
+    SelectAll(d);
+    Command(d, IDC_RF_REGISTER);
+    EXPECT_TRUE(ctltest::PumpUntil([&] { return !registered.empty(); }));
+    return d;
   }
 
   catalogtest::CatalogPlace place;
@@ -201,6 +216,106 @@ TEST_F(RegisterFoldersTest, RegisteringMakesAlbumsOnTheWindowThreadAndTwiceCount
   EXPECT_EQ(registered.size(), 5u);
 }
 
+// Camera-sized photos (4000 x 3000 with a camera's Exif segment, as the registration
+// benchmark registers) in two folders, registered through the dialog's road with the
+// entries made on eight threads, store the same catalog file, entries, thumbnails and index
+// files, byte for byte after the file heads (which carry the moment of writing), as the
+// direct road on one thread stores for the same photos.
+TEST_F(RegisterFoldersTest, TheDialogsRoadOnThreadsStoresWhatOneThreadStoresForCameraPhotos) {
+  const std::string root = place.Folder("カメラ");
+  {
+    const std::vector<unsigned char> camera = suitetest::ReadAll(suitetest::SourcePath("phx\\imaging\\testdata\\camera6.jpg"));
+    ASSERT_GT(camera.size(), 4u);
+    // The camera's Exif segment (APP1), put after the start marker of the photo made here.
+    size_t at = 2;
+    while (at + 4 <= camera.size() && camera[at + 1] != 0xE1) at += 2 + (camera[at + 2] << 8 | camera[at + 3]);
+    ASSERT_LT(at + 4, camera.size());
+    const std::vector<unsigned char> app1(camera.begin() + at, camera.begin() + at + 2 + (camera[at + 2] << 8 | camera[at + 3]));
+    ImageRecord picture;
+    uint32_t noise = 12345;
+    catalogtest::MakePicture24(picture, 4000, 3000, [&](int x, int y) {
+      noise = noise * 1103515245u + 12345u;
+      const uint32_t n = (noise >> 16) & 31;
+      return ((x / 16 + n) & 255) << 16 | ((y * 255 / 3000 + n) & 255) << 8 | ((x + y) / 28 & 255);
+    });
+    const std::string plain = place.File("plain.jpg");
+    WriteImageFile(*formats, plain.c_str(), nullptr, picture, 0, nullptr, nullptr);
+    FreeImage(picture);
+    std::vector<unsigned char> photo = suitetest::ReadAll(plain);
+    ASSERT_GT(photo.size(), 2u);
+    photo.insert(photo.begin() + 2, app1.begin(), app1.end());
+    for (const char* folder : {"一月", "二月"}) {
+      const std::string path = root + "\\" + folder;
+      CreateDirectoryA(path.c_str(), nullptr);
+      for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(suitetest::WriteAll(path + "\\P000" + std::to_string(i) + ".JPG", photo.data(), photo.size()));
+    }
+  }
+  struct Stored {
+    std::vector<unsigned char> catalog;
+    std::vector<std::vector<unsigned char>> index;
+    std::vector<int> entries;
+  };
+  // Every byte after a file's 128-byte head.
+  auto body = [](const std::string& path) {
+    std::vector<unsigned char> b = catalogtest::Bytes(path);
+    return b.size() > 128 ? std::vector<unsigned char>(b.begin() + 128, b.end()) : std::vector<unsigned char>();
+  };
+  auto read = [&](PhxData& from, const CatalogFolders& folders, const std::vector<std::string>& paths) {
+    Stored stored;
+    EXPECT_TRUE(from.SaveCatalog());
+    stored.catalog = body(folders.catalogPath);
+    for (const std::string& path : paths) {
+      PhxCategory* album = from.FindAlbumByPath(path.c_str());
+      EXPECT_NE(album, nullptr) << path;
+      if (!album) continue;
+      stored.entries.push_back(album->Items().Count());
+      album->SaveItems();
+      stored.index.push_back(body(album->GetItemFilePath()));
+    }
+    return stored;
+  };
+
+  SetEntryWorkerLimit(8);
+  FDialog* d = Open();
+  Search(d, root);
+  ASSERT_TRUE(Idle(d));
+  std::vector<std::string> paths;  // the albums in the order the dialog registers them
+  for (const Row& row : Rows(d)) paths.push_back(row.folder + row.name);
+  ASSERT_EQ(paths.size(), 2u);
+  SelectAll(d);
+  Command(d, IDC_RF_REGISTER);
+  const bool done = ctltest::PumpUntil([d] { return !d->Registering(); }, 120000);
+  SetEntryWorkerLimit(0);
+  ASSERT_TRUE(done);
+  ASSERT_EQ(registered.size(), 2u);
+  const Stored threads = read(*catalog, place.Folders(), paths);
+
+  morePlaces.push_back(std::make_unique<catalogtest::CatalogPlace>("一本"));
+  const CatalogFolders& own = morePlaces.back()->Folders();
+  SetEntryWorkerLimit(1);
+  Stored one;
+  {
+    PhxData direct(own, formats.get());
+    for (const std::string& path : paths) direct.NewFolderAlbum(GetLastComponent(path.c_str()).c_str(), path.c_str(), nullptr);
+    one = read(direct, own, paths);
+  }
+  SetEntryWorkerLimit(0);
+
+  EXPECT_EQ(one.entries, (std::vector<int>{8, 8}));
+  EXPECT_EQ(threads.entries, one.entries);
+  ASSERT_GT(one.catalog.size(), 0u);
+  EXPECT_TRUE(threads.catalog == one.catalog) << "the catalog files differ";
+  ASSERT_EQ(threads.index.size(), one.index.size());
+  for (size_t i = 0; i < one.index.size(); ++i) {
+    ASSERT_GT(one.index[i].size(), 8u * 384u) << paths[i];
+    ASSERT_EQ(threads.index[i].size(), one.index[i].size()) << paths[i];
+    size_t at = 0;
+    while (at < one.index[i].size() && threads.index[i][at] == one.index[i][at]) ++at;
+    EXPECT_EQ(at, one.index[i].size()) << paths[i] << ": the index files differ at byte " << at + 128;
+  }
+}
+
 TEST_F(RegisterFoldersTest, AFailingRegistrationStillHandsOverAndTheWorkGoesOn) {
   host.registerPath = [this](const char* path) {
     registered.push_back(path);
@@ -217,14 +332,30 @@ TEST_F(RegisterFoldersTest, AFailingRegistrationStillHandsOverAndTheWorkGoesOn) 
   EXPECT_EQ(boxes.texts.size(), 5u);
 }
 
-TEST_F(RegisterFoldersTest, ClosingDuringRegistrationStopsAfterTheCurrentEntryThenCloses) {
-  registerDelayMs = 300;
-  FDialog* d = Open();
-  Search(d, tree.root);
+// The user presses 登録中止 and the next entry is handed over before the button is let go:
+// the hand-over's focus command leaves the focus with the pressed button, so the press is
+// not dropped and the registration stops after the entry under way.
+TEST_F(RegisterFoldersTest, AStopPressedWhileTheNextEntryIsHandedOverIsKept) {
+  FDialog* d = RegisteringTheTreeSlowly();
+  ASSERT_FALSE(HasFailure());
+  HWND stop = ::GetDlgItem(d->GetHandle(), IDC_RF_STOP_REGISTER);
+  RECT r{};
+  ::GetClientRect(stop, &r);
+  const LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
+  ::SendMessageA(stop, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  ASSERT_EQ(::GetCapture(), stop) << "the button holds the press";
+  const size_t pressedAt = registered.size();
+  Command(d, CM_RF_FOCUS);  // as each hand-over does
+  ::SendMessageA(stop, WM_LBUTTONUP, 0, centre);
+  EXPECT_EQ(d->MessageText(), "登録を中止します。しばらくお待ちください。");
   ASSERT_TRUE(Idle(d));
-  SelectAll(d);
-  Command(d, IDC_RF_REGISTER);
-  ASSERT_TRUE(ctltest::PumpUntil([&] { return !registered.empty(); }));
+  EXPECT_LE(registered.size(), pressedAt + 1);
+  EXPECT_LT(registered.size(), 5u) << "the press stopped the run";
+}
+
+TEST_F(RegisterFoldersTest, ClosingDuringRegistrationStopsAfterTheCurrentEntryThenCloses) {
+  FDialog* d = RegisteringTheTreeSlowly();
+  ASSERT_FALSE(HasFailure());
   // On a busy machine more entries may be done by the time the close is sent: at most the
   // one under way then is finished after it.
   const size_t doneAtClose = registered.size();
