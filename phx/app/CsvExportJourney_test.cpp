@@ -46,6 +46,17 @@ std::string SaveAs(const driver::Program& phx, HWND save, const std::string& typ
   return Read(written);
 }
 
+// The save dialog's own part (quote, target, columns), or null when it did not come.
+HWND CsvPart(HWND save) {
+  HWND part = nullptr;
+  driver::WaitUntil([&] {
+    for (HWND c : driver::Children(save, "#32770"))
+      if (::GetDlgItem(c, 16207)) part = c;
+    return part != nullptr;
+  });
+  return part;
+}
+
 TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   driver::ProgramFolder program("csvexport");
   const std::string photos = program.File("写真");
@@ -66,12 +77,7 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("csv-no-dialog");
   phx.WaitIdle();
   driver::Shot::OfScreen().Save("csv-save-dialog");
-  HWND part = nullptr;
-  driver::WaitUntil([&] {
-    for (HWND c : driver::Children(save, "#32770"))
-      if (::GetDlgItem(c, 16207)) part = c;
-    return part != nullptr;
-  });
+  HWND part = CsvPart(save);
   ASSERT_NE(nullptr, part) << driver::DescribeWindows(save);
   EXPECT_EQ(BST_CHECKED, ::SendMessageA(::GetDlgItem(part, 16203), BM_GETCHECK, 0, 0));
 
@@ -324,25 +330,16 @@ std::vector<std::string> Fields(const std::string& line) {
 // an album disables it, a group enables it, the catalog's root disables it.
 TEST(CsvExportJourney, TheColumnDialogOrdersByDraggingAndTheSubgroupBoxFollowsTheTarget) {
   driver::ProgramFolder program("csvorder");
-  const std::string photos = program.File("写真");
-  ::CreateDirectoryA(photos.c_str(), nullptr);
-  ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
-                          (photos + "\\camera.jpg").c_str(), FALSE));
+  const std::string photos = phxdrive::CameraPhotoFolder(program);
+  ASSERT_FALSE(photos.empty());
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = phxdrive::WaitForAlbumShown(phx, "写真");
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-  phx.WaitIdle();
 
   driver::ChooseMenu(frame, "FC");  // ファイル > CSV形式で保存(&C)
   HWND save = phx.WaitForWindow("#32770", "CSV形式で保存");
   ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("csvorder-no-dialog");
-  HWND part = nullptr;
-  driver::WaitUntil([&] {
-    for (HWND c : driver::Children(save, "#32770"))
-      if (::GetDlgItem(c, 16207)) part = c;
-    return part != nullptr;
-  });
+  HWND part = CsvPart(save);
   ASSERT_NE(nullptr, part) << driver::DescribeWindows(save);
   phx.WaitIdle();
   HWND subgroups = ::GetDlgItem(part, 16208);
@@ -430,12 +427,7 @@ TEST(CsvExportJourney, TheColumnDialogOrdersByDraggingAndTheSubgroupBoxFollowsTh
   driver::ChooseMenu(frame, "FC");
   save = phx.WaitForWindow("#32770", "CSV形式で保存");
   ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("csvorder-no-second-dialog");
-  part = nullptr;
-  driver::WaitUntil([&] {
-    for (HWND c : driver::Children(save, "#32770"))
-      if (::GetDlgItem(c, 16207)) part = c;
-    return part != nullptr;
-  });
+  part = CsvPart(save);
   ASSERT_NE(nullptr, part);
   phx.WaitIdle();
   subgroups = ::GetDlgItem(part, 16208);

@@ -323,16 +323,12 @@ TEST(HtmlExportJourney, AnAlbumBecomesPagesTwiceAndTheChoicesStay) {
 // The command is chosen from the file menu, as a user does.
 TEST(HtmlExportJourney, AnAlbumWhoseFolderIsGoneWritesNothingAndSaysSo) {
   driver::ProgramFolder program("htmlgone");
-  const std::string photos = program.File("写真");
-  ::CreateDirectoryA(photos.c_str(), nullptr);
-  ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
-                          (photos + "\\camera.jpg").c_str(), FALSE));
+  const std::string photos = phxdrive::CameraPhotoFolder(program);
+  ASSERT_FALSE(photos.empty());
   const std::string out = program.File("新しいページ");
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = phxdrive::WaitForAlbumShown(phx, "写真");
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
-  phx.WaitIdle();
   ASSERT_TRUE(::MoveFileA(photos.c_str(), program.File("写真-移動").c_str()));
 
   driver::ChooseMenu(frame, "FH");  // ファイル > HTML形式で保存(&H)

@@ -428,10 +428,14 @@ HWND OpenCardImport(driver::Program& phx, HWND frame) {
   return dialog;
 }
 
-// The card's folder chosen with 参照 in the folder browser (the import dialog in front again
-// after it, the main window still taking no input) and a new destination named with 新規作成.
-void ChooseCardAndNewDestination(driver::Program& phx, HWND frame, HWND dialog, const std::string& card,
-                                 const std::string& name) {
+// The import dialog opened from the file menu, the card's folder chosen with 参照 in the
+// folder browser (the import dialog in front again after it, the main window still taking no
+// input) and a new destination named with 新規作成: the dialog, ready for its OK, and the
+// destination it shows.
+void PrepareCardImport(driver::Program& phx, HWND frame, const std::string& card, const std::string& name,
+                       HWND* opened, std::string* destination) {
+  HWND dialog = *opened = OpenCardImport(phx, frame);
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("import-no-dialog");
   driver::ClickButton(dialog, 14606);
   // The shell's browser, under its own caption.
   HWND browser = nullptr;
@@ -456,6 +460,9 @@ void ChooseCardAndNewDestination(driver::Program& phx, HWND frame, HWND dialog, 
   ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(named, IDOK)) != FALSE; }));
   driver::ClickButton(named, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(named); }, 5000));
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE; }, 5000))
+      << driver::Shot::OfScreen().Save("import-not-ready");
+  *destination = driver::Text(::GetDlgItem(dialog, 14610));
 }
 
 // メモリカードから取り込む as a user takes it from the file menu: the card's folder chosen in
@@ -477,13 +484,10 @@ TEST(ImportJourney, TheCardsPicturesGoIntoANewAlbumWhoseNameOpensForEditing) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = StartOn(phx, "写真");
   ASSERT_NE(nullptr, frame);
-  HWND dialog = OpenCardImport(phx, frame);
-  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("import-no-dialog");
-  ChooseCardAndNewDestination(phx, frame, dialog, card, "旅行");
+  HWND dialog = nullptr;
+  std::string destination;
+  PrepareCardImport(phx, frame, card, "旅行", &dialog, &destination);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE; }, 5000))
-      << driver::Shot::OfScreen().Save("import-not-ready");
-  const std::string destination = driver::Text(::GetDlgItem(dialog, 14610));
   EXPECT_NE(std::string::npos, destination.find("旅行")) << destination;
   driver::Shot::OfScreen().Save("import-dialog");
   driver::ClickButton(dialog, IDOK);
@@ -514,10 +518,8 @@ TEST(ImportJourney, TheCardsPicturesGoIntoANewAlbumWhoseNameOpensForEditing) {
 // so; the new destination is neither made nor registered.
 TEST(ImportJourney, ACardsRootWithoutPicturesSaysSoAndRegistersNothing) {
   driver::ProgramFolder program("importroot");
-  const std::string photos = program.File("写真");
-  ::CreateDirectoryA(photos.c_str(), nullptr);
-  ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
-                          (photos + "\\camera.jpg").c_str(), FALSE));
+  const std::string photos = phxdrive::CameraPhotoFolder(program);
+  ASSERT_FALSE(photos.empty());
   const std::string card = program.File("カード");
   ::CreateDirectoryA(card.c_str(), nullptr);
   ::CreateDirectoryA((card + "\\DCIM").c_str(), nullptr);
@@ -526,12 +528,10 @@ TEST(ImportJourney, ACardsRootWithoutPicturesSaysSoAndRegistersNothing) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = StartOn(phx, "写真");
   ASSERT_NE(nullptr, frame);
-  HWND dialog = OpenCardImport(phx, frame);
-  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("importroot-no-dialog");
-  ChooseCardAndNewDestination(phx, frame, dialog, card, "空");
+  HWND dialog = nullptr;
+  std::string destination;
+  PrepareCardImport(phx, frame, card, "空", &dialog, &destination);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE; }, 5000));
-  const std::string destination = driver::Text(::GetDlgItem(dialog, 14610));
   driver::ClickButton(dialog, IDOK);
   HWND told = phxdrive::WaitForBoxSaying(phx, "該当するファイルがありません。");
   ASSERT_NE(nullptr, told) << driver::Shot::OfScreen().Save("importroot-no-word");
