@@ -1,6 +1,7 @@
 // The player's spine: the single running copy, the command line and the choice of the data
 // file, the start-up logo, the full-screen main window with its keys, and the orderly end.
 #include <windows.h>
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
@@ -215,6 +216,30 @@ void OnKeyDown(HWND window, WPARAM key, LPARAM flags) {
   }
 }
 
+// The controller takes the keyboard focus while it shows: the show's keys typed into it go
+// to the show, as they do over the picture. The arrows stay with the controller's slider
+// when it has the focus, which moves its thumb by them.
+bool TakeShowKeyFromController(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || !Sqv().mainWindow) return false;
+  HWND controller = ControllerWindow();
+  if (!controller || (msg.hwnd != controller && !IsChild(controller, msg.hwnd))) return false;
+  const UINT key = UINT(msg.wParam & 0xFF);
+  switch (key) {
+    case VK_LEFT: case VK_RIGHT: {
+      char cls[32] = {};
+      GetClassNameA(msg.hwnd, cls, sizeof cls);
+      if (lstrcmpiA(cls, TRACKBAR_CLASSA) == 0) return false;
+      break;
+    }
+    case VK_SPACE: case VK_NEXT: case VK_BACK: case VK_PRIOR: case 'P': case VK_ESCAPE: case VK_DECIMAL:
+      break;
+    default:
+      return false;
+  }
+  OnKeyDown(Sqv().mainWindow, msg.wParam, msg.lParam);
+  return true;
+}
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsShowMessage(message)) return HandleShowMessage(window, message, wParam, lParam);
   switch (message) {
@@ -275,6 +300,7 @@ void RunMainWindow(HINSTANCE instance) {
     CreateController(window);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (TakeShowKeyFromController(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }

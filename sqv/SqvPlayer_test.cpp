@@ -87,6 +87,7 @@ struct ShowSetup {
   bool sound = false;  // "Theme.wav" beside the data file
   uint32_t soundSeconds = 1;
   bool soundLost = false;  // the data file names it, but it is gone
+  bool controller = false;  // the controller shows from the start
 };
 
 // 8-bit mono silence of the given seconds.
@@ -116,7 +117,7 @@ class Package {
     show.settings.autoAdvance = setup.autoAdvance ? 1 : 0;
     show.settings.intervalSeconds = setup.interval;
     show.settings.repeat = setup.repeat ? 1 : 0;
-    show.settings.showController = 0;
+    show.settings.showController = setup.controller ? 1 : 0;
     show.settings.backgroundColor = RGB(0, 0, 96);
     show.settings.useFrame = 1;
     std::strcpy(show.settings.frameName, "Wood_4");
@@ -420,6 +421,43 @@ TEST(SqvPlayer, NextOnTheOpeningPageShowsTheFirstPhoto) {
   EXPECT_EQ(1, Command(show, 5));
   driver::Key(show, VK_ESCAPE);
   EXPECT_EQ(0u, sqv.WaitForExit(10000));
+}
+
+// The controller shown from the start holds the keyboard focus: the show's keys typed into
+// it (where a user's keys go then) still reach the show. Space leaves the opening page for the first photo, and Escape,
+// pressed at once, ends the player.
+TEST(SqvPlayer, TheShowsKeysWorkWhileTheControllerHoldsTheFocus) {
+  for (bool escapeFirst : {true, false}) {
+    ShowSetup setup;
+    setup.controller = true;
+    Package package(setup);
+    driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
+    HWND show = WaitForShow(sqv);
+    ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("sqv-keys-no-show");
+    HWND controller = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      controller = FindWindowA("#32770", "ﾃﾞｼﾞｶﾒVelmora･ｽﾗｲﾄﾞｺﾝﾄﾛｰﾗ");
+      return controller && IsWindowVisible(controller);
+    }, 10000)) << driver::Shot::OfScreen().Save("sqv-keys-no-controller");
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      return GetGUIThreadInfo(GetWindowThreadProcessId(show, nullptr), &gui) &&
+             (gui.hwndFocus == controller || IsChild(controller, gui.hwndFocus));
+    }, 5000)) << "the controller holds the focus, not " << driver::DescribeWindows(gui.hwndFocus) << " active "
+               << driver::DescribeWindows(gui.hwndActive) << driver::Shot::OfScreen().Save("sqv-keys-focus");
+    if (!escapeFirst) {
+      // The red of the first photo at the screen's middle.
+      driver::Key(controller, VK_SPACE);
+      EXPECT_TRUE(driver::WaitUntil([] {
+        const driver::Shot shot = driver::Shot::OfScreen();
+        return std::abs(int(GetRValue(shot.Pixel(shot.Width() / 2, shot.Height() / 2))) - 200) < 24;
+      }, 10000)) << driver::Shot::OfScreen().Save("sqv-keys-space");
+      driver::Shot::OfScreen().Save("sqv-keys-first-photo");
+    }
+    driver::Key(controller, VK_ESCAPE);
+    EXPECT_EQ(0u, sqv.WaitForExit(10000)) << driver::Shot::OfScreen().Save("sqv-keys-escape");
+  }
 }
 
 TEST(SqvPlayer, AnAutomaticShowOfOneSlideEndsAfterItsIntervalAndPausesWithP) {

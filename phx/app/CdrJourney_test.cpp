@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr UINT kCmWriteCd = 10110;
 constexpr UINT kCmTreeWriteCd = 14010;
 constexpr UINT kCmSaveHtml = 10051;
 constexpr int kHtmlCdWrite = 15722;
@@ -100,8 +99,8 @@ TEST(CdrJourney, MarkedPhotosGoThroughTheLibraryToTheWriterAndTheStagingFolderGo
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
   phx.WaitIdle();
 
-  // Nothing marked: every photo of the album goes.
-  ::PostMessageA(frame, WM_COMMAND, kCmWriteCd, 0);
+  // Nothing marked: every photo of the album goes. ファイル > 画像をCD-Rに保存(&W).
+  driver::ChooseMenu(frame, "FW");
   ASSERT_TRUE(driver::WaitUntil([&] { return Exists(writer.record); }, 20000)) << driver::Shot::OfScreen().Save("cdr-no-writer");
   EXPECT_FALSE(::IsWindowVisible(frame)) << "PHX is hidden while the writer runs";
   driver::Shot::OfScreen().Save("cdr-writing");
@@ -177,7 +176,7 @@ TEST(CdrJourney, TheSlidePackageGoesOntoTheDiscWithItsPlayer) {
   ASSERT_NE(nullptr, frame);
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
   phx.WaitIdle();
-  ::PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  driver::ChooseMenu(frame, "FS");  // ファイル > スライド保存(&S)
   HWND dialog = phx.WaitForWindow("#32770", "スライド保存", 20000);
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("cdr-no-package-dialog");
   phx.WaitIdle();

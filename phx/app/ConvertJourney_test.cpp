@@ -42,7 +42,7 @@ bool IsJpeg(const std::string& bytes) { return bytes.size() > 4 && uint8_t(bytes
 
 // The settings dialog, told from the run's window by its format list.
 HWND OpenSettings(driver::Program& phx, HWND frame) {
-  ::PostMessageA(frame, WM_COMMAND, kCmConvert, 0);
+  driver::ChooseMenu(frame, "TC");  // ツール > ファイル形式の変換(&C)
   HWND dialog = nullptr;
   driver::WaitUntil([&] {
     dialog = phx.FindWindow("#32770", kCaption);

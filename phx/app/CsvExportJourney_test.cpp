@@ -3,9 +3,11 @@
 // read back byte for byte in code page 932; then the list of the album with its window
 // closed, after its folder changed.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,17 @@ std::string SaveAs(const driver::Program& phx, HWND save, const std::string& typ
   return Read(written);
 }
 
+// The save dialog's own part (quote, target, columns), or null when it did not come.
+HWND CsvPart(HWND save) {
+  HWND part = nullptr;
+  driver::WaitUntil([&] {
+    for (HWND c : driver::Children(save, "#32770"))
+      if (::GetDlgItem(c, 16207)) part = c;
+    return part != nullptr;
+  });
+  return part;
+}
+
 TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   driver::ProgramFolder program("csvexport");
   const std::string photos = program.File("写真");
@@ -64,12 +77,7 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("csv-no-dialog");
   phx.WaitIdle();
   driver::Shot::OfScreen().Save("csv-save-dialog");
-  HWND part = nullptr;
-  driver::WaitUntil([&] {
-    for (HWND c : driver::Children(save, "#32770"))
-      if (::GetDlgItem(c, 16207)) part = c;
-    return part != nullptr;
-  });
+  HWND part = CsvPart(save);
   ASSERT_NE(nullptr, part) << driver::DescribeWindows(save);
   EXPECT_EQ(BST_CHECKED, ::SendMessageA(::GetDlgItem(part, 16203), BM_GETCHECK, 0, 0));
 
@@ -259,6 +267,179 @@ TEST(CsvExportJourney, APhotoTakenOutWithDelIsLeftOutUntilCtrlZBringsItBack) {
   const std::string back = SaveCsv(phx, frame, program.File("back.csv"), "csvhidden-back");
   EXPECT_NE(std::string::npos, back.find("\"a&b.jpg\"")) << "the photo brought back: " << back;
   EXPECT_NE(std::string::npos, back.find("\"camera.jpg\"")) << back;
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// The tree that the target combo drops, in its popup window of the program: null when none
+// shows.
+HWND DroppedTree(const driver::Program& phx, HWND frame) {
+  struct Search {
+    DWORD pid;
+    HWND frame, tree;
+  } s{phx.ProcessId(), frame, nullptr};
+  ::EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        Search& s = *reinterpret_cast<Search*>(lp);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(w, &pid);
+        if (pid != s.pid || w == s.frame || !::IsWindowVisible(w)) return TRUE;
+        if (HWND tree = driver::FindChild(w, "SysTreeView32", 100)) s.tree = tree;
+        return s.tree ? FALSE : TRUE;
+      },
+      LPARAM(&s));
+  return s.tree;
+}
+
+// The cursor the program shows with the pointer held at a point of a window.
+HCURSOR CursorAt(HWND window, POINT at) {
+  driver::Hover(window, at);
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  HCURSOR shown = nullptr;
+  // The program sets it as it sees the move.
+  driver::WaitUntil([&] {
+    if (!::GetCursorInfo(&info)) return false;
+    const bool same = shown == info.hCursor;
+    shown = info.hCursor;
+    return same && shown != nullptr;
+  }, 3000);
+  return shown;
+}
+
+bool Checked(HWND list, int row) {
+  return ((::SendMessageA(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+// The fields of a CSV line quoted with '"'.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < line.size();) {
+    if (line[at] != '"') break;
+    const size_t end = line.find('"', at + 1);
+    if (end == std::string::npos) break;
+    out.push_back(line.substr(at + 1, end - at - 1));
+    at = end + 2;
+  }
+  return out;
+}
+
+// The column dialog as a user works it: opened from the save dialog that ファイル › CSV形式で
+// 保存 brings up, the fifteenth row dragged onto the first (its column comes first in the
+// file) and the new second row dropped below the rows (it goes last); the list shows its own
+// cursor over the rows' texts and the arrow elsewhere. The sub-group box follows the target:
+// an album disables it, a group enables it, the catalog's root disables it.
+TEST(CsvExportJourney, TheColumnDialogOrdersByDraggingAndTheSubgroupBoxFollowsTheTarget) {
+  driver::ProgramFolder program("csvorder");
+  const std::string photos = phxdrive::CameraPhotoFolder(program);
+  ASSERT_FALSE(photos.empty());
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForAlbumShown(phx, "写真");
+  ASSERT_NE(nullptr, frame);
+
+  driver::ChooseMenu(frame, "FC");  // ファイル > CSV形式で保存(&C)
+  HWND save = phx.WaitForWindow("#32770", "CSV形式で保存");
+  ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("csvorder-no-dialog");
+  HWND part = CsvPart(save);
+  ASSERT_NE(nullptr, part) << driver::DescribeWindows(save);
+  phx.WaitIdle();
+  HWND subgroups = ::GetDlgItem(part, 16208);
+  EXPECT_FALSE(::IsWindowEnabled(subgroups)) << "an album has no sub-groups";
+
+  // A target is chosen in the combo's dropped tree, its node clicked and Enter pressed:
+  // first the album shown.
+  HWND combo = ::GetDlgItem(part, 16206);
+  auto chooseTarget = [&](const std::string& text) {
+    driver::Click(combo, POINT{10, 8});
+    HWND tree = nullptr;
+    if (!driver::WaitUntil([&] { return (tree = DroppedTree(phx, frame)) != nullptr; }, 5000)) return false;
+    phx.WaitIdle();
+    if (!driver::ClickTreeItem(tree, text)) return false;
+    driver::Key(tree, VK_RETURN);
+    return driver::WaitUntil([&] { return DroppedTree(phx, frame) == nullptr; }, 5000);
+  };
+  ASSERT_TRUE(chooseTarget("写真")) << driver::Shot::OfScreen().Save("csvorder-no-target");
+
+  // The column dialog through its button.
+  driver::ClickButton(part, 16207);
+  HWND order = phx.WaitForWindow("#32770", "保存項目選択");
+  ASSERT_NE(nullptr, order) << driver::Shot::OfScreen().Save("csvorder-no-order");
+  phx.WaitIdle();
+  HWND list = ::GetDlgItem(order, 16251);
+  const std::vector<std::string> rows = driver::ListViewItems(list);
+  ASSERT_EQ(15u, rows.size());
+  const bool lastChecked = Checked(list, 14), firstChecked = Checked(list, 0);
+  const RECT first = driver::ListViewItemRect(list, 0), last = driver::ListViewItemRect(list, 14);
+  ASSERT_LT(first.top, first.bottom);
+
+  // The cursor: the list's own over the rows' texts, the arrow over the boxes and beside
+  // the list.
+  const LONG middle = (first.top + first.bottom) / 2;
+  const HCURSOR band = CursorAt(list, POINT{first.left + 40, middle});
+  driver::Shot::OfScreen().Save("csvorder-cursor");
+  const HCURSOR box = CursorAt(list, POINT{3, middle});
+  RECT label;
+  ::GetClientRect(order, &label);
+  const HCURSOR beside = CursorAt(order, POINT{label.right - 4, label.bottom - 4});
+  EXPECT_NE(band, box) << "the list's own cursor over the rows' texts";
+  EXPECT_EQ(box, beside) << "the arrow over the check boxes";
+  EXPECT_EQ(band, CursorAt(list, POINT{(first.right + first.left) / 2, (last.top + last.bottom) / 2}));
+
+  // The fifteenth row onto the first.
+  driver::Drag(list, POINT{first.left + 40, (last.top + last.bottom) / 2}, POINT{first.left + 40, first.top + 1});
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).front() == rows[14]; }, 5000))
+      << driver::Shot::OfScreen().Save("csvorder-not-first");
+  EXPECT_EQ(lastChecked, Checked(list, 0)) << "the row keeps its box";
+  // The former first row, now second, dropped below the rows.
+  const RECT second = driver::ListViewItemRect(list, 1);
+  driver::Drag(list, POINT{first.left + 40, (second.top + second.bottom) / 2}, POINT{first.left + 40, last.bottom - 2});
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).back() == rows[0]; }, 5000))
+      << driver::Shot::OfScreen().Save("csvorder-not-last");
+  std::vector<std::string> expected = rows;
+  expected.erase(expected.begin() + 14);
+  expected.insert(expected.begin(), rows[14]);
+  expected.erase(expected.begin() + 1);
+  expected.push_back(rows[0]);
+  EXPECT_EQ(expected, driver::ListViewItems(list));
+  EXPECT_EQ(firstChecked, Checked(list, 14));
+  driver::Shot::OfScreen().Save("csvorder-ordered");
+  // Both moved columns written.
+  for (int row : {0, 14})
+    if (!Checked(list, row)) {
+      driver::Click(list, POINT{first.left + 40, (driver::ListViewItemRect(list, row).top + driver::ListViewItemRect(list, row).bottom) / 2});
+      driver::Key(list, VK_SPACE);
+    }
+  EXPECT_TRUE(Checked(list, 0) && Checked(list, 14));
+  driver::ClickButton(order, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(order); }));
+
+  const std::string csv = SaveAs(phx, save, program.File("順序.csv"), program.File("順序.csv"), "csvorder-not-written");
+  ASSERT_FALSE(csv.empty());
+  // The heading: the first line of more than one field (the album's name stands above it).
+  std::vector<std::string> heading;
+  for (size_t at = 0, end; heading.size() < 2 && (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2)
+    heading = Fields(csv.substr(at, end - at));
+  ASSERT_GT(heading.size(), 1u) << csv;
+  EXPECT_EQ(rows[14], heading.front()) << csv;
+  EXPECT_EQ(rows[0], heading.back()) << csv;
+
+  // The sub-group box: an album disables it, a group enables it, the catalog's root
+  // disables it and takes every sub-group in (the album of the folder group is written).
+  driver::ChooseMenu(frame, "FC");
+  save = phx.WaitForWindow("#32770", "CSV形式で保存");
+  ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("csvorder-no-second-dialog");
+  part = CsvPart(save);
+  ASSERT_NE(nullptr, part);
+  phx.WaitIdle();
+  subgroups = ::GetDlgItem(part, 16208);
+  combo = ::GetDlgItem(part, 16206);
+  EXPECT_FALSE(::IsWindowEnabled(subgroups)) << "the album shown is the target";
+  ASSERT_TRUE(chooseTarget("ｱﾙﾊﾞﾑ")) << driver::Shot::OfScreen().Save("csvorder-no-group");
+  EXPECT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(subgroups) != FALSE; }, 3000)) << "a group";
+  ASSERT_TRUE(chooseTarget("すべての分類")) << driver::Shot::OfScreen().Save("csvorder-no-root");
+  EXPECT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(subgroups) == FALSE; }, 3000)) << "the root";
+  driver::Shot::OfScreen().Save("csvorder-root");
+  const std::string all = SaveAs(phx, save, program.File("全部.csv"), program.File("全部.csv"), "csvorder-root-not-written");
+  EXPECT_NE(std::string::npos, all.find(",\"camera\"\r\n")) << all;
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

@@ -318,4 +318,37 @@ TEST(HtmlExportJourney, AnAlbumBecomesPagesTwiceAndTheChoicesStay) {
     ::CopyFileA(shot.c_str(), (driver::OutputFolder() + "\\html-index-in-browser.png").c_str(), FALSE);
 }
 
+// The album's folder has gone since PHX read it: the export asks for it, and when the user
+// does not look for it, says that nothing was written and leaves no output folder of its own.
+// The command is chosen from the file menu, as a user does.
+TEST(HtmlExportJourney, AnAlbumWhoseFolderIsGoneWritesNothingAndSaysSo) {
+  driver::ProgramFolder program("htmlgone");
+  const std::string photos = phxdrive::CameraPhotoFolder(program);
+  ASSERT_FALSE(photos.empty());
+  const std::string out = program.File("新しいページ");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForAlbumShown(phx, "写真");
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(::MoveFileA(photos.c_str(), program.File("写真-移動").c_str()));
+
+  driver::ChooseMenu(frame, "FH");  // ファイル > HTML形式で保存(&H)
+  HWND dialog = phx.WaitForWindow("#32770", "HTML形式で保存");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("html-gone-no-dialog");
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FindChild(dialog, "ComboBox", kOutput) != nullptr; }));
+  phx.WaitIdle();
+  SetOutput(dialog, out);
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  HWND ask = phxdrive::WaitForBoxSaying(phx, "が見つかりません。このフォルダを自分で探しますか？");
+  ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("html-gone-no-question");
+  ::PostMessageA(ask, WM_COMMAND, IDNO, 0);
+  HWND told = phxdrive::WaitForBoxSaying(phx, "HTMLアルバムは作成されませんでした。");
+  ASSERT_NE(nullptr, told) << driver::Shot::OfScreen().Save("html-gone-no-word");
+  driver::Shot::OfScreen().Save("html-gone-told");
+  ::PostMessageA(told, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(told); }));
+  phx.WaitIdle();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(out.c_str())) << "the folder the command made is gone";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 }  // namespace

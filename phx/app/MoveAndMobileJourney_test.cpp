@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -415,8 +416,58 @@ TEST(SearchJourney, ATypedWildcardFindsThePhotosItCovers) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
-// メモリカードから取り込む as a user takes it: the card's folder chosen in the folder browser,
-// a new destination folder named, OK; the new album's window holds the card's two pictures
+// メモリカードから取り込む chosen from the file menu: its dialog, nothing offered as the
+// destination (the program's DOC folder is not), OK disabled.
+HWND OpenCardImport(driver::Program& phx, HWND frame) {
+  driver::ChooseMenu(frame, "FGM");  // ファイル > 取り込み > メモリカードから取り込む
+  HWND dialog = phx.WaitForWindow("#32770", "メモリカードからの取り込み");
+  if (!dialog) return nullptr;
+  phx.WaitIdle();
+  EXPECT_EQ("", driver::Text(::GetDlgItem(dialog, 14610))) << "no destination is offered yet";
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK))) << "no source or destination yet";
+  return dialog;
+}
+
+// The import dialog opened from the file menu, the card's folder chosen with 参照 in the
+// folder browser (the import dialog in front again after it, the main window still taking no
+// input) and a new destination named with 新規作成: the dialog, ready for its OK, and the
+// destination it shows.
+void PrepareCardImport(driver::Program& phx, HWND frame, const std::string& card, const std::string& name,
+                       HWND* opened, std::string* destination) {
+  HWND dialog = *opened = OpenCardImport(phx, frame);
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("import-no-dialog");
+  driver::ClickButton(dialog, 14606);
+  // The shell's browser, under its own caption.
+  HWND browser = nullptr;
+  driver::WaitUntil([&] {
+    for (const char* caption : {"ﾌｫﾙﾀﾞの選択", "フォルダーの参照"})
+      if (!browser) browser = phx.FindWindow("#32770", caption);
+    return browser != nullptr;
+  }, 20000);
+  ASSERT_NE(nullptr, browser) << driver::Shot::OfScreen().Save("import-no-browser");
+  phx.WaitIdle();
+  ASSERT_TRUE(driver::ChooseInFolderBrowser(browser, card)) << driver::Shot::OfScreen().Save("import-card-not-chosen");
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(browser); }, 5000));
+  EXPECT_TRUE(driver::WaitUntil([&] { return ::GetForegroundWindow() == dialog; }, 5000))
+      << driver::Shot::OfScreen().Save("import-dialog-behind");
+  EXPECT_FALSE(::IsWindowEnabled(frame)) << "the main window is enabled under the open import";
+  driver::ClickButton(dialog, 14609);
+  HWND named = phx.WaitForWindow("#32770", "ﾌｫﾙﾀﾞの新規作成");
+  ASSERT_NE(nullptr, named) << driver::Shot::OfScreen().Save("import-no-new-folder");
+  phx.WaitIdle();
+  driver::Click(::GetDlgItem(named, kNewFolderName), POINT{6, 6});
+  driver::Type(::GetDlgItem(named, kNewFolderName), name);
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(named, IDOK)) != FALSE; }));
+  driver::ClickButton(named, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(named); }, 5000));
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE; }, 5000))
+      << driver::Shot::OfScreen().Save("import-not-ready");
+  *destination = driver::Text(::GetDlgItem(dialog, 14610));
+}
+
+// メモリカードから取り込む as a user takes it from the file menu: the card's folder chosen in
+// the folder browser (the import dialog in front again after it), a new destination folder
+// named, OK; the new album's window holds the card's two pictures
 // and the album's name is open for editing in the folder tree.
 TEST(ImportJourney, TheCardsPicturesGoIntoANewAlbumWhoseNameOpensForEditing) {
   driver::ProgramFolder program("import");
@@ -433,37 +484,10 @@ TEST(ImportJourney, TheCardsPicturesGoIntoANewAlbumWhoseNameOpensForEditing) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = StartOn(phx, "写真");
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, 10442, 0);  // メモリカードから取り込む
-  HWND dialog = phx.WaitForWindow("#32770", "メモリカードからの取り込み");
-  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("import-no-dialog");
-  phx.WaitIdle();
-  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK))) << "no source or destination yet";
-  // The card: 参照 and the folder chosen in the browser.
-  driver::ClickButton(dialog, 14606);
-  // The shell's browser, under its own caption.
-  HWND browser = nullptr;
-  driver::WaitUntil([&] {
-    for (const char* caption : {"ﾌｫﾙﾀﾞの選択", "フォルダーの参照"})
-      if (!browser) browser = phx.FindWindow("#32770", caption);
-    return browser != nullptr;
-  }, 20000);
-  ASSERT_NE(nullptr, browser) << driver::Shot::OfScreen().Save("import-no-browser");
-  phx.WaitIdle();
-  ASSERT_TRUE(driver::ChooseInFolderBrowser(browser, card)) << driver::Shot::OfScreen().Save("import-card-not-chosen");
-  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(browser); }, 5000));
-  // A new destination: 新規作成 and its name typed.
-  driver::ClickButton(dialog, 14609);
-  HWND named = phx.WaitForWindow("#32770", "ﾌｫﾙﾀﾞの新規作成");
-  ASSERT_NE(nullptr, named) << driver::Shot::OfScreen().Save("import-no-new-folder");
-  phx.WaitIdle();
-  driver::Click(::GetDlgItem(named, kNewFolderName), POINT{6, 6});
-  driver::Type(::GetDlgItem(named, kNewFolderName), "旅行");
-  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(named, IDOK)) != FALSE; }));
-  driver::ClickButton(named, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(named); }, 5000));
-  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE; }, 5000))
-      << driver::Shot::OfScreen().Save("import-not-ready");
-  const std::string destination = driver::Text(::GetDlgItem(dialog, 14610));
+  HWND dialog = nullptr;
+  std::string destination;
+  PrepareCardImport(phx, frame, card, "旅行", &dialog, &destination);
+  if (HasFatalFailure()) return;
   EXPECT_NE(std::string::npos, destination.find("旅行")) << destination;
   driver::Shot::OfScreen().Save("import-dialog");
   driver::ClickButton(dialog, IDOK);
@@ -487,6 +511,41 @@ TEST(ImportJourney, TheCardsPicturesGoIntoANewAlbumWhoseNameOpensForEditing) {
     EXPECT_TRUE(Exists(destination + name)) << destination + name;
   EXPECT_EQ((std::vector<std::string>{"PHOTO001.JPG : ", "PHOTO002.JPG : "}), Memos(phx, frame))
       << "the window holds the two pictures";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// A card's root holds only its camera's folder: the import finds no picture to take and says
+// so; the new destination is neither made nor registered.
+TEST(ImportJourney, ACardsRootWithoutPicturesSaysSoAndRegistersNothing) {
+  driver::ProgramFolder program("importroot");
+  const std::string photos = phxdrive::CameraPhotoFolder(program);
+  ASSERT_FALSE(photos.empty());
+  const std::string card = program.File("カード");
+  ::CreateDirectoryA(card.c_str(), nullptr);
+  ::CreateDirectoryA((card + "\\DCIM").c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
+                          (card + "\\DCIM\\IMG_0001.JPG").c_str(), FALSE));
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartOn(phx, "写真");
+  ASSERT_NE(nullptr, frame);
+  HWND dialog = nullptr;
+  std::string destination;
+  PrepareCardImport(phx, frame, card, "空", &dialog, &destination);
+  if (HasFatalFailure()) return;
+  driver::ClickButton(dialog, IDOK);
+  HWND told = phxdrive::WaitForBoxSaying(phx, "該当するファイルがありません。");
+  ASSERT_NE(nullptr, told) << driver::Shot::OfScreen().Save("importroot-no-word");
+  driver::Shot::OfScreen().Save("importroot-told");
+  ::PostMessageA(told, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(told); }));
+  phx.WaitIdle();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(destination.c_str())) << destination;
+  HWND tree = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, tree);
+  const std::vector<std::string> nodes = driver::TreeViewItems(tree);
+  EXPECT_EQ(nodes.end(), std::find_if(nodes.begin(), nodes.end(), [](const std::string& n) {
+              return n.find("空") != std::string::npos || n.find("DOC") != std::string::npos;
+            })) << "nothing was registered";
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

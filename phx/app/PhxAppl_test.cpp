@@ -122,8 +122,7 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
         {CM_START_ASSOCIATION, false, false},  // no file-association tool in the folder
         {CM_TOOLBAR, true, true},        // bit 0x01 set by default
         {CM_COMMANDBAR, true, true},     // bit 0x80 clear: shown
-        // Until the modules behind them exist.
-        {CM_INFOBAR, true, false},
+        {CM_INFOBAR, true, false},      // bit 0x20 clear by default: no information bar
         {CM_TREE_LEFT, true, true},   // the tree pane exists
         {CM_TREE_RIGHT, true, false},
         {CM_OPTIONS, true, false},

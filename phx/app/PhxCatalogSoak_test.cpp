@@ -6,7 +6,8 @@
 // renamed, moved into groups and removed, groups made and renamed, photos turned, undo and
 // redo, a folder taken away and brought back, a removable medium taken out and put back, F5,
 // the catalog saved and read again by a new catalog object, the find command, the CSV list
-// and the HTML album, also of an album whose folder is out), each run from a seed in the application as the program builds it (its
+// and the HTML album, also of an album whose folder is out or has just gone, a batch rename
+// of a folder album's photos), each run from a seed in the application as the program builds it (its
 // frame, tree pane and album windows, the commands' own dialogs filled in), with what must
 // always hold checked after every step:
 // - no exception and no fault;
@@ -20,7 +21,10 @@
 // - a window shows only an album the tree shows;
 // - an export leaves the catalog as it was; every photo's line of a CSV list carries that
 //   photo's memo and keywords; an HTML album of an album whose folder is out leaves no pages,
-//   one of an album whose folder is there writes them (or says why not).
+//   one of an album whose folder is there writes them (or says why not); one of an album
+//   whose folder has just gone says that nothing was written and leaves no output folder;
+// - every reference album opens its photos: each entry's file is where the entry points
+//   (a renamed or moved photo's entry follows it), unless its folder is out.
 // The test command runs a fixed set of seeds; bench/soak/run-soak.sh phx runs any number
 // (SOAK_RUNS, SOAK_FIRST_SEED; SOAK_SEED with SOAK_STEPS replays one seed's first steps).
 #include <gtest/gtest.h>
@@ -41,10 +45,12 @@
 
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxMessages.h"
+#include "albumbase/PhxPath.h"
 #include "phx/app/AppTestSupport.h"
 #include "phx/app/PhxAppl.h"
 #include "phx/app/PhxFrame.h"
 #include "phx/app/PhxLock.h"
+#include "phx/core/base/PathInfo.h"
 #include "phx/core/base/PhxIds.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -209,6 +215,7 @@ enum Op : int32_t {
   kMoveToSecond, kRenameAlbum, kNewGroup, kRenameGroup, kMoveAlbumToGroup, kRemoveAlbum,
   kRemoveGroup, kUndo, kRedo, kTurn, kTakeFolderAway, kBringFolderBack, kRefresh, kSaveAndRead,
   kSearch, kCsvExport, kHtmlExport, kRemovePhotos, kRegisterParts, kDragPhotos, kRegisterMedium, kMediumOut, kMediumIn,
+  kBatchRename, kHtmlOfGoneFolder,
   kOpCount
 };
 const char* const kOpNames[kOpCount] = {
@@ -217,8 +224,9 @@ const char* const kOpNames[kOpCount] = {
     "move album to group", "remove album", "remove group", "undo", "redo", "turn photos",
     "take folder away", "bring folder back", "F5", "save and read again", "search", "CSV list",
     "HTML album", "remove photos", "register parts library", "drag photos", "register the medium's folder",
-    "take the medium out", "put the medium back"};
-const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2, 3, 1, 4, 2, 2, 2};
+    "take the medium out", "put the medium back", "batch rename", "HTML album of a gone folder"};
+const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2, 3, 1, 4, 2, 2, 2,
+                                  3, 1};
 
 struct Step {
   Op op;
@@ -752,6 +760,12 @@ class Soak {
       case kDragPhotos:
         if (DragPhotos(a)) broke = UndoRedoCheck(before, kept);
         break;
+      case kBatchRename:
+        broke = BatchRename(a);
+        break;
+      case kHtmlOfGoneFolder:
+        broke = HtmlOfGoneFolder();
+        break;
       default:
         break;
     }
@@ -947,7 +961,94 @@ class Soak {
     return "";
   }
 
+  // 名前の一括変更 - ﾀｲﾄﾙ＋連番 over the marked photos of the folder album in front (photos
+  // marked first when none are), the title typed into its dialog and the question answered
+  // Yes: the files take the new names, and the reference albums that show them follow (the
+  // check after every step finds each reference photo where its entry points).
+  std::string BatchRename(const uint32_t* a) {
+    PhxPane* pane = CurrentPane();
+    if (!pane || pane->Count() == 0 || !pane->Album() || pane->Album()->Kind() != kFolderAlbum) return "";
+    MarkPhotosUnlessSomeAre(*pane, a[0], a[1]);
+    const char* titles[] = {"旅行", "表", "P", "ソ"};
+    const std::string title = titles[a[2] % 4];
+    gAnswer = [title](HWND d, const std::string& caption) {
+      if (caption != "名前の一括変更 - ﾀｲﾄﾙ＋連番" || !GetDlgItem(d, 19001)) return false;
+      TypeInto(d, 19001, title);
+      PostMessageA(d, WM_COMMAND, IDOK, 0);
+      return true;
+    };
+    Command(CM_RENAME_TITLE);
+    return "";
+  }
+
+  // "HTML形式で保存" of the folder album in front after its folder was taken away, into an
+  // output folder that does not exist yet: the program asks for the folder (the soak looks
+  // and gives up), says that nothing was written, and leaves no output folder behind.
+  std::string HtmlOfGoneFolder() {
+    PhxPane* pane = CurrentPane();
+    if (!pane || pane->Count() == 0 || !pane->Album() || pane->Album()->Kind() != kFolderAlbum) return "";
+    PhxCategory* album = pane->Album();
+    const std::string folder = album->Location().Path();
+    // The medium's folder goes only with the medium.
+    if (!medium_.empty() && _stricmp(WithoutBackslash(folder).c_str(), WithoutBackslash(medium_).c_str()) == 0) return "";
+    if (!IsAway(album)) {
+      const std::string own = WithoutBackslash(folder);
+      const std::string to = own + "_gone";
+      if (!MoveFileA(own.c_str(), to.c_str())) return "";
+      away_[own] = to;
+    }
+    std::string output;
+    for (int i = 0;; ++i) {
+      output = dir_ + "\\ページ" + std::to_string(i);
+      if (GetFileAttributesA(output.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+    }
+    gAnswer = [output](HWND d, const std::string& caption) {
+      if (caption == "HTML形式で保存" && GetDlgItem(d, 15709)) {
+        TypeInto(d, 15709, output);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+        return true;
+      }
+      return false;
+    };
+    const size_t boxesBefore = gBoxes.size();
+    const std::string before = StateOf(Catalog(), Space());
+    SendMessageA(Space()->Current()->HWindow, WM_COMMAND, CM_SAVE_HTML, 0);
+    Pump();
+    const std::string after = StateOf(Catalog(), Space());
+    if (after != before) return "the HTML album of a gone folder changed the catalog: " + StateDifference(before, after);
+    if (GetFileAttributesA(output.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return "the HTML album of " + std::string(album->Name()) + ", its folder gone, left its output folder";
+    if (std::find(gBoxes.begin() + boxesBefore, gBoxes.end(), "HTMLアルバムは作成されませんでした。") == gBoxes.end())
+      return "the HTML album of " + std::string(album->Name()) + ", its folder gone, ended without a word";
+    return "";
+  }
+
+  // Every reference album opens its photos: each entry's file is where the entry points,
+  // unless its folder is taken away or on the medium that is out.
+  std::string CheckReferencesOpen() {
+    for (PhxCategory* a : Albums()) {
+      if (a->Kind() != kReferenceAlbum) continue;
+      const bool loaded = (Space() && Space()->WindOfAlbum(a)) || a->Items().Count() > 0;
+      if (!loaded) a->LoadItems();
+      std::string broke;
+      for (PhxItemInfo* e = a->Items().First(); e && broke.empty(); e = static_cast<PhxItemInfo*>(e->Next())) {
+        if (e->IsPart()) continue;
+        PathInfo own;
+        e->GetLocation(own, false);
+        const std::string path = own.Path();
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES || OnMediumOut(path)) continue;
+        bool away = false;
+        for (auto& [from, to] : away_) away |= _strnicmp(path.c_str(), (from + "\\").c_str(), from.size() + 1) == 0;
+        if (!away) broke = std::string("the reference album ") + a->Name() + " points at a photo that is not there: " + path;
+      }
+      if (!loaded) a->DeleteAllItems();
+      if (!broke.empty()) return broke;
+    }
+    return "";
+  }
+
   std::string Check() {
+    if (std::string broke = CheckReferencesOpen(); !broke.empty()) return broke;
     // A window shows only an album the tree shows: finishing an album's removal takes it away.
     for (PhxWind* w = Space()->NextWind(nullptr); w; w = Space()->NextWind(w))
       if (w->Album() && !w->Album()->IsShown())

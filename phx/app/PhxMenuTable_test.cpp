@@ -27,7 +27,6 @@ enum MenuTableState { kNoAlbum, kAlbum, kMarked, kViewer, kStates };
 const char* const kStateNames[kStates] = {"no album", "album", "marked", "viewer"};
 
 // Why an item is greyed.
-constexpr const char* kNotBuiltOutput = "output and exchange are not built yet";
 constexpr const char* kNoHelpFile = "the help file is not installed here";
 constexpr const char* kNoTwain = "no TWAIN library on this machine";
 constexpr const char* kNoOlderCatalog = "no older catalog on this machine";

@@ -1,6 +1,7 @@
 #include "phx/app/PhxUserStart.h"
 
 #include "phx/dialogs/OnePointGuide.h"
+#include "platform/testing/SuiteTest.h"
 
 namespace phxdrive {
 
@@ -125,13 +126,26 @@ bool ShowAlbumFromFolderTree(driver::Program& phx, HWND frame, const std::string
   return true;
 }
 
+std::string CameraPhotoFolder(const driver::ProgramFolder& program) {
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  const bool copied = ::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
+                                  (photos + "\\camera.jpg").c_str(), FALSE) != FALSE;
+  return copied ? photos : std::string();
+}
+
+HWND WaitForAlbumShown(driver::Program& phx, const std::string& name) {
+  HWND frame = WaitForFrame(phx);
+  if (!frame || !driver::WaitUntil([&] { return driver::Text(frame).rfind(name, 0) == 0; }, 8000)) return nullptr;
+  phx.WaitIdle();
+  return frame;
+}
+
 bool RegisterFolderAndClose(const driver::ProgramFolder& program, const std::string& folder,
                             const std::string& albumName) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + folder + "\"");
-  HWND frame = WaitForFrame(phx);
-  if (!frame || !driver::WaitUntil([&] { return driver::Text(frame).rfind(albumName, 0) == 0; }, 8000)) return false;
-  phx.WaitIdle();
-  return phx.Close(frame) == 0;
+  HWND frame = WaitForAlbumShown(phx, albumName);
+  return frame && phx.Close(frame) == 0;
 }
 
 }  // namespace phxdrive

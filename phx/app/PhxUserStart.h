@@ -45,6 +45,13 @@ bool FindPhotosNamed(driver::Program& phx, HWND frame, const std::string& text);
 // folder tree, then its window in front. False when the item or the window did not come.
 bool ShowAlbumFromFolderTree(driver::Program& phx, HWND frame, const std::string& name);
 
+// A folder "写真" of the program folder holding the test data's camera photo as
+// "camera.jpg": its path, or "" when the copy failed.
+std::string CameraPhotoFolder(const driver::ProgramFolder& program);
+// PHX's main window once it shows the album (its title starts with the name) and waits for
+// input; null when the window or the album did not come.
+HWND WaitForAlbumShown(driver::Program& phx, const std::string& name);
+
 // PHX started once on the folder (its album made there) and closed again: the catalog file
 // holds the album from then on. False when the program or the album did not come.
 bool RegisterFolderAndClose(const driver::ProgramFolder& program, const std::string& folder,

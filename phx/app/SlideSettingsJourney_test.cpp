@@ -280,7 +280,7 @@ TEST_F(SlideSettingsJourney, TheMovieHoldsEverySlideForTheIntervalAndPlaysInAnyP
   const std::string out = program_.File("出力");
   CreateDirectoryA(out.c_str(), nullptr);
   const std::string path = out + "\\trip.avi";
-  PostMessageA(frame, WM_COMMAND, kCmSaveMovie, 0);
+  driver::ChooseMenu(frame, "FA");  // ファイル > AVI形式で保存(&A)
   HWND dialog = phx.WaitForWindow("#32770", "AVI形式で保存");
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("movie-no-dialog");
   phx.WaitIdle();

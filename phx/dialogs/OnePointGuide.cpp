@@ -70,6 +70,21 @@ void PhxOnePointButton::ODADrawEntire(DRAWITEMSTRUCT& dis) {
   // Rows are bottom-up: the top h rows of the picture start at its last h scan lines.
   ::SetDIBitsToDevice(dis.hDC, 0, 0, w, h, 0, picture->Height() > h ? picture->Height() - h : 0, 0,
                       picture->Height(), picture->GetBits(), picture->GetInfo(), DIB_RGB_COLORS);
+  // A disabled button shows its picture washed out: every other pixel white.
+  if (dis.itemState & ODS_DISABLED) {
+    static const WORD kChecker[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    ScopedGdiObject<HBITMAP> pattern(::CreateBitmap(8, 8, 1, 1, kChecker));
+    ScopedGdiObject<HBRUSH> brush(pattern ? ::CreatePatternBrush(pattern.Get()) : nullptr);
+    if (brush) {
+      const COLORREF oldText = ::SetTextColor(dis.hDC, RGB(0, 0, 0));
+      const COLORREF oldBack = ::SetBkColor(dis.hDC, RGB(255, 255, 255));
+      HGDIOBJ oldBrush = ::SelectObject(dis.hDC, brush.Get());
+      ::PatBlt(dis.hDC, 0, 0, w, h, 0x00FA0089);  // destination OR pattern
+      ::SelectObject(dis.hDC, oldBrush);
+      ::SetBkColor(dis.hDC, oldBack);
+      ::SetTextColor(dis.hDC, oldText);
+    }
+  }
   if (old) ::SelectPalette(dis.hDC, old, FALSE);
 }
 
@@ -156,6 +171,8 @@ void OnePointDialog::ArrangeButtons() {
                      (GetGeneralSettingsA().displayFlags & kNoStartupGuide) ? BST_CHECKED : BST_UNCHECKED);
   ::ShowWindow(::GetDlgItem(GetHandle(), IDC_OP_DONT_SHOW), show);
   ::ShowWindow(::GetDlgItem(GetHandle(), IDC_OP_DONT_SHOW_PICTURE), show);
+  // "TWAIN機器から" is greyed while the TWAIN items of the file menu are.
+  ::EnableWindow(::GetDlgItem(GetHandle(), IDC_OP_IMPORT_TWAIN), IsTwainLibraryInstalled());
 }
 
 void OnePointDialog::NextPage() {
@@ -224,7 +241,9 @@ LRESULT OnePointDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
           case IDC_OP_REGISTER_MANY: CloseAndSend(CM_REGISTER_MANY); return 0;
           case IDC_OP_REGISTER_FOLDER: CloseAndSend(CM_REGISTER_FOLDER); return 0;
           case IDC_OP_IMPORT_CARD: CloseAndSend(CM_IMPORT_CARD); return 0;
-          case IDC_OP_IMPORT_TWAIN: CloseAndSend(CM_IMPORT_TWAIN); return 0;
+          case IDC_OP_IMPORT_TWAIN:
+            if (IsTwainLibraryInstalled()) CloseAndSend(CM_IMPORT_TWAIN);
+            return 0;
         }
       }
       break;

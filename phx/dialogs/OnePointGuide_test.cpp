@@ -123,6 +123,8 @@ TEST_F(GuideTest, ButtonsCloseAndSendTheirCommandToTheMainWindow) {
   gMainProc = (WNDPROC)::SetWindowLongPtrA(main.GetHandle(), GWLP_WNDPROC, (LONG_PTR)RecordingProc);
   TWindow* oldMain = app.SetMainWindow(&main);
   for (const auto& c : cases) {
+    // Without the TWAIN library its button is greyed and sends nothing (the test below).
+    if (c.button == IDC_OP_IMPORT_TWAIN && !IsTwainLibraryInstalled()) continue;
     gCommands.clear();
     Open();
     Command(c.button);
@@ -192,6 +194,40 @@ TEST(GuideRun, TheShippedGuideShowsItsSevenPages) {
   for (int id : ids)
     if (!::FindResourceA(library.GetHandle(), MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2))) missing.push_back(id);
   EXPECT_EQ(missing, std::vector<int>{});
+}
+
+// "TWAIN機器から" follows the TWAIN items of the file menu: greyed, drawn washed out and
+// doing nothing while the TWAIN library is missing.
+TEST(GuideRun, TheTwainButtonIsGreyedWithoutTheTwainLibrary) {
+  ctltest::App();
+  SetOnePointFolderForTesting((suitetest::ProgramFolder() + "\\").c_str());
+  const bool twain = IsTwainLibraryInstalled();
+  bool enabled = !twain, stayed = false;
+  int white = 0, area = 0;
+  bool showed = ctltest::WhileModal([] { RunOnePointGuide(); }, [&](HWND d) {
+    HWND button = ::GetDlgItem(d, IDC_OP_IMPORT_TWAIN);
+    enabled = ::IsWindowEnabled(button) != 0;
+    ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT r;
+    ::GetClientRect(button, &r);
+    HDC dc = ::GetDC(button);
+    area = r.right * r.bottom;
+    for (int y = 0; y < r.bottom; ++y)
+      for (int x = 0; x < r.right; ++x) white += ::GetPixel(dc, x, y) == RGB(255, 255, 255);
+    ::ReleaseDC(button, dc);
+    if (!twain) {
+      ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_OP_IMPORT_TWAIN, BN_CLICKED), LPARAM(button));
+      stayed = ::IsWindowVisible(d) != 0;
+    }
+    ::SendMessageA(d, WM_COMMAND, IDC_OP_CLOSE, 0);
+  });
+  SetOnePointFolderForTesting(nullptr);
+  ASSERT_TRUE(showed);
+  EXPECT_EQ(twain, enabled);
+  if (!twain) {
+    EXPECT_TRUE(stayed) << "the greyed button does not close the guide";
+    EXPECT_GE(white, area / 2) << "the picture is washed out: every other pixel white";
+  }
 }
 
 }  // namespace

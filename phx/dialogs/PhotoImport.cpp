@@ -12,6 +12,7 @@
 #include "albumbase/PhxText.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/HelpContext.h"
+#include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
 #include "albumbase/PhxPath.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr int kDiskFull = 12003;
 constexpr int kNotWritten = 12002;
+constexpr char kDataFolderRefused[] =
+    "プログラムのデータ用のフォルダには取り込めません。別の保存場所を選んでください。";
 
 bool EntryExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -79,6 +82,23 @@ bool IsSameFolderPath(const char* a, const char* b) {
   if (!::GetShortPathNameA(x.c_str(), shortX, sizeof shortX) || !::GetShortPathNameA(y.c_str(), shortY, sizeof shortY))
     return false;
   return sjis::EqualsNoCase(shortX, shortY);
+}
+
+bool IsProgramDataFolder(const char* path) {
+  if (!path || !*path) return false;
+  std::string program = GetProgramFolder();
+  if (program.empty()) return false;
+  if (!EndsWithBackslash(program.c_str())) program += '\\';
+  // The folder and each folder above it, up to the drive's root.
+  std::string folder = NormalizedFolder(path);
+  for (int depth = 0; depth < MAX_PATH && !folder.empty(); ++depth) {
+    for (const char* data : {"DOC", "TMP", "BUHIN", "PRINT", "FRAME", "template"})
+      if (IsSameFolderPath(folder.c_str(), (program + data).c_str())) return true;
+    const std::string parent = NormalizedFolder(GetFolderOf(folder.c_str()).c_str());
+    if (parent.size() >= folder.size()) break;
+    folder = parent;
+  }
+  return false;
 }
 
 void PrepareImportDestination(const char* folder) {
@@ -152,6 +172,8 @@ void PhotoImportDialog::SetPickersForTesting(bool (*browse)(char*), bool (*newFo
 
 PhotoImportDialog::PhotoImportDialog(TWindow* parent, PhxData* catalog, const PhotoImportRecord& record)
     : TWindow(parent, nullptr, nullptr), RDialog(parent, IDD_PHOTO_IMPORT), catalog_(catalog), record_(record) {
+  // A data folder of the program is never offered as the destination.
+  if (IsProgramDataFolder(record_.destination)) std::memset(record_.destination, 0, sizeof record_.destination);
   // Folder albums in their groups, empty groups shown, one tree; the album registered for
   // the destination folder is selected.
   tree_ = new GroupTreeView(this, IDC_PI_TREE, catalog, kTreeFolderAlbums, true, false);
@@ -248,13 +270,15 @@ void PhotoImportDialog::CmBrowse() {
     ShowDeviceName(name);
     return;
   }
+  // The browser is owned by this dialog: when it closes, the dialog is in front again and
+  // the main window stays disabled under it until the import ends.
   for (;;) {
     char folder[MAX_PATH] = {};
     const bool chosen =
         gBrowse ? gBrowse(folder)
                 : BrowseForFolder(folder,
                                   "取り込みたい写真があるﾌｫﾙﾀﾞを選択してください。\n[+]をｸﾘｯｸすると下の階層が表示されます。",
-                                  GetParentO() ? GetParentO()->GetHandle() : GetHandle(),
+                                  GetHandle(),
                                   record_.source[0] ? record_.source : nullptr, true);
     if (!chosen) return;
     if (IsSameFolderPath(folder, record_.destination)) {
@@ -288,12 +312,20 @@ void PhotoImportDialog::CmNewFolder() {
   RememberedPaths& remembered = GetRememberedPaths();
   char location[MAX_PATH] = {};
   std::strncpy(location, remembered.Get(0) ? remembered.Get(0) : "", sizeof location - 1);
+  // The new folder's place is never a data folder of the program (the folder dialog's own
+  // start when nothing is remembered): the user's folder instead.
+  if (!location[0] || IsProgramDataFolder(location))
+    std::strncpy(location, GetUserFolder().c_str(), sizeof location - 1);
   char path[MAX_PATH] = {};
   for (;;) {
     const bool ok = gNewFolder ? gNewFolder(path, location) : AskNewFolderName(path, location, GetHandle());
     if (!ok) return;
     if (!record_.mode && IsSameFolderPath(path, record_.source)) {
       ShowMessageRes(IDS_SAME_IMPORT_FOLDER, GetHandle());
+      continue;
+    }
+    if (IsProgramDataFolder(path)) {
+      ShowMessage(kDataFolderRefused, GetHandle());
       continue;
     }
     break;
@@ -312,6 +344,8 @@ void PhotoImportDialog::DestinationChosen(LPARAM value) {
   PhxCategory* album = nullptr;
   if (!(value >= kFirstGroupId && value <= kLastGroupId) && catalog_) album = catalog_->FindAlbum((int32_t)value);
   std::memset(record_.destination, 0, sizeof record_.destination);
+  // An album kept in a data folder of the program is no destination.
+  if (album && IsProgramDataFolder(album->PathText().c_str())) album = nullptr;
   if (album) {
     SetFittedText(IDC_PI_ALBUM_NAME, album->Name());
     const std::string folder = NormalizedFolder(album->PathText().c_str());
@@ -362,6 +396,15 @@ bool RunPhotoImport(int32_t mode, const PhotoImportHost& host) {
     if (mode == 0) std::memcpy(record.source, chosen.source, sizeof record.source);
     std::memcpy(record.destination, chosen.destination, sizeof record.destination);
 
+    if (IsProgramDataFolder(record.destination)) {
+      ShowMessage(kDataFolderRefused);
+      return false;
+    }
+    // A source without a picture to import: said before anything is made or registered.
+    if (mode == 0 && host.formats && ReadablePictures(record.source, *host.formats).empty()) {
+      ShowMessageRes(IDS_NO_SUCH_FILES);
+      return false;
+    }
     PrepareImportDestination(record.destination);
     bool registered = false;
     PhxCategory* album = host.openAlbum ? host.openAlbum(record.destination) : nullptr;

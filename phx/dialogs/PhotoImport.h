@@ -21,6 +21,7 @@ enum PhotoImportIds : int {
   IDS_SAME_IMPORT_FOLDER = 12813,
   IDS_NO_SUCH_FOLDER = 12009,
   IDS_FOLDER_NOT_MADE = 12012,
+  IDS_NO_SUCH_FILES = 12007,
 };
 
 // "<folder>\PHOTO%03d.<ext>" (from 1000 on without leading zeros) for the first number from
@@ -33,6 +34,11 @@ bool IsSameFolderPath(const char* a, const char* b);
 
 // A drive root keeps its '\', every other path loses a trailing one.
 std::string NormalizedFolder(const char* path);
+
+// The folder is one of the program folder's data folders (DOC, TMP, BUHIN, PRINT, FRAME,
+// template) or lies inside one: photos are never imported there, for the program keeps its
+// catalog and working files in them.
+bool IsProgramDataFolder(const char* path);
 
 // Makes sure the destination exists: a missing drive root raises 12009, any other missing
 // path is made as one folder, and a failure raises 12012.

@@ -16,6 +16,7 @@
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/core/base/AlbumMessages.h"
+#include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxPath.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
@@ -285,6 +286,90 @@ TEST_F(ImportDialogTest, ANewDestinationIsMadeRegisteredFilledAndOpenedForRenami
   EXPECT_EQ(made, nullptr);
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "新しいフォルダを作成できませんでした。");
+}
+
+// The program's data folders and what lies in them are no destination: never offered by the
+// dialog, refused when typed as a new folder or chosen in the tree, and refused by the import
+// before anything is made or registered.
+TEST_F(ImportDialogTest, TheProgramsDataFoldersAreNeverADestination) {
+  std::string program = GetProgramFolder();
+  if (!EndsWithBackslash(program.c_str())) program += "\\";
+  const struct {
+    std::string path;
+    bool data;
+  } cases[] = {
+      {program + "DOC", true},          {program + "doc\\", true},        {program + "DOC\\写真", true},
+      {program + "BUHIN", true},        {program + "TMP\\a\\b", true},     {program + "PRINT\\PHOTO", true},
+      {program + "FRAME", true},        {program + "template", true},      {program + "DOCS", false},
+      {program + "写真", false},         {program, false},                  {album, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.data, IsProgramDataFolder(c.path.c_str())) << c.path;
+
+  std::string doc = GetDocFolder();
+  doc.pop_back();
+  std::memset(record.destination, 0, sizeof record.destination);
+  std::strcpy(record.destination, doc.c_str());
+  ::CreateDirectoryA(doc.c_str(), nullptr);
+  PhxCategory* inDoc = catalog.NewFolderAlbum("DOC", doc.c_str(), nullptr);
+  ASSERT_NE(nullptr, inDoc);
+  Open();
+  EXPECT_EQ(Text(IDC_PI_DESTINATION), "") << "the DOC folder is not offered";
+  gPicked = card + "\\";
+  Command(IDC_PI_BROWSE);
+  EXPECT_FALSE(OkEnabled()) << "no destination yet";
+  Choose(dialog->Tree()->FindNode(inDoc->Id()));
+  EXPECT_EQ(Text(IDC_PI_DESTINATION), "");
+  EXPECT_FALSE(OkEnabled());
+  ctltest::BoxRecorder boxes;
+  gNewFolders = {doc + "\\旅行", dir.File("旅行")};
+  Command(IDC_PI_NEW_FOLDER);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "プログラムのデータ用のフォルダには取り込めません。別の保存場所を選んでください。");
+  EXPECT_EQ(std::string(dialog->Record().destination), dir.File("旅行"));
+  EXPECT_TRUE(OkEnabled());
+}
+
+// A card's root holds folders but no picture of its own: the import says that nothing was
+// found and neither makes nor registers the destination; a destination in the program's
+// DOC folder is refused the same way.
+TEST_F(ImportDialogTest, AnImportThatFindsNothingOrAimsAtDocSaysSoAndMakesNothing) {
+  ::CreateDirectoryA((card + "\\DCIM").c_str(), nullptr);
+  Picture(card + "\\DCIM\\IMG_0001.BMP");
+  std::string doc = GetDocFolder();
+  doc.pop_back();
+  const std::string fresh = dir.File("新アルバム");
+  std::string destination;
+  PhotoImportHost host;
+  host.catalog = &catalog;
+  host.formats = formats.get();
+  host.runDialog = [&](PhotoImportRecord& r) {
+    std::memset(r.destination, 0, sizeof r.destination);
+    std::strcpy(r.source, card.c_str());
+    std::strcpy(r.destination, destination.c_str());
+    return true;
+  };
+  host.openAlbum = [](const char*) -> PhxCategory* { return nullptr; };
+  int registered = 0;
+  host.registerAlbum = [&](const char*) -> PhxCategory* {
+    ++registered;
+    return nullptr;
+  };
+  const struct {
+    std::string destination;
+    const char* told;
+  } cases[] = {
+      {fresh, "該当するファイルがありません。"},
+      {doc, "プログラムのデータ用のフォルダには取り込めません。別の保存場所を選んでください。"},
+  };
+  for (const auto& c : cases) {
+    ctltest::BoxRecorder boxes;
+    destination = c.destination;
+    EXPECT_FALSE(RunPhotoImport(0, host)) << c.destination;
+    ASSERT_EQ(boxes.texts.size(), 1u) << c.destination;
+    EXPECT_EQ(boxes.texts[0], c.told);
+  }
+  EXPECT_EQ(0, registered);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(fresh.c_str())) << "the destination was not made";
 }
 
 }  // namespace

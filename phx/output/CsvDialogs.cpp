@@ -61,10 +61,46 @@ int MoveListRow(HWND list, int from, int before) {
   return made < from ? made : made - 1;
 }
 
+// ---- the column list -------------------------------------------------------------------
+
+CsvOrderList::CsvOrderList(TWindow* parent, int resourceId)
+    : TWindow(parent, nullptr, nullptr),
+      TControl(parent, resourceId),
+      cursor_(::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(7))) {}
+
+void CsvOrderList::ChooseCursor() {
+  POINT at;
+  ::GetCursorPos(&at);
+  ::ScreenToClient(GetHandle(), &at);
+  RECT client, text{};
+  ::GetClientRect(GetHandle(), &client);
+  const bool rows = ListView_GetItemRect(GetHandle(), 0, &text, LVIR_LABEL) != FALSE;
+  const bool band = rows && at.x >= text.left && at.x < client.right && at.y >= client.top && at.y < client.bottom;
+  ::SetCursor(band && cursor_ ? cursor_ : ::LoadCursorA(nullptr, IDC_ARROW));
+}
+
+LRESULT CsvOrderList::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_SETCURSOR:
+      if (::GetCapture() || LOWORD(lp) != HTCLIENT) break;
+      ChooseCursor();
+      return TRUE;
+    case WM_MOUSEMOVE: {
+      const LRESULT result = TControl::WindowProc(msg, wp, lp);
+      if (!::GetCapture()) ChooseCursor();
+      return result;
+    }
+  }
+  return TControl::WindowProc(msg, wp, lp);
+}
+
 // ---- the column dialog -----------------------------------------------------------------
 
 CsvOrderDialog::CsvOrderDialog(TWindow* parent, const CsvColumnSet& columns)
-    : TWindow(parent, nullptr, nullptr), PhxDialogBase(kCsvOrderDialog, parent), columns_(columns) {}
+    : TWindow(parent, nullptr, nullptr),
+      PhxDialogBase(kCsvOrderDialog, parent),
+      columns_(columns),
+      list_(new CsvOrderList(this, kCsvOrderList)) {}
 
 void CsvOrderDialog::SetupWindow() {
   PhxDialogBase::SetupWindow();

@@ -9,6 +9,7 @@
 
 #include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/PhxDialogBase.h"
+#include "platform/classlib/TControl.h"
 #include "phx/dialogs/FileDialogs.h"
 #include "phx/output/CsvExport.h"
 #include "platform/Scoped.h"
@@ -30,6 +31,20 @@ enum CsvDialogIds : int {
 // end for -1; answers the row's new index.
 int MoveListRow(HWND list, int from, int before);
 
+// The column dialog's list (16251): a list view with its own cursor, the program's cursor 7
+// (an arrow with a small mouse: the rows can be dragged), over the band from the first
+// row's text to the list's right edge; the arrow elsewhere, the list's own while captured.
+class CsvOrderList : public TControl {
+ public:
+  CsvOrderList(TWindow* parent, int resourceId);
+  const char* GetClassName() override { return WC_LISTVIEWA; }
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void ChooseCursor();
+  HCURSOR cursor_ = nullptr;
+};
+
 class CsvOrderDialog : public PhxDialogBase {
  public:
   CsvOrderDialog(TWindow* parent, const CsvColumnSet& columns);
@@ -44,6 +59,7 @@ class CsvOrderDialog : public PhxDialogBase {
   HWND List() const { return ::GetDlgItem(GetHandle(), kCsvOrderList); }
 
   CsvColumnSet columns_;
+  CsvOrderList* list_;
   ScopedImageList dragImage_;
   int dragged_ = -1;
 };

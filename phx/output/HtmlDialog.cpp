@@ -236,6 +236,7 @@ void HtmlDialog::CmOk() {
     FocusOutput();
     return;
   }
+  madeFolder_ = check == OutputFolderCheck::kCreated;
   // 6. An earlier export's files go only when the user agrees.
   if (check == OutputFolderCheck::kExisting && HasHtmlListFile(folder.c_str())) {
     if (!AskYesNoFor(dialog, MB_ICONEXCLAMATION, "%s", kEarlierExport)) {
@@ -339,7 +340,8 @@ void HtmlDialog::CmCdWrite() {
   CloseWindow(IDOK);
 }
 
-bool RunHtmlDialog(HtmlSettings& settings, POINT& centre, XTDList* formats, HPALETTE palette, bool* forCd) {
+bool RunHtmlDialog(HtmlSettings& settings, POINT& centre, XTDList* formats, HPALETTE palette, bool* forCd,
+                   bool* madeFolder) {
   TApplication* app = TApplication::Current();
   TWindow* main = app ? app->GetMainWindow() : nullptr;
   try {
@@ -349,6 +351,7 @@ bool RunHtmlDialog(HtmlSettings& settings, POINT& centre, XTDList* formats, HPAL
     const bool ok = dialog.Execute() == IDOK;
     centre = dialog.Centre();
     if (forCd) *forCd = ok && dialog.ForCd();
+    if (madeFolder) *madeFolder = ok && dialog.MadeFolder();
     if (ok) settings = copy;
     return ok;
   } catch (...) {

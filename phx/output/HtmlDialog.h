@@ -53,6 +53,8 @@ class HtmlDialog : public PhxSizableDialog {
   POINT Centre() const { return centre_; }
   // The export goes to a data CD-R (the output folder is a new staging folder).
   bool ForCd() const { return forCd_; }
+  // Whether the output folder was made by this dialog's OK (it did not exist before).
+  bool MadeFolder() const { return madeFolder_; }
 
  private:
   bool SizeFieldsInRange();
@@ -68,11 +70,13 @@ class HtmlDialog : public PhxSizableDialog {
   std::string root_;
   POINT centre_{0, 0};
   bool forCd_ = false;
+  bool madeFolder_ = false;
 
   DECLARE_RESPONSE_TABLE(HtmlDialog);
 };
 
 // Runs the dialog on the settings; true on OK (settings updated), false otherwise. centre
-// gets the dialog's centre when it closed, forCd whether the CD-R button closed it.
+// gets the dialog's centre when it closed, forCd whether the CD-R button closed it,
+// madeFolder whether its OK made the output folder.
 bool RunHtmlDialog(HtmlSettings& settings, POINT& centre, XTDList* formats, HPALETTE palette,
-                   bool* forCd = nullptr);
+                   bool* forCd = nullptr, bool* madeFolder = nullptr);

@@ -6,6 +6,7 @@
 
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/controls/Progress.h"
+#include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxFileSystem.h"
 #include "phx/core/base/PhxLocks.h"
 #include "albumbase/PhxMessages.h"
@@ -24,6 +25,8 @@
 #include "platform/Scoped.h"
 
 namespace {
+
+constexpr char kNothingWritten[] = "HTMLアルバムは作成されませんでした。";
 
 void ShellOpen(const char* path) { ::ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL); }
 
@@ -62,9 +65,9 @@ void RunHtmlExport(PhxPane& pane) {
   HtmlSettings settings = GetHtmlSettings();
   settings.title = album->Name();
   POINT centre{0, 0};
-  bool forCd = false;
+  bool forCd = false, madeFolder = false;
   const std::string keptOutput = settings.outputFolder;
-  if (!RunHtmlDialog(settings, centre, formats, catalog->ScreenPalette(), &forCd)) return;
+  if (!RunHtmlDialog(settings, centre, formats, catalog->ScreenPalette(), &forCd, &madeFolder)) return;
   const std::string folder = WithoutBackslash(settings.outputFolder);
   // A CD-R export writes into its staging folder; the user's output folder stays stored.
   if (forCd) settings.outputFolder = keptOutput;
@@ -75,7 +78,10 @@ void RunHtmlExport(PhxPane& pane) {
   try {
     HtmlList list(folder.c_str(), true);
     started = true;
-    if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) throw PhxCancel();
+    if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) {
+      ShowMessage(kNothingWritten, GetMainWindowHandle());
+      throw PhxCancel();
+    }
     std::vector<std::string> unreachable;
     const bool all = HtmlAllPictures(pane, &unreachable);
     for (const std::string& path : unreachable) missing.Add(path.c_str(), -1);
@@ -98,8 +104,13 @@ void RunHtmlExport(PhxPane& pane) {
     } catch (...) {
       ShowCaughtException();
     }
-    if (forCd) DeleteFolderTree(folder.c_str());
-    else if (started) DeleteEarlierExport(folder.c_str());
+    if (forCd) {
+      DeleteFolderTree(folder.c_str());
+    } else {
+      if (started) DeleteEarlierExport(folder.c_str());
+      // A folder the command made itself goes with what it held.
+      if (madeFolder) ::RemoveDirectoryA(folder.c_str());
+    }
     return;
   }
   if (missing.HasSomethingToShow()) missing.Show();

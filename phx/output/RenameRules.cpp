@@ -19,6 +19,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/output/OutputShared.h"
+#include "phx/search/PhxAlbumMatching.h"
 #include "phx/windows/PhxPane.h"
 #include "platform/Scoped.h"
 
@@ -255,7 +256,7 @@ void PhxRenameTo::RenameAt(int i, const std::string& name) {
   PhxItemInfo& e = Entry(i);
   if (!e.FileExists()) ThrowMessage(kMsgNoSuchFile);
   if (!CanWrite(e.GetFullPath().c_str())) ThrowMessage(kMsgWriteProtected);
-  e.Rename(name.c_str(), false);
+  RenameKeepingReferences(e, name.c_str(), false);
   e.RefreshFromFile(nullptr);
   const int at = pane_.IndexOf(&e);
   if (at >= 0) pane_.RedrawItem(at);

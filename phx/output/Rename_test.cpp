@@ -5,8 +5,16 @@
 #include <cstring>
 #include <string>
 
+#include <map>
+#include <vector>
+
+#include "albumbase/PhxMessages.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/output/RenameRules.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/WindowsTestSupport.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -113,6 +121,65 @@ TEST(RenameRecords, DefaultsAndDamagedRecords) {
   uint8_t stamp[64];
   std::memset(stamp, '?', sizeof stamp);
   EXPECT_EQ(31u, ReadStampSettings(stamp).decoration.size());
+}
+
+int gRenameBoxes = 0;
+int CountRenameBox(HWND, const char*, const char*, UINT) {
+  ++gRenameBoxes;
+  return IDNO;
+}
+
+// A folder album's photos renamed by title and number, one of them first set aside because
+// a later photo holds its new name: a reference album that shows them follows every step,
+// keeps its memos, and opens each photo without asking where it went.
+TEST(RenameApply, ReferenceAlbumsFollowTheRenamedPhotos) {
+  windowstest::AlbumPlace place;
+  const std::string folder = place.place.Folder("写真");
+  const char* names[] = {"0.bmp", "旅行1.bmp", "1.bmp"};
+  std::map<std::string, std::vector<unsigned char>> bytesOf;
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = folder + "\\" + names[i];
+    catalogtest::WriteBmp24(path, 4, 3, [i](int x, int) { return uint32_t(0x203040 * (i + 1) + x); });
+    bytesOf[path] = catalogtest::Bytes(path);
+  }
+  PhxCategory* photos = place.catalog.NewFolderAlbum("写真", folder.c_str(), nullptr);
+  ASSERT_NE(nullptr, photos);
+  PhxCategory* refs = place.catalog.NewReferenceAlbum();
+  ASSERT_NE(nullptr, refs);
+  std::map<std::string, std::string> memoOf;
+  for (const auto& [path, bytes] : bytesOf) {
+    const std::string memo = "メモ" + path.substr(path.rfind('\\') + 1);
+    ASSERT_NE(nullptr, refs->AddPictureWithInfo(path.c_str(), memo.c_str(), PhxKeyword(), 0)) << path;
+    memoOf[path] = memo;
+  }
+  refs->SaveItems();
+  refs->DeleteAllItems();
+
+  PhxPane pane(nullptr, &place.catalog, photos);
+  pane.RefillFromAlbum();
+  ASSERT_EQ(3, pane.Count());
+  for (int i = 0; i < pane.Count(); ++i) pane.Entry(i)->SetMarked(true);
+  PhxRenameToTitleEnum rename(pane);
+  rename.settings.title = "旅行";
+  rename.settings.start = 1;
+  rename.settings.digits = 1;
+  rename.Apply();
+
+  SetMessageBoxFunction(&CountRenameBox);
+  gRenameBoxes = 0;
+  refs->LoadItems();
+  std::map<std::string, std::vector<unsigned char>> shown;
+  for (PhxItemInfo* e = refs->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) {
+    EXPECT_TRUE(e->CheckReachable(true)) << e->FullPath();
+    const std::string name = e->FullPath().substr(e->FullPath().rfind('\\') + 1);
+    EXPECT_EQ(0u, name.rfind("旅行", 0)) << name << " still has its old name";
+    shown[e->Memo()] = catalogtest::Bytes(e->FullPath());
+  }
+  refs->DeleteAllItems();
+  SetMessageBoxFunction(nullptr);
+  EXPECT_EQ(0, gRenameBoxes) << "a reference photo asked where it went";
+  ASSERT_EQ(3u, shown.size());
+  for (const auto& [path, bytes] : bytesOf) EXPECT_EQ(bytes, shown[memoOf[path]]) << path;
 }
 
 }  // namespace

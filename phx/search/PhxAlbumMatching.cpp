@@ -1,6 +1,7 @@
 #include "phx/search/PhxAlbumMatching.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "phx/core/catalog/PhxCategory.h"
@@ -195,6 +196,18 @@ void RelinkRelocatedAlbum(PhxCategory& relocated, const std::string& oldPath) {
     });
     errors.Report();
   }
+}
+
+void RenameKeepingReferences(PhxItemInfo& entry, const char* newName, bool onlyWhenDifferent) {
+  // A part keeps its slot in its library: its references stay right by themselves.
+  if (!newName || entry.IsPart() || !entry.Album() || !(entry.Album()->Capabilities() & kCanRenamePictures) ||
+      (onlyWhenDifferent && std::strcmp(newName, entry.Record().name) == 0)) {
+    entry.Rename(newName, onlyWhenDifferent);
+    return;
+  }
+  PhxAlbumMatching references(&entry);
+  entry.Rename(newName, onlyWhenDifferent);
+  references.Relink(entry.FullPath().c_str());
 }
 
 void PhxMatchedAlbumRemove::Add(PhxItemInfo* entry) {

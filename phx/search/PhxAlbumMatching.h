@@ -70,6 +70,11 @@ class PhxAlbumMatching {
 // in the new one, as a move made in the program points them.
 void RelinkRelocatedAlbum(PhxCategory& relocated, const std::string& oldPath);
 
+// Renames the photo or part as PhxItemInfo::Rename does; a renamed photo's reference
+// entries then point at its new name, as a move in the program points them. Throws as
+// Rename throws, the references left as they were.
+void RenameKeepingReferences(PhxItemInfo& entry, const char* newName, bool onlyWhenDifferent);
+
 class PhxMatchedAlbumRemove {
  public:
   explicit PhxMatchedAlbumRemove(PhxCategory* album) : album_(album) {}

@@ -124,6 +124,17 @@ TEST_F(AlbumMatching, RelinkReplacesAnEntryAlreadyAtTheNewPath) {
   EXPECT_EQ(Holds(refs), (std::vector<Held>{{FolderFile(2), "旅行"}}));
 }
 
+// A photo renamed in its folder album: the reference entries follow it with their memos;
+// a rename the folder refuses (the name is taken) leaves them where they were.
+TEST_F(AlbumMatching, RenamedPhotosTakeTheirReferencesAlong) {
+  PhxCategory* refs = Reference({FolderFile(0), FolderFile(1)}, "旅行");
+  RenameKeepingReferences(*Photo(0), "表紙.bmp", true);
+  const std::string renamed = folder + "\\表紙.bmp";
+  EXPECT_EQ(Holds(refs), (std::vector<Held>{{renamed, "旅行"}, {FolderFile(1), "旅行"}}));
+  EXPECT_ANY_THROW(RenameKeepingReferences(*Photo(1), "2.bmp", true));
+  EXPECT_EQ(Holds(refs), (std::vector<Held>{{renamed, "旅行"}, {FolderFile(1), "旅行"}}));
+}
+
 // Only the photos the deletion really removed lose their references.
 TEST_F(AlbumMatching, MatchedRemoveAppliesToThePhotosThatWent) {
   PhxCategory* refs = Reference({FolderFile(0), FolderFile(1), FolderFile(2)});

@@ -250,9 +250,11 @@ void PhxSlideWind::OnMciSuccessful(MCIDEVICEID device) {
 
 // ---- the list ------------------------------------------------------------------------------
 
+// On the opening page the first photo is still to come: Next goes to it.
 bool PhxSlideWind::HasNext() const {
   const int i = CurrentIndex();
   if (i < 0) return false;
+  if (openingPage_ && !current_) return true;
   return i + 1 < items_.Count() || items_.Repeats();
 }
 
@@ -400,7 +402,10 @@ void PhxSlideWind::GoTo(int index, int direction) {
 void PhxSlideWind::CmNext() {
   if (!HasNext()) return;
   const int i = CurrentIndex();
-  GoTo(i + 1 >= items_.Count() ? 0 : i + 1, +1);
+  if (openingPage_ && !current_)
+    GoTo(i, +1);
+  else
+    GoTo(i + 1 >= items_.Count() ? 0 : i + 1, +1);
 }
 
 void PhxSlideWind::CmPrevious() {

@@ -147,6 +147,29 @@ TEST(SlideWindow, TheOpeningPageLastsTheIntervalWithinThreeToTenSecondsInManualM
   }
 }
 
+// Manual mode with an opening page: Next on the page shows the first photo, the next one the
+// second; a show of one photo can leave its page forwards too.
+TEST(SlideWindow, NextOnTheOpeningPageShowsTheFirstPhoto) {
+  SlideTitleRecord titles[kSlideTitleCount];
+  std::memset(titles, 0, sizeof titles);
+  std::strcpy(titles[0].text, "旅行");
+  for (int count : {2, 1}) {
+    Show show(Settings(false, 10, false), count, titles);
+    KillTimer(show.window->HWindow, 1);
+    ASSERT_TRUE(show.window->OpeningPage());
+    EXPECT_TRUE(show.window->HasNext()) << count;
+    show.window->SendMessage(WM_COMMAND, kCmSlideNext);
+    EXPECT_TRUE(show.WaitShown(Entry(1))) << count;
+    EXPECT_FALSE(show.window->OpeningPage());
+    if (count == 1) {
+      EXPECT_FALSE(show.window->HasNext());
+      continue;
+    }
+    show.window->SendMessage(WM_COMMAND, kCmSlideNext);
+    EXPECT_TRUE(show.WaitShown(Entry(2)));
+  }
+}
+
 TEST(SlideWindow, TwoQuickNextsShowOnlyTheSecondAndAStaleSlideWaitsAsPending) {
   Show show(Settings(false, 5, false), 4);
   show.held = Entry(2);

@@ -624,7 +624,7 @@ bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
       return IsRetouchCommandAllowed(CM_ADJUST_MENU, SingleMarkedEntry(w)->Record().colorType,
                                      SingleMarkedEntry(w)->Record().colors);
     // Format conversion is the album window class's own (it stands above these windows);
-    // mobile conversion and the extension functions have no part of the program behind them yet.
+    // mobile conversion and the extension tools are the main window's commands.
     default: return false;
   }
 }

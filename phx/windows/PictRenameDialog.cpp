@@ -15,6 +15,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/PhxParts.h"
+#include "phx/search/PhxAlbumMatching.h"
 #include "phx/windows/PhxPane.h"
 #include "platform/classlib/TEdit.h"
 #include "platform/classlib/TXOwl.h"
@@ -173,7 +174,7 @@ void RenameItem(PhxItemInfo* entry, TWindow* owner, PhxPane* pane) {
   std::string name;
   if (!RunPictRenameDialog(entry, name, owner)) return;
   RunRenameStep(RenameOwnerHandle(owner), [&] {
-    entry->Rename(name.c_str(), true);
+    RenameKeepingReferences(*entry, name.c_str(), true);
     entry->RefreshFromFile(nullptr);
     if (pane)
       for (int i = 0; i < pane->Count(); ++i)

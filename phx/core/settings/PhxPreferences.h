@@ -78,7 +78,7 @@ static_assert(offsetof(GeneralSettingsA, layoutMark1) == 178, "layout mark at 17
 GeneralSettingsA& GetGeneralSettingsA();
 void ResetGeneralSettingsA();
 
-// ---- the blocks of modules this program does not carry yet ------------------------------
+// ---- the mobile pictures' record and the bars' layout --------------------------------------
 
 #pragma pack(push, 1)
 // The picture settings for mobile terminals, the record inside the "mobp" section.
