@@ -13,6 +13,10 @@ void ComFree(void* block);
 void* ComAllocChecked(uint64_t size);
 const INITDEF_FC& ComCallbacks();
 
+// For the library's own tests: the next `n` writes of the plain file calls succeed, the
+// ones after fail as on a lost medium (-1: never fail).
+void wlFailWritesAfter(long n);
+
 // Small memory functions of the library.
 void ComFill(void* dst, int value, uint32_t n);
 void ComZero(void* dst, uint32_t n);

@@ -284,6 +284,52 @@ TEST_F(PartsLibrary, DamagedRecordHeadsAreRefused) {
   EXPECT_EQ(0, testhost::Live() - 1);
 }
 
+// A record whose head claims bytes it cannot have is refused for deleting, and the library
+// keeps every other part byte for byte.
+TEST_F(PartsLibrary, DeletingADamagedRecordLeavesTheOthersWhole) {
+  struct Case {
+    const char* what;
+    size_t field;  // in the middle record's head
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"pixels stored past the file", 36, 0x00100000},
+      {"pixels stored into the next record", 36, 0},  // set below: a few bytes more
+      {"stored pixel size of -1", 36, 0xFFFFFFFF},
+      {"stored mask size of -1", 32, 0xFFFFFFFF},
+      {"stored pixel size wrapping the sum", 36, 0x7FFFFFF0},
+  };
+  auto lib = NewLibrary();
+  Colorpctldef* parts[3] = {Pattern(30, 20, true, 1), Pattern(25, 9, true, 2), Pattern(17, 11, true, 3)};
+  for (int i = 0; i < 3; ++i) Add(*lib, ("p" + std::to_string(i)).c_str(), parts[i]);
+  lib.reset();
+  const Bytes good = suitetest::ReadAll(Path());
+  const uint32_t middle = U32(good, 256 + 8 + 4);
+  for (const Case& c : cases) {
+    Bytes f = good;
+    uint32_t value = c.value;
+    if (value == 0) value = U32(good, middle + 36) + 3;
+    memcpy(&f[middle + c.field], &value, 4);
+    ASSERT_TRUE(suitetest::WriteAll(Path(), f.data(), f.size()));
+    {
+      auto bad = Open(1, Path());
+      ASSERT_TRUE(bad) << c.what;
+      ASSERT_EQ(3, bad->MakeNameList());
+      EXPECT_FALSE(bad->Delete(1)) << c.what;
+      EXPECT_EQ(kLibFormat, bad->status) << c.what;
+    }
+    EXPECT_TRUE(f == suitetest::ReadAll(Path())) << c.what;
+    auto again = Open(0, Path());
+    ASSERT_EQ(3, again->MakeNameList());
+    for (int i : {0, 2}) {
+      ASSERT_TRUE(again->LoadImageA(i)) << c.what << " " << i;
+      EXPECT_EQ(0, memcmp(parts[i]->pixels, again->picture.pixels, parts[i]->planeSize)) << c.what;
+      EXPECT_EQ(0, memcmp(parts[i]->mask, again->picture.mask, parts[i]->height * parts[i]->maskRowBytes))
+          << c.what;
+    }
+  }
+}
+
 TEST(PartsTypes, ExtensionsAndTypeList) {
   EXPECT_EQ(6, PartsExtnameChk("c:\\x\\a.pt3"));
   EXPECT_EQ(2, PartsExtnameChk("a.dlb"));
