@@ -1279,3 +1279,99 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   driver::ClickButton(box, IDYES);
   EXPECT_EQ(mosaro.WaitForExit(), 0u);
 }
+
+namespace {
+
+// A click on a button of the stage bar along the top: its buttons and the arrows between
+// them have widths of their own.
+void ClickStage(HWND frame, int command) {
+  HWND bar = GetDlgItem(frame, 0xE800);  // the frame's tool bar
+  ASSERT_NE(bar, nullptr) << driver::DescribeWindows(frame);
+  const int index = command == ID_STAGE_LAYOUT ? 0 : command == ID_STAGE_COMPOSE ? 1 : 2;
+  const int button = LOWORD(SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0));
+  driver::Click(bar, POINT{index * (button + 18) + button / 2, HIWORD(SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0)) / 2});
+}
+
+// A click on the main window's close box, in the caption's right end.
+void ClickCloseBox(HWND frame) {
+  RECT w;
+  GetWindowRect(frame, &w);
+  const int border = GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  POINT at = {w.right - border - GetSystemMetrics(SM_CXSIZE) / 2, w.top + GetSystemMetrics(SM_CYSIZEFRAME) + caption / 2};
+  ScreenToClient(frame, &at);
+  driver::Click(frame, at);
+}
+
+}  // namespace
+
+// Ten crops of one strip of a smooth scene, given at start-up, are laid out in two rows of
+// five: the bottom row's crops do not overlap the ones above them, and the composition joins
+// only some. What it joined shows after ズームフィット on the compose and the output stages;
+// ファイルへ出力 writes it; the close box and はい then end the program normally.
+TEST(MosaroJourney, APartlyJoinedCompositionShowsWritesAndEnds) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  driver::ProgramFolder folder("mosaro");
+  const int kCrop = 1200, kStep = 600, kCount = 10, kWidth = kStep * (kCount - 1) + kCrop;
+  const std::vector<uint32_t> px = scene::SmoothScene(kWidth, kCrop, 11);
+  std::string args;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string path = folder.File("TMP\\part" + std::to_string(i) + ".bmp");
+    suitetest::WriteBmp24(path, kCrop, kCrop, [&](int x, int y) {
+      return static_cast<COLORREF>(px[static_cast<size_t>(y) * kWidth + i * kStep + x]);
+    });
+    args += " \"" + path + "\"";
+  }
+  driver::Program mosaro(folder, "Mosaro.EXE", args);
+  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+  ASSERT_NE(frame, nullptr);
+  HWND list = Item(frame, IDC_PHOTO_LIST);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 10; }, 120000));
+  mosaro.WaitIdle();
+  ClickStage(frame, ID_STAGE_COMPOSE);
+  const std::string notice = DismissBox(mosaro, 240000);
+  EXPECT_NE(notice.find("合成できていない元写真があります。"), std::string::npos) << notice;
+  MeasurePane(frame, 201);
+  WaitDrawn(mosaro, frame);
+  driver::ChooseMenu(frame, "VF");
+  WaitDrawn(mosaro, frame);
+  ClientShot compose(frame);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    compose = ClientShot(frame);
+    return NonWhite(compose) > 4000;
+  })) << NonWhite(compose);
+  compose.shot.Save("mosaro-partly-composed");
+  // The output stage, fitted too.
+  ClickStage(frame, ID_STAGE_OUTPUT);
+  MeasurePane(frame, 203);
+  WaitDrawn(mosaro, frame);
+  driver::ChooseMenu(frame, "VF");
+  WaitDrawn(mosaro, frame);
+  ClientShot output(frame);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    output = ClientShot(frame);
+    return NonWhite(output) > 4000;
+  })) << NonWhite(output);
+  output.shot.Save("mosaro-partly-output");
+  HWND fileBar = Item(frame, IDC_FILE_TOOLBAR);
+  ASSERT_TRUE(driver::WaitUntil(
+      [&] { return (SendMessageA(fileBar, TB_GETSTATE, ID_OUTPUT_TO_FILE, 0) & TBSTATE_ENABLED) != 0; }, 5000));
+  ClickBarButton(fileBar, ID_OUTPUT_TO_FILE);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (dialog = mosaro.FindWindow("#32770", "ﾌｧｲﾙへ出力")) != nullptr; }));
+  mosaro.WaitIdle();
+  const std::string out = folder.File("TMP\\partly.bmp");
+  SendMessageA(driver::FindChild(dialog, "Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
+  driver::ClickButton(dialog, IDOK);
+  HWND options = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (options = mosaro.FindWindow("#32770", "BMP保存設定")) != nullptr; }, 60000));
+  driver::ClickButton(options, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr &&
+                                             GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+  mosaro.WaitIdle();
+  ClickCloseBox(frame);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+}
