@@ -238,6 +238,22 @@ TEST_F(PartsLibrary, FullLibraryAndWrongFilesAreRefused) {
   EXPECT_FALSE(Open(0, Path("a.dlbx")));
 }
 
+// A file head whose check value is one bit off is not a library, whichever bit it is.
+TEST_F(PartsLibrary, AHeadWhoseCheckValueIsOneBitOffIsRefused) {
+  ASSERT_EQ(1, CreateQuorLibraryFile(Path().c_str(), "t", 0));
+  const Bytes good = suitetest::ReadAll(Path());
+  ASSERT_TRUE(Open(0, Path()));
+  for (int bit : {0, 1, 7, 8, 15, 16, 23, 24, 31}) {
+    Bytes f = good;
+    f[60 + bit / 8] ^= (unsigned char)(1u << (bit % 8));
+    ASSERT_TRUE(suitetest::WriteAll(Path("bit.dlb"), f.data(), f.size()));
+    EXPECT_FALSE(Open(0, Path("bit.dlb"))) << bit;
+    char title[65];
+    int count = -1;
+    EXPECT_EQ(0, GetLibraryInfo(2, Path("bit.dlb").c_str(), title, &count)) << bit;
+  }
+}
+
 TEST_F(PartsLibrary, InUseByAnotherProcessGivesNull) {
   ASSERT_EQ(1, CreateQuorLibraryFile(Path().c_str(), "t", 0));
   const int h = wlopen(Path().c_str(), 1);  // held exclusively
