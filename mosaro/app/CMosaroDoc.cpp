@@ -493,10 +493,10 @@ void CMosaroDoc::RemovePathFromGrid(const std::string& path) {
 
 int CMosaroDoc::FindFreeCellNear(int cell) const {
   const int r = cell / kGrid, c = cell % kGrid;
-  // The block of occupied cells.
+  // The block of occupied cells, with the reference cell.
   int left = kGrid, top = kGrid, right = -1, bottom = -1;
   for (int i = 0; i < kCells; ++i) {
-    if (cells_[i].empty()) continue;
+    if (cells_[i].empty() && i != referenceCell_) continue;
     left = std::min(left, i % kGrid);
     right = std::max(right, i % kGrid);
     top = std::min(top, i / kGrid);
