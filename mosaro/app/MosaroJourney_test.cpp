@@ -246,6 +246,28 @@ void ClickBarButton(HWND bar, int command) {
   driver::Click(bar, at);
 }
 
+// A click on a button of the stage bar along the top: its buttons and the arrows between
+// them have widths of their own.
+void ClickStage(HWND frame, int command) {
+  HWND bar = GetDlgItem(frame, 0xE800);  // the frame's tool bar
+  ASSERT_NE(bar, nullptr) << driver::DescribeWindows(frame);
+  const int index = command == ID_STAGE_LAYOUT ? 0 : command == ID_STAGE_COMPOSE ? 1 : 2;
+  const int button = LOWORD(SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0));
+  driver::Click(bar, POINT{index * (button + 18) + button / 2, HIWORD(SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0)) / 2});
+}
+
+// A click on the main window's close box, in the caption's right end.
+void ClickCloseBox(HWND frame) {
+  RECT w;
+  GetWindowRect(frame, &w);
+  const int border = GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  POINT at = {w.right - border - GetSystemMetrics(SM_CXSIZE) / 2, w.top + GetSystemMetrics(SM_CYSIZEFRAME) + caption / 2};
+  ScreenToClient(frame, &at);
+  driver::Click(frame, at);
+}
+
+
 TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   _controlfp(_MCW_EM, _MCW_EM);
   driver::ProgramFolder folder("mosaro");
@@ -341,7 +363,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // not stop the run that follows, nor ask whether to stop it.
   driver::Key(frame, VK_ESCAPE, 0);
   mosaro.WaitIdle();
-  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  ClickStage(frame, ID_STAGE_COMPOSE);
   // The run shows its progress on four bars at the window's bottom right, above the
   // message bar; the window goes when the run ends.
   HWND progress = nullptr;
@@ -570,7 +592,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     mosaro.WaitIdle();
   }
 
-  PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
+  ClickStage(frame, ID_STAGE_OUTPUT);
   mosaro.WaitIdle();
   MeasurePane(frame, 203);
   {
@@ -1202,7 +1224,7 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   HWND list = Item(frame, IDC_PHOTO_LIST);
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 2; }));
   mosaro.WaitIdle();
-  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  ClickStage(frame, ID_STAGE_COMPOSE);
   // The notice's "ヘルプ" without the help file says so, over the notice.
   HWND noticeBox = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (noticeBox = FindBox(mosaro)) != nullptr; }, 180000));
@@ -1231,7 +1253,7 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   ASSERT_NE(compoList, nullptr);
   EXPECT_GT(shown.shot.CountPixels(RGB(0, 0, 192), driver::RectInShot(frame, compoList)), 20u);
   // The output stage: no notice again, the output command ready.
-  PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
+  ClickStage(frame, ID_STAGE_OUTPUT);
   MeasurePane(frame, 203);
   WaitDrawn(mosaro, frame);
   EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 3000))
@@ -1265,7 +1287,7 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
     EXPECT_LT(white, shades / 2) << white << " of " << shades;
   }
   // Back on the compose stage: neither the search nor the notice comes again.
-  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  ClickStage(frame, ID_STAGE_COMPOSE);
   MeasurePane(frame, 201);
   EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 3000))
       << driver::DescribeWindows(FindBox(mosaro));
@@ -1279,31 +1301,6 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   driver::ClickButton(box, IDYES);
   EXPECT_EQ(mosaro.WaitForExit(), 0u);
 }
-
-namespace {
-
-// A click on a button of the stage bar along the top: its buttons and the arrows between
-// them have widths of their own.
-void ClickStage(HWND frame, int command) {
-  HWND bar = GetDlgItem(frame, 0xE800);  // the frame's tool bar
-  ASSERT_NE(bar, nullptr) << driver::DescribeWindows(frame);
-  const int index = command == ID_STAGE_LAYOUT ? 0 : command == ID_STAGE_COMPOSE ? 1 : 2;
-  const int button = LOWORD(SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0));
-  driver::Click(bar, POINT{index * (button + 18) + button / 2, HIWORD(SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0)) / 2});
-}
-
-// A click on the main window's close box, in the caption's right end.
-void ClickCloseBox(HWND frame) {
-  RECT w;
-  GetWindowRect(frame, &w);
-  const int border = GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
-  const int caption = GetSystemMetrics(SM_CYCAPTION);
-  POINT at = {w.right - border - GetSystemMetrics(SM_CXSIZE) / 2, w.top + GetSystemMetrics(SM_CYSIZEFRAME) + caption / 2};
-  ScreenToClient(frame, &at);
-  driver::Click(frame, at);
-}
-
-}  // namespace
 
 // Ten crops of one strip of a smooth scene, given at start-up, are laid out in two rows of
 // five: the bottom row's crops do not overlap the ones above them, and the composition joins
