@@ -268,6 +268,25 @@ void ClickCloseBox(HWND frame) {
 }
 
 
+// ファイルへ出力 on the output form, the file named in its dialog and written through the BMP
+// plug-in with the options as they are; returns once the file is there.
+void WriteOutputBmp(driver::Program& mosaro, HWND frame, const std::string& out) {
+  HWND fileBar = Item(frame, IDC_FILE_TOOLBAR);
+  ASSERT_TRUE(driver::WaitUntil(
+      [&] { return (SendMessageA(fileBar, TB_GETSTATE, ID_OUTPUT_TO_FILE, 0) & TBSTATE_ENABLED) != 0; }, 5000));
+  ClickBarButton(fileBar, ID_OUTPUT_TO_FILE);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (dialog = mosaro.FindWindow("#32770", "ﾌｧｲﾙへ出力")) != nullptr; }));
+  mosaro.WaitIdle();
+  SendMessageA(driver::FindChild(dialog, "Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
+  driver::ClickButton(dialog, IDOK);
+  HWND options = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (options = mosaro.FindWindow("#32770", "BMP保存設定")) != nullptr; }, 60000));
+  driver::ClickButton(options, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr &&
+                                             GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+}
+
 TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   _controlfp(_MCW_EM, _MCW_EM);
   driver::ProgramFolder folder("mosaro");
@@ -1259,22 +1278,9 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 3000))
       << driver::DescribeWindows(FindBox(mosaro));
   EXPECT_TRUE(driver::WaitUntil([&] { return NonWhite(ClientShot(frame)) > 2000; }));
-  HWND fileBar = Item(frame, IDC_FILE_TOOLBAR);
-  ASSERT_TRUE(driver::WaitUntil(
-      [&] { return (SendMessageA(fileBar, TB_GETSTATE, ID_OUTPUT_TO_FILE, 0) & TBSTATE_ENABLED) != 0; }, 5000));
   // Written out as a BMP: the reference photo's picture, not an empty one.
-  ClickBarButton(fileBar, ID_OUTPUT_TO_FILE);
-  HWND dialog = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (dialog = mosaro.FindWindow("#32770", "ﾌｧｲﾙへ出力")) != nullptr; }));
-  mosaro.WaitIdle();
   const std::string out = folder.File("TMP\\kept.bmp");
-  SendMessageA(driver::FindChild(dialog, "Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
-  driver::ClickButton(dialog, IDOK);
-  HWND options = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (options = mosaro.FindWindow("#32770", "BMP保存設定")) != nullptr; }, 60000));
-  driver::ClickButton(options, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr &&
-                                             GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+  ASSERT_NO_FATAL_FAILURE(WriteOutputBmp(mosaro, frame, out));
   {
     std::ifstream f(out, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(f)), {});
@@ -1350,21 +1356,7 @@ TEST(MosaroJourney, APartlyJoinedCompositionShowsWritesAndEnds) {
     return NonWhite(output) > 4000;
   })) << NonWhite(output);
   output.shot.Save("mosaro-partly-output");
-  HWND fileBar = Item(frame, IDC_FILE_TOOLBAR);
-  ASSERT_TRUE(driver::WaitUntil(
-      [&] { return (SendMessageA(fileBar, TB_GETSTATE, ID_OUTPUT_TO_FILE, 0) & TBSTATE_ENABLED) != 0; }, 5000));
-  ClickBarButton(fileBar, ID_OUTPUT_TO_FILE);
-  HWND dialog = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (dialog = mosaro.FindWindow("#32770", "ﾌｧｲﾙへ出力")) != nullptr; }));
-  mosaro.WaitIdle();
-  const std::string out = folder.File("TMP\\partly.bmp");
-  SendMessageA(driver::FindChild(dialog, "Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
-  driver::ClickButton(dialog, IDOK);
-  HWND options = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (options = mosaro.FindWindow("#32770", "BMP保存設定")) != nullptr; }, 60000));
-  driver::ClickButton(options, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr &&
-                                             GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+  ASSERT_NO_FATAL_FAILURE(WriteOutputBmp(mosaro, frame, folder.File("TMP\\partly.bmp")));
   mosaro.WaitIdle();
   ClickCloseBox(frame);
   HWND box = nullptr;
