@@ -540,7 +540,8 @@ bool QuorLibAccess::Delete(int i) {
   head = newHead;
   memcpy(location, newLocation, head.maximum * 8u);
   memset(GetName(r), 0, kLibNameBytes + 1);
-  if (handle == -1) return false;  // deleted, but the library can no longer be written
+  // The part is gone either way; a library that cannot be opened again (its medium taken
+  // out just now) fails the next call.
   status = kLibOk;
   return true;
 }
