@@ -1144,6 +1144,19 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
   now = where(1);
   EXPECT_TRUE(EqualRect(&now, &moved));
   EXPECT_EQ(redNames(), 0u);
+  // Photo 4 clicked, then photo 0 moved from its cell to the empty one it first lay in
+  // (above photo 4): the photo moved is the one selected.
+  driver::Click(frame, ShotToClient(frame, Centre(below)));
+  EXPECT_TRUE(driver::WaitUntil([&] { return selectedItem() == 4; }, 5000)) << selectedItem();
+  RECT home = below;
+  OffsetRect(&home, 0, -pitch);
+  driver::Drag(frame, ShotToClient(frame, Centre(first)), ShotToClient(frame, Centre(home)));
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    shot = driver::Shot::OfWindow(frame);
+    now = where(0);
+    return EqualRect(&now, &home) != FALSE;
+  })) << now.left << "," << now.top << " " << home.left << "," << home.top;
+  EXPECT_TRUE(driver::WaitUntil([&] { return selectedItem() == 0; }, 5000)) << selectedItem();
   // "元写真の登録(&R)..." lists the built-in format and each plug-in's format in the program
   // folder with all of its extensions, after the entry for every type.
   driver::ChooseMenu(frame, "FR");
