@@ -32,14 +32,6 @@ class PartsLibrary : public testhost::PictureTest {
     EXPECT_EQ(1, CreateQuorLibraryFile(Path().c_str(), "title", 0));
     return Open(1, Path());
   }
-  // A 24-bit picture of a pattern, with a 1-bit mask when asked.
-  Colorpctldef* Pattern(int w, int h, bool mask, int seed) {
-    Colorpctldef* p = Make(w, h, 24 | (mask ? CPF_MASK : 0));
-    for (uint32_t i = 0; i < p->planeSize; ++i) p->pixels[i] = (unsigned char)((i * 7 + seed) / 5);
-    if (mask)
-      for (int i = 0; i < h * p->maskRowBytes; ++i) p->mask[i] = (unsigned char)(0xF0 ^ i);
-    return p;
-  }
   static int Add(LibraryAccess& lib, const char* name, Colorpctldef* p) {
     int n = -1;
     EXPECT_TRUE(lib.AddImage(name, p, nullptr, &n));

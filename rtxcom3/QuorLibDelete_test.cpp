@@ -31,13 +31,6 @@ class PartsLibraryDelete : public testhost::PictureTest {
   std::unique_ptr<LibraryAccess> Open(int mode) {
     return std::unique_ptr<LibraryAccess>(OpenPartsLibrary(Path().c_str(), mode));
   }
-  Colorpctldef* Pattern(int w, int h, bool mask, int seed) {
-    Colorpctldef* p = Make(w, h, 24 | (mask ? CPF_MASK : 0));
-    for (uint32_t i = 0; i < p->planeSize; ++i) p->pixels[i] = (unsigned char)((i * 7 + seed) / 5);
-    if (mask)
-      for (int i = 0; i < h * p->maskRowBytes; ++i) p->mask[i] = (unsigned char)(0xF0 ^ i);
-    return p;
-  }
   int Files() const {
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA(tmp_.File("*").c_str(), &found);
