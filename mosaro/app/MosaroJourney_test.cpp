@@ -1347,28 +1347,22 @@ TEST(MosaroJourney, APartlyJoinedCompositionShowsWritesAndEnds) {
   ClickStage(frame, ID_STAGE_COMPOSE);
   const std::string notice = DismissBox(mosaro, 240000);
   EXPECT_NE(notice.find("合成できていない元写真があります。"), std::string::npos) << notice;
-  MeasurePane(frame, 201);
-  WaitDrawn(mosaro, frame);
-  driver::ChooseMenu(frame, "VF");
-  WaitDrawn(mosaro, frame);
-  ClientShot compose(frame);
-  EXPECT_TRUE(driver::WaitUntil([&] {
-    compose = ClientShot(frame);
-    return NonWhite(compose) > 4000;
-  })) << NonWhite(compose);
-  compose.shot.Save("mosaro-partly-composed");
-  // The output stage, fitted too.
+  // The stage's picture after 表示 > ズームフィット shows the photos joined.
+  auto fittedShows = [&](int pictureId, const char* shotName) {
+    MeasurePane(frame, pictureId);
+    WaitDrawn(mosaro, frame);
+    driver::ChooseMenu(frame, "VF");
+    WaitDrawn(mosaro, frame);
+    ClientShot shown(frame);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      shown = ClientShot(frame);
+      return NonWhite(shown) > 4000;
+    })) << shotName << " " << NonWhite(shown);
+    shown.shot.Save(shotName);
+  };
+  fittedShows(201, "mosaro-partly-composed");
   ClickStage(frame, ID_STAGE_OUTPUT);
-  MeasurePane(frame, 203);
-  WaitDrawn(mosaro, frame);
-  driver::ChooseMenu(frame, "VF");
-  WaitDrawn(mosaro, frame);
-  ClientShot output(frame);
-  EXPECT_TRUE(driver::WaitUntil([&] {
-    output = ClientShot(frame);
-    return NonWhite(output) > 4000;
-  })) << NonWhite(output);
-  output.shot.Save("mosaro-partly-output");
+  fittedShows(203, "mosaro-partly-output");
   ASSERT_NO_FATAL_FAILURE(WriteOutputBmp(mosaro, frame, folder.File("TMP\\partly.bmp")));
   mosaro.WaitIdle();
   ClickCloseBox(frame);
