@@ -125,7 +125,7 @@ void RDialog::PlaceByRule() {
     MoveTo(0x40000000, 0);
   } else if (p & kPlaceCursor) {
     MoveTo(0x20000000, 0);
-  } else if (p & kPlaceCorner) {
+  } else if (kPlacesInCorner && (p & kPlaceCorner)) {
     MoveTo(0x4000000, 0);
   }
 }

@@ -68,6 +68,9 @@ class RDialog : public TDialog {
   void BlockOleServer(bool block);
   // How many controls made by code keep their given size when the template is rescaled.
   static const int kMaxCodeMadeChildren;
+  // Whether the placement bit kPlaceCorner counts (the retouch program's; the album
+  // program's dialogs pass it over).
+  static const bool kPlacesInCorner;
 
   RDialog* previous_;
   unsigned flags_;

@@ -3,6 +3,7 @@
 #include "framework/RDialog.h"
 
 const int RDialog::kMaxCodeMadeChildren = 30;
+const bool RDialog::kPlacesInCorner = false;
 
 void RDialog::BlockOleServer(bool) {}
 

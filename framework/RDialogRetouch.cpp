@@ -6,6 +6,7 @@
 #include "framework/RDocAppl.h"
 
 const int RDialog::kMaxCodeMadeChildren = 20;
+const bool RDialog::kPlacesInCorner = true;
 
 void RDialog::BlockOleServer(bool block) {
   RDocAppl* app = GetDocAppl();

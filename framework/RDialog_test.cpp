@@ -76,7 +76,8 @@ TEST_F(Dialogs, DialogSizeRescaled) {
 }
 
 // Each placement byte hands its code (or the stored position) to the host, and the dialog
-// stands where the host puts it.
+// stands where the host puts it; the album build passes the corner bit over, and its dialog
+// stays where the platform put it.
 TEST_F(Dialogs, PlacedWhereTheHostSaysForEachCode) {
   struct Case {
     unsigned placement;
@@ -88,6 +89,15 @@ TEST_F(Dialogs, PlacedWhereTheHostSaysForEachCode) {
                          {kPlaceCorner, 0x4000000, {31, 32}},
                          {kPlaceStored, 5000, {600, 40}}};
   for (const Case& c : kCases) {
+    if (c.placement == kPlaceCorner && !fwtest::build::kDialogPlacesInCorner) {
+      RDialog d(app->GetMainWindow(), kDialogId);
+      d.SetPlacementByte(c.placement);
+      fwtest::Host().calls.clear();
+      d.Create();
+      EXPECT_EQ(0, std::count_if(fwtest::Host().calls.begin(), fwtest::Host().calls.end(),
+                                 [](const std::string& call) { return call.rfind("place ", 0) == 0; }));
+      continue;
+    }
     RDialog d(app->GetMainWindow(), kDialogId);
     d.SetPlacementByte(c.placement);
     d.Attr.X = 5000;  // stored position: far right, pulled back inside

@@ -136,6 +136,39 @@ TEST_F(Panes, ScrollToStopsAtTheEnd) {
   EXPECT_EQ(60, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
 }
 
+// SetScrollUnit(n): a line step moves the view by 10 x n, a page step by 100 x n, on both bars.
+TEST_F(Panes, TheScrollUnitScalesTheLineAndThePageSteps) {
+  Open(4000, 3000);
+  pane->SetScrollUnit(3);
+  const struct {
+    UINT message;
+    TScrollBar* bar;
+  } bars[] = {{WM_HSCROLL, pane->GetHScrollBar()}, {WM_VSCROLL, pane->GetVScrollBar()}};
+  for (const auto& b : bars) {
+    pane->ScrollTo(0, 0, true);
+    ::SendMessageA(pane->GetHandle(), b.message, SB_LINEDOWN, (LPARAM)b.bar->GetHandle());
+    EXPECT_EQ(30, ::GetScrollPos(b.bar->GetHandle(), SB_CTL)) << b.message;
+    ::SendMessageA(pane->GetHandle(), b.message, SB_PAGEDOWN, (LPARAM)b.bar->GetHandle());
+    EXPECT_EQ(330, ::GetScrollPos(b.bar->GetHandle(), SB_CTL)) << b.message;
+  }
+}
+
+// ShowItemBars: the scroll bars hidden come back, and the item bar's gadgets are laid out.
+TEST_F(Panes, ShowingTheItemBarsShowsTheScrollBarsAgain) {
+  Open(2000, 1500);
+  pane->ShowScrollBars(false);
+  ASSERT_FALSE(::IsWindowVisible(pane->GetHScrollBar()->GetHandle()));
+  ASSERT_FALSE(::IsWindowVisible(pane->GetVScrollBar()->GetHandle()));
+  const TRect laidOut = item->GetBounds();
+  item->SetBounds(TRect(-50, -50, -40, -40));
+  pane->ShowItemBars();
+  EXPECT_TRUE(::IsWindowVisible(pane->GetHScrollBar()->GetHandle()));
+  EXPECT_TRUE(::IsWindowVisible(pane->GetVScrollBar()->GetHandle()));
+  const TRect again = item->GetBounds();
+  EXPECT_TRUE(::EqualRect(&laidOut, &again)) << again.left << "," << again.top << " " << laidOut.left << "," << laidOut.top;
+  EXPECT_GE(again.left, 0);
+}
+
 TEST_F(Panes, AutoScrollLeftOfFrame) {
   Open(2000, 1500);
   pane->ScrollTo(300, 0, true);

@@ -128,6 +128,33 @@ TEST_F(OleServer, FailedRequestEndsAServerOnlyStart) {
   ole1::ServerDoc* out = nullptr;
   EXPECT_EQ(ole1::kErrorNew, Srv()->lpvtbl->Create(Srv(), 3, kClass, "n", &out));
   EXPECT_FALSE(QuitPosted());  // not started with "Embedding"
+
+  // Started with "-Embedding" on its command line, for the request alone: its failure ends
+  // the program; a failure while a document is open does not.
+  delete app;
+  app = nullptr;
+  QuitPosted();
+  char program[] = "framework.exe", embedding[] = "-Embedding";
+  char* line[] = {program, embedding, nullptr};
+  const int savedCount = __argc;
+  char** const savedLine = __argv;
+  __argc = 2;
+  __argv = line;
+  app = new OleAppl;
+  __argc = savedCount;
+  __argv = savedLine;
+  app->Start();
+  ASSERT_TRUE(app->IsEmbedding());
+  QuitPosted();
+  app->failRequests = true;
+  EXPECT_EQ(ole1::kErrorNew, Srv()->lpvtbl->Create(Srv(), 3, kClass, "n", &out));
+  EXPECT_TRUE(QuitPosted());
+  app->failRequests = false;
+  ASSERT_EQ(ole1::kOk, Srv()->lpvtbl->Create(Srv(), 4, kClass, "open", &out));
+  app->failRequests = true;
+  EXPECT_EQ(ole1::kErrorNew, Srv()->lpvtbl->Create(Srv(), 5, kClass, "m", &out));
+  EXPECT_FALSE(QuitPosted());
+  app->made->RevokeServerDocument();
 }
 
 struct RecordingClient {

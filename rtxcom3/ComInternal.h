@@ -13,6 +13,13 @@ void ComFree(void* block);
 void* ComAllocChecked(uint64_t size);
 const INITDEF_FC& ComCallbacks();
 
+// For the library's own tests: the next `n` writes of the plain file calls succeed, the
+// ones after fail as on a lost medium (-1: never fail).
+void wlFailWritesAfter(long n);
+// For the same tests: the buffered files' 512-byte buffers cannot be had while set, and the
+// files take their 4-byte inline buffers.
+void rFailBufferAllocations(bool fail);
+
 // Small memory functions of the library.
 void ComFill(void* dst, int value, uint32_t n);
 void ComZero(void* dst, uint32_t n);

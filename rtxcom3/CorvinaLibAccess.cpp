@@ -89,6 +89,8 @@ const unsigned char* BlockRows(intptr_t result, uint32_t* width, uint32_t* heigh
   memcpy(&bits, b + 32, 4);
   memcpy(&data, b + 48, 4);
   if (one != 1 || b[3] != 0 || kind == 144 || w > kMaxSide || h > kMaxSide || bits != 24 || row < 3 * w) return nullptr;
+  // The address form holds the rows' address in 32 bits: a 64-bit build cannot follow it.
+  if (b[2] != 0 && sizeof(void*) > sizeof(uint32_t)) return nullptr;
   *width = w;
   *height = h;
   *rowBytes = row;

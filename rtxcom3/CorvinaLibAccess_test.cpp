@@ -21,6 +21,7 @@ const char kKey[] = "SOFTWARE\\Orvanta\\Common\\SETUP\\Folder";
 struct Part {
   const char* name;
   uint32_t width, height;
+  uint8_t pad = 0;  // 1: the stand-in answers in the address form
 };
 
 class FamilyParts : public ::testing::Test {
@@ -48,6 +49,7 @@ class FamilyParts : public ::testing::Test {
       r.red = 200;
       r.green = 100;
       r.blue = 50;
+      r.pad = p.pad;
       const unsigned char* b = reinterpret_cast<const unsigned char*>(&r);
       f.insert(f.end(), b, b + sizeof r);
     }
@@ -124,6 +126,26 @@ TEST_F(FamilyParts, IconsAreCachedAndSmoothingMasksWhite) {
   ASSERT_TRUE(lib->LoadImageA(0));
   EXPECT_EQ(nullptr, lib->picture.mask);
   EXPECT_EQ(200, lib->picture.pixels[4 * lib->picture.rowBytes + 14]);
+}
+
+// A block that gives its rows by a 32-bit address cannot be followed in the 64-bit build:
+// the part is refused as damaged, its icon and its picture alike.
+TEST_F(FamilyParts, TheAddressFormIsRefusedInTheWideBuild) {
+  static_assert(sizeof(void*) == 8, "the tests run in the 64-bit build");
+  const std::string path = File({{"a", 2032, 1016, 1}, {"b", 2032, 1016, 0}});
+  std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(path.c_str(), 0));
+  ASSERT_TRUE(lib);
+  ASSERT_EQ(2, lib->MakeNameList());
+  lib->GetRecordCount();
+  EXPECT_FALSE(lib->LoadSmall(0));
+  EXPECT_EQ(kLibFormat, lib->status);
+  lib->SetReadSize(8, 8, false, false);
+  EXPECT_FALSE(lib->LoadImageA(0));
+  EXPECT_EQ(kLibFormat, lib->status);
+  EXPECT_EQ(nullptr, lib->picture.pixels);
+  ASSERT_TRUE(lib->LoadImageA(1));
+  const Colorpctldef& p = lib->picture;
+  EXPECT_EQ(200, p.pixels[p.height / 2 * p.rowBytes + p.width / 2 * 3 + 2]);  // the red rectangle's middle
 }
 
 TEST_F(FamilyParts, WithoutTheLibraryNothingOpens) {

@@ -67,6 +67,7 @@ class QuorLibAccess : public LibraryAccess {
   bool WritePlane(const unsigned char* plane, uint32_t bytes, unsigned char* work,
                   int32_t* stored, bool* packed);
   bool FitRows(const LIB_CPCTL& rec);
+  int64_t RecordLength(int r, const LIB_CPCTL& rec, uint32_t fileEnd);
 };
 
 // Silhouette parts ("PST"), read only.

@@ -8,6 +8,9 @@
 // width at the record's depth, the plane size must be the rows' size, and the palette must
 // fit the 256 entries the object holds.
 #include <string.h>
+#include <windows.h>
+
+#include <string>
 
 #include "platform/Sjis.h"
 #include "rtxcom3/PartsInternal.h"
@@ -441,6 +444,23 @@ bool QuorLibAccess::AddImage(const char* name, Colorpctldef* pic, PalletDef* pal
   return true;
 }
 
+// The bytes a record takes, from its head; -1 when the head cannot be a record of this
+// file: a negative stored size, or an end past the file or into the next record.
+int64_t QuorLibAccess::RecordLength(int r, const LIB_CPCTL& rec, uint32_t fileEnd) {
+  const int32_t tail = location[r].flag == 1 ? rec.chunkBytes : rec.maskStored;
+  if (rec.pixelStored < 0 || tail < 0) return -1;
+  const uint32_t at = location[r].offset;
+  const int64_t length = 44 + (int64_t)rec.pixelStored + (int64_t)calcPalletBytesize(&rec) + tail;
+  uint64_t limit = fileEnd;
+  for (int k = 0; k < head.maximum; ++k)
+    if (location[k].offset > at && location[k].offset < limit) limit = location[k].offset;
+  if (at < kRecordsAt || at + (uint64_t)length > limit) return -1;
+  return length;
+}
+
+// Deleting writes the library without the record into a file beside it, which replaces
+// the library only once it is whole: a medium lost or a write failing midway leaves the
+// library as it was, every record where its location says.
 bool QuorLibAccess::Delete(int i) {
   status = kLibWriteFailed;
   ClearKeptError();
@@ -459,39 +479,69 @@ bool QuorLibAccess::Delete(int i) {
   const uint32_t at = location[r].offset;
   LIB_CPCTL rec;
   if (!ReadAt(handle, at, &rec, sizeof rec)) return false;
-  // A large record holds its palette between the icon and the picture too.
-  const uint32_t length = 44 + (uint32_t)rec.pixelStored + (uint32_t)calcPalletBytesize(&rec) +
-                          (location[r].flag == 1 ? (uint32_t)rec.chunkBytes : (uint32_t)rec.maskStored);
   const long fileEnd = wlseek(handle, 0, 2);
   if (fileEnd < 0) return false;
-  const uint32_t end = at + length;
-  if (end < (uint32_t)fileEnd) {
-    unsigned char* buffer = static_cast<unsigned char*>(ComAlloc(kMoveStep));
-    if (!buffer) return false;
-    uint32_t from = end;
-    uint32_t to = at;
-    bool ok = true;
-    while (ok && from < (uint32_t)fileEnd) {
-      const uint32_t n = (uint32_t)fileEnd - from < kMoveStep ? (uint32_t)fileEnd - from : kMoveStep;
-      ok = ReadAt(handle, from, buffer, n) && WriteAt(handle, to, buffer, n);
-      from += n;
-      to += n;
-    }
-    ComFree(buffer);
-    if (!ok || !CutAt(handle, to)) return false;
-    for (int k = 0; k < head.maximum; ++k)
-      if (location[k].offset > at) location[k].offset -= length;
-  } else if (!CutAt(handle, at)) {
+  const int64_t length = RecordLength(r, rec, (uint32_t)fileEnd);
+  if (length < 0) {
+    status = kLibFormat;
     return false;
   }
-  location[r] = LIBLOCATION{};
-  char* slot = GetName(r);
-  memset(slot, 0, kLibNameBytes + 1);
-  head.count--;
-  const bool ok = WriteAt(handle, head.namesOffset + r * (uint32_t)kLibNameBytes, slot, kLibNameBytes) &&
-                  WriteAt(handle, 128, &head, sizeof head) &&
-                  WriteAt(handle, head.locationOffset, location, head.maximum * 8u);
-  if (!ok) return false;
+  const uint32_t end = at + (uint32_t)length;
+
+  // The tables as they will be, kept apart until the new file has replaced the old.
+  LIBHEAD newHead = head;
+  newHead.count--;
+  LIBLOCATION newLocation[kLibMaxRecords];
+  memcpy(newLocation, location, head.maximum * 8u);
+  for (int k = 0; k < head.maximum; ++k)
+    if (newLocation[k].offset > at) newLocation[k].offset -= (uint32_t)length;
+  newLocation[r] = LIBLOCATION{};
+  const char emptyName[kLibNameBytes] = {};
+
+  char full[MAX_PATH];
+  char* filePart = nullptr;
+  const DWORD n = GetFullPathNameA(path, sizeof full, full, &filePart);
+  if (n == 0 || n >= sizeof full || !filePart) return false;
+  const std::string folder(full, (size_t)(filePart - full));
+  char temp[MAX_PATH];
+  if (!GetTempFileNameA(folder.c_str(), "dlb", 0, temp)) return false;
+  const int copy = wlopen(temp, 2);
+  if (copy == -1) {
+    wldelete(temp);
+    return false;
+  }
+  unsigned char* buffer = static_cast<unsigned char*>(ComAlloc(kMoveStep));
+  bool ok = buffer != nullptr;
+  const auto copyRange = [&](uint32_t from, uint32_t to) {
+    while (ok && from < to) {
+      const uint32_t step = to - from < kMoveStep ? to - from : kMoveStep;
+      ok = ReadAt(handle, from, buffer, step) && wlwrite(copy, buffer, step) == (int)step;
+      from += step;
+    }
+  };
+  copyRange(0, at);
+  copyRange(end, (uint32_t)fileEnd);
+  ComFree(buffer);
+  ok = ok && WriteAt(copy, head.namesOffset + r * (uint32_t)kLibNameBytes, emptyName, kLibNameBytes) &&
+       WriteAt(copy, 128, &newHead, sizeof newHead) &&
+       WriteAt(copy, head.locationOffset, newLocation, head.maximum * 8u);
+  wlclose(copy);
+  if (!ok) {
+    wldelete(temp);
+    return false;
+  }
+  // The library is closed while it is replaced, and opened again behind the new file.
+  wlclose(handle);
+  handle = -1;
+  const bool replaced = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!replaced) wldelete(temp);
+  handle = wlopen(path, 1);
+  if (!replaced) return false;
+  head = newHead;
+  memcpy(location, newLocation, head.maximum * 8u);
+  memset(GetName(r), 0, kLibNameBytes + 1);
+  // The part is gone either way; a library that cannot be opened again (its medium taken
+  // out just now) fails the next call.
   status = kLibOk;
   return true;
 }

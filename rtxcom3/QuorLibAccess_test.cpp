@@ -32,14 +32,6 @@ class PartsLibrary : public testhost::PictureTest {
     EXPECT_EQ(1, CreateQuorLibraryFile(Path().c_str(), "title", 0));
     return Open(1, Path());
   }
-  // A 24-bit picture of a pattern, with a 1-bit mask when asked.
-  Colorpctldef* Pattern(int w, int h, bool mask, int seed) {
-    Colorpctldef* p = Make(w, h, 24 | (mask ? CPF_MASK : 0));
-    for (uint32_t i = 0; i < p->planeSize; ++i) p->pixels[i] = (unsigned char)((i * 7 + seed) / 5);
-    if (mask)
-      for (int i = 0; i < h * p->maskRowBytes; ++i) p->mask[i] = (unsigned char)(0xF0 ^ i);
-    return p;
-  }
   static int Add(LibraryAccess& lib, const char* name, Colorpctldef* p) {
     int n = -1;
     EXPECT_TRUE(lib.AddImage(name, p, nullptr, &n));
@@ -238,6 +230,22 @@ TEST_F(PartsLibrary, FullLibraryAndWrongFilesAreRefused) {
   EXPECT_FALSE(Open(0, Path("a.dlbx")));
 }
 
+// A file head whose check value is one bit off is not a library, whichever bit it is.
+TEST_F(PartsLibrary, AHeadWhoseCheckValueIsOneBitOffIsRefused) {
+  ASSERT_EQ(1, CreateQuorLibraryFile(Path().c_str(), "t", 0));
+  const Bytes good = suitetest::ReadAll(Path());
+  ASSERT_TRUE(Open(0, Path()));
+  for (int bit : {0, 1, 7, 8, 15, 16, 23, 24, 31}) {
+    Bytes f = good;
+    f[60 + bit / 8] ^= (unsigned char)(1u << (bit % 8));
+    ASSERT_TRUE(suitetest::WriteAll(Path("bit.dlb"), f.data(), f.size()));
+    EXPECT_FALSE(Open(0, Path("bit.dlb"))) << bit;
+    char title[65];
+    int count = -1;
+    EXPECT_EQ(0, GetLibraryInfo(2, Path("bit.dlb").c_str(), title, &count)) << bit;
+  }
+}
+
 TEST_F(PartsLibrary, InUseByAnotherProcessGivesNull) {
   ASSERT_EQ(1, CreateQuorLibraryFile(Path().c_str(), "t", 0));
   const int h = wlopen(Path().c_str(), 1);  // held exclusively
@@ -282,6 +290,52 @@ TEST_F(PartsLibrary, DamagedRecordHeadsAreRefused) {
     EXPECT_EQ(nullptr, bad->picture.pixels) << c.what;
   }
   EXPECT_EQ(0, testhost::Live() - 1);
+}
+
+// A record whose head claims bytes it cannot have is refused for deleting, and the library
+// keeps every other part byte for byte.
+TEST_F(PartsLibrary, DeletingADamagedRecordLeavesTheOthersWhole) {
+  struct Case {
+    const char* what;
+    size_t field;  // in the middle record's head
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"pixels stored past the file", 36, 0x00100000},
+      {"pixels stored into the next record", 36, 0},  // set below: a few bytes more
+      {"stored pixel size of -1", 36, 0xFFFFFFFF},
+      {"stored mask size of -1", 32, 0xFFFFFFFF},
+      {"stored pixel size wrapping the sum", 36, 0x7FFFFFF0},
+  };
+  auto lib = NewLibrary();
+  Colorpctldef* parts[3] = {Pattern(30, 20, true, 1), Pattern(25, 9, true, 2), Pattern(17, 11, true, 3)};
+  for (int i = 0; i < 3; ++i) Add(*lib, ("p" + std::to_string(i)).c_str(), parts[i]);
+  lib.reset();
+  const Bytes good = suitetest::ReadAll(Path());
+  const uint32_t middle = U32(good, 256 + 8 + 4);
+  for (const Case& c : cases) {
+    Bytes f = good;
+    uint32_t value = c.value;
+    if (value == 0) value = U32(good, middle + 36) + 3;
+    memcpy(&f[middle + c.field], &value, 4);
+    ASSERT_TRUE(suitetest::WriteAll(Path(), f.data(), f.size()));
+    {
+      auto bad = Open(1, Path());
+      ASSERT_TRUE(bad) << c.what;
+      ASSERT_EQ(3, bad->MakeNameList());
+      EXPECT_FALSE(bad->Delete(1)) << c.what;
+      EXPECT_EQ(kLibFormat, bad->status) << c.what;
+    }
+    EXPECT_TRUE(f == suitetest::ReadAll(Path())) << c.what;
+    auto again = Open(0, Path());
+    ASSERT_EQ(3, again->MakeNameList());
+    for (int i : {0, 2}) {
+      ASSERT_TRUE(again->LoadImageA(i)) << c.what << " " << i;
+      EXPECT_EQ(0, memcmp(parts[i]->pixels, again->picture.pixels, parts[i]->planeSize)) << c.what;
+      EXPECT_EQ(0, memcmp(parts[i]->mask, again->picture.mask, parts[i]->height * parts[i]->maskRowBytes))
+          << c.what;
+    }
+  }
 }
 
 TEST(PartsTypes, ExtensionsAndTypeList) {

@@ -11,6 +11,7 @@ namespace {
 
 rFILE gFiles[kRFileSlots];
 RBitState gBits[kRFileSlots];
+bool gFailBuffers = false;
 
 rFILE* TakeSlot(int handle, uint32_t direction, int32_t base) {
   for (rFILE& f : gFiles) {
@@ -34,7 +35,7 @@ uint32_t DirectionOf(const char* mode) {
 
 void EnsureBuffer(rFILE* f) {
   if (f->buffer) return;
-  f->buffer = static_cast<unsigned char*>(malloc(kRFileBufferSize));
+  f->buffer = gFailBuffers ? nullptr : static_cast<unsigned char*>(malloc(kRFileBufferSize));
   if (f->buffer) {
     f->flags |= kRfOwnBuffer;
     f->bufferSize = kRFileBufferSize;
@@ -113,6 +114,8 @@ int Release(rFILE* f, bool closeHandle) {
 }
 
 }  // namespace
+
+void rFailBufferAllocations(bool fail) { gFailBuffers = fail; }
 
 RBitState& BitState(rFILE* file) { return gBits[file - gFiles]; }
 

@@ -77,4 +77,12 @@ Colorpctldef* PictureTest::Make(int width, int height, int bitsAndFlags) {
   return p;
 }
 
+Colorpctldef* PictureTest::Pattern(int width, int height, bool mask, int seed) {
+  Colorpctldef* p = Make(width, height, 24 | (mask ? CPF_MASK : 0));
+  for (uint32_t i = 0; i < p->planeSize; ++i) p->pixels[i] = (unsigned char)((i * 7 + seed) / 5);
+  if (mask)
+    for (int i = 0; i < height * p->maskRowBytes; ++i) p->mask[i] = (unsigned char)(0xF0 ^ i);
+  return p;
+}
+
 }  // namespace testhost

@@ -34,6 +34,8 @@ class PictureTest : public ::testing::Test {
  protected:
   ~PictureTest() override;
   Colorpctldef* Make(int width, int height, int bitsAndFlags);
+  // A 24-bit picture of a pattern that `seed` shifts, with a 1-bit mask when asked.
+  Colorpctldef* Pattern(int width, int height, bool mask, int seed);
 
  private:
   std::vector<Colorpctldef*> made_;

@@ -8,6 +8,7 @@
 namespace {
 
 int32_t gKeptError = 0;
+long gWritesLeft = -1;
 
 int Fail() {
   gKeptError = (int32_t)GetLastError();
@@ -46,7 +47,14 @@ extern "C" int wlread(int handle, void* buffer, unsigned count) {
   return (int)done;
 }
 
+void wlFailWritesAfter(long n) { gWritesLeft = n; }
+
 extern "C" int wlwrite(int handle, const void* buffer, unsigned count) {
+  if (gWritesLeft == 0) {
+    SetLastError(ERROR_NOT_READY);
+    return Fail();
+  }
+  if (gWritesLeft > 0) --gWritesLeft;
   if (count == 0) return SetEndOfFile(ToHandle(handle)) ? 0 : Fail();
   DWORD done = 0;
   if (!WriteFile(ToHandle(handle), buffer, count, &done, nullptr)) return Fail();

@@ -379,6 +379,11 @@ Outcome TransferOne(int index, Picture& picture, const char** message) {
     uint64_t at = 0;
     uint32_t bytesPerRow = 0;
     bool firstStrip = true, broken = false;
+    // A source that keeps answering success without bytes (or once the picture is full)
+    // would hold the loop for ever: so many empty strips in a row end the picture as one
+    // that did not come.
+    constexpr int kEmptyStripsAllowed = 64;
+    int emptyStrips = 0;
     TW_UINT16 rc;
     for (;;) {
       TW_IMAGEMEMXFER transfer{};
@@ -398,6 +403,11 @@ Outcome TransferOne(int index, Picture& picture, const char** message) {
       if (firstStrip) bytesPerRow = transfer.BytesPerRow;
       firstStrip = false;
       if (rc == TWRC_XFERDONE) break;
+      emptyStrips = transfer.BytesWritten == 0 ? emptyStrips + 1 : 0;
+      if (emptyStrips > kEmptyStripsAllowed) {
+        broken = true;
+        break;
+      }
     }
     if (!broken && rc == TWRC_XFERDONE) {
       rtxtwio::FinishRows(pixels, stride, height, bytesPerRow, bits, width);

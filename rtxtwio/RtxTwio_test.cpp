@@ -387,12 +387,13 @@ TEST_F(RtxTwioScan, UntrustedAnswersEndAPictureAndTheRestIsHandedOver) {
     EndProgram();
   };
 
-  // The second of two pictures lies about what it wrote, or about its rows: the first is
-  // handed over alone.
-  for (const char* lie : {"bytes", "rows"}) {
+  // The second of two pictures lies about what it wrote, or about its rows, or never ends
+  // (success without bytes for ever): the first is handed over alone.
+  for (const char* lie : {"bytes", "rows", "empty"}) {
     SCOPED_TRACE(lie);
     Configure(2);
     Set("picture1", "lie", lie);
+    Set("picture1", "strip", "1");  // a row a strip: the empty ones follow a first row
     ASSERT_TRUE(Acquire());
     int32_t count = 0;
     const uint8_t* first = Picture(0, &count);

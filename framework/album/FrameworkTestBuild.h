@@ -6,6 +6,8 @@
 
 namespace fwtest::build {
 
+// The dialogs' placement bit for the bottom-right corner counts.
+constexpr bool kDialogPlacesInCorner = false;
 // A resizable dialog may grow to the whole screen.
 constexpr bool kDialogTracksToScreen = true;
 // The icon bitmap is drawn without an edge.

@@ -6,6 +6,8 @@
 
 namespace fwtest::build {
 
+// The dialogs' placement bit for the bottom-right corner counts.
+constexpr bool kDialogPlacesInCorner = true;
 // A resizable dialog keeps the system's largest tracking size.
 constexpr bool kDialogTracksToScreen = false;
 // The icon bitmap has a sunken one-pixel edge.

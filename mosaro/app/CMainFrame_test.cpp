@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -981,6 +982,44 @@ TEST_F(MainWindow, RegistrationStopsAtTheStepDialogsButton) {
   EXPECT_EQ(addedAtPress, namedAtPress);
   EXPECT_EQ(doc.Engine().GetPhotoCount(), namedAtPress);
   EXPECT_EQ(OwnDialog("画像を登録中です"), nullptr);
+}
+
+// A photo the engine cannot register for want of memory ends the registration: the
+// photos before it stay, the step dialog goes, and the window takes input and closes.
+TEST_F(MainWindow, ARegistrationThatThrowsLeavesTheWindowEnabledAndClosable) {
+  Make();
+  suitetest::TempFolder folder("mosarothrow");
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) {
+    paths.push_back(folder.File("throw" + std::to_string(i) + ".bmp"));
+    suitetest::WriteBmp24(paths.back(), 64, 48, [i](int x, int) { return RGB(40 * i, x, 70); });
+  }
+  struct Throwing : CVkCallback {
+    CVkCallback* real;
+    int sizes = 0;
+    CRect GetPhotoSize(CString path) override {
+      if (++sizes == 2) throw std::bad_alloc();
+      return real->GetPhotoSize(path);
+    }
+    int LoadPhotoImage(CString path) override { return real->LoadPhotoImage(path); }
+  } throwing;
+  throwing.real = doc.Engine().Core()->callback;
+  doc.Engine().SetCallback(&throwing);
+  bool threw = false;
+  try {
+    doc.RegisterPhotos(paths);
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  }
+  doc.Engine().SetCallback(throwing.real);
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(doc.Engine().GetPhotoCount(), 1);
+  EXPECT_FALSE(doc.Registering());
+  EXPECT_TRUE(IsWindowEnabled(frame->HWindow));
+  EXPECT_EQ(OwnDialog("画像を登録中です"), nullptr);
+  EXPECT_EQ(MenuState(ID_REGISTER_PHOTOS) & MF_GRAYED, 0u);
+  doc.SetModifiedFlag(false);
+  EXPECT_TRUE(frame->CanClose());
 }
 
 // The save dialog: OK and Cancel do nothing until the file is written (the stop button is

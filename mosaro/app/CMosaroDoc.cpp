@@ -281,15 +281,23 @@ int CMosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
   int added = 0;
   registering_ = true;
   if (ui.addingBegin) ui.addingBegin(static_cast<int>(parameters.size()));
-  for (size_t i = 0; i < parameters.size(); ++i) {
-    std::string path;
-    int rotation = ParseRotationSuffix(parameters[i], path);
-    // The stop button ends the run before the next photo; those added stay.
-    if (ui.addingStep && ui.addingStep(FileNameOf(path) + " の画像を登録中です。", static_cast<int>(i))) break;
-    const int one = AddPhoto(path, rotation);
-    // The photos' folder is where the next registration and the first output open.
-    if (one > 0 && added == 0) MosaroProfile::Program().RememberLoadFile(path);
-    added += one;
+  // A photo that cannot be registered (no memory left in the engine) ends the run as the
+  // stop button does: the window takes input again, the photos added before it stay and
+  // show, and the failure goes on to the caller.
+  std::exception_ptr failure;
+  try {
+    for (size_t i = 0; i < parameters.size(); ++i) {
+      std::string path;
+      int rotation = ParseRotationSuffix(parameters[i], path);
+      // The stop button ends the run before the next photo; those added stay.
+      if (ui.addingStep && ui.addingStep(FileNameOf(path) + " の画像を登録中です。", static_cast<int>(i))) break;
+      const int one = AddPhoto(path, rotation);
+      // The photos' folder is where the next registration and the first output open.
+      if (one > 0 && added == 0) MosaroProfile::Program().RememberLoadFile(path);
+      added += one;
+    }
+  } catch (...) {
+    failure = std::current_exception();
   }
   if (ui.addingEnd) ui.addingEnd();
   registering_ = false;
@@ -299,6 +307,7 @@ int CMosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
   if (placed_ == 0) AutoArrange();
   Hint(15);
   if (ui.statusText) ui.statusText(std::string());
+  if (failure) std::rethrow_exception(failure);
   return added;
 }
 
@@ -484,10 +493,10 @@ void CMosaroDoc::RemovePathFromGrid(const std::string& path) {
 
 int CMosaroDoc::FindFreeCellNear(int cell) const {
   const int r = cell / kGrid, c = cell % kGrid;
-  // The block of occupied cells.
+  // The block of occupied cells, with the reference cell.
   int left = kGrid, top = kGrid, right = -1, bottom = -1;
   for (int i = 0; i < kCells; ++i) {
-    if (cells_[i].empty()) continue;
+    if (cells_[i].empty() && i != referenceCell_) continue;
     left = std::min(left, i % kGrid);
     right = std::max(right, i % kGrid);
     top = std::min(top, i / kGrid);

@@ -146,6 +146,8 @@ TEST(MosaroDoc, AListPhotoDroppedOnAFullCellMovesItsOccupantNearby) {
       {"below", {127, 144, 145}, 144, 161},
       {"left", {127, 144, 161}, 144, 143},
       {"no candidate: the first empty cell", {0, 288, 144}, 144, 1},
+      // The block reaches down to the empty reference cell (144): the right edge is nearest.
+      {"the reference cell counts in the block", {10, 11, 12}, 11, 13},
   };
   for (const Case& c : cases) {
     CMosaroDoc doc;
@@ -415,8 +417,8 @@ CKpic* FixOneBluePhoto(CMosaroDoc& doc, const suitetest::TempFolder& folder) {
 }
 
 // A frame taller than wide and one wider than tall, inside the one fixed photo, rendered at
-// the long side 1600: the picture is the rows the engine renders (the tall frame's width,
-// cut to whole pixels, gives 1599 rows), no row or column of it is left white.
+// the long side 1600: the picture has the size the output form shows (the tall frame's
+// width cut to whole pixels, its height the long side), no row or column of it left white.
 TEST(MosaroDoc, PortraitAndLandscapeOutputsHaveNoWhiteRowOrColumn) {
   suitetest::TempFolder folder("mosaroportrait");
   CMosaroDoc doc;
@@ -425,7 +427,7 @@ TEST(MosaroDoc, PortraitAndLandscapeOutputsHaveNoWhiteRowOrColumn) {
     RECT frame;
     SIZE size;
     long rows;
-  } cases[] = {{{-10, -15, 10, 15}, {1066, 1600}, 1599}, {{-15, -10, 15, 10}, {1600, 1066}, 1066}};
+  } cases[] = {{{-10, -15, 10, 15}, {1066, 1600}, 1600}, {{-15, -10, 15, 10}, {1600, 1066}, 1066}};
   for (const auto& c : cases) {
     EXPECT_EQ(FitToLongSide(c.frame.right - c.frame.left, c.frame.bottom - c.frame.top, 1600).cx, c.size.cx);
     ImageRecord picture;

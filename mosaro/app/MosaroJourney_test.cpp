@@ -246,6 +246,47 @@ void ClickBarButton(HWND bar, int command) {
   driver::Click(bar, at);
 }
 
+// A click on a button of the stage bar along the top: its buttons and the arrows between
+// them have widths of their own.
+void ClickStage(HWND frame, int command) {
+  HWND bar = GetDlgItem(frame, 0xE800);  // the frame's tool bar
+  ASSERT_NE(bar, nullptr) << driver::DescribeWindows(frame);
+  const int index = command == ID_STAGE_LAYOUT ? 0 : command == ID_STAGE_COMPOSE ? 1 : 2;
+  const int button = LOWORD(SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0));
+  driver::Click(bar, POINT{index * (button + 18) + button / 2, HIWORD(SendMessageA(bar, TB_GETBUTTONSIZE, 0, 0)) / 2});
+}
+
+// A click on the main window's close box, in the caption's right end.
+void ClickCloseBox(HWND frame) {
+  RECT w;
+  GetWindowRect(frame, &w);
+  const int border = GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  POINT at = {w.right - border - GetSystemMetrics(SM_CXSIZE) / 2, w.top + GetSystemMetrics(SM_CYSIZEFRAME) + caption / 2};
+  ScreenToClient(frame, &at);
+  driver::Click(frame, at);
+}
+
+
+// ファイルへ出力 on the output form, the file named in its dialog and written through the BMP
+// plug-in with the options as they are; returns once the file is there.
+void WriteOutputBmp(driver::Program& mosaro, HWND frame, const std::string& out) {
+  HWND fileBar = Item(frame, IDC_FILE_TOOLBAR);
+  ASSERT_TRUE(driver::WaitUntil(
+      [&] { return (SendMessageA(fileBar, TB_GETSTATE, ID_OUTPUT_TO_FILE, 0) & TBSTATE_ENABLED) != 0; }, 5000));
+  ClickBarButton(fileBar, ID_OUTPUT_TO_FILE);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (dialog = mosaro.FindWindow("#32770", "ﾌｧｲﾙへ出力")) != nullptr; }));
+  mosaro.WaitIdle();
+  SendMessageA(driver::FindChild(dialog, "Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
+  driver::ClickButton(dialog, IDOK);
+  HWND options = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (options = mosaro.FindWindow("#32770", "BMP保存設定")) != nullptr; }, 60000));
+  driver::ClickButton(options, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr &&
+                                             GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+}
+
 TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   _controlfp(_MCW_EM, _MCW_EM);
   driver::ProgramFolder folder("mosaro");
@@ -341,7 +382,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // not stop the run that follows, nor ask whether to stop it.
   driver::Key(frame, VK_ESCAPE, 0);
   mosaro.WaitIdle();
-  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  ClickStage(frame, ID_STAGE_COMPOSE);
   // The run shows its progress on four bars at the window's bottom right, above the
   // message bar; the window goes when the run ends.
   HWND progress = nullptr;
@@ -570,7 +611,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     mosaro.WaitIdle();
   }
 
-  PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
+  ClickStage(frame, ID_STAGE_OUTPUT);
   mosaro.WaitIdle();
   MeasurePane(frame, 203);
   {
@@ -1103,6 +1144,19 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
   now = where(1);
   EXPECT_TRUE(EqualRect(&now, &moved));
   EXPECT_EQ(redNames(), 0u);
+  // Photo 4 clicked, then photo 0 moved from its cell to the empty one it first lay in
+  // (above photo 4): the photo moved is the one selected.
+  driver::Click(frame, ShotToClient(frame, Centre(below)));
+  EXPECT_TRUE(driver::WaitUntil([&] { return selectedItem() == 4; }, 5000)) << selectedItem();
+  RECT home = below;
+  OffsetRect(&home, 0, -pitch);
+  driver::Drag(frame, ShotToClient(frame, Centre(first)), ShotToClient(frame, Centre(home)));
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    shot = driver::Shot::OfWindow(frame);
+    now = where(0);
+    return EqualRect(&now, &home) != FALSE;
+  })) << now.left << "," << now.top << " " << home.left << "," << home.top;
+  EXPECT_TRUE(driver::WaitUntil([&] { return selectedItem() == 0; }, 5000)) << selectedItem();
   // "元写真の登録(&R)..." lists the built-in format and each plug-in's format in the program
   // folder with all of its extensions, after the entry for every type.
   driver::ChooseMenu(frame, "FR");
@@ -1202,7 +1256,7 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   HWND list = Item(frame, IDC_PHOTO_LIST);
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 2; }));
   mosaro.WaitIdle();
-  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  ClickStage(frame, ID_STAGE_COMPOSE);
   // The notice's "ヘルプ" without the help file says so, over the notice.
   HWND noticeBox = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (noticeBox = FindBox(mosaro)) != nullptr; }, 180000));
@@ -1231,28 +1285,15 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   ASSERT_NE(compoList, nullptr);
   EXPECT_GT(shown.shot.CountPixels(RGB(0, 0, 192), driver::RectInShot(frame, compoList)), 20u);
   // The output stage: no notice again, the output command ready.
-  PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
+  ClickStage(frame, ID_STAGE_OUTPUT);
   MeasurePane(frame, 203);
   WaitDrawn(mosaro, frame);
   EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 3000))
       << driver::DescribeWindows(FindBox(mosaro));
   EXPECT_TRUE(driver::WaitUntil([&] { return NonWhite(ClientShot(frame)) > 2000; }));
-  HWND fileBar = Item(frame, IDC_FILE_TOOLBAR);
-  ASSERT_TRUE(driver::WaitUntil(
-      [&] { return (SendMessageA(fileBar, TB_GETSTATE, ID_OUTPUT_TO_FILE, 0) & TBSTATE_ENABLED) != 0; }, 5000));
   // Written out as a BMP: the reference photo's picture, not an empty one.
-  ClickBarButton(fileBar, ID_OUTPUT_TO_FILE);
-  HWND dialog = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (dialog = mosaro.FindWindow("#32770", "ﾌｧｲﾙへ出力")) != nullptr; }));
-  mosaro.WaitIdle();
   const std::string out = folder.File("TMP\\kept.bmp");
-  SendMessageA(driver::FindChild(dialog, "Edit"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
-  driver::ClickButton(dialog, IDOK);
-  HWND options = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (options = mosaro.FindWindow("#32770", "BMP保存設定")) != nullptr; }, 60000));
-  driver::ClickButton(options, IDOK);
-  ASSERT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "画像を保存中です") == nullptr &&
-                                             GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+  ASSERT_NO_FATAL_FAILURE(WriteOutputBmp(mosaro, frame, out));
   {
     std::ifstream f(out, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(f)), {});
@@ -1265,7 +1306,7 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
     EXPECT_LT(white, shades / 2) << white << " of " << shades;
   }
   // Back on the compose stage: neither the search nor the notice comes again.
-  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  ClickStage(frame, ID_STAGE_COMPOSE);
   MeasurePane(frame, 201);
   EXPECT_FALSE(driver::WaitUntil([&] { return FindBox(mosaro) != nullptr; }, 3000))
       << driver::DescribeWindows(FindBox(mosaro));
@@ -1274,6 +1315,57 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   const std::string noHelp = DismissBox(mosaro);
   EXPECT_NE(noHelp.find("PHX.HLP"), std::string::npos) << noHelp;
   PostMessageA(frame, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+}
+
+// Ten crops of one strip of a smooth scene, given at start-up, are laid out in two rows of
+// five: the bottom row's crops do not overlap the ones above them, and the composition joins
+// only some. What it joined shows after ズームフィット on the compose and the output stages;
+// ファイルへ出力 writes it; the close box and はい then end the program normally.
+TEST(MosaroJourney, APartlyJoinedCompositionShowsWritesAndEnds) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  driver::ProgramFolder folder("mosaro");
+  const int kCrop = 1200, kStep = 600, kCount = 10, kWidth = kStep * (kCount - 1) + kCrop;
+  const std::vector<uint32_t> px = scene::SmoothScene(kWidth, kCrop, 11);
+  std::string args;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string path = folder.File("TMP\\part" + std::to_string(i) + ".bmp");
+    suitetest::WriteBmp24(path, kCrop, kCrop, [&](int x, int y) {
+      return static_cast<COLORREF>(px[static_cast<size_t>(y) * kWidth + i * kStep + x]);
+    });
+    args += " \"" + path + "\"";
+  }
+  driver::Program mosaro(folder, "Mosaro.EXE", args);
+  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+  ASSERT_NE(frame, nullptr);
+  HWND list = Item(frame, IDC_PHOTO_LIST);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 10; }, 120000));
+  mosaro.WaitIdle();
+  ClickStage(frame, ID_STAGE_COMPOSE);
+  const std::string notice = DismissBox(mosaro, 240000);
+  EXPECT_NE(notice.find("合成できていない元写真があります。"), std::string::npos) << notice;
+  // The stage's picture after 表示 > ズームフィット shows the photos joined.
+  auto fittedShows = [&](int pictureId, const char* shotName) {
+    MeasurePane(frame, pictureId);
+    WaitDrawn(mosaro, frame);
+    driver::ChooseMenu(frame, "VF");
+    WaitDrawn(mosaro, frame);
+    ClientShot shown(frame);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      shown = ClientShot(frame);
+      return NonWhite(shown) > 4000;
+    })) << shotName << " " << NonWhite(shown);
+    shown.shot.Save(shotName);
+  };
+  fittedShows(201, "mosaro-partly-composed");
+  ClickStage(frame, ID_STAGE_OUTPUT);
+  fittedShows(203, "mosaro-partly-output");
+  ASSERT_NO_FATAL_FAILURE(WriteOutputBmp(mosaro, frame, folder.File("TMP\\partly.bmp")));
+  mosaro.WaitIdle();
+  ClickCloseBox(frame);
   HWND box = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
   driver::ClickButton(box, IDYES);

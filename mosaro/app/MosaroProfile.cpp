@@ -103,6 +103,7 @@ std::string MosaroProfile::GetLoadExt() {
 }
 
 void MosaroProfile::RememberSaveFile(const std::string& path) {
+  saveChosen_ = true;
   savePath_ = FolderWithoutSeparator(path);
   saveExt_ = LowerSingleBytes(ExtensionOf(path));
 }
@@ -121,7 +122,9 @@ std::vector<std::string>& MosaroProfile::History() {
 }
 
 void MosaroProfile::SavePathSettings() {
-  WriteString("SavePath", GetSavePath());
+  // The output folder is stored once an output was written there (or one was stored
+  // before): the photos' folder it stands for until then belongs to this run alone.
+  if (saveChosen_ || !ReadString("SavePath", "").empty()) WriteString("SavePath", GetSavePath());
   WriteString("SaveExt", GetSaveExt());
   WriteString("LoadPath", GetLoadPath());
   WriteString("LoadExt", GetLoadExt());

@@ -40,7 +40,7 @@ class MosaroProfile {
   // the file whenever empty) and written only by SavePathSettings, when the main window
   // closes: the output's folder and lower-case extension, the photos' folder and extension.
   // Until an output has been written, its folder is the photos' folder of this run (photos
-  // registered by any route), else the program's.
+  // registered by any route), else the program's; that folder is not stored.
   std::string GetSavePath();
   std::string GetSaveExt();
   std::string GetLoadPath();
@@ -61,6 +61,7 @@ class MosaroProfile {
   std::string savePath_, saveExt_, loadPath_, loadExt_;
   std::vector<std::string> history_;
   bool historyLoaded_ = false;
+  bool saveChosen_ = false;  // an output was written in this run
 };
 
 // A placement whose normal rectangle lies off every work area moved onto the nearest one.

@@ -137,6 +137,32 @@ TEST(MosaroRules, ProfileBesideTheProgram) {
   EXPECT_FALSE(none.WriteInt("SplitterCurW", 3));
 }
 
+// The output folder stands for the photos' folder of the run until an output is written;
+// only a written output's folder is stored at closing, and the next run starts from it.
+TEST(MosaroRules, TheOutputFolderIsStoredOnlyOnceAnOutputWasWritten) {
+  suitetest::TempFolder folder("mosarosave");
+  {
+    MosaroProfile profile(folder.File("Mosaro.EXE"));
+    profile.RememberLoadFile("C:\\photos\\a.jpg");
+    EXPECT_EQ(profile.GetSavePath(), "C:\\photos");
+    profile.SavePathSettings();
+    EXPECT_EQ(profile.ReadString("SavePath", "(none)"), "(none)");
+    EXPECT_EQ(profile.ReadString("LoadPath", "(none)"), "C:\\photos");
+  }
+  {
+    MosaroProfile next(folder.File("Mosaro.EXE"));
+    EXPECT_EQ(next.GetSavePath(), folder.Path()) << "not the last run's photos' folder";
+    next.RememberSaveFile("C:\\out\\pano.JPG");
+    next.SavePathSettings();
+    EXPECT_EQ(next.ReadString("SavePath", "(none)"), "C:\\out");
+  }
+  MosaroProfile third(folder.File("Mosaro.EXE"));
+  third.RememberLoadFile("C:\\photos2\\b.jpg");
+  EXPECT_EQ(third.GetSavePath(), "C:\\out");
+  third.SavePathSettings();
+  EXPECT_EQ(third.ReadString("SavePath", "(none)"), "C:\\out");
+}
+
 TEST(MosaroRules, MessageKindsAndAutomaticAnswers) {
   struct Case {
     const char* text;

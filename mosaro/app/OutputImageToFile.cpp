@@ -93,9 +93,10 @@ bool RenderOutputPicture(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, 
     Tell(doc.ui, "メモリが不足のため動作できません。");
     return false;
   }
-  if (engine.PrepareOutput(rect.left, rect.top, rect.right, rect.bottom, width, shape) <= 0) return false;
-  // The engine derives the height from the width: a tall frame, its width cut to whole
-  // pixels, can give a row less than the long side. The picture has the rows rendered.
+  // The engine renders the size the output form shows (a tall frame's width is cut to whole
+  // pixels, and the height derived from it would lose a row or more of the long side).
+  if (engine.PrepareOutput(rect.left, rect.top, rect.right, rect.bottom, width, shape, size.cy) <= 0) return false;
+  // The picture has the rows rendered.
   const int rendered = engine.Core()->outputHeight;
   if (rendered > 0 && rendered < picture.height) {
     picture.height = rendered;

@@ -210,8 +210,9 @@ class CVkCore : public CDocument {
   void EvaluateOffset(CPoint offset);
 
   // ---- Output ----
-  int PrepareOutput(int left, int top, int right, int bottom, int width, int shape);
-  void SetOutputFrame(CRect rect, int width);
+  // The output's height follows the frame from the width, or is the one given (above 0).
+  int PrepareOutput(int left, int top, int right, int bottom, int width, int shape, int height = 0);
+  void SetOutputFrame(CRect rect, int width, int height = 0);
   int BeginOutput();
   void BuildRenderOrder();
   int RenderStrip(int strip, CArray<uint32_t, uint32_t>& buffer);

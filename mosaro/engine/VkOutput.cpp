@@ -11,26 +11,36 @@
 
 using namespace vk;
 
-int CVkCore::PrepareOutput(int left, int top, int right, int bottom, int width, int shape) {
+int CVkCore::PrepareOutput(int left, int top, int right, int bottom, int width, int shape, int height) {
   if (fixedCount <= 0) return -1;
   outputRect = CRect(left, top, right, bottom);
   outputShape = shape;
-  SetOutputFrame(outputRect, width);
+  SetOutputFrame(outputRect, width, height);
   return BeginOutput();
 }
 
-void CVkCore::SetOutputFrame(CRect rect, int width) {
+void CVkCore::SetOutputFrame(CRect rect, int width, int height) {
   if (rect.right - rect.left <= 0) rect.right = rect.left + 16;
   if (rect.bottom - rect.top <= 0) rect.bottom = rect.top + 16;
   outputRect = rect;
   double aspect = (double)(rect.bottom - rect.top) / (rect.right - rect.left);
   outputWidth = Clamp(width, 1, 32766);
-  outputHeight = (int)(outputWidth * aspect);
-  double k = (double)outputWidth / (rect.right - rect.left);
-  int pl = (int)(rect.left * k), pt = (int)(rect.top * k);
+  if (height <= 0) {
+    outputHeight = (int)(outputWidth * aspect);
+    double k = (double)outputWidth / (rect.right - rect.left);
+    int pl = (int)(rect.left * k), pt = (int)(rect.top * k);
+    outputPixelRect = CRect(pl, pt, pl + outputWidth, pt + outputHeight);
+    outputOrigin = CPoint(-pl, -pt);
+    outputScale = (double)(rect.right - rect.left) / outputWidth;
+    return;
+  }
+  // Both sides given (a side cut to whole pixels from the other): the picture has them, at
+  // the finer of the two scales, so that it lies within the frame.
+  outputHeight = Clamp(height, 1, 32766);
+  outputScale = std::min((double)(rect.right - rect.left) / outputWidth, (double)(rect.bottom - rect.top) / outputHeight);
+  int pl = (int)(rect.left / outputScale), pt = (int)(rect.top / outputScale);
   outputPixelRect = CRect(pl, pt, pl + outputWidth, pt + outputHeight);
   outputOrigin = CPoint(-pl, -pt);
-  outputScale = (double)(rect.right - rect.left) / outputWidth;
 }
 
 int CVkCore::BeginOutput() {

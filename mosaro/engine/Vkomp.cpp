@@ -7,9 +7,9 @@ CVkomp::CVkomp() : core_(new CVkCore) {}
 
 CVkomp::~CVkomp() { delete core_; }
 
-int CVkomp::PrepareOutput(int left, int top, int right, int bottom, int width, int shape) {
+int CVkomp::PrepareOutput(int left, int top, int right, int bottom, int width, int shape, int height) {
   core_->ResetProgress();
   core_->PollProgress();
   core_->LoadAllPhotoPixels();
-  return core_->PrepareOutput(left, top, right, bottom, width, shape);
+  return core_->PrepareOutput(left, top, right, bottom, width, shape, height);
 }

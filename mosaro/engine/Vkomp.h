@@ -38,7 +38,7 @@ class CVkomp : public CDocument {
   int ExamineImages() { return core_->ExamineImages(); }
   int GetProgressState() { return core_->progressState; }
   void SetProgressState(int state) { core_->progressState = state; }
-  int PrepareOutput(int left, int top, int right, int bottom, int width, int shape);
+  int PrepareOutput(int left, int top, int right, int bottom, int width, int shape, int height = 0);
   int RenderStrip(int strip, CArray<uint32_t, uint32_t>& buffer) { return core_->RenderStrip(strip, buffer); }
   int GetEdgeBrightening() { return core_->edgeBrightening; }
   void SetEdgeBrightening(int strength) { core_->edgeBrightening = strength; }

@@ -196,6 +196,28 @@ TEST_F(Bitmapconv, OptionsDialogPresetsAndReturnsTheChoice) {
   EXPECT_EQ((GetSystemMetrics(SM_CXSCREEN) - w) / 2, seen.rect.left);
 }
 
+// The options dialog's Help button is greyed while the help file is not beside the plug-in
+// (the help is not delivered), and takes input when it is there.
+TEST_F(Bitmapconv, OptionsDialogsHelpFollowsTheHelpFile) {
+  ASSERT_TRUE(host.Loaded());
+  const std::string table = suitetest::ProgramFolder() + "\\XTD_DHL.TBL";
+  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(table.c_str()));
+  for (bool present : {false, true}) {
+    if (present) ASSERT_TRUE(suitetest::WriteAll(table, "?", 1));
+    uint32_t options = 0x23;
+    bool helpEnabled = !present;
+    ASSERT_TRUE(xtdtest::WithDialog(
+        "BMP保存設定",
+        [&](HWND dialog) {
+          helpEnabled = IsWindowEnabled(GetDlgItem(dialog, 9)) != FALSE;
+          PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        },
+        [&] { host.Entry()(&Request(XTND_CMD_WRITE_OPTIONS_DIALOG), (HWND) nullptr, &options); }));
+    if (present) DeleteFileA(table.c_str());
+    EXPECT_EQ(present, helpEnabled);
+  }
+}
+
 TEST_F(Bitmapconv, CancelWritesNothingAndReportsError0) {
   ASSERT_TRUE(host.Loaded());
   suitetest::TempFolder dir;

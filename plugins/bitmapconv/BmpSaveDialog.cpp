@@ -36,6 +36,7 @@ INT_PTR CALLBACK BmpSaveProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_INITDIALOG: {
       xtd::OptionDialogHelp::Place(dialog);
+      help.GreyHelpWithoutFile(dialog);
       const int radio = RadioOf(gDepth);
       CheckRadioButton(dialog, IDC_BMP_MONO, IDC_BMP_FULL, radio);
       CheckDlgButton(dialog, IDC_BMP_COMPRESS, gCompression >= 2 ? BST_CHECKED : BST_UNCHECKED);

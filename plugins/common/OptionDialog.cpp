@@ -31,6 +31,11 @@ bool OptionDialogHelp::HelpTarget(char* out, size_t size) const {
   return true;
 }
 
+void OptionDialogHelp::GreyHelpWithoutFile(HWND dialog) const {
+  char target[MAX_PATH + 16];
+  if (!HelpTarget(target, sizeof target)) EnableWindow(GetDlgItem(dialog, 9), FALSE);
+}
+
 void OptionDialogHelp::Popup(HWND dialog, int controlId) {
   for (int i = 0; i < count_; ++i) {
     if (popups_[i].controlId != controlId) continue;

@@ -21,6 +21,9 @@ class OptionDialogHelp {
       : module_(module), dialogContext_(dialogContext), popups_(popups), count_(count) {}
 
   static void Place(HWND dialog);
+  // Greys the Help button (9) when the help file is not in the plug-in's folder: the help
+  // is not delivered, and the button, F1 and right-click would do nothing.
+  void GreyHelpWithoutFile(HWND dialog) const;
   // Handles the help messages of a dialog procedure; true when the message was one.
   bool HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   // Closes the help window and ends the dialog with `result`.

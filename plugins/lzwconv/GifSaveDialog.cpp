@@ -46,6 +46,7 @@ INT_PTR CALLBACK GifSaveProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_INITDIALOG:
       Init(dialog);
+      help.GreyHelpWithoutFile(dialog);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {

@@ -25,11 +25,20 @@ void ConverterRun::Close() {
   view_.Reset();
   pixels_ = nullptr;
   mapping_.Reset();
+  if (locked_) ReleaseMutex(lock_.Get());
+  locked_ = false;
 }
 
 bool ConverterRun::Run(HMODULE module, const char* moviePath) {
   Close();
   if (!moviePath) return false;
+  // Another program's run ends within the converter's time and the reading of its frame;
+  // a run whose program ended without letting go leaves the mutex abandoned, and free.
+  if (!lock_) lock_.Reset(CreateMutexA(nullptr, FALSE, kRunMutexName));
+  if (!lock_) return false;
+  const DWORD waited = WaitForSingleObject(lock_.Get(), 2 * kConverterWaitMs);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return false;
+  locked_ = true;
   mapping_.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBlockSize, kBlockName));
   if (!mapping_) return false;
   {

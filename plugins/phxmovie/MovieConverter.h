@@ -2,7 +2,8 @@
 // made, the converter beside this plug-in is started with the movie path and waited for, and
 // the frame it left in the block is checked before anything reads it.
 //
-// Ownership: a ConverterRun owns the block and its read view until it ends.
+// Ownership: a ConverterRun owns the block and its read view until it ends, and holds the
+// runs' mutex meanwhile (the block's name is one for all programs).
 #pragma once
 #include <windows.h>
 
@@ -17,6 +18,9 @@ namespace phxmovie {
 
 constexpr uint32_t kBlockSize = 0x400000;
 constexpr char kBlockName[] = "phxmovieObject";
+// Held by a run from before the block is made until its frame has been read: one block
+// serves every program, so two runs at once would share it.
+constexpr char kRunMutexName[] = "phxmovieObjectRun";
 constexpr char kConverterName[] = "PHXMOVIE.EXE";
 // A converter that has not ended by then is stopped: one frame takes far less, and the host's
 // window waits meanwhile.
@@ -45,6 +49,8 @@ class ConverterRun {
  private:
   void Close();
 
+  ScopedHandle lock_;
+  bool locked_ = false;
   ScopedHandle mapping_;
   ScopedMappedView view_;
   BITMAPINFOHEADER stored_ = {};

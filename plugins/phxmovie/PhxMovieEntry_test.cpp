@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "MovieConverter.h"
 #include "common/testing/MovieTesting.h"
@@ -344,6 +345,41 @@ TEST_F(PhxMovie, ConverterThatNeverEndsIsStopped) {
   EXPECT_EQ(1, request.error);
   EXPECT_GE(elapsed, phxmovie::kConverterWaitMs - 500);
   EXPECT_LT(elapsed, phxmovie::kConverterWaitMs + 10000);
+  EXPECT_FALSE(BlockOpen());
+}
+
+// Two reads at once: the first converter has written its frame and is slow to end when the
+// second read starts. Each read gets its own movie's frame: the second waits for the first.
+TEST_F(PhxMovie, TwoReadsAtOnceEachGetTheirOwnMoviesFrame) {
+  ASSERT_TRUE(host.Loaded());
+  const std::string slow =
+      Write("linger-a.mov", Bitmap(Header(10, 3, 24), {}, std::vector<uint8_t>(Stride(10, 24) * 3, 0x40)));
+  const std::string quick = Write("b.mov", Bitmap(Header(7, 2, 24), {}, std::vector<uint8_t>(Stride(7, 24) * 2, 0xC0)));
+  ConverterEnvironment linger("PHXMOVIE_STANDIN_LINGER", "linger-");
+  ScopedHandle written(CreateEventA(nullptr, TRUE, FALSE, "phxmovieStandinWritten"));
+  ScopedHandle go(CreateEventA(nullptr, TRUE, FALSE, "phxmovieStandinGo"));
+  ASSERT_TRUE(written && go);
+  auto read = [&](const std::string& path, HostPicture& picture, int32_t& result) {
+    XTNDRequest r{0, XTND_CMD_READ, 77};
+    uint32_t options = 0;
+    result = host.Entry()(&r, path.c_str(), nullptr, &picture.record, &options, 0, (HWND) nullptr,
+                          (XTNDProgressProc) nullptr);
+  };
+  HostPicture a, b;
+  int32_t resultA = 0, resultB = 0;
+  std::thread first([&] { read(slow, a, resultA); });
+  const bool firstWrote = WaitForSingleObject(written.Get(), 30000) == WAIT_OBJECT_0;
+  std::thread second([&] { read(quick, b, resultB); });
+  second.join();
+  SetEvent(go.Get());
+  first.join();
+  ASSERT_TRUE(firstWrote);
+  ASSERT_EQ(1, resultA);
+  ASSERT_EQ(1, resultB);
+  EXPECT_EQ(10u, a.record.width);
+  EXPECT_TRUE(xtdtest::Near(xtdtest::PixelAt(a, 9, 2), 0x40, 0x40, 0x40, 0));
+  EXPECT_EQ(7u, b.record.width);
+  EXPECT_TRUE(xtdtest::Near(xtdtest::PixelAt(b, 6, 1), 0xC0, 0xC0, 0xC0, 0));
   EXPECT_FALSE(BlockOpen());
 }
 

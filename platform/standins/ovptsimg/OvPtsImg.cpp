@@ -54,6 +54,11 @@ intptr_t Draw(int handle, int record, int width, int height, int top, int bottom
       row[3 * x + 2] = inside ? r.red : 255;
     }
   }
+  // A record whose pad byte is 1 comes in the address form: the rows' address in the block.
+  if (r.pad == 1) {
+    b->inlineData = 1;
+    b->data = (uint32_t)(uintptr_t)(gPicture.data() + sizeof(OvPtsPictureBlock));
+  }
   return (intptr_t)gPicture.data();
 }
 

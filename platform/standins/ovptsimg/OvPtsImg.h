@@ -1,7 +1,7 @@
 // The stand-in's parts file (little-endian): "OVPTSTST" (8 bytes), title (64 bytes),
 // record count (16 bits), then per record: name (24 bytes), width and height in the
 // family's units (32 bits each; 0 marks an empty record), colour red, green, blue and a
-// pad byte. A record is drawn as a white picture with a centred rectangle of half its
+// pad byte (1: the record's block comes in the address form). A record is drawn as a white picture with a centred rectangle of half its
 // size in the record's colour.
 #pragma once
 #include <stdint.h>
@@ -25,7 +25,8 @@ static_assert(sizeof(OvPtsFileHead) == 74 && sizeof(OvPtsFileRecord) == 36, "sta
 #pragma pack(push, 1)
 struct OvPtsPictureBlock {
   uint16_t one;          // 1
-  uint8_t inlineData;    // 0: the pixel data lies at `data` bytes from the block
+  uint8_t inlineData;    // 0: the pixel data lies at `data` bytes from the block, else at
+                         // the address `data`
   uint8_t zero3;
   uint16_t zero4;
   uint16_t kind;         // not 144

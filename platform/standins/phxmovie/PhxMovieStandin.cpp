@@ -5,7 +5,10 @@
 //
 // Two variables of the environment it inherits let tests play a converter that fails or
 // never ends: PHXMOVIE_STANDIN_EXIT=<code> exits at once with that code,
-// PHXMOVIE_STANDIN_HANG=1 waits for good.
+// PHXMOVIE_STANDIN_HANG=1 waits for good. A third plays a converter that is slow to end
+// after writing: with PHXMOVIE_STANDIN_LINGER=<text>, a movie whose path holds the text,
+// once its frame is written, sets the event "phxmovieStandinWritten" and waits for the event
+// "phxmovieStandinGo" (at most 5 s) before it exits.
 #include <windows.h>
 
 #include <cstdlib>
@@ -100,5 +103,14 @@ int main() {
   std::vector<uint8_t> file, dib;
   if (!ReadFileBytes(path, file)) return kNotAMovie;
   if (!qt::FirstRawFrame(file, dib) && !qt::BitmapAsFrame(file, dib)) return kNotAMovie;
-  return WriteBlock(dib);
+  const int result = WriteBlock(dib);
+  char linger[MAX_PATH] = {};
+  if (GetEnvironmentVariableA("PHXMOVIE_STANDIN_LINGER", linger, sizeof linger) && *linger &&
+      path.find(linger) != std::string::npos) {
+    ScopedHandle written(CreateEventA(nullptr, TRUE, FALSE, "phxmovieStandinWritten"));
+    ScopedHandle go(CreateEventA(nullptr, TRUE, FALSE, "phxmovieStandinGo"));
+    if (written) SetEvent(written.Get());
+    if (go) WaitForSingleObject(go.Get(), 5000);
+  }
+  return result;
 }

@@ -226,10 +226,12 @@ class LibCopys : public RDialog {
     if (!AskId(0, IDS_PARTS_ASK_DELETE)) return;
     const std::vector<int> items = Selected(active_);
     LibraryAccess* library = libs_[active_].get();
+    bool failed = false;
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-      library->Delete(*it);
-      ::SendMessageA(List(active_), LB_DELETESTRING, *it, 0);
+      if (library->Delete(*it)) ::SendMessageA(List(active_), LB_DELETESTRING, *it, 0);
+      else failed = true;
     }
+    if (failed) ShowMessageId(IDS_PARTS_WRITE_FAILED);
     ::SetFocus(List(active_));
     library->MakeNameList();
     ::SendMessageA(List(active_), LB_SETSEL, FALSE, -1);

@@ -616,6 +616,7 @@ class LibSelectDlg : public RDialog {
     }
     std::string name = DlgItemText(HWindow, IDC_PARTS_NAME_EDIT, 24);
     TrimTrailingSpaces(name);
+    int replaced = -1;  // the record of the same-named part the new one replaces
     if (const int same = library->CheckSameName(name.c_str())) {
       LibSameNameMessage ask(this);
       const int answer = ask.Execute();
@@ -623,17 +624,20 @@ class LibSelectDlg : public RDialog {
         ::InvalidateRect(HWindow, nullptr, TRUE);
         return false;
       }
-      if (answer == IDC_PARTS_REPLACE) {
-        library->Delete(same - 1);
-        FillPartList(true);
-      }
+      if (answer == IDC_PARTS_REPLACE) replaced = library->RecordAt(same - 1);
     }
-    // The library's held picture is the preview; the part added is the caller's.
+    // The library's held picture is the preview; the part added is the caller's. The old
+    // part goes only once the new one is in the library.
     const Colorpctldef held = library->picture;
     std::memset(&library->picture, 0, sizeof library->picture);
     const bool added = AddPartReporting(library, name.c_str(), picture_);
     library->picture = held;
-    if (!added) FillPartList(true);
+    if (added && replaced >= 0) {
+      library->MakeNameList();
+      const int i = library->GetRelativeIndex(replaced);
+      if (i < 0 || !library->Delete(i)) ShowMessageId(IDS_PARTS_WRITE_FAILED);
+    }
+    if (!added || replaced >= 0) FillPartList(true);
     return added;
   }
 

@@ -850,6 +850,100 @@ TEST_F(Parts, RegisterThroughTheChooserAndItsDialog) {
   EXPECT_EQ(Ini("Lib", "lib"), dir.File("room.dlb"));
 }
 
+// 削除して登録 of a same-named part adds the new part before the old one goes: when the
+// library refuses the addition the old part stays, and when it takes it the old one goes.
+uint32_t gRefusedSize = 0;
+void* AllocRefusing(uint32_t n) { return n == gRefusedSize ? nullptr : AllocZeroed(n); }
+
+TEST_F(Parts, ReplacingASameNamedPartKeepsTheOldOneUntilTheNewOneIsIn) {
+  suitetest::TempFolder dir("置換");
+  const std::string path = dir.File("lib.dlb");
+  MakeLibrary(path, {5, 6});
+  WriteIniString("Lib", "lib", path.c_str());
+  static const INITDEF_FC refusing{AllocRefusing, FreeForLibrary, NoRange, NoPosition};
+  static const INITDEF_FC plain{AllocZeroed, FreeForLibrary, NoRange, NoPosition};
+  InitComdll(&refusing);
+  for (bool refuse : {true, false}) {
+    gShown.clear();
+    Colorpctldef p = Picture(40, 40, 3);
+    gRefusedSize = refuse ? p.planeSize + 16 : 0;  // the library's work buffer for the new record
+    std::vector<dialogs::Step> steps = {
+        {"部品登録", [](HWND w) {
+           dialogs::SetText(w, IDC_PARTS_NAME_EDIT, "p5");
+           dialogs::Press(w, IDOK);
+         }},
+        {"Corvinaﾌｫﾄﾚﾀｯﾁ", [](HWND w) { dialogs::Press(w, IDC_PARTS_REPLACE); }},
+    };
+    if (refuse) steps.push_back({"部品登録", [](HWND w) { dialogs::Press(w, IDCANCEL); }});
+    dialogs::Driver d(steps);
+    SelectLibraryPart(nullptr, &p, 0, nullptr, nullptr, nullptr, 0);
+    FreeBlock(p.pixels);
+    EXPECT_TRUE(dialogs::gSteps.empty()) << refuse;
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(path.c_str(), 0));
+    ASSERT_TRUE(lib);
+    ASSERT_EQ(lib->MakeNameList(), 2) << refuse;
+    const int i = lib->CheckSameName("p5") - 1;
+    ASSERT_GE(i, 0) << refuse;
+    ASSERT_TRUE(lib->LoadImageA(i));
+    if (refuse) {
+      ASSERT_EQ(gShown.size(), 1u);
+      EXPECT_EQ(gShown[0], "データを正しく書き込めませんでした。");
+      EXPECT_EQ(lib->picture.width, 5u) << "the old part stays";
+    } else {
+      EXPECT_TRUE(gShown.empty());
+      EXPECT_EQ(lib->picture.width, 40u) << "the new part replaced it";
+    }
+  }
+  InitComdll(&plain);
+}
+
+// 削除 in 部品間ｺﾋﾟｰ takes away the rows of the parts it deleted and no others: a part the
+// library refuses to delete (its head claims more bytes than the file holds) keeps its row.
+TEST_F(Parts, TheCopyDialogKeepsTheRowsOfPartsItCouldNotDelete) {
+  suitetest::TempFolder dir("消す");
+  const std::string source = dir.File("src.dlb");
+  MakeLibrary(source, {5, 6, 7});
+  {
+    std::vector<unsigned char> f = suitetest::ReadAll(source);
+    uint32_t middle;
+    std::memcpy(&middle, &f[256 + 8 + 4], 4);
+    const uint32_t huge = 0x00100000;
+    std::memcpy(&f[middle + 36], &huge, 4);
+    ASSERT_TRUE(suitetest::WriteAll(source, f.data(), f.size()));
+  }
+  WriteIniString("Lib", "lib", source.c_str());
+  static std::vector<std::string> rows;
+  rows.clear();
+  dialogs::Driver d({
+      {"部品間ｺﾋﾟｰ", [](HWND w) {
+         SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_SETSEL, TRUE, 0);
+         SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_SETSEL, TRUE, 1);
+         PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_COPY_LIST1, LBN_SELCHANGE), (LPARAM)GetDlgItem(w, IDC_COPY_LIST1));
+       }},
+      {"部品間ｺﾋﾟｰ", [](HWND w) { dialogs::Press(w, IDC_COPY_DELETE); }},
+      {"部品間ｺﾋﾟｰ", [](HWND w) {
+         const int n = (int)SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_GETCOUNT, 0, 0);
+         for (int i = 0; i < n; ++i) {
+           char text[64] = {};
+           SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_GETTEXT, i, (LPARAM)text);
+           rows.push_back(text);
+         }
+         dialogs::Press(w, IDOK);
+       }},
+  });
+  ShowLibraryCopyDialog();
+  EXPECT_TRUE(dialogs::gSteps.empty());
+  EXPECT_EQ(rows, (std::vector<std::string>{"p6", "p7"}));
+  ASSERT_EQ(gShown.size(), 2u);  // the question, then the refusal
+  EXPECT_EQ(gShown[1], "データを正しく書き込めませんでした。");
+  std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(source.c_str(), 0));
+  ASSERT_TRUE(lib);
+  ASSERT_EQ(lib->MakeNameList(), 2);
+  EXPECT_STREQ(lib->PartsName(0), "p6");
+  ASSERT_TRUE(lib->LoadImageA(1));
+  EXPECT_EQ(lib->picture.width, 7u);
+}
+
 // スタンプローラー設定 as a user drives it: two parts clicked in the grid and named "花" are
 // registered; a third part clicked and "花" registered again replaces the set after the
 // question; "空" is registered from two other parts; "花" is chosen in the list and deleted;

@@ -5,7 +5,8 @@
 //   [picture<k>] (k from 0) type (0 b/w, 1 grey, 2 colour, 3 palette) bits width height
 //              xres units flavour colours preferred minimum padded (0: rows unpadded)
 //              strip (rows a strip at most) lie (bytes: more bytes written than offered;
-//              rows: rows wider than the picture's stride)
+//              rows: rows wider than the picture's stride; empty: after the first strip,
+//              success with no bytes for ever)
 // Each pixel byte is a function of its place (Byte below), so a caller can check every one.
 // Each call is appended to the log: "group/data/message" and what it carried.
 #include <windows.h>
@@ -211,6 +212,12 @@ extern "C" TW_UINT16 WINAPI DS_Entry(TW_IDENTITY* origin, TW_UINT32 group, TW_UI
     if (rows > strip) rows = strip;
     if (rows > static_cast<uint32_t>(Height()) - rowDone) rows = Height() - rowDone;
     if (!rows) return TWRC_FAILURE;
+    if (PictureText("lie") == "empty" && rowDone > 0) {
+      transfer->BytesPerRow = rowBytes;
+      transfer->Rows = 0;
+      transfer->BytesWritten = 0;
+      return TWRC_SUCCESS;
+    }
     auto out = static_cast<unsigned char*>(transfer->Memory.TheMem);
     for (uint32_t r = 0; r < rows; ++r) {
       unsigned char* row = out + r * rowBytes;
