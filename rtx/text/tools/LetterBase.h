@@ -39,6 +39,9 @@ class LetterBase : public EdBase {
   ~LetterBase() override;
   // A re-edited text ends on its own view.
   bool CanEndOnOtherView() override;
+  // Leaving the picture's view ends the text there: what was typed goes into this picture
+  // (a re-edited layer replaced or put back as it was), never into the one activated next.
+  void OnViewDeactivate() override;
   // A stamped text stays selected for the selection tools and for "図形の複写"; any other
   // tool puts it down where it lies.
   int32_t QueryToolChange(int32_t command) override;
