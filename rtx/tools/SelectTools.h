@@ -120,7 +120,8 @@ bool DeleteSelection();
 // of pixel rows at a time. False without memory for the band (nothing changes).
 constexpr uint32_t kCutBandBytes = 102400;
 bool ClearUnderFloatMask(const EdRect& rect, const uint8_t* mask, bool binarise, uint32_t bandBytes = kCutBandBytes);
-// The selected pixels (with the region as mask) onto the clipboard; then committed.
+// The selected pixels (with the region as mask) onto the clipboard; a floating selection is
+// then put down where it floats. The selection stays selected.
 bool CopySelection();
 bool CutSelection();
 // The clipboard's picture, in the current picture's depth, floats at the visible top-left

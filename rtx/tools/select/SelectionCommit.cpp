@@ -256,7 +256,17 @@ bool SelectionToClipboard() {
 
 }  // namespace
 
-bool CopySelection() { return SelectionToClipboard() && CommitSelection(); }
+bool CopySelection() {
+  if (!SelectionToClipboard()) return false;
+  // The selection stays selected after a copy; a floating one goes down where it floats
+  // and stays selected there.
+  if (!gSel.lifted) return true;
+  const SelectionRegion region = gSel.region;
+  const bool soft = gSel.softEdge;
+  if (!CommitSelection() || !SelectRegion(region, kRegionNew)) return false;
+  gSel.softEdge = soft;
+  return true;
+}
 
 namespace selection_private {
 
@@ -332,12 +342,7 @@ bool CutSelection() {
   // changed) is dropped without being put down first, so what lies under it stays.
   if (!gSel.layerFloat) return SelectionToClipboard() && DeleteSelection();
   // A floating layer is put down first (it becomes the layer's image), then cut where it lies.
-  const SelectionRegion region = gSel.region;
-  const bool soft = gSel.softEdge;
-  if (!CopySelection()) return false;
-  if (!SelectRegion(region, kRegionNew)) return false;
-  gSel.softEdge = soft;
-  return DeleteSelection();
+  return CopySelection() && DeleteSelection();
 }
 
 bool PasteAsSelection(bool metafileOnly) {
