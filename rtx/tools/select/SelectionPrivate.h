@@ -108,7 +108,13 @@ struct FloatPlace {
   Quad quad = {};
   int32_t quadDx = 0, quadDy = 0;
   int32_t totalAngle = 0;
+  // The place before a change (a filter) that lifted the selection for itself: taking the
+  // change back puts the selection down unlifted, as it was before.
+  bool liftedForChange = false;
 };
+// A selection lifted as a copy only for a change of its pixels, not moved since, lies down
+// again unlifted where it was: the picture takes its pixels back as they were at the lift.
+void PutBackUnliftedCopy();
 
 // The selection of the current picture, and while it is lifted what it floats over.
 struct PictHold {

@@ -211,8 +211,15 @@ bool ForwardCommandToMoveTool(MoveToolStep step) {
     case MoveToolStep::kTakeBack:
     case MoveToolStep::kDoAgain:
       if (!(steps & static_cast<int32_t>(step))) return false;
-      if (step == MoveToolStep::kDoAgain) RedoTransform();
-      else TakeBackTransform();
+      if (step == MoveToolStep::kDoAgain) {
+        RedoTransform();
+      } else {
+        // A filter that lifted the selection for itself, taken back, takes the lift back too:
+        // what the selection took stays out of the plane it was lifted from.
+        const bool unlift = gSel.saved.liftedForChange && gSel.cutOnMove;
+        TakeBackTransform();
+        if (unlift) PutBackUnliftedCopy();
+      }
       return true;
   }
   return false;
