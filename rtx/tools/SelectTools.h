@@ -57,6 +57,9 @@ SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& 
 bool SelectionPossible();
 bool SelectionExists();
 bool SelectionLifted();
+// A selection on a layer takes the displayed image (all shown layers made up) rather than
+// the layer's own pixels: "表示イメージを選択対象にする" is on.
+bool SelectionTakesDisplayedImage();
 // Whether the selection's image carries a mask of its own: part of its rectangle is left
 // out, or its edge is graded. A whole rectangle has none.
 bool SelectionMasked();

@@ -334,3 +334,10 @@ bool KeepPlane(const Plane& t, PictHold* s) {
   return true;
 }
 }  // namespace selection_private
+
+bool SelectionTakesDisplayedImage() {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || !SelectionExists()) return false;
+  const selection_private::Plane t = selection_private::TargetPlane(p);
+  return t.kind == selection_private::kPlaneLayer && selection_private::SampledPlane(p).data != t.data;
+}
