@@ -289,11 +289,15 @@ Shot Take(VDefData* d) {
     s.layers.push_back(l);
     return s;
   }
+  // A text layer edited again is lifted out of the composite (hidden) while the text tool
+  // holds it: the shots take it as the picture keeps it, shown.
+  const auto* text = dynamic_cast<const LetterBase*>(CurrentTool());
+  const LayerId lifted = text && p == gCurrentPicture ? text->ReEditLayer() : 0;
   for (int32_t i = 0; i < list->Count(); ++i) {
     const VDefLayer* layer = list->At(i);
     LayerShot l;
     l.id = layer->Id();
-    l.flags = layer->record.flags;
+    l.flags = layer->record.flags | (layer->Id() == lifted ? kLayerVisible : 0u);
     l.name = layer->record.name;
     l.transparency = layer->record.transparency;
     l.x = layer->record.x, l.y = layer->record.y, l.width = layer->record.width, l.height = layer->record.height;
@@ -1517,10 +1521,11 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
   }
 }
 
-// Filters with their dialogs run on a layer painted on, with and without a rectangle
-// selection and with the displayed image the selection's target or not, each taken back by
-// one undo: every layer as it was before the filter (the run's invariant after each undo),
-// and given again by one redo.
+// Filters with their dialogs and without run on a layer painted on, with and without a
+// rectangle selection and with the displayed image the selection's target or not, each
+// taken back by one undo: every layer as it was before the filter (the run's invariant after
+// each undo), and given again by one redo. (In this program run the dialogs cannot be made
+// while a selection floats: those runs take the selection down again unfiltered.)
 TEST_F(RtxSoak, AFilterOnALayerIsTakenBackByOneUndo) {
   const Step picture{kNewPicture, {0, 40, 32, 7, 0, 0}};
   const Step layer{kNewLayer, {0, 0, 0, 0, 0, 0}};
@@ -1529,13 +1534,14 @@ TEST_F(RtxSoak, AFilterOnALayerIsTakenBackByOneUndo) {
   const Step visible{kSelectVisible, {0, 0, 0, 0, 0, 0}};
   const Step undo{kUndo, {0, 0, 0, 0, 0, 0}};
   const Step redo{kRedo, {0, 0, 0, 0, 0, 0}};
-  for (uint32_t filter = 0; filter < 5; ++filter)
+  // The five with their dialogs, then 反転 and 浮き彫り, which have none.
+  for (uint32_t filter = 0; filter < 7; ++filter)
     for (int selected = 0; selected < 2; ++selected)
       for (int toggled = 0; toggled < 2; ++toggled) {
         std::vector<Step> steps{picture, layer, stroke};
         if (toggled) steps.push_back(visible);
         if (selected) steps.push_back(select);
-        steps.push_back(Step{kFilterDialog, {filter, 1, 0, 0, 0, 0}});
+        steps.push_back(filter < 5 ? Step{kFilterDialog, {filter, 1, 0, 0, 0, 0}} : Step{kFilter, {filter - 5, 0, 0, 0, 0, 0}});
         steps.push_back(undo);
         steps.push_back(redo);
         steps.push_back(undo);

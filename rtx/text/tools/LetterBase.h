@@ -72,6 +72,8 @@ class LetterBase : public EdBase {
   void MarkReEdit(uint32_t layer);
   // 0 a new text, 2 a layer's text loaded and unchanged, 1 changed since.
   int32_t ReEditState() const { return reEditState_; }
+  // The layer lifted out of the composite while its text is edited again (0 none).
+  uint32_t ReEditLayer() const { return reEditLayer_; }
 
  protected:
   // A press on the frame's edge or a handle (the hit test's answer): a handle of a text of two
