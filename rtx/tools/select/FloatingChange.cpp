@@ -121,6 +121,7 @@ void EndFloatingChange(bool kept) {
     gSel.source = FloatPixels{};
     gSel.saved = std::move(before);
     gSel.status = 1;
+    gSel.backAtLift = false;
   } else if (!kept && gSel.liftedForChange) {
     // A copy lifted for nothing.
     PutBackUnliftedCopy();
@@ -149,6 +150,7 @@ void selection_private::PutBackUnliftedCopy() {
   gSel.origin.clear();
   gSel.touched = EdRect{0, -1, 0, -1};
   gSel.cutOnMove = false;
+  gSel.backAtLift = false;
   gSel.status = 0;
   SetPickedSelection(false);
 }

@@ -95,6 +95,13 @@ bool CommitSelection() {
   }
   if (gSel.layerFloat) return CommitLayerFloat();
   vdatadef* p = gSel.picture;
+  if (gSel.backAtLift && gSel.cutOnMove && p == gCurrentPicture) {
+    // A copy lifted only for a filter that was taken back: nothing of it goes down (on a
+    // layer it may hold the displayed image, which is not the layer's).
+    PutBackUnliftedCopy();
+    Clear();
+    return true;
+  }
   if (p->flags & kPictReadOnly) {
     // A picture that may not be edited takes nothing from the selection.
     RevertSelection();

@@ -1247,8 +1247,8 @@ TEST_F(LayeredPicture, TheCommandsThatEndTheToolsOperationPutAFloatingSelectionD
 
 // A filter of a selection that takes the displayed image over a layer, made as the filter
 // driver makes it (the floating change begun, its pixels changed, kept and accepted), then
-// one undo: the selection lies unlifted where it was, and put down it leaves the layer and
-// the background as they were; the displayed copy never goes into the layer.
+// one undo: the selection, still floating (redo gives the filter again), put down leaves the
+// layer and the background as they were; the displayed copy never goes into the layer.
 TEST_F(LayeredPicture, AFilteredSelectionOfTheDisplayedImageTakenBackLeavesTheLayer) {
   constexpr int32_t W = 30, H = 20;
   Open(W, H, Gradient);
@@ -1274,8 +1274,7 @@ TEST_F(LayeredPicture, AFilteredSelectionOfTheDisplayedImageTakenBackLeavesTheLa
   PumpMessages();
   ASSERT_TRUE(SelectionLifted()) << "the filtered pixels float";
   Menu(CM_RTX_UNDO);
-  EXPECT_FALSE(SelectionLifted()) << "the lift is taken back with the filter";
-  EXPECT_TRUE(SelectionExists()) << "the selection stays where it was";
+  EXPECT_TRUE(SelectionLifted()) << "the filter taken back, the selection floats on";
   Menu(CM_RTX_SELECT_NONE);
   ASSERT_NE(nullptr, list->FindLayer(id));
   EXPECT_EQ(before, LayerShows(list->FindLayer(id), W, H)) << "the layer as it was";

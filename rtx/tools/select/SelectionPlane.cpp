@@ -159,12 +159,14 @@ void BeginTransformStep() {
 void KeepStepBefore(FloatPlace&& before) {
   gSel.saved = std::move(before);
   gSel.status = 1;
+  gSel.backAtLift = false;
 }
 
 void NoteTransformStep() {
   if (!gSel.stepOpen || gSel.stepTaken || !gSel.lifted) return;
   gSel.saved = PlaceNow();
   gSel.stepTaken = true;
+  gSel.backAtLift = false;
 }
 
 void EndTransformStep() {

@@ -213,12 +213,12 @@ bool ForwardCommandToMoveTool(MoveToolStep step) {
       if (!(steps & static_cast<int32_t>(step))) return false;
       if (step == MoveToolStep::kDoAgain) {
         RedoTransform();
+        gSel.backAtLift = false;
       } else {
-        // A filter that lifted the selection for itself, taken back, takes the lift back too:
-        // what the selection took stays out of the plane it was lifted from.
-        const bool unlift = gSel.saved.liftedForChange && gSel.cutOnMove;
+        // A filter that lifted the selection for itself taken back: the selection holds
+        // again only what it took at the lift, and can still be filtered again by redo.
+        gSel.backAtLift = gSel.saved.liftedForChange && gSel.cutOnMove;
         TakeBackTransform();
-        if (unlift) PutBackUnliftedCopy();
       }
       return true;
   }
