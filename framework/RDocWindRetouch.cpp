@@ -88,6 +88,9 @@ void RDocWind::EvMDIActivate(HWND activated, HWND deactivated) {
     OnActivated();
   } else {
     OnDeactivated();
+    // What the window did on its way out (a tool putting its work down) shows in its
+    // caption now: the idle time looks at the active document only.
+    if (document_) document_->UpdateTitleState();
   }
 }
 

@@ -455,6 +455,49 @@ TEST_F(FilterCommands, OnALayerTheMirrorMovesItsTransparencyAndUndoRestoresBoth)
   EXPECT_EQ(inverted.pixels[10 * 3], pixels[10 * 3]);
 }
 
+// The status line's guidance while the filters run.
+std::vector<uint32_t> gGuides;
+void RecordGuide(uint32_t id) { gGuides.push_back(id); }
+
+// A selection on a layer with "表示イメージを選択対象にする" on takes the displayed image:
+// while a filter runs on it the status line says so, and then shows the tool's guidance
+// again. With the setting off, or on the background, it says nothing of the kind. One undo
+// takes the layer back as it was.
+TEST_F(FilterCommands, AFilterOnALayersSelectionOfTheDisplayedImageSaysSo) {
+  VDefData* document = Open(20, 10);
+  ASSERT_NE(document, nullptr);
+  FillPattern(document->Picture()->pixels, 20, 10, (int)document->Picture()->rowBytes);
+  VDefLayerList* list = document->Layers();
+  void (*const keep)(uint32_t) = TheToolHost.setStatusGuideId;
+  TheToolHost.setStatusGuideId = RecordGuide;
+  const auto run = [&] {
+    gGuides.clear();
+    Command(CM_RTX_SELECT_ALL);
+    Command(kInvert);
+    Command(CM_RTX_SELECT_NONE);
+    return std::find(gGuides.begin(), gGuides.end(), (uint32_t)kGuideFilterOnDisplayedImage) != gGuides.end();
+  };
+  EXPECT_FALSE(run()) << "on the background";
+  Command(CM_RTX_UNDO);
+  Command(192);  // a new layer
+  ASSERT_EQ(list->Count(), 2);
+  ASSERT_FALSE(list->Current()->IsBackground());
+  const Colorpctldef& before = list->Current()->picture;
+  const std::vector<uint8_t> layer = Bytes(before.pixels, (int)before.width, (int)before.height, before.rowBytes);
+  const bool wasOn = (SelectVisibleImage.Get() != 0);
+  if (!wasOn) Command(CM_RTX_SELECT_VISIBLE);
+  ASSERT_TRUE((SelectVisibleImage.Get() != 0));
+  EXPECT_TRUE(run()) << "the displayed image goes into the layer";
+  EXPECT_NE((uint32_t)kGuideFilterOnDisplayedImage, gGuides.back()) << "the tool's guidance again";
+  Command(CM_RTX_UNDO);
+  const Colorpctldef& back = list->Current()->picture;
+  EXPECT_EQ(Bytes(back.pixels, (int)back.width, (int)back.height, back.rowBytes), layer) << "one undo";
+  Command(CM_RTX_SELECT_VISIBLE);
+  EXPECT_FALSE(run()) << "the setting off: the layer's own pixels";
+  if (wasOn) Command(CM_RTX_SELECT_VISIBLE);
+  TheToolHost.setStatusGuideId = keep;
+}
+
 // Two plug-ins as the plug-in host lists them: one blackens the picture, one fails with an
 // exception after writing (grey only until a test widens it).
 int32_t gFailingModes = 2;

@@ -2,15 +2,20 @@
 // of each depth, BMP, GIF and JPEG files opened, rectangle, freehand, polygon and same-colour
 // selections lifted, moved, turned and sized by handle and by number and put down, cut,
 // copy, paste, layers made, chosen, hidden, moved, merged and deleted, the mask, strokes,
-// fills, figures, filters, turns and crops, the image and canvas sizes and the colour depth
-// by their dialogs, undo and redo, switching pictures, saving to the program's own
-// file and opening it again, closing), each run from a seed, driven through the frame's
-// commands, the view's mouse and keys and the layer palette as the program gets them, with
-// what must always hold checked after every step:
+// fills, figures, filters (with their dialogs and previews too, on the current layer with and
+// without a selection, the displayed image the selection's target or not), turns and crops,
+// the image and canvas sizes and the colour depth by their dialogs, lines of text typed,
+// edited again and left for another picture, undo and redo, switching pictures (by the
+// window list too), saving to the program's own file and opening it again, closing), each
+// run from a seed, driven through the frame's commands, the view's mouse and keys and the
+// layer palette as the program gets them, with what must always hold checked after every
+// step:
 // - no exception and no fault;
 // - every plane has the size of its picture and layer;
 // - a layer neither current nor named by the step keeps every byte, and a picture other
 //   than the current one is untouched;
+// - an undo gives back every layer's pixels, transparency, place, visibility, order and name
+//   and the mask as they were before the step it takes back, and a redo as they were after;
 // - undo all the way back gives the planes the chain started from, and redo all the way
 //   forward the planes before the undo;
 // - the program's own file, written and opened again, gives the same layers, transparency,
@@ -54,6 +59,10 @@
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
+#include "framework/NumEditCore.h"
+#include "rtx/filters/effects/FilterTable.h"
+#include "rtx/text/tools/LetterBase.h"
+#include "rtx/text/tools/LetterLineGet.h"
 #include "rtx/document/Layers.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/CropTools.h"
@@ -135,6 +144,7 @@ enum Op : int32_t {
   kMergeDown, kDeleteLayer, kFlatten, kMaskAdd, kMaskEffective, kBrush, kPencil, kEraser,
   kBucket, kFigure, kFilter, kTurnPicture, kMirrorPicture, kCrop, kUndo, kRedo, kSaveReopen,
   kUndoAllRedoAll, kOpenFile, kSelectPolygon, kImageSize, kCanvasSize, kColourDepth, kScaleTurnByNumber,
+  kFilterDialog, kSelectVisible, kTypeText, kReEditText, kWindowList,
   kOpCount
 };
 
@@ -146,12 +156,13 @@ const char* const kOpNames[kOpCount] = {
     "delete layer", "flatten", "mask from selection", "mask on or off", "brush", "pencil",
     "eraser", "bucket", "figure", "filter", "turn picture", "mirror picture", "crop", "undo",
     "redo", "save and reopen", "undo all, redo all", "open a file", "select polygon", "image size",
-    "canvas size", "colour depth", "scale/turn by number"};
+    "canvas size", "colour depth", "scale/turn by number", "filter with its dialog",
+    "displayed image selected", "type text", "edit text again", "window list"};
 
 // How often each step comes, of the sum.
 const int kOpWeights[kOpCount] = {3, 3, 1, 8, 3, 3, 1, 1, 8, 4, 3, 3, 3, 5, 3, 2, 2, 2, 3,
                                   6, 6, 3, 2, 2, 2, 1, 1, 1, 5, 3, 2, 2, 3, 3, 1, 1, 1, 8, 5,
-                                  1, 2, 2, 4, 2, 2, 2, 3};
+                                  1, 2, 2, 4, 2, 2, 2, 3, 6, 2, 5, 3, 2};
 
 struct Step {
   Op op;
@@ -278,11 +289,15 @@ Shot Take(VDefData* d) {
     s.layers.push_back(l);
     return s;
   }
+  // A text layer edited again is lifted out of the composite (hidden) while the text tool
+  // holds it: the shots take it as the picture keeps it, shown.
+  const auto* text = dynamic_cast<const LetterBase*>(CurrentTool());
+  const LayerId lifted = text && p == gCurrentPicture ? text->ReEditLayer() : 0;
   for (int32_t i = 0; i < list->Count(); ++i) {
     const VDefLayer* layer = list->At(i);
     LayerShot l;
     l.id = layer->Id();
-    l.flags = layer->record.flags;
+    l.flags = layer->record.flags | (layer->Id() == lifted ? kLayerVisible : 0u);
     l.name = layer->record.name;
     l.transparency = layer->record.transparency;
     l.x = layer->record.x, l.y = layer->record.y, l.width = layer->record.width, l.height = layer->record.height;
@@ -414,6 +429,7 @@ class Soak {
     Pump();
     startBytes_ = BytesInUse();
     baselineValid_ = false;
+    ForgetSteps(nullptr);
     for (size_t i = 0; i < steps.size(); ++i) {
       soak::Trace("step " + std::to_string(i + 1) + ": " + Describe(steps[i]));
       std::string broke;
@@ -426,11 +442,13 @@ class Soak {
       if (VDefData* d = Current()) {
         VDefLayerList* list = d->Layers();
         char state[160];
-        std::snprintf(state, sizeof state, "  now: %dx%d %u bits, layer %d of %d, %s, tool %d, undo state %d",
+        std::snprintf(state, sizeof state,
+                      "  now: %dx%d %u bits, layer %d of %d, %s, tool %d, undo state %d, steps made %u, %d kept",
                       d->Picture()->width, d->Picture()->height, d->Picture()->bits,
                       list ? list->IndexOf(list->Current()) : 0, list ? list->Count() : 1,
                       SelectionLifted() ? "floating" : SelectionExists() ? "selected" : "no selection",
-                      CurrentTool() ? CurrentTool()->toolId : -1, GetUndoRedoState());
+                      CurrentTool() ? CurrentTool()->toolId : -1, GetUndoRedoState(), UndoStepsMade(),
+                      (int)done_.size());
         soak::Trace(state);
       }
       if (!broke.empty()) {
@@ -571,6 +589,9 @@ class Soak {
     for (VDefData* d : Pictures()) before_[d] = Take(d);
     beforeCurrent_ = Current();
     beforeLayer_ = beforeCurrent_ ? ShotCurrent(beforeCurrent_) : 0;
+    madeBefore_ = UndoStepsMade();
+    positionBefore_ = UndoBackUpChain().position;
+    floatBefore_ = SelectionLifted();
     named_.clear();
     reach_ = kReachCurrent;
     if (s.op != kNewPicture && !Current()) {
@@ -795,8 +816,125 @@ class Soak {
         });
         return "";
       }
+      case kFilterDialog: return FilterWithDialog(a);
+      case kSelectVisible:
+        // レイヤー › 表示イメージを選択対象にする, on or off.
+        reach_ = kReachNothing;
+        Offered(CM_RTX_SELECT_VISIBLE);
+        return "";
+      case kTypeText: return TypeText(a);
+      case kReEditText: return ReEditText(a);
+      case kWindowList: reach_ = kReachNothing; return ChooseFromWindowList(a);
       default: return "";
     }
+  }
+
+  // A filter with a dialog, chosen from the menu as a user does: its preview turned on or
+  // off, a value set, OK. A deformation among them.
+  struct DialogFilter {
+    int32_t id;
+    const char* caption;
+  };
+  static UINT FilterCommandOfId(int32_t id) {
+    for (int32_t i = 0; i < kBuiltInFilterCount; ++i)
+      if (kFilterTable[i].id == id) return (UINT)FilterCommandOfIndex(i);
+    return 0;
+  }
+  // A number typed into a numeric edit, taken at its pause as when typed.
+  static void TypeNumber(HWND dialog, int edit, const std::string& text) {
+    HWND h = GetDlgItem(dialog, edit);
+    SetWindowTextA(h, text.c_str());
+    SendMessageA(h, WM_TIMER, NumEditCore::kTimerId, 0);
+  }
+  std::string FilterWithDialog(const uint32_t* a) {
+    static const DialogFilter kFilters[] = {
+        {3030, "ぼかし"}, {3080, "ﾓｻﾞｲｸ"}, {3120, "ｶﾞﾝﾏ補正(色み)"}, {3170, "ﾚﾍﾞﾙ補正(色み)"}, {2070, "渦巻き"}};
+    const DialogFilter& f = kFilters[a[0] % (sizeof kFilters / sizeof kFilters[0])];
+    const UINT command = FilterCommandOfId(f.id);
+    if (!command) return std::string("no command for the filter ") + f.caption;
+    const bool preview = a[1] % 2 != 0;
+    const uint32_t value = a[2];
+    soak::Trace(std::string("  ") + f.caption + (preview ? ", the preview switched" : ""));
+    RunDialog(command, f.caption, [&](HWND d) {
+      if (preview) SendDlgItemMessageA(d, 4506, BM_CLICK, 0, 0);
+      switch (f.id) {
+        case 3030: SendDlgItemMessageA(d, 3031 + (int)(value % 3), BM_CLICK, 0, 0); break;
+        case 3080: TypeNumber(d, 3082, std::to_string(2 + value % 12)); break;
+        case 3120: TypeNumber(d, 3123, std::vector<const char*>{"0.40", "0.80", "1.60", "2.50"}[value % 4]); break;
+        case 3170: SendDlgItemMessageA(d, value % 2 ? 3178 : 3179, BM_CLICK, 0, 0); break;  // 自動補正, 平坦化
+        case 2070: TypeNumber(d, 2072, std::to_string((int)(value % 361) - 180)); break;
+        default: break;
+      }
+    });
+    return "";
+  }
+
+  // A line of text typed with the line-text tool at a click, the new-layer option on or off;
+  // then Enter, a click elsewhere, or nothing (the line left open for the next step).
+  std::string TypeText(const uint32_t* a) {
+    const uint8_t options = TextOptions.Get();
+    TextOptions.Set((uint8_t)(a[5] % 2 ? options | kTextOptNewLayer : options & ~kTextOptNewLayer));
+    if (!(CurrentTool() && CurrentTool()->toolId == kLineTextTool)) Choose(kLineTextTool);
+    Drag({Inside(a[0], a[1])});
+    for (int i = 0, n = 1 + (int)(a[2] % 4); i < n; ++i) Char((WPARAM)('A' + (a[3] >> (5 * i)) % 26));
+    if (a[4] % 3 == 0) Char(VK_RETURN);
+    else if (a[4] % 3 == 1) Drag({Inside(a[4], a[3])});
+    return "";
+  }
+
+  // "文字再編集" of the current layer's text, as the layer palette's menu asks for it (its
+  // warning answered): a character added or not, then Enter, Esc or nothing.
+  std::string ReEditText(const uint32_t* a) {
+    VDefLayerList* list = Current()->Layers();
+    VDefLayer* layer = list ? list->Current() : nullptr;
+    if (!layer || !layer->GetTextObject()) return "";
+    Choose(kEditLayerTextCommand);
+    if (!dynamic_cast<LetterBase*>(CurrentTool())) return "";
+    if (a[0] % 2) Char((WPARAM)('a' + a[1] % 26));
+    if (a[2] % 3 == 0) Char(VK_RETURN);
+    else if (a[2] % 3 == 1) Char(VK_ESCAPE);
+    return "";
+  }
+
+  // ウィンドウ › an entry of the window list, as the menu offers it once opened: its picture
+  // comes to the front.
+  // The window list's first entry: the MDI client's first child id.
+  static constexpr UINT kFirstWindowEntry = 0xFF10;
+  std::string ChooseFromWindowList(const uint32_t* a) {
+    HWND frame = app_.GetMainWindow()->HWindow;
+    HMENU bar = GetMenu(frame);
+    std::vector<std::pair<UINT, bool>> entries;
+    for (int i = 0; bar && i < GetMenuItemCount(bar); ++i) {
+      HMENU sub = GetSubMenu(bar, i);
+      if (!sub) continue;
+      SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)sub, MAKELPARAM(i, FALSE));
+      for (int j = 0; j < GetMenuItemCount(sub); ++j) {
+        const UINT id = GetMenuItemID(sub, j);
+        if (id >= kFirstWindowEntry && id < kFirstWindowEntry + 9) entries.push_back({id, !(GetMenuState(sub, j, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED))});
+      }
+      SendMessageA(frame, WM_UNINITMENUPOPUP, (WPARAM)sub, 0);
+    }
+    soak::Trace("  the window list: " + std::to_string(entries.size()) + " entries, " +
+                std::to_string(bar ? GetMenuItemCount(bar) : -1) + " menus");
+    if (entries.empty()) return "";
+    const auto& entry = entries[a[0] % entries.size()];
+    if (!entry.second) {
+      ++Tally()[op_][2];
+      return "";
+    }
+    char text[MAX_PATH] = "";
+    GetMenuStringA(bar, entry.first, text, sizeof text, MF_BYCOMMAND);
+    SendMessageA(frame, WM_COMMAND, entry.first, 0);
+    Pump();
+    VDefWind* w = GetActiveDocumentWindow();
+    char caption[MAX_PATH] = "";
+    if (w) GetWindowTextA(w->HWindow, caption, sizeof caption);
+    // The entry reads "&1 " and the window's caption.
+    const char* name = std::strchr(text, ' ');
+    if (!name || std::strcmp(name + 1, caption) != 0)
+      return std::string("the window list's entry \"") + text + "\" brought \"" + caption + "\" to the front";
+    if (!switches_.undoAcrossPictures) ClearUndoChain();
+    return "";
   }
 
   bool SelectTool() {
@@ -874,6 +1012,7 @@ class Soak {
     Menu(id);
     KillTimer(nullptr, timer);
     const bool seen = gDialog.seen;
+    if (!seen) soak::Trace(std::string("  no dialog \"") + caption + "\" came" + (gBoxes.empty() ? "" : ": " + gBoxes.back()));
     gDialog = DialogAnswer{};
     return seen;
   }
@@ -948,9 +1087,11 @@ class Soak {
   std::string UndoAllRedoAll() {
     VDefData* d = Current();
     if (!d) return "";
+    const uint32_t made = UndoStepsMade();
     Choose(CM_RTX_END_TOOL);
+    if (UndoStepsMade() != made || SelectionLifted() || d != chainPicture_) ForgetSteps(d);
     int redone = 0;
-    std::string broke = RedoAll(d, &redone);
+    std::string broke = RedoAll(d, &redone, true);
     if (!broke.empty()) return broke;
     const Shot top = Take(d);
     const bool backToBaseline = baselineValid_ && baselinePicture_ == d &&
@@ -963,17 +1104,24 @@ class Soak {
       if (Current() != d) return "undo changed the active picture";
       const std::string sizes = PlaneSizes(d);
       if (!sizes.empty()) return "after an undo: " + sizes;
+      if (undone <= (int)done_.size()) {
+        broke = Gives(d, done_[done_.size() - (size_t)undone], false, "undo");
+        if (!broke.empty()) return broke + " (undo " + std::to_string(undone) + " of all)";
+      }
     }
     if (backToBaseline && !SameContent(Take(d), baseline_))
       return "undo all the way back: " + FirstDifference(baseline_, Take(d)) + " (" + std::to_string(undone) + " undone)";
-    broke = RedoAll(d, &redone);
+    broke = RedoAll(d, &redone, false, undone);
     if (!broke.empty()) return broke;
     if (redone != undone) return std::to_string(undone) + " steps undone but " + std::to_string(redone) + " redone";
     if (!SameContent(Take(d), top)) return "redo all the way forward: " + FirstDifference(top, Take(d));
     return "";
   }
-  std::string RedoAll(VDefData* d, int* redone) {
+  // pending: the steps taken back before (the kept ones go back onto the done ones); else
+  // the chain's `chain` steps are undone all the way back and the newest are the done ones.
+  std::string RedoAll(VDefData* d, int* redone, bool pending, int chain = 0) {
     *redone = 0;
+    bool unknown = false;
     while ((GetUndoRedoState() & 2) && *redone < 400) {
       soak::Trace("check: redo " + std::to_string(*redone + 1));
       Menu(CM_RTX_REDO);
@@ -981,7 +1129,19 @@ class Soak {
       if (Current() != d) return "redo changed the active picture";
       const std::string sizes = PlaneSizes(d);
       if (!sizes.empty()) return "after a redo: " + sizes;
+      std::string broke;
+      if (pending && undone_.empty()) {
+        unknown = true;
+      } else if (pending) {
+        broke = Gives(d, undone_.back(), true, "redo");
+        done_.push_back(std::move(undone_.back()));
+        undone_.pop_back();
+      } else if (!pending && chain - *redone < (int)done_.size()) {
+        broke = Gives(d, done_[done_.size() - (size_t)(chain - *redone) - 1], true, "redo");
+      }
+      if (!broke.empty()) return broke + " (redo " + std::to_string(*redone) + " of all)";
     }
+    if (unknown) ForgetSteps(d);
     return "";
   }
   // The same layers, planes and records, whatever ids the layers have now: undo may put a
@@ -1035,6 +1195,8 @@ class Soak {
         if (reach_ == kReachNothing && !(was.mask == is.mask)) return "the mask changed";
       }
     }
+    const std::string undo = TrackSteps(s);
+    if (!undo.empty()) return undo;
     // The chain's start: wherever it is empty and nothing floats.
     if (now && GetUndoRedoState() == 0) {
       if (!SelectionLifted()) {
@@ -1048,6 +1210,65 @@ class Soak {
     } else if (!now) {
       baselineValid_ = false;
     }
+    return "";
+  }
+
+  // ---- what each undo and redo gives back ----
+  // The steps of the chain's picture as the soak saw them made, newest last, each with the
+  // picture before and after it; and those taken back, next to redo last. Only steps that
+  // made one undo step with nothing floating before or after are kept; anything the soak
+  // cannot tell apart forgets them all.
+  struct Made {
+    Op op;
+    Shot before, after;
+  };
+  void ForgetSteps(VDefData* picture) {
+    done_.clear();
+    undone_.clear();
+    chainPicture_ = picture;
+  }
+  // The picture is as the step left it (after) or found it.
+  std::string Gives(VDefData* d, const Made& m, bool after, const char* what) {
+    const Shot is = Take(d);
+    const Shot& want = after ? m.after : m.before;
+    if (SameContent(is, want)) return "";
+    return std::string(what) + " of \"" + kOpNames[m.op] + "\": " + FirstDifference(want, is);
+  }
+  std::string TrackSteps(const Step& s) {
+    VDefData* now = Current();
+    if (!now || now != beforeCurrent_ || now != chainPicture_) {
+      ForgetSteps(now);
+      return "";
+    }
+    const bool moved = UndoBackUpChain().position != positionBefore_;
+    const bool floats = floatBefore_ || SelectionLifted();
+    const uint32_t made = UndoStepsMade() - madeBefore_;
+    if ((s.op == kUndo || s.op == kRedo) && made == 0) {
+      if (!moved) return "";  // a text's or a floating selection's own step
+      std::vector<Made>& from = s.op == kUndo ? done_ : undone_;
+      std::vector<Made>& to = s.op == kUndo ? undone_ : done_;
+      if (from.empty() || floats) {
+        ForgetSteps(now);
+        return "";
+      }
+      Made m = std::move(from.back());
+      from.pop_back();
+      const std::string broke = Gives(now, m, s.op == kRedo, s.op == kUndo ? "undo" : "redo");
+      to.push_back(std::move(m));
+      return broke;
+    }
+    if (s.op == kUndoAllRedoAll && made == 0 && !floats) return "";  // back where it was, checked there
+    // A step made and kept: the chain's position is a new newest block (a step made and
+    // dropped again, as a stroke that changed nothing, leaves the position where it was).
+    const BackUpChain& chain = UndoBackUpChain();
+    const bool kept = moved && chain.position == chain.newest;
+    if (made == 1 && kept && !floats && !(s.op == kUndo || s.op == kRedo || s.op == kUndoAllRedoAll)) {
+      done_.push_back(Made{s.op, before_[now], Take(now)});
+      undone_.clear();
+      if ((int32_t)done_.size() > UndoLimit()) done_.erase(done_.begin());
+      return "";
+    }
+    if (moved || !(Take(now) == before_[now])) ForgetSteps(now);
     return "";
   }
 
@@ -1099,6 +1320,11 @@ class Soak {
   VDefData* baselinePicture_ = nullptr;
   uint32_t baselineSteps_ = 0;
   bool baselineValid_ = false;
+  std::vector<Made> done_, undone_;
+  VDefData* chainPicture_ = nullptr;
+  uint32_t madeBefore_ = 0;
+  const BackUpChainBlock* positionBefore_ = nullptr;
+  bool floatBefore_ = false;
   int64_t startBytes_ = -1;
   int opened_ = 0;
 };
@@ -1293,6 +1519,39 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
     std::string what;
     EXPECT_TRUE(soak.Run(c.steps, &at, &what)) << c.what << ": step " << at << ": " << what;
   }
+}
+
+// Filters with their dialogs and without run on a layer painted on, with and without a
+// rectangle selection and with the displayed image the selection's target or not, each
+// taken back by one undo: every layer as it was before the filter (the run's invariant after
+// each undo), and given again by one redo. (In this program run the dialogs cannot be made
+// while a selection floats: those runs take the selection down again unfiltered.)
+TEST_F(RtxSoak, AFilterOnALayerIsTakenBackByOneUndo) {
+  const Step picture{kNewPicture, {0, 40, 32, 7, 0, 0}};
+  const Step layer{kNewLayer, {0, 0, 0, 0, 0, 0}};
+  const Step stroke{kBrush, {20, 30, 25, 35, 28, 1}};
+  const Step select{kSelectRect, {18, 18, 38, 38, 1, 0}};
+  const Step visible{kSelectVisible, {0, 0, 0, 0, 0, 0}};
+  const Step undo{kUndo, {0, 0, 0, 0, 0, 0}};
+  const Step redo{kRedo, {0, 0, 0, 0, 0, 0}};
+  // The five with their dialogs, then 反転 and 浮き彫り, which have none.
+  for (uint32_t filter = 0; filter < 7; ++filter)
+    for (int selected = 0; selected < 2; ++selected)
+      for (int toggled = 0; toggled < 2; ++toggled) {
+        std::vector<Step> steps{picture, layer, stroke};
+        if (toggled) steps.push_back(visible);
+        if (selected) steps.push_back(select);
+        steps.push_back(filter < 5 ? Step{kFilterDialog, {filter, 1, 0, 0, 0, 0}} : Step{kFilter, {filter - 5, 0, 0, 0, 0, 0}});
+        steps.push_back(undo);
+        steps.push_back(redo);
+        steps.push_back(undo);
+        Soak soak(app(), start_, folder_.Path(), Switches{});
+        int at = 0;
+        std::string what;
+        EXPECT_TRUE(soak.Run(steps, &at, &what))
+            << "filter " << filter << (selected ? ", a selection" : "") << (toggled ? ", the setting switched" : "")
+            << ": step " << at << ": " << what;
+      }
 }
 
 // The script's run: SOAK_RUNS seeds from SOAK_FIRST_SEED, or SOAK_SEED's first SOAK_STEPS.

@@ -961,3 +961,125 @@ TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
   rtx.WaitIdle();
   QuitUnsaved(rtx, frame);
 }
+
+// Two white pictures, A above B. A line typed into A, then B's caption clicked and a click
+// in B's picture: the line went into A where it was typed, and B is as it was, unchanged
+// and unmarked. With "新規ﾚｲﾔｰ" a line committed in A as a text layer and edited again
+// ("文字再編集"), then B's caption clicked: A's text layer shows again. Edited once more into
+// a longer line and taken back with Ctrl+Z, the layer comes back as it was, shown.
+TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
+  driver::ProgramFolder folder("rtxtextleave");
+  const std::string photoA = folder.File("A.bmp"), photoB = folder.File("B.bmp");
+  WriteWhitePhoto(photoA);
+  WriteWhitePhoto(photoB);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photoA + "\" \"" + photoB + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.box) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box;
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND docA = nullptr, docB = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      const std::string caption = driver::Text(w);
+      if (caption.rfind("A.bmp", 0) == 0) docA = w;
+      if (caption.rfind("B.bmp", 0) == 0) docB = w;
+    }
+    return docA && docB;
+  })) << driver::DescribeWindows(frame);
+  SetWindowPos(docA, nullptr, 300, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(docB, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  HWND viewA = rtxjourney::ViewOf(docA), viewB = rtxjourney::ViewOf(docB);
+  const auto marked = [](HWND document) {
+    const std::string caption = driver::Text(document);
+    return caption.size() >= 2 && caption.compare(caption.size() - 2, 2, " *") == 0;
+  };
+  // A click on a document's caption makes it the front one.
+  const auto activate = [&](HWND document) {
+    driver::ClickInPlace(document, POINT{60, -GetSystemMetrics(SM_CYCAPTION) / 2 - 2});
+    EXPECT_TRUE(driver::WaitUntil([&] { return GetWindow(client, GW_CHILD) == document; }))
+        << driver::Text(GetWindow(client, GW_CHILD));
+    rtx.WaitIdle();
+  };
+  // The view as it settles, painted anew.
+  const auto settled = [&](HWND view) {
+    InvalidateRect(view, nullptr, TRUE);
+    rtx.WaitIdle();
+    driver::Shot shot = driver::Shot::OfWindow(view);
+    driver::WaitUntil([&] {
+      const driver::Shot now = driver::Shot::OfWindow(view);
+      const bool still = now.SameAs(shot);
+      shot = now;
+      return still;
+    }, 5000);
+    return shot;
+  };
+  activate(docA);
+  const driver::Shot whiteA = settled(viewA), whiteB = settled(viewB);
+  RECT b{};
+  GetClientRect(box, &b);
+  const POINT lineTool{b.right / 4, b.bottom * 11 / 26}, rectangleTool{b.right / 4, b.bottom / 26};
+  driver::ClickInPlace(box, lineTool);  // "１行文字入力"
+  rtx.WaitIdle();
+  driver::Click(viewA, POINT{30, 40});
+  rtx.WaitIdle();
+  driver::Type(viewA, "AAAA");
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return Differing(whiteA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
+      << "the line shows in A" << driver::Shot::OfScreen().Save("rtx-text-leave-typed");
+  activate(docB);
+  driver::Click(viewB, POINT{30, 40});
+  rtx.WaitIdle();
+  const driver::Shot leftA = settled(viewA), clickedB = settled(viewB);
+  driver::Shot::OfScreen().Save("rtx-text-leave-b-clicked");
+  // Only the caret of the anchor set in B (3 pixels by a line's height) differs there.
+  EXPECT_GT(120, Differing(whiteB, clickedB)) << "nothing of A's line came into B";
+  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
+  EXPECT_LT(100, Differing(whiteA, leftA)) << "the line is in A";
+  EXPECT_TRUE(marked(docA)) << driver::Text(docA);
+  driver::ClickInPlace(box, rectangleTool);
+  rtx.WaitIdle();
+
+  // A text layer in A, edited again, and B's caption clicked.
+  activate(docA);
+  driver::ClickInPlace(box, lineTool);
+  rtx.WaitIdle();
+  ASSERT_NE(nullptr, NewLayerOn(rtx));
+  driver::Click(viewA, POINT{30, 100});
+  rtx.WaitIdle();
+  driver::Type(viewA, "Hello");
+  driver::Key(viewA, VK_RETURN);
+  rtx.WaitIdle();
+  driver::ClickInPlace(box, rectangleTool);
+  rtx.WaitIdle();
+  const driver::Shot layered = settled(viewA);
+  ASSERT_LT(Differing(leftA, layered), Differing(whiteA, layered)) << "the text layer shows";
+  StartReEdit(rtx, frame, "rtx-text-leave-re-edit");
+  ASSERT_TRUE(driver::WaitUntil([&] { return !driver::Shot::OfWindow(viewA).SameAs(layered); }, 5000))
+      << "the frame of the text edited again" << driver::Shot::OfScreen().Save("rtx-text-leave-re-edit-screen");
+  activate(docB);
+  const driver::Shot reEditLeft = settled(viewA);
+  driver::Shot::OfScreen().Save("rtx-text-leave-re-edit-left");
+  EXPECT_EQ(0, Differing(layered, reEditLeft)) << "A's text layer shows again, as it was";
+  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
+  EXPECT_GT(120, Differing(whiteB, settled(viewB)));
+
+  // Edited into a longer line, then taken back: the layer is back, shown.
+  activate(docA);
+  StartReEdit(rtx, frame, "rtx-text-leave-re-edit-2");
+  driver::Type(viewA, " 2");
+  driver::Key(viewA, VK_RETURN);
+  rtx.WaitIdle();
+  driver::ClickInPlace(box, rectangleTool);
+  rtx.WaitIdle();
+  const driver::Shot longer = settled(viewA);
+  EXPECT_LT(50, Differing(layered, longer)) << "the longer line";
+  driver::Key(docA, 'Z', MOD_CONTROL);
+  rtx.WaitIdle();
+  driver::Shot undone = settled(viewA);
+  driver::WaitUntil([&] { return (undone = settled(viewA)).SameAs(layered); }, 5000);
+  undone.Save("rtx-text-leave-undone");
+  EXPECT_EQ(0, Differing(layered, undone)) << "the old text layer is back, shown"
+                                           << driver::Shot::OfScreen().Save("rtx-text-leave-undone-screen");
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
+}

@@ -999,6 +999,10 @@ VDefLayer* AddNewLayer(vdatadef* picture, int32_t x, int32_t y, Colorpctldef* im
     FreeBlock(text);
     return nullptr;
   }
+  // A text layer being edited again is lifted out of the composite (hidden); the step keeps
+  // it as the user sees it, shown, so that its undo gives it back shown.
+  VDefLayer* old = replaces ? list->FindLayer(replaces) : nullptr;
+  if (old && !old->IsBackground()) old->record.flags |= kLayerVisible;
   LayerStepScope step(list);
   VDefLayer* layer = nullptr;
   try {
@@ -1007,13 +1011,10 @@ VDefLayer* AddNewLayer(vdatadef* picture, int32_t x, int32_t y, Colorpctldef* im
     FreeBlock(text);
     throw;
   }
-  if (VDefLayer* old = replaces ? list->FindLayer(replaces) : nullptr) {
+  if (old && !old->IsBackground()) {
     // The edited text's layer gives way to the new one at its place in the stack.
-    if (!old->IsBackground()) {
-      old->record.flags |= kLayerVisible;
-      list->PlaceAbove(layer, old);
-      list->DeleteLayer(old);
-    }
+    list->PlaceAbove(layer, old);
+    list->DeleteLayer(old);
   }
   if (name && *name) {
     const size_t n = sjis::WholeCharsLength(name, std::strlen(name), kLayerNameLimit - 1);

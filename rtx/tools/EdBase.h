@@ -113,6 +113,7 @@ enum : uint32_t {
   kGuideTextPosition = 6807,
   kGuideQuickCopyReference = 6808,
   kGuideStraightenLine = 6809,
+  kGuideFilterOnDisplayedImage = 6810,
 };
 void SetStatusGuideId(uint32_t id);
 // Tells the other document windows that an input of the current tool starts (0) or ends

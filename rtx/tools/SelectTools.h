@@ -57,6 +57,9 @@ SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& 
 bool SelectionPossible();
 bool SelectionExists();
 bool SelectionLifted();
+// A selection on a layer takes the displayed image (all shown layers made up) rather than
+// the layer's own pixels: "表示イメージを選択対象にする" is on.
+bool SelectionTakesDisplayedImage();
 // Whether the selection's image carries a mask of its own: part of its rectangle is left
 // out, or its edge is graded. A whole rectangle has none.
 bool SelectionMasked();
@@ -120,7 +123,8 @@ bool DeleteSelection();
 // of pixel rows at a time. False without memory for the band (nothing changes).
 constexpr uint32_t kCutBandBytes = 102400;
 bool ClearUnderFloatMask(const EdRect& rect, const uint8_t* mask, bool binarise, uint32_t bandBytes = kCutBandBytes);
-// The selected pixels (with the region as mask) onto the clipboard; then committed.
+// The selected pixels (with the region as mask) onto the clipboard; a floating selection is
+// then put down where it floats. The selection stays selected.
 bool CopySelection();
 bool CutSelection();
 // The clipboard's picture, in the current picture's depth, floats at the visible top-left

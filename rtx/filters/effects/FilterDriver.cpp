@@ -353,6 +353,16 @@ int32_t RunFilter(int32_t index) {
   t.document = document->Picture();
   t.list = document->Layers();
   bool ready = false;
+  // A selection on a layer that takes the displayed image is filtered as it shows and goes
+  // into the layer so: the status line says so while the filter runs.
+  const bool displayed = FloatingTarget() && SelectionTakesDisplayedImage();
+  if (displayed) SetStatusGuideId(kGuideFilterOnDisplayedImage);
+  struct GuideBack {
+    bool on;
+    ~GuideBack() {
+      if (on) SetStatusGuideId(CurrentTool() ? CurrentTool()->guideId : 0);
+    }
+  } guideBack{displayed};
   if (FloatingTarget()) {
     ready = SnapshotFloating(t);
   } else {

@@ -42,6 +42,15 @@ LetterBase::~LetterBase() {
 
 bool LetterBase::CanEndOnOtherView() { return reEditState_ == 0 && EdBase::CanEndOnOtherView(); }
 
+// The picture is still the current one while its view is deactivated: the commit and the
+// re-edit's end reach it, and its undo step is closed after.
+void LetterBase::OnViewDeactivate() {
+  if (drag_ != kNoDrag) EndDrag(GetTextLength());
+  const bool had = GetTextLength() > 0;
+  CancelAll();
+  if (had) NotifyTextPresence(0);
+}
+
 int32_t LetterBase::QueryToolChange(int32_t command) {
   const int32_t answer = EdBase::QueryToolChange(command);
   const bool takesSelection =

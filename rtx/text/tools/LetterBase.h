@@ -39,6 +39,9 @@ class LetterBase : public EdBase {
   ~LetterBase() override;
   // A re-edited text ends on its own view.
   bool CanEndOnOtherView() override;
+  // Leaving the picture's view ends the text there: what was typed goes into this picture
+  // (a re-edited layer replaced or put back as it was), never into the one activated next.
+  void OnViewDeactivate() override;
   // A stamped text stays selected for the selection tools and for "図形の複写"; any other
   // tool puts it down where it lies.
   int32_t QueryToolChange(int32_t command) override;
@@ -69,6 +72,8 @@ class LetterBase : public EdBase {
   void MarkReEdit(uint32_t layer);
   // 0 a new text, 2 a layer's text loaded and unchanged, 1 changed since.
   int32_t ReEditState() const { return reEditState_; }
+  // The layer lifted out of the composite while its text is edited again (0 none).
+  uint32_t ReEditLayer() const { return reEditLayer_; }
 
  protected:
   // A press on the frame's edge or a handle (the hit test's answer): a handle of a text of two

@@ -459,14 +459,6 @@ int32_t LetterLineGet::OnKey() {
   return 0;
 }
 
-void LetterLineGet::OnViewDeactivate() {
-  if (caretMade_) {
-    ::DestroyCaret();
-    caretMade_ = false;
-  }
-  EndInput();
-}
-
 bool LetterLineGet::WantsContextMenu() { return (flags & kToolInputActive) != 0; }
 
 int32_t LetterLineGet::TextUndoState() const {

@@ -32,7 +32,6 @@ class LetterLineGet : public LetterBase {
   void OnMouseMove() override;
   void DrawFeedback(const EdRect* rect) override;
   int32_t OnKey() override;
-  void OnViewDeactivate() override;
   void Commit() override;
   bool WantsContextMenu() override;
   void Cancel() override;

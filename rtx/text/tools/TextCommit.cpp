@@ -15,8 +15,10 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/raster/Compositing.h"
+#include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/PenDrawOp.h"
 #include "rtx/tools/SelectTools.h"
 
 namespace {
@@ -86,10 +88,24 @@ bool CommitTextCells(LineLetterImage& engine, const TextCommitRequest& r, EdRect
     LayerLifted = 0;
     AddNewLayer(p, at.x, at.y, &image, r.name.c_str(), text, r.replaces);
   } else {
-    BeginUndoStep(r.toolId);
-    SaveAreaForUndo(1, &area);
-    StampImage(&image, at.x, at.y);
-    PushPixelUndoStep();
+    // On a layer with planes of its own the text goes into that layer, grown to take in the
+    // picture as for a stroke, at the layer's own points.
+    GrowCurrentLayerForStroke(p);
+    {
+      PaintLayerScope layer;
+      if (layer.Ready()) {
+        int32_t dx = 0, dy = 0;
+        PlaneToDocumentOffset(&dx, &dy);
+        const EdRect local{area.left - dx, area.right - dx, area.top - dy, area.bottom - dy};
+        BeginUndoStep(r.toolId);
+        SaveAreaForUndo(1, &local);
+        StampImage(&image, at.x - dx, at.y - dy);
+        PushPixelUndoStep();
+      }
+    }
+    FitCurrentLayerToContent(p);
+    if (VDefLayerList* list = LayerListOf(p); list && list->Current() && !list->Current()->IsBackground())
+      list->CompositeAndRefresh(nullptr);
     p->flags |= kPictPixelsChanged | kPictRefreshViews;
     // The stamped text stays selected where it lies, for "図形の複写" to copy and a selection
     // tool to move; put down as it lies it changes nothing.

@@ -1413,3 +1413,94 @@ TEST_F(TextTools, ASymbolFromTheSymbolWindowIsTypedInTheSymbolFace) {
   Choose(kBoxTextTool);
   EXPECT_EQ(nullptr, TheSymbolWindow()) << "box text takes no symbols";
 }
+
+// A line of 20 dots, not bold, made a layer; the panel then set to 36 and bold, and the line
+// edited again: the panel shows the line's size. Ended (unchanged, changed, or with Esc),
+// the panel and the next text agree: what the panel shows is what the next text gets.
+TEST_F(TextTools, AfterAReEditThePanelShowsWhatTheNextTextGets) {
+  TextOptions.Set(kTextOptNewLayer);
+  SetMenuMode(kFullMenu);
+  VDefLayerList* list = document->Layers();
+  ASSERT_NE(nullptr, list);
+  for (const char* ending : {"\r", "2\r", "\x1b"}) {
+    SCOPED_TRACE(ending);
+    TextSize.Set(20);
+    TextStyleFlags.Set(0);
+    Choose(kLineTextTool);
+    auto* panel = dynamic_cast<LetterTool*>(TheOptionPanel());
+    ASSERT_NE(nullptr, panel);
+    const auto shownSize = [&] {
+      return (int)GetDlgItemInt(panel->Basic()->GetHandle(), kLetterSizeEdit, nullptr, FALSE);
+    };
+    Click(20, 60);
+    Type("Hi");
+    Type("\r");
+    Choose(kRectSelectTool);
+    ASSERT_NE(nullptr, list->Current()->GetTextObject());
+    TextSize.Set(36);
+    TextStyleFlags.Set(kTextBold);
+    Choose(kEditLayerTextCommand);
+    ASSERT_NE(nullptr, Tool());
+    panel = dynamic_cast<LetterTool*>(TheOptionPanel());
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(20, shownSize()) << "the edited line's size";
+    Type(ending);
+    Choose(kLineTextTool);
+    panel = dynamic_cast<LetterTool*>(TheOptionPanel());
+    ASSERT_NE(nullptr, panel);
+    const int shown = shownSize();
+    Click(20, 120);
+    Type("N");
+    ASSERT_EQ(1, Tool()->TextLength());
+    const TextCharCell& c = Tool()->Cells()[0];
+    EXPECT_EQ(shown, (int)c.size) << "the panel shows " << shown << ", the text comes out at " << c.size;
+    EXPECT_EQ((int)TextSize.Get(), (int)c.size);
+    EXPECT_EQ(TextStyleFlags.Get() & kTextBold, c.style & kTextBold);
+    Type("\x1b");
+    Choose(kRectSelectTool);
+  }
+}
+
+// A full-colour picture with a new layer current and the new-layer option off: a typed line
+// is stamped into that layer, at its place, and not into the background; undo takes it
+// out of the layer again.
+TEST_F(TextTools, AStampedLineGoesIntoTheCurrentLayer) {
+  SetMenuMode(kFullMenu);
+  TextOptions.Set(0);
+  VDefLayerList* list = document->Layers();
+  ASSERT_NE(nullptr, list);
+  vdatadef* p = document->Picture();
+  const std::vector<unsigned char> background(p->pixels, p->pixels + p->pixelBytes);
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_LAYER_NEW, 0);
+  PumpText();
+  VDefLayer* layer = list->Current();
+  ASSERT_NE(nullptr, layer);
+  ASSERT_FALSE(layer->IsBackground());
+  const LayerId id = layer->Id();
+  const auto opaque = [&] {
+    VDefLayer* l = list->FindLayer(id);
+    int n = 0;
+    if (!l || !l->picture.pixels) return -1;
+    for (uint32_t y = 0; y < l->picture.height; ++y)
+      for (uint32_t x = 0; x < l->picture.width; ++x)
+        n += !l->HasAlpha() || l->picture.mask[(size_t)y * (uint32_t)l->picture.maskRowBytes + x] != 0;
+    return n;
+  };
+  const int before = opaque();
+  Choose(kLineTextTool);
+  Click(30, 50);
+  Type("Hi");
+  Type("\r");
+  Choose(kRectSelectTool);
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_SELECT_NONE, 0);
+  PumpText();
+  p = document->Picture();
+  list = document->Layers();
+  ASSERT_EQ(2, list->Count());
+  EXPECT_TRUE(std::equal(background.begin(), background.end(), p->pixels))
+      << "the background as it was";
+  EXPECT_LT(before + 20, opaque()) << "the text is in the layer";
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_UNDO, 0);
+  PumpText();
+  EXPECT_EQ(before, opaque()) << "undo takes it out again";
+}

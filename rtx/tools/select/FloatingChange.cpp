@@ -111,6 +111,7 @@ void EndFloatingChange(bool kept) {
     // The change can be taken back: the place before it keeps the pixels and mask it had.
     FloatPlace before = PlaceNow();
     if (!gSel.unchanged.empty()) before.floating = gSel.unchanged;
+    before.liftedForChange = gSel.liftedForChange;
     const int32_t w = FloatWidth();
     CopyRows(gSel.region.mask.data(), (size_t)w, gSel.changeMask.data(), gSel.changeMaskRow, (size_t)w, FloatHeight());
     ShowFloatingChange();
@@ -120,31 +121,38 @@ void EndFloatingChange(bool kept) {
     gSel.source = FloatPixels{};
     gSel.saved = std::move(before);
     gSel.status = 1;
+    gSel.backAtLift = false;
   } else if (!kept && gSel.liftedForChange) {
-    // A copy lifted for nothing: the picture takes its pixels back and the selection lies
-    // where it was, unlifted.
-    const EdRect area = gSel.touched;
-    gSel.shown = false;
-    UndoCut();
-    Render(area);
-    RepaintRegion(area);
-    gSel.shown = true;
-    // The selection as it was made, not weighed by a layer's transparency.
-    if (gSel.origin.size() == gSel.region.mask.size()) gSel.region.mask = std::move(gSel.origin);
-    FitLayerAfterLift();
-    gSel.lifted = false;
-    gSel.before.clear();
-    gSel.beforeAlpha.clear();
-    gSel.floating.clear();
-    gSel.origin.clear();
-    gSel.touched = EdRect{0, -1, 0, -1};
-    SetPickedSelection(false);
+    // A copy lifted for nothing.
+    PutBackUnliftedCopy();
   } else if (!kept && !gSel.unchanged.empty()) {
     gSel.floating = std::move(gSel.unchanged);
     Render(gSel.region.rect);
     RepaintRegion(gSel.region.rect);
   }
   EndChange();
+}
+
+void selection_private::PutBackUnliftedCopy() {
+  const EdRect area = gSel.touched;
+  gSel.shown = false;
+  UndoCut();
+  Render(area);
+  RepaintRegion(area);
+  gSel.shown = true;
+  // The selection as it was made, not weighed by a layer's transparency.
+  if (gSel.origin.size() == gSel.region.mask.size()) gSel.region.mask = std::move(gSel.origin);
+  FitLayerAfterLift();
+  gSel.lifted = false;
+  gSel.before.clear();
+  gSel.beforeAlpha.clear();
+  gSel.floating.clear();
+  gSel.origin.clear();
+  gSel.touched = EdRect{0, -1, 0, -1};
+  gSel.cutOnMove = false;
+  gSel.backAtLift = false;
+  gSel.status = 0;
+  SetPickedSelection(false);
 }
 
 namespace {

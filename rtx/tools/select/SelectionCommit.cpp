@@ -95,6 +95,13 @@ bool CommitSelection() {
   }
   if (gSel.layerFloat) return CommitLayerFloat();
   vdatadef* p = gSel.picture;
+  if (gSel.backAtLift && gSel.cutOnMove && p == gCurrentPicture) {
+    // A copy lifted only for a filter that was taken back: nothing of it goes down (on a
+    // layer it may hold the displayed image, which is not the layer's).
+    PutBackUnliftedCopy();
+    Clear();
+    return true;
+  }
   if (p->flags & kPictReadOnly) {
     // A picture that may not be edited takes nothing from the selection.
     RevertSelection();
@@ -256,7 +263,17 @@ bool SelectionToClipboard() {
 
 }  // namespace
 
-bool CopySelection() { return SelectionToClipboard() && CommitSelection(); }
+bool CopySelection() {
+  if (!SelectionToClipboard()) return false;
+  // The selection stays selected after a copy; a floating one goes down where it floats
+  // and stays selected there.
+  if (!gSel.lifted) return true;
+  const SelectionRegion region = gSel.region;
+  const bool soft = gSel.softEdge;
+  if (!CommitSelection() || !SelectRegion(region, kRegionNew)) return false;
+  gSel.softEdge = soft;
+  return true;
+}
 
 namespace selection_private {
 
@@ -332,12 +349,7 @@ bool CutSelection() {
   // changed) is dropped without being put down first, so what lies under it stays.
   if (!gSel.layerFloat) return SelectionToClipboard() && DeleteSelection();
   // A floating layer is put down first (it becomes the layer's image), then cut where it lies.
-  const SelectionRegion region = gSel.region;
-  const bool soft = gSel.softEdge;
-  if (!CopySelection()) return false;
-  if (!SelectRegion(region, kRegionNew)) return false;
-  gSel.softEdge = soft;
-  return DeleteSelection();
+  return CopySelection() && DeleteSelection();
 }
 
 bool PasteAsSelection(bool metafileOnly) {

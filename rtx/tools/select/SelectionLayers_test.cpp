@@ -1244,3 +1244,39 @@ TEST_F(LayeredPicture, TheCommandsThatEndTheToolsOperationPutAFloatingSelectionD
     rtxtest::SharedApplication::CloseMadeDocuments();
   }
 }
+
+// A filter of a selection that takes the displayed image over a layer, made as the filter
+// driver makes it (the floating change begun, its pixels changed, kept and accepted), then
+// one undo: the selection, still floating (redo gives the filter again), put down leaves the
+// layer and the background as they were; the displayed copy never goes into the layer.
+TEST_F(LayeredPicture, AFilteredSelectionOfTheDisplayedImageTakenBackLeavesTheLayer) {
+  constexpr int32_t W = 30, H = 20;
+  Open(W, H, Gradient);
+  vdatadef* p = document->Picture();
+  VDefLayer* red = AddColourLayer(p, 4, 4, 8, 6, 0xFF0000);
+  ASSERT_NE(nullptr, red);
+  const LayerId id = red->Id();
+  VDefLayerList* list = LayerListOf(p);
+  SelectVisibleImage.Set(true);
+  PumpMessages();
+  const std::vector<uint8_t> background(p->pixels, p->pixels + p->pixelBytes);
+  const std::vector<uint32_t> before = LayerShows(red, W, H);
+  Choose(kRectSelectTool);
+  Drag({{2, 2}, {13, 11}});
+  ASSERT_TRUE(SelectionExists());
+  ASSERT_FALSE(SelectionLifted());
+  FloatingPixelsView view;
+  ASSERT_TRUE(BeginFloatingChange(&view));
+  for (int32_t y = 0; y < view.height; ++y)
+    for (int32_t x = 0; x < view.width * view.bpp; ++x) view.pixels[(size_t)y * view.rowBytes + x] ^= 0xFF;
+  EndFloatingChange(true);
+  ForwardCommandToMoveTool(MoveToolStep::kAccept);
+  PumpMessages();
+  ASSERT_TRUE(SelectionLifted()) << "the filtered pixels float";
+  Menu(CM_RTX_UNDO);
+  EXPECT_TRUE(SelectionLifted()) << "the filter taken back, the selection floats on";
+  Menu(CM_RTX_SELECT_NONE);
+  ASSERT_NE(nullptr, list->FindLayer(id));
+  EXPECT_EQ(before, LayerShows(list->FindLayer(id), W, H)) << "the layer as it was";
+  EXPECT_TRUE(std::equal(background.begin(), background.end(), p->pixels)) << "the background as it was";
+}

@@ -509,9 +509,15 @@ TEST_F(SelectTools, DeleteCopyAndPaste) {
   EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_COPY));
   EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_CUT));
   EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_SELECT_REST));
+  const std::vector<unsigned char> beforeCopy = Pixels();
   Menu(CM_RTX_COPY);
   EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_PASTE)) << "the clipboard holds the copy";
-  EXPECT_FALSE(SelectionExists()) << "the copy commits";
+  ASSERT_TRUE(SelectionExists()) << "the selection stays after the copy";
+  EXPECT_FALSE(SelectionLifted());
+  EXPECT_EQ(40, CurrentSelection().rect.left);
+  EXPECT_EQ(43, CurrentSelection().rect.right);
+  EXPECT_EQ(beforeCopy, Pixels()) << "a copy changes nothing";
+  Menu(CM_RTX_SELECT_NONE);
   Colorpctldef clip = {};
   ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, nullptr, nullptr, false));
   EXPECT_EQ(4u, clip.width);
@@ -533,7 +539,13 @@ TEST_F(SelectTools, DeleteCopyAndPaste) {
   EXPECT_EQ(Was(41, 21), Pixel(33, 21));
   EXPECT_EQ(Was(28, 19), Pixel(28, 19)) << "a pasted picture leaves no hole";
   Menu(CM_RTX_COPY);
-  EXPECT_FALSE(SelectionExists()) << "the copy commits";
+  // The floating copy goes down where it floats and stays selected there.
+  ASSERT_TRUE(SelectionExists()) << "the selection stays after the copy";
+  EXPECT_FALSE(SelectionLifted()) << "put down";
+  EXPECT_EQ(32, CurrentSelection().rect.left);
+  EXPECT_EQ(20, CurrentSelection().rect.top);
+  Menu(CM_RTX_SELECT_NONE);
+  EXPECT_EQ(Was(41, 21), Pixel(33, 21)) << "the copy lies where it floated";
   char* name = nullptr;
   ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, &name, nullptr, false));
   ASSERT_NE(nullptr, name);
@@ -589,7 +601,8 @@ TEST_F(SelectTools, SelectAllButTheMaskCopyKeptAndTheStampsCallUpEnded) {
   EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_COPY_KEPT));
   Menu(CM_RTX_COPY_KEPT);
   EXPECT_TRUE(ClipboardKeepFlag());
-  EXPECT_FALSE(SelectionExists()) << "the copy commits";
+  EXPECT_TRUE(SelectionExists()) << "the selection stays after the copy";
+  Menu(CM_RTX_SELECT_NONE);
   Colorpctldef clip = {};
   ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, nullptr, nullptr, false));
   EXPECT_EQ(4u, clip.width);

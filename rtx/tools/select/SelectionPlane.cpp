@@ -159,12 +159,14 @@ void BeginTransformStep() {
 void KeepStepBefore(FloatPlace&& before) {
   gSel.saved = std::move(before);
   gSel.status = 1;
+  gSel.backAtLift = false;
 }
 
 void NoteTransformStep() {
   if (!gSel.stepOpen || gSel.stepTaken || !gSel.lifted) return;
   gSel.saved = PlaceNow();
   gSel.stepTaken = true;
+  gSel.backAtLift = false;
 }
 
 void EndTransformStep() {
@@ -334,3 +336,10 @@ bool KeepPlane(const Plane& t, PictHold* s) {
   return true;
 }
 }  // namespace selection_private
+
+bool SelectionTakesDisplayedImage() {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || !SelectionExists()) return false;
+  const selection_private::Plane t = selection_private::TargetPlane(p);
+  return t.kind == selection_private::kPlaneLayer && selection_private::SampledPlane(p).data != t.data;
+}

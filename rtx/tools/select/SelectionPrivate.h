@@ -108,7 +108,12 @@ struct FloatPlace {
   Quad quad = {};
   int32_t quadDx = 0, quadDy = 0;
   int32_t totalAngle = 0;
+  // The place before a change (a filter) that lifted the selection for itself.
+  bool liftedForChange = false;
 };
+// A selection lifted as a copy only for a change of its pixels, not moved since, lies down
+// again unlifted where it was: the picture takes its pixels back as they were at the lift.
+void PutBackUnliftedCopy();
 
 // The selection of the current picture, and while it is lifted what it floats over.
 struct PictHold {
@@ -159,6 +164,9 @@ struct PictHold {
   // Lifted as a copy only so that a kept change shows: the first move cuts it out as any
   // lift does (a copy with Ctrl).
   bool cutOnMove = false;
+  // Such a copy whose change (a filter) was taken back, not moved since: it holds only what
+  // it took at the lift, and put down it leaves the plane as it was.
+  bool backAtLift = false;
   std::vector<uint8_t> unchanged;
   std::vector<uint8_t> changePixels, changeMask;
   int32_t changeRowBytes = 0, changeMaskRow = 0;

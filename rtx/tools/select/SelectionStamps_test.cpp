@@ -401,7 +401,7 @@ TEST_F(LayeredPicture, ASelectionPutDownOverWhatTheMaskProtectsLeavesIt) {
       {"pasted",
        [&] {
          Menu(CM_RTX_COPY);
-         ASSERT_FALSE(SelectionExists());
+         ASSERT_TRUE(SelectionExists()) << "the copy leaves the selection";
          Menu(CM_RTX_PASTE);
          dragCopyUp();
        },

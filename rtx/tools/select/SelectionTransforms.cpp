@@ -211,8 +211,15 @@ bool ForwardCommandToMoveTool(MoveToolStep step) {
     case MoveToolStep::kTakeBack:
     case MoveToolStep::kDoAgain:
       if (!(steps & static_cast<int32_t>(step))) return false;
-      if (step == MoveToolStep::kDoAgain) RedoTransform();
-      else TakeBackTransform();
+      if (step == MoveToolStep::kDoAgain) {
+        RedoTransform();
+        gSel.backAtLift = false;
+      } else {
+        // A filter that lifted the selection for itself taken back: the selection holds
+        // again only what it took at the lift, and can still be filtered again by redo.
+        gSel.backAtLift = gSel.saved.liftedForChange && gSel.cutOnMove;
+        TakeBackTransform();
+      }
       return true;
   }
   return false;
