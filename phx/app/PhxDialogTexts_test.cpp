@@ -6,10 +6,7 @@
 // sheet) is made as it stands inside a hidden window, as the platform's dialog makes it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "phx/app/PhxAppl.h"
@@ -24,24 +21,12 @@ namespace {
 
 // Texts that do not fit and cannot be widened within the dialog's layout: the control's
 // neighbour or the dialog's edge stands where the text would go.
-const std::set<std::pair<int, int>>& NotedMisfits() {
-  static const std::set<std::pair<int, int>> noted = {
-      {17600, 17627}, {17600, 17628},  // 横を合わせる, 縦を合わせる: small buttons of a narrow page
-      {17900, 17905}, {17900, 17910},  // the "100" of the page's ( 1 ～ 100 ) rows, full to their end
-      {19900, 19905}, {19900, 19906},  // 全追加, 全削除 of the bar customisation: at the dialog's edge
-      {20000, 20005}, {20000, 20006},
-  };
-  return noted;
-}
-
-std::vector<textfit::Misfit> Unnoted(int templateId, std::vector<textfit::Misfit> misfits) {
-  misfits.erase(std::remove_if(misfits.begin(), misfits.end(),
-                               [&](const textfit::Misfit& m) {
-                                 return NotedMisfits().count({templateId, m.controlId}) != 0;
-                               }),
-                misfits.end());
-  return misfits;
-}
+const textfit::NotedMisfits kNoted = {
+    {17600, 17627}, {17600, 17628},  // 横を合わせる, 縦を合わせる: small buttons of a narrow page
+    {17900, 17905}, {17900, 17910},  // the "100" of the page's ( 1 ～ 100 ) rows, full to their end
+    {19900, 19905}, {19900, 19906},  // 全追加, 全削除 of the bar customisation: at the dialog's edge
+    {20000, 20005}, {20000, 20006},
+};
 
 // A dialog made from a template and measured as soon as it is set up.
 class MeasuredDialog : public PhxDialogBase {
@@ -57,29 +42,14 @@ class MeasuredDialog : public PhxDialogBase {
   bool made = false;
 };
 
-// The texts of every template of a module that do not fit, and the templates that could not
-// be made; asProgram: made as the program's own dialogs, else as they stand.
-void MeasureModule(HMODULE module, bool asProgram, std::string* misfits, std::string* notMade) {
-  for (int id : textfit::DialogTemplateIds(module)) {
-    const textfit::StandInClasses standIns(module, id);
-    if (!asProgram || textfit::IsChildTemplate(module, id)) {
-      HWND dialog = textfit::MakeTemplateAsItStands(module, id);
-      if (!dialog) {
-        *notMade += std::to_string(id) + " ";
-        continue;
-      }
-      *misfits += textfit::Describe(id, Unnoted(id, textfit::MisfitTexts(dialog)));
-      textfit::DestroyMadeDialog(dialog);
-      continue;
-    }
-    MeasuredDialog dialog(id);
-    try {
-      dialog.Execute();
-    } catch (...) {
-    }
-    if (!dialog.made) *notMade += std::to_string(id) + " ";
-    *misfits += textfit::Describe(id, Unnoted(id, dialog.misfits));
+int MakeAsTheProgram(int id, std::vector<textfit::Misfit>* misfits) {
+  MeasuredDialog dialog(id);
+  try {
+    dialog.Execute();
+  } catch (...) {
   }
+  *misfits = dialog.misfits;
+  return dialog.made ? 1 : 0;
 }
 
 TEST(PhxDialogTexts, EveryTextOfEveryTemplateOfTheProgramAndItsLibrariesFitsItsControl) {
@@ -91,7 +61,7 @@ TEST(PhxDialogTexts, EveryTextOfEveryTemplateOfTheProgramAndItsLibrariesFitsItsC
   app.InitInstance();
   ASSERT_NE(nullptr, app.Frame());
   std::string misfits, notMade;
-  MeasureModule(GetModuleHandleA(nullptr), true, &misfits, &notMade);
+  textfit::MeasureModule(GetModuleHandleA(nullptr), MakeAsTheProgram, kNoted, &misfits, &notMade);
   // The libraries of the program folder that show dialogs of their own.
   const std::string bin = driver::RealProgramFolder();
   int libraries = 0;
@@ -101,7 +71,7 @@ TEST(PhxDialogTexts, EveryTextOfEveryTemplateOfTheProgramAndItsLibrariesFitsItsC
     if (!library) continue;
     ++libraries;
     std::string found, missing;
-    MeasureModule(library, false, &found, &missing);
+    textfit::MeasureModule(library, nullptr, kNoted, &found, &missing);
     if (!found.empty()) misfits += std::string(name) + ":\n" + found;
     if (!missing.empty()) notMade += std::string(name) + ": " + missing;
     FreeLibrary(library);

@@ -377,4 +377,25 @@ void DestroyMadeDialog(HWND dialog) {
   }
 }
 
+void MeasureModule(HMODULE module, const ProgramMaker& maker, const NotedMisfits& noted, std::string* misfits,
+                   std::string* notMade) {
+  for (int id : DialogTemplateIds(module)) {
+    const StandInClasses standIns(module, id);
+    std::vector<Misfit> found;
+    int made = -1;
+    if (maker && !IsChildTemplate(module, id)) made = maker(id, &found);
+    if (made < 0) {
+      HWND dialog = MakeTemplateAsItStands(module, id);
+      made = dialog ? 1 : 0;
+      if (dialog) found = MisfitTexts(dialog);
+      DestroyMadeDialog(dialog);
+    }
+    if (!made) *notMade += std::to_string(id) + " ";
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](const Misfit& m) { return noted.count({id, m.controlId}) != 0; }),
+                found.end());
+    *misfits += Describe(id, found);
+  }
+}
+
 }  // namespace textfit

@@ -18,7 +18,10 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace textfit {
@@ -69,5 +72,19 @@ class StandInClasses {
 // the caller did not register); DestroyMadeDialog ends it with its hidden parent.
 HWND MakeTemplateAsItStands(HMODULE module, int templateId);
 void DestroyMadeDialog(HWND dialog);
+
+// How a program makes one of its templates as it shows it: 1 with the misfits of the made
+// dialog, 0 when it could not be made, -1 to have it made as it stands (a template the
+// platform's dialogs make themselves).
+using ProgramMaker = std::function<int(int templateId, std::vector<Misfit>* misfits)>;
+// Misfits (template, control) noted as ones that cannot be mended within their dialog.
+using NotedMisfits = std::set<std::pair<int, int>>;
+
+// Measures every template of the module: a child template, and every one when maker is
+// null, made as it stands; the others through the maker. Control classes nobody registered
+// get stand-ins meanwhile. Adds a line for each misfit that is not noted to *misfits, and
+// the number of each template that could not be made to *notMade.
+void MeasureModule(HMODULE module, const ProgramMaker& maker, const NotedMisfits& noted, std::string* misfits,
+                   std::string* notMade);
 
 }  // namespace textfit

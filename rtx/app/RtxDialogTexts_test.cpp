@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <algorithm>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "framework/RDialog.h"
@@ -20,26 +17,14 @@ namespace {
 
 // Texts that do not fit and cannot be widened within the dialog's layout: the control's
 // neighbour or the dialog's edge stands where the text would go.
-const std::set<std::pair<int, int>>& NotedMisfits() {
-  static const std::set<std::pair<int, int>> noted = {
-      {5225, 65535},  // 現在のサイズ： of 画像の拡大縮小: the size it names follows at once
-      {5380, 5385},   // the grid's ﾎﾟｲﾝﾀを最も近いｸﾞﾘｯﾄﾞに合わせる: the help button beside it
-      {5922, 5913},   // Corvina部品設定: a button at the dialog's right edge
-      {5990, 5995},   // ｺﾋﾟｰ >>: the button between the two lists
-      {6270, 6275},   // 選択解除...: a button at the dialog's right edge
-      {10200, 65535},  // the about box's two lines of licence text, as wide as the box
-  };
-  return noted;
-}
-
-std::vector<textfit::Misfit> Unnoted(int templateId, std::vector<textfit::Misfit> misfits) {
-  misfits.erase(std::remove_if(misfits.begin(), misfits.end(),
-                               [&](const textfit::Misfit& m) {
-                                 return NotedMisfits().count({templateId, m.controlId}) != 0;
-                               }),
-                misfits.end());
-  return misfits;
-}
+const textfit::NotedMisfits kNoted = {
+    {5225, 65535},   // 現在のサイズ： of 画像の拡大縮小: the size it names follows at once
+    {5380, 5385},    // the grid's ﾎﾟｲﾝﾀを最も近いｸﾞﾘｯﾄﾞに合わせる: the help button beside it
+    {5922, 5913},    // Corvina部品設定: a button at the dialog's right edge
+    {5990, 5995},    // ｺﾋﾟｰ >>: the button between the two lists
+    {6270, 6275},    // 選択解除...: a button at the dialog's right edge
+    {10200, 65535},  // the about box's two lines of licence text, as wide as the box
+};
 
 // A dialog made from a template and measured as soon as it is set up.
 class MeasuredDialog : public RDialog {
@@ -59,6 +44,17 @@ class MeasuredDialog : public RDialog {
 // dialogs), in their own font.
 bool MadeByThePlatform(int id) { return id == 5000 || id == 5010 || id == 5020; }
 
+int MakeAsTheProgram(int id, std::vector<textfit::Misfit>* misfits) {
+  if (MadeByThePlatform(id)) return -1;
+  MeasuredDialog dialog(id);
+  try {
+    dialog.Execute();
+  } catch (...) {
+  }
+  *misfits = dialog.misfits;
+  return dialog.made ? 1 : 0;
+}
+
 class RtxDialogTexts : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { rtxtest::SharedApplication::Start("dialogtexts", nullptr); }
@@ -68,29 +64,9 @@ class RtxDialogTexts : public ::testing::Test {
 TEST_F(RtxDialogTexts, EveryTextOfEveryTemplateFitsItsControl) {
   ASSERT_TRUE(rtxtest::SharedApplication::Running());
   HMODULE module = GetModuleHandleA(nullptr);
-  const std::vector<int> ids = textfit::DialogTemplateIds(module);
-  ASSERT_GT(ids.size(), 50u) << "the program's templates";
+  ASSERT_GT(textfit::DialogTemplateIds(module).size(), 50u) << "the program's templates";
   std::string misfits, notMade;
-  for (int id : ids) {
-    const textfit::StandInClasses standIns(module, id);
-    if (textfit::IsChildTemplate(module, id) || MadeByThePlatform(id)) {
-      HWND dialog = textfit::MakeTemplateAsItStands(module, id);
-      if (!dialog) {
-        notMade += std::to_string(id) + " ";
-        continue;
-      }
-      misfits += textfit::Describe(id, Unnoted(id, textfit::MisfitTexts(dialog)));
-      textfit::DestroyMadeDialog(dialog);
-      continue;
-    }
-    MeasuredDialog dialog(id);
-    try {
-      dialog.Execute();
-    } catch (...) {
-    }
-    if (!dialog.made) notMade += std::to_string(id) + " ";
-    misfits += textfit::Describe(id, Unnoted(id, dialog.misfits));
-  }
+  textfit::MeasureModule(module, MakeAsTheProgram, kNoted, &misfits, &notMade);
   EXPECT_EQ("", notMade) << "templates that could not be made";
   EXPECT_EQ("", misfits);
 }
