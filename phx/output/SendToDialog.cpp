@@ -18,6 +18,7 @@ namespace {
 constexpr unsigned kStrMailCaption = 16007;       // "メール送信(Marivex)"
 constexpr unsigned kStrOtherMailCaption = 16008;  // "Netscape Messenger"
 constexpr unsigned kStrConfirm = 16005;
+constexpr unsigned kStrNoTarget = 16015;          // "送信先がないため、送りませんでした。"
 constexpr int kMethodIds[4] = {kSendList, kSendOriginals, kSendSmall, kSendLarge};
 constexpr unsigned kMethodTexts[4] = {16003, 16002, 16000, 16001};
 
@@ -226,6 +227,13 @@ INT_PTR SendToDialog::DialogFunction(UINT msg, WPARAM wp, LPARAM lp) {
 
 void SendToDialog::CmOk() {
   HWND self = GetHandle();
+  // An empty 送信先 list has nothing to send to: the user hears so instead of nothing.
+  if (targets_.empty()) {
+    ShowMessageRes(kStrNoTarget, self);
+    chosen_ = nullptr;
+    CloseWindow(IDCANCEL);
+    return;
+  }
   HWND list = ::GetDlgItem(self, kSendTargetList);
   const int selected = ListView_GetNextItem(list, -1, LVNI_SELECTED);
   if (selected >= 0) gLastCaption = RowText(list, selected);

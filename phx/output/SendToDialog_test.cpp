@@ -107,6 +107,31 @@ TEST(SendDialog, PreselectionAndOnePhoto) {
   CoUninitialize();
 }
 
+// An empty 送信先 list (a SendTo folder with nothing to send to): OK says that nothing was
+// sent and the dialog ends as cancelled, so that the command sends nothing.
+TEST(SendDialog, OkWithAnEmptyTargetListSaysNothingWasSent) {
+  ctltest::App();
+  ctltest::BoxRecorder boxes;
+  ASSERT_HRESULT_SUCCEEDED(CoInitialize(nullptr));
+  suitetest::TempFolder sendTo("送る先なし");
+  SetSendToFolderForTesting(sendTo.Path());
+  ResetSendChoices();
+  SendToDialog dialog(nullptr, 0, 0);
+  int rows = -1, result = 0;
+  ASSERT_TRUE(ctltest::WhileModal([&] { result = dialog.Execute(); },
+                                  [&](HWND d) {
+                                    rows = int(::SendMessageA(::GetDlgItem(d, kSendTargetList), LVM_GETITEMCOUNT, 0, 0));
+                                    ::SendMessageA(d, WM_COMMAND, IDOK, 0);
+                                  }));
+  EXPECT_EQ(0, rows);
+  EXPECT_EQ(IDCANCEL, result);
+  EXPECT_EQ(nullptr, dialog.Chosen());
+  ASSERT_EQ(1u, boxes.texts.size());
+  EXPECT_EQ("送信先がないため、送りませんでした。", boxes.texts[0]);
+  SetSendToFolderForTesting("");
+  CoUninitialize();
+}
+
 // The question: the count and the kilobytes in groups, 再選択 hidden outside mode 1 and
 // the other three centred; each button answers its own id.
 TEST(SendDialog, TheSizeQuestion) {

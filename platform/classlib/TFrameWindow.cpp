@@ -207,6 +207,7 @@ void TFrameWindow::EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu) {
   for (int i = 0; i < count; ++i) {
     UINT id = ::GetMenuItemID(popup, i);
     if (id == 0 || id == (UINT)-1) continue;  // separators and submenus
+    if (id >= kMdiFirstChildId && id < kMdiFirstChildId + kMdiWindowListItems) continue;
     TMenuItemEnabler ce(popup, id, HWindow, i);
     EvCommandEnable(ce);
   }

@@ -6,6 +6,12 @@
 #pragma once
 #include "platform/classlib/TWindow.h"
 
+// The window list the platform's MDI client keeps in the frame's window menu: one item a
+// child window from this id, nine of them, then the item that lists them all. The client
+// answers these items itself; they are never the frame's to enable.
+constexpr UINT kMdiFirstChildId = 0xFF10;
+constexpr UINT kMdiWindowListItems = 10;
+
 class TFrameWindow : public virtual TWindow {
  public:
   TFrameWindow(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr,

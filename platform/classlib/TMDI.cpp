@@ -40,7 +40,7 @@ bool TMDIClient::PerformCreate(INT_PTR) {
     int pos = WindowMenuPos < 0 ? count - 1 : WindowMenuPos;
     if (pos >= 0 && pos < count) ccs.hWindowMenu = ::GetSubMenu(menu, pos);
   }
-  ccs.idFirstChild = 0xFF10;
+  ccs.idFirstChild = kMdiFirstChildId;
   HWindow = ::CreateWindowExA(Attr.ExStyle, GetClassName(), nullptr, Attr.Style, Attr.X, Attr.Y,
                               Attr.W, Attr.H, Parent ? Parent->HWindow : nullptr,
                               (HMENU)(INT_PTR)Attr.Id, *GetModule(), &ccs);

@@ -113,6 +113,7 @@ TEST(RtxQrpJourney, ALayeredFileOpensAndIsSavedWithItsLayersAndMasks) {
   ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), back, nullptr));
   EXPECT_EQ(back.picture.width, 40);
   EXPECT_EQ(back.picture.xDpi, 200);
+  EXPECT_STREQ("三枚重ね", back.title) << "the heading read with the file is written again";
   ASSERT_EQ(back.layers.size(), 3u);
   EXPECT_EQ(back.currentLayer, 1);
   for (size_t i = 0; i < 3; ++i) {
@@ -133,6 +134,66 @@ TEST(RtxQrpJourney, ALayeredFileOpensAndIsSavedWithItsLayersAndMasks) {
   // The picture chunk holds what the document showed: the hidden layer is not in it, the
   // background shows where no layer lies.
   EXPECT_EQ(0, std::memcmp(back.picture.pixels.bytes.data(), written.layers[0].pixels.bytes.data(), 40 * 3));
+}
+
+// File > 名前を付けて保存 offers the heading the file holds; the one typed over it is
+// written, and File > 開く shows it in the preview's 見出し once the file is chosen.
+TEST(RtxQrpJourney, TheHeadingTypedInTheSaveDialogIsWrittenAndShownByTheOpenDialog) {
+  driver::ProgramFolder folder("rtxqrphead");
+  const std::string original = folder.File("layers.qrp");
+  const std::string saved = folder.File("heading.qrp");
+  ASSERT_EQ(kQrpOk, WriteQrpFile(original.c_str(), ThreeLayers(), nullptr));
+  driver::Program rtx(folder, "RTX.EXE", "\"" + original + "\"");
+  ASSERT_TRUE(rtx.Started());
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  HWND frame = open.frame;
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("layers.qrp") == 0; }));
+  rtx.WaitIdle();
+
+  driver::ChooseMenu(frame, "FA");
+  HWND dialog = rtx.WaitForWindow("#32770", "名前を付けて保存");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  HWND heading = driver::FindChild(dialog, "Edit", 272);
+  ASSERT_NE(nullptr, heading) << driver::DescribeWindows(dialog);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(heading) == "三枚重ね"; })) << driver::Text(heading);
+  EXPECT_TRUE(IsWindowEnabled(heading)) << "the program's own format keeps a heading";
+  driver::Click(heading, POINT{5, 5});
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FocusOf(dialog) == heading; }));
+  for (int tries = 0; tries < 3; ++tries) {
+    SendMessageA(heading, EM_SETSEL, 0, -1);
+    driver::Type(heading, "caption six");
+    if (driver::WaitUntil([&] { return driver::Text(heading) == "caption six"; }, 5000)) break;
+  }
+  ASSERT_EQ("caption six", driver::Text(heading));
+  rtxjourney::SaveInDialog(rtx, dialog, saved, saved);
+  rtx.WaitIdle();
+  QrpContent back;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), back, nullptr));
+  EXPECT_STREQ("caption six", back.title);
+
+  driver::ChooseMenu(frame, "FO");
+  HWND opener = rtx.WaitForWindow("#32770", "開く");
+  ASSERT_NE(nullptr, opener) << driver::DescribeWindows(frame);
+  HWND list = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (list = driver::FindChild(opener, "SysListView32")) != nullptr; }));
+  int index = -1;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    const std::vector<std::string> names = driver::ListViewItems(list);
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i].find("heading") == 0) index = (int)i;
+    return index >= 0;
+  })) << "the saved file in the open dialog's list";
+  const RECT item = driver::ListViewItemRect(list, index);
+  driver::Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  HWND shown = driver::FindChild(opener, "Static", 258);
+  ASSERT_NE(nullptr, shown) << driver::DescribeWindows(opener);
+  EXPECT_TRUE(driver::WaitUntil([&] { return IsWindowVisible(shown) && driver::Text(shown) == "caption six"; }))
+      << "見出し shows: " << driver::Text(shown);
+  driver::Shot::OfWindow(opener).Save("rtx-qrp-heading-in-open-dialog");
+  driver::ClickButton(opener, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(opener); }));
+  EXPECT_EQ(0u, rtx.Close(frame));
 }
 
 // The layer move tool (key M) on the opened file: the current layer follows a drag. Then a

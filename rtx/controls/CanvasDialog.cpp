@@ -319,6 +319,10 @@ void SpaceSetDlg::LayerMax() {
 }
 
 void SpaceSetDlg::Centre() {
+  // A size typed a moment ago is still waiting in its field: the content is centred on it,
+  // not on the size the fields showed before.
+  widthEdit_->CommitText(false);
+  heightEdit_->CommitText(false);
   CentreContent(layout_);
   ::InvalidateRect(sample_->GetHandle(), nullptr, TRUE);
 }

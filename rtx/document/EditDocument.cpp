@@ -223,7 +223,7 @@ bool SaveDocumentAs(VDefData* document, const char* path, const char* formatName
       Progress shown("書き込み中...", 0, 100, 0);
       document->BeforeSave();
       try {
-        WriteDocumentFile(written.c_str(), nullptr, *p, &p->converterOption, 0, &SaveAsProgress);
+        WriteDocumentFile(written.c_str(), document->Heading().c_str(), *p, &p->converterOption, 0, &SaveAsProgress);
       } catch (...) {
         document->AfterSave();
         throw;
@@ -286,9 +286,16 @@ bool SaveDocumentWithDialog(VDefData* document) {
   char path[MAX_PATH] = "";
   lstrcpynA(path, ProposedSaveName(document).c_str(), MAX_PATH);
   char title[64] = "";
+  lstrcpynA(title, document->Heading().c_str(), 61);
   if (RunSaveDialog(path, title) != 1) return false;
   if (!MayWriteFile(document, path)) return false;
-  if (!SaveDocumentAs(document, path, document->GetFormatName().c_str(), false)) return false;
+  // The heading typed goes into the file; a failed write keeps the one the picture had.
+  const std::string kept = document->Heading();
+  document->SetHeading(title);
+  if (!SaveDocumentAs(document, path, document->GetFormatName().c_str(), false)) {
+    document->SetHeading(kept.c_str());
+    return false;
+  }
   if (const char* dot = sjis::ExtensionDot(path)) LastSaveExtension = dot;
   return true;
 }
@@ -407,6 +414,7 @@ bool VDefEditData::IsModified() {
 
 void VDefEditData::ClearModified() {
   VDefData::ClearModified();
+  backupHoldsChanges_ = false;
   if (VDefLayerList* layers = LayerListOf(Picture())) layers->SetChanged(0);
   if (masks_) masks_->SetChanged(false);
 }
@@ -430,6 +438,7 @@ void VDefEditData::AfterSave() {
 }
 
 void VDefEditData::SetPath(const char* path) {
+  if (path && *path) recoveredName_.clear();
   VDefData::SetPath(path);
   if (path && *path && untitledNumber_ > 0) {
     if (untitledNumber_ == gLastUntitled) --gLastUntitled;
@@ -439,7 +448,9 @@ void VDefEditData::SetPath(const char* path) {
 
 void VDefEditData::GetTitle(char* out) {
   VDefData::GetTitle(out);
-  if (GetPath().empty() && !IsServed() && untitledNumber_ > 0) {
+  if (GetPath().empty() && !IsServed() && !recoveredName_.empty()) {
+    lstrcpynA(out, recoveredName_.c_str(), MAX_PATH);
+  } else if (GetPath().empty() && !IsServed() && untitledNumber_ > 0) {
     const std::string base = out;
     FormatUntitled(out, base.c_str(), untitledNumber_);
   }
@@ -707,8 +718,42 @@ ole1::Status VDefEditData::OleSetData(ole1::ClipFormat format, HANDLE data) {
   return result;
 }
 
-bool VDefEditData::ChangedSinceBackup() { return (Picture()->flags & kPictChangedSinceBackup) != 0; }
-void VDefEditData::ClearChangedSinceBackup() { Picture()->flags &= ~kPictChangedSinceBackup; }
+bool VDefEditData::ChangedSinceBackup() {
+  if (Picture()->flags & kPictChangedSinceBackup) return true;
+  // Commands that remake the picture (colour depth, size, canvas) mark it changed without
+  // the backup's flag; its unsaved changes are backed up all the same.
+  return !backupHoldsChanges_ && IsModified();
+}
+
+void VDefEditData::ClearChangedSinceBackup() {
+  Picture()->flags &= ~kPictChangedSinceBackup;
+  backupHoldsChanges_ = true;
+}
+
+void VDefEditData::TakeNameOfBackup(const char* backupPath) {
+  if (!backupPath || !GetPath().empty()) return;
+  std::string name = sjis::FileNameOf(backupPath);
+  if (const char* dot = sjis::ExtensionDot(name.c_str())) name.resize(name.size() - std::strlen(dot));
+  if (name.empty()) return;
+  // The untitled base ("画像") followed by digits only: an untitled picture's backup.
+  char base[MAX_PATH] = "";
+  VDefData::GetTitle(base);
+  const size_t baseLength = std::strlen(base);
+  if (name.size() > baseLength && name.compare(0, baseLength, base) == 0 &&
+      name.find_first_not_of("0123456789", baseLength) == std::string::npos)
+    return;
+  recoveredName_ = name;
+  if (untitledNumber_ > 0) {
+    if (untitledNumber_ == gLastUntitled) --gLastUntitled;
+    untitledNumber_ = 0;
+  }
+  RefreshTitle();
+}
+
+void VDefEditData::MarkChangedInMemory() {
+  Picture()->flags |= kPictPixelsChanged | kPictChangedSinceBackup;
+  UpdateTitleState();
+}
 
 std::string VDefEditData::BackupBaseName() {
   if (GetPath().empty()) {
@@ -726,7 +771,7 @@ bool VDefEditData::WriteBackupTo(const char* path) {
   const std::string native = std::string(path) + ".QRP";
   try {
     uint32_t option = 0;
-    WriteDocumentFile(native.c_str(), nullptr, *Picture(), &option, 0, nullptr);
+    WriteDocumentFile(native.c_str(), Heading().c_str(), *Picture(), &option, 0, nullptr);
   } catch (...) {
     DeleteFileA(native.c_str());
     return false;

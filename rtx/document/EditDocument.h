@@ -78,6 +78,12 @@ class VDefEditData : public VDefData, public BackupDocument {
   VDefMaskData* MaskWindow() const { return maskWindow_; }
   void SetMaskWindow(VDefMaskData* window);
   AutoBackupFile* Backup() const { return backup_.get(); }
+  // A picture read back from an automatic backup keeps the name its backup was written
+  // under (the file name without folder and extension), unless that was only an untitled
+  // number, which the picture gets anew.
+  void TakeNameOfBackup(const char* backupPath);
+  // The picture's only copy is in memory (recovered, scanned): it counts as changed.
+  void MarkChangedInMemory();
 
   // BackupDocument
   bool ChangedSinceBackup() override;
@@ -89,6 +95,10 @@ class VDefEditData : public VDefData, public BackupDocument {
   bool albumEdit_;
   std::string albumTitle_;
   int32_t untitledNumber_ = 0;
+  std::string recoveredName_;
+  // Whether a backup holds the changes made since the last save: a change that no
+  // operation flagged for the backup is still backed up once.
+  bool backupHoldsChanges_ = false;
   VDefMaskData* maskWindow_ = nullptr;
   std::unique_ptr<AutoBackupFile> backup_;
   std::unique_ptr<VDefMaskList> masks_;

@@ -26,6 +26,8 @@
 #include "rtx/document/MaskList.h"
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/files/ClipBlock.h"
+#include "rtx/files/FormatHost.h"
+#include "rtx/files/QrpFile.h"
 #include "rtx/files/SaveImageDialog.h"
 #include "rtx/core/base/PlaneRows.h"
 #include "rtx/controls/RtxPrinter.h"
@@ -42,10 +44,13 @@ int RecordBox(HWND, const char* text, const char*, UINT) {
 std::string gDialogPath;
 std::string gProposed;  // the name the last dialog was offered
 int gDialogCalls = 0;
+std::string gOfferedHeading;  // the heading the last dialog was offered
+std::string gTypedHeading;    // what the dialog answers in its heading box, when set
 int AnswerSaveDialog(char* path, char* title) {
-  (void)title;
   ++gDialogCalls;
   gProposed = path;
+  gOfferedHeading = title;
+  if (!gTypedHeading.empty()) lstrcpynA(title, gTypedHeading.c_str(), 61);
   if (gDialogPath.empty()) return -1;
   lstrcpynA(path, gDialogPath.c_str(), MAX_PATH);
   return 1;
@@ -66,6 +71,7 @@ class EditDocuments : public ::testing::Test {
     gBoxAnswer = IDNO;
     gDialogPath.clear();
     gDialogCalls = 0;
+    gTypedHeading.clear();
   }
   void TearDown() override {
     gBoxAnswer = IDNO;
@@ -165,6 +171,71 @@ TEST_F(EditDocuments, UntitledNumbersAreReusedAndTitlesCarryThem) {
   EXPECT_EQ(0, next->UntitledNumber());
   EXPECT_EQ(2, LastUntitledNumber());
   EXPECT_EQ("名前.qrp", TitleOf(next));
+}
+
+// A picture read back from its backup is changed (its only copy is in memory) and keeps the
+// name the backup was written under; an untitled picture's backup gives a new number.
+TEST_F(EditDocuments, RecoveredPicturesAreChangedAndKeepTheirBackupsName) {
+  ASSERT_NE(nullptr, BackupFolderOrNull());
+  const struct {
+    const char* file;
+    const char* title;  // empty: the next untitled number
+  } table[] = {
+      {"写真.@01", "写真"},
+      {"表ソ(2).@02", "表ソ(2)"},
+      {"画像7.@01", ""},
+      {"画像.@01", "画像"},
+  };
+  for (const auto& c : table) {
+    const std::string path = std::string(BackupFolderOrNull()) + c.file;
+    ASSERT_TRUE(WriteNative(path, 3, 2, 0x40)) << c.file;
+    auto* d = dynamic_cast<VDefEditData*>(app.OpenDocumentFile(path.c_str(), false, nullptr, nullptr, true));
+    ::DeleteFileA(path.c_str());
+    ASSERT_NE(nullptr, d) << c.file;
+    EXPECT_TRUE(d->GetPath().empty()) << c.file;
+    EXPECT_TRUE(d->IsModified()) << c.file;
+    EXPECT_TRUE(d->Backup()->NeedsBackup()) << c.file;
+    const std::string expected = *c.title ? c.title : "画像" + std::to_string(d->UntitledNumber());
+    if (!*c.title) EXPECT_GT(d->UntitledNumber(), 0);
+    EXPECT_EQ(expected, TitleOf(d)) << c.file;
+    ASSERT_NE(nullptr, d->FirstWindow());
+    char caption[MAX_PATH] = "";
+    GetWindowTextA(d->FirstWindow()->HWindow, caption, sizeof caption);
+    EXPECT_EQ(expected + " *", std::string(caption)) << c.file;
+    // Closing asks about it under that name; Cancel keeps it.
+    gBoxes.clear();
+    gBoxAnswer = IDCANCEL;
+    EXPECT_FALSE(d->CanClose(true)) << c.file;
+    ASSERT_EQ(1u, gBoxes.size()) << c.file;
+    EXPECT_EQ(expected + " は変更されています。保存しますか？", gBoxes[0]);
+    // Its next backup goes under the same name.
+    EXPECT_EQ(expected, d->BackupBaseName());
+  }
+}
+
+// A change no operation flagged for the backup (a command that remade the picture) is
+// backed up all the same once, and again after the next save and change.
+TEST_F(EditDocuments, UnsavedChangesAreBackedUpWhateverMadeThem) {
+  const std::string path = dir.File("変更.qrp");
+  ASSERT_TRUE(WriteNative(path, 3, 2, 0x40));
+  VDefEditData* d = Open(path);
+  ASSERT_NE(nullptr, d);
+  EXPECT_FALSE(d->Backup()->NeedsBackup()) << "a picture as its file holds it";
+  d->Picture()->flags |= kPictPixelsChanged;  // as the size, canvas and depth commands mark it
+  ASSERT_TRUE(d->IsModified());
+  EXPECT_TRUE(d->Backup()->NeedsBackup());
+  ASSERT_TRUE(d->Backup()->WriteBackup());
+  const std::string backup = d->Backup()->Path();
+  EXPECT_TRUE(Exists(backup));
+  EXPECT_FALSE(d->Backup()->NeedsBackup()) << "the backup holds the change";
+  // Saved, then changed again the same way: a new backup is due.
+  gDialogPath = path;
+  ASSERT_TRUE(SaveDocumentAs(d, path.c_str(), d->GetFormatName().c_str(), false));
+  EXPECT_FALSE(d->Backup()->NeedsBackup());
+  d->Picture()->flags |= kPictPixelsChanged;
+  EXPECT_TRUE(d->Backup()->NeedsBackup());
+  d->Picture()->flags &= ~kPictPixelsChanged;
+  d->Backup()->DeleteFile();
 }
 
 TEST_F(EditDocuments, CopyNamesCountOnPastOpenDocumentsAndFiles) {
@@ -343,6 +414,72 @@ TEST_F(EditDocuments, SaveOnAnUntitledPictureAsksForAName) {
   EXPECT_EQ(TitleOf(next) + ".bmp", gProposed);
   EXPECT_TRUE(next->GetPath().empty());
   LastSaveExtension.clear();
+}
+
+// The heading a file holds is offered by Save As; the one typed there is written with the
+// picture (and with its automatic backup) and read back with the file.
+TEST_F(EditDocuments, TheHeadingTypedInTheSaveDialogIsWrittenAndReadBack) {
+  const std::string first = dir.File("見出し.qrp");
+  ASSERT_TRUE(WriteNative(first, 3, 2, 0x40));
+  VDefEditData* d = Open(first);
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ("test", d->Heading()) << "the heading the file was written with";
+  gDialogPath = dir.File("caption.qrp");
+  gTypedHeading = "caption six";
+  ASSERT_TRUE(SaveDocumentWithDialog(d));
+  EXPECT_EQ("test", gOfferedHeading);
+  EXPECT_EQ("caption six", d->Heading());
+  char title[256] = "";
+  ReadFileInfoBlock(gDialogPath.c_str(), title);
+  EXPECT_STREQ("caption six", title);
+  // Written again under its name, and as a backup, it keeps the heading.
+  d->Picture()->flags |= kPictPixelsChanged | kPictChangedSinceBackup;
+  ASSERT_TRUE(d->Backup()->WriteBackup());
+  QrpContent backup;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(d->Backup()->Path().c_str(), backup, nullptr));
+  EXPECT_STREQ("caption six", backup.title);
+  d->Backup()->DeleteFile();
+  ASSERT_TRUE(SaveDocumentAs(d, gDialogPath.c_str(), d->GetFormatName().c_str(), false));
+  title[0] = 0;
+  ReadFileInfoBlock(gDialogPath.c_str(), title);
+  EXPECT_STREQ("caption six", title);
+  // Opened again: Save As offers it.
+  const std::string saved = gDialogPath;
+  delete d;
+  VDefEditData* again = Open(saved);
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ("caption six", again->Heading());
+  gDialogPath = dir.File("twice.qrp");
+  gTypedHeading.clear();
+  ASSERT_TRUE(SaveDocumentWithDialog(again));
+  EXPECT_EQ("caption six", gOfferedHeading);
+  title[0] = 0;
+  ReadFileInfoBlock(gDialogPath.c_str(), title);
+  EXPECT_STREQ("caption six", title);
+}
+
+// A new picture of every colour kind takes the resolution the New dialog shows: the
+// factory's 180 dots per inch, or what the user typed.
+TEST_F(EditDocuments, NewPicturesTakeTheResolutionOfTheNewDialog) {
+  ResetSettingsToFactory();
+  ASSERT_EQ(180, NewImageResolutionX.Get());
+  ASSERT_EQ(180, NewImageResolutionY.Get());
+  for (int kind : {3, 4, 2, 1, 0}) {
+    SCOPED_TRACE(kind);
+    NewImageColourKind.Set((uint8_t)kind);
+    NewImageResolutionX.Set(180);
+    NewImageResolutionY.Set(180);
+    VDefEditData* d = Blank();
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(180, d->Picture()->xDpi);
+    EXPECT_EQ(180, d->Picture()->yDpi);
+    NewImageResolutionX.Set(300);
+    NewImageResolutionY.Set(150);
+    VDefEditData* typed = Blank();
+    ASSERT_NE(nullptr, typed);
+    EXPECT_EQ(300, typed->Picture()->xDpi);
+    EXPECT_EQ(150, typed->Picture()->yDpi);
+  }
 }
 
 // A new picture takes the pen options, the fill gradation byte and (full colour) the two

@@ -307,7 +307,7 @@ bool VDefData::SaveFile(const char* path) {
   try {
     Progress shown("書き込み中...", 0, 100, 0);
     BeforeSave();
-    WriteDocumentFile(path, nullptr, picture_, &picture_.converterOption, 0, &ReportFileProgress);
+    WriteDocumentFile(path, heading_.c_str(), picture_, &picture_.converterOption, 0, &ReportFileProgress);
   } catch (...) {
     RestoreOldVersion(old);
     AfterSave();
@@ -356,6 +356,7 @@ void VDefData::LoadFile(const char* path) {
   if (file.native) TakeNativeContent(*this, *file.native);
   picture_.converterOption = file.options;
   if (!writable) picture_.flags |= kPictReadOnly;
+  heading_.assign(file.title, strnlen(file.title, sizeof file.title));
   if (!IsBackupFileName(path)) {
     SetPath(path);
     SetFormatName(file.formatName);

@@ -86,6 +86,11 @@ class VDefData : public RDocData {
   void ClearModifiedAfterWriting(const char* path);
   // The display follows the picture after its planes or size changed; false without memory.
   bool PictureReshaped() { return RemakeDisplay(); }
+  // The heading the picture's file keeps (formats with a title; 60 characters at most as
+  // the save dialog takes it): read with the file, edited in the save dialog, written with
+  // the picture.
+  const std::string& Heading() const { return heading_; }
+  void SetHeading(const char* heading) { heading_ = heading ? std::string(heading).substr(0, 63) : std::string(); }
 
  private:
   void FreePlanes();
@@ -95,6 +100,7 @@ class VDefData : public RDocData {
   std::unique_ptr<VDefDraw> display_;
   VDefLayerList* layers_ = nullptr;
   int32_t printBusy_ = 0;
+  std::string heading_;
 };
 
 // How a picture takes the palette the settings name (the colour tools install it): slot 0

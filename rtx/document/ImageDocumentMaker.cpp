@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/classlib/TXOwl.h"
+#include "rtx/core/AutoBackup.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
@@ -54,6 +55,7 @@ RDocData* ImageDocumentMaker::OpenFile(const OpenFileRequest& request) {
   VDefEditData* document = new VDefEditData(application_, request.albumEdit, request.secondArgument);
   try {
     document->LoadFile(request.path);
+    if (IsBackupFileName(request.path)) document->TakeNameOfBackup(request.path);
     document->Activate();
   } catch (...) {
     delete document;
@@ -74,6 +76,10 @@ void MakeBlankPictureFromSettings(VDefEditData* document) {
   } else {
     MakeStandardPalette(document->Picture());
     LoadSettingsPalette(*document->Picture(), 0);
+    // The resolution the New dialog showed and the user typed, as the other kinds take it.
+    vdatadef* p = document->Picture();
+    if (NewImageResolutionX.Get() > 0) p->xDpi = NewImageResolutionX.Get();
+    if (NewImageResolutionY.Get() > 0) p->yDpi = NewImageResolutionY.Get();
   }
   document->Activate();
 }
@@ -89,6 +95,8 @@ RDocData* ImageDocumentMaker::NewBlank() {
   return Show(document);
 }
 
-void ImageDocumentMaker::MarkModified(RDocData*) {}
+void ImageDocumentMaker::MarkModified(RDocData* document) {
+  if (auto* edit = dynamic_cast<VDefEditData*>(document)) edit->MarkChangedInMemory();
+}
 
 void ImageDocumentMaker::Print(RDocData*) {}

@@ -905,6 +905,7 @@ TEST_F(LayerWindowTest, APictureThatMayNotChangeTurnsIntoANewPicture) {
   d->SetPath(dir.File("元.bmp").c_str());
   p.flags |= kPictReadOnly;
   const std::vector<unsigned char> pixels(p.pixels, p.pixels + p.pixelBytes);
+  const int32_t sourceDpi = p.xDpi;  // the new picture's, as 新規作成 gave it
 
   // A quarter turn to the left, as the command line's action asks it.
   ASSERT_TRUE(RotateImageByAngle(9000));
@@ -945,7 +946,7 @@ TEST_F(LayerWindowTest, APictureThatMayNotChangeTurnsIntoANewPicture) {
   EXPECT_EQ(16, p.width);
   EXPECT_EQ(8, scaled->Picture()->width);
   EXPECT_EQ(36, scaled->Picture()->xDpi);
-  EXPECT_EQ(72, p.xDpi);
+  EXPECT_EQ(sourceDpi, p.xDpi) << "the read-only picture keeps its resolution";
   ASSERT_EQ(2, scaled->Layers()->Count());
   EXPECT_EQ(2, scaled->Layers()->At(1)->record.width);
   p.flags &= ~kPictReadOnly;

@@ -181,6 +181,8 @@ BackUpChainBlock* NewUndoBlock() {
   auto* b = new (std::nothrow) BackUpChainBlock{};
   if (!b) return nullptr;  // nothing linked: the chain stays as it was
   ++gStepsMade;
+  // Whatever the operation, its picture changed: the next automatic backup takes it.
+  if (gCurrentPicture) gCurrentPicture->flags |= kPictChangedSinceBackup;
   b->operation = gPendingOperation;
   b->document = gCurrentPicture;
   b->bounds = EdRect{-1, -1, -1, -1};
@@ -745,6 +747,7 @@ void Undo() {
   } else if (!ApplyBlock(b, true)) {
     return;
   }
+  gCurrentPicture->flags |= kPictChangedSinceBackup;
   if (b->older) {
     gChain.position = b->older;
   } else {
@@ -766,6 +769,7 @@ void Redo() {
   } else if (!ApplyBlock(b, false)) {
     return;
   }
+  gCurrentPicture->flags |= kPictChangedSinceBackup;
   gChain.position = b;
 }
 

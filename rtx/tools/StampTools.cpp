@@ -478,12 +478,25 @@ const Colorpctldef* PictStampRoller::GetStamp(int32_t i) const {
   return i == current_ ? &source_ : &sources_[(size_t)i];
 }
 
+namespace {
+
+FILETIME LastWritten(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return FILETIME{};
+  return data.ftLastWriteTime;
+}
+
+}  // namespace
+
 void PictStampRoller::LoadRollerSet() {
   FreeParts();
+  libraryPath_.clear();
   char name[26] = {};
   std::memcpy(name, ProgramSettings + kRollerSetNameOffset, 25);
   SRollerSet* set = name[0] ? FindStampRollerSet(name) : LoadStampRollerSet(0);
   if (!set) return;
+  libraryPath_ = set->LibraryPath();
+  libraryWritten_ = LastWritten(libraryPath_);
   BeginWaitCursor();
   LibraryAccess* library = OpenPartsLibrary(set->LibraryPath(), 0);
   if (library) {
@@ -549,6 +562,15 @@ void PictStampRoller::SyncSettings() {
 }
 
 bool PictStampRoller::BeginStroke() {
+  if (!libraryPath_.empty()) {
+    const FILETIME now = LastWritten(libraryPath_);
+    if (CompareFileTime(&now, &libraryWritten_) != 0) {
+      // The set follows its library: a part gone from it is no longer pressed. Changed
+      // parameters go into the set first, which gives them back.
+      if (!stored_) SyncSettings();
+      LoadRollerSet();
+    }
+  }
   if (sources_.empty()) return false;
   return PictStamp::BeginStroke();
 }

@@ -135,6 +135,10 @@ class PictStampRoller : public PictStamp {
   std::vector<Colorpctldef> sources_, prepared_;
   int32_t current_ = 0;
   std::string setName_;
+  // The set's library as it was when its parts were read: a library changed since (a part
+  // deleted or renamed in the parts manager) is read again before the next stroke.
+  std::string libraryPath_;
+  FILETIME libraryWritten_{};
   int32_t loaded_[3] = {};
   bool stored_ = true;
   int32_t saved_[3] = {};

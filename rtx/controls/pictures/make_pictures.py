@@ -345,8 +345,8 @@ PALETTE = {
     17: t_rect_select, 18: t_free_select, 19: t_poly_select, 20: t_same_colour, 35: t_trim,
     34: t_layer_move, 64: t_dropper, 67: t_brush, 75: t_eraser, 74: t_pencil, 66: t_text,
     5072: t_text_many, 72: t_fill, 5045: t_spray, 5015: t_line, 5022: t_rectangle,
-    5034: t_ellipse, 69: t_bezier, 87: t_fixed, 81: t_smudge, 5046: t_blur, 82: t_stamp,
-    78: t_brighten, 4990: t_quick_copy, 4992: t_stamp_roller, 4996: t_scroll, 4994: t_magnifier,
+    5034: t_ellipse, 69: t_bezier, 87: t_fixed, 81: t_smudge, 5046: t_blur, 82: t_quick_copy,
+    78: t_brighten, 4990: t_stamp, 4992: t_stamp_roller, 4996: t_scroll, 4994: t_magnifier,
     5013: t_free_select, 5014: t_poly_select,
 }
 

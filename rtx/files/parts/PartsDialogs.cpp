@@ -951,8 +951,7 @@ class MngRollerDlg : public RDialog {
     ::CheckDlgButton(HWindow, IDC_PARTS_SORT, (PartsViewFlags.Get() & 1) ? BST_CHECKED : BST_UNCHECKED);
     ::SetDlgItemTextA(HWindow, IDC_PARTS_TITLE, DisplayLibraryTitle(PartsSelection().library).c_str());
     grid_->FitWindowSize();
-    EnableItem(IDC_ROLLER_REGISTER, false);
-    registerEnabled_ = false;
+    DisableRegister();
     for (int n = 0; n < 999; ++n) {
       SRollerSet* set = LoadStampRollerSet(n);
       if (!set) break;
@@ -1041,9 +1040,23 @@ class MngRollerDlg : public RDialog {
   }
 
   void UpdateRegister() {
-    const bool on = ::GetWindowTextLengthA(::GetDlgItem(HWindow, IDC_ROLLER_NAME)) > 0 && parts_.size() >= 2;
+    const bool named = ::GetWindowTextLengthA(::GetDlgItem(HWindow, IDC_ROLLER_NAME)) > 0;
+    const bool on = named && parts_.size() >= 2;
     if (on != registerEnabled_) EnableItem(IDC_ROLLER_REGISTER, on);
     registerEnabled_ = on;
+    ShowRegisterHint(on);
+  }
+
+  void DisableRegister() {
+    EnableItem(IDC_ROLLER_REGISTER, false);
+    registerEnabled_ = false;
+    ShowRegisterHint(false);
+  }
+
+  // A greyed 登録 says what it waits for: two parts at least, and the set's name.
+  void ShowRegisterHint(bool enabled) {
+    const char* hint = enabled ? "" : parts_.size() < 2 ? "部品を2つ以上選ぶと登録できます。" : "ｾｯﾄ名を入れると登録できます。";
+    ::SetDlgItemTextA(HWindow, IDC_ROLLER_HINT, hint);
   }
 
   void ShowPartInfo(int item) {
@@ -1054,8 +1067,9 @@ class MngRollerDlg : public RDialog {
       ::SetDlgItemTextA(HWindow, IDC_PARTS_SIZE, "ｻｲｽﾞ：");
       return;
     }
+    // The part's own size: the loaded picture is its small icon.
     char text[64];
-    std::snprintf(text, sizeof text, "ｻｲｽﾞ：%ux%u", library->picture.width, library->picture.height);
+    std::snprintf(text, sizeof text, "ｻｲｽﾞ：%dx%d", (int)library->fullWidth, (int)library->fullHeight);
     ::SetDlgItemTextA(HWindow, IDC_PARTS_SIZE, text);
     const int bits = library->picture.bits;
     std::snprintf(text, sizeof text, "色数：%s",
@@ -1079,7 +1093,7 @@ class MngRollerDlg : public RDialog {
       }
       library->LoadSmall(item);
       ShowPartInfo(item);
-      if (library->picture.width > 500 || library->picture.height > 500) {
+      if (library->fullWidth > 500 || library->fullHeight > 500) {
         ShowMessageId(IDS_PARTS_TOO_BIG);
         Deselect(item);
         return;
@@ -1137,8 +1151,7 @@ class MngRollerDlg : public RDialog {
     programChange_ = false;
     grid_->ClearMultiSelection();
     parts_.clear();
-    EnableItem(IDC_ROLLER_REGISTER, false);
-    registerEnabled_ = false;
+    DisableRegister();
     auto it = std::find_if(sets_.begin(), sets_.end(), [&](SRollerSet* s) { return std::strcmp(s->name, name) == 0; });
     if (it == sets_.end()) return;
     SRollerSet* set = *it;
@@ -1205,8 +1218,7 @@ class MngRollerDlg : public RDialog {
     parts_.clear();
     ::InvalidateRect(grid_->HWindow, nullptr, TRUE);
     EnableItem(IDC_ROLLER_CLEAR, false);
-    EnableItem(IDC_ROLLER_REGISTER, false);
-    registerEnabled_ = false;
+    DisableRegister();
     ShowCount();
     ShowPartInfo(-1);
   }
@@ -1238,8 +1250,7 @@ class MngRollerDlg : public RDialog {
     FillGrid();
     parts_.clear();
     grid_->ClearMultiSelection();
-    EnableItem(IDC_ROLLER_REGISTER, false);
-    registerEnabled_ = false;
+    DisableRegister();
     ShowPartInfo(-1);
     if (PartsSelection().history) PartsSelection().history->Add(library);
     ::SetDlgItemTextA(HWindow, IDC_PARTS_TITLE, DisplayLibraryTitle(library).c_str());

@@ -94,6 +94,8 @@
 #define IDC_ROLLER_GRID 6274
 #define IDC_ROLLER_CLEAR 6275
 #define IDC_ROLLER_COUNT 6276
+// Why 登録 is greyed: a set needs a name and two parts at least.
+#define IDC_ROLLER_HINT 6277
 #define IDB_PARTS_UP 5921
 
 // The tile selection sheet and its pages, the pen-tip chooser.

@@ -1027,6 +1027,60 @@ TEST_F(Parts, StampRollerManagerRegistersReplacesAndDeletes) {
 // スタンプローラー設定's limits and numbers: a part wider than 500 dots is not taken (10249);
 // the 51st part clicked shows 10234 and leaves 50 chosen; a set registered again under its
 // name, after the question, keeps its number in RTX.INI.
+// The manager shows a selected part's own size (not its small picture's), and a greyed
+// 登録 says what it waits for: two parts at least, then the set's name.
+TEST_F(Parts, StampRollerManagerShowsThePartsSizeAndWhy登録IsGreyed) {
+  suitetest::TempFolder dir("ローラー寸法");
+  MakeLibrary(dir.File("sizes.dlb"), {5});
+  {
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(dir.File("sizes.dlb").c_str(), 1));
+    ASSERT_TRUE(lib);
+    Colorpctldef big = Picture(201, 201, 9);
+    int n = -1;
+    ASSERT_TRUE(lib->AddImage("大", &big, lib->palette, &n));
+    FreeBlock(big.pixels);
+  }
+  WriteIniString("Lib", "stamp", dir.File("sizes.dlb").c_str());
+  WriteIniString("StampRoller", "Set000", nullptr);
+  static std::vector<std::string> seen;
+  seen.clear();
+  static void (*clickCell)(HWND, int) = [](HWND w, int n) {
+    HWND grid = GetDlgItem(w, IDC_ROLLER_GRID);
+    PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(42 * n + 21, 21));
+    PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(42 * n + 21, 21));
+  };
+  static auto note = [](HWND w) {
+    seen.push_back(dialogs::ItemText(w, IDC_PARTS_SIZE) + " | " + dialogs::ItemText(w, IDC_ROLLER_HINT) + " | " +
+                   (IsWindowEnabled(GetDlgItem(w, IDC_ROLLER_REGISTER)) ? "on" : "off"));
+  };
+  dialogs::Driver d({
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         note(w);
+         dialogs::SetText(w, IDC_ROLLER_NAME, "寸法");
+         clickCell(w, 0);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         note(w);
+         clickCell(w, 1);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         note(w);
+         dialogs::SetText(w, IDC_ROLLER_NAME, "");
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         note(w);
+         dialogs::Press(w, IDOK);  // asks 10248: Yes
+       }},
+  });
+  ManageStampRollers();
+  EXPECT_TRUE(dialogs::gSteps.empty());
+  EXPECT_EQ((std::vector<std::string>{"ｻｲｽﾞ： | 部品を2つ以上選ぶと登録できます。 | off",
+                                      "ｻｲｽﾞ：5x8 | 部品を2つ以上選ぶと登録できます。 | off",
+                                      "ｻｲｽﾞ：201x201 |  | on",
+                                      "ｻｲｽﾞ：201x201 | ｾｯﾄ名を入れると登録できます。 | off"}),
+            seen);
+}
+
 TEST_F(Parts, StampRollerManagerLimitsAndTheNumberOfAReplacedSet) {
   suitetest::TempFolder dir("限度");
   std::vector<int> widths(52, 5);

@@ -20,6 +20,7 @@
 #include "rtx/filters/dialogs/FilterDialog.h"
 #include "rtx/raster/Geometry.h"
 #include "rtx/raster/Resample.h"
+#include "rtxcom3/rtxcom3.h"
 
 namespace {
 
@@ -618,7 +619,11 @@ int32_t ShapeFrame::RunDialog(HWND) {
   if (ReadIniString("Lib", cutout ? "Shape" : "Frame", path, 257) > 0 && path[0]) {
     libraryPath = path;
   } else if (cutout) {
+    // The graphics family's shapes when they are installed, else the program's own, which
+    // it ships (the family's file needs that family's library to be read).
     libraryPath = PartsFolderPath() + "RTXSHAPE.PA3";
+    const std::string own = PartsFolderPath() + "RTXSHAPE.DLB";
+    if (find_file(libraryPath.c_str()) < 0 && find_file(own.c_str()) == 1) libraryPath = own;
   } else {
     libraryPath = ProgramFolderPath() + "Print\\Frame\\" + "フレーム（シンプル1）.DLB";
   }

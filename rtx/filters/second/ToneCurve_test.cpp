@@ -1,8 +1,9 @@
-// The tone curve's pixels and its presets file: the YCbCr round trip of identity tables,
+// The tone curve's pixels and its presets file: identity tables that leave colours alone,
 // grey pictures through the luminance table, and "RTX_TONE.PTN" read, written, converted
 // from the older layout and never lost when a step fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,26 +26,27 @@ ToneCurve* MakeTone(Picture& p) {
   return t;
 }
 
-TEST(ToneCurveFilter, IdentityTablesStillPassTheYCbCrRoundTrip) {
-  struct Case {
-    int in[3], out[3];
-  } const cases[] = {
-      {{255, 0, 0}, {255, 0, 1}},       {{0, 255, 0}, {1, 254, 3}},       {{0, 0, 255}, {2, 0, 255}},
-      {{255, 255, 255}, {255, 255, 255}}, {{0, 0, 0}, {0, 0, 0}},         {{128, 128, 128}, {128, 128, 128}},
-  };
+// The straight curve on every table is neutral: no colour moves, not even by the rounding
+// of a trip through YCbCr and back.
+TEST(ToneCurveFilter, IdentityTablesLeaveEveryColourAsItWas) {
+  const int cases[][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}, {128, 128, 128},
+                          {17, 200, 93}, {254, 1, 128}};
+  constexpr int kCount = sizeof cases / sizeof cases[0];
   LastToneTables = nullptr;
-  Picture p(6, 2, 24);
-  for (int i = 0; i < 6; ++i) p.Set(i, 1, cases[i].in[0], cases[i].in[1], cases[i].in[2]);
+  Picture p(kCount, 2, 24);
+  for (int i = 0; i < kCount; ++i) p.Set(i, 1, cases[i][0], cases[i][1], cases[i][2]);
   ToneCurve* f = MakeTone(p);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(3, f->component) << "luminance first";
+  const std::vector<uint8_t> before(p.pixels.begin(), p.pixels.end());
   EXPECT_EQ(1, ApplyFilter(f, nullptr));
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < kCount; ++i) {
     const uint8_t* px = p.At(i, 1);
-    EXPECT_EQ(cases[i].out[0], px[2]) << i;
-    EXPECT_EQ(cases[i].out[1], px[1]) << i;
-    EXPECT_EQ(cases[i].out[2], px[0]) << i;
+    EXPECT_EQ(cases[i][0], px[2]) << i;
+    EXPECT_EQ(cases[i][1], px[1]) << i;
+    EXPECT_EQ(cases[i][2], px[0]) << i;
   }
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), p.pixels.begin())) << "byte for byte";
   DeleteFilter(f);
 }
 

@@ -93,10 +93,10 @@ TEST_F(ToneFilters, GammaFactoryCurveMatchesImageMagick) {
   for (int ch = 0; ch < 4; ++ch) BuildGammaTable(&m.filter, ch, 100);
   BuildGammaTable(&m.filter, 0, 200);
   ASSERT_EQ(1, c.Run(m.filter));
-  // (through the luminance round trip, which may move a channel by its rounding)
-  EXPECT_NEAR(175, c.At(0, 0, 2), 2) << "255 x (120 / 255)^0.5";
-  EXPECT_NEAR(80, c.At(0, 0, 1), 2);
-  EXPECT_NEAR(40, c.At(0, 0, 0), 2);
+  // (the luminance curve at 1.00 changes nothing: the other channels stay exactly)
+  EXPECT_NEAR(175, c.At(0, 0, 2), 1) << "255 x (120 / 255)^0.5";
+  EXPECT_EQ(80, c.At(0, 0, 1));
+  EXPECT_EQ(40, c.At(0, 0, 0));
 }
 
 TEST_F(ToneFilters, GammaCoefficientsOutOfRangeAreClampedWhenLoaded) {
@@ -124,8 +124,8 @@ TEST_F(ToneFilters, GammaCoefficientsOutOfRangeAreClampedWhenLoaded) {
 
 // Every 24-bit colour goes through the gamma and level filters eight pixels a step: each
 // comes out as the plain round trip gives it (channel tables, the luminance of the result
-// through its table, back to RGB clamped), in the blocks and in the pixels left over, from
-// the backup and in place.
+// through its table, back to RGB clamped; only the channel tables when the luminance table
+// changes nothing), in the blocks and in the pixels left over, from the backup and in place.
 TEST_F(ToneFilters, ColourPixelsGiveThePlainRoundTripForEveryColour) {
   constexpr int kWidth = 4099, kHeight = (1 << 24) / kWidth + 1;
   Picture p(kWidth, kHeight, 24);
@@ -144,6 +144,7 @@ TEST_F(ToneFilters, ColourPixelsGiveThePlainRoundTripForEveryColour) {
       {"gamma 1.00", 100, 100, 100, 100, false},
       {"gamma 1.30 on the luminance", 100, 100, 100, 130, true},
       {"gamma on every channel", 50, 210, 400, 70, false},
+      {"gamma on the red channel alone", 180, 100, 100, 100, true},
       {"levels 50..200 on the luminance", 0, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
@@ -168,14 +169,18 @@ TEST_F(ToneFilters, ColourPixelsGiveThePlainRoundTripForEveryColour) {
     } else {
       ASSERT_EQ(1, p.Run(levels.filter));
     }
+    bool luminanceIsIdentity = true;
+    for (int i = 0; i < 256; ++i) luminanceIsIdentity = luminanceIsIdentity && tables[3][i] == i;
     int wrong = 0;
     for (int y = 0; y < kHeight && wrong < 5; ++y)
       for (int x = 0; x < kWidth && wrong < 5; ++x) {
         const uint8_t* in = colours.data() + (size_t)y * p.record.rowBytes + 3 * x;
         int32_t t[3] = {tables[0][in[2]], tables[1][in[1]], tables[2][in[0]]};
-        RgbToYCbCr(t);
-        t[0] = tables[3][std::clamp(t[0], 0, 255)];
-        YCbCrToRgb(t);
+        if (!luminanceIsIdentity) {
+          RgbToYCbCr(t);
+          t[0] = tables[3][std::clamp(t[0], 0, 255)];
+          YCbCrToRgb(t);
+        }
         const uint8_t* out = p.Row(y) + 3 * x;
         if (out[0] != t[2] || out[1] != t[1] || out[2] != t[0]) {
           ADD_FAILURE() << c.name << ": colour " << int(in[2]) << "," << int(in[1]) << "," << int(in[0]) << " at x "
@@ -184,6 +189,41 @@ TEST_F(ToneFilters, ColourPixelsGiveThePlainRoundTripForEveryColour) {
           ++wrong;
         }
       }
+  }
+}
+
+// The colour filters of the tone tables at their neutral settings (gamma 1.00 on every
+// curve, the levels reset: input 0/128/255, output 0/255) leave a colour picture byte for
+// byte as it was, in its blocks and its pixels left over, from the backup and in place.
+TEST_F(ToneFilters, NeutralSettingsLeaveAColourPictureByteForByte) {
+  Picture p(67, 5, 24);
+  for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = (uint8_t)(i * 37 + i / 7);
+  const std::vector<uint8_t> colours = p.pixels;
+  const struct {
+    const char* name;
+    bool gamma, inPlace;
+  } cases[] = {{"gamma 1.00", true, false}, {"gamma 1.00 in place", true, true},
+               {"levels reset", false, false}, {"levels reset in place", false, true}};
+  for (const auto& c : cases) {
+    p.pixels = colours;
+    p.record.pixels = p.pixels.data();
+    ToneTable tables[4];
+    Made<GammaTransForm> gamma(p);
+    Made<LevelConvert> levels(p);
+    if (c.gamma) {
+      for (int k = 0; k < 4; ++k) BuildGammaTable(&gamma.filter, k, 100);
+      std::memcpy(tables, gamma.filter.tables, sizeof tables);
+    } else {
+      levels.filter.ResetLevels();
+      levels.filter.channel = 3;
+      levels.filter.BuildLevelTables(tables);
+    }
+    if (c.inPlace) ASSERT_EQ(1, MapToneTables(tables, &p.record, p.pixels.data(), p.record.rowBytes, nullptr));
+    else if (c.gamma) ASSERT_EQ(1, p.Run(gamma.filter));
+    else ASSERT_EQ(1, p.Run(levels.filter));
+    size_t moved = 0;
+    for (size_t i = 0; i < colours.size(); ++i) moved += p.pixels[i] != colours[i];
+    EXPECT_EQ(0u, moved) << c.name;
   }
 }
 

@@ -204,6 +204,10 @@ int32_t MapToneTables(const ToneTable* tables, const Colorpctldef* picture, cons
   const uint8_t* lum = tables[3];
   // The channel tables go first, into a row of their own, unless all three change nothing.
   const bool channels = !IsIdentity(tables[0]) || !IsIdentity(tables[1]) || !IsIdentity(tables[2]);
+  // A luminance table that changes nothing skips the trip through YCbCr and back, whose
+  // rounding would move a colour pixel by a few levels: neutral settings leave the picture
+  // as it was.
+  const bool luminance = !IsIdentity(lum);
   ToneTable identity[4];
   for (int c = 0; c < 3; ++c) IdentityToneTable(identity[c]);
   std::memcpy(identity[3], lum, 256);
@@ -221,6 +225,18 @@ int32_t MapToneTables(const ToneTable* tables, const Colorpctldef* picture, cons
       uint8_t* d = picture->pixels + (size_t)y * picture->rowBytes;
       if (picture->bits == 24) {
         const ToneTable* rest = tables;
+        if (!luminance) {
+          if (channels) {
+            for (int32_t x = 0; x < width; ++x) {
+              d[3 * x] = tables[2][s[3 * x]];
+              d[3 * x + 1] = tables[1][s[3 * x + 1]];
+              d[3 * x + 2] = tables[0][s[3 * x + 2]];
+            }
+          } else if (s != d) {
+            std::memcpy(d, s, (size_t)width * 3);
+          }
+          continue;
+        }
         if (channels) {
           uint8_t* m = mapped.data();
           for (int32_t x = 0; x < width; ++x) {

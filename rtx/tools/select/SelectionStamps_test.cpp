@@ -780,6 +780,38 @@ TEST_F(LayeredPicture, TheStampRollerPressesItsPartsInTurn) {
   EXPECT_STREQ("100,-2147483548,-2147483598", parm);
 }
 
+// A part deleted from the set's library while the roller is chosen (in the parts manager) is
+// no longer pressed: the next stroke reads the set's library again.
+TEST_F(LayeredPicture, TheStampRollerFollowsAPartDeletedFromItsLibrary) {
+  Open(48, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
+  const std::string path = dir.File("ROLLER2.DLB");
+  MakeColourLibrary(path, {{"赤", 0xFF0000u}, {"緑", 0x00FF00u}, {"青", 0x0000FFu}});
+  WriteIniString("StampRoller", "File000", path.c_str());
+  WriteIniString("StampRoller", "Set000", "3,花");
+  WriteIniString("StampRoller", "Parts000", "0,赤,1,緑,2,青,");
+  WriteIniString("StampRoller", "Parm000", "200,-2147483548,-2147483598");
+  Choose(kStampRollerTool);
+  auto* roller = dynamic_cast<PictStampRoller*>(CurrentTool());
+  ASSERT_NE(nullptr, roller);
+  ASSERT_EQ(3, roller->Count());
+  {
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(path.c_str(), 1));
+    ASSERT_NE(nullptr, lib);
+    lib->MakeNameList();
+    ASSERT_STREQ("緑", lib->PartsName(1));
+    lib->Delete(1);
+  }
+  std::vector<POINT> line;
+  for (int32_t x = 5; x <= 45; ++x) line.push_back({x, 10});
+  Drag(line);
+  EXPECT_EQ(2, roller->Count()) << "the deleted part left the roller";
+  for (int32_t x = 5; x <= 45; ++x)
+    EXPECT_NE(0x00FF00u, Pixel(x, 10)) << "the deleted green part pressed at " << x;
+  EXPECT_EQ(0xFF0000u, Pixel(5, 10));
+  EXPECT_EQ(0x0000FFu, Pixel(13, 10)) << "blue follows red at once";
+  Choose(kLineTool);
+}
+
 // The stamp's panel shows the stamp library's parts: a click on one makes it the stamp of
 // the stamp tool once the view has run what is pending, and the panel opened again shows
 // the same part chosen.

@@ -552,10 +552,57 @@ std::vector<uint8_t> ToolPicture(int id) {
   return bytes;
 }
 
-// Each button of the full tool palette shows its own tool's picture: no two tools share
-// one, and the selection buttons show the pictures the simple retouch palette switches
-// between for the same tools (5013 free selection, 5014 polygon selection); the tip of each
-// button names its tool.
+// A dot of a tool picture (25 x 21, 24 bits, rows stored bottom-up) as 0x00RRGGBB.
+uint32_t ToolPictureDot(const std::vector<uint8_t>& picture, int x, int y) {
+  constexpr int kRowBytes = (25 * 3 + 3) & ~3, kHeight = 21;
+  const size_t at = (size_t)(kHeight - 1 - y) * kRowBytes + (size_t)x * 3;
+  if (at + 2 >= picture.size()) return 0xFFFFFFFFu;
+  return (uint32_t)picture[at + 2] << 16 | (uint32_t)picture[at + 1] << 8 | picture[at];
+}
+
+// The dots that tell each tool's own picture from every other tool's, as its drawing in the
+// picture generator lays them (the stamp's brown handle, the quick copy's two sky-blue
+// sheets, ...).
+struct ToolDot {
+  int x, y;
+  uint32_t colour;
+};
+const std::map<int, std::vector<ToolDot>>& ToolPictureDots() {
+  static const std::map<int, std::vector<ToolDot>> dots = {
+      {17, {{18, 4, 0x000000}, {6, 5, 0x000000}}},  // rectangle selection
+      {18, {{16, 6, 0x000000}}},                    // free selection
+      {19, {{8, 8, 0x000000}, {9, 4, 0x000000}}},   // polygon selection
+      {20, {{8, 5, 0xC80000}}},                     // same colour
+      {35, {{7, 1, 0x000000}}},                     // trimming
+      {34, {{10, 2, 0x5AA0F0}}},                    // layer move
+      {64, {{16, 3, 0x404040}}},                    // dropper
+      {67, {{7, 11, 0x0000C8}}},                    // brush
+      {75, {{7, 9, 0xFAAABE}}},                     // eraser
+      {74, {{18, 5, 0xF08C00}}},                    // pencil
+      {66, {{12, 10, 0x000000}}},                   // one-line text
+      {85, {{5, 4, 0x000000}}},                     // text of several characters
+      {72, {{17, 12, 0x0000C8}}},                   // fill
+      {68, {{7, 16, 0x808080}}},                    // spray
+      {65, {{16, 7, 0x000000}}},                    // line
+      {70, {{13, 15, 0x000000}}},                   // rectangle
+      {71, {{15, 3, 0x000000}, {9, 3, 0x000000}}},  // ellipse
+      {69, {{17, 10, 0x000000}}},                   // Bezier curve
+      {81, {{19, 8, 0x5AA0F0}}},                    // smudge
+      {80, {{10, 7, 0x0000C8}}},                    // blur
+      {82, {{4, 4, 0x5AA0F0}}},                     // quick copy
+      {78, {{8, 6, 0xF0D200}}},                     // lighten and darken
+      {76, {{11, 4, 0x8C5014}}},                    // stamp
+      {83, {{12, 13, 0x8C5014}}},                   // stamp roller
+      {10, {{11, 5, 0xF0C8A0}}},                    // scroll
+      {33, {{7, 4, 0xFFFFFF}}},                     // magnifier
+  };
+  return dots;
+}
+
+// Each button of the full tool palette shows its own tool's picture: the one drawn for its
+// tool (its telling dots), no two tools sharing one, and the selection buttons show the
+// pictures the simple retouch palette switches between for the same tools (5013 free
+// selection, 5014 polygon selection); the tip of each button names its tool.
 TEST(ToolPalette, EachButtonShowsItsOwnToolsPictureAndTip) {
   ResetSettingsToFactory();
   SetMenuMode(2);
@@ -594,6 +641,10 @@ TEST(ToolPalette, EachButtonShowsItsOwnToolsPictureAndTip) {
     ASSERT_FALSE(picture.empty()) << item.bitmap;
     const auto seen = shownBy.emplace(picture, command);
     EXPECT_TRUE(seen.second) << "the picture of tool " << seen.first->second;
+    ASSERT_TRUE(ToolPictureDots().count(command));
+    for (const ToolDot& dot : ToolPictureDots().at(command))
+      EXPECT_EQ(dot.colour, ToolPictureDot(picture, dot.x, dot.y))
+          << "bitmap " << item.bitmap << " at " << dot.x << "," << dot.y << ": not this tool's picture";
     NMTTDISPINFOA need{};
     need.hdr.hwndFrom = owned.tip;
     need.hdr.idFrom = (UINT_PTR)command;

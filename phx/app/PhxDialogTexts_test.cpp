@@ -1,0 +1,84 @@
+// Every dialog template of PHX made as the program makes it (its dialogs are PhxDialogBases:
+// a copy of the template with the font size of the screen, the shared dialog font on every
+// control), and those of the libraries it shows made as they stand, each library showing
+// its own from its own template; each static, button and check box text is measured against
+// its control by the shared checker. A child template (a part of a file dialog, a page of a
+// sheet) is made as it stands inside a hidden window, as the platform's dialog makes it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "phx/app/PhxAppl.h"
+#include "phx/app/PhxLock.h"
+#include "phx/controls/PhxDialogBase.h"
+#include "albumbase/PhxEnvironment.h"
+#include "platform/testing/DialogTextFit.h"
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+// Texts that do not fit and cannot be widened within the dialog's layout: the control's
+// neighbour or the dialog's edge stands where the text would go.
+const textfit::NotedMisfits kNoted = {
+    {17600, 17627}, {17600, 17628},  // 横を合わせる, 縦を合わせる: small buttons of a narrow page
+    {17900, 17905}, {17900, 17910},  // the "100" of the page's ( 1 ～ 100 ) rows, full to their end
+    {19900, 19905}, {19900, 19906},  // 全追加, 全削除 of the bar customisation: at the dialog's edge
+    {20000, 20005}, {20000, 20006},
+};
+
+// A dialog made from a template and measured as soon as it is set up.
+class MeasuredDialog : public PhxDialogBase {
+ public:
+  explicit MeasuredDialog(int id) : PhxDialogBase(id) {}
+  void SetupWindow() override {
+    PhxDialogBase::SetupWindow();
+    misfits = textfit::MisfitTexts(HWindow);
+    made = true;
+    PostMessage(WM_COMMAND, IDCANCEL, 0);
+  }
+  std::vector<textfit::Misfit> misfits;
+  bool made = false;
+};
+
+int MakeAsTheProgram(int id, std::vector<textfit::Misfit>* misfits) {
+  MeasuredDialog dialog(id);
+  try {
+    dialog.Execute();
+  } catch (...) {
+  }
+  *misfits = dialog.misfits;
+  return dialog.made ? 1 : 0;
+}
+
+TEST(PhxDialogTexts, EveryTextOfEveryTemplateOfTheProgramAndItsLibrariesFitsItsControl) {
+  suitetest::TempFolder dir("dialogtexts");
+  CreateDirectoryA(dir.File("DOC").c_str(), nullptr);
+  SetProgramFilePath(dir.File("PHX.EXE").c_str());
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  ASSERT_NE(nullptr, app.Frame());
+  std::string misfits, notMade;
+  textfit::MeasureModule(GetModuleHandleA(nullptr), MakeAsTheProgram, kNoted, &misfits, &notMade);
+  // The libraries of the program folder that show dialogs of their own.
+  const std::string bin = driver::RealProgramFolder();
+  int libraries = 0;
+  for (const char* name : {"PHXCDR.DLL", "PHX_OP.DLL", "PHXMOVIE.DLL", "PHXVIDEO.DLL", "Riffconv.DLL",
+                           "BITMAPCONV.XTD", "LZWCONV.XTD", "JPEGXTD.XTD", "PNGXTD.XTD", "RTXCOM3.DLL"}) {
+    HMODULE library = LoadLibraryExA((bin + "\\" + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!library) continue;
+    ++libraries;
+    std::string found, missing;
+    textfit::MeasureModule(library, nullptr, kNoted, &found, &missing);
+    if (!found.empty()) misfits += std::string(name) + ":\n" + found;
+    if (!missing.empty()) notMade += std::string(name) + ": " + missing;
+    FreeLibrary(library);
+  }
+  EXPECT_GT(libraries, 3) << bin;
+  EXPECT_EQ("", notMade) << "templates that could not be made";
+  EXPECT_EQ("", misfits);
+}
+
+}  // namespace

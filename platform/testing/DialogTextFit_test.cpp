@@ -1,0 +1,87 @@
+// The text-fit checker on controls of known sizes: a text that fits, one a pixel too wide,
+// the box of a check box taken off its room, a wrapped static with one line too many, and
+// the mnemonic marks that take no room.
+#include "platform/testing/DialogTextFit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+class TextFit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    parent = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, parent);
+    font = CreateFontA(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ Ｐゴシック");
+    ASSERT_NE(nullptr, font);
+  }
+  void TearDown() override {
+    DestroyWindow(parent);
+    DeleteObject(font);
+  }
+  SIZE Extent(const std::string& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE s{};
+    GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &s);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return s;
+  }
+  HWND Add(const char* cls, const std::string& text, DWORD style, int id, int w, int h) {
+    HWND c = CreateWindowExA(0, cls, text.c_str(), WS_CHILD | style, 0, 0, w, h, parent, (HMENU)(INT_PTR)id,
+                             nullptr, nullptr);
+    SendMessageA(c, WM_SETFONT, (WPARAM)font, FALSE);
+    return c;
+  }
+  HWND parent = nullptr;
+  HFONT font = nullptr;
+};
+
+TEST_F(TextFit, OneLineTextsAgainstTheirRoom) {
+  const std::string text = "ファイルの場所(&I):";
+  const SIZE s = Extent("ファイルの場所(I):");
+  Add("Static", text, SS_LEFTNOWORDWRAP, 1, s.cx, 20);       // fits exactly
+  Add("Static", text, SS_LEFTNOWORDWRAP, 2, s.cx - 1, 20);   // a pixel short
+  Add("Static", "a&&b", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 3, Extent("a&&b").cx, 20);
+  const int box = GetSystemMetrics(SM_CXMENUCHECK) + 4;
+  Add("Button", "反転(&R)", BS_AUTOCHECKBOX, 4, Extent("反転(R)").cx + box, 20);
+  Add("Button", "反転(&R)", BS_AUTOCHECKBOX, 5, Extent("反転(R)").cx + box - 1, 20);
+  Add("Button", "OK", BS_PUSHBUTTON, 6, 60, 20);
+  const std::vector<textfit::Misfit> misfits = textfit::MisfitTexts(parent);
+  ASSERT_EQ(2u, misfits.size()) << textfit::Describe(0, misfits);
+  EXPECT_EQ(2, misfits[0].controlId);
+  EXPECT_EQ("static", misfits[0].kind);
+  EXPECT_EQ("ファイルの場所(I):", misfits[0].text);
+  EXPECT_EQ(s.cx, misfits[0].needed.cx);
+  EXPECT_EQ(s.cx - 1, misfits[0].room.cx);
+  EXPECT_EQ(5, misfits[1].controlId);
+  EXPECT_EQ("check box", misfits[1].kind);
+}
+
+TEST_F(TextFit, AWrappedStaticNeedsAllItsLinesShown) {
+  TEXTMETRICA m{};
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  GetTextMetricsA(dc, &m);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  const int line = m.tmHeight + m.tmExternalLeading;
+  const std::string words = "one two three four";
+  // two lines: "one two" and "three four"
+  const int width = std::max(Extent("one two").cx, Extent("three four").cx) + 2;
+  ASSERT_GT(Extent("one two three").cx, width);
+  Add("Static", words, SS_LEFT, 1, width, 2 * line);
+  Add("Static", words, SS_LEFT, 2, width, 2 * line - 1);
+  Add("Static", "unbreakablewordhere", SS_LEFT, 3, Extent("unbreakable").cx, 3 * line);
+  const std::vector<textfit::Misfit> misfits = textfit::MisfitTexts(parent);
+  ASSERT_EQ(2u, misfits.size()) << textfit::Describe(0, misfits);
+  EXPECT_EQ(2, misfits[0].controlId);
+  EXPECT_EQ(3, misfits[1].controlId);
+  EXPECT_NE(std::string::npos, textfit::Describe(7, misfits).find("template 7, control 2 (static)"));
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The ウィンドウ menu of the running program: the window list the MDI client keeps there is
+// enabled, and choosing a picture's entry brings its window to the front.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "rtx/app/RtxJourneyPhotos.h"
+
+namespace {
+
+constexpr UINT kFirstWindowEntry = 0xFF10;  // the client's first child entry
+
+TEST(RtxWindowMenu, EachOpenPicturesEntryIsEnabledAndBringsItsWindowToTheFront) {
+  driver::ProgramFolder folder("rtxwindows");
+  const std::string first = folder.File("一枚目.bmp"), second = folder.File("二枚目.bmp");
+  rtxjourney::WritePhoto(first, 80, 60, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 40; });
+  rtxjourney::WritePhoto(second, 80, 60, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 200; });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + first + "\" \"" + second + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.frame);
+  HWND client = driver::FindChild(open.frame, "MDIClient");
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    int n = 0;
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
+    return n == 2;
+  }));
+  rtx.WaitIdle();
+  auto active = [&] { return (HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0); };
+  ASSERT_EQ(0u, driver::Text(active()).find("二枚目.bmp")) << driver::Text(active());
+
+  // Both pictures are listed, each entry enabled.
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(open.frame);
+  std::vector<std::string> listed;
+  for (UINT id = kFirstWindowEntry; id < kFirstWindowEntry + 2; ++id) {
+    const driver::MenuItem* item = driver::FindMenuItem(menus, id);
+    ASSERT_NE(nullptr, item) << "entry " << id - kFirstWindowEntry + 1;
+    EXPECT_TRUE(item->enabled) << item->PathText();
+    listed.push_back(item->path.back());
+  }
+  ASSERT_EQ(2u, listed.size());
+  // The entry of the picture behind ("&1 一枚目.bmp") chosen by its key brings it forward.
+  const int behind = listed[0].find("一枚目.bmp") != std::string::npos ? 1 : 2;
+  ASSERT_NE(std::string::npos, listed[behind - 1].find("一枚目.bmp")) << listed[0] << " / " << listed[1];
+  driver::ChooseMenu(open.frame, "W" + std::to_string(behind));
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(active()).find("一枚目.bmp") == 0; }))
+      << driver::Text(active());
+  EXPECT_EQ(active(), GetWindow(client, GW_CHILD)) << "its window is in front";
+  driver::Shot::OfScreen().Save("rtx-window-menu-second-entry");
+  EXPECT_EQ(0u, rtx.Close(open.frame));
+}
+
+}  // namespace
