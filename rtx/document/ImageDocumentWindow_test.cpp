@@ -209,7 +209,7 @@ TEST_F(ImageWindows, PageSetupAndThePrintOnlyRunUseTheFilesPicture) {
   RDocData* again = app.OpenAndPrintFile(path.c_str(), nullptr);
   ASSERT_NE(nullptr, again);
   if (!ProgramPrinter().PrintData().GetDeviceName())
-    EXPECT_EQ(gPrintMessages, (std::vector<std::string>{TXPrinter().why()}));
+    EXPECT_EQ(gPrintMessages, (std::vector<std::string>{"プリンタエラー"}));
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   EXPECT_EQ(before, app.CountDocuments());
