@@ -651,12 +651,19 @@ void CompositeVisibleLayers(vdatadef* picture) {
   if (VDefLayerList* layers = LayerListOf(picture)) layers->Composite(nullptr, false);
 }
 
+// The page of an image document is drawn with its views hatched.
+void DrawPageWithViewsLocked(RDocData* document, const std::function<void()>& draw) {
+  VDefData::LockDrawing lock(dynamic_cast<VDefData*>(document));
+  draw();
+}
+
 }  // namespace
 
 void QuorAppl::InitInstance() {
   SetSaveDialogRunner(AskSavePathWithFolders);
   SetRecentFileAdder(AddSavedFileToRecentList);
   SetPrintCompositor(CompositeVisibleLayers);
+  SetPrintDrawingScope(DrawPageWithViewsLocked);
   InstallPaletteHooks([](const char* a, const char* b, const char* c) {
     if (TheApp && TheApp->Frame()) TheApp->Frame()->SetStatusTexts(a, b, c);
   });
