@@ -615,6 +615,14 @@ int WidthOf(HWND w) {
   GetWindowRect(w, &r);
   return r.right - r.left;
 }
+// スタンプローラー設定: a click on cell n of the parts grid (42-pixel cells: 36 and the frame),
+// and the number of sets listed.
+void ClickRollerCell(HWND w, int n) {
+  HWND grid = GetDlgItem(w, IDC_ROLLER_GRID);
+  PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(42 * n + 21, 21));
+  PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(42 * n + 21, 21));
+}
+int RollerSetCount(HWND w) { return (int)SendDlgItemMessageA(w, IDC_ROLLER_SETS, LB_GETCOUNT, 0, 0); }
 
 }  // namespace dialogs
 
@@ -926,17 +934,8 @@ TEST_F(Parts, StampRollerManagerRegistersReplacesAndDeletes) {
   WriteIniString("StampRoller", "Set000", nullptr);
   std::memset(ProgramSettings + kRollerSetNameOffset, 0, 25);
   static std::vector<int> listed;
-  // a click on cell n of the grid (42-pixel cells: 36 and the frame)
-  auto click = [](HWND w, int n) {
-    HWND grid = GetDlgItem(w, IDC_ROLLER_GRID);
-    PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(42 * n + 21, 21));
-    PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(42 * n + 21, 21));
-  };
-  static void (*clickCell)(HWND, int) = nullptr;
-  clickCell = click;
-  auto count = [](HWND w) { return (int)SendDlgItemMessageA(w, IDC_ROLLER_SETS, LB_GETCOUNT, 0, 0); };
-  static int (*sets)(HWND) = nullptr;
-  sets = count;
+  static void (*const clickCell)(HWND, int) = dialogs::ClickRollerCell;
+  static int (*const sets)(HWND) = dialogs::RollerSetCount;
   dialogs::Driver d({
       {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
          HWND name = GetDlgItem(w, IDC_ROLLER_NAME);
@@ -1006,12 +1005,8 @@ TEST_F(Parts, StampRollerManagerTellsNamesApartExactly) {
   static std::vector<size_t> asked;
   listed.clear();
   asked.clear();
-  static void (*clickCell)(HWND, int) = [](HWND w, int n) {
-    HWND grid = GetDlgItem(w, IDC_ROLLER_GRID);
-    PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(42 * n + 21, 21));
-    PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(42 * n + 21, 21));
-  };
-  static int (*sets)(HWND) = [](HWND w) { return (int)SendDlgItemMessageA(w, IDC_ROLLER_SETS, LB_GETCOUNT, 0, 0); };
+  static void (*const clickCell)(HWND, int) = dialogs::ClickRollerCell;
+  static int (*const sets)(HWND) = dialogs::RollerSetCount;
   dialogs::Driver d({
       {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
          dialogs::SetText(w, IDC_ROLLER_NAME, "A");
