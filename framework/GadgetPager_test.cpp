@@ -113,7 +113,8 @@ TEST_F(Pagers, ScrollsAWideBarByOneGadget) {
   EXPECT_LT(br.left, 0);
 }
 
-// The bitmap at (1, 1); in the retouch build a sunken frame around it.
+// The bitmap at (1, 1); in the retouch build a raised frame around it (light top and left,
+// dark bottom and right).
 TEST_F(Pagers, IconBitmapPaintsInADialog) {
   TDialog* dialog = new TDialog(nullptr, 100);
   Iconbitmap* icon = new Iconbitmap(dialog, 104, 200);
@@ -124,10 +125,12 @@ TEST_F(Pagers, IconBitmapPaintsInADialog) {
   EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(dc, 1, 1));
   EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(dc, 16, 12));
   if (fwtest::build::kIconbitmapFramed) {
-    EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 0, 0));
-    EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 0, 8));
-    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 17, 5));
-    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 8, 13));
+    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 0, 0));
+    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 0, 8));
+    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 8, 0));
+    EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 17, 5));
+    EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 8, 13));
+    EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 17, 13));
   }
   ::ReleaseDC(icon->GetHandle(), dc);
   delete dialog;

@@ -13,7 +13,7 @@ const char* BuiltInText(UINT resId) {
   switch (resId) {
     case IDS_CLASSLIB_INVALIDWINDOW: return "ウィンドウを作成できません。";
     case IDS_CLASSLIB_OUTOFMEMORY: return "メモリが確保できません。";
-    case IDS_CLASSLIB_PRINTERERROR: return "印刷できません。";
+    case IDS_CLASSLIB_PRINTERERROR: return "プリンタエラー";
     case IDS_CLASSLIB_COMMCTRL: return "コモンコントロールを使用できません。";
     case IDS_CLASSLIB_SHELL: return "シェルの機能を使用できません。";
     case IDS_CLASSLIB_VALIDRANGE: return "%ld から %ld までの値を入力してください。";

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/TGdiObject.h"
+#include "platform/classlib/TModule.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
@@ -562,11 +564,15 @@ TEST_F(FilterCommands, PluginsRunByTheirModesAndAFailureIsACancelThatSaysWhy) {
 // A filter whose dialog fails after touching the picture: short of memory, or for a reason
 // of its own.
 bool gDialogOutOfMemory = true;
+// 1: the dialog's bitmap is not in the module; 2: a library it needs will not load.
+int gDialogClasslibFailure = 0;
 class FailingDialogFilter : public FilterClass {
  public:
   using FilterClass::FilterClass;
   int32_t RunDialog(HWND) override {
     std::memset(target->pixels, 0, (size_t)target->rowBytes * target->height);
+    if (gDialogClasslibFailure == 1) TBitmap missing(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(31999));
+    if (gDialogClasslibFailure == 2) TModule missing("RTXNOSUCHLIBRARY.DLL", true, true);
     if (gDialogOutOfMemory) throw std::bad_alloc();
     throw TXOwl("設定が読めません。");
   }
@@ -614,6 +620,14 @@ void FilterCommands::ExpectFailedRunsTell(FilterClass* (*maker)(int32_t, Colorpc
 TEST_F(FilterCommands, AFailingDialogPutsThePictureBackAndSaysWhy) {
   ExpectFailedRunsTell(MakeFailingDialog, {{[] { gDialogOutOfMemory = true; }, "作業メモリが確保できません。"},
                                            {[] { gDialogOutOfMemory = false; }, "設定が読めません。"}});
+}
+
+// The class library's own failures inside a dialog (its bitmap or a library missing) carry
+// English texts: the user reads the program's unknown-failure message instead.
+TEST_F(FilterCommands, AClassLibraryFailureInADialogIsToldInTheProgramsWords) {
+  auto failing = [](int failure) { return [failure] { gDialogClasslibFailure = failure; }; };
+  ExpectFailedRunsTell(MakeFailingDialog, {{failing(1), "未知の例外"}, {failing(2), "未知の例外"}});
+  gDialogClasslibFailure = 0;
 }
 
 // A filter that fails while it is made, or in its work with a library's text: no silent

@@ -1584,13 +1584,14 @@ TEST_F(PaletteMenuCommands, TheShapesSamplesShowAPairAndTheirMenuChoosesWhatTheS
             gDrawModeRows);
   EXPECT_EQ(1, LineKind.Get());
   EXPECT_EQ(kLineTool, ToolEvents.toolId) << "selected again";
-  // The single line, the arrow and the curve have nothing to fill: no menu.
+  // The single line, the arrow and the curve have nothing to fill: no drawing menu; the
+  // right button's release offers the palette's help, as anywhere else on the palette.
   for (const auto& [tool, kind] : {std::pair<int, int>{kLineTool, 0}, {kLineTool, 4}, {kBezierTool, 1}}) {
     ToolEvents.toolId = tool;
     LineKind.Set(uint8_t(kind));
     UpdateColorPaletteForTool();
     menu(-1);
-    EXPECT_TRUE(gDrawModeRows.empty()) << tool << " " << kind;
+    EXPECT_EQ((std::vector<MenuRow>{{10064, false}}), gDrawModeRows) << tool << " " << kind;
   }
   CloseColorPalette();
   ToolEvents.toolId = 0;

@@ -384,8 +384,16 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_MENU_SWITCH, CeCommand),
   EV_COMMAND(CM_RTX_END_ONE_SHOT, EndOneShotMode),
   EV_COMMAND_ENABLE(CM_RTX_END_ONE_SHOT, CeCommand),
-  EV_COMMAND(CM_RTX_HELP_CONTENTS, CmHelpContents),
+  EV_COMMAND_AND_ID(CM_RTX_HELP_CONTENTS, CmHelpMenu),
   EV_COMMAND_ENABLE(CM_RTX_HELP_CONTENTS, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_HELP_SEARCH, CmHelpMenu),
+  EV_COMMAND_ENABLE(CM_RTX_HELP_SEARCH, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_HELP_INDEX, CmHelpMenu),
+  EV_COMMAND_ENABLE(CM_RTX_HELP_INDEX, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_CATALOGUE_PAGE, CmHelpMenu),
+  EV_COMMAND_ENABLE(CM_RTX_CATALOGUE_PAGE, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_USER_GUIDE, CmHelpMenu),
+  EV_COMMAND_ENABLE(CM_RTX_USER_GUIDE, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_READ_ONLY, CmProgramCommand),
   EV_COMMAND_ENABLE(CM_RTX_READ_ONLY, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_CROSS_HAIR, CmProgramCommand),
@@ -643,12 +651,19 @@ void CompositeVisibleLayers(vdatadef* picture) {
   if (VDefLayerList* layers = LayerListOf(picture)) layers->Composite(nullptr, false);
 }
 
+// The page of an image document is drawn with its views hatched.
+void DrawPageWithViewsLocked(RDocData* document, const std::function<void()>& draw) {
+  VDefData::LockDrawing lock(dynamic_cast<VDefData*>(document));
+  draw();
+}
+
 }  // namespace
 
 void QuorAppl::InitInstance() {
   SetSaveDialogRunner(AskSavePathWithFolders);
   SetRecentFileAdder(AddSavedFileToRecentList);
   SetPrintCompositor(CompositeVisibleLayers);
+  SetPrintDrawingScope(DrawPageWithViewsLocked);
   InstallPaletteHooks([](const char* a, const char* b, const char* c) {
     if (TheApp && TheApp->Frame()) TheApp->Frame()->SetStatusTexts(a, b, c);
   });
@@ -1047,7 +1062,7 @@ void QuorAppl::CmOptions() {
 }
 
 // The about box names the product, whatever the frame's caption shows (menu mode, edition).
-void QuorAppl::CmAbout() { ShowAboutBox(frame_, kRtxAboutTitle, nullptr); }
+void QuorAppl::CmAbout() { ShowAboutBox(frame_, kRtxAboutTitle, kRtxAboutNotice); }
 
 void QuorAppl::CeCommand(TCommandEnabler& ce) { EnableQuorCommand(ce); }
 
@@ -1063,7 +1078,7 @@ void QuorAppl::CmClose() {
 
 void QuorAppl::CmMenuSwitch() { SetMenuMode(ChooseMenuMode(MenuMode(), frame_)); }
 
-void QuorAppl::CmHelpContents() { ShowHelpContents(frame_ ? frame_->HWindow : nullptr); }
+void QuorAppl::CmHelpMenu(WPARAM id) { RunHelpMenuCommand((UINT)id, frame_ ? frame_->HWindow : nullptr); }
 
 void QuorAppl::CmProgramCommand(WPARAM id) { RunProgramCommand((UINT)id, frame_); }
 

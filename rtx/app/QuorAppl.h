@@ -131,7 +131,8 @@ class QuorAppl : public RDocAppl {
   // View > menu switch (10037): the menu-mode dialog, then its answer applied.
   void CmMenuSwitch();
   void CmClose();
-  void CmHelpContents();
+  // The Help menu (10065-10068, 10070).
+  void CmHelpMenu(WPARAM id);
   // The program-wide commands of QuorCommands (edit prohibition, cross-hair, clearing
   // the undo chain, repaint, selection target).
   void CmProgramCommand(WPARAM id);

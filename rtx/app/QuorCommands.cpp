@@ -1,5 +1,7 @@
 #include "rtx/app/QuorCommands.h"
 
+#include <shellapi.h>
+
 #include "platform/classlib/TEventHandler.h"
 
 #include "rtx/app/PaletteCommands.h"
@@ -7,6 +9,7 @@
 #include "rtx/colour/ImageRotation.h"
 #include "rtx/colour/PaletteMenu.h"
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/ProgramHelpFile.h"
@@ -38,6 +41,7 @@ constexpr uint32_t kToolBarShownFlag = 0x8;  // bit of PanelFlags
 // The picture is edited in its mask or alpha plane: whole-picture commands wait.
 constexpr uint32_t kSpecialState = kPictMaskEdit | kPictAlphaEdit;
 constexpr UINT kHelpContentsTopic = 2120;
+constexpr UINT kHelpIndexTopic = 5281;
 
 // The picture of the active document window, when it is an image document's.
 vdatadef* ActiveImagePicture() {
@@ -116,7 +120,12 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_TILE_FROM_FLOAT:
     case CM_RTX_PEN_FROM_FLOAT:
       return picture && !(picture->flags & kSpecialState) && SelectionExists();
-    case CM_RTX_HELP_CONTENTS: return ProgramHelpInstalled();
+    case CM_RTX_HELP_CONTENTS:
+    case CM_RTX_HELP_SEARCH:
+    case CM_RTX_HELP_INDEX:
+      return ProgramHelpInstalled();
+    case CM_RTX_CATALOGUE_PAGE: return true;
+    case CM_RTX_USER_GUIDE: return ::GetFileAttributesA(UserGuidePath().c_str()) != INVALID_FILE_ATTRIBUTES;
     case CM_RTX_MENU_SWITCH:
       // Not while the picture is edited in a plane of its own or a selection is picked up:
       // the simple menus cannot end either state.
@@ -342,4 +351,32 @@ void RunProgramCommand(UINT id, TWindow* frame) {
 void ShowHelpContents(HWND owner) {
   ShowHelpFile(owner, HELP_COMMAND, (ULONG_PTR) "NS()");
   ShowHelpFile(owner, HELP_CONTEXT, kHelpContentsTopic);
+}
+
+namespace {
+
+void OpenInShell(HWND owner, const char* target) {
+  ::ShellExecuteA(owner, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
+}
+ShellOpener gShellOpener = OpenInShell;
+
+}  // namespace
+
+void SetShellOpener(ShellOpener opener) { gShellOpener = opener ? opener : OpenInShell; }
+
+std::string UserGuidePath() { return ProgramFolderPath() + kRtxUserGuideFile; }
+
+void RunHelpMenuCommand(UINT id, HWND owner) {
+  switch (id) {
+    case CM_RTX_HELP_CONTENTS: ShowHelpContents(owner); break;
+    case CM_RTX_HELP_SEARCH: ShowHelpFile(owner, HELP_KEY, (ULONG_PTR) ""); break;
+    case CM_RTX_HELP_INDEX: ShowHelp(owner, HELP_CONTEXT, kHelpIndexTopic); break;
+    case CM_RTX_CATALOGUE_PAGE: gShellOpener(owner, kRtxCatalogueAddress); break;
+    case CM_RTX_USER_GUIDE: {
+      const std::string guide = UserGuidePath();
+      // The item is greyed without the guide; a guide removed since is not asked for.
+      if (::GetFileAttributesA(guide.c_str()) != INVALID_FILE_ATTRIBUTES) gShellOpener(owner, guide.c_str());
+      break;
+    }
+  }
 }

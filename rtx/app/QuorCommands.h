@@ -5,6 +5,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 class TCommandEnabler;
 class TWindow;
 
@@ -27,3 +29,12 @@ void RunProgramCommand(UINT id, TWindow* frame);
 // Help > Contents (10065): the help file's contents page; nothing when the help file is
 // not installed (the item is greyed then).
 void ShowHelpContents(HWND owner);
+// The rest of the Help menu: the help file's keyword search (10066) and index (10067), the
+// maker's online catalogue in the browser (10068) and the user guide of the program folder
+// (10070); Contents (10065) as above.
+void RunHelpMenuCommand(UINT id, HWND owner);
+// The user guide's path: the program folder and "tips\q3_index.htm".
+std::string UserGuidePath();
+// How a page is opened in the browser (the shell's "open"); tests record it instead.
+using ShellOpener = void (*)(HWND owner, const char* target);
+void SetShellOpener(ShellOpener opener);

@@ -18,6 +18,7 @@
 #include "rtx/colour/GradList.h"
 #include "rtx/colour/PickUpPanel.h"
 #include "rtx/colour/TransparencyArrow.h"
+#include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -33,6 +34,7 @@
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/files/ScannerLink.h"
 #include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/effects/FilterToolWin.h"
@@ -187,6 +189,8 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_INITMENUPOPUP, EvInitMenuPopupMessage),
   EV_MESSAGE(WM_GETMINMAXINFO, EvGetMinMaxInfo),
   EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgndMessage),
+  EV_MESSAGE(WM_SETCURSOR, EvSetCursorMessage),
+  EV_MESSAGE(WM_WINDOWPOSCHANGING, EvWindowPosChangingMessage),
 END_RESPONSE_TABLE;
 
 QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
@@ -508,6 +512,25 @@ void QuorFrame::RefreshFrameMenus() {
   RebuildFramePluginMenu(HWindow);
   if (MakeIconMenuItems(menu, menuIcons_, GetModule() ? GetModule()->GetHandle() : nullptr))
     ::DrawMenuBar(HWindow);
+}
+
+LRESULT QuorFrame::EvSetCursorMessage(WPARAM, LPARAM hit) {
+  if (HIWORD(hit) == WM_RBUTTONDOWN) {
+    if (RDialog* dialog = RDialog::TopDialog(); dialog && dialog->GetHandle()) {
+      ::PostMessageA(dialog->GetHandle(), WM_USER + 3, 0, 0);
+      return TRUE;
+    }
+  }
+  if (IsWaitCursor()) {
+    ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+    return TRUE;
+  }
+  return DefaultProcessing();
+}
+
+LRESULT QuorFrame::EvWindowPosChangingMessage(WPARAM, LPARAM pos) {
+  if (pos && IsScanInProgress()) reinterpret_cast<WINDOWPOS*>(pos)->flags |= SWP_NOZORDER;
+  return DefaultProcessing();
 }
 
 LRESULT QuorFrame::EvEnterIdle(WPARAM source, LPARAM) {

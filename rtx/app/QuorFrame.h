@@ -108,6 +108,13 @@ class QuorFrame : public TDecoratedMDIFrame {
   // F1 on a highlighted menu item: the menu closes choosing the item, whose command then
   // shows its help instead of running.
   LRESULT EvEnterIdle(WPARAM source, LPARAM);
+  // A right-button press on the frame while one of the program's dialogs is open goes to
+  // that dialog (WM_USER + 3: a dialog that cancels on a right click closes); while the
+  // program waits the pointer is the hourglass over the frame too.
+  LRESULT EvSetCursorMessage(WPARAM window, LPARAM hit);
+  // While the scanner acquisition program runs, the frame keeps its place in the window
+  // order (the acquisition program's window stays above it).
+  LRESULT EvWindowPosChangingMessage(WPARAM, LPARAM pos);
   const MenuIconSlots& MenuIcons() const { return menuIcons_; }
 
   // A one-shot run shows the picture on the whole screen: the frame's caption and menu lie

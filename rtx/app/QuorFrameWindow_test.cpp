@@ -5,12 +5,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/RDialog.h"
 #include "framework/RDocData.h"
 #include "framework/StatusWindow.h"
+#include "platform/Scoped.h"
 #include "platform/testing/SuiteTest.h"
+#include "rtx/controls/DocumentDialogIds.h"
+#include "rtx/core/base/Cursors.h"
+#include "rtx/files/ScannerLink.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/app/FrameFollow.h"
 #include "rtx/controls/MenuIcons.h"
@@ -465,6 +471,87 @@ TEST_F(FrameWindow, TheProgramsBackgroundColourFollowsTheOneShotRun) {
     }
   }
   OneShotMode = 0;
+}
+
+// A right-button press on the frame while one of the program's dialogs is open goes to the
+// dialog, which closes when it cancels on a right click; other presses and moves leave it.
+// While the program waits the pointer over the frame is the hourglass.
+TEST_F(FrameWindow, ARightPressOnTheFrameReachesTheOpenDialogAndTheWaitShowsTheHourglass) {
+  RemoteQuor remote;
+  QuorAppl app;
+  app.InitInstance();
+  HWND frame = app.Frame()->GetHandle();
+  struct Cancelling : RDialog {
+    using RDialog::RDialog;
+    void CmCancel() override { ++cancels; }
+    int cancels = 0;
+  } dialog(app.Frame(), IDD_RTX_ABOUT);
+  dialog.SetPlacementByte(kPlaceCentre | kCancelOnRightClick);
+  ASSERT_TRUE(dialog.Create());
+  auto pump = [] {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  };
+  const struct {
+    UINT mouse;
+    int cancels;
+  } presses[] = {{WM_MOUSEMOVE, 0}, {WM_LBUTTONDOWN, 0}, {WM_RBUTTONDOWN, 1}};
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.mouse);
+    dialog.cancels = 0;
+    ::SendMessageA(frame, WM_SETCURSOR, (WPARAM)frame, MAKELPARAM(HTCLIENT, p.mouse));
+    pump();
+    EXPECT_EQ(p.cancels, dialog.cancels);
+  }
+  dialog.Destroy();
+
+  HCURSOR wait = ::LoadCursorA(nullptr, IDC_WAIT);
+  ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+  BeginWaitCursor();
+  ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_EQ(TRUE, ::SendMessageA(frame, WM_SETCURSOR, (WPARAM)frame, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_EQ(wait, ::GetCursor());
+  EndWaitCursor();
+  ::SendMessageA(frame, WM_SETCURSOR, (WPARAM)frame, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_NE(wait, ::GetCursor()) << "the wait is over";
+}
+
+// While the acquisition program runs, a change of the frame's place in the window order is
+// turned into none; before and after, the frame moves in the order as asked.
+TEST_F(FrameWindow, TheFrameKeepsItsPlaceInTheWindowOrderWhileAScanRuns) {
+  RemoteQuor remote;
+  QuorAppl app;
+  app.InitInstance();
+  HWND frame = app.Frame()->GetHandle();
+  auto zOrderKept = [frame] {
+    WINDOWPOS pos{frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE};
+    DWORD_PTR answer = 0;
+    // From the asking thread a frame that no longer pumps (the scan over) gives no answer.
+    ::SendMessageTimeoutA(frame, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos, SMTO_NORMAL, 1000, &answer);
+    return (pos.flags & SWP_NOZORDER) != 0;
+  };
+  EXPECT_FALSE(zOrderKept()) << "no scan yet";
+
+  // The stand-in acquisition program holds the scan open until the release event is set;
+  // the frame's thread meanwhile waits for it and answers messages sent to its windows.
+  const std::string release = "RtxFrameScanRelease" + std::to_string(::GetCurrentProcessId());
+  const ScopedHandle event(::CreateEventA(nullptr, TRUE, FALSE, release.c_str()));
+  ASSERT_TRUE(event);
+  ASSERT_TRUE(SetProgramFolderFromPath((suitetest::ProgramFolder() + "\\rtxtwio\\RTXTWIO2.EXE").c_str()));
+  ::SetEnvironmentVariableA("RTXTWIO_STANDIN", ("hold:" + release).c_str());
+  bool keptDuringTheScan = false;
+  std::thread asker([&] {
+    const DWORD start = ::GetTickCount();
+    while (!keptDuringTheScan && ::GetTickCount() - start < 20000) keptDuringTheScan = zOrderKept();
+    ::SetEvent(event.Get());
+  });
+  TwainAcquire();
+  asker.join();
+  ::SetEnvironmentVariableA("RTXTWIO_STANDIN", nullptr);
+  ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+  EXPECT_TRUE(keptDuringTheScan);
+  EXPECT_FALSE(IsScanInProgress());
+  EXPECT_FALSE(zOrderKept()) << "after the scan";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/colour/ColourDepth.h"
+#include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/colour/ColourSlots.h"
 #include "rtx/colour/PickUpPanel.h"
 #include "rtx/document/LayerList.h"
@@ -45,6 +46,7 @@
 #include "rtx/toolwindows/palettes/SelectionPanel.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/PaintTools.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeEditors.h"
 
@@ -804,22 +806,43 @@ TEST_F(MenuTable, ProgramWideCommandsChangeWhatTheyName) {
   EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_DELETE_ALL)) << "read-only";
   command(CM_RTX_READ_ONLY);
 
-  // The about box names the product, not the frame's caption (here with the menu mode).
+  // The about box names the product, not the frame's caption (here with the menu mode),
+  // fills its notice line and shows the program's picture in a raised frame: light along
+  // the top and left, dark along the bottom and right.
   app.SetMenuMode(1);
-  static std::string aboutTitle;
+  static std::string aboutTitle, aboutNotice;
+  static COLORREF frameTopLeft, frameBottomRight;
   aboutTitle.clear();
+  aboutNotice.clear();
+  frameTopLeft = frameBottomRight = CLR_INVALID;
   const UINT_PTR aboutTimer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR timer, DWORD) {
     RDialog* top = RDialog::TopDialog();
     if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
     char text[128] = "";
     GetDlgItemTextA(top->GetHandle(), 10201, text, sizeof text);
-    KillTimer(nullptr, timer);
     aboutTitle = text;
+    GetDlgItemTextA(top->GetHandle(), 10202, text, sizeof text);
+    aboutNotice = text;
+    KillTimer(nullptr, timer);
+    HWND picture = GetDlgItem(top->GetHandle(), 7101);
+    HBITMAP bitmap = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(7100));
+    BITMAP bm{};
+    if (picture && bitmap && GetObjectA(bitmap, sizeof bm, &bm)) {
+      RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      HDC dc = GetDC(picture);
+      frameTopLeft = GetPixel(dc, 0, 0);
+      frameBottomRight = GetPixel(dc, bm.bmWidth + 1, bm.bmHeight + 1);
+      ReleaseDC(picture, dc);
+    }
+    if (bitmap) DeleteObject(bitmap);
     PostMessageA(top->GetHandle(), WM_COMMAND, IDOK, 0);
   });
   command(CM_RTX_ABOUT);
   KillTimer(nullptr, aboutTimer);  // the box closed some other way: nothing more to answer
   EXPECT_EQ("Corvinaフォトレタッチ３", aboutTitle);
+  EXPECT_EQ("Copyright (C) Orvanta Corporation. All rights reserved.", aboutNotice);
+  EXPECT_EQ(RGB(255, 255, 255), frameTopLeft);
+  EXPECT_EQ(RGB(0, 0, 0), frameBottomRight);
   app.SetMenuMode(2);
 
   // Leaving a one-shot run: the menu of the menu mode comes back.
@@ -864,6 +887,55 @@ TEST_F(MenuTable, HelpContentsNeedsTheHelpFile) {
   SetHelpViewer(nullptr, nullptr);
 }
 
+// The rest of the Help menu: search and index need the help file (the index in the
+// program's help window type), the user guide the guide's page in the program folder; the
+// online catalogue is always offered. The pages open in the browser.
+std::vector<std::string> gOpened;
+void RecordOpen(HWND, const char* target) { gOpened.push_back(target); }
+
+TEST_F(MenuTable, TheHelpMenusSearchIndexGuideAndCatalogue) {
+  LoadProgramHelpName(GetModuleHandleA(nullptr));
+  SetHelpViewer(RecordHelp, (dir.Path() + "\\").c_str());
+  SetShellOpener(RecordOpen);
+  app.SetMenuMode(2);  // the full menu, whose Help pop-up is open without a picture
+  gHelpCalls.clear();
+  gOpened.clear();
+  std::map<UINT, bool> items = Items();
+  EXPECT_FALSE(items[CM_RTX_HELP_SEARCH]);
+  EXPECT_FALSE(items[CM_RTX_HELP_INDEX]);
+  EXPECT_FALSE(items[CM_RTX_USER_GUIDE]);
+  EXPECT_TRUE(items[CM_RTX_CATALOGUE_PAGE]);
+  for (UINT id : {CM_RTX_HELP_SEARCH, CM_RTX_HELP_INDEX, CM_RTX_USER_GUIDE}) SendMessageA(frame, WM_COMMAND, id, 0);
+  EXPECT_TRUE(gHelpCalls.empty());
+  EXPECT_TRUE(gOpened.empty());
+
+  const std::string help = dir.File("RTX.HLP");
+  ASSERT_TRUE(suitetest::WriteAll(help, "?", 1));
+  ASSERT_TRUE(CreateDirectoryA(dir.File("tips").c_str(), nullptr));
+  const std::string guide = dir.File("tips\\q3_index.htm");
+  ASSERT_TRUE(suitetest::WriteAll(guide, "<html></html>", 13));
+  items = Items();
+  EXPECT_TRUE(items[CM_RTX_HELP_SEARCH]);
+  EXPECT_TRUE(items[CM_RTX_HELP_INDEX]);
+  EXPECT_TRUE(items[CM_RTX_USER_GUIDE]);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_HELP_SEARCH, 0);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_HELP_INDEX, 0);
+  ASSERT_EQ(2u, gHelpCalls.size());
+  EXPECT_EQ(help, gHelpCalls[0].file);
+  EXPECT_EQ((UINT)HELP_KEY, gHelpCalls[0].command);
+  EXPECT_STREQ("", (const char*)gHelpCalls[0].data);
+  EXPECT_EQ(help + ">PROC1", gHelpCalls[1].file);
+  EXPECT_EQ((UINT)HELP_CONTEXT, gHelpCalls[1].command);
+  EXPECT_EQ(5281u, gHelpCalls[1].data);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_USER_GUIDE, 0);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_CATALOGUE_PAGE, 0);
+  EXPECT_EQ((std::vector<std::string>{guide, "https://www.orvanta.example/catalog/"}), gOpened);
+  DeleteFileA(guide.c_str());
+  RemoveDirectoryA(dir.File("tips").c_str());
+  SetShellOpener(nullptr);
+  SetHelpViewer(nullptr, nullptr);
+}
+
 // The palettes' help: F1 and the right button's one item "ヘルプ(&W)" show the topic of the
 // palette's help id.
 UINT_PTR gMenuTimer = 0;
@@ -883,29 +955,43 @@ TEST_F(MenuTable, ThePalettesShowTheirHelp) {
   LoadProgramHelpName(GetModuleHandleA(nullptr));
   SetHelpViewer(RecordHelp, (dir.Path() + "\\").c_str());
   ASSERT_TRUE(suitetest::WriteAll(dir.File("RTX.HLP"), "?", 1));
+  // The colour palette shows with a picture and a drawing tool.
+  ASSERT_NE(nullptr, OpenPicture());
+  ASSERT_TRUE(PostViewMessage(kBrushTool, false));
+  Pump();
+  app.IdleAction(0);
+  const int colourHelp = ColourPaletteHelpId(kBrushTool);
+  ASSERT_NE(0, colourHelp);
   static const HelpTopic none[] = {{0, 0}};
-  static const HelpTopic windows[] = {{5760, 4321}, {0, 0}};
+  static HelpTopic windows[] = {{5760, 4321}, {0, 4322}, {0, 0}};
+  windows[1].key = colourHelp;
   SetProgramHelpTables(none, windows, none);
-  ToolWin* palette = ToolWindowAt(kCommandToolSlot);
-  ASSERT_NE(nullptr, palette);
-  ASSERT_NE(nullptr, palette->GetHandle());
-  auto shown = [] { return !gHelpCalls.empty() && gHelpCalls.back().command == HELP_CONTEXT ? gHelpCalls.back().data : 0; };
-  gHelpCalls.clear();
-  HELPINFO info{};
-  info.cbSize = sizeof info;
-  SendMessageA(palette->GetHandle(), WM_HELP, 0, (LPARAM)&info);
-  EXPECT_EQ(4321u, shown()) << "F1";
-  gHelpCalls.clear();
-  gMenuItem.clear();
-  RECT r{};
-  GetWindowRect(palette->GetHandle(), &r);
-  gMenuTimer = SetTimer(nullptr, 0, 50, ChooseTheMenusItem);
-  SendMessageA(palette->GetHandle(), WM_CONTEXTMENU, (WPARAM)palette->GetHandle(), MAKELPARAM(r.left + 10, r.top + 30));
-  KillTimer(nullptr, gMenuTimer);
-  EXPECT_EQ("ヘルプ(&W)", gMenuItem);
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  EXPECT_EQ(4321u, shown()) << "the right button's item";
+  const struct {
+    int slot;
+    ULONG_PTR topic;
+  } palettes[] = {{kCommandToolSlot, 4321}, {kColourPaletteSlot, 4322}};
+  for (const auto& c : palettes) {
+    SCOPED_TRACE(c.slot);
+    ToolWin* palette = ToolWindowAt(c.slot);
+    ASSERT_NE(nullptr, palette);
+    ASSERT_NE(nullptr, palette->GetHandle());
+    auto shown = [] { return !gHelpCalls.empty() && gHelpCalls.back().command == HELP_CONTEXT ? gHelpCalls.back().data : 0; };
+    gHelpCalls.clear();
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    SendMessageA(palette->GetHandle(), WM_HELP, 0, (LPARAM)&info);
+    EXPECT_EQ(c.topic, shown()) << "F1";
+    gHelpCalls.clear();
+    gMenuItem.clear();
+    RECT r{};
+    GetWindowRect(palette->GetHandle(), &r);
+    gMenuTimer = SetTimer(nullptr, 0, 50, ChooseTheMenusItem);
+    SendMessageA(palette->GetHandle(), WM_CONTEXTMENU, (WPARAM)palette->GetHandle(), MAKELPARAM(r.left + 10, r.top + 30));
+    KillTimer(nullptr, gMenuTimer);
+    EXPECT_EQ("ヘルプ(&W)", gMenuItem);
+    Pump();
+    EXPECT_EQ(c.topic, shown()) << "the right button's item";
+  }
   LoadProgramHelpTables(GetModuleHandleA(nullptr));
   SetHelpViewer(nullptr, nullptr);
 }

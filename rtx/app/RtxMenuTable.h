@@ -199,6 +199,10 @@ const Row kMenuTable[] = {
     {CM_RTX_TILE, "011", "011", "no document window"},
     // Help
     {CM_RTX_HELP_CONTENTS, "000", "000", "the help file RTX.HLP is not in the program folder"},
+    {CM_RTX_HELP_SEARCH, "000", "000", "the help file RTX.HLP is not in the program folder"},
+    {CM_RTX_HELP_INDEX, "000", "000", "the help file RTX.HLP is not in the program folder"},
+    {CM_RTX_USER_GUIDE, "000", "000", "the user guide tips\\q3_index.htm is not in the program folder"},
+    {CM_RTX_CATALOGUE_PAGE, "111", "011", "simple menu: ヘルプ is one of the five pop-ups after File greyed while no picture is open"},
     {CM_RTX_ABOUT, "111", "011", "simple menu: ヘルプ is one of the five pop-ups after File greyed while no picture is open"},
 };
 

@@ -42,6 +42,7 @@ int DrawModeOfCommand(int command) {
 
 void BaseColorTool::EvRButtonDown(UINT, const TPoint& p) {
   EndTip();
+  pressOpenedMenu_ = false;
   if (!gCurrentPicture || kind_ == kDotColorSel) return;
   const ColourPaletteLayout layout = Layout();
   if (kind_ == kPolyColorSel && layout.firstSample.Contains(p.x, p.y)) {
@@ -50,6 +51,14 @@ void BaseColorTool::EvRButtonDown(UINT, const TPoint& p) {
   }
   if (PatternIndicatorHit(layout.pattern, p.x, p.y) == 1 && PatternIndicatorState() == 1)
     OpenPatternMenu(PatternSlot(), layout.pattern);
+}
+
+void BaseColorTool::EvRButtonUp(UINT, const TPoint&) {
+  if (pressOpenedMenu_) {
+    pressOpenedMenu_ = false;
+    return;
+  }
+  DefaultProcessing();
 }
 
 // The menu opens at the middle of the tile box, just below its top; the choice comes back
@@ -63,6 +72,7 @@ void BaseColorTool::OpenPatternMenu(int slot, const IndicatorRect& r) {
     patternMenuSlot_ = slot;
     POINT at{(r.left + r.right) / 2, r.top + 4};
     ::ClientToScreen(HWindow, &at);
+    pressOpenedMenu_ = true;
     ::TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
   }
   ::DestroyMenu(bar);
@@ -84,6 +94,7 @@ void BaseColorTool::OpenDrawModeMenu(int x, int y) {
       ::CheckMenuItem(menu, UINT(id), MF_BYCOMMAND | (id == current ? MF_CHECKED : MF_UNCHECKED));
     POINT at{x, y};
     ::ClientToScreen(HWindow, &at);
+    pressOpenedMenu_ = true;
     ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
   }
   ::DestroyMenu(bar);

@@ -58,6 +58,7 @@ DEFINE_RESPONSE_TABLE1(BaseColorTool, SubToolBase)
   EV_WM_LBUTTONDOWN,
   EV_WM_LBUTTONUP,
   EV_WM_RBUTTONDOWN,
+  EV_WM_RBUTTONUP,
   EV_WM_MOUSEMOVE,
   EV_WM_CONTEXTMENU,
   EV_MESSAGE(WM_MOUSELEAVE, EvMouseLeave),
@@ -470,9 +471,11 @@ void BaseColorTool::EndTip() {
 
 void BaseColorTool::EvLButtonUp(UINT, const TPoint&) { EndTip(); }
 
-void BaseColorTool::EvContextMenu(HWND, int, int) {
+// The right button ends the hover tip and offers the palette's help, as on every tool window.
+void BaseColorTool::EvContextMenu(HWND window, int x, int y) {
   EndTip();
-  DefaultProcessing();
+  const bool fromKeyboard = x == -1 && y == -1;
+  ToolWin::EvContextMenu((WPARAM)window, fromKeyboard ? (LPARAM)-1 : MAKELPARAM(x, y));
 }
 
 LRESULT BaseColorTool::EvMouseLeave(WPARAM, LPARAM) {

@@ -126,6 +126,9 @@ class BaseColorTool : public SubToolBase {
   void EvLButtonDown(UINT keys, const TPoint& p);
   void EvLButtonUp(UINT keys, const TPoint& p);
   void EvRButtonDown(UINT keys, const TPoint& p);
+  // The release of a press that opened the pattern or draw-mode menu belongs to that menu
+  // (it offers no help menu after it); any other release asks for the context menu.
+  void EvRButtonUp(UINT keys, const TPoint& p);
   void EvMouseMove(UINT keys, const TPoint& p);
   void EvContextMenu(HWND window, int x, int y);
   LRESULT EvMouseLeave(WPARAM, LPARAM);
@@ -188,6 +191,7 @@ class BaseColorTool : public SubToolBase {
   CCWin* panel_ = nullptr;
   HWND pageButtons_[5] = {};
   int patternMenuSlot_ = -1;
+  bool pressOpenedMenu_ = false;  // the last right press opened one of the palette's menus
   HWND label_ = nullptr;  // the shapes' "線" or "塗り" above the samples
   HWND partsButton_ = nullptr;  // the fill kind's "部品..."
   bool showColour_ = true;

@@ -541,6 +541,25 @@ HINSTANCE ResourceModule(TWindow& w) {
 
 // The tool-bar page. Each list item carries its entry as its image index (and item data):
 // 0 the separator, k (1..40) command k - 1.
+// The tool-bar page's two lists show the open hand (program cursor 51) over their entries,
+// which can be dragged, and the arrow elsewhere; a move asks for the cursor again at once.
+constexpr int32_t kListEntryCursor = 51;
+LRESULT CALLBACK QuorListWindowProc(HWND list, UINT message, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (message == WM_SETCURSOR && LOWORD(lp) == HTCLIENT) {
+    LVHITTESTINFO hit{};
+    ::GetCursorPos(&hit.pt);
+    ::ScreenToClient(list, &hit.pt);
+    const bool onEntry = ::SendMessageA(list, LVM_HITTEST, 0, (LPARAM)&hit) >= 0 && (hit.flags & LVHT_ONITEM);
+    HCURSOR hand = onEntry ? LoadCursorByCode(kListEntryCursor) : nullptr;
+    ::SetCursor(hand ? hand : ::LoadCursorA(nullptr, IDC_ARROW));
+    return TRUE;
+  }
+  const LRESULT result = ::DefSubclassProc(list, message, wp, lp);
+  if (message == WM_MOUSEMOVE) ::SendMessageA(list, WM_SETCURSOR, (WPARAM)list, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(list, QuorListWindowProc, 0);
+  return result;
+}
+
 class ToolBarCustomPP2 : public prefs_page {
  public:
   // Scroll timers while a drag waits above or below a list: bar up, bar down, commands up,
@@ -569,6 +588,7 @@ class ToolBarCustomPP2 : public prefs_page {
     }
     images_.Reset(LoadMaskedImageList(module, pictures, kToolBarCommandCount + 1, 16, 16, kPictureMask, false));
     for (HWND list : {bar_, available_}) {
+      ::SetWindowSubclass(list, QuorListWindowProc, 0, 0);
       ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
       RECT r{};
       ::GetClientRect(list, &r);

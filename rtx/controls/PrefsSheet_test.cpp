@@ -629,6 +629,52 @@ TEST_F(ToolBarPage, LoadsTheLayoutAndOkUnchangedDoesNotRebuild) {
   EXPECT_EQ(0, std::memcmp(program, ProgramSettings, sizeof program));
 }
 
+// Over an entry of either list the pointer is the program's open hand (cursor 51), the
+// entry can be dragged; over a list without entries it is the arrow.
+bool PointerAt(POINT at) {
+  ::SetCursorPos(at.x, at.y);
+  POINT now{};
+  for (int i = 0, steady = 0; i < 200; ++i) {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    steady = ::GetCursorPos(&now) && now.x == at.x && now.y == at.y ? steady + 1 : 0;
+    if (steady >= 3) return true;
+    if (!steady) ::SetCursorPos(at.x, at.y);
+  }
+  return false;
+}
+
+TEST_F(ToolBarPage, TheListsShowTheHandOverTheirEntries) {
+  static HCURSOR overEntry = nullptr, overNothing = nullptr, overCommand = nullptr;
+  static bool placed = true;
+  DrivenSheet sheet([](DrivenSheet& s) {
+    HWND page = s.PageWindow(3);
+    HWND bar = ::GetDlgItem(page, IDC_TB_BAR), available = ::GetDlgItem(page, IDC_TB_AVAILABLE);
+    const auto pointerOver = [](HWND list, int item) {
+      RECT r{};
+      r.left = LVIR_BOUNDS;
+      ::SendMessageA(list, LVM_GETITEMRECT, item, (LPARAM)&r);
+      POINT at{r.left + 8, (r.top + r.bottom) / 2};
+      ::ClientToScreen(list, &at);
+      placed = PointerAt(at) && placed;
+      ::SendMessageA(list, WM_SETCURSOR, (WPARAM)list, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      return ::GetCursor();
+    };
+    overEntry = pointerOver(bar, 1);
+    overCommand = pointerOver(available, 2);
+    Press(page, IDC_TB_REMOVE_ALL);
+    overNothing = pointerOver(bar, 0);  // no entry there now
+    ::PostMessageA(s.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  sheet.Execute();
+  ASSERT_TRUE(placed) << "the display took the pointer";
+  HCURSOR hand = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(51));
+  ASSERT_NE(nullptr, hand);
+  EXPECT_EQ(hand, overEntry);
+  EXPECT_EQ(hand, overCommand);
+  EXPECT_EQ(::LoadCursorA(nullptr, IDC_ARROW), overNothing);
+}
+
 TEST_F(ToolBarPage, AddAllStoresFortyEntriesAndRebuilds) {
   DrivenSheet sheet([](DrivenSheet& s) {
     HWND page = s.PageWindow(3);

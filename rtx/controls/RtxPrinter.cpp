@@ -152,6 +152,7 @@ END_RESPONSE_TABLE;
 
 PrintCompositor gCompositor = nullptr;
 bool* gFocusSwitch = nullptr;
+PrintDrawingScope gDrawingScope = nullptr;
 
 void CompositeForPrinting(vdatadef* picture) {
   if (gCompositor && picture) gCompositor(picture);
@@ -494,14 +495,20 @@ void RPrintout::PrintPage(int, TRect&, UINT) {
     if (ps) clip = destination_;  // a PostScript printer takes the whole picture
   }
   ::IntersectClipRect(*dc, clip_.left, clip_.top, clip_.right, clip_.bottom);
-  if (!StretchPictureToDC(*dc, record, picture_->palette, destination_, clip, bands))
-    printer_.SetError(SP_ERROR);
+  const auto draw = [&] {
+    if (!StretchPictureToDC(*dc, record, picture_->palette, destination_, clip, bands))
+      printer_.SetError(SP_ERROR);
+  };
+  if (gDrawingScope && document_) gDrawingScope(document_, draw);
+  else draw();
   if (document_) document_->InvalidateViews(nullptr);
 }
 
 int LivePrintoutCount() { return gLivePrintouts; }
 
 void SetPrintCompositor(PrintCompositor compositor) { gCompositor = compositor; }
+void SetPrintDrawingScope(PrintDrawingScope scope) { gDrawingScope = scope; }
+PrintDrawingScope GetPrintDrawingScope() { return gDrawingScope; }
 void SetPrintFocusSwitch(bool* focusFollowsPointer) { gFocusSwitch = focusFollowsPointer; }
 
 // ---- entry points --------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/Scoped.h"
 #include "platform/classlib/TPrinter.h"
@@ -115,6 +116,12 @@ int LivePrintoutCount();
 using PrintCompositor = void (*)(vdatadef* picture);
 void SetPrintCompositor(PrintCompositor compositor);
 void SetPrintFocusSwitch(bool* focusFollowsPointer);
+// A third: while a page is drawn the document's views paint a hatch in place of the
+// picture and are painted again once it is drawn. The scope runs draw under that lock; the
+// program sets it at start-up (without it the page is drawn as it is).
+using PrintDrawingScope = void (*)(RDocData* document, const std::function<void()>& draw);
+void SetPrintDrawingScope(PrintDrawingScope scope);
+PrintDrawingScope GetPrintDrawingScope();
 
 // Makes picture current, runs the page setup and puts the old current picture back.
 bool PrintWithPicture(RPrinter& printer, TWindow* parent, vdatadef* picture);

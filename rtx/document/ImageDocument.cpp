@@ -3,6 +3,7 @@
 #include "rtx/controls/MessageDialog.h"
 
 #include "rtx/document/LayerList.h"
+#include "rtx/document/MaskList.h"
 
 #include <cstring>
 
@@ -354,6 +355,7 @@ void VDefData::LoadFile(const char* path) {
   // A full-colour picture's palette (the colour palette's cells) is the remembered one.
   if (picture_.bits == 24) LoadSettingsPalette(picture_, 1);
   if (file.native) TakeNativeContent(*this, *file.native);
+  DropEmptyMask(*this);
   picture_.converterOption = file.options;
   if (!writable) picture_.flags |= kPictReadOnly;
   heading_.assign(file.title, strnlen(file.title, sizeof file.title));

@@ -31,7 +31,10 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/ImageDocumentMaker.h"
 #include "rtx/document/PictureDrawing.h"
+#include "rtx/document/EditDocument.h"
+#include "rtx/document/MaskList.h"
 #include "rtx/files/FormatHost.h"
+#include "rtx/files/QrpFile.h"
 #include "rtx/core/base/PlaneRows.h"
 
 namespace {
@@ -166,6 +169,63 @@ int RecordPrintMessage(const char* text, UINT) {
   return IDOK;
 }
 
+// A file whose mask plane selects nothing, with at most the one stored mask it stands for,
+// opens as a picture without a mask; a plane with a selected pixel, or two stored masks,
+// come with the file.
+TEST_F(ImageWindows, AnEmptyMaskOfAFileIsDropped) {
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  const struct {
+    const char* what;
+    int selected;  // the plane's selected pixels
+    int masks;     // stored masks (the last current)
+    bool kept;
+  } cases[] = {{"an empty plane", 0, 0, false},
+               {"an empty plane and its mask", 0, 1, false},
+               {"a selected pixel", 1, 1, true},
+               {"two stored masks", 0, 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QrpContent content;
+    QrpPicture& q = content.picture;
+    q.width = 8;
+    q.height = 6;
+    q.xDpi = q.yDpi = 72;
+    q.bits = 24;
+    q.pixels.rowBytes = QrpRowBytes(8, 24);
+    q.pixels.bytes.assign(size_t(q.pixels.rowBytes) * 6, 0x80);
+    q.hasMask = true;
+    q.maskBits = 8;
+    q.mask.rowBytes = QrpRowBytes(8, 8);
+    q.mask.bytes.assign(size_t(q.mask.rowBytes) * 6, 0);
+    if (c.selected) q.mask.bytes[q.mask.rowBytes * 2 + 3] = 255;
+    for (int i = 0; i < c.masks; ++i) {
+      QrpMask m;
+      m.name = "ﾏｽｸ" + std::to_string(i + 1);
+      m.bits = 8;
+      if (i + 1 < c.masks) m.plane = q.mask;  // a stored one; the last is the plane's own
+      content.masks.push_back(m);
+    }
+    content.currentMask = c.masks - 1;
+    const std::string path = dir.File("空マスク" + std::to_string(&c - cases) + ".qrp");
+    ASSERT_EQ(kQrpOk, WriteQrpFile(path.c_str(), content, nullptr));
+    OpenFileRequest request;
+    request.path = path.c_str();
+    auto* opened = dynamic_cast<VDefEditData*>(maker.OpenFile(request));
+    ASSERT_NE(nullptr, opened);
+    const vdatadef* p = opened->Picture();
+    EXPECT_EQ(c.kept, p->mask != nullptr);
+    EXPECT_EQ(c.kept, (p->flags & kPictHasMask) != 0);
+    ASSERT_NE(nullptr, opened->Masks());
+    EXPECT_EQ(c.kept ? std::max(c.masks, 1) : 0, opened->Masks()->Count());
+    EXPECT_FALSE(opened->Masks()->IsChanged());
+    EXPECT_FALSE(opened->IsModified()) << "opened as it is";
+  }
+  ASSERT_TRUE(TheClient->CanClose());
+}
+
 TEST_F(ImageWindows, PageSetupAndThePrintOnlyRunUseTheFilesPicture) {
   QuorAppl app;
   ImageDocumentMaker maker(&app);
@@ -209,7 +269,7 @@ TEST_F(ImageWindows, PageSetupAndThePrintOnlyRunUseTheFilesPicture) {
   RDocData* again = app.OpenAndPrintFile(path.c_str(), nullptr);
   ASSERT_NE(nullptr, again);
   if (!ProgramPrinter().PrintData().GetDeviceName())
-    EXPECT_EQ(gPrintMessages, (std::vector<std::string>{TXPrinter().why()}));
+    EXPECT_EQ(gPrintMessages, (std::vector<std::string>{"プリンタエラー"}));
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   EXPECT_EQ(before, app.CountDocuments());

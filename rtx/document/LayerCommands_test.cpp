@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,95 @@ TEST_F(LayerCommands, PrintingTakesTheFreshCompositeAndKeepsTheViewsFromTheFocus
     EXPECT_TRUE(FocusFollowsPointer);
   }
   // Closed without saving.
+  TMessageBoxHook before = SetClasslibMessageBoxHook([](HWND, const char*, const char*, UINT) { return IDNO; });
+  EXPECT_TRUE(TheClient->CanClose());
+  SetClasslibMessageBoxHook(before);
+  SetDocumentMaker(nullptr);
+}
+
+// A page of a memory surface, as a printer of 600 dpi would give it.
+class PageDC : public TPrintDC {
+ public:
+  explicit PageDC(HDC dc) : TPrintDC(dc, false) {}
+  int GetDeviceCaps(int index) const override {
+    switch (index) {
+      case HORZRES: case VERTRES: return 1000;
+      case PHYSICALWIDTH: case PHYSICALHEIGHT: return 1100;
+      case PHYSICALOFFSETX: case PHYSICALOFFSETY: return 50;
+      case LOGPIXELSX: case LOGPIXELSY: return 600;
+      case RASTERCAPS: return RC_STRETCHDIB | RC_BITBLT;
+    }
+    return TPrintDC::GetDeviceCaps(index);
+  }
+  int StartDoc(const char*, const char*) override { return 1; }
+  int StartPage() override { return 1; }
+  int EndPage() override { return 1; }
+  int EndDoc() override { return 1; }
+  int AbortDoc() override { return 1; }
+};
+class PagePrinter : public RPrinter {
+ public:
+  explicit PagePrinter(HDC dc) : dc_(dc) {}
+  TPrintDC* CreatePrintDC() override { return new PageDC(dc_); }
+
+ private:
+  HDC dc_;
+};
+
+// While the page is drawn the document's views paint a hatch (the document is print-busy);
+// once it is drawn they are painted again with the picture.
+struct DrawnPage {
+  PrintDrawingScope program = nullptr;
+  int32_t busyWhileDrawn = -1;
+  bool viewWaitsForPaint = false;
+};
+DrawnPage gDrawnPage;
+void WatchThePage(RDocData* document, const std::function<void()>& draw) {
+  auto* image = dynamic_cast<VDefData*>(document);
+  gDrawnPage.program(document, [&] {
+    gDrawnPage.busyWhileDrawn = image ? image->PrintBusy() : -1;
+    draw();
+  });
+}
+
+TEST_F(LayerCommands, TheViewsAreHatchedWhileThePageIsDrawn) {
+  RDataIdArray registry;
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  NewImageWidth.Set(16);
+  NewImageHeight.Set(12);
+  auto* d = dynamic_cast<VDefEditData*>(maker.NewBlank());
+  ASSERT_NE(nullptr, d);
+  VDefWind* window = GetActiveDocumentWindow();
+  ASSERT_NE(nullptr, window);
+  HWND view = window->GetImagePane()->GetImageView()->HWindow;
+  gDrawnPage = DrawnPage{};
+  gDrawnPage.program = GetPrintDrawingScope();
+  ASSERT_NE(nullptr, gDrawnPage.program) << "the program locks the views while a page is drawn";
+  SetPrintDrawingScope(WatchThePage);
+  {
+    HDC surface = ::CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 1000, -1000, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(surface, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(surface, bitmap);
+    PagePrinter printer(surface);
+    RPrintout printout(printer, d, d->Picture(), "網");
+    ::UpdateWindow(view);
+    EXPECT_TRUE(printer.Print(nullptr, printout, false));
+    RECT pending{};
+    gDrawnPage.viewWaitsForPaint = ::GetUpdateRect(view, &pending, FALSE) != 0;
+    ::SelectObject(surface, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(surface);
+  }
+  SetPrintDrawingScope(gDrawnPage.program);
+  EXPECT_EQ(1, gDrawnPage.busyWhileDrawn) << "hatched while the page is drawn";
+  EXPECT_EQ(0, d->PrintBusy());
+  EXPECT_TRUE(gDrawnPage.viewWaitsForPaint) << "painted again afterwards";
   TMessageBoxHook before = SetClasslibMessageBoxHook([](HWND, const char*, const char*, UINT) { return IDNO; });
   EXPECT_TRUE(TheClient->CanClose());
   SetClasslibMessageBoxHook(before);

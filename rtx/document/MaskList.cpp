@@ -11,6 +11,7 @@
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/files/FormatHost.h"
 
@@ -83,6 +84,22 @@ bool AllocPictMaskPlane(vdatadef* p) {
   p->maskRowBytes = row;
   p->maskBytes = row * (uint32_t)p->height;
   p->flags |= kPictHasMask | (eight ? kPictMask8 : 0u);
+  return true;
+}
+
+bool DropEmptyMask(VDefData& document) {
+  vdatadef* p = document.Picture();
+  if (!p || !p->mask || !(p->flags & kPictHasMask)) return false;
+  for (uint32_t i = 0; i < p->maskBytes; ++i)
+    if (p->mask[i]) return false;
+  auto* edit = dynamic_cast<VDefEditData*>(&document);
+  VDefMaskList* masks = edit ? edit->Masks() : nullptr;
+  if (masks && masks->Count() > 1) return false;
+  if (masks) {
+    masks->DeleteAll();
+    masks->SetChanged(false);
+  }
+  RemoveMaskPlane(p);
   return true;
 }
 

@@ -113,6 +113,12 @@ class VDefMaskList {
   bool changed_ = false;
 };
 
+// A picture read with a mask plane that selects nothing, and at most the one stored mask
+// that plane stands for, keeps neither: the mask is deleted (the list not marked changed)
+// and the plane removed, so that the picture opens as one without a mask. A plane with any
+// selected pixel, or two or more stored masks, stay. True when they went.
+bool DropEmptyMask(VDefData& document);
+
 // Gives the picture a mask plane when it has none (8 bits a pixel for grey and 24-bit
 // pictures, else 1); false without memory or when it already has one.
 bool AllocPictMaskPlane(vdatadef* picture);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -326,6 +328,55 @@ void CALLBACK DriveOpen(HWND, UINT, UINT_PTR, DWORD) {
       break;
     default: break;
   }
+}
+
+// Both filter strings whole, from the program's own file and the format plug-ins beside
+// the program: the open filter's first entry lists every extension as the converters give
+// them, then one entry a converter (extensions upper-cased in the name); the save filter
+// has one entry an extension of each converter that writes. The plug-ins join in the order
+// the folder lists them, so the entries after the program's own are compared as a set.
+std::vector<std::string> FilterPairs(const std::string& filter) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  for (size_t bar; (bar = filter.find('|', at)) != std::string::npos; at = bar + 1) parts.push_back(filter.substr(at, bar - at));
+  EXPECT_EQ(filter.size(), at) << "the string ends with its last bar";
+  std::vector<std::string> pairs;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) pairs.push_back(parts[i] + "|" + parts[i + 1] + "|");
+  EXPECT_EQ(0u, parts.size() % 2) << filter;
+  return pairs;
+}
+
+TEST(ConverterFilters, BothFilterStringsWhole) {
+  CreateConverterList(::GetModuleHandleA(nullptr));
+  const std::vector<std::string> open = FilterPairs(OpenDialogFilter());
+  ASSERT_EQ(6u, open.size()) << OpenDialogFilter();
+  ASSERT_EQ(0u, open[0].find("全種類|*.QRP;*"));
+  std::vector<std::string> all;
+  {
+    const std::string list = open[0].substr(std::strlen("全種類|"), open[0].size() - std::strlen("全種類|") - 1);
+    for (size_t at = 0, semi; at <= list.size(); at = semi + 1) {
+      semi = list.find(';', at);
+      if (semi == std::string::npos) semi = list.size();
+      all.push_back(list.substr(at, semi - at));
+    }
+  }
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ((std::vector<std::string>{"*.BMP", "*.GIF", "*.JPE", "*.JPEG", "*.JPG", "*.PNG", "*.QRP"}), all) << open[0];
+  EXPECT_EQ("Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|", open[1]);
+  std::vector<std::string> plugins(open.begin() + 2, open.end());
+  std::sort(plugins.begin(), plugins.end());
+  EXPECT_EQ((std::vector<std::string>{"BMPﾌｧｲﾙ (*.BMP)|*.BMP|", "GIF ﾌｧｲﾙ (*.GIF)|*.GIF|",
+                                      "JPEGﾌｧｲﾙ (*.JPG;*.JPEG;*.JPE)|*.JPG;*.JPEG;*.JPE|", "PNGﾌｧｲﾙ (*.PNG)|*.PNG|"}),
+            plugins);
+  std::vector<std::string> save = FilterPairs(SaveDialogFilter());
+  ASSERT_FALSE(save.empty());
+  EXPECT_EQ("Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|", save[0]);
+  save.erase(save.begin());
+  std::sort(save.begin(), save.end());
+  EXPECT_EQ((std::vector<std::string>{"BMPﾌｧｲﾙ (*.BMP)|*.BMP|", "GIF ﾌｧｲﾙ (*.GIF)|*.GIF|", "JPEGﾌｧｲﾙ (*.JPE)|*.JPE|",
+                                      "JPEGﾌｧｲﾙ (*.JPEG)|*.JPEG|", "JPEGﾌｧｲﾙ (*.JPG)|*.JPG|", "PNGﾌｧｲﾙ (*.PNG)|*.PNG|"}),
+            save);
+  DestroyConverterList();
 }
 
 TEST(ImageOpenDialog, InformationAtOncePreviewAfterTheSelectionRests) {

@@ -454,6 +454,33 @@ TEST_F(RetouchTools, QuickCopyFromItsReferencePoint) {
   EXPECT_EQ(2, tool->MarkerX());
 }
 
+// The reference's marker cross is drawn over the view while quick copy is current and is
+// gone from the view once another tool is chosen.
+TEST_F(RetouchTools, TheQuickCopyMarkerGoesWithTheTool) {
+  Choose(82);
+  Drag({{20, 20}}, true);
+  auto* tool = dynamic_cast<Duplicator*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  ASSERT_TRUE(tool->HasReference());
+  const int32_t old = gViewScale;
+  gViewScale = view->GetZoom();
+  int32_t x, y;
+  PictureToView(tool->MarkerX(), tool->MarkerY(), &x, &y);
+  gViewScale = old;
+  auto armShown = [&] {
+    HDC dc = GetDC(view->HWindow);
+    const COLORREF c = GetPixel(dc, x + 10, y);
+    ReleaseDC(view->HWindow, dc);
+    return c;
+  };
+  UpdateWindow(view->HWindow);
+  EXPECT_EQ(RGB(0, 0, 0), armShown()) << "the cross's arm over the white picture";
+  Choose(67);
+  ASSERT_EQ(nullptr, dynamic_cast<Duplicator*>(CurrentTool()));
+  UpdateWindow(view->HWindow);
+  EXPECT_EQ(RGB(255, 255, 255), armShown()) << "the marker went with the quick copy";
+}
+
 // The blur, lighten/darken and smudge tips read the picture as bytes: on an indexed picture
 // (the tool can stay current when the picture changes) the stroke is refused and nothing
 // changes.

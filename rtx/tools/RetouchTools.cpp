@@ -184,6 +184,8 @@ Duplicator::Duplicator() {
 }
 
 Duplicator::~Duplicator() {
+  // The reference marker goes with the tool (another tool was chosen or the view closes).
+  HideFeedback();
   tip_.reset();
   FreeStrokeCoverage();
   if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr, nullptr);

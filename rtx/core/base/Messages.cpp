@@ -130,7 +130,9 @@ void ShowFailure(std::exception_ptr failure) {
   } catch (const TXOutOfMemory&) {
     ShowMessageId(kMsgNoWorkMemory);
   } catch (const xmsg& x) {
-    if (!x.why().empty()) ShowMessageText(x.why().c_str());
+    // The class library's own failures (a bitmap or a module that will not load) carry
+    // English texts too: only a text in the user's language is shown as it stands.
+    if (WrittenForTheUser(x.why().c_str())) ShowMessageText(x.why().c_str());
     else ShowMessageId(IDS_RTX_UNKNOWN_EXCEPTION);
   } catch (const std::exception& e) {
     if (WrittenForTheUser(e.what())) ShowMessageText(e.what());

@@ -67,6 +67,7 @@ bool AskId(uint32_t flags, UINT id);
 
 // The one way a failure is told: short memory by "作業メモリが確保できません。" (10201),
 // the program's own exceptions by their text, and anything else, a library's English text
-// among them, by the program's unknown-failure message (32767). A text written for the user
-// (one with double-byte characters) is shown as it is. Nothing for a null failure.
+// among them (the class library's own exceptions too), by the program's unknown-failure
+// message (32767). Only a text written for the user (one with double-byte characters) is
+// shown as it is. Nothing for a null failure.
 void ShowFailure(std::exception_ptr failure);

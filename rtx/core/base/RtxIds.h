@@ -117,6 +117,10 @@
 #define CM_RTX_GRID 10057
 #define CM_RTX_RULERS 10058
 #define CM_RTX_HELP_CONTENTS 10065
+#define CM_RTX_HELP_SEARCH 10066
+#define CM_RTX_HELP_INDEX 10067
+#define CM_RTX_CATALOGUE_PAGE 10068
+#define CM_RTX_USER_GUIDE 10070
 #define CM_RTX_ABOUT 10069
 #define CM_RTX_CANVAS_SIZE 11001
 #define CM_RTX_READ_ONLY 10027
@@ -249,4 +253,9 @@ constexpr const char* kRtxPasteMessage = "OvMsgPhxPasteLib";
 constexpr const char* kAlbumProgramFile = "PHX.EXE";
 // The about box's product title.
 constexpr const char* kRtxAboutTitle = "Corvinaフォトレタッチ３";
+// The about box's notice line.
+constexpr const char* kRtxAboutNotice = "Copyright (C) Orvanta Corporation. All rights reserved.";
+// Help > the maker's online catalogue (10068) and the user guide beside the program (10070).
+constexpr const char* kRtxCatalogueAddress = "https://www.orvanta.example/catalog/";
+constexpr const char* kRtxUserGuideFile = "tips\\q3_index.htm";
 #endif

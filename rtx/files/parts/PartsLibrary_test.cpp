@@ -7,6 +7,8 @@
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
+
+#include "framework/FrameworkHost.h"
 #include <imm.h>
 
 #include <algorithm>
@@ -613,6 +615,14 @@ int WidthOf(HWND w) {
   GetWindowRect(w, &r);
   return r.right - r.left;
 }
+// スタンプローラー設定: a click on cell n of the parts grid (42-pixel cells: 36 and the frame),
+// and the number of sets listed.
+void ClickRollerCell(HWND w, int n) {
+  HWND grid = GetDlgItem(w, IDC_ROLLER_GRID);
+  PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(42 * n + 21, 21));
+  PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(42 * n + 21, 21));
+}
+int RollerSetCount(HWND w) { return (int)SendDlgItemMessageA(w, IDC_ROLLER_SETS, LB_GETCOUNT, 0, 0); }
 
 }  // namespace dialogs
 
@@ -803,6 +813,68 @@ TEST_F(Parts, ThePartsFileChooserSheetAndItsPages) {
 // The chooser in register mode: a full library asks 10234 and Yes opens the parts-file
 // chooser; the library chosen there takes the part under the typed name, typed in the
 // input mode last used for names, and the mode the name field was left in is kept.
+// "新規作成(&S)..." of the chooser's folder page asks the new library's name in "新規部品ﾌｧｲﾙ",
+// which asks to open where the mouse pointer is (the host here places such a dialog with
+// its top-left corner at the pointer, the others centred).
+struct PointerPlacingHost : FrameworkHost {
+  void PlaceWindow(int& x, int& y, int width, int height) override {
+    POINT p{};
+    if (x == 0x20000000 && ::GetCursorPos(&p)) {
+      x = p.x;
+      y = p.y;
+      return;
+    }
+    if (x == 0x20000000) x = 0x40000000;
+    FrameworkHost::PlaceWindow(x, y, width, height);
+  }
+};
+
+TEST_F(Parts, TheNewLibraryNameOpensAtTheMouse) {
+  PointerPlacingHost host;
+  SetFrameworkHost(&host);
+  suitetest::TempFolder dir("新規");
+  MakeLibrary(dir.File("a.dlb"), {4});
+  static const POINT kPointer{120, 110};
+  static RECT asked{};
+  static bool pointerThere = false;
+  asked = RECT{};
+  {
+    dialogs::Driver d({
+        {"部品ﾌｧｲﾙ選択",
+         [](HWND w) {
+           HWND page = dialogs::ShownPage(w);
+           POINT now{};
+           pointerThere = ::GetCursorPos(&now) && now.x == kPointer.x && now.y == kPointer.y;
+           PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_PARTS_NEW_LIBRARY, BN_CLICKED),
+                        (LPARAM)GetDlgItem(page, IDC_PARTS_NEW_LIBRARY));
+         }},
+        {"新規部品ﾌｧｲﾙ",
+         [](HWND w) {
+           GetWindowRect(w, &asked);
+           dialogs::Press(w, IDCANCEL);
+         }},
+        {"部品ﾌｧｲﾙ選択", [](HWND w) { dialogs::Press(w, IDCANCEL); }},
+    });
+    // The display takes the move a little later: wait until the pointer stays there.
+    ::SetCursorPos(kPointer.x, kPointer.y);
+    POINT now{};
+    for (int i = 0, steady = 0; i < 200 && steady < 3; ++i) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      if (::GetCursorPos(&now) && now.x == kPointer.x && now.y == kPointer.y) ++steady;
+      else steady = 0, ::SetCursorPos(kPointer.x, kPointer.y);
+    }
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof path, "%s", dir.File("a.dlb").c_str());
+    EXPECT_FALSE(ChoosePartsFile(nullptr, 1, path, 0));
+    EXPECT_TRUE(dialogs::gSteps.empty());
+  }
+  SetFrameworkHost(nullptr);
+  ASSERT_TRUE(pointerThere) << "the display took the pointer";
+  EXPECT_EQ(kPointer.x, asked.left) << asked.left << "," << asked.top;
+  EXPECT_EQ(kPointer.y, asked.top);
+}
+
 TEST_F(Parts, RegisterThroughTheChooserAndItsDialog) {
   static bool imeOpen = false;
   suitetest::TempFolder dir("登録");
@@ -956,17 +1028,8 @@ TEST_F(Parts, StampRollerManagerRegistersReplacesAndDeletes) {
   WriteIniString("StampRoller", "Set000", nullptr);
   std::memset(ProgramSettings + kRollerSetNameOffset, 0, 25);
   static std::vector<int> listed;
-  // a click on cell n of the grid (42-pixel cells: 36 and the frame)
-  auto click = [](HWND w, int n) {
-    HWND grid = GetDlgItem(w, IDC_ROLLER_GRID);
-    PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(42 * n + 21, 21));
-    PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(42 * n + 21, 21));
-  };
-  static void (*clickCell)(HWND, int) = nullptr;
-  clickCell = click;
-  auto count = [](HWND w) { return (int)SendDlgItemMessageA(w, IDC_ROLLER_SETS, LB_GETCOUNT, 0, 0); };
-  static int (*sets)(HWND) = nullptr;
-  sets = count;
+  static void (*const clickCell)(HWND, int) = dialogs::ClickRollerCell;
+  static int (*const sets)(HWND) = dialogs::RollerSetCount;
   dialogs::Driver d({
       {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
          HWND name = GetDlgItem(w, IDC_ROLLER_NAME);
@@ -1022,6 +1085,61 @@ TEST_F(Parts, StampRollerManagerRegistersReplacesAndDeletes) {
   WriteIniString("StampRoller", "Set000", nullptr);
   WriteIniString("StampRoller", "Parts000", nullptr);
   WriteIniString("StampRoller", "File000", nullptr);
+}
+
+// Set names are told apart exactly: "a" beside "A" is a set of its own (no question), "A"
+// registered again is the same set (the question comes).
+TEST_F(Parts, StampRollerManagerTellsNamesApartExactly) {
+  suitetest::TempFolder dir("大小");
+  MakeLibrary(dir.File("roller.dlb"), {5, 6, 7});
+  WriteIniString("Lib", "stamp", dir.File("roller.dlb").c_str());
+  WriteIniString("StampRoller", "Set000", nullptr);
+  std::memset(ProgramSettings + kRollerSetNameOffset, 0, 25);
+  static std::vector<int> listed;
+  static std::vector<size_t> asked;
+  listed.clear();
+  asked.clear();
+  static void (*const clickCell)(HWND, int) = dialogs::ClickRollerCell;
+  static int (*const sets)(HWND) = dialogs::RollerSetCount;
+  dialogs::Driver d({
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         dialogs::SetText(w, IDC_ROLLER_NAME, "A");
+         clickCell(w, 0);
+         clickCell(w, 1);
+         dialogs::Press(w, IDC_ROLLER_REGISTER);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         listed.push_back(sets(w));
+         asked.push_back(gShown.size());
+         dialogs::Press(w, IDC_ROLLER_CLEAR);
+         dialogs::SetText(w, IDC_ROLLER_NAME, "a");
+         clickCell(w, 1);
+         clickCell(w, 2);
+         dialogs::Press(w, IDC_ROLLER_REGISTER);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         listed.push_back(sets(w));
+         asked.push_back(gShown.size());
+         dialogs::SetText(w, IDC_ROLLER_NAME, "A");
+         dialogs::Press(w, IDC_ROLLER_REGISTER);
+       }},
+      {"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [](HWND w) {
+         listed.push_back(sets(w));
+         asked.push_back(gShown.size());
+         dialogs::Press(w, IDOK);
+       }},
+  });
+  ManageStampRollers();
+  EXPECT_TRUE(dialogs::gSteps.empty());
+  EXPECT_EQ((std::vector<int>{1, 2, 2}), listed);
+  EXPECT_EQ((std::vector<size_t>{0, 0, 1}), asked) << "only the same name asks";
+  ASSERT_EQ(1u, gShown.size());
+  EXPECT_EQ("すでに同じ名前で登録されています。編集した内容に置き換えますか？", gShown[0]);
+  std::vector<std::string> stored{Ini("StampRoller", "Set000"), Ini("StampRoller", "Set001")};
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ((std::vector<std::string>{"2,A", "2,a"}), stored);
+  for (const char* key : {"Set000", "Parts000", "File000", "Set001", "Parts001", "File001"})
+    WriteIniString("StampRoller", key, nullptr);
 }
 
 // スタンプローラー設定's limits and numbers: a part wider than 500 dots is not taken (10249);

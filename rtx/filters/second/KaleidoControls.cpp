@@ -146,6 +146,7 @@ DEFINE_RESPONSE_TABLE1(KSTrimmingCtrl, RControl)
   EV_WM_MOUSEMOVE,
   EV_WM_LBUTTONUP,
   CLASSLIB_MSG(WM_CANCELMODE, self_.EvCancelMode(); return 0;),
+  CLASSLIB_MSG(WM_CAPTURECHANGED, self_.EvCaptureChanged((HWND)lp_); return 0;),
 END_RESPONSE_TABLE;
 
 KSTrimmingCtrl::KSTrimmingCtrl(FilterDialog* dialog, Kaleido* worker)
@@ -323,7 +324,9 @@ void KSTrimmingCtrl::EvMouseMove(UINT, const POINT& p) {
 
 void KSTrimmingCtrl::EvLButtonUp(UINT, const POINT& p) {
   if (!dragState_) return;
+  releasing_ = true;
   ::ReleaseCapture();
+  releasing_ = false;
   ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
   DragTo(p);
   dragState_ = 0;
@@ -331,7 +334,18 @@ void KSTrimmingCtrl::EvLButtonUp(UINT, const POINT& p) {
 
 void KSTrimmingCtrl::EvCancelMode() {
   if (!dragState_) return;
+  releasing_ = true;
   ::ReleaseCapture();
+  releasing_ = false;
+  ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+  dragState_ = 0;
+}
+
+// The capture taken by another window (another program came to the front, a window of
+// this one took the mouse) ends the drag as cancel mode does: the region stays where the
+// last move left it and the pointer no longer drags it.
+void KSTrimmingCtrl::EvCaptureChanged(HWND newCapture) {
+  if (!dragState_ || releasing_ || newCapture == HWindow) return;
   ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
   dragState_ = 0;
 }

@@ -84,6 +84,7 @@ class KSTrimmingCtrl : public RControl {
   void EvMouseMove(UINT keys, const POINT& p);
   void EvLButtonUp(UINT keys, const POINT& p);
   void EvCancelMode();
+  void EvCaptureChanged(HWND newCapture);
 
  private:
   void UpdateHandles();
@@ -97,6 +98,7 @@ class KSTrimmingCtrl : public RControl {
   Colorpctldef scaled_{};
   int32_t scale_ = 256;
   KSPoint points_[5]{};
+  bool releasing_ = false;  // the control lets the capture go itself
   KSPolygon* region_ = nullptr;
   Colorpctldef tile_{};
   KSTilePreviewCtrl* tilePreview_ = nullptr;

@@ -344,6 +344,21 @@ TEST_F(KaleidoDialog, KindsDragsAndTheSettingsKeptForOnePictureSize) {
     EXPECT_EQ((int32_t)trimming->ScaledPicture()->height - 1, trimming->Points()[2].y);
     ::SendMessageA(t, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 10));
     EXPECT_EQ((int32_t)trimming->ScaledPicture()->width - 1, trimming->Points()[2].x) << "no drag after cancel mode";
+    // Another window takes the mouse during a drag: the drag ends where it was.
+    {
+      std::copy(trimming->Points(), trimming->Points() + 5, start);
+      const int mx = (start[0].x + start[2].x) / 2, my = (start[0].y + start[2].y) / 2;
+      ::SendMessageA(t, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(mx, my));
+      ::SendMessageA(t, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(mx - 2, my - 1));
+      ASSERT_EQ(t, ::GetCapture());
+      ::SetCapture(h);  // the dialog itself takes the mouse
+      ::ReleaseCapture();
+      ::SendMessageA(t, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(mx - 5, my - 3));
+      for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(start[i].x - 2, trimming->Points()[i].x) << i << ": no drag after the capture went";
+        EXPECT_EQ(start[i].y - 1, trimming->Points()[i].y) << i;
+      }
+    }
     // Transparency 30 by its edit; the flips.
     ::SetDlgItemTextA(h, 4417, "30");
     if (auto* edit = dynamic_cast<RNumEdit*>(d.ChildWithId(4417))) edit->CommitText(false);

@@ -15,6 +15,7 @@
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/tools/PenDrawOp.h"
 #include "rtx/tools/SelectTools.h"
+#include "rtx/tools/ShapeEditors.h"
 
 namespace {
 
@@ -59,7 +60,19 @@ int32_t LetterBase::QueryToolChange(int32_t command) {
   return answer;
 }
 
+POINT LetterBase::AnchorForNewText(int32_t x, int32_t y) {
+  ConnectToLastClick(&x, &y);
+  return POINT{x, y};
+}
+
 void LetterBase::FlushPending() {
+  // The text's preview stands over the picture: its area is painted again, the preview over
+  // what lies under it now (the layers were remade, the grid changed).
+  if (previewValid_ && TheToolHost.repaintPictRect) {
+    const EdRect area{previewAt_.x, previewAt_.x + int32_t(preview_.width) - 1, previewAt_.y,
+                      previewAt_.y + int32_t(preview_.height) - 1};
+    TheToolHost.repaintPictRect(&area);
+  }
   if (SelectionLifted()) CommitSelection();
 }
 
@@ -212,13 +225,18 @@ bool LetterBase::EndDrag(int32_t characters) {
   const Drag was = drag_;
   drag_ = kNoDrag;
   hints_.Pop();
+  vdatadef* p = gCurrentPicture;
+  EdRect visible = p ? EdRect{0, p->width - 1, 0, p->height - 1} : EdRect{0, -1, 0, -1};
+  EdRect shown{0, -1, 0, -1};
+  if (TheToolHost.visiblePictRect && TheToolHost.visiblePictRect(&shown) && shown.right >= shown.left) visible = shown;
   if (was == kMoving) {
-    vdatadef* p = gCurrentPicture;
-    EdRect visible = p ? EdRect{0, p->width - 1, 0, p->height - 1} : EdRect{0, -1, 0, -1};
-    EdRect shown{0, -1, 0, -1};
-    if (TheToolHost.visiblePictRect && TheToolHost.visiblePictRect(&shown) && shown.right >= shown.left) visible = shown;
     // A text dropped where none of it can be seen goes back.
     if (!Overlap(Frame(), visible)) MoveTo(savedAnchor_);
+  } else if (!Overlap(resizeTo_, visible)) {
+    // A frame pulled to where none of it can be seen goes back to its size and place.
+    handle_ = -1;
+    resizeTo_ = EdRect{0, -1, 0, -1};
+    anchor_ = savedAnchor_;
   } else {
     const EdRect after = resizeTo_;
     const bool leftHandle = handle_ < 2, topHandle = handle_ == 0 || handle_ == 3;

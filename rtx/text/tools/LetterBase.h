@@ -67,6 +67,9 @@ class LetterBase : public EdBase {
   virtual void FitToFrame(const EdRect& before, const EdRect& after) = 0;
 
   POINT Anchor() const { return anchor_; }
+  // Where a new text starts for a press at (x, y): with Ctrl at the last click point of the
+  // tools, as a figure joins the last one; the press is the last click point from then on.
+  static POINT AnchorForNewText(int32_t x, int32_t y);
   bool Dragging() const { return drag_ != kNoDrag; }
   // The loaded text belongs to this layer: it is lifted out of the composite while edited.
   void MarkReEdit(uint32_t layer);

@@ -294,7 +294,7 @@ int32_t LetterBoxGet::Button() {
   if (!(code & 1)) return 0;
   if (x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
   if (!(flags & kToolInputActive)) {
-    anchor_ = POINT{x, y};
+    anchor_ = AnchorForNewText(x, y);
     ClearText();
     snapshotValid_ = false;
     flags |= kToolInputActive;

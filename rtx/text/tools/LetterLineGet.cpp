@@ -72,6 +72,16 @@ std::string LetterLineGet::Text() const {
   return s;
 }
 
+std::string LetterLineGet::TextWithoutSymbols() const {
+  std::string s;
+  for (int32_t i = 0; i < count_; ++i) {
+    if (cells_[i].faceFlags & 2) continue;
+    s.push_back(char(cells_[i].lead));
+    if (cells_[i].trail) s.push_back(char(cells_[i].trail));
+  }
+  return s;
+}
+
 int32_t LetterLineGet::SelectionStart() const { return selAnchor_ < 0 ? -1 : std::min(selAnchor_, caret_); }
 int32_t LetterLineGet::SelectionEnd() const { return selAnchor_ < 0 ? -1 : std::max(selAnchor_, caret_); }
 
@@ -286,7 +296,7 @@ int32_t LetterLineGet::OnButton() {
   const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
   if (x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
   if (!(flags & kToolInputActive)) {
-    anchor_ = POINT{x, y};
+    anchor_ = AnchorForNewText(x, y);
     Reset();
     flags |= kToolInputActive;
     engine_.LoadSettings(p);
@@ -539,7 +549,7 @@ void LetterLineGet::Commit() {
   request.lineCount = 1;
   request.kind = 0;
   request.toolId = kLineTextTool;
-  request.name = Text();
+  request.name = TextWithoutSymbols();
   EdRect area{0, -1, 0, -1};
   if (!CommitTextLayer(request, &area)) {
     EndReEdit();

@@ -56,6 +56,9 @@ class LetterLineGet : public LetterBase {
 
   // For tests and the re-edit: the text as bytes, the anchor, the caret and the selection.
   std::string Text() const;
+  // The text the last text and the new layer's name keep: the bytes of the characters that
+  // are not in a symbol face (a symbol's byte means nothing in the other faces).
+  std::string TextWithoutSymbols() const;
   int32_t Caret() const { return caret_; }
   int32_t SelectionStart() const;
   int32_t SelectionEnd() const;

@@ -51,6 +51,7 @@
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
+#include "rtx/text/tools/TextCommit.h"
 #include "rtx/toolwindows/palettes/SymbolWindow.h"
 #include "rtx/toolwindows/palettes/TextPanel.h"
 
@@ -534,6 +535,8 @@ TEST_F(TextTools, AReEditedLineKeepsItsFacesSymbolsAndColours) {
   Type("\r");
   VDefLayer* layer = list->Current();
   ASSERT_NE(nullptr, layer->GetTextObject());
+  EXPECT_STREQ("Abcd", layer->record.name) << "the layer is named without the symbol";
+  EXPECT_EQ("Abcd", LastCommittedText());
   const LayerId id = layer->Id();
   const LayerRect place = layer->Bounds();
   const std::vector<unsigned char> pixels(layer->picture.pixels,
@@ -1410,6 +1413,7 @@ TEST_F(TextTools, ASymbolFromTheSymbolWindowIsTypedInTheSymbolFace) {
   EXPECT_STREQ("Symbol", pi.face);
   EXPECT_EQ(0, Tool()->Cells()[0].faceFlags & 2);
   Type("\r");
+  EXPECT_EQ("x", LastCommittedText()) << "the symbol is left out of the last text";
   Choose(kBoxTextTool);
   EXPECT_EQ(nullptr, TheSymbolWindow()) << "box text takes no symbols";
 }
@@ -1504,3 +1508,79 @@ TEST_F(TextTools, AStampedLineGoesIntoTheCurrentLayer) {
   PumpText();
   EXPECT_EQ(before, opaque()) << "undo takes it out again";
 }
+
+namespace {
+
+// A centred line's handle pulled past the anchor so that the frame ends where none of it can
+// be seen (the view shows only a strip of the picture, as when it is zoomed in and
+// scrolled): the frame keeps its size and place, and the letters their spacing.
+EdRect gShownStrip{0, -1, 0, -1};
+bool ShownStrip(EdRect* shown) {
+  *shown = gShownStrip;
+  return true;
+}
+
+TEST_F(TextTools, AFramePulledOutOfSightGoesBack) {
+  TextCharSpacing.Set(0);
+  TextLayoutMode.Set(kTextCentred);
+  Choose(kLineTextTool);
+  Click(60, 50);
+  Type("abc");
+  const EdRect f = Tool()->Frame();
+  const POINT anchor = Tool()->Anchor();
+  // The strip from the anchor to the frame's right side is what the view shows.
+  auto* keep = TheToolHost.visiblePictRect;
+  gShownStrip = EdRect{anchor.x, f.right + 20, 0, 99};
+  TheToolHost.visiblePictRect = ShownStrip;
+  Drag(POINT{f.right, f.bottom}, POINT{-150, f.bottom});
+  TheToolHost.visiblePictRect = keep;
+  const EdRect after = Tool()->Frame();
+  EXPECT_EQ(f.left, after.left);
+  EXPECT_EQ(f.right, after.right);
+  EXPECT_EQ(f.top, after.top);
+  EXPECT_EQ(anchor.x, Tool()->Anchor().x);
+  EXPECT_EQ(0, TextCharSpacing.Get()) << "the letters keep their spacing";
+  EXPECT_EQ("abc", Tool()->Text());
+}
+
+// A Ctrl+press that starts a text starts it at the last click point, in both text tools;
+// a plain press starts it where it is.
+TEST_F(TextTools, ACtrlPressStartsTheTextAtTheLastClickPoint) {
+  SetLetterBlockRunner(AnswerLetterBlock);
+  for (const int32_t tool : {kLineTextTool, kBoxTextTool}) {
+    SCOPED_TRACE(tool);
+    Choose(tool);
+    gAnswers = {{kLetterBlockText, "ab"}};
+    Click(20, 30);
+    LetterBase* text = dynamic_cast<LetterBase*>(CurrentTool());
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(20, text->Anchor().x);
+    text->Cancel();  // no text: the next press starts one
+    gAnswers = {{kLetterBlockText, "ab"}};
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, At(70, 60));
+    EXPECT_EQ(20, text->Anchor().x) << "Ctrl: the last click point";
+    EXPECT_EQ(30, text->Anchor().y);
+    SendMessageA(view->HWindow, WM_LBUTTONUP, MK_CONTROL, At(70, 60));
+    PumpText();
+    text->Cancel();
+  }
+  SetLetterBlockRunner(nullptr);
+}
+
+// The tool flushed (the layers remade under it): the typed line's preview is painted again.
+TEST_F(TextTools, AFlushPaintsTheTextsPreviewAgain) {
+  Choose(kLineTextTool);
+  Click(30, 40);
+  Type("abc");
+  PumpText();
+  UpdateWindow(view->HWindow);
+  RECT pending{};
+  ASSERT_FALSE(GetUpdateRect(view->HWindow, &pending, FALSE)) << "all painted";
+  FlushCurrentTool();
+  ASSERT_TRUE(GetUpdateRect(view->HWindow, &pending, FALSE)) << "the preview's area is to be painted";
+  const LPARAM at = At(Tool()->Frame().left + 1, (Tool()->Frame().top + Tool()->Frame().bottom) / 2);
+  const POINT inside{(short)LOWORD(at), (short)HIWORD(at)};
+  EXPECT_TRUE(PtInRect(&pending, inside));
+}
+
+}  // namespace

@@ -2524,6 +2524,28 @@ TEST(StampPanels, TurnButtonsScaleAndTransparencyReachTheStamp) {
   CloseToolOptionPanel();
 }
 
+// The details part of both panels: 144 x 200 pixels at (144, 6) of the panel's client area.
+TEST(StampPanels, TheDetailsPartsPlaceAndSize) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  for (int tool : {76, 83}) {
+    SCOPED_TRACE(tool);
+    auto* panel = dynamic_cast<StampPanel*>(PanelOfTool(tool));
+    ASSERT_NE(nullptr, panel);
+    ASSERT_NE(nullptr, panel->Details());
+    HWND details = panel->Details()->GetHandle();
+    ASSERT_NE(nullptr, details);
+    RECT r{};
+    GetWindowRect(details, &r);
+    MapWindowPoints(nullptr, panel->GetHandle(), (POINT*)&r, 2);
+    EXPECT_EQ(144, r.left);
+    EXPECT_EQ(6, r.top);
+    EXPECT_EQ(144, r.right - r.left);
+    EXPECT_EQ(200, r.bottom - r.top);
+  }
+  CloseToolOptionPanel();
+}
+
 // "ﾌｧｲﾙ切替..." given a path that is not there says so and asks again; after the second
 // such path the panel stays without a library. A cancel brings the remembered one back.
 TEST(StampPanels, TwoMissingLibrariesLeaveThePanelWithoutOne) {

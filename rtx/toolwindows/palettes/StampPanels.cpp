@@ -92,7 +92,7 @@ void RollerIcons::DrawCell(int x, int y, int index) {
   DrawCellFrame(x, y);
 }
 
-StampDetailwc::StampDetailwc(TWindow* panel, int mode) : PanelPage(panel, 0, 144, 176), mode_(mode) {
+StampDetailwc::StampDetailwc(TWindow* panel, int mode) : PanelPage(panel, 0, kDetailsWidth, kDetailsHeight), mode_(mode) {
   CreateSliderGroup(interval, this, kStampIntervalGroup, "最小間隔", 4, 8, 64);
   if (mode_ == 0) {
     new TButton(this, kStampIntervalFromHeight, "H", 90, 8, 18, 18);
@@ -200,7 +200,6 @@ StampPanel::StampPanel(bool roller) : SubToolBase(kStampPositionSlot) {
   SetHelpId(roller ? kRollerHelp : kStampHelp);
   details_ = new StampDetailwc(this, roller ? 1 : 0);
   details_->Attr.Y = 0;
-  details_->Attr.H = 176;
   const int scroll = ::GetSystemMetrics(SM_CXVSCROLL);
   if (roller) {
     // The set's parts and the set names on the left, the details beside them.

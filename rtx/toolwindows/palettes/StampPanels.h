@@ -29,6 +29,9 @@ enum : int {
 
 class StampDetailwc : public PanelPage {
  public:
+  // The part is 144 x 200 pixels at (144, 6) of its panel (the panel clips what lies below
+  // its own bottom).
+  static constexpr int kDetailsWidth = 144, kDetailsHeight = 200;
   // mode 0 the stamp, 1 the stamp roller.
   StampDetailwc(TWindow* panel, int mode);
   void SetupWindow() override;

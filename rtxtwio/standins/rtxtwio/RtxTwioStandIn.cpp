@@ -3,6 +3,7 @@
 //   "name:<text>"   writes <text> into the mapping "TWdriverName" and ends;
 //   "quit"          ends without signalling;
 //   "wait:<ms>"     waits, then makes the pictures below as "pictures:1,24";
+//   "hold:<event>"  waits until the test sets the named event, then does as "wait:";
 //   "pictures:<list>" makes one picture per item of the comma-separated list (1, 4, 8, g
 //                   for an 8-bit grey, 24, 16, bad for a header claiming more rows than
 //                   the mapping holds), "count:<n>" before the list overrides the count in
@@ -109,6 +110,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (what == "quit") return 0;
   if (what.rfind("wait:", 0) == 0) {
     Sleep((DWORD)std::atoi(what.c_str() + 5));
+    what = "pictures:1,24";
+  } else if (what.rfind("hold:", 0) == 0) {
+    ScopedHandle release(OpenEventA(SYNCHRONIZE, FALSE, what.c_str() + 5));
+    if (release) WaitForSingleObject(release.Get(), 30000);
     what = "pictures:1,24";
   }
   if (what.rfind("pictures:", 0) != 0) return 0;
