@@ -140,9 +140,10 @@ bool PhxWind::CheckForChanges() {
         const PathInfo* own = entry->OwnLocation();
         const int32_t drive = own ? own->DriveType() : album_->Location().DriveType();
         if (drive != DRIVE_FIXED) continue;
+        // A photo re-read in place leaves every entry where it was: the edit to take back
+        // (a removal, a copy) still finds what it holds, so it stays.
         if (entry->CheckReachable(false) &&
             entry->RefreshFromFile(nullptr, [](void*, PhxItemInfo* e) { RescanStartCallback(nullptr, e); })) {
-          ClearUndoIfMine();
           pane_->RedrawItem(i);
           result = true;
         }
