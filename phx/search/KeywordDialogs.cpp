@@ -235,6 +235,13 @@ void AddKeywordDialog::BnAdd() {
   SetTimer(kTimerId, kTimerMs);
 }
 
+// 終了 (and so Enter, its default button) with a word still in the field adds it first, as
+// 追加 would: what was typed is never dropped without a word.
+void AddKeywordDialog::CmOk() {
+  BnAdd();
+  CloseWindow(IDOK);
+}
+
 void AddKeywordDialog::EvTimer(UINT id) {
   if (id != kTimerId) return;
   ::EnableWindow(GetDlgItem(kAddKeywordAdd), ::GetWindowTextLengthA(ActiveInput()) > 0);

@@ -80,6 +80,7 @@ class AddKeywordDialog : public PhxSizableDialog {
   void ChooseInput();
   HWND ActiveInput() const;
   void BnAdd();
+  void CmOk() override;
   void EvTimer(UINT id);
   LRESULT ListNotify(NMHDR& info);
 
