@@ -67,8 +67,7 @@ PhxWind::~PhxWind() {
   if (album_) {
     // An undoable edit that holds entries of the album is finished before they are freed.
     if (catalog_) catalog_->DropCommandHolding(album_);
-    album_->SaveItems();
-    album_->DeleteAllItems();
+    album_->ReleaseItems();
   }
 }
 
