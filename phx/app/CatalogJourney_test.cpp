@@ -884,3 +884,141 @@ TEST(CatalogJourney, SearchResultsCopiedOverTheirOwnPhotoKeepEachMemoWithItsPhot
   for (int place : {0, 1}) EXPECT_EQ("旅の山", MemoAt(phx, frame, place)) << "photo " << place + 1;
   EXPECT_EQ(0u, phx.Close(frame));
 }
+
+namespace {
+
+// A failure box of the program (the text given), acknowledged; false when none came.
+bool AcknowledgeFailure(driver::Program& phx, const std::string& text) {
+  HWND box = phxdrive::WaitForBoxSaying(phx, text);
+  return box && ClickUntilGone(phx, box, IDOK);
+}
+
+constexpr const char kWriteFailed[] = "データを正しく書き込めませんでした。";
+
+// The memo dialog of the first photo, a text typed over its memo, and the dialog ended by a
+// key (Escape, or Enter for 終了).
+void TypeMemoAndEnd(driver::Program& phx, HWND frame, const std::string& memo, WORD key) {
+  HWND dialog = KeyOnFirstPhoto(phx, frame, 'M', "ﾒﾓ");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("memo-no-dialog");
+  HWND edit = GetDlgItem(dialog, kMemoEdit);
+  driver::Click(edit, POINT{10, 10});
+  driver::Key(edit, VK_HOME, MOD_CONTROL);
+  driver::Key(edit, VK_END, MOD_CONTROL | MOD_SHIFT);
+  driver::Type(edit, memo);
+  if (key == VK_RETURN)
+    driver::ClickButton(dialog, IDOK);
+  else
+    driver::Key(edit, key);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+  phx.WaitIdle();
+}
+
+}  // namespace
+
+// An album whose index file cannot be written (a folder of its name stands in its place,
+// as a full or pulled memory card refuses the write): the memo written is told as not
+// written when the dialog ends and again when the window closes (Ctrl+W), and stays in
+// memory; at the quit, still unwritable, the program offers to try again, and once the
+// place can be written the retry writes it. The next start shows the memo.
+TEST(CatalogJourney, AMemoWhoseIndexFileCannotBeWrittenIsKeptAndWrittenAtTheQuitOnceItCan) {
+  driver::ProgramFolder program("keptmemo");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string index = program.File("DOC") + "\\aside.QAN";
+  std::string place;
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartedOn(phx, "写真", "keptmemo-1");
+    ASSERT_NE(nullptr, frame);
+    place = IndexFileOf(program, photos);
+    ASSERT_FALSE(place.empty());
+    ASSERT_TRUE(MoveFileA(place.c_str(), index.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(place.c_str(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(TypeMemoAndEnd(phx, frame, "消えない海", VK_RETURN));
+    EXPECT_TRUE(AcknowledgeFailure(phx, kWriteFailed)) << "the memo's write is told: "
+                                                        << driver::Shot::OfScreen().Save("keptmemo-2");
+    HWND pane = phxdrive::FrontPane(frame);
+    ASSERT_NE(nullptr, pane);
+    driver::Key(pane, 'W', MOD_CONTROL);
+    EXPECT_TRUE(AcknowledgeFailure(phx, kWriteFailed)) << "the window's close is told: "
+                                                        << driver::Shot::OfScreen().Save("keptmemo-3");
+    EXPECT_TRUE(driver::WaitUntil([&] { return AlbumPanes(frame).empty(); }, 5000));
+    driver::ChooseMenu(frame, "FX");  // ファイル › 終了
+    EXPECT_TRUE(AcknowledgeFailure(phx, kWriteFailed)) << "the quit's write is told: "
+                                                        << driver::Shot::OfScreen().Save("keptmemo-4");
+    HWND again = phxdrive::WaitForBoxSaying(phx, "もう一度書き込みます");
+    ASSERT_NE(nullptr, again) << "the quit offers to try again: " << driver::Shot::OfScreen().Save("keptmemo-5");
+    driver::Shot::OfScreen().Save("keptmemo-5-question");
+    ASSERT_TRUE(RemoveDirectoryA(place.c_str()));
+    ASSERT_TRUE(MoveFileA(index.c_str(), place.c_str()));
+    EXPECT_TRUE(ClickUntilGone(phx, again, IDYES));
+    EXPECT_EQ(0u, phx.WaitForExit()) << driver::Shot::OfScreen().Save("keptmemo-6-exit-failed");
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真"));
+  ASSERT_TRUE(Shows(frame, "写真", "keptmemo-7"));
+  EXPECT_EQ("消えない海", ReadMemo(phx, frame));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// A folder registered and a memo written, then the program ended by force: the next start
+// shows the album with its memo (the catalog was written when the registration ended, the
+// index file when the memo dialog did).
+TEST(CatalogJourney, AnEndByForceLosesNeitherTheRegisteredFolderNorTheMemo) {
+  driver::ProgramFolder program("forced");
+  const std::string photos = MakePhotos(program, "写真");
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartedOn(phx, "写真", "forced-1");
+    ASSERT_NE(nullptr, frame);
+    ASSERT_NO_FATAL_FAILURE(WriteMemo(phx, frame, "残る山"));
+    phx.WaitIdle();
+    phx.Kill();
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_TRUE(Holds(folders, "写真")) << Listed(folders) << driver::Shot::OfScreen().Save("forced-2");
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  ASSERT_TRUE(Shows(frame, "写真", "forced-3"));
+  EXPECT_EQ("残る山", ReadMemo(phx, frame));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// A memo typed and cancelled with Escape, then another typed and ended with 終了, and the
+// program ended through ファイル › 終了: the next start shows the second memo. A word typed
+// into the keyword dialog and Enter pressed: the photo's keywords hold it.
+TEST(CatalogJourney, AMemoAfterACancelledOneAndAKeywordEndedWithEnterAreKept) {
+  driver::ProgramFolder program("cancelmemo");
+  const std::string photos = MakePhotos(program, "写真");
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartedOn(phx, "写真", "cancelmemo-1");
+    ASSERT_NE(nullptr, frame);
+    ASSERT_NO_FATAL_FAILURE(TypeMemoAndEnd(phx, frame, "捨てる", VK_ESCAPE));
+    ASSERT_NO_FATAL_FAILURE(TypeMemoAndEnd(phx, frame, "残す", VK_RETURN));
+    EXPECT_EQ("残す", ReadMemo(phx, frame));
+    HWND dialog = KeyOnFirstPhoto(phx, frame, 'K', "キーワード入力");
+    ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("cancelmemo-no-keywords");
+    HWND input = driver::FindChild(dialog, "Edit", kKeywordEdit);
+    if (!input) input = driver::FindChild(driver::FindChild(dialog, "ComboBox", kKeywordCombo), "Edit");
+    ASSERT_NE(nullptr, input) << driver::DescribeWindows(dialog);
+    driver::Click(input, POINT{10, 6});
+    driver::Type(input, "夕焼け");
+    driver::Key(input, VK_RETURN);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000)) << "Enter ends the dialog";
+    EXPECT_EQ((std::vector<std::string>{"夕焼け"}), Keywords(phx, frame)) << "the word typed was added";
+    driver::ChooseMenu(frame, "FX");
+    EXPECT_EQ(0u, phx.WaitForExit()) << driver::Shot::OfScreen().Save("cancelmemo-exit-failed");
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真"));
+  ASSERT_TRUE(Shows(frame, "写真", "cancelmemo-2"));
+  EXPECT_EQ("残す", ReadMemo(phx, frame));
+  EXPECT_EQ((std::vector<std::string>{"夕焼け"}), Keywords(phx, frame));
+  EXPECT_EQ(0u, phx.Close(frame));
+}

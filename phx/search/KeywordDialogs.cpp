@@ -537,10 +537,18 @@ LRESULT ModifyKeywordDialog::ReferenceNotify(NMHDR& info) {
 
 // --- entries
 
+// The keywords given in a dialog go to the album's index file as the dialog ends, not only
+// when the album's window closes (a write that fails is told and the album stays changed).
+void WriteChangedAlbum(PhxItemInfo* photo) {
+  if (PhxCategory* album = photo ? photo->Album() : nullptr) album->SaveItems();
+}
+
 bool AddKeywordsToItem(PhxItemInfo* photo, TWindow* owner) {
   if (!photo) return false;
   try {
-    return AddKeywordDialog(owner, {photo}, photo->Record().name).Execute() == IDOK;
+    const bool ended = AddKeywordDialog(owner, {photo}, photo->Record().name).Execute() == IDOK;
+    WriteChangedAlbum(photo);
+    return ended;
   } catch (...) {
     ShowCaughtException();
   }
@@ -561,7 +569,10 @@ bool EditKeywordsOfSelection(PhxItemInfo* photo, PhxCategory* album) {
       photos.assign(1, photo);
       start = 0;
     }
-    return ModifyKeywordDialog(nullptr, std::move(photos), album, start).Execute() == IDOK;
+    const bool ended = ModifyKeywordDialog(nullptr, std::move(photos), album, start).Execute() == IDOK;
+    if (ended) album->SetChanged(true);
+    album->SaveItems();
+    return ended;
   } catch (...) {
     ShowCaughtException();
   }

@@ -203,7 +203,7 @@ TEST_F(KeywordDialogsTest, EscapeAfterMovingKeepsTheWrittenSet) {
     PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
   EXPECT_FALSE(ok);
-  EXPECT_TRUE(album->IsChanged());
+  EXPECT_FALSE(album->IsChanged()) << "the index file was written as the dialog ended";
   const auto stored = Stored();
   EXPECT_EQ(stored[0], (V{"海", "空"}));
   EXPECT_EQ(stored[1], V{});

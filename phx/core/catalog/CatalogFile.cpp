@@ -73,6 +73,7 @@ void PhxData::OpenCatalogFile() {
   }
   try {
     ReadCatalogFile();
+    CatalogBytes(written_);
     MirrorCheckGroupTree(root_);
   } catch (const xcatalog_too_old&) {
     KeepOlderCatalogAside();
@@ -227,37 +228,67 @@ void PhxData::WriteCatalogFile() {
   BackupFile guard(path.c_str());
   try {
     ofile out(path.c_str());
-    common_file_head head;
-    MakeFileHeader(&head, kTagCatalog, catalogTitle_.c_str());
-    info_.formatWord = 1;
-    out.Write(&head, sizeof head);
-    out.Write(&info_, sizeof info_);
-    const int32_t count = albums_.Count();
-    out.WriteInt(count);
-    const int64_t table = out.Tell();
-    for (int32_t i = 0; i < count; ++i) out.WriteInt(0);
-    int32_t i = 0;
-    for (PhxCategory* a = albums_.First(); a; a = static_cast<PhxCategory*>(a->Next()), ++i) {
-      const int64_t pos = out.Tell();
-      a->WriteRecord(out);
-      ProbeCatalogWrite(i);
-      out.Seek(table + 4 * i, 0);
-      out.WriteInt(StoredOffset(pos));
-      out.Seek(0, 2);
-    }
-    WriteSections(out);
-    info_.folderTreeOffset = StoredOffset(out.Seek(0, 2));
-    root_->WriteTree(out);
-    info_.albumTreeOffset = StoredOffset(out.Seek(0, 2));
-    albumRoot_->WriteTree(out);
-    out.Seek(sizeof head, 0);
-    out.Write(&info_, sizeof info_);
+    WriteCatalog(out, true);
     out.Flush();
   } catch (...) {
     guard.Restore();
     throw;
   }
   guard.Commit();
+  CatalogBytes(written_);
+}
+
+void PhxData::WriteCatalog(ofile& out, bool toFile) {
+  common_file_head head;
+  MakeFileHeader(&head, kTagCatalog, catalogTitle_.c_str());
+  info_.formatWord = 1;
+  out.Write(&head, sizeof head);
+  out.Write(&info_, sizeof info_);
+  const int32_t count = albums_.Count();
+  out.WriteInt(count);
+  const int64_t table = out.Tell();
+  for (int32_t i = 0; i < count; ++i) out.WriteInt(0);
+  int32_t i = 0;
+  for (PhxCategory* a = albums_.First(); a; a = static_cast<PhxCategory*>(a->Next()), ++i) {
+    const int64_t pos = out.Tell();
+    a->WriteRecord(out);
+    if (toFile) ProbeCatalogWrite(i);
+    out.Seek(table + 4 * i, 0);
+    out.WriteInt(StoredOffset(pos));
+    out.Seek(0, 2);
+  }
+  WriteSections(out);
+  info_.folderTreeOffset = StoredOffset(out.Seek(0, 2));
+  root_->WriteTree(out);
+  info_.albumTreeOffset = StoredOffset(out.Seek(0, 2));
+  albumRoot_->WriteTree(out);
+  out.Seek(sizeof head, 0);
+  out.Write(&info_, sizeof info_);
+}
+
+// What the catalog file would hold after its head (whose time stamp changes with each write).
+void PhxData::CatalogBytes(std::string& bytes) {
+  ofile out(ofile::InMemory{}, bytes);
+  WriteCatalog(out, false);
+  out.Flush();
+  bytes.erase(0, sizeof(common_file_head));
+}
+
+// A crash must not take the work of the run with it: once a command has ended, a catalog
+// that differs from what was last read or written goes to its file through the same safe
+// rewrite as at exit. A failure is told once for each state, not after every command.
+bool PhxData::SaveCatalogIfChanged() {
+  if (folders_.keepFileAtExit || keepDamagedFile_) return false;
+  std::string now;
+  try {
+    CatalogBytes(now);
+  } catch (...) {
+    return false;
+  }
+  if (now == written_) return false;
+  const bool saved = SaveCatalog();
+  written_ = std::move(now);
+  return saved;
 }
 
 void PhxData::WriteSections(ofile& file) {
