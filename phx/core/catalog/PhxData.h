@@ -149,7 +149,7 @@ class PhxData : public RDocData {
   void KeepOlderCatalogAside();
   void KeepDamagedCatalogAside(const std::string& failure, unsigned failureId);
   void MigrateFixedGroups();
-  void WriteSections(ofile& file);
+  void WriteSections(ofile& file, const std::vector<PhxCategory*>& albums);
   void WriteCatalog(ofile& out, bool toFile);
   void CatalogBytes(std::string& bytes);
 
