@@ -1022,3 +1022,68 @@ TEST(CatalogJourney, AMemoAfterACancelledOneAndAKeywordEndedWithEnterAreKept) {
   EXPECT_EQ((std::vector<std::string>{"夕焼け"}), Keywords(phx, frame));
   EXPECT_EQ(0u, phx.Close(frame));
 }
+
+namespace {
+
+// A child of the frame by what it holds: the frame's own child with the descendant in it.
+HWND FrameChildHolding(HWND frame, HWND descendant) {
+  HWND w = descendant;
+  while (w && GetParent(w) != frame) w = GetParent(w);
+  return w;
+}
+
+RECT ScreenRect(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+}  // namespace
+
+// The album window maximised, the bars switched off and on and the tree moved through the
+// View menu in several orders (the first as a new user once did, ending in a crash): after
+// each command the program runs, the tool bar shows when it is ticked, sits over the album
+// area, and the tree lies on the side chosen.
+TEST(CatalogJourney, BarsSwitchedAndTheTreeMovedInAnyOrderTakeEffectAtOnce) {
+  driver::ProgramFolder program("bars");
+  const std::string photos = MakePhotos(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "bars-1");
+  ASSERT_NE(nullptr, frame);
+  ShowWindow(frame, SW_MAXIMIZE);
+  phx.WaitIdle();
+  HWND tree = FrameChildHolding(frame, driver::FindChild(frame, "SysTreeView32", kFolderTree));
+  ASSERT_NE(nullptr, tree);
+  constexpr int kToolPager = 104;
+  // Menu paths of 表示: ツールバー, コマンドバー, 情報表示, 分類一覧の位置 › 左側 右側 上側 下側.
+  const std::vector<std::vector<std::string>> orders = {
+      {"VT", "VT", "VC", "VC", "VJ", "VJ", "VPR"},
+      {"VPT", "VT", "VPB", "VT", "VC", "VPL", "VC"},
+      {"VJ", "VPR", "VT", "VPT", "VT", "VJ", "VPL"},
+  };
+  bool toolBar = IsWindowVisible(GetDlgItem(frame, kToolPager)) != FALSE;
+  char side = 'L';
+  int shot = 0;
+  for (const auto& order : orders)
+    for (const std::string& path : order) {
+      SCOPED_TRACE(path);
+      driver::ChooseMenu(frame, path);
+      phx.WaitIdle();
+      ASSERT_TRUE(phx.Running()) << "the program ended after 表示 " << path;
+      if (path == "VT") toolBar = !toolBar;
+      if (path.size() == 3) side = path[2];
+      HWND pager = GetDlgItem(frame, kToolPager);
+      EXPECT_TRUE(driver::WaitUntil([&] { return (IsWindowVisible(pager) != FALSE) == toolBar; }, 5000))
+          << "the tool bar follows its tick";
+      const RECT album = ScreenRect(phxdrive::AlbumArea(frame)), at = ScreenRect(tree);
+      if (toolBar) EXPECT_EQ(ScreenRect(pager).bottom, album.top) << "the tool bar over the albums";
+      switch (side) {
+        case 'L': EXPECT_LE(at.right, album.left) << "the tree at the left"; break;
+        case 'R': EXPECT_GE(at.left, album.right) << "the tree at the right"; break;
+        case 'T': EXPECT_LE(at.bottom, album.top) << "the tree at the top"; break;
+        default: EXPECT_GE(at.top, album.bottom) << "the tree at the bottom"; break;
+      }
+      if (path.size() == 3) driver::Shot::OfWindow(frame).Save("bars-" + std::to_string(++shot) + "-" + path);
+    }
+  EXPECT_EQ(0u, phx.Close(frame));
+}
