@@ -1087,3 +1087,45 @@ TEST(CatalogJourney, BarsSwitchedAndTheTreeMovedInAnyOrderTakeEffectAtOnce) {
     }
   EXPECT_EQ(0u, phx.Close(frame));
 }
+
+// A photo marked, then スライド表示 and オートブラウズ each ended with Esc: the photo is still
+// marked, and 画像情報 then opens its information.
+TEST(CatalogJourney, ThePhotoMarkedBeforeAShowStaysMarkedAndItsCommandsWork) {
+  driver::ProgramFolder program("aftershow");
+  const std::string photos = MakePhotos(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "aftershow-1");
+  ASSERT_NE(nullptr, frame);
+  // S on the photo starts the slide show; オートブラウズ, which shares its access key with
+  // アルバムのみ表示, is the last item of 表示: Up from the first reaches it.
+  for (const char* show : {"S", "VA"}) {
+    SCOPED_TRACE(show);
+    HWND pane = ClickFirstPhoto(phx, frame);
+    ASSERT_NE(nullptr, pane);
+    if (show[1]) {
+      driver::ChooseMenu(frame, "V");
+      driver::MenuKey(frame, VK_UP);
+      driver::MenuKey(frame, VK_RETURN);
+    } else {
+      driver::Key(pane, 'S');
+    }
+    HWND view = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (view = phx.FindWindow("#32770")) != nullptr && IsWindowVisible(view); }, 8000))
+        << driver::Shot::OfScreen().Save("aftershow-no-show");
+    phx.WaitIdle();
+    driver::Key(GetForegroundWindow(), VK_ESCAPE);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(view) || !IsWindowVisible(view); }, 8000))
+        << driver::Shot::OfScreen().Save("aftershow-show-stays");
+    phx.WaitIdle();
+    driver::ChooseMenu(frame, "II");  // 画像 › 画像情報
+    HWND info = nullptr;
+    EXPECT_TRUE(driver::WaitUntil([&] { return (info = phx.FindWindow("#32770")) != nullptr && IsWindowVisible(info); }, 8000))
+        << "画像情報 opens: " << driver::Shot::OfScreen().Save(std::string("aftershow-no-info-") + (show[1] ? "browse" : "slides"));
+    if (info) {
+      driver::Shot::OfScreen().Save(std::string("aftershow-info-") + (show[1] ? "browse" : "slides"));
+      driver::Key(info, VK_ESCAPE);
+      driver::WaitUntil([&] { return !IsWindow(info); }, 5000);
+    }
+  }
+  EXPECT_EQ(0u, phx.Close(frame));
+}
