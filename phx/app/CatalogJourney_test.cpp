@@ -895,6 +895,17 @@ bool AcknowledgeFailure(driver::Program& phx, const std::string& text) {
 
 constexpr const char kWriteFailed[] = "データを正しく書き込めませんでした。";
 
+// The main window of a program started again, the album chosen in the folder tree and
+// shown; null when it did not come.
+HWND ShownAfterStart(driver::Program& phx, const std::string& album, const std::string& shot) {
+  HWND frame = phxdrive::WaitForFrame(phx);
+  if (!frame) return nullptr;
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  EXPECT_TRUE(Holds(folders, album)) << Listed(folders) << driver::Shot::OfScreen().Save(shot + "-no-album");
+  if (!driver::ClickTreeItem(folders, album) || !Shows(frame, album, shot)) return nullptr;
+  return frame;
+}
+
 // The memo dialog of the first photo, a text typed over its memo, and the dialog ended by a
 // key (Escape, or Enter for 終了).
 void TypeMemoAndEnd(driver::Program& phx, HWND frame, const std::string& memo, WORD key) {
@@ -954,10 +965,8 @@ TEST(CatalogJourney, AMemoWhoseIndexFileCannotBeWrittenIsKeptAndWrittenAtTheQuit
     EXPECT_EQ(0u, phx.WaitForExit()) << driver::Shot::OfScreen().Save("keptmemo-6-exit-failed");
   }
   driver::Program phx(program, "PHX.EXE", "/nologo");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = ShownAfterStart(phx, "写真", "keptmemo-7");
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真"));
-  ASSERT_TRUE(Shows(frame, "写真", "keptmemo-7"));
   EXPECT_EQ("消えない海", ReadMemo(phx, frame));
   EXPECT_EQ(0u, phx.Close(frame));
 }
@@ -977,12 +986,8 @@ TEST(CatalogJourney, AnEndByForceLosesNeitherTheRegisteredFolderNorTheMemo) {
     phx.Kill();
   }
   driver::Program phx(program, "PHX.EXE", "/nologo");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = ShownAfterStart(phx, "写真", "forced-2");
   ASSERT_NE(nullptr, frame);
-  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
-  ASSERT_TRUE(Holds(folders, "写真")) << Listed(folders) << driver::Shot::OfScreen().Save("forced-2");
-  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
-  ASSERT_TRUE(Shows(frame, "写真", "forced-3"));
   EXPECT_EQ("残る山", ReadMemo(phx, frame));
   EXPECT_EQ(0u, phx.Close(frame));
 }
@@ -1014,10 +1019,8 @@ TEST(CatalogJourney, AMemoAfterACancelledOneAndAKeywordEndedWithEnterAreKept) {
     EXPECT_EQ(0u, phx.WaitForExit()) << driver::Shot::OfScreen().Save("cancelmemo-exit-failed");
   }
   driver::Program phx(program, "PHX.EXE", "/nologo");
-  HWND frame = phxdrive::WaitForFrame(phx);
+  HWND frame = ShownAfterStart(phx, "写真", "cancelmemo-2");
   ASSERT_NE(nullptr, frame);
-  ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真"));
-  ASSERT_TRUE(Shows(frame, "写真", "cancelmemo-2"));
   EXPECT_EQ("残す", ReadMemo(phx, frame));
   EXPECT_EQ((std::vector<std::string>{"夕焼け"}), Keywords(phx, frame));
   EXPECT_EQ(0u, phx.Close(frame));

@@ -504,6 +504,19 @@ TEST(ClientLayoutCaption, FolderAlbumNameAndPathUnlessThePreferenceHidesIt) {
   delete frame;
 }
 
+// A shown frame of 640 x 480 around the client layout; null when it could not be made.
+TFrameWindow* ShownFrameOf(PhxSpace* space) {
+  auto* frame = new TFrameWindow(nullptr, "枠", space);
+  frame->Attr.W = 640;
+  frame->Attr.H = 480;
+  if (!frame->Create()) {
+    delete frame;
+    return nullptr;
+  }
+  ShowWindow(frame->HWindow, SW_SHOWNA);
+  return frame;
+}
+
 // Only the catalog's active album window looks for changed files in the idle time.
 TEST(ClientLayoutIdle, OnlyTheActiveWindowChecksForChanges) {
   TApplication app{"試験"};
@@ -519,11 +532,8 @@ TEST(ClientLayoutIdle, OnlyTheActiveWindowChecksForChanges) {
     albums[i]->DeleteAllItems();
   }
   auto* space = new PhxSpace(&catalog);
-  auto* frame = new TFrameWindow(nullptr, "枠", space);
-  frame->Attr.W = 640;
-  frame->Attr.H = 480;
-  ASSERT_TRUE(frame->Create());
-  ShowWindow(frame->HWindow, SW_SHOWNA);
+  TFrameWindow* frame = ShownFrameOf(space);
+  ASSERT_NE(nullptr, frame);
   space->ShowAlbum(albums[0]);
   space->ShowPair(true);
   ASSERT_EQ(2, space->CountWinds());
@@ -565,11 +575,8 @@ TEST(ClientLayoutIdle, TheRefreshOfAChangedPhotoKeepsTheUndoOfARemoval) {
   trip->SaveItems();
   trip->DeleteAllItems();
   auto* space = new PhxSpace(&catalog);
-  auto* frame = new TFrameWindow(nullptr, "枠", space);
-  frame->Attr.W = 640;
-  frame->Attr.H = 480;
-  ASSERT_TRUE(frame->Create());
-  ShowWindow(frame->HWindow, SW_SHOWNA);
+  TFrameWindow* frame = ShownFrameOf(space);
+  ASSERT_NE(nullptr, frame);
   PhxWind* w = space->ShowAlbum(trip);
   ASSERT_NE(nullptr, w);
   PhxPane* pane = w->Pane();
