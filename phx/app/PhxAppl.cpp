@@ -862,7 +862,7 @@ void PhxAppl::CmEditKeywords() {
   PhxPane* pane = window ? window->Pane() : nullptr;
   PhxItemInfo* entry = pane ? pane->Entry(pane->FocusIndex()) : nullptr;
   if (!entry || !pane->Album()) return;
-  if (EditKeywordsOfSelection(entry, pane->Album())) pane->Album()->SetChanged(true);
+  EditKeywordsOfSelection(entry, pane->Album());  // marks the album changed and writes it
 }
 
 void PhxAppl::CmAbout() { ShowAboutBox(); }
