@@ -1075,17 +1075,21 @@ TEST(CatalogJourney, BarsSwitchedAndTheTreeMovedInAnyOrderTakeEffectAtOnce) {
       ASSERT_TRUE(phx.Running()) << "the program ended after 表示 " << path;
       if (path == "VT") toolBar = !toolBar;
       if (path.size() == 3) side = path[2];
-      HWND pager = GetDlgItem(frame, kToolPager);
-      EXPECT_TRUE(driver::WaitUntil([&] { return (IsWindowVisible(pager) != FALSE) == toolBar; }, 5000))
-          << "the tool bar follows its tick";
-      const RECT album = ScreenRect(phxdrive::AlbumArea(frame)), at = ScreenRect(tree);
-      if (toolBar) EXPECT_EQ(ScreenRect(pager).bottom, album.top) << "the tool bar over the albums";
-      switch (side) {
-        case 'L': EXPECT_LE(at.right, album.left) << "the tree at the left"; break;
-        case 'R': EXPECT_GE(at.left, album.right) << "the tree at the right"; break;
-        case 'T': EXPECT_LE(at.bottom, album.top) << "the tree at the top"; break;
-        default: EXPECT_GE(at.top, album.bottom) << "the tree at the bottom"; break;
-      }
+      // The command runs once the menu loop has ended: the layout is waited for.
+      auto misplaced = [&]() -> std::string {
+        HWND pager = GetDlgItem(frame, kToolPager);
+        if ((IsWindowVisible(pager) != FALSE) != toolBar) return "the tool bar does not follow its tick";
+        const RECT album = ScreenRect(phxdrive::AlbumArea(frame)), at = ScreenRect(tree);
+        if (toolBar && ScreenRect(pager).bottom != album.top) return "the tool bar is not over the albums";
+        switch (side) {
+          case 'L': return at.right <= album.left ? "" : "the tree is not at the left";
+          case 'R': return at.left >= album.right ? "" : "the tree is not at the right";
+          case 'T': return at.bottom <= album.top ? "" : "the tree is not at the top";
+          default: return at.top >= album.bottom ? "" : "the tree is not at the bottom";
+        }
+      };
+      driver::WaitUntil([&] { return misplaced().empty(); }, 5000);
+      EXPECT_EQ("", misplaced()) << driver::Shot::OfWindow(frame).Save("bars-misplaced-" + path);
       if (path.size() == 3) driver::Shot::OfWindow(frame).Save("bars-" + std::to_string(++shot) + "-" + path);
     }
   EXPECT_EQ(0u, phx.Close(frame));
