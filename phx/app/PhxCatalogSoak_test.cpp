@@ -568,15 +568,16 @@ class Soak {
     }
     return "";
   }
-  // The memo of the album's photo of that name as a new start reads it from the files.
-  std::string MemoOnDisk(PhxCategory* album, const std::string& name) {
+  // The memo of the album's photo at that path as a new start reads it from the files (a
+  // reference album may hold photos of one name from two folders).
+  std::string MemoOnDisk(PhxCategory* album, const std::string& path) {
     PhxData fresh(Catalog().Folders(), Catalog().Formats());
     PhxCategory* read = fresh.FindAlbum(album->Id());
     if (!read) return "(no album " + std::to_string(album->Id()) + " in the catalog file)";
     read->LoadItems();
     for (PhxItemInfo* e = read->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
-      if (name == e->Record().name) return e->Memo();
-    return "(no photo " + name + " in the index file)";
+      if (_stricmp(path.c_str(), e->FullPath().c_str()) == 0) return e->Memo();
+    return "(no photo " + path + " in the index file)";
   }
   void SetMedium(bool in) {
     if (medium_.empty() || !drives_) return;
@@ -940,7 +941,7 @@ class Soak {
     pane->Reload();
     const std::string memo = "写真" + std::to_string(n) + "のﾒﾓ " + std::to_string(a[1] % 100) + "筆";
     const bool end = a[2] % 3 != 0;
-    const std::string old = e->Memo(), name = e->Record().name;
+    const std::string old = e->Memo(), path = e->FullPath();
     PhxCategory* album = pane->Album();
     gAnswer = [memo, end](HWND d, const std::string&) {
       HWND edit = GetDlgItem(d, 10304);
@@ -955,7 +956,7 @@ class Soak {
     if (e->Memo() != want) return "the memo dialog left \"" + e->Memo() + "\", not \"" + want + "\"";
     if (!end || blocked_.count(album->GetItemFilePath()) || IsAway(album)) return "";
     EndCommandAsTheLoopDoes();
-    const std::string stored = MemoOnDisk(album, name);
+    const std::string stored = MemoOnDisk(album, path);
     if (stored != memo) return "the memo confirmed is not in the index file: \"" + stored + "\"";
     return "";
   }
