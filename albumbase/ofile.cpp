@@ -36,6 +36,16 @@ ofile::ofile(const char* path) {
   room_ = bufferSize_;
 }
 
+ofile::ofile(InMemory, std::string& bytes) : memory_(&bytes) {
+  bytes.clear();
+  if (char* b = AllocateStreamBuffer()) {
+    buffer_ = b;
+    bufferSize_ = kBufferSize;
+  }
+  writePos_ = buffer_;
+  room_ = bufferSize_;
+}
+
 ofile::~ofile() {
   if (buffer_ != reserve_) delete[] buffer_;
   if (handle_ >= 0) _close(handle_);
@@ -44,6 +54,14 @@ ofile::~ofile() {
 void ofile::Flush() {
   int pending = bufferSize_ - room_;
   if (pending == 0) return;
+  if (memory_) {
+    if (memory_->size() < memoryPos_ + pending) memory_->resize(memoryPos_ + pending);
+    memory_->replace(memoryPos_, pending, buffer_, pending);
+    memoryPos_ += pending;
+    writePos_ = buffer_;
+    room_ = bufferSize_;
+    return;
+  }
   errno = 0;
   int n = _write(handle_, buffer_, pending);
   if (n < 0) ThrowWriteError(errno);
@@ -54,6 +72,14 @@ void ofile::Flush() {
 
 int64_t ofile::Seek(int64_t offset, int origin) {
   Flush();
+  if (memory_) {
+    const int64_t base = origin == 0 ? 0 : origin == 1 ? (int64_t)memoryPos_ : (int64_t)memory_->size();
+    const int64_t pos = base + offset;
+    if (pos < 0) ThrowWriteError(EINVAL);
+    memoryPos_ = (size_t)pos;
+    if (memory_->size() < memoryPos_) memory_->resize(memoryPos_);
+    return pos;
+  }
   int how = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
   errno = 0;
   int64_t pos = _lseeki64(handle_, offset, how);

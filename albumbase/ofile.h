@@ -16,6 +16,10 @@ class ofile {
   static constexpr int kReserveSize = 8;
 
   explicit ofile(const char* path);
+  // A stream into memory: the bytes written, at the places sought, end up in `bytes`
+  // (which it clears first); only a seek before the start fails.
+  struct InMemory {};
+  ofile(InMemory, std::string& bytes);
   ~ofile();
   ofile(const ofile&) = delete;
   ofile& operator=(const ofile&) = delete;
@@ -35,6 +39,8 @@ class ofile {
 
  private:
   int32_t handle_ = -1;
+  std::string* memory_ = nullptr;
+  size_t memoryPos_ = 0;
   char reserve_[kReserveSize];
   char* buffer_ = reserve_;
   int32_t bufferSize_ = kReserveSize;

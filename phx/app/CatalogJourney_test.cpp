@@ -923,3 +923,255 @@ TEST(CatalogJourney, RegistrationNamesEachPhotoAndMovesTheGauge) {
   EXPECT_LE(3u, widths.size()) << "the gauge moves";
   EXPECT_EQ(0u, phx.Close(frame));
 }
+
+namespace {
+
+// A failure box of the program (the text given), acknowledged; false when none came.
+bool AcknowledgeFailure(driver::Program& phx, const std::string& text) {
+  HWND box = phxdrive::WaitForBoxSaying(phx, text);
+  return box && ClickUntilGone(phx, box, IDOK);
+}
+
+constexpr const char kWriteFailed[] = "データを正しく書き込めませんでした。";
+
+// The main window of a program started again, the album chosen in the folder tree and
+// shown; null when it did not come.
+HWND ShownAfterStart(driver::Program& phx, const std::string& album, const std::string& shot) {
+  HWND frame = phxdrive::WaitForFrame(phx);
+  if (!frame) return nullptr;
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  EXPECT_TRUE(Holds(folders, album)) << Listed(folders) << driver::Shot::OfScreen().Save(shot + "-no-album");
+  if (!driver::ClickTreeItem(folders, album) || !Shows(frame, album, shot)) return nullptr;
+  return frame;
+}
+
+// The memo dialog of the first photo, a text typed over its memo, and the dialog ended by a
+// key (Escape, or Enter for 終了).
+void TypeMemoAndEnd(driver::Program& phx, HWND frame, const std::string& memo, WORD key) {
+  HWND dialog = KeyOnFirstPhoto(phx, frame, 'M', "ﾒﾓ");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("memo-no-dialog");
+  HWND edit = GetDlgItem(dialog, kMemoEdit);
+  driver::Click(edit, POINT{10, 10});
+  driver::Key(edit, VK_HOME, MOD_CONTROL);
+  driver::Key(edit, VK_END, MOD_CONTROL | MOD_SHIFT);
+  driver::Type(edit, memo);
+  if (key == VK_RETURN)
+    driver::ClickButton(dialog, IDOK);
+  else
+    driver::Key(edit, key);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+  phx.WaitIdle();
+}
+
+}  // namespace
+
+// An album whose index file cannot be written (a folder of its name stands in its place,
+// as a full or pulled memory card refuses the write): the memo written is told as not
+// written when the dialog ends and again when the window closes (Ctrl+W), and stays in
+// memory; at the quit, still unwritable, the program offers to try again, and once the
+// place can be written the retry writes it. The next start shows the memo.
+TEST(CatalogJourney, AMemoWhoseIndexFileCannotBeWrittenIsKeptAndWrittenAtTheQuitOnceItCan) {
+  driver::ProgramFolder program("keptmemo");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string index = program.File("DOC") + "\\aside.QAN";
+  std::string place;
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartedOn(phx, "写真", "keptmemo-1");
+    ASSERT_NE(nullptr, frame);
+    place = IndexFileOf(program, photos);
+    ASSERT_FALSE(place.empty());
+    ASSERT_TRUE(MoveFileA(place.c_str(), index.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(place.c_str(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(TypeMemoAndEnd(phx, frame, "消えない海", VK_RETURN));
+    EXPECT_TRUE(AcknowledgeFailure(phx, kWriteFailed)) << "the memo's write is told: "
+                                                        << driver::Shot::OfScreen().Save("keptmemo-2");
+    HWND pane = phxdrive::FrontPane(frame);
+    ASSERT_NE(nullptr, pane);
+    driver::Key(pane, 'W', MOD_CONTROL);
+    EXPECT_TRUE(AcknowledgeFailure(phx, kWriteFailed)) << "the window's close is told: "
+                                                        << driver::Shot::OfScreen().Save("keptmemo-3");
+    EXPECT_TRUE(driver::WaitUntil([&] { return AlbumPanes(frame).empty(); }, 5000));
+    driver::ChooseMenu(frame, "FX");  // ファイル › 終了
+    EXPECT_TRUE(AcknowledgeFailure(phx, kWriteFailed)) << "the quit's write is told: "
+                                                        << driver::Shot::OfScreen().Save("keptmemo-4");
+    HWND again = phxdrive::WaitForBoxSaying(phx, "もう一度書き込みます");
+    ASSERT_NE(nullptr, again) << "the quit offers to try again: " << driver::Shot::OfScreen().Save("keptmemo-5");
+    driver::Shot::OfScreen().Save("keptmemo-5-question");
+    ASSERT_TRUE(RemoveDirectoryA(place.c_str()));
+    ASSERT_TRUE(MoveFileA(index.c_str(), place.c_str()));
+    EXPECT_TRUE(ClickUntilGone(phx, again, IDYES));
+    EXPECT_EQ(0u, phx.WaitForExit()) << driver::Shot::OfScreen().Save("keptmemo-6-exit-failed");
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = ShownAfterStart(phx, "写真", "keptmemo-7");
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ("消えない海", ReadMemo(phx, frame));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// A folder registered and a memo written, then the program ended by force: the next start
+// shows the album with its memo (the catalog was written when the registration ended, the
+// index file when the memo dialog did).
+TEST(CatalogJourney, AnEndByForceLosesNeitherTheRegisteredFolderNorTheMemo) {
+  driver::ProgramFolder program("forced");
+  const std::string photos = MakePhotos(program, "写真");
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartedOn(phx, "写真", "forced-1");
+    ASSERT_NE(nullptr, frame);
+    ASSERT_NO_FATAL_FAILURE(WriteMemo(phx, frame, "残る山"));
+    phx.WaitIdle();
+    phx.Kill();
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = ShownAfterStart(phx, "写真", "forced-2");
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ("残る山", ReadMemo(phx, frame));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// A memo typed and cancelled with Escape, then another typed and ended with 終了, and the
+// program ended through ファイル › 終了: the next start shows the second memo. A word typed
+// into the keyword dialog and Enter pressed: the photo's keywords hold it.
+TEST(CatalogJourney, AMemoAfterACancelledOneAndAKeywordEndedWithEnterAreKept) {
+  driver::ProgramFolder program("cancelmemo");
+  const std::string photos = MakePhotos(program, "写真");
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartedOn(phx, "写真", "cancelmemo-1");
+    ASSERT_NE(nullptr, frame);
+    ASSERT_NO_FATAL_FAILURE(TypeMemoAndEnd(phx, frame, "捨てる", VK_ESCAPE));
+    ASSERT_NO_FATAL_FAILURE(TypeMemoAndEnd(phx, frame, "残す", VK_RETURN));
+    EXPECT_EQ("残す", ReadMemo(phx, frame));
+    HWND dialog = KeyOnFirstPhoto(phx, frame, 'K', "キーワード入力");
+    ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("cancelmemo-no-keywords");
+    HWND input = driver::FindChild(dialog, "Edit", kKeywordEdit);
+    if (!input) input = driver::FindChild(driver::FindChild(dialog, "ComboBox", kKeywordCombo), "Edit");
+    ASSERT_NE(nullptr, input) << driver::DescribeWindows(dialog);
+    driver::Click(input, POINT{10, 6});
+    driver::Type(input, "夕焼け");
+    driver::Key(input, VK_RETURN);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000)) << "Enter ends the dialog";
+    EXPECT_EQ((std::vector<std::string>{"夕焼け"}), Keywords(phx, frame)) << "the word typed was added";
+    driver::ChooseMenu(frame, "FX");
+    EXPECT_EQ(0u, phx.WaitForExit()) << driver::Shot::OfScreen().Save("cancelmemo-exit-failed");
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = ShownAfterStart(phx, "写真", "cancelmemo-2");
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ("残す", ReadMemo(phx, frame));
+  EXPECT_EQ((std::vector<std::string>{"夕焼け"}), Keywords(phx, frame));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+namespace {
+
+// A child of the frame by what it holds: the frame's own child with the descendant in it.
+HWND FrameChildHolding(HWND frame, HWND descendant) {
+  HWND w = descendant;
+  while (w && GetParent(w) != frame) w = GetParent(w);
+  return w;
+}
+
+RECT ScreenRect(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+}  // namespace
+
+// The album window maximised, the bars switched off and on and the tree moved through the
+// View menu in several orders (the first as a new user once did, ending in a crash): after
+// each command the program runs, the tool bar shows when it is ticked, sits over the album
+// area, and the tree lies on the side chosen.
+TEST(CatalogJourney, BarsSwitchedAndTheTreeMovedInAnyOrderTakeEffectAtOnce) {
+  driver::ProgramFolder program("bars");
+  const std::string photos = MakePhotos(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "bars-1");
+  ASSERT_NE(nullptr, frame);
+  ShowWindow(frame, SW_MAXIMIZE);
+  phx.WaitIdle();
+  HWND tree = FrameChildHolding(frame, driver::FindChild(frame, "SysTreeView32", kFolderTree));
+  ASSERT_NE(nullptr, tree);
+  constexpr int kToolPager = 104;
+  // Menu paths of 表示: ツールバー, コマンドバー, 情報表示, 分類一覧の位置 › 左側 右側 上側 下側.
+  const std::vector<std::vector<std::string>> orders = {
+      {"VT", "VT", "VC", "VC", "VJ", "VJ", "VPR"},
+      {"VPT", "VT", "VPB", "VT", "VC", "VPL", "VC"},
+      {"VJ", "VPR", "VT", "VPT", "VT", "VJ", "VPL"},
+  };
+  bool toolBar = IsWindowVisible(GetDlgItem(frame, kToolPager)) != FALSE;
+  char side = 'L';
+  int shot = 0;
+  for (const auto& order : orders)
+    for (const std::string& path : order) {
+      SCOPED_TRACE(path);
+      driver::ChooseMenu(frame, path);
+      phx.WaitIdle();
+      ASSERT_TRUE(phx.Running()) << "the program ended after 表示 " << path;
+      if (path == "VT") toolBar = !toolBar;
+      if (path.size() == 3) side = path[2];
+      // The command runs once the menu loop has ended: the layout is waited for.
+      auto misplaced = [&]() -> std::string {
+        HWND pager = GetDlgItem(frame, kToolPager);
+        if ((IsWindowVisible(pager) != FALSE) != toolBar) return "the tool bar does not follow its tick";
+        const RECT album = ScreenRect(phxdrive::AlbumArea(frame)), at = ScreenRect(tree);
+        if (toolBar && ScreenRect(pager).bottom != album.top) return "the tool bar is not over the albums";
+        switch (side) {
+          case 'L': return at.right <= album.left ? "" : "the tree is not at the left";
+          case 'R': return at.left >= album.right ? "" : "the tree is not at the right";
+          case 'T': return at.bottom <= album.top ? "" : "the tree is not at the top";
+          default: return at.top >= album.bottom ? "" : "the tree is not at the bottom";
+        }
+      };
+      driver::WaitUntil([&] { return misplaced().empty(); }, 5000);
+      EXPECT_EQ("", misplaced()) << driver::Shot::OfWindow(frame).Save("bars-misplaced-" + path);
+      if (path.size() == 3) driver::Shot::OfWindow(frame).Save("bars-" + std::to_string(++shot) + "-" + path);
+    }
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// A photo marked, then スライド表示 and オートブラウズ each ended with Esc: the photo is still
+// marked, and 画像情報 then opens its information.
+TEST(CatalogJourney, ThePhotoMarkedBeforeAShowStaysMarkedAndItsCommandsWork) {
+  driver::ProgramFolder program("aftershow");
+  const std::string photos = MakePhotos(program, "写真");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "aftershow-1");
+  ASSERT_NE(nullptr, frame);
+  // S on the photo starts the slide show; オートブラウズ, which shares its access key with
+  // アルバムのみ表示, is the last item of 表示: Up from the first reaches it.
+  for (const char* show : {"S", "VA"}) {
+    SCOPED_TRACE(show);
+    HWND pane = ClickFirstPhoto(phx, frame);
+    ASSERT_NE(nullptr, pane);
+    if (show[1]) {
+      driver::ChooseMenu(frame, "V");
+      driver::MenuKey(frame, VK_UP);
+      driver::MenuKey(frame, VK_RETURN);
+    } else {
+      driver::Key(pane, 'S');
+    }
+    HWND view = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (view = phx.FindWindow("#32770")) != nullptr && IsWindowVisible(view); }, 8000))
+        << driver::Shot::OfScreen().Save("aftershow-no-show");
+    phx.WaitIdle();
+    driver::Key(GetForegroundWindow(), VK_ESCAPE);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(view) || !IsWindowVisible(view); }, 8000))
+        << driver::Shot::OfScreen().Save("aftershow-show-stays");
+    phx.WaitIdle();
+    driver::ChooseMenu(frame, "II");  // 画像 › 画像情報
+    HWND info = nullptr;
+    EXPECT_TRUE(driver::WaitUntil([&] { return (info = phx.FindWindow("#32770")) != nullptr && IsWindowVisible(info); }, 8000))
+        << "画像情報 opens: " << driver::Shot::OfScreen().Save(std::string("aftershow-no-info-") + (show[1] ? "browse" : "slides"));
+    if (info) {
+      driver::Shot::OfScreen().Save(std::string("aftershow-info-") + (show[1] ? "browse" : "slides"));
+      driver::Key(info, VK_ESCAPE);
+      driver::WaitUntil([&] { return !IsWindow(info); }, 5000);
+    }
+  }
+  EXPECT_EQ(0u, phx.Close(frame));
+}

@@ -465,6 +465,8 @@ void PhxAppl::EndDisplayCache() {
 PhxFrame* PhxAppl::Frame() const { return dynamic_cast<PhxFrame*>(GetMainWindow()); }
 
 bool PhxAppl::ProcessAppMsg(MSG& msg) {
+  if (msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE && msg.message != WM_PAINT)
+    catalogCheckDue_ = true;
   if (PhxSwallowInputMessage(msg)) return true;
   return RDocAppl::ProcessAppMsg(msg);
 }
@@ -550,6 +552,13 @@ bool PhxAppl::IdleAction(long idleCount) {
   PhxFrame* frame = Frame();
   // The photo panes follow the focus and the album shown.
   if (frame) frame->RefreshItemPanes(false);
+  // Each ended command's change of the catalog reaches its file at once: an end of the
+  // program by force then loses nothing older than the command under way.
+  // (Pointer moves and paints change nothing: the catalog is not even looked at after them.)
+  if (idleCount == 0 && catalogCheckDue_ && catalog_) {
+    catalogCheckDue_ = false;
+    catalog_->SaveCatalogIfChanged();
+  }
   if (frame && frame->MonitoringDue() && catalog_ && catalog_->ActiveAlbum() && !(StatusWindow::Main() && StatusWindow::Main()->InProgress())) {
     PhxMonitoringLock lock;
     (void)lock.IsOutermost();
@@ -633,6 +642,7 @@ RegistrationView PhxAppl::MakeRegistrationView() {
 }
 
 LRESULT PhxAppl::OnRemoteOpen(WPARAM wp, LPARAM) {
+  catalogCheckDue_ = true;  // sent, not queued: a registration it makes is looked at too
   PhxFrame* frame = Frame();
   if (!frame || !frame->HWindow || !IsWindowEnabled(frame->HWindow)) return 0;
   if (wp == 0) {
@@ -855,7 +865,7 @@ void PhxAppl::CmEditKeywords() {
   PhxPane* pane = window ? window->Pane() : nullptr;
   PhxItemInfo* entry = pane ? pane->Entry(pane->FocusIndex()) : nullptr;
   if (!entry || !pane->Album()) return;
-  if (EditKeywordsOfSelection(entry, pane->Album())) pane->Album()->SetChanged(true);
+  EditKeywordsOfSelection(entry, pane->Album());  // marks the album changed and writes it
 }
 
 void PhxAppl::CmAbout() { ShowAboutBox(); }

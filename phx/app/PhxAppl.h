@@ -115,6 +115,7 @@ class PhxAppl : public RDocAppl {
 
   DrawingBuffer drawing_;
   PhxData* catalog_ = nullptr;
+  bool catalogCheckDue_ = false;  // a message other than a pointer move came since the last look
   XTDList* formats_ = nullptr;
   PhxDesign* design_ = nullptr;
   // The printer and its settings for the whole run: empty until the first print.

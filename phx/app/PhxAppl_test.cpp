@@ -819,9 +819,7 @@ TEST_F(Application, KeywordCommandsOfTheAlbumWindow) {
     Click(d, 10255);
     Click(d, IDOK);
   }));
-  EXPECT_TRUE(album->IsChanged());
-  album->SaveItems();
-  album->SetChanged(false);
+  EXPECT_FALSE(album->IsChanged()) << "the index file was written as the dialog ended";
 
   SetFocus(pane->HWindow);
   EXPECT_TRUE(RunCommandWithDialog(w, 10081, "ｷｰﾜｰﾄﾞ編集", [](HWND d) {
@@ -830,8 +828,7 @@ TEST_F(Application, KeywordCommandsOfTheAlbumWindow) {
     Click(d, 10207);
     PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
-  EXPECT_TRUE(album->IsChanged());
-  album->SaveItems();
+  EXPECT_FALSE(album->IsChanged()) << "the index file was written as the dialog ended";
   album->DeleteAllItems();
   album->ReadIndexFile(album->GetItemFilePath());
   ASSERT_EQ(album->Items().Count(), 2);

@@ -58,6 +58,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/catalog/PhxKeyword.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/search/FindConditions.h"
 #include "phx/search/FindDialog.h"
@@ -78,8 +79,13 @@ using soak::Pump;
 
 // Questions are answered Yes (remove, move), messages OK; each is kept for the report.
 std::vector<std::string> gBoxes;
+// The offer to write an album's kept entries again is taken a few times a run: with the
+// places made writable before the quit the first retry succeeds, and a write that never
+// does ends the run (and shows as a lost memo) instead of asking for ever.
+int gRetriesLeft = 3;
 int AnswerBox(HWND, const char* text, const char*, UINT style) {
   gBoxes.push_back(text ? text : "");
+  if (text && std::strstr(text, "もう一度書き込みます")) return gRetriesLeft-- > 0 ? IDYES : IDNO;
   return (style & MB_YESNO) ? IDYES : IDOK;
 }
 
@@ -216,6 +222,7 @@ enum Op : int32_t {
   kRemoveGroup, kUndo, kRedo, kTurn, kTakeFolderAway, kBringFolderBack, kRefresh, kSaveAndRead,
   kSearch, kCsvExport, kHtmlExport, kRemovePhotos, kRegisterParts, kDragPhotos, kRegisterMedium, kMediumOut, kMediumIn,
   kBatchRename, kHtmlOfGoneFolder,
+  kIndexUnwritable, kIndexWritable, kChangedFileRefresh, kViewCommand, kShow, kMemoDialog, kForcedEnd,
   kOpCount
 };
 const char* const kOpNames[kOpCount] = {
@@ -224,9 +231,11 @@ const char* const kOpNames[kOpCount] = {
     "move album to group", "remove album", "remove group", "undo", "redo", "turn photos",
     "take folder away", "bring folder back", "F5", "save and read again", "search", "CSV list",
     "HTML album", "remove photos", "register parts library", "drag photos", "register the medium's folder",
-    "take the medium out", "put the medium back", "batch rename", "HTML album of a gone folder"};
+    "take the medium out", "put the medium back", "batch rename", "HTML album of a gone folder",
+    "index file's place unwritable", "index file's place writable", "changed-file refresh", "view command",
+    "show ended with Esc", "memo dialog", "end by force"};
 const int kOpWeights[kOpCount] = {3, 1, 5, 3, 6, 5, 4, 4, 3, 3, 2, 2, 3, 2, 1, 5, 4, 3, 1, 2, 2, 2, 2, 1, 2, 3, 1, 4, 2, 2, 2,
-                                  3, 1};
+                                  3, 1, 1, 2, 2, 3, 1, 3, 2};
 
 struct Step {
   Op op;
@@ -310,7 +319,7 @@ void ListGroups(PhxGroup* g, std::vector<std::string>* out) {
 // The state a user sees: shown albums by id with their name, kind, group, place and
 // shown entries; the groups by their paths. Albums whose entries are not loaded are read
 // from their index files for the while.
-std::string StateOf(PhxData& catalog, PhxSpace* space) {
+std::string StateOf(PhxData& catalog, PhxSpace* space, bool withEntries = true) {
   std::vector<std::string> lines;
   ListGroups(catalog.Root(), &lines);
   for (std::string& l : lines) l = "group " + l;
@@ -319,6 +328,10 @@ std::string StateOf(PhxData& catalog, PhxSpace* space) {
     std::string line = "album " + std::to_string(a->Id()) + " " + a->Name() + " kind " +
                        std::to_string(a->Kind()) + " in " + GroupPath(a->GetGroup()) + " at " + a->PathText();
     const bool loaded = (space && space->WindOfAlbum(a)) || a->Items().Count() > 0;
+    if (!withEntries) {
+      lines.push_back(line);
+      continue;
+    }
     if (!loaded) a->LoadItems();
     std::vector<std::string> entries;
     for (PhxItemInfo* e = a->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
@@ -382,6 +395,8 @@ class Soak {
     }
     CreatePartsLibraryFile(dir.File(kPartsFile).c_str(), "部品");
     away_.clear();
+    blocked_.clear();
+    gRetriesLeft = 3;
     // One more folder on a removable medium: the drive that reaches it is tabled as a
     // removable one, whose medium the steps take out and put back.
     FakeDrives drives;
@@ -399,6 +414,10 @@ class Soak {
     }
     // The find command's conditions and settings (its scope among them) as at a first
     // start: a seed's run is the same alone and among others.
+    // The bars and the tree's place as at the first run's start: the view commands of one
+    // run leave nothing to the next.
+    static const GeneralSettingsA firstSettings = GetGeneralSettingsA();
+    GetGeneralSettingsA() = firstSettings;
     SetSearchSettingsDefaults(&GetSearchSettings());
     GetFindConditions().Clear();
     SearchHistory().Clear();
@@ -419,7 +438,10 @@ class Soak {
         }
         Pump();
         if (broke.empty()) broke = Check();
-        if (!broke.empty()) *failedAt = (int)i + 1;
+        if (!broke.empty()) {
+          *failedAt = (int)i + 1;
+          soak::Trace("  broke: " + broke);  // told before the quit, which a fault may end
+        }
       }
       // Quit as a user quits, then start again from the files: the same state.
       std::string before;
@@ -438,6 +460,7 @@ class Soak {
         app_ = &again;
         const std::string after = StateOf(Catalog(), nullptr);
         if (after != before) {
+          soak::Trace("before the quit:\n" + before + "started again:\n" + after);
           broke = "at the end: started again, the catalog differs: " + StateDifference(before, after);
           *failedAt = (int)steps.size();
         }
@@ -511,6 +534,58 @@ class Soak {
     for (auto& [from, to] : away_) MoveFileA(to.c_str(), from.c_str());
     away_.clear();
     SetMedium(true);
+    for (auto& [place, aside] : blocked_) Unblock(place, aside);
+    blocked_.clear();
+  }
+  // An index file's place writable again: the folder standing in it goes and the file comes back.
+  static void Unblock(const std::string& place, const std::string& aside) {
+    RemoveDirectoryA(place.c_str());
+    if (!aside.empty()) MoveFileA(aside.c_str(), place.c_str());
+  }
+  // The end of a command as the program's message loop has it: the messages it left, then
+  // the idle time that follows them.
+  void EndCommandAsTheLoopDoes() {
+    PostMessageA(app_->Frame()->HWindow, WM_NULL, 0, 0);
+    app_->PumpWaitingMessages();
+    app_->IdleAction(0);
+  }
+  // The frame's decorations after a view command: each bar the display flags ask for is
+  // there and no other, the album layout between them, the tree on the side chosen.
+  std::string LayoutHolds() {
+    PhxFrame* frame = app_->Frame();
+    HWND w = frame->HWindow;
+    auto in = [w](HWND c) {
+      RECT r{};
+      GetWindowRect(c, &r);
+      MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    };
+    auto shown = [](HWND c) { return c && IsWindowVisible(c); };
+    const int32_t flags = GetGeneralSettingsA().displayFlags;
+    HWND pager = GetDlgItem(w, IDW_TOOLPAGER), info = GetDlgItem(w, IDW_INFOBAR);
+    if (((flags & kShowToolBar) != 0) != shown(pager)) return "the tool bar does not follow its switch";
+    if (((flags & kShowInfoBar) != 0) != shown(info)) return "the information bar does not follow its switch";
+    const RECT album = in(frame->GetClientWindow()->HWindow), tree = in(frame->TreePane()->HWindow);
+    if (album.right <= album.left || album.bottom <= album.top) return "the album layout has no room";
+    if (shown(pager) && in(pager).bottom != album.top) return "the tool bar is not over the albums";
+    switch (GetGeneralSettingsA().treePosition) {
+      case 0: if (tree.right > album.left) return "the tree is not at the left"; break;
+      case 1: if (tree.left < album.right) return "the tree is not at the right"; break;
+      case 2: if (tree.bottom > album.top) return "the tree is not at the top"; break;
+      default: if (tree.top < album.bottom) return "the tree is not at the bottom"; break;
+    }
+    return "";
+  }
+  // The memo of the album's photo at that path as a new start reads it from the files (a
+  // reference album may hold photos of one name from two folders).
+  std::string MemoOnDisk(PhxCategory* album, const std::string& path) {
+    PhxData fresh(Catalog().Folders(), Catalog().Formats());
+    PhxCategory* read = fresh.FindAlbum(album->Id());
+    if (!read) return "(no album " + std::to_string(album->Id()) + " in the catalog file)";
+    read->LoadItems();
+    for (PhxItemInfo* e = read->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+      if (_stricmp(path.c_str(), e->FullPath().c_str()) == 0) return e->Memo();
+    return "(no photo " + path + " in the index file)";
   }
   void SetMedium(bool in) {
     if (medium_.empty() || !drives_) return;
@@ -701,6 +776,7 @@ class Soak {
         Command(CM_REFRESH);
         break;
       case kSaveAndRead: {
+        if (!blocked_.empty()) break;  // the album kept in memory is newer than any file
         // The program writes its catalog only as it ends, after the last command is finished
         // (a removal still undoable then takes its album away for good): the catalog written
         // here is the one a quit would write, and no undo reaches past it.
@@ -766,6 +842,45 @@ class Soak {
       case kHtmlOfGoneFolder:
         broke = HtmlOfGoneFolder();
         break;
+      case kIndexUnwritable:
+        broke = BlockIndexFile(a);
+        break;
+      case kIndexWritable:
+        if (!blocked_.empty()) {
+          auto it = blocked_.begin();
+          std::advance(it, a[0] % blocked_.size());
+          Unblock(it->first, it->second);
+          blocked_.erase(it);
+        }
+        break;
+      case kChangedFileRefresh:
+        broke = RefreshChangedPhoto(a);
+        break;
+      case kViewCommand: {
+        const UINT commands[] = {CM_TOOLBAR,     CM_COMMANDBAR,        CM_INFOBAR,          CM_TREE_LEFT, CM_TREE_RIGHT,
+                                 CM_TREE_TOP,    CM_TREE_BOTTOM,       CM_TREE_SPLIT,       CM_TREE_FOLDERS_ONLY,
+                                 CM_TREE_EVEN,   CM_TREE_ALBUMS_ONLY,  CM_STACKED,          CM_SIDE_BY_SIDE};
+        Command(commands[a[0] % (sizeof commands / sizeof commands[0])]);
+        broke = LayoutHolds();
+        break;
+      }
+      case kShow:
+        // スライド表示 or オートブラウズ of the album in front, ended at once: the dialog
+        // watcher cancels the show's window as Esc does.
+        if (PhxPane* pane = CurrentPane(); pane && pane->Count() > 0) {
+          if (a[0] % 2)
+            SendMessageA(Space()->Current()->HWindow, WM_COMMAND, CM_SLIDE_SHOW, 0);
+          else
+            Command(CM_AUTO_BROWSE);
+          Pump();
+        }
+        break;
+      case kMemoDialog:
+        broke = MemoThroughDialog(a);
+        break;
+      case kForcedEnd:
+        broke = EndByForce();
+        break;
       default:
         break;
     }
@@ -781,6 +896,97 @@ class Soak {
           " | " + (Space()->SecondWind() && Space()->SecondWind()->Album() ? Space()->SecondWind()->Album()->Name() : "") + "), " + std::to_string(CurrentPane() ? CurrentPane()->Count() : -1) + " photos shown, " +
           std::to_string(CurrentPane() ? CurrentPane()->MarkedCount() : -1) + " marked");
     return broke;
+  }
+
+  // The index file of the album in front made unwritable (a folder of its name takes its
+  // place, as a full or pulled card refuses the write; the file waits aside), and a memo
+  // written on one of its photos, as the memo dialog leaves it.
+  std::string BlockIndexFile(const uint32_t* a) {
+    PhxPane* pane = CurrentPane();
+    PhxCategory* album = pane ? pane->Album() : nullptr;
+    if (!album || (album->Kind() != kFolderAlbum && album->Kind() != kReferenceAlbum) || pane->Count() == 0) return "";
+    const std::string place = album->GetItemFilePath();
+    if (blocked_.count(place)) return "";
+    const std::string aside = place + ".aside";
+    const bool had = GetFileAttributesA(place.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (had && !MoveFileA(place.c_str(), aside.c_str())) return "";
+    if (!CreateDirectoryA(place.c_str(), nullptr)) {
+      if (had) MoveFileA(aside.c_str(), place.c_str());
+      return "";
+    }
+    blocked_[place] = had ? aside : "";
+    PhxItemInfo* e = pane->Entry((int)(a[0] % (uint32_t)pane->Count()));
+    const int n = PhotoNumber(e->FullPath());
+    if (n >= 0) {
+      e->SetMemo("写真" + std::to_string(n) + "のﾒﾓ " + std::to_string(a[1] % 100) + "欠");
+      album->SetChanged(true);
+    }
+    return "";
+  }
+
+  // A photo of the reference album in front changed on disk and re-read by the window's
+  // check for changed files: the edit to take back, which the refresh leaves in place,
+  // stays offered.
+  std::string RefreshChangedPhoto(const uint32_t* a) {
+    PhxWind* w = Space()->Current();
+    PhxPane* pane = CurrentPane();
+    if (!w || !pane || pane->Count() == 0 || !pane->Album() || pane->Album()->Kind() != kReferenceAlbum) return "";
+    const std::string path = pane->Entry((int)(a[0] % (uint32_t)pane->Count()))->FullPath();
+    if (OnMediumOut(path) || WherePhotoIs(path) != path) return "";
+    catalogtest::TouchLater(path);
+    const bool couldUndo = Catalog().CanUndo();
+    w->CheckForChanges();
+    Pump();
+    if (couldUndo && !Catalog().CanUndo()) return "the refresh of a changed photo dropped the edit to take back";
+    return "";
+  }
+
+  // メモ on a photo of the album in front (marked alone, as a click leaves it), a memo typed
+  // and the dialog ended with 終了 or Escape: the photo then carries the memo typed, or the
+  // one it had; one ended with 終了 is in the index file once the command is over (unless
+  // the file's place cannot be written).
+  std::string MemoThroughDialog(const uint32_t* a) {
+    PhxPane* pane = CurrentPane();
+    if (!pane || pane->Count() == 0) return "";
+    PhxItemInfo* e = pane->Entry((int)(a[0] % (uint32_t)pane->Count()));
+    const int n = PhotoNumber(e->FullPath());
+    if (n < 0) return "";
+    for (int i = 0; i < pane->Count(); ++i) pane->Entry(i)->SetMarked(pane->Entry(i) == e);
+    pane->Reload();
+    const std::string memo = "写真" + std::to_string(n) + "のﾒﾓ " + std::to_string(a[1] % 100) + "筆";
+    const bool end = a[2] % 3 != 0;
+    const std::string old = e->Memo(), path = e->FullPath();
+    PhxCategory* album = pane->Album();
+    gAnswer = [memo, end](HWND d, const std::string&) {
+      HWND edit = GetDlgItem(d, 10304);
+      if (!edit) return false;
+      SetWindowTextA(edit, memo.c_str());
+      PostMessageA(d, WM_COMMAND, end ? IDOK : IDCANCEL, 0);
+      return true;
+    };
+    SendMessageA(Space()->Current()->HWindow, WM_COMMAND, CM_EDIT_MEMO, 0);
+    Pump();
+    const std::string want = end ? memo : old;
+    if (e->Memo() != want) return "the memo dialog left \"" + e->Memo() + "\", not \"" + want + "\"";
+    if (!end || blocked_.count(album->GetItemFilePath()) || IsAway(album)) return "";
+    EndCommandAsTheLoopDoes();
+    const std::string stored = MemoOnDisk(album, path);
+    if (stored != memo) return "the memo confirmed is not in the index file: \"" + stored + "\"";
+    return "";
+  }
+
+  // The program ended by force once the command before it is over, and started again from
+  // its files: every album and group is there as it was (nothing older than the last
+  // command is lost), and each album without a window or entries in memory shows what it
+  // showed.
+  std::string EndByForce() {
+    if (!blocked_.empty()) return "";
+    EndCommandAsTheLoopDoes();
+    const std::string live = StateOf(Catalog(), Space(), false);
+    PhxData fresh(Catalog().Folders(), Catalog().Formats());
+    const std::string read = StateOf(fresh, nullptr, false);
+    if (read != live) return "started again after an end by force, the catalog differs: " + StateDifference(live, read);
+    return "";
   }
 
   // A name label open in either tree is closed, the name as it was.
@@ -1090,6 +1296,7 @@ class Soak {
   Switches switches_;
   std::string dir_;
   std::map<std::string, std::string> away_;  // folder taken away -> where it is
+  std::map<std::string, std::string> blocked_;  // an index file's place made unwritable -> where its file is
   FakeDrives* drives_ = nullptr;             // the drive table of the run
   std::string medium_;                       // the folder on the removable medium
   bool mediumOut_ = false;

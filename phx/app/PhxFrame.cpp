@@ -336,36 +336,35 @@ void PhxFrame::RebuildDecorations() {
   PhxDecorationMakers& makers = GetDecorationMakers();
   const int32_t flags = GetGeneralSettingsA().displayFlags;
   FitTreePane();  // before any layout: a pane moved to another side keeps no size of the old one
-  auto drop = [this](TWindow*& w) {
-    if (!w) return;
-    RemoveDecoration(*w);
-    w->Destroy();
-    delete w;
-    w = nullptr;
-  };
   if (flags & kShowInfoBar) {
     PlaceDecoration(infoBar_, makers.infoBar, Bottom);
     if (!infoBar_) GetGeneralSettingsA().displayFlags &= ~kShowInfoBar;
   } else {
-    drop(infoBar_);
+    DropDecoration(infoBar_);
   }
-  if (!(flags & kHideCommandBar)) PlaceDecoration(commandBar_, makers.commandBar, Left); else drop(commandBar_);
+  if (!(flags & kHideCommandBar)) PlaceDecoration(commandBar_, makers.commandBar, Left); else DropDecoration(commandBar_);
   if (treePane_) Insert(*treePane_, TreeLocation());
-  if (flags & kShowToolBar) PlaceDecoration(toolBar_, makers.toolBar, Top); else drop(toolBar_);
+  if (flags & kShowToolBar) PlaceDecoration(toolBar_, makers.toolBar, Top); else DropDecoration(toolBar_);
   Layout();
   RefreshItemPanes(true);
 }
 
 void PhxFrame::RebuildBars() {
   if (!HWindow) return;
-  for (TWindow** w : {&toolBar_, &commandBar_}) {
-    if (!*w) continue;
-    RemoveDecoration(**w);
-    (*w)->Destroy();
-    delete *w;
-    *w = nullptr;
-  }
+  DropDecoration(toolBar_);
+  DropDecoration(commandBar_);
   RebuildDecorations();
+}
+
+// The member lets the bar go before the frame forgets it: the removal lays the frame out,
+// and a layout that still found the bar would place it again and keep it after its deletion.
+void PhxFrame::DropDecoration(TWindow*& window) {
+  TWindow* gone = window;
+  if (!gone) return;
+  window = nullptr;
+  RemoveDecoration(*gone);
+  gone->Destroy();
+  delete gone;
 }
 
 bool PhxFrame::PreProcessMsg(MSG& msg) {

@@ -104,6 +104,7 @@ class PhxFrame : public TDecoratedFrame {
 
  private:
   void PlaceDecoration(TWindow*& window, DecorationMaker maker, TLocation location);
+  void DropDecoration(TWindow*& window);
   TLocation TreeLocation() const;
   void FitTreePane();
   PhxPane* ActivePane() const;

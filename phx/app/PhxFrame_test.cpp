@@ -132,6 +132,83 @@ TEST_F(MainFrame, TheBarsAndTheViewerAreAsWideAsTheAlbumLayout) {
   DestroyWindow(w);
 }
 
+// The bars switched off and on and the tree moved, in several orders, the window maximised:
+// after each command every bar the display flags ask for is there (and no other), beside the
+// album layout where it belongs, and the tree lies on the side chosen. A bar switched off
+// once stayed among the decorations after its deletion, so that the next layout read it.
+TEST_F(MainFrame, BarsSwitchedAndTreeMovedInAnyOrderEachTakeEffectAtOnce) {
+  PhxLock lock;
+  PhxAppl app;
+  GetGeneralSettingsA().displayFlags = kShowToolBar;
+  GetGeneralSettingsA().treePosition = 0;
+  app.InitInstance();
+  PhxFrame* frame = app.Frame();
+  HWND w = frame->HWindow;
+  ShowWindow(w, SW_MAXIMIZE);
+  Pump(30);
+  constexpr UINT kTool = CM_TOOLBAR, kCommand = CM_COMMANDBAR, kInfo = CM_INFOBAR;
+  constexpr UINT kLeft = CM_TREE_LEFT, kRight = CM_TREE_RIGHT, kTop = CM_TREE_TOP, kBottom = CM_TREE_BOTTOM;
+  const std::vector<std::vector<UINT>> orders = {
+      {kTool, kTool, kCommand, kCommand, kInfo, kInfo, kRight, kLeft},
+      {kTool, kRight, kTool, kTop, kCommand, kBottom, kCommand, kInfo, kLeft, kInfo},
+      {kInfo, kTop, kTool, kBottom, kTool, kCommand, kRight, kCommand, kInfo, kLeft},
+      {kCommand, kTool, kInfo, kRight, kTop, kBottom, kLeft, kInfo, kTool, kCommand},
+  };
+  auto visible = [](HWND c) { return c && IsWindowVisible(c); };
+  for (size_t o = 0; o < orders.size(); ++o) {
+    for (size_t i = 0; i < orders[o].size(); ++i) {
+      SCOPED_TRACE("order " + std::to_string(o) + " step " + std::to_string(i) + " command " +
+                   std::to_string(orders[o][i]));
+      SendMessageA(w, WM_COMMAND, orders[o][i], 0);
+      Pump(10);
+      const int32_t flags = GetGeneralSettingsA().displayFlags;
+      const int position = GetGeneralSettingsA().treePosition;
+      HWND pager = GetDlgItem(w, kToolPager), info = GetDlgItem(w, IDW_INFOBAR);
+      EXPECT_EQ((flags & kShowToolBar) != 0, visible(pager)) << "the tool bar";
+      EXPECT_EQ((flags & kShowInfoBar) != 0, visible(info)) << "the information bar";
+      // The command bar: the one visible child that is none of the other decorations.
+      int others = 0;
+      HWND command = nullptr;
+      for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c) || c == pager || c == info || c == GetDlgItem(w, kViewer) ||
+            c == frame->TreePane()->HWindow || c == frame->GetClientWindow()->HWindow || c == frame->Status()->HWindow)
+          continue;
+        command = c;
+        ++others;
+      }
+      EXPECT_EQ((flags & kHideCommandBar) ? 0 : 1, others) << "the command bar";
+      RECT client{};
+      GetClientRect(w, &client);
+      const RECT album = In(w, frame->GetClientWindow()->HWindow), tree = In(w, frame->TreePane()->HWindow);
+      EXPECT_GT(album.right - album.left, 0);
+      EXPECT_GT(album.bottom - album.top, 0);
+      for (HWND c : {pager, info, command}) {
+        if (!visible(c)) continue;
+        const RECT r = In(w, c);
+        EXPECT_GT(r.right - r.left, 0);
+        EXPECT_GT(r.bottom - r.top, 0);
+        EXPECT_GE(r.top, client.top);
+        EXPECT_LE(r.bottom, client.bottom);
+      }
+      if (visible(pager)) {
+        const RECT tool = In(w, pager);
+        EXPECT_EQ(tool.bottom, album.top) << "the tool bar over the albums";
+        EXPECT_EQ(album.left, tool.left);
+        EXPECT_EQ(album.right, tool.right);
+      }
+      if (visible(command)) EXPECT_LE(In(w, command).right, album.left) << "the command bar left of the albums";
+      switch (position) {
+        case 0: EXPECT_LE(tree.right, album.left) << "the tree at the left"; break;
+        case 1: EXPECT_EQ(album.right, tree.left) << "the tree at the right"; break;
+        case 2: EXPECT_LE(tree.bottom, album.top) << "the tree at the top"; break;
+        default: EXPECT_GE(tree.top, album.bottom) << "the tree at the bottom"; break;
+      }
+    }
+  }
+  SendMessageA(w, WM_COMMAND, CM_TREE_LEFT, 0);
+  DestroyWindow(w);
+}
+
 // The tree pane's size by position, never below 3 pixels; the split command takes it.
 TEST_F(MainFrame, TreePaneSizeByPosition) {
   PhxLock lock;

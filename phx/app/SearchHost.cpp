@@ -158,7 +158,9 @@ void AddKeywordsToSelection(PhxPane* pane) {
   try {
     std::vector<PhxItemInfo*> photos;
     pane->MarkedItems(photos);
+    PhxItemInfo* first = photos.empty() ? nullptr : photos.front();
     AddKeywordDialog(nullptr, std::move(photos)).Execute();
+    WriteChangedAlbum(first);
   } catch (...) {
     ShowCaughtException();
   }

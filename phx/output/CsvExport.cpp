@@ -252,11 +252,7 @@ class ensure_items {
   }
   ~ensure_items() {
     if (!loaded_) return;
-    if (album_.IsChanged()) {
-      album_.SaveItems();
-      if (album_.IsChanged()) return;
-    }
-    album_.DeleteAllItems();
+    album_.ReleaseItems();
   }
   ensure_items(const ensure_items&) = delete;
   ensure_items& operator=(const ensure_items&) = delete;

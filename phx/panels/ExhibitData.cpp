@@ -104,9 +104,7 @@ PhxCategory* CategoryCircle::Prev(PhxCategory* album) const {
 // ---- the cache ----
 
 bool OpenItems::Release(PhxCategory* album) {
-  if (album->IsChanged() && !album->SaveItems()) return false;  // reported; keep the edits loaded
-  album->DeleteAllItems();
-  return true;
+  return album->ReleaseItems();  // a failure is reported and keeps the edits loaded
 }
 
 void OpenItems::Open(PhxCategory* album) {

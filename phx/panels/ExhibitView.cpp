@@ -230,6 +230,9 @@ ExhibitFrame::ExhibitFrame(TDialog* dialog, PhxGroup* group) : TWindow(dialog, n
   Attr.W = ::GetSystemMetrics(SM_CXSCREEN);
   Attr.H = ::GetSystemMetrics(SM_CYSCREEN);
   DisableAutoCreate();
+  // The albums an album window shows are the window's: the view's cache reads and lets go
+  // only the others (letting go of a shown one freed the entries its pane still showed).
+  model_.SetWindowQuery([](PhxCategory* album, void*) { return PhxPane::ForAlbum(album) != nullptr; }, nullptr);
   FillModel(model_, group);
 }
 

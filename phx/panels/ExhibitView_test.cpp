@@ -16,7 +16,11 @@
 #include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/panels/ExhibitTestSupport.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhxWind.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TFrameWindow.h"
 
 using namespace PhxExhibit;
 
@@ -186,6 +190,37 @@ TEST_F(ExhibitViewTest, GripFoldsTheControlBarIntoTheSlimBarAndBack) {
   EXPECT_TRUE(slimHiddenAgain);
   EXPECT_EQ(barAgain.top, bar.top);
   EXPECT_EQ(barAgain.bottom, bar.bottom);
+}
+
+// An album shown in its window while the view runs and ends: the view leaves its entries to
+// the window, so that the pane still shows the album's own photos with their memos (the
+// view's cache once let them go, and the pane showed freed entries).
+TEST_F(ExhibitViewTest, AnAlbumShownInAWindowKeepsItsEntriesThroughTheView) {
+  PhxCategory* a = Album("a", 3);
+  Album("b", 2);
+  auto* space = new PhxSpace(&catalog);
+  auto* frame = new TFrameWindow(nullptr, "枠", space);
+  frame->Attr.W = 640;
+  frame->Attr.H = 480;
+  ASSERT_TRUE(frame->Create());
+  PhxWind* w = space->ShowAlbum(a);
+  ASSERT_NE(nullptr, w);
+  PhxPane* pane = w->Pane();
+  ASSERT_EQ(3, pane->Count());
+  pane->Entry(0)->SetMemo("残る");
+  for (UINT closing : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(closing);
+    Run(top, [&](ExhibitDialog& d) {
+      if (closing == IDCANCEL)
+        PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+      else
+        Command(d.Frame()->Window(), CM_EXHIBIT_CLOSE);
+    });
+    ASSERT_EQ(3, a->Items().Count()) << "the album keeps its entries";
+    for (int i = 0; i < pane->Count(); ++i) EXPECT_EQ(a->Items().At(i), pane->Entry(i));
+    EXPECT_EQ("残る", pane->Entry(0)->Memo());
+  }
+  delete frame;
 }
 
 TEST_F(ExhibitViewTest, CancelKeepsTheRememberedSettingsOkStoresThemAndTheChosenPhoto) {

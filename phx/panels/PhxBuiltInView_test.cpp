@@ -552,7 +552,7 @@ TEST_F(BuiltInViewers, KeywordCommandsOfTheViewer) {
     click(d, IDOK);
   }));
   EXPECT_TRUE(HasKeyword(Entry(2), "旅行"));
-  EXPECT_TRUE(album->IsChanged());
+  EXPECT_FALSE(album->IsChanged()) << "the index file was written as the dialog ended";
   album->SetChanged(false);
   EXPECT_TRUE(ctltest::WhileModal([&] { SendMessageA(w->HWindow, WM_COMMAND, 10081, 0); }, [&](HWND d) {
     SetDlgItemTextA(d, 10213, "海");
@@ -560,7 +560,7 @@ TEST_F(BuiltInViewers, KeywordCommandsOfTheViewer) {
     click(d, 152);  // "終了"
   }));
   EXPECT_TRUE(HasKeyword(Entry(2), "海"));
-  EXPECT_TRUE(album->IsChanged());
+  EXPECT_FALSE(album->IsChanged()) << "the index file was written as the dialog ended";
   EXPECT_FALSE(HasKeyword(Entry(1), "海"));
 }
 

@@ -483,7 +483,7 @@ LRESULT PhxBuiltInWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
       if (e) {
         PhxMonitoringLock lock;
         PhxCategory* album = pane_->Shown().album;
-        if (EditKeywordsOfSelection(e, album)) album->SetChanged(true);
+        EditKeywordsOfSelection(e, album);  // marks the album changed and writes it
       }
       return 0;
     case CM_INPUT_KEYWORDS:

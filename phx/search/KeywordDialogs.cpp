@@ -235,6 +235,13 @@ void AddKeywordDialog::BnAdd() {
   SetTimer(kTimerId, kTimerMs);
 }
 
+// 終了 (and so Enter, its default button) with a word still in the field adds it first, as
+// 追加 would: what was typed is never dropped without a word.
+void AddKeywordDialog::CmOk() {
+  BnAdd();
+  CloseWindow(IDOK);
+}
+
 void AddKeywordDialog::EvTimer(UINT id) {
   if (id != kTimerId) return;
   ::EnableWindow(GetDlgItem(kAddKeywordAdd), ::GetWindowTextLengthA(ActiveInput()) > 0);
@@ -530,10 +537,18 @@ LRESULT ModifyKeywordDialog::ReferenceNotify(NMHDR& info) {
 
 // --- entries
 
+// The keywords given in a dialog go to the album's index file as the dialog ends, not only
+// when the album's window closes (a write that fails is told and the album stays changed).
+void WriteChangedAlbum(PhxItemInfo* photo) {
+  if (PhxCategory* album = photo ? photo->Album() : nullptr) album->SaveItems();
+}
+
 bool AddKeywordsToItem(PhxItemInfo* photo, TWindow* owner) {
   if (!photo) return false;
   try {
-    return AddKeywordDialog(owner, {photo}, photo->Record().name).Execute() == IDOK;
+    const bool ended = AddKeywordDialog(owner, {photo}, photo->Record().name).Execute() == IDOK;
+    WriteChangedAlbum(photo);
+    return ended;
   } catch (...) {
     ShowCaughtException();
   }
@@ -554,7 +569,10 @@ bool EditKeywordsOfSelection(PhxItemInfo* photo, PhxCategory* album) {
       photos.assign(1, photo);
       start = 0;
     }
-    return ModifyKeywordDialog(nullptr, std::move(photos), album, start).Execute() == IDOK;
+    const bool ended = ModifyKeywordDialog(nullptr, std::move(photos), album, start).Execute() == IDOK;
+    if (ended) album->SetChanged(true);
+    album->SaveItems();
+    return ended;
   } catch (...) {
     ShowCaughtException();
   }

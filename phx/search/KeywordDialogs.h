@@ -80,6 +80,7 @@ class AddKeywordDialog : public PhxSizableDialog {
   void ChooseInput();
   HWND ActiveInput() const;
   void BnAdd();
+  void CmOk() override;
   void EvTimer(UINT id);
   LRESULT ListNotify(NMHDR& info);
 
@@ -138,4 +139,6 @@ class ModifyKeywordDialog : public PhxDialogBase {
 
 // The entries callers use; each shows its own failures and answers false after one.
 bool AddKeywordsToItem(PhxItemInfo* photo, TWindow* owner);
+// Writes the index file of the photo's album when the album changed (after a dialog).
+void WriteChangedAlbum(PhxItemInfo* photo);
 bool EditKeywordsOfSelection(PhxItemInfo* photo, PhxCategory* album);

@@ -158,6 +158,32 @@ TEST_F(KeywordDialogsTest, SingleItemCaptionAndResult) {
   EXPECT_FALSE(AddKeywordsToItem(nullptr, nullptr));
 }
 
+// A word typed and left in the field is added when the dialog ends with 終了 (and so with
+// Enter, its default button), in the plain field and in the history's combo alike; an
+// empty field adds nothing.
+TEST_F(KeywordDialogsTest, EndWithAWordStillTypedAddsItFirst) {
+  const struct {
+    const char* history;  // none: the plain field
+    const char* typed;
+    V kept;
+  } cases[] = {{nullptr, "夕日", V{"夕日"}}, {"旅行", "表紙", V{"表紙"}}, {nullptr, "", V{}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    KeywordHistory().Clear();
+    if (c.history) RecordKeyword(c.history);
+    Photo(0)->SetKeywords(PhxKeyword());
+    const int field = c.history ? kAddKeywordCombo : kAddKeywordEdit;
+    bool ok = false;
+    ASSERT_TRUE(ctltest::WhileModal([&] { ok = AddKeywordsToItem(Photo(0), nullptr); }, [&](HWND d) {
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, field)));
+      Type(d, field, c.typed);
+      Press(d, IDOK);
+    }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(SetOf(Photo(0)), c.kept);
+  }
+}
+
 // A set written when moving to the next photo must reach the index file even when the
 // dialog then ends with Escape; the second photo's unwritten change is dropped.
 TEST_F(KeywordDialogsTest, EscapeAfterMovingKeepsTheWrittenSet) {
@@ -177,7 +203,7 @@ TEST_F(KeywordDialogsTest, EscapeAfterMovingKeepsTheWrittenSet) {
     PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
   EXPECT_FALSE(ok);
-  EXPECT_TRUE(album->IsChanged());
+  EXPECT_FALSE(album->IsChanged()) << "the index file was written as the dialog ended";
   const auto stored = Stored();
   EXPECT_EQ(stored[0], (V{"海", "空"}));
   EXPECT_EQ(stored[1], V{});
@@ -309,7 +335,8 @@ TEST_F(KeywordDialogsTest, OutOfMemoryShowsTheMessage) {
     PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
   EXPECT_EQ(boxes.texts, (V{"メモリ不足です。", "メモリ不足です。"}));
-  EXPECT_EQ(Stored()[0], V{"a"});
+  // The word the failure left in the field went in with 終了.
+  EXPECT_EQ(Stored()[0], (V{"a", "b"}));
 }
 
 }  // namespace

@@ -55,8 +55,7 @@ class MatchedAlbumScope {
   }
   ~MatchedAlbumScope() {
     if (!loadedHere_) return;
-    album_->SaveItems();
-    album_->DeleteAllItems();
+    album_->ReleaseItems();
   }
   MatchedAlbumScope(const MatchedAlbumScope&) = delete;
   MatchedAlbumScope& operator=(const MatchedAlbumScope&) = delete;

@@ -191,11 +191,7 @@ EnsureItems::~EnsureItems() {
     if (gView->HasAlbumWindow(*album)) continue;
     // What the search changed (a pruned results album, remade thumbnails) is written
     // first; when it cannot be, the entries stay in memory to be written later.
-    if (album->IsChanged()) {
-      album->SaveItems();
-      if (album->IsChanged()) continue;
-    }
-    album->DeleteAllItems();
+    album->ReleaseItems();
   }
 }
 

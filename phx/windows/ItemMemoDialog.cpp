@@ -143,9 +143,12 @@ bool ShowMemoDialog(PhxPane* pane, PhxItemInfo* entry, TWindow* owner) {
   if (!entry) return false;
   try {
     GetItemMemoDialog dialog(pane, entry, owner);
-    if (dialog.Execute() != IDOK) return false;
-    dialog.Current()->SetMemo(dialog.MemoText());
-    return true;
+    const bool ended = dialog.Execute() == IDOK;
+    if (ended) dialog.Current()->SetMemo(dialog.MemoText());
+    // The memos written (those stepped away from count too, whichever way the dialog
+    // ended) go to the index file now, not only when the window closes.
+    if (PhxCategory* album = entry->Album()) album->SaveItems();
+    return ended;
   } catch (...) {
     ShowCaughtException(owner ? owner->HWindow : nullptr);
   }

@@ -64,10 +64,12 @@ class TargetEntries {
   }
   ~TargetEntries() {
     try {
-      album_->SaveItems();
+      if (own_)
+        album_->ReleaseItems();
+      else
+        album_->SaveItems();
     } catch (...) {
     }
-    if (own_) album_->DeleteAllItems();
   }
   TargetEntries(const TargetEntries&) = delete;
   TargetEntries& operator=(const TargetEntries&) = delete;

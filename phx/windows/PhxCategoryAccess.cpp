@@ -53,8 +53,7 @@ void PhxCategoryAccess::Begin() {
 
 void PhxCategoryAccess::End() {
   if (!album_ || pane_) return;
-  album_->SaveItems();
-  album_->DeleteAllItems();
+  album_->ReleaseItems();
 }
 
 SelectedItems::SelectedItems(PhxPane* pane) : pane_(pane) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxDrawSplitter.h"
 #include "phx/controls/SplitBarGadgets.h"
@@ -503,6 +504,19 @@ TEST(ClientLayoutCaption, FolderAlbumNameAndPathUnlessThePreferenceHidesIt) {
   delete frame;
 }
 
+// A shown frame of 640 x 480 around the client layout; null when it could not be made.
+TFrameWindow* ShownFrameOf(PhxSpace* space) {
+  auto* frame = new TFrameWindow(nullptr, "枠", space);
+  frame->Attr.W = 640;
+  frame->Attr.H = 480;
+  if (!frame->Create()) {
+    delete frame;
+    return nullptr;
+  }
+  ShowWindow(frame->HWindow, SW_SHOWNA);
+  return frame;
+}
+
 // Only the catalog's active album window looks for changed files in the idle time.
 TEST(ClientLayoutIdle, OnlyTheActiveWindowChecksForChanges) {
   TApplication app{"試験"};
@@ -518,11 +532,8 @@ TEST(ClientLayoutIdle, OnlyTheActiveWindowChecksForChanges) {
     albums[i]->DeleteAllItems();
   }
   auto* space = new PhxSpace(&catalog);
-  auto* frame = new TFrameWindow(nullptr, "枠", space);
-  frame->Attr.W = 640;
-  frame->Attr.H = 480;
-  ASSERT_TRUE(frame->Create());
-  ShowWindow(frame->HWindow, SW_SHOWNA);
+  TFrameWindow* frame = ShownFrameOf(space);
+  ASSERT_NE(nullptr, frame);
   space->ShowAlbum(albums[0]);
   space->ShowPair(true);
   ASSERT_EQ(2, space->CountWinds());
@@ -531,15 +542,7 @@ TEST(ClientLayoutIdle, OnlyTheActiveWindowChecksForChanges) {
   // Both pictures change on disk.
   for (int i = 0; i < 2; ++i) {
     catalogtest::WriteBmp24(pictures[i], 40, 30, [](int, int) { return 0x0000FFu; });
-    HANDLE f = CreateFileA(pictures[i].c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    FILETIME t;
-    GetFileTime(f, nullptr, nullptr, &t);
-    ULARGE_INTEGER u{{t.dwLowDateTime, t.dwHighDateTime}};
-    u.QuadPart += 600ull * 10000000ull;
-    t.dwLowDateTime = u.LowPart;
-    t.dwHighDateTime = u.HighPart;
-    SetFileTime(f, nullptr, nullptr, &t);
-    CloseHandle(f);
+    catalogtest::TouchLater(pictures[i]);
   }
   SetMonitoringDueQuery([] { return true; });
   windows[1]->IdleAction(0);
@@ -553,6 +556,45 @@ TEST(ClientLayoutIdle, OnlyTheActiveWindowChecksForChanges) {
   windows[1]->IdleAction(0);
   EXPECT_EQ(20, windows[1]->Pane()->Entry(0)->Record().width) << "nothing without the frame's due flag";
   SetMonitoringDueQuery(nullptr);
+  delete frame;
+}
+
+// A photo taken out of a reference album, then another photo of it changed on disk and
+// re-read by the idle check: the refresh leaves the entries in place, so the removal can
+// still be taken back, and undo brings the photo back.
+TEST(ClientLayoutIdle, TheRefreshOfAChangedPhotoKeepsTheUndoOfARemoval) {
+  TApplication app{"試験"};
+  windowstest::AlbumPlace place;
+  PhxData& catalog = place.catalog;
+  const std::string sea = place.place.File("海.bmp"), mountain = place.place.File("山.bmp");
+  PhxCategory* trip = catalog.NewReferenceAlbum();
+  for (const std::string& p : {sea, mountain}) {
+    catalogtest::WriteBmp24(p, 20, 10, [](int, int) { return 0x00FF00u; });
+    ASSERT_NE(nullptr, trip->AddPicture(p.c_str()));
+  }
+  trip->SaveItems();
+  trip->DeleteAllItems();
+  auto* space = new PhxSpace(&catalog);
+  TFrameWindow* frame = ShownFrameOf(space);
+  ASSERT_NE(nullptr, frame);
+  PhxWind* w = space->ShowAlbum(trip);
+  ASSERT_NE(nullptr, w);
+  PhxPane* pane = w->Pane();
+  ASSERT_EQ(2, pane->Count());
+  for (int i = 0; i < pane->Count(); ++i) pane->Entry(i)->SetMarked(pane->Entry(i)->FullPath() == sea);
+  pane->Reload();
+  w->SendMessage(WM_COMMAND, CM_DELETE_ENTRIES, 0);
+  ASSERT_EQ(1, pane->Count()) << "Del took 海 out";
+  ASSERT_TRUE(catalog.CanUndo());
+  catalogtest::WriteBmp24(mountain, 40, 30, [](int, int) { return 0x0000FFu; });
+  catalogtest::TouchLater(mountain);
+  SetMonitoringDueQuery([] { return true; });
+  w->IdleAction(0);
+  SetMonitoringDueQuery(nullptr);
+  EXPECT_EQ(40, pane->Entry(0)->Record().width) << "山 was read again";
+  ASSERT_TRUE(catalog.CanUndo()) << "取り消し stays";
+  catalog.Undo();
+  ASSERT_EQ(2, pane->Count()) << "undo brought 海 back";
   delete frame;
 }
 

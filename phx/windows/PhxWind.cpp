@@ -67,8 +67,7 @@ PhxWind::~PhxWind() {
   if (album_) {
     // An undoable edit that holds entries of the album is finished before they are freed.
     if (catalog_) catalog_->DropCommandHolding(album_);
-    album_->SaveItems();
-    album_->DeleteAllItems();
+    album_->ReleaseItems();
   }
 }
 
@@ -140,9 +139,10 @@ bool PhxWind::CheckForChanges() {
         const PathInfo* own = entry->OwnLocation();
         const int32_t drive = own ? own->DriveType() : album_->Location().DriveType();
         if (drive != DRIVE_FIXED) continue;
+        // A photo re-read in place leaves every entry where it was: the edit to take back
+        // (a removal, a copy) still finds what it holds, so it stays.
         if (entry->CheckReachable(false) &&
             entry->RefreshFromFile(nullptr, [](void*, PhxItemInfo* e) { RescanStartCallback(nullptr, e); })) {
-          ClearUndoIfMine();
           pane_->RedrawItem(i);
           result = true;
         }

@@ -66,6 +66,7 @@ bool PhxCategory::IsIndexFile(const char* path) {
 }
 
 void PhxCategory::LoadItems() {
+  if (keptUnwritten_) return;  // newer than the file, which could not take them
   DeleteAllItems();
   const std::string path = GetItemFilePath();
   // The file is opened first and its path looked up again only when that fails: reading

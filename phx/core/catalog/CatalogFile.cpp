@@ -73,6 +73,7 @@ void PhxData::OpenCatalogFile() {
   }
   try {
     ReadCatalogFile();
+    CatalogBytes(written_);
     MirrorCheckGroupTree(root_);
   } catch (const xcatalog_too_old&) {
     KeepOlderCatalogAside();
@@ -227,40 +228,75 @@ void PhxData::WriteCatalogFile() {
   BackupFile guard(path.c_str());
   try {
     ofile out(path.c_str());
-    common_file_head head;
-    MakeFileHeader(&head, kTagCatalog, catalogTitle_.c_str());
-    info_.formatWord = 1;
-    out.Write(&head, sizeof head);
-    out.Write(&info_, sizeof info_);
-    const int32_t count = albums_.Count();
-    out.WriteInt(count);
-    const int64_t table = out.Tell();
-    for (int32_t i = 0; i < count; ++i) out.WriteInt(0);
-    int32_t i = 0;
-    for (PhxCategory* a = albums_.First(); a; a = static_cast<PhxCategory*>(a->Next()), ++i) {
-      const int64_t pos = out.Tell();
-      a->WriteRecord(out);
-      ProbeCatalogWrite(i);
-      out.Seek(table + 4 * i, 0);
-      out.WriteInt(StoredOffset(pos));
-      out.Seek(0, 2);
-    }
-    WriteSections(out);
-    info_.folderTreeOffset = StoredOffset(out.Seek(0, 2));
-    root_->WriteTree(out);
-    info_.albumTreeOffset = StoredOffset(out.Seek(0, 2));
-    albumRoot_->WriteTree(out);
-    out.Seek(sizeof head, 0);
-    out.Write(&info_, sizeof info_);
+    WriteCatalog(out, true);
     out.Flush();
   } catch (...) {
     guard.Restore();
     throw;
   }
   guard.Commit();
+  CatalogBytes(written_);
 }
 
-void PhxData::WriteSections(ofile& file) {
+// Albums and groups hidden by a removal that can still be taken back are left out: the file
+// holds what the user sees, as it does at exit once the removal is finished (a start after
+// an end by force then shows them removed).
+void PhxData::WriteCatalog(ofile& out, bool toFile) {
+  common_file_head head;
+  MakeFileHeader(&head, kTagCatalog, catalogTitle_.c_str());
+  info_.formatWord = 1;
+  out.Write(&head, sizeof head);
+  out.Write(&info_, sizeof info_);
+  std::vector<PhxCategory*> albums;
+  for (PhxCategory* a = albums_.First(); a; a = static_cast<PhxCategory*>(a->Next()))
+    if (a->IsShown()) albums.push_back(a);
+  const int32_t count = static_cast<int32_t>(albums.size());
+  out.WriteInt(count);
+  const int64_t table = out.Tell();
+  for (int32_t i = 0; i < count; ++i) out.WriteInt(0);
+  for (int32_t i = 0; i < count; ++i) {
+    const int64_t pos = out.Tell();
+    albums[static_cast<size_t>(i)]->WriteRecord(out);
+    if (toFile) ProbeCatalogWrite(i);
+    out.Seek(table + 4 * i, 0);
+    out.WriteInt(StoredOffset(pos));
+    out.Seek(0, 2);
+  }
+  WriteSections(out, albums);
+  info_.folderTreeOffset = StoredOffset(out.Seek(0, 2));
+  root_->WriteTree(out);
+  info_.albumTreeOffset = StoredOffset(out.Seek(0, 2));
+  albumRoot_->WriteTree(out);
+  out.Seek(sizeof head, 0);
+  out.Write(&info_, sizeof info_);
+}
+
+// What the catalog file would hold after its head (whose time stamp changes with each write).
+void PhxData::CatalogBytes(std::string& bytes) {
+  ofile out(ofile::InMemory{}, bytes);
+  WriteCatalog(out, false);
+  out.Flush();
+  bytes.erase(0, sizeof(common_file_head));
+}
+
+// A crash must not take the work of the run with it: once a command has ended, a catalog
+// that differs from what was last read or written goes to its file through the same safe
+// rewrite as at exit. A failure is told once for each state, not after every command.
+bool PhxData::SaveCatalogIfChanged() {
+  if (folders_.keepFileAtExit || keepDamagedFile_) return false;
+  std::string now;
+  try {
+    CatalogBytes(now);
+  } catch (...) {
+    return false;
+  }
+  if (now == written_) return false;
+  const bool saved = SaveCatalog();
+  written_ = std::move(now);
+  return saved;
+}
+
+void PhxData::WriteSections(ofile& file, const std::vector<PhxCategory*>& albums) {
   file.WriteInt(2);
   const int64_t table = file.Tell();
   for (int i = 0; i < 4; ++i) file.WriteInt(0);
@@ -272,9 +308,9 @@ void PhxData::WriteSections(ofile& file) {
     const int64_t start = file.Tell();
     file.WriteInt(sections[s].version);
     const int64_t slots = file.Tell();
-    for (int i = 0; i < albums_.Count(); ++i) file.WriteInt(0);
+    for (size_t i = 0; i < albums.size(); ++i) file.WriteInt(0);
     int i = 0;
-    for (PhxCategory* a = albums_.First(); a; a = static_cast<PhxCategory*>(a->Next()), ++i) {
+    for (PhxCategory* a : albums) {
       const int64_t pos = file.Tell();
       if (sections[s].kind == kSectionColumns) {
         WriteColumnLayout(a->Columns(), file);
@@ -285,6 +321,7 @@ void PhxData::WriteSections(ofile& file) {
       file.Seek(slots + 4 * i, 0);
       file.WriteInt(StoredOffset(pos));
       file.Seek(0, 2);
+      ++i;
     }
     file.Seek(table + 8 * s, 0);
     file.WriteInt(sections[s].kind);

@@ -14,6 +14,8 @@
 #include "phx/core/catalog/CatalogStreams.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxCommand.h"
+#include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxData.h"
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/base/AlbumMessages.h"
@@ -130,6 +132,48 @@ TEST_F(CatalogFileTest, AlbumsInNestedGroupsReadBackIdentical) {
   EXPECT_EQ(Get(b, Get(b, 156)), 1);  // one user group under the root: 家族
   EXPECT_EQ(Get(b, Get(b, 160)), 1);  // one under the album-tree root: 旅
   EXPECT_EQ(Get(b, Get(b, 160) + 4), static_cast<int32_t>(rId));
+}
+
+// After a command the catalog goes to its file only when it differs from what was last read
+// or written; an album or group whose removal can still be taken back is not in it, and
+// comes back with the undo. (Were the bytes compared not those the file stream writes, the
+// catalog would be written again after a command that changed nothing.)
+TEST_F(CatalogFileTest, WrittenAfterACommandThatChangedItAndWithoutRemovalsStillUndoable) {
+  const std::string photos = place.Folder("写真"), trip = place.Folder("旅行");
+  auto albumsOnDisk = [&] {
+    PhxData read(place.Folders());
+    std::vector<std::string> names;
+    for (PhxCategory* a = read.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next())) names.push_back(a->Name());
+    const bool group = read.Root()->FindChild("家族") != nullptr;
+    if (group) names.push_back("group 家族");
+    return names;
+  };
+  using V = std::vector<std::string>;
+  PhxData catalog(place.Folders());
+  EXPECT_TRUE(catalog.SaveCatalogIfChanged()) << "no file yet";
+  const auto stamp = [&] { return Bytes(Path()); };
+  EXPECT_FALSE(catalog.SaveCatalogIfChanged()) << "nothing changed";
+  PhxCategory* a = catalog.NewFolderAlbum("写真", photos.c_str(), nullptr);
+  PhxCategory* b = catalog.NewFolderAlbum("旅行", trip.c_str(), nullptr);
+  PhxGroup* family = catalog.GetOrAddGroupPath("家族");
+  b->SetGroupId(family->Id());
+  EXPECT_TRUE(catalog.SaveCatalogIfChanged());
+  EXPECT_EQ(albumsOnDisk(), (V{"写真", "旅行", "group 家族"}));
+  const auto onDisk = stamp();
+  EXPECT_FALSE(catalog.SaveCatalogIfChanged());
+  EXPECT_EQ(onDisk, stamp()) << "not written again";
+  ASSERT_TRUE(KeepCommand(catalog, new CategoryRemove(nullptr, a)));
+  EXPECT_TRUE(catalog.SaveCatalogIfChanged());
+  EXPECT_EQ(albumsOnDisk(), (V{"旅行", "group 家族"})) << "the removed album is not in the file";
+  catalog.Undo();
+  EXPECT_TRUE(catalog.SaveCatalogIfChanged());
+  EXPECT_EQ(albumsOnDisk(), (V{"写真", "旅行", "group 家族"})) << "the undo brought it back";
+  ASSERT_TRUE(KeepCommand(catalog, new GroupRemove(nullptr, family)));
+  EXPECT_TRUE(catalog.SaveCatalogIfChanged());
+  EXPECT_EQ(albumsOnDisk(), (V{"写真"})) << "the removed group goes with its album";
+  catalog.Undo();
+  EXPECT_TRUE(catalog.SaveCatalogIfChanged());
+  EXPECT_EQ(albumsOnDisk(), (V{"写真", "旅行", "group 家族"}));
 }
 
 TEST_F(CatalogFileTest, OlderFormatIsRenamedAsideNotDeleted) {

@@ -116,4 +116,18 @@ void WriteBmp24(const std::string& path, int w, int h, F colour) {
   Save(path, b);
 }
 
+// The file's last-write time ten minutes on: the folder monitoring takes it as changed.
+inline void TouchLater(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  FILETIME t;
+  GetFileTime(f, nullptr, nullptr, &t);
+  ULARGE_INTEGER u{{t.dwLowDateTime, t.dwHighDateTime}};
+  u.QuadPart += 600ull * 10000000ull;
+  t.dwLowDateTime = u.LowPart;
+  t.dwHighDateTime = u.HighPart;
+  SetFileTime(f, nullptr, nullptr, &t);
+  CloseHandle(f);
+}
+
 }  // namespace catalogtest

@@ -293,6 +293,17 @@ PhxCategory::~PhxCategory() {
 
 void PhxCategory::DeleteAllItems() {
   while (PhxItemInfo* item = items_.First()) delete item;
+  keptUnwritten_ = false;
+}
+
+bool PhxCategory::ReleaseItems() {
+  if (changed_) SaveItems();
+  if (changed_) {
+    keptUnwritten_ = true;
+    return false;
+  }
+  DeleteAllItems();
+  return true;
 }
 
 uint32_t PhxCategory::GetGroupId() const {

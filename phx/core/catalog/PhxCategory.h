@@ -168,6 +168,11 @@ class PhxCategory : public obj_list_item, public hash_entry {
   // Writes the index file when the album changed; failures are reported and the album
   // stays changed. Returns whether the file was written.
   bool SaveItems(const char* path = nullptr);
+  // Writes the entries when they changed and lets them go. When they cannot be written
+  // (reported) they stay in memory with the album changed, newer than its file: the next
+  // opening takes them as they are, and a later close or the quit writes them (false).
+  bool ReleaseItems();
+  bool KeepsUnwrittenItems() const { return keptUnwritten_; }
   void DeleteIndexFile();
   void SetItemFileInFolder(bool inFolder);
   void EnsureAllThumbnails();
@@ -206,6 +211,7 @@ class PhxCategory : public obj_list_item, public hash_entry {
   obj_list<PhxItemInfo> items_;
   bool shown_ = true;
   bool changed_ = false;
+  bool keptUnwritten_ = false;  // the entries stayed loaded after their write failed
   // The index file last read when it could not be read whole: a copy of it is kept before
   // it is first written over, since its unread entries would otherwise be gone.
   std::string damagedIndex_;

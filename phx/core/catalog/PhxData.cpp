@@ -13,6 +13,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxCommand.h"
 #include "albumbase/PhxException.h"
+#include "albumbase/PhxMessages.h"
 #include "albumbase/PhxStrings.h"
 #include "albumbase/PhxFileSystem.h"
 #include "phx/core/base/PhxFolderSettings.h"
@@ -100,10 +101,21 @@ PhxData::PhxData(const CatalogFolders& folders, XTDList* formats, RDocAppl* appl
 
 PhxData::~PhxData() {
   SetLastCommand(nullptr);
+  WriteKeptItems();
   SaveCatalog();
   while (PhxCategory* album = albums_.First()) delete album;
   FreeImage(*blank_);
   delete root_;
+}
+
+// Entries whose index file could not be written when their album closed are the user's
+// only copy: before they go with the program, each album is written again for as long as
+// the user asks to try once more.
+void PhxData::WriteKeptItems() {
+  for (PhxCategory* a = albums_.First(); a; a = static_cast<PhxCategory*>(a->Next()))
+    while (a->KeepsUnwrittenItems() && !a->ReleaseItems() &&
+           AskYesNoResFor(nullptr, MB_YESNO | MB_ICONEXCLAMATION, kAskWriteKeptItemsAgain, a->Name())) {
+    }
 }
 
 PhxCategory* PhxData::FindAlbum(int32_t id) const { return albumHash_.Find(id); }

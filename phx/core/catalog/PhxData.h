@@ -57,8 +57,15 @@ class PhxData : public RDocData {
   PhxData(const PhxData&) = delete;
   PhxData& operator=(const PhxData&) = delete;
 
-  // Writes the catalog file (at exit). False when nothing was written.
+  // Writes the catalog file (at exit, and after each command that changed it). False when
+  // nothing was written.
   bool SaveCatalog();
+  // Writes the entries that albums kept in memory after their index files could not be
+  // written, asking to try again after each failure (at exit).
+  void WriteKeptItems();
+  // After a command: writes the catalog file when the catalog differs from what was last
+  // read or written (or tried). True when it was written.
+  bool SaveCatalogIfChanged();
   // The throwing cores of reading and writing, for the reader's callers and tests.
   void ReadCatalogFile();
   void WriteCatalogFile();
@@ -142,13 +149,16 @@ class PhxData : public RDocData {
   void KeepOlderCatalogAside();
   void KeepDamagedCatalogAside(const std::string& failure, unsigned failureId);
   void MigrateFixedGroups();
-  void WriteSections(ofile& file);
+  void WriteSections(ofile& file, const std::vector<PhxCategory*>& albums);
+  void WriteCatalog(ofile& out, bool toFile);
+  void CatalogBytes(std::string& bytes);
 
   CatalogFolders folders_;
   XTDList* formats_ = nullptr;
   std::string catalogTitle_;
   bool readFailed_ = false;
   bool keepDamagedFile_ = false;  // read part-way and no copy could be kept
+  std::string written_;  // the catalog as last read or written (after the file head)
   CatalogInfo info_;
   obj_list<PhxCategory> albums_;
   hash_table<PhxCategory> albumHash_;

@@ -347,13 +347,15 @@ void PhxGroup::WriteTree(ofile& file) const {
   const bool user = IsUserGroupId(record_.id);
   if (!user && record_.id != kRootGroupId && record_.id != kAlbumTreeRootId) return;
   if (user) file.Write(&record_, sizeof record_);
+  // A group whose removal can still be taken back is left out with the groups in it.
+  auto written = [](const PhxGroup* g) { return IsUserGroupId(g->record_.id) && g->enabled_; };
   int32_t count = 0;
   for (tree_node* c = FirstChild(); c; c = c->NextSibling())
-    if (IsUserGroupId(static_cast<PhxGroup*>(c)->record_.id)) ++count;
+    if (written(static_cast<PhxGroup*>(c))) ++count;
   file.WriteInt(count);
   for (tree_node* c = FirstChild(); c; c = c->NextSibling()) {
     const PhxGroup* g = static_cast<const PhxGroup*>(c);
-    if (IsUserGroupId(g->record_.id)) g->WriteTree(file);
+    if (written(g)) g->WriteTree(file);
   }
 }
 
