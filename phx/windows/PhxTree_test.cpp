@@ -506,6 +506,41 @@ TEST_F(TreePane, ShareButtonTwiceRestoresTheEvenSplit) {
   EXPECT_EQ(settings.split, 51);
 }
 
+// Ctrl+Tab in a tree moves the focus to the other tree while both are shown side by side or
+// one above the other; with one tree taking the whole pane (split 1 or 101) it stays.
+TEST_F(TreePane, CtrlTabSwitchesTreesOnlyWhileBothAreShown) {
+  FolderAlbumAt("a", "C:\\a", catalog.Root());
+  catalog.NewReferenceAlbum();
+  MakePane(200, 400);
+  BYTE keys[256] = {};
+  auto press = [&](HWND tree, bool ctrl) {
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    SendMessageA(tree, WM_KEYDOWN, VK_TAB, 1);
+    SendMessageA(tree, WM_KEYUP, VK_TAB, 0xC0000001);
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+  };
+  const struct Case {
+    int split;
+    bool switches;
+  } cases[] = {{51, true}, {101, false}, {1, false}, {30, true}};
+  for (const Case& c : cases) {
+    settings.split = c.split;
+    SetFocus(folders);
+    ASSERT_EQ(GetFocus(), folders);
+    press(folders, true);
+    EXPECT_EQ(GetFocus(), c.switches ? albums : folders) << c.split;
+    if (!c.switches) continue;
+    press(albums, true);
+    EXPECT_EQ(GetFocus(), folders) << "and back, " << c.split;
+    press(folders, false);
+    EXPECT_EQ(GetFocus(), folders) << "plain Tab with no album window leaves the focus, " << c.split;
+  }
+  settings.split = 51;
+}
+
 // Five buttons above each tree: the wide one first, the others after a 5-pixel gap, the
 // album tree's row in the folder tree's columns; pictures and tips follow the trees' modes
 // and shares; a click runs the button's command; a button past the pane's edge shrinks away.
