@@ -51,11 +51,8 @@ TEST(BarDrawing, ButtonFrame) {
 // from the top-right corner down and along the bottom, each corner cut by a diagonal of
 // two or three pixels and left untouched. The button frame with the chamfer flag draws it.
 TEST(BarDrawing, ChamferedFrame) {
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 10, 10);
-  ::ReleaseDC(nullptr, screen);
-  HGDIOBJ old = ::SelectObject(dc, bmp);
+  barstest::MemoryCanvas canvas(10, 10);
+  HDC dc = canvas.dc;
   const COLORREF none = RGB(1, 1, 1), a = RGB(255, 0, 0), b = RGB(0, 0, 255);
   const std::vector<POINT> inA = {{2, 8}, {1, 7}, {0, 6}, {0, 5}, {0, 4}, {0, 3}, {1, 2}, {2, 1}, {3, 0}, {4, 0}, {5, 0}};
   const std::vector<POINT> inB = {{7, 1}, {8, 2}, {9, 3}, {9, 4}, {9, 5}, {9, 6}, {8, 7}, {7, 8}, {6, 9}, {5, 9}, {4, 9}};
@@ -82,9 +79,6 @@ TEST(BarDrawing, ChamferedFrame) {
     EXPECT_EQ(5, at.x) << "the pen position comes back";
     EXPECT_EQ(5, at.y);
   }
-  ::SelectObject(dc, old);
-  ::DeleteObject(bmp);
-  ::DeleteDC(dc);
 }
 
 // A 4 x 4 picture drawn disabled at (2, 2): a black column pair, one white pixel and the
@@ -92,20 +86,19 @@ TEST(BarDrawing, ChamferedFrame) {
 // lower right, the white pixel counting as light; the mask-only look shades every pixel the
 // mask covers, the white one too, and lights nothing.
 TEST(BarDrawing, DisabledPictureEmbossedOrMaskOnly) {
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 8, 8);
-  HBITMAP picture = ::CreateCompatibleBitmap(screen, 4, 4);
-  ::ReleaseDC(nullptr, screen);
-  HGDIOBJ old = ::SelectObject(dc, picture);
+  barstest::MemoryCanvas canvas(8, 8);
+  HDC dc = canvas.dc;
+  TImageList pictures(TSize(4, 4), ILC_COLOR24 | ILC_MASK, 1, 1);
   auto dark = [](int x, int) { return x < 2; };
   auto white = [](int x, int y) { return x == 2 && y == 0; };
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x)
-      ::SetPixel(dc, x, y, dark(x, y) ? RGB(0, 0, 0) : white(x, y) ? RGB(255, 255, 255) : kBarMaskColour);
-  ::SelectObject(dc, bmp);
-  TImageList pictures(TSize(4, 4), ILC_COLOR24 | ILC_MASK, 1, 1);
-  ASSERT_GE(pictures.Add(picture, TColor(kBarMaskColour)), 0);
+  {
+    barstest::MemoryCanvas picture(4, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        ::SetPixel(picture.dc, x, y, dark(x, y) ? RGB(0, 0, 0) : white(x, y) ? RGB(255, 255, 255) : kBarMaskColour);
+    ScopedGdiObject<HBITMAP> copy((HBITMAP)::CopyImage(picture.bitmap, IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_GE(pictures.Add(copy.Get(), TColor(kBarMaskColour)), 0);
+  }
   const COLORREF none = RGB(1, 2, 3), shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
   for (bool maskOnly : {false, true}) {
     RECT all{0, 0, 8, 8};
@@ -128,10 +121,6 @@ TEST(BarDrawing, DisabledPictureEmbossedOrMaskOnly) {
         EXPECT_EQ(want, ::GetPixel(dc, x, y)) << x << "," << y << " mask only " << maskOnly;
       }
   }
-  ::SelectObject(dc, old);
-  ::DeleteObject(picture);
-  ::DeleteObject(bmp);
-  ::DeleteDC(dc);
 }
 
 // A label whose off-screen bitmap cannot be made (a gadget far larger than any bitmap) is

@@ -16,6 +16,12 @@
 
 namespace {
 
+int TextWidth(HDC dc, const std::string& s) {
+  SIZE z{};
+  ::GetTextExtentPoint32A(dc, s.c_str(), (int)s.size(), &z);
+  return z.cx;
+}
+
 // A memory device context with a Japanese font selected.
 class FontDC {
  public:
@@ -31,11 +37,7 @@ class FontDC {
     ::DeleteDC(dc_);
   }
   operator HDC() const { return dc_; }
-  int Width(const std::string& s) const {
-    SIZE z{};
-    ::GetTextExtentPoint32A(dc_, s.c_str(), (int)s.size(), &z);
-    return z.cx;
-  }
+  int Width(const std::string& s) const { return TextWidth(dc_, s); }
 
  private:
   HDC dc_;
@@ -242,11 +244,7 @@ class TextCanvas {
     ::DeleteDC(dc_);
   }
   operator HDC() const { return dc_; }
-  int Width(const std::string& s) const {
-    SIZE z{};
-    ::GetTextExtentPoint32A(dc_, s.c_str(), (int)s.size(), &z);
-    return z.cx;
-  }
+  int Width(const std::string& s) const { return TextWidth(dc_, s); }
   std::vector<COLORREF> Pixels() const {
     std::vector<COLORREF> p;
     for (int y = 0; y < height_; ++y)
