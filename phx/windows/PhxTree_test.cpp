@@ -342,6 +342,35 @@ TEST_F(TreePane, ListModeWalksIntoAndOutOfGroups) {
   EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)inner->Id());
 }
 
+// In list mode an album or group moved into a listed group shows that group's children with
+// the moved node selected among them in the tree's order.
+TEST_F(TreePane, ListModeMovesShowTheTargetGroupWithTheNodeSelected) {
+  PhxGroup* root = catalog.Root();
+  PhxGroup* trip = catalog.GetOrAddGroup(root, "旅行");
+  PhxGroup* spring = catalog.GetOrAddGroup(root, "春");
+  FolderAlbumAt("b", "C:\\b", trip);
+  PhxCategory* a = FolderAlbumAt("a", "C:\\a", root);
+  MakePane();
+  SendMessageA(pane->HWindow, WM_COMMAND, 10330, 0);  // list mode
+  PhxTree* tree = pane->FolderTree();
+  ASSERT_EQ(tree->ViewMode(), PhxTree::kList);
+  ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "旅行", "a"}));
+
+  CategoryMove move(pane, a, trip, a->Record().orderKey);
+  EXPECT_EQ(tree->CurrentGroupId(), trip->Id());
+  EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)a->Id());
+  EXPECT_EQ(a->GetGroup(), trip);
+
+  SendMessageA(pane->HWindow, WM_COMMAND, 10332, 0);  // one level up: the root again
+  ASSERT_EQ(tree->CurrentGroupId(), root->Id());
+  ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "旅行"}));
+  GroupMove groupMove(pane, spring, trip, spring->Record().orderKey);
+  EXPECT_EQ(tree->CurrentGroupId(), trip->Id());
+  EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "a", "b"}));
+  EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)spring->Id());
+}
+
 // ---- images and overlays ----------------------------------------------------------------
 
 TEST_F(TreePane, ImagesAndOverlaysByKindStateAndMedium) {
