@@ -17,6 +17,7 @@
 #include "phx/app/AppTestSupport.h"
 #include "phx/app/PhxFrame.h"
 #include "albumpicture/ImageRecord.h"
+#include "albumconverters/ExifInfo.h"
 #include "phx/windows/PhxClipData.h"
 #include "phx/core/base/PhxIds.h"
 #include "phx/app/PhxLock.h"
@@ -246,6 +247,32 @@ TEST_F(Application, RootStylesAndExpandedFixedGroupsComeBackFromThePreferences) 
   // The program-wide values go back to a first start's for the tests after this one.
   for (int i = 0; i < 2; ++i) SetDefaultDisplayStyle(DefaultGroupStyle(i));
   FixedGroupExpandedMask() = 0;
+}
+
+// The Exif items the user hid are stored with the preferences, and a new start hands them to
+// the Exif information shown in the program's dialogs before any is shown.
+TEST_F(Application, HiddenExifItemsComeBackAtTheStart) {
+  PhxLock lock;
+  {
+    PhxAppl app;
+    app.InitInstance();
+    EXPECT_EQ(0u, ExifHiddenItems()) << "a first start hides nothing";
+    GetGeneralSettingsA().exifHidden = 0x5;
+    SendMessageA(app.Frame()->HWindow, WM_COMMAND, CM_EXIT_PROGRAM, 0);
+    Pump(50);
+  }
+  GetGeneralSettingsA().exifHidden = 0;
+  SetExifHiddenItems(0);
+  {
+    PhxAppl app;
+    app.InitInstance();
+    EXPECT_EQ(0x5, GetGeneralSettingsA().exifHidden);
+    EXPECT_EQ(0x5u, ExifHiddenItems());
+    SendMessageA(app.Frame()->HWindow, WM_COMMAND, CM_EXIT_PROGRAM, 0);
+    Pump(50);
+  }
+  GetGeneralSettingsA().exifHidden = 0;
+  SetExifHiddenItems(0);
 }
 
 // The album tree pane's choices live in general settings A and come back with the next run.

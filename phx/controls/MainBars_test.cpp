@@ -47,6 +47,82 @@ TEST(BarDrawing, ButtonFrame) {
   ::DeleteDC(dc);
 }
 
+// The chamfered frame: colour A from the bottom-left corner up and along the top, colour B
+// from the top-right corner down and along the bottom, each corner cut by a diagonal of
+// two or three pixels and left untouched. The button frame with the chamfer flag draws it.
+TEST(BarDrawing, ChamferedFrame) {
+  barstest::MemoryCanvas canvas(10, 10);
+  HDC dc = canvas.dc;
+  const COLORREF none = RGB(1, 1, 1), a = RGB(255, 0, 0), b = RGB(0, 0, 255);
+  const std::vector<POINT> inA = {{2, 8}, {1, 7}, {0, 6}, {0, 5}, {0, 4}, {0, 3}, {1, 2}, {2, 1}, {3, 0}, {4, 0}, {5, 0}};
+  const std::vector<POINT> inB = {{7, 1}, {8, 2}, {9, 3}, {9, 4}, {9, 5}, {9, 6}, {8, 7}, {7, 8}, {6, 9}, {5, 9}, {4, 9}};
+  auto in = [](const std::vector<POINT>& set, int x, int y) {
+    for (const POINT& p : set)
+      if (p.x == x && p.y == y) return true;
+    return false;
+  };
+  for (bool throughButtonFrame : {false, true}) {
+    RECT all{0, 0, 10, 10};
+    HBRUSH fill = ::CreateSolidBrush(none);
+    ::FillRect(dc, &all, fill);
+    ::DeleteObject(fill);
+    ::MoveToEx(dc, 5, 5, nullptr);
+    if (throughButtonFrame) DrawButtonFrame(dc, all, a, b, true);
+    else DrawChamferedFrame(dc, all, a, b);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) {
+        const COLORREF want = in(inA, x, y) ? a : in(inB, x, y) ? b : none;
+        EXPECT_EQ(want, ::GetPixel(dc, x, y)) << x << "," << y << " " << throughButtonFrame;
+      }
+    POINT at{};
+    ::GetCurrentPositionEx(dc, &at);
+    EXPECT_EQ(5, at.x) << "the pen position comes back";
+    EXPECT_EQ(5, at.y);
+  }
+}
+
+// A 4 x 4 picture drawn disabled at (2, 2): a black column pair, one white pixel and the
+// rest the mask colour. The embossed look shades the dark pixels and lights them one pixel
+// lower right, the white pixel counting as light; the mask-only look shades every pixel the
+// mask covers, the white one too, and lights nothing.
+TEST(BarDrawing, DisabledPictureEmbossedOrMaskOnly) {
+  barstest::MemoryCanvas canvas(8, 8);
+  HDC dc = canvas.dc;
+  TImageList pictures(TSize(4, 4), ILC_COLOR24 | ILC_MASK, 1, 1);
+  auto dark = [](int x, int) { return x < 2; };
+  auto white = [](int x, int y) { return x == 2 && y == 0; };
+  {
+    barstest::MemoryCanvas picture(4, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        ::SetPixel(picture.dc, x, y, dark(x, y) ? RGB(0, 0, 0) : white(x, y) ? RGB(255, 255, 255) : kBarMaskColour);
+    ScopedGdiObject<HBITMAP> copy((HBITMAP)::CopyImage(picture.bitmap, IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_GE(pictures.Add(copy.Get(), TColor(kBarMaskColour)), 0);
+  }
+  const COLORREF none = RGB(1, 2, 3), shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  for (bool maskOnly : {false, true}) {
+    RECT all{0, 0, 8, 8};
+    HBRUSH fill = ::CreateSolidBrush(none);
+    ::FillRect(dc, &all, fill);
+    ::DeleteObject(fill);
+    DrawDisabledPicture(dc, 2, 2, pictures, 0, maskOnly);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const int px = x - 2, py = y - 2;
+        const bool inside = px >= 0 && px < 4 && py >= 0 && py < 4;
+        const bool lit = px >= 1 && px < 4 && py >= 1 && py < 4 && dark(px - 1, py - 1);
+        COLORREF want = none;
+        if (maskOnly) {
+          if (inside && (dark(px, py) || white(px, py))) want = shadow;
+        } else {
+          if (lit) want = light;
+          if (inside && dark(px, py)) want = shadow;
+        }
+        EXPECT_EQ(want, ::GetPixel(dc, x, y)) << x << "," << y << " mask only " << maskOnly;
+      }
+  }
+}
+
 // A label whose off-screen bitmap cannot be made (a gadget far larger than any bitmap) is
 // still written onto the face colour, straight into the bar's device.
 TEST(BarDrawing, ALabelIsWrittenWhenTheOffScreenBitmapFails) {
@@ -397,6 +473,46 @@ TEST_F(Bars, BackgroundRule) {
   EXPECT_EQ(b, pixel(POINT{0, 0}, 11, 3));
   // Neighbours meet without a seam: a bar 5 pixels further right continues the pattern.
   for (int x = 0; x < 30; ++x) EXPECT_EQ(pixel(POINT{0, 0}, x + 5, 7), pixel(POINT{5, 0}, x, 7)) << x;
+}
+
+// A disabled button draws its picture embossed when the picture is the program's own, and as
+// the shadow of its mask when it comes from the screen design's library.
+TEST_F(Bars, DesignPictureDisabledIsDrawnFromItsMask) {
+  for (bool fromDesign : {false, true}) {
+    if (fromDesign) UseDesign(7);
+    PhxToolBar* bar = Show(new PhxToolBar(frame, 103));
+    PhxFlatButtonGadget* button = nullptr;
+    for (TGadget* g : Gadgets(bar))
+      if (typeid(*g) == typeid(PhxFlatButtonGadget)) {
+        button = static_cast<PhxFlatButtonGadget*>(g);
+        break;
+      }
+    ASSERT_NE(nullptr, button) << fromDesign;
+    EXPECT_EQ(fromDesign, (button->GetOptions() & PhxFlatButtonGadget::kForeignPicture) != 0);
+    button->SetEnabled(false);
+    const int w = button->GetBounds().Width(), h = button->GetBounds().Height();
+    const SIZE s = PictureSize(button->Picture());
+    auto reference = [&](bool maskOnly) {
+      barstest::MemoryCanvas c(w, h);
+      PaintBarBackground(c.dc, RECT{0, 0, w, h}, GadgetTileOffset(*button));
+      DrawDisabledPicture(c.dc, (w - s.cx) / 2, (h - s.cy) / 2, button->Picture(), 0, maskOnly);
+      std::vector<COLORREF> pixels;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels.push_back(c.At(x, y));
+      return pixels;
+    };
+    barstest::MemoryCanvas painted(w, h);
+    TDC tdc(painted.dc);
+    button->Paint(tdc);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pixels.push_back(painted.At(x, y));
+    const std::vector<COLORREF> embossed = reference(false), fromMask = reference(true);
+    ASSERT_NE(embossed, fromMask) << "the two looks differ for this picture";
+    EXPECT_TRUE(pixels == (fromDesign ? fromMask : embossed)) << fromDesign;
+    bar->Destroy();
+    delete bar;
+  }
 }
 
 // The command bar's own disabled pictures; its help button changes the cursor, never the

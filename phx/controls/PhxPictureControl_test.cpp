@@ -2,6 +2,7 @@
 // reads, and the text functions that fit texts to pixel widths on whole characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@
 #include "slidefiles/SlideSettings.h"
 
 namespace {
+
+int TextWidth(HDC dc, const std::string& s) {
+  SIZE z{};
+  ::GetTextExtentPoint32A(dc, s.c_str(), (int)s.size(), &z);
+  return z.cx;
+}
 
 // A memory device context with a Japanese font selected.
 class FontDC {
@@ -30,11 +37,7 @@ class FontDC {
     ::DeleteDC(dc_);
   }
   operator HDC() const { return dc_; }
-  int Width(const std::string& s) const {
-    SIZE z{};
-    ::GetTextExtentPoint32A(dc_, s.c_str(), (int)s.size(), &z);
-    return z.cx;
-  }
+  int Width(const std::string& s) const { return TextWidth(dc_, s); }
 
  private:
   HDC dc_;
@@ -212,6 +215,166 @@ TEST(ColourButton, DrawsItsFaceAndColour) {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+// A white 24-bit memory picture with the dialog font selected, drawn on in black with a
+// transparent background as the text controls draw; its pixels read back for comparing.
+class TextCanvas {
+ public:
+  TextCanvas(int width, int height, HFONT font) : width_(width), height_(height) {
+    HDC screen = ::GetDC(nullptr);
+    dc_ = ::CreateCompatibleDC(screen);
+    bitmap_ = ::CreateCompatibleBitmap(screen, width, height);
+    ::ReleaseDC(nullptr, screen);
+    oldBitmap_ = ::SelectObject(dc_, bitmap_);
+    oldFont_ = ::SelectObject(dc_, font);
+    const RECT all{0, 0, width, height};
+    ::FillRect(dc_, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+    ::SetBkMode(dc_, TRANSPARENT);
+    ::SetTextColor(dc_, RGB(0, 0, 0));
+  }
+  ~TextCanvas() {
+    ::SelectObject(dc_, oldFont_);
+    ::SelectObject(dc_, oldBitmap_);
+    ::DeleteObject(bitmap_);
+    ::DeleteDC(dc_);
+  }
+  operator HDC() const { return dc_; }
+  int Width(const std::string& s) const { return TextWidth(dc_, s); }
+  std::vector<COLORREF> Pixels() const {
+    std::vector<COLORREF> p;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) p.push_back(::GetPixel(dc_, x, y));
+    return p;
+  }
+  int Inked() const {
+    int n = 0;
+    for (COLORREF c : Pixels()) n += c != RGB(255, 255, 255);
+    return n;
+  }
+
+ private:
+  int width_, height_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ oldBitmap_, oldFont_;
+};
+
+constexpr UINT kShownLine = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | DT_EXTERNALLEADING | DT_NOPREFIX;
+
+HFONT DialogFont() {
+  static HFONT font = ::CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0,
+                                    "ＭＳ Ｐゴシック");
+  return font;
+}
+
+// Lines of whole characters filling the width, each centred in its band of the rectangle;
+// the last line takes the rest of the text, cut with "..." where it does not fit, and the
+// lines stand at the top or in the middle of the rectangle.
+TEST(TextLines, LinesOfWholeCharactersTheLastCutWithDots) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int bands;      // rectangle height in line heights
+    bool centre;
+    std::vector<std::string> shown;
+  } const cases[] = {
+      {"overflowing", "あいうえおかきくけこさしすせそ", 2, false, {"あいう", "えお..."}},
+      {"overflowing, centred", "あいうえおかきくけこさしすせそ", 2, true, {"あいう", "えお..."}},
+      {"fitting", "あいうえお", 3, false, {"あいう", "えお"}},
+      {"fitting, centred", "あいうえお", 4, true, {"あいう", "えお"}},
+  };
+  for (const Case& c : cases) {
+    TextCanvas probe(8, 8, DialogFont());
+    TEXTMETRICA tm{};
+    ::GetTextMetricsA(probe, &tm);
+    const int lineHeight = tm.tmHeight;
+    // Wide enough for three characters and for "えお..." but not for "えおか...".
+    const int width = std::max(probe.Width("あいう"), probe.Width("えお...")) + 1;
+    ASSERT_LT(width, probe.Width("あいうえ")) << c.name;
+    ASSERT_LT(width, probe.Width("えおか...")) << c.name;
+    const RECT rect{0, 0, width, c.bands * lineHeight};
+    TextCanvas drawn(width, rect.bottom, DialogFont()), expected(width, rect.bottom, DialogFont());
+    DrawTextLines(drawn, rect, c.text.c_str(), lineHeight, c.centre);
+    const int pieces = (int)c.shown.size();
+    RECT box{0, 0, width, lineHeight};
+    if (c.centre) ::OffsetRect(&box, 0, (rect.bottom - pieces * lineHeight) / 2);
+    for (const std::string& line : c.shown) {
+      ::DrawTextA(expected, line.c_str(), (int)line.size(), &box, kShownLine);
+      ::OffsetRect(&box, 0, lineHeight);
+    }
+    EXPECT_GT(drawn.Inked(), 40) << c.name;
+    EXPECT_TRUE(drawn.Pixels() == expected.Pixels()) << c.name;
+  }
+}
+
+class TextHost : public PhxDialogBase {
+ public:
+  TextHost() : PhxDialogBase(110) { text = new TStaticText(this, 111); }
+  TStaticText* text;
+};
+
+// The control as a dialog shows it: its own font, lines of its font's height, and a text
+// longer than its lines ends in "..." on the last line.
+TEST(TextLines, StaticTextShowsItsTextInLinesEndingInDots) {
+  ctltest::App();
+  TextHost host;
+  host.Create();
+  host.Show(SW_SHOWNA);
+  HWND control = host.text->GetHandle();
+  const RECT client = host.text->GetClientRect();
+  const int width = client.right, height = client.bottom;
+  // The control draws with the font it was given, else with the device's own.
+  HFONT font = (HFONT)host.text->SendMessage(WM_GETFONT);
+  if (!font) font = (HFONT)::GetStockObject(SYSTEM_FONT);
+  auto shown = [&](const char* text) {
+    host.text->SetWindowText(text);
+    ::RedrawWindow(host.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    TextCanvas canvas(width, height, font);
+    HDC dc = ::GetDC(control);
+    ::BitBlt(canvas, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    ::ReleaseDC(control, dc);
+    return canvas.Pixels();
+  };
+  const std::vector<COLORREF> blank = shown("");
+  std::string text;
+  while (text.size() < 400) text += "写真の説明文がここに続きます。";
+  const std::vector<COLORREF> pixels = shown(text.c_str());
+
+  // The same lines drawn from the text: every line but the last filled with whole
+  // characters, the last cut with "...".
+  TextCanvas probe(8, 8, font);
+  TEXTMETRICA tm{};
+  ::GetTextMetricsA(probe, &tm);
+  const int lines = height / tm.tmHeight;
+  ASSERT_GE(lines, 2);
+  std::vector<int> lengths(lines + 1, 0);
+  ASSERT_EQ(SplitTextColumns(probe, text.c_str(), width, lengths.data(), lines), lines);
+  int used = 0;
+  for (int i = 0; i < lines - 1; ++i) used += lengths[i];
+  std::string last = text.substr(used);
+  ASSERT_TRUE(FitTextWidth(probe, last, width, "..."));
+  ASSERT_EQ(last.substr(last.size() - 3), "...");
+
+  // The reference drawn over the control's own blank background.
+  TextCanvas expected(width, height, font);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) ::SetPixel(expected, x, y, blank[y * width + x]);
+  const int step = height / lines;
+  RECT box{0, 0, width, step};
+  const char* p = text.c_str();
+  for (int i = 0; i < lines - 1; ++i) {
+    ::DrawTextA(expected, p, lengths[i], &box, kShownLine);
+    p += lengths[i];
+    ::OffsetRect(&box, 0, step);
+  }
+  ::DrawTextA(expected, last.c_str(), (int)last.size(), &box, kShownLine);
+  EXPECT_NE(pixels, blank);
+  EXPECT_TRUE(pixels == expected.Pixels());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "albumpicture/testing/ImagingTestSupport.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace imagingtest;
@@ -307,8 +308,49 @@ TEST_F(DrawingTest, TextFitting) {
   const int fit = TextFitLength(c.dc(), RECT{0, 0, 20, 20}, "表ソ表ソ表ソ表ソ表ソ");
   EXPECT_GE(fit, 0);
   EXPECT_EQ(fit % 2, 0);  // never half a double-byte character
-  DrawTextEllipsis(c.dc(), RECT{0, 0, 40, 20}, "表ソ表ソ表ソ表ソ表ソ", DT_LEFT, true);
-  DrawTextEllipsis(c.dc(), RECT{0, 0, 0, 20}, "x", DT_LEFT, false);
+
+  // What the ellipsis drawing shows: the text itself when it fits, else the most whole
+  // characters that fit with "..." after them; nothing in an empty rectangle.
+  auto same = [](Canvas& a, Canvas& b, int w, int h) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+  };
+  auto width = [&](const std::string& s) {
+    SIZE size{};
+    GetTextExtentPoint32A(c.dc(), s.c_str(), int(s.size() + 1), &size);
+    return size.cx;
+  };
+  const std::string text = "表ソ表ソ表ソ表ソ表ソ";
+  std::string cut;
+  while (cut.size() < text.size() && width(text.substr(0, cut.size() + 2) + "...") <= 80)
+    cut = text.substr(0, cut.size() + 2);
+  ASSERT_FALSE(cut.empty());
+  ASSERT_LT(cut.size(), text.size());
+  struct Case {
+    const char* text;
+    int width;
+    UINT format;
+    bool centre;
+    std::string shown;  // empty: nothing drawn
+  } const cases[] = {
+      {"表ソ表ソ表ソ表ソ表ソ", 80, DT_LEFT, true, cut + "..."},
+      {"表ソ表ソ表ソ表ソ表ソ", 80, DT_RIGHT, false, cut + "..."},
+      {"表ソ", 200, DT_LEFT, true, "表ソ"},
+      {"x", 0, DT_LEFT, false, ""},
+  };
+  for (const Case& k : cases) {
+    Canvas drawn(200, 20), expected(200, 20);
+    const RECT r{0, 0, k.width, 20};
+    DrawTextEllipsis(drawn.dc(), r, k.text, k.format, k.centre);
+    if (!k.shown.empty()) {
+      RECT e = r;
+      DrawTextA(expected.dc(), k.shown.c_str(), int(k.shown.size()), &e,
+                k.format | DT_SINGLELINE | DT_NOPREFIX | (k.centre ? DT_VCENTER : 0));
+    }
+    EXPECT_TRUE(same(drawn, expected, 200, 20)) << k.text << " in " << k.width;
+  }
 }
 
 TEST(FitSizeTest, StepsOfAThousandth) {

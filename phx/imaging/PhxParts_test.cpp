@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "albumbase/PhxException.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/DrawShapes.h"
+#include "platform/standins/ovptsimg/OvPtsImg.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -311,6 +313,123 @@ TEST_F(PartsAccess, SlideDataFilesAreReadOnlyPartsSources) {
   }
   EXPECT_EQ(text, "スライドデータファイルのフォーマットが違います。");
   EXPECT_EQ(other.PictureCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The graphics family's parts through the stand-in family library, found through the
+// registry as the program finds it: a record is drawn white with a centred rectangle of
+// its colour.
+class FamilyPartsAccess : public ::testing::Test {
+ protected:
+  static constexpr const char* kKey = "SOFTWARE\\Orvanta\\Common\\SETUP\\Folder";
+  void SetUp() override {
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    const std::string folder = suitetest::ProgramFolder();
+    RegSetValueExA(key, "Ovlib32", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), DWORD(folder.size() + 1));
+    RegCloseKey(key);
+  }
+  void TearDown() override { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey); }
+
+  struct Record {
+    const char* name;
+    uint8_t red, green, blue;
+  };
+  std::string File(const std::vector<Record>& records) {
+    OvPtsFileHead head = {};
+    std::memcpy(head.magic, "OVPTSTST", 8);
+    std::strcpy(head.title, "家族の部品");
+    head.count = uint16_t(records.size());
+    std::vector<unsigned char> f(reinterpret_cast<unsigned char*>(&head),
+                                 reinterpret_cast<unsigned char*>(&head) + sizeof head);
+    for (const Record& p : records) {
+      OvPtsFileRecord r = {};
+      std::strncpy(r.name, p.name, sizeof r.name);
+      r.width = 2032;
+      r.height = 1016;
+      r.red = p.red;
+      r.green = p.green;
+      r.blue = p.blue;
+      const unsigned char* b = reinterpret_cast<const unsigned char*>(&r);
+      f.insert(f.end(), b, b + sizeof r);
+    }
+    const std::string path = temp.File("部品.pts");
+    EXPECT_TRUE(suitetest::WriteAll(path, f.data(), f.size()));
+    return path;
+  }
+  // The colour of a pixel of a 1-, 8- or 24-bit picture (rows top first).
+  static COLORREF At(const ImageRecord& r, int x, int y) {
+    const uint8_t* row = r.pixels + size_t(y) * r.rowBytes;
+    if (r.bits == 24) return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    const int i = r.bits == 8 ? row[x] : (row[x / 8] >> (7 - x % 8)) & 1;
+    return RGB(r.palette[i].red, r.palette[i].green, r.palette[i].blue);
+  }
+  suitetest::TempFolder temp{"family表"};
+};
+
+// The icon of a family part is reduced to a palette for the album's thumbnails, white its
+// key colour; one colour on white becomes a one-bit picture of the same two colours; the
+// printing's preview keeps the icon's full colour.
+TEST_F(FamilyPartsAccess, PreviewsReducedToAPaletteAndThePlainOneNot) {
+  const std::string path = File({{"橙", 200, 100, 50}, {"黒", 0, 0, 0}});
+  PhxParts parts(path.c_str(), 0);
+  ASSERT_EQ(PhxParts::kOther, parts.GetKind());
+  ASSERT_EQ(2, parts.Count());
+  struct Case {
+    int index;
+    int bits;
+    COLORREF inside;
+  } const cases[] = {{0, 8, RGB(200, 100, 50)}, {1, 1, RGB(0, 0, 0)}};
+  for (const Case& c : cases) {
+    ImageRecord r{};
+    parts.LoadPreview(c.index, r, 96, 96);
+    ASSERT_EQ(c.bits, int(r.bits)) << c.index;
+    EXPECT_EQ(64, int(r.width));
+    EXPECT_EQ(32, int(r.height));
+    EXPECT_EQ(c.bits == 1 ? 2 : 256, r.paletteCount);
+    EXPECT_EQ(RGB(255, 255, 255), At(r, 0, 0)) << c.index;
+    EXPECT_EQ(c.inside, At(r, 32, 16)) << c.index;
+    if (c.bits == 8) EXPECT_EQ(r.keyColour, uint32_t(r.pixels[0])) << "white is the key colour";
+    FreeImage(r);
+
+    ImageRecord plain{};
+    parts.LoadPreviewPlain(c.index, plain, 96, 96);
+    EXPECT_EQ(24, int(plain.bits)) << c.index;
+    EXPECT_EQ(RGB(255, 255, 255), At(plain, 0, 0));
+    EXPECT_EQ(c.inside, At(plain, 32, 16));
+    FreeImage(plain);
+  }
+}
+
+// A family part's clip data is the family's own block for the entry; an own library has none.
+TEST_F(FamilyPartsAccess, ClipDataOnlyForFamilyParts) {
+  const std::string path = File({{"一", 1, 2, 3}, {"二", 4, 5, 6}});
+  PhxParts parts(path.c_str(), 0);
+  HGLOBAL clip = parts.GetClipData(1);
+  ASSERT_NE(nullptr, clip);
+  ASSERT_EQ(sizeof(OvPtsFileRecord), GlobalSize(clip));
+  OvPtsFileRecord record;
+  std::memcpy(&record, GlobalLock(clip), sizeof record);
+  GlobalUnlock(clip);
+  GlobalFree(clip);
+  EXPECT_STREQ("二", record.name);
+  EXPECT_EQ(4, record.red);
+  EXPECT_ANY_THROW(parts.GetClipData(2));
+
+  const std::string own = temp.File("自前.DLB");
+  ASSERT_TRUE(CreatePartsLibraryFile(own.c_str(), "自前"));
+  ImageRecord picture{};
+  picture.width = 4;
+  picture.height = 4;
+  picture.bits = 24;
+  AllocImage(picture);
+  ASSERT_EQ(0, AddPictureToPartsFile(own.c_str(), "絵", picture));
+  FreeImage(picture);
+  EXPECT_EQ(nullptr, PhxParts(own.c_str(), 0).GetClipData(0));
 }
 
 }  // namespace

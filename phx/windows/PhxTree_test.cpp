@@ -342,6 +342,35 @@ TEST_F(TreePane, ListModeWalksIntoAndOutOfGroups) {
   EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)inner->Id());
 }
 
+// In list mode an album or group moved into a listed group shows that group's children with
+// the moved node selected among them in the tree's order.
+TEST_F(TreePane, ListModeMovesShowTheTargetGroupWithTheNodeSelected) {
+  PhxGroup* root = catalog.Root();
+  PhxGroup* trip = catalog.GetOrAddGroup(root, "旅行");
+  PhxGroup* spring = catalog.GetOrAddGroup(root, "春");
+  FolderAlbumAt("b", "C:\\b", trip);
+  PhxCategory* a = FolderAlbumAt("a", "C:\\a", root);
+  MakePane();
+  SendMessageA(pane->HWindow, WM_COMMAND, 10330, 0);  // list mode
+  PhxTree* tree = pane->FolderTree();
+  ASSERT_EQ(tree->ViewMode(), PhxTree::kList);
+  ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "旅行", "a"}));
+
+  CategoryMove move(pane, a, trip, a->Record().orderKey);
+  EXPECT_EQ(tree->CurrentGroupId(), trip->Id());
+  EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)a->Id());
+  EXPECT_EQ(a->GetGroup(), trip);
+
+  SendMessageA(pane->HWindow, WM_COMMAND, 10332, 0);  // one level up: the root again
+  ASSERT_EQ(tree->CurrentGroupId(), root->Id());
+  ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "旅行"}));
+  GroupMove groupMove(pane, spring, trip, spring->Record().orderKey);
+  EXPECT_EQ(tree->CurrentGroupId(), trip->Id());
+  EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "a", "b"}));
+  EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)spring->Id());
+}
+
 // ---- images and overlays ----------------------------------------------------------------
 
 TEST_F(TreePane, ImagesAndOverlaysByKindStateAndMedium) {
@@ -504,6 +533,41 @@ TEST_F(TreePane, ShareButtonTwiceRestoresTheEvenSplit) {
   EXPECT_EQ(settings.leadTree, 0);
   SendMessageA(pane->HWindow, WM_COMMAND, 10029, 0);
   EXPECT_EQ(settings.split, 51);
+}
+
+// Ctrl+Tab in a tree moves the focus to the other tree while both are shown side by side or
+// one above the other; with one tree taking the whole pane (split 1 or 101) it stays.
+TEST_F(TreePane, CtrlTabSwitchesTreesOnlyWhileBothAreShown) {
+  FolderAlbumAt("a", "C:\\a", catalog.Root());
+  catalog.NewReferenceAlbum();
+  MakePane(200, 400);
+  BYTE keys[256] = {};
+  auto press = [&](HWND tree, bool ctrl) {
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    SendMessageA(tree, WM_KEYDOWN, VK_TAB, 1);
+    SendMessageA(tree, WM_KEYUP, VK_TAB, 0xC0000001);
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+  };
+  const struct Case {
+    int split;
+    bool switches;
+  } cases[] = {{51, true}, {101, false}, {1, false}, {30, true}};
+  for (const Case& c : cases) {
+    settings.split = c.split;
+    SetFocus(folders);
+    ASSERT_EQ(GetFocus(), folders);
+    press(folders, true);
+    EXPECT_EQ(GetFocus(), c.switches ? albums : folders) << c.split;
+    if (!c.switches) continue;
+    press(albums, true);
+    EXPECT_EQ(GetFocus(), folders) << "and back, " << c.split;
+    press(folders, false);
+    EXPECT_EQ(GetFocus(), folders) << "plain Tab with no album window leaves the focus, " << c.split;
+  }
+  settings.split = 51;
 }
 
 // Five buttons above each tree: the wide one first, the others after a 5-pixel gap, the
