@@ -211,11 +211,14 @@ void EnsureItems::Add(PhxCategory* album) {
 
 // ---- progress of one album ---------------------------------------------------------------
 
-AlbumSearchProgress::AlbumSearchProgress(PhxCategory& album) {
+AlbumSearchProgress::AlbumSearchProgress(PhxCategory& album) : album_(album), total_(album.Items().Count()) {
   char text[600];
   std::snprintf(text, sizeof text, " 検索中(ESCｷｰで中止)：%s ", album.Name());
   Progress::SetMessage(text, 0);
-  Progress::SetRange(0, album.Items().Count());
+  Progress::SetRange(0, total_);
 }
 
-void AlbumSearchProgress::Step() { Progress::SetPos(++counter_); }
+void AlbumSearchProgress::Step() {
+  Progress::SetPos(++counter_);
+  GetSearchView().AlbumGaugeStepped(album_, counter_, total_);
+}

@@ -50,6 +50,8 @@ class SearchView {
   virtual HWND FocusedTree() { return nullptr; }
   virtual HWND AlbumTree() { return nullptr; }
   virtual HWND FolderTree() { return nullptr; }
+  // The gauge of one album's walk moved to `position` of `total`.
+  virtual void AlbumGaugeStepped(PhxCategory& /*album*/, int /*position*/, int /*total*/) {}
   // Selects the group's node in its tree and gives that tree the focus.
   virtual void SelectGroupInTree(PhxGroup& /*group*/) {}
 };
@@ -123,5 +125,7 @@ class AlbumSearchProgress {
   void Step();
 
  private:
+  PhxCategory& album_;
+  int32_t total_ = 0;
   int32_t counter_ = 0;
 };

@@ -97,12 +97,12 @@ void PhxFeature::SearchAlbum(PhxFeature& reference, PhxCategory& album, ScoreLis
         const double score = reference.Score(feature, weights);
         list.Insert({photo, &album, score});
       }
-      progress.Step();
     } catch (const TXOwl& e) {
       log.AddWithText(photo->Record().name, e.why().c_str());
     } catch (const std::exception&) {
       log.AddWithText(photo->Record().name, LoadMessageText(kStrSimilarUnknown).c_str());
     }
+    progress.Step();  // a photo listed as failed is walked all the same
   }
 }
 

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/search/FeatureDialog.h"
+#include "phx/search/OvQims.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TWindow.h"
 #include "platform/classlib/TXOwl.h"
@@ -338,4 +340,50 @@ TEST_F(SimilarSearchTest, EscapeWhileScoringLeavesTheResultsAlbum) {
   UnhookWindowsHookEx(hook);
   EXPECT_FALSE(IsCancelKeyWatched());
   EXPECT_EQ(Results(), before);
+}
+
+// A photo that cannot be scored still moves the gauge: it ends on the album's count. The
+// library is bound once the reference is scored; from then on it refuses the second photo.
+OvQims::SetCalcValueByDib gRealCalc = nullptr;
+int gCalcCalls = 0;
+int32_t WINAPI CalcFailingTheSecond(QimsSet* set, const BITMAPINFO* header, const void* bits) {
+  return ++gCalcCalls == 2 ? 1 : gRealCalc(set, header, bits);
+}
+
+TEST_F(SimilarSearchTest, GaugeReachesTheCountPastAPhotoThatCannotBeScored) {
+  class GaugeView : public WindowedAlbum {
+   public:
+    using WindowedAlbum::WindowedAlbum;
+    bool HasAlbumWindow(PhxCategory& album) override {
+      OvQims& lib = GetOvQims();
+      if (lib.IsLoaded() && lib.setCalcValueByDib != CalcFailingTheSecond) {
+        gRealCalc = lib.setCalcValueByDib;
+        gCalcCalls = 0;
+        lib.setCalcValueByDib = CalcFailingTheSecond;
+      }
+      return WindowedAlbum::HasAlbumWindow(album);
+    }
+    void AlbumGaugeStepped(PhxCategory& album, int position, int total) override {
+      if (position > total) ADD_FAILURE() << position << " of " << total;
+      last[&album] = position;
+      totals[&album] = total;
+    }
+    std::map<PhxCategory*, int> last, totals;
+  } view(photos);
+  SetSearchView(&view);
+  UseRange(photos->Id(), 0, 0);
+  // The photo that could not be scored is listed once the run ends.
+  std::string listTitle;
+  EXPECT_TRUE(ctltest::WhileModal([&] { SearchFromPhoto(Photo(0), photos); }, [&](HWND d) {
+    listTitle = ctltest::WindowText(d);
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_FALSE(listTitle.empty());
+  if (GetOvQims().IsLoaded() && GetOvQims().setCalcValueByDib == CalcFailingTheSecond)
+    GetOvQims().setCalcValueByDib = gRealCalc;
+  EXPECT_GE(gCalcCalls, 2);
+  EXPECT_EQ(view.totals[photos], 5);
+  EXPECT_EQ(view.last[photos], 5);
+  const std::vector<std::string> got = Results();
+  EXPECT_EQ(got.size(), 4u);  // the reference and the three photos scored
 }
