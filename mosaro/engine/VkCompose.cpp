@@ -214,7 +214,9 @@ int CVkCore::CoarsePass() {
   // A long side up to a third over the size the search and the tie points were made for
   // is composed as it is.
   if (side <= kCoarseSide * 4 / 3) return 0;
-  const int f = (side + kCoarseSide - 1) / kCoarseSide;
+  // Halved, and halved again by the copy's own pass while that is still large: each size
+  // starts from the placement of the one below it.
+  const int f = 2;
   // The reduced copies, each pixel the mean of f × f, in the same list order and cells.
   CVkCore coarse;
   coarse.keyReader_ = keyReader_;
@@ -283,6 +285,8 @@ int CVkCore::CoarsePass() {
       }
     }
   compositionFocal = coarse.compositionFocal * f;
+  distortion = coarse.distortion;
+  distortionScale = coarse.distortionScale;
   ForEachPhoto(photos, [&](CKpic* p) { p->UpdateMarkGeometry(); });
   SortFixedFirst();
   UpdateBounds();
