@@ -7,7 +7,7 @@
 # times, their ratio, and both placement errors against the cameras (pixels in the
 # 4000-pixel photos, at points that two side neighbours both see; Hugin's through
 # pano_trafo), and the same for the picture alone: the engine's render against nona and
-# enblend. Usage: bench/mosaro/run-bench.sh [build folder] [side (2 or 4)]
+# enblend; last, smooth crops at 2400 and 4000 pixels beside the panorama tools. Usage: bench/mosaro/run-bench.sh [build folder] [side (2 or 4)]
 # Hugin's tools come from the Debian packages hugin-tools and enblend: when they are missing
 # they are installed here (as tools/setup.sh installs the suite's packages, so as root or
 # through sudo); where that is not allowed the command is named and the run stops.
@@ -108,3 +108,42 @@ echo "$out" | awk '/^compose_view/ { printf "compose view: %s ms at zoom %s in %
 echo "engine placement error: $(echo "$out" | sed -n 's/^placement_error_px //p')"
 echo "hugin placement error:  $herr"
 echo "(engine wall time under Wine, photo making included: $(ms "$t0" "$t1") ms)"
+
+# Smooth crops beside the panorama tools: a plasma scene (ImageMagick's convert) cut into
+# crops of one row, at 2400 pixels a side (four, 1200 apart) and at 4000 × 3000 (three of a
+# softer scene, 2400 apart): the pairs each joins and the placement error at the middle of
+# each overlap against the crops' true places (the panorama tools' pairs: side neighbours
+# with three control points or more).
+if command -v convert >/dev/null; then
+  printf '\n%-24s %14s %22s %14s %22s\n' "smooth crops" engine_joined engine_error hugin_pairs hugin_error
+  for set in "2400 2400 6000 2400 1200 4 0" "4000 4000 9000 3000 2400 3 2"; do
+    read -r name cw sw sh step count blur <<<"$set"
+    dir="$build/tests/TMP/smooth$name"
+    rm -rf "$dir" && mkdir -p "$dir"
+    convert -seed 3 -size "${sw}x${sh}" plasma:fractal -blur "0x$blur" "$dir/scene.png"
+    : >"$dir/cameras.txt"
+    for ((i = 0; i < count; i++)); do
+      convert "$dir/scene.png" -crop "${cw}x${sh}+$((i * step))+0" +repage -quality 92 "$dir/crop$i.jpg"
+      echo "crop$i.jpg $((i * step)) 0" >>"$dir/cameras.txt"
+    done
+    rm "$dir/scene.png"
+    res=$(cd "$build/tests" && "$root/tools/wine-run.sh" "$build/wineprefix" ./mosaro_bench.exe compose "TMP\\smooth$name" 2>/dev/null | tr -d '\r')
+    ejoined=$(echo "$res" | awk '/^photos/ { print $4 " of " $2 }')
+    eerr=$(echo "$res" | sed -n 's/^placement_error_px mean \([^ ]*\) worst \([^ ]*\).*/mean \1 worst \2/p')
+    (cd "$dir" && pto_gen -f 50 -o p.pto crop*.jpg >/dev/null 2>&1 && cpfind --multirow -o p.pto p.pto >/dev/null 2>&1 &&
+      autooptimiser -a -m -l -s -o p.pto p.pto >/dev/null 2>&1) || true
+    hpairs=$(awk '/^c / { split($2, a, "n"); split($3, b, "N"); d = a[2] - b[2]; if (d == 1 || d == -1) n[a[2] < b[2] ? a[2] : b[2]]++ }
+      END { for (k in n) if (n[k] >= 3) j++; printf "%d", j }' "$dir/p.pto")
+    herr=$(for ((i = 0; i + 1 < count; i++)); do
+      mid=$(( i * step + step / 2 + cw / 2 ))
+      for ab in "$i $((i + 1))" "$((i + 1)) $i"; do
+        read -r a b <<<"$ab"
+        pano=$(echo "$(( mid - b * step )) $(( sh / 2 ))" | pano_trafo "$dir/p.pto" "$b" 2>/dev/null)
+        ina=$(echo "$pano" | pano_trafo -r "$dir/p.pto" "$a" 2>/dev/null)
+        echo "$ina $(( mid - a * step )) $(( sh / 2 ))"
+      done
+    done | awk 'NF == 4 { d = sqrt(($1 - $3)^2 + ($2 - $4)^2); s += d; if (d > m) m = d; n++ }
+      END { if (n) printf "mean %.2f worst %.2f", s / n, m }')
+    printf '%-24s %14s %22s %14s %22s\n' "$name ($count crops)" "$ejoined" "$eerr" "$hpairs of $((count - 1))" "$herr"
+  done
+fi

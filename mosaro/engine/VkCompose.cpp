@@ -155,6 +155,7 @@ int CVkCore::Compose() {
     SortFixedFirst();
     if (callback) callback->NotifyViews(5, k->path);
   }
+  if (CoarsePass() > 0 && !Cancelled()) Refine();
   int total = 0;
   int prev = CountConnected(-1, total);
   auto afterPass = [&](int& cur, int& delta) {
@@ -204,6 +205,92 @@ int CVkCore::Compose() {
   Status("合成できない元写真がありました。");
   Message("@@H 合成できていない元写真があります。");
   return -1;
+}
+
+int CVkCore::CoarsePass() {
+  CKpic* ref = GetReferencePhoto();
+  if (!ref || fixedCount != 1 || photos.GetCount() < 2) return 0;
+  const int side = std::max(ref->Width(), ref->Height());
+  // A long side up to a third over the size the search and the tie points were made for
+  // is composed as it is.
+  if (side <= kCoarseSide * 4 / 3) return 0;
+  // Halved, and halved again by the copy's own pass while that is still large: each size
+  // starts from the placement of the one below it.
+  const int f = 2;
+  // The reduced copies, each pixel the mean of f × f, in the same list order and cells.
+  CVkCore coarse;
+  coarse.keyReader_ = keyReader_;
+  coarse.method = method;
+  coarse.principalPoint = principalPoint;
+  coarse.distortion = distortion;
+  coarse.bounds = CRect(bounds.left / f, bounds.top / f, bounds.right / f, bounds.bottom / f);
+  std::vector<std::pair<CKpic*, CKpic*>> pairs;  // (photo, its copy)
+  bool loaded = true;
+  ForEachPhoto(photos, [&](CKpic* p) {
+    if (!loaded || !p->IsLoaded() || p->layoutCell.x > 29999) {
+      loaded = false;
+      return;
+    }
+    const int W = p->Width(), w = W / f, h = p->Height() / f;
+    CKpic* c = new CKpic(p->path, CRect(0, 0, w, h));
+    c->layoutCell = p->layoutCell;
+    c->rotation = p->rotation;
+    c->pixels.SetSize(w * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int sum[3] = {0, 0, 0};
+        for (int v = 0; v < f; ++v) {
+          const uint32_t* row = p->pixels.GetData() + (size_t)(y * f + v) * W + x * f;
+          for (int u = 0; u < f; ++u)
+            for (int ch = 0; ch < 3; ++ch) sum[ch] += (row[u] >> (8 * ch)) & 0xFF;
+        }
+        const int n = f * f;
+        c->pixels[y * w + x] = (uint32_t)((sum[0] + n / 2) / n | (sum[1] + n / 2) / n << 8 | (sum[2] + n / 2) / n << 16);
+      }
+    coarse.ApplyLensModel(c);
+    coarse.photos.AddTail(c);
+    pairs.emplace_back(p, c);
+  });
+  if (!loaded) return 0;
+  if (coarse.Compose() < 0 && coarse.fixedCount < 2) return 0;
+  if (coarse.Cancelled()) {
+    progressState = -1;
+    return 0;
+  }
+  // The placements and tie points of the copies, in the photos' pixels: a copy's pixel x
+  // covers the photo's f·x .. f·x + f − 1.
+  int placed = 0;
+  for (auto& pc : pairs) {
+    CKpic *p = pc.first, *c = pc.second;
+    if (p == ref || c->layoutState < 3) continue;
+    p->focal = c->focal * f;
+    p->yaw = c->yaw, p->pitch = c->pitch, p->roll = c->roll;
+    p->lensK = c->lensK / f;
+    p->residual = c->residual;
+    for (int i = 0; i < CKpic::kMarkSlots; ++i) {
+      p->marks[i] = c->marks[i];
+      p->marks[i].pos = c->marks[i].pos * (double)f + Vec2d((f - 1) / 2.0, (f - 1) / 2.0);
+    }
+    p->layoutState = 3;
+    ++placed;
+  }
+  // The reference photo's focal length and tie points too, its turn kept.
+  for (auto& pc : pairs)
+    if (pc.first == ref) {
+      ref->focal = pc.second->focal * f;
+      ref->lensK = pc.second->lensK / f;
+      for (int i = 0; i < CKpic::kMarkSlots; ++i) {
+        ref->marks[i] = pc.second->marks[i];
+        ref->marks[i].pos = pc.second->marks[i].pos * (double)f + Vec2d((f - 1) / 2.0, (f - 1) / 2.0);
+      }
+    }
+  compositionFocal = coarse.compositionFocal * f;
+  distortion = coarse.distortion;
+  distortionScale = coarse.distortionScale;
+  ForEachPhoto(photos, [&](CKpic* p) { p->UpdateMarkGeometry(); });
+  SortFixedFirst();
+  UpdateBounds();
+  return placed;
 }
 
 int CVkCore::PlacePass(int total) {

@@ -126,6 +126,12 @@ class CVkCore : public CDocument {
 
   // ---- Composition run ----
   int Compose();
+  // Large photos: the positions found first on copies reduced to a long side near
+  // kCoarseSide, and carried over to the photos themselves (placements and tie points),
+  // where the refinement then matches the tie points at full size. Returns how many
+  // photos it placed.
+  static constexpr int kCoarseSide = 1200;
+  int CoarsePass();
   int PlacePass(int total);
   PlacementCandidate NextCandidate();
   PlacementCandidate BestNeighbour(CKpic* photo);

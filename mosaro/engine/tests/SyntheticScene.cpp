@@ -79,7 +79,7 @@ std::vector<uint32_t> Render(const Camera& cam, int samples) {
   return px;
 }
 
-std::vector<uint32_t> SmoothScene(int width, int height, uint32_t seed) {
+std::vector<uint32_t> SmoothScene(int width, int height, uint32_t seed, double zoom) {
   // Value noise: a lattice of random values every few pixels, between them a smooth (cubic)
   // blend; seven scales from 96 rows down to 1.5, each 0.65 times as strong as the one above.
   auto lattice = [&](int channel, int scale, int i, int j) {
@@ -98,7 +98,7 @@ std::vector<uint32_t> SmoothScene(int width, int height, uint32_t seed) {
         double v = 0, amplitude = 90;
         for (int scale = 0; scale < 7; ++scale, amplitude *= 0.65) {
           // Cells twice as long as high: streaks along the rows.
-          const double cy = 96.0 / (1 << scale), cx = 2 * cy;
+          const double cy = 96.0 * zoom / (1 << scale), cx = 2 * cy;
           const double fx = x / cx, fy = y / cy;
           const int i = static_cast<int>(std::floor(fx)), j = static_cast<int>(std::floor(fy));
           const double tx = smooth(fx - i), ty = smooth(fy - j);

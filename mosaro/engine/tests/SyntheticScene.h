@@ -31,7 +31,8 @@ std::vector<uint32_t> Render(const Camera& cam, int samples = 4);
 // A softly textured flat picture (0x00BBGGRR): per channel, smooth noise of a few large
 // scales, stretched along the rows as clouds or water are, blurred, of low contrast; few
 // places in it look like corners at the pixels' own contrast.
-std::vector<uint32_t> SmoothScene(int width, int height, uint32_t seed);
+// zoom lengthens every scale of the texture: the same scene photographed with more pixels.
+std::vector<uint32_t> SmoothScene(int width, int height, uint32_t seed, double zoom = 1.0);
 
 // A photo object posed as the camera (for truth mappings).
 CKpic* PosedPhoto(const Camera& cam);
