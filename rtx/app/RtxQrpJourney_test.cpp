@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -451,6 +452,116 @@ TEST(RtxQrpJourney, ASelectionIsMovedOnAPictureOfOneBitAPixel) {
   EXPECT_EQ("", wrong) << "mask bits " << back.picture.maskBits;
   for (int y = 18; y <= 21; ++y)
     for (int x = 25; x <= 28; ++x) EXPECT_EQ(bit(x, y) ? 1 : 0, saidBit(x - 15, y + 2)) << "moved on: " << x << "," << y;
+}
+
+// ぼかし 強 (its preview ticked) on the current layer レイヤー1, which holds strokes over
+// 背景, then Ctrl+Z: every layer is as it was (pixels, transparency, visibility tick, order,
+// name). Once with no selection, once with a rectangle selected while 表示イメージを選択対象にする
+// is ticked (as it is from the start) and 背景 is hidden. The blur itself is seen in the view
+// before the undo.
+TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "a selection, 背景 hidden" : "no selection");
+    driver::ProgramFolder folder(selected ? "rtxblurundo2" : "rtxblurundo1");
+    const std::string original = folder.File("strokes.qrp");
+    const std::string opened = folder.File("opened.qrp");
+    const std::string undone = folder.File("undone.qrp");
+    QrpContent written;
+    std::strcpy(written.title, "ストローク");
+    written.picture.width = 40;
+    written.picture.height = 30;
+    written.picture.xDpi = written.picture.yDpi = 72;
+    written.picture.bits = 24;
+    written.picture.pixels = Filled(40, 30, 24, 1);
+    QrpLayer back, strokes;
+    back.flags = selected ? 1 : 3;
+    back.name = "背景";
+    back.width = 40;
+    back.height = 30;
+    back.pixels = Filled(40, 30, 24, 1);
+    strokes.flags = 2;
+    strokes.name = "レイヤー1";
+    strokes.width = 40;
+    strokes.height = 30;
+    strokes.pixels = Filled(40, 30, 24, 4);
+    // Two strokes: bands across the layer, opaque; the rest see-through.
+    strokes.alpha.rowBytes = QrpRowBytes(40, 8);
+    strokes.alpha.bytes.assign(size_t(strokes.alpha.rowBytes) * 30, 0);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (std::abs(x - y - 5) < 3 || std::abs(x + y - 35) < 2) strokes.alpha.bytes[size_t(y) * strokes.alpha.rowBytes + x] = 255;
+    written.layers = {back, strokes};
+    written.currentLayer = 1;
+    written.hasView = true;
+    written.view[2] = 16;
+    ASSERT_EQ(kQrpOk, WriteQrpFile(original.c_str(), written, nullptr));
+    {
+      driver::Program rtx(folder, "RTX.EXE", "\"" + original + "\"");
+      ASSERT_TRUE(rtx.Started());
+      const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+      HWND frame = open.frame, box = open.box, view = open.view;
+      ASSERT_NE(nullptr, view) << driver::DescribeWindows(frame);
+      ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("strokes.qrp") == 0; }));
+      rtx.WaitIdle();
+      // What the layers are before the filter, as the program keeps them.
+      rtxjourney::SaveAs(rtx, frame, opened);
+      if (selected) {
+        EXPECT_TRUE(MenuChecked(frame, CM_RTX_SELECT_VISIBLE));
+        // The rectangle selection tool (the tool box's first button), (8, 6)-(30, 24).
+        RECT b{};
+        GetClientRect(box, &b);
+        driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+        rtx.WaitIdle();
+        driver::Drag(view, POINT{8, 6}, POINT{30, 24});
+        rtx.WaitIdle();
+      }
+      const driver::Shot unblurred = driver::Shot::OfWindow(view);
+      // 効果 › ぼかし・シャープ › ぼかし...: 強, the preview ticked, OK.
+      driver::ChooseMenu(frame, "TB" + std::string(2, driver::kMenuDown) + "\n");
+      HWND blur = rtx.WaitForWindow("#32770", "ぼかし");
+      ASSERT_NE(nullptr, blur) << driver::DescribeWindows(frame);
+      rtx.WaitIdle();
+      driver::ClickButton(blur, 3031);
+      driver::ClickButton(blur, 4506);
+      rtx.WaitIdle();
+      driver::Shot::OfScreen().Save(selected ? "rtx-blur-layer-selection-preview" : "rtx-blur-layer-preview");
+      driver::ClickButton(blur, IDOK);
+      ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(blur); }));
+      rtx.WaitIdle();
+      if (selected) {
+        driver::Key(view, VK_RETURN);  // the selection put down
+        rtx.WaitIdle();
+      }
+      // The blur shows (a save would end the undo chain: it is looked at on the screen).
+      const driver::Shot shown = driver::Shot::OfWindow(view);
+      EXPECT_LT(0, rtxjourney::DifferentPixels(unblurred, shown, RECT{0, 0, 40, 30})) << "the blur changed レイヤー1";
+      ASSERT_TRUE(MenuEnabled(frame, CM_RTX_UNDO));
+      driver::Key(frame, 'Z', MOD_CONTROL);
+      rtx.WaitIdle();
+      driver::Shot::OfScreen().Save(selected ? "rtx-blur-layer-selection-undone" : "rtx-blur-layer-undone");
+      rtxjourney::SaveAs(rtx, frame, undone);
+      EXPECT_EQ(0u, rtx.Close(frame));
+    }
+    QrpContent before, back2;
+    ASSERT_EQ(kQrpOk, ReadQrpFile(opened.c_str(), before, nullptr));
+    ASSERT_EQ(2u, before.layers.size());
+    ASSERT_EQ(kQrpOk, ReadQrpFile(undone.c_str(), back2, nullptr));
+    ASSERT_EQ(2u, back2.layers.size());
+    EXPECT_EQ(1, back2.currentLayer);
+    for (size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(written.layers[i].name);
+      EXPECT_EQ(written.layers[i].name, back2.layers[i].name) << "the order and the name";
+      EXPECT_EQ(written.layers[i].flags, before.layers[i].flags);
+      EXPECT_EQ(before.layers[i].flags, back2.layers[i].flags) << "the visibility tick";
+      EXPECT_EQ(before.layers[i].transparency, back2.layers[i].transparency);
+      EXPECT_EQ(before.layers[i].x, back2.layers[i].x);
+      EXPECT_EQ(before.layers[i].y, back2.layers[i].y);
+      EXPECT_EQ(before.layers[i].width, back2.layers[i].width);
+      EXPECT_EQ(before.layers[i].height, back2.layers[i].height);
+      EXPECT_EQ(before.layers[i].pixels.bytes, back2.layers[i].pixels.bytes) << "the pixels";
+      EXPECT_EQ(before.layers[i].alpha.bytes, back2.layers[i].alpha.bytes) << "the transparency";
+    }
+  }
 }
 
 }  // namespace

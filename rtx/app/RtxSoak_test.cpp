@@ -47,6 +47,7 @@
 #include "rtx/app/SharedApplication.h"
 #include "rtx/colour/ColourDepth.h"
 #include "rtx/colour/ColourDialogIds.h"
+#include "rtx/controls/ControlClasses.h"
 #include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
@@ -60,6 +61,7 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
 #include "framework/NumEditCore.h"
+#include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/text/tools/LetterBase.h"
 #include "rtx/text/tools/LetterLineGet.h"
@@ -86,6 +88,8 @@ using soak::Pump;
 // Questions are answered No (close without saving, keep the eraser's picture), the rest OK;
 // each is kept for the failure's report.
 std::vector<std::string> gBoxes;
+// What the class library says when a window or dialog of a command cannot be made.
+const char* const kWindowNotMade = "ウィンドウを作成できません。";
 int AnswerBox(HWND, const char* text, const char*, UINT type) {
   gBoxes.push_back(text ? text : "");
   const UINT buttons = type & MB_TYPEMASK;
@@ -438,6 +442,10 @@ class Soak {
       } catch (...) {
         broke = "an exception left the step";
       }
+      // A window the step's command opens that the class library could not make is the
+      // program's failure, whatever the step did instead.
+      if (broke.empty() && std::find(gBoxes.begin(), gBoxes.end(), kWindowNotMade) != gBoxes.end())
+        broke = std::string("a window could not be made: ") + kWindowNotMade;
       if (broke.empty()) broke = Check(steps[i]);
       if (VDefData* d = Current()) {
         VDefLayerList* list = d->Layers();
@@ -1331,7 +1339,12 @@ class Soak {
 
 class RtxSoak : public ::testing::Test {
  protected:
-  static void Prepare() { SetMenuMode(2); }
+  // As the program's start: its own control classes before any dialog template names them.
+  static void Prepare() {
+    RegisterControlClasses(::GetModuleHandleA(nullptr));
+    RegisterFilterDialogClasses(::GetModuleHandleA(nullptr));
+    SetMenuMode(2);
+  }
   static void SetUpTestSuite() {
     SetUnhandledExceptionFilter(soak::ReportFault);
     rtxtest::SharedApplication::Start("rtxsoak", &kSoakPlatform, Prepare, true);
@@ -1524,8 +1537,7 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
 // Filters with their dialogs and without run on a layer painted on, with and without a
 // rectangle selection and with the displayed image the selection's target or not, each
 // taken back by one undo: every layer as it was before the filter (the run's invariant after
-// each undo), and given again by one redo. (In this program run the dialogs cannot be made
-// while a selection floats: those runs take the selection down again unfiltered.)
+// each undo), and given again by one redo.
 TEST_F(RtxSoak, AFilterOnALayerIsTakenBackByOneUndo) {
   const Step picture{kNewPicture, {0, 40, 32, 7, 0, 0}};
   const Step layer{kNewLayer, {0, 0, 0, 0, 0, 0}};
