@@ -33,6 +33,10 @@ void RDocWind::UpdateCaption() {
       FormatDocCaption(document_->CachedTitle().c_str(), document_->IsTitled(),
                        document_->IsModified(), document_->CountWindows(), number_);
   SetCaption(caption.c_str());
+  // The window list of the frame's menu reads the captions only when it is rebuilt: a caption
+  // changed after the window was made (a name given, a change mark) would leave its entry
+  // naming the old one.
+  if (Parent && Parent->GetHandle()) ::SendMessageA(Parent->GetHandle(), WM_MDIREFRESHMENU, 0, 0);
 }
 
 void RDocWind::RefreshPane() {

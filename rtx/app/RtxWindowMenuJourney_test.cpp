@@ -50,7 +50,27 @@ TEST(RtxWindowMenu, EachOpenPicturesEntryIsEnabledAndBringsItsWindowToTheFront) 
       << driver::Text(active());
   EXPECT_EQ(active(), GetWindow(client, GW_CHILD)) << "its window is in front";
   driver::Shot::OfScreen().Save("rtx-window-menu-second-entry");
-  EXPECT_EQ(0u, rtx.Close(open.frame));
+
+  // The picture in front changed by イメージ › 左90度回転: its caption takes the change mark,
+  // and its entry reads the caption as it is now, not as it was when the window opened.
+  driver::ChooseMenu(open.frame, "IL");
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(active()) == "一枚目.bmp *"; }))
+      << driver::Text(active());
+  rtx.WaitIdle();
+  const std::vector<driver::MenuItem> after = driver::ReadMenus(open.frame);
+  const driver::MenuItem* changed = driver::FindMenuItem(after, kFirstWindowEntry + behind - 1);
+  ASSERT_NE(nullptr, changed);
+  EXPECT_EQ("&" + std::to_string(behind) + " 一枚目.bmp *", changed->path.back());
+  // The other picture brought forward, then the changed one by its entry again.
+  const int other = 3 - behind;
+  driver::ChooseMenu(open.frame, "W" + std::to_string(other));
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(active()).find("二枚目.bmp") == 0; }))
+      << driver::Text(active());
+  driver::ChooseMenu(open.frame, "W" + std::to_string(behind));
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(active()) == "一枚目.bmp *"; }))
+      << driver::Text(active());
+  driver::Shot::OfScreen().Save("rtx-window-menu-changed-entry");
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
 }
 
 }  // namespace
