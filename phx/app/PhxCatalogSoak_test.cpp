@@ -316,6 +316,14 @@ void ListGroups(PhxGroup* g, std::vector<std::string>* out) {
   }
 }
 
+// Whether the album's entries are in memory, so that a look at them must not read its index
+// file over them and free them again: a window shows them, or the album holds some, or it
+// keeps entries its index file could not take (none, when a move emptied it), which
+// freeing them would hand back to the older file.
+bool EntriesInMemory(PhxCategory* a, PhxSpace* space) {
+  return (space && space->WindOfAlbum(a)) || a->Items().Count() > 0 || a->KeepsUnwrittenItems();
+}
+
 // The state a user sees: shown albums by id with their name, kind, group, place and
 // shown entries; the groups by their paths. Albums whose entries are not loaded are read
 // from their index files for the while.
@@ -327,7 +335,7 @@ std::string StateOf(PhxData& catalog, PhxSpace* space, bool withEntries = true) 
     if (!a->IsShown() || (a->GetGroup() && !a->GetGroup()->IsEnabledChain())) continue;
     std::string line = "album " + std::to_string(a->Id()) + " " + a->Name() + " kind " +
                        std::to_string(a->Kind()) + " in " + GroupPath(a->GetGroup()) + " at " + a->PathText();
-    const bool loaded = (space && space->WindOfAlbum(a)) || a->Items().Count() > 0;
+    const bool loaded = EntriesInMemory(a, space);
     if (!withEntries) {
       lines.push_back(line);
       continue;
@@ -1234,7 +1242,7 @@ class Soak {
   std::string CheckReferencesOpen() {
     for (PhxCategory* a : Albums()) {
       if (a->Kind() != kReferenceAlbum) continue;
-      const bool loaded = (Space() && Space()->WindOfAlbum(a)) || a->Items().Count() > 0;
+      const bool loaded = EntriesInMemory(a, Space());
       if (!loaded) a->LoadItems();
       std::string broke;
       for (PhxItemInfo* e = a->Items().First(); e && broke.empty(); e = static_cast<PhxItemInfo*>(e->Next())) {
@@ -1261,7 +1269,7 @@ class Soak {
         return std::string("a window shows the album ") + w->Album()->Name() + ", which the tree no longer shows";
     for (PhxCategory* a : Albums()) {
       if (a->Kind() != kFolderAlbum && a->Kind() != kReferenceAlbum) continue;
-      const bool loaded = (Space() && Space()->WindOfAlbum(a)) || a->Items().Count() > 0;
+      const bool loaded = EntriesInMemory(a, Space());
       if (!loaded) a->LoadItems();
       std::string broke;
       const std::string folder = a->Location().Path();
