@@ -92,8 +92,17 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
       << driver::Shot::OfScreen().Save("package-not-written");
   phx.WaitIdle();
+  // The file shows as soon as its writing starts, and the writing lets messages through:
+  // it is read once it opens whole.
   SqvDocData doc;
-  ASSERT_NO_THROW(doc.Open(path.c_str()));
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    try {
+      doc.Open(path.c_str());
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }, 20000)) << "the data file opens";
   ASSERT_EQ(doc.SlideCount(), 3);
   ASSERT_EQ(doc.PictureCount(), 3);
   for (int i = 0; i < 3; ++i) {
