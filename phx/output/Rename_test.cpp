@@ -123,6 +123,20 @@ TEST(RenameRecords, DefaultsAndDamagedRecords) {
   EXPECT_EQ(31u, ReadStampSettings(stamp).decoration.size());
 }
 
+// The folder album's three photos, all marked, renamed by title "旅行" and one-digit numbers
+// from 1.
+void RenameAllByTravelTitle(windowstest::AlbumPlace& place, PhxCategory* photos) {
+  PhxPane pane(nullptr, &place.catalog, photos);
+  pane.RefillFromAlbum();
+  ASSERT_EQ(3, pane.Count());
+  for (int i = 0; i < pane.Count(); ++i) pane.Entry(i)->SetMarked(true);
+  PhxRenameToTitleEnum rename(pane);
+  rename.settings.title = "旅行";
+  rename.settings.start = 1;
+  rename.settings.digits = 1;
+  rename.Apply();
+}
+
 int gRenameBoxes = 0;
 int CountRenameBox(HWND, const char*, const char*, UINT) {
   ++gRenameBoxes;
@@ -155,15 +169,8 @@ TEST(RenameApply, ReferenceAlbumsFollowTheRenamedPhotos) {
   refs->SaveItems();
   refs->DeleteAllItems();
 
-  PhxPane pane(nullptr, &place.catalog, photos);
-  pane.RefillFromAlbum();
-  ASSERT_EQ(3, pane.Count());
-  for (int i = 0; i < pane.Count(); ++i) pane.Entry(i)->SetMarked(true);
-  PhxRenameToTitleEnum rename(pane);
-  rename.settings.title = "旅行";
-  rename.settings.start = 1;
-  rename.settings.digits = 1;
-  rename.Apply();
+  RenameAllByTravelTitle(place, photos);
+  if (::testing::Test::HasFatalFailure()) return;
 
   SetMessageBoxFunction(&CountRenameBox);
   gRenameBoxes = 0;
@@ -202,15 +209,8 @@ TEST(RenameApply, ReferencesFollowAPhotoChangedSinceItsAlbumReadIt) {
   refs->SaveItems();
   refs->DeleteAllItems();
 
-  PhxPane pane(nullptr, &place.catalog, photos);
-  pane.RefillFromAlbum();
-  ASSERT_EQ(3, pane.Count());
-  for (int i = 0; i < pane.Count(); ++i) pane.Entry(i)->SetMarked(true);
-  PhxRenameToTitleEnum rename(pane);
-  rename.settings.title = "旅行";
-  rename.settings.start = 1;
-  rename.settings.digits = 1;
-  rename.Apply();
+  RenameAllByTravelTitle(place, photos);
+  if (::testing::Test::HasFatalFailure()) return;
 
   refs->LoadItems();
   ASSERT_EQ(1, refs->Items().Count());
