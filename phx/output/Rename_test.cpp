@@ -123,6 +123,20 @@ TEST(RenameRecords, DefaultsAndDamagedRecords) {
   EXPECT_EQ(31u, ReadStampSettings(stamp).decoration.size());
 }
 
+// The folder album's three photos, all marked, renamed by title "旅行" and one-digit numbers
+// from 1.
+void RenameAllByTravelTitle(windowstest::AlbumPlace& place, PhxCategory* photos) {
+  PhxPane pane(nullptr, &place.catalog, photos);
+  pane.RefillFromAlbum();
+  ASSERT_EQ(3, pane.Count());
+  for (int i = 0; i < pane.Count(); ++i) pane.Entry(i)->SetMarked(true);
+  PhxRenameToTitleEnum rename(pane);
+  rename.settings.title = "旅行";
+  rename.settings.start = 1;
+  rename.settings.digits = 1;
+  rename.Apply();
+}
+
 int gRenameBoxes = 0;
 int CountRenameBox(HWND, const char*, const char*, UINT) {
   ++gRenameBoxes;
@@ -155,15 +169,8 @@ TEST(RenameApply, ReferenceAlbumsFollowTheRenamedPhotos) {
   refs->SaveItems();
   refs->DeleteAllItems();
 
-  PhxPane pane(nullptr, &place.catalog, photos);
-  pane.RefillFromAlbum();
-  ASSERT_EQ(3, pane.Count());
-  for (int i = 0; i < pane.Count(); ++i) pane.Entry(i)->SetMarked(true);
-  PhxRenameToTitleEnum rename(pane);
-  rename.settings.title = "旅行";
-  rename.settings.start = 1;
-  rename.settings.digits = 1;
-  rename.Apply();
+  RenameAllByTravelTitle(place, photos);
+  if (::testing::Test::HasFatalFailure()) return;
 
   SetMessageBoxFunction(&CountRenameBox);
   gRenameBoxes = 0;
@@ -180,6 +187,37 @@ TEST(RenameApply, ReferenceAlbumsFollowTheRenamedPhotos) {
   EXPECT_EQ(0, gRenameBoxes) << "a reference photo asked where it went";
   ASSERT_EQ(3u, shown.size());
   for (const auto& [path, bytes] : bytesOf) EXPECT_EQ(bytes, shown[memoOf[path]]) << path;
+}
+
+// A photo changed on disk after its folder album read it (the reference album's window
+// re-read it, the folder album's record is older): the batch rename still takes the
+// reference entry to the new name.
+TEST(RenameApply, ReferencesFollowAPhotoChangedSinceItsAlbumReadIt) {
+  windowstest::AlbumPlace place;
+  const std::string folder = place.place.Folder("旅行");
+  for (int i = 1; i <= 3; ++i)
+    catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + ".bmp", 4, 3,
+                            [i](int x, int) { return uint32_t(0x102030 * i + x); });
+  PhxCategory* photos = place.catalog.NewFolderAlbum("旅行", folder.c_str(), nullptr);
+  ASSERT_NE(nullptr, photos);
+  const std::string changed = folder + "\\3.bmp";
+  PhxCategory* refs = place.catalog.NewReferenceAlbum();
+  ASSERT_NE(nullptr, refs);
+  ASSERT_NE(nullptr, refs->AddPictureWithInfo(changed.c_str(), "検索", PhxKeyword(), 0));
+  catalogtest::TouchLater(changed);
+  refs->Items().First()->RefreshFromFile(nullptr);
+  refs->SaveItems();
+  refs->DeleteAllItems();
+
+  RenameAllByTravelTitle(place, photos);
+  if (::testing::Test::HasFatalFailure()) return;
+
+  refs->LoadItems();
+  ASSERT_EQ(1, refs->Items().Count());
+  const std::string path = refs->Items().First()->FullPath();
+  refs->DeleteAllItems();
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << path << " is not there";
+  EXPECT_EQ(0u, path.substr(path.rfind('\\') + 1).rfind("旅行", 0)) << path << " keeps its old name";
 }
 
 }  // namespace

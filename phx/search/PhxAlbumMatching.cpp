@@ -7,6 +7,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "albumbase/PhxFileSystem.h"
 #include "albumbase/PhxPath.h"
 #include "albumbase/PhxSjis.h"
 
@@ -78,6 +79,8 @@ PhxAlbumMatching::PhxAlbumMatching(PhxItemInfo* entry) {
     partIndex_ = entry->GetPartIndex();
   else
     size_ = static_cast<int32_t>(entry->Record().fileSize);
+  if (!isPart_)
+    fileKnown_ = GetFileDateTimeSize(location_.Path().c_str(), fileDate_, fileTime_, fileSize_) ? 1 : 0;
   FindReferringAlbums(entry->Album());
 }
 
@@ -112,6 +115,12 @@ bool PhxAlbumMatching::MatchesExactly(PhxItemInfo* e) const {
   return e->IsPart() || static_cast<int32_t>(e->Record().fileSize) == size_;
 }
 
+bool PhxAlbumMatching::MatchesCapturedFile(PhxItemInfo* e) const {
+  if (MatchesExactly(e)) return true;
+  return fileKnown_ && !e->IsPart() && Matches(e, false) && e->Record().date == fileDate_ &&
+         e->Record().time == fileTime_ && e->Record().fileSize == fileSize_;
+}
+
 bool PhxAlbumMatching::IsReferring(PhxCategory* album) const {
   return std::find(referring_.begin(), referring_.end(), album) != referring_.end();
 }
@@ -142,7 +151,7 @@ void PhxAlbumMatching::Relink(const char* newPath) {
     AlbumErrorList errors;
     errors.SetTitle(kRelinkTitle, album->Kind());
     ForEachEntry(album, errors, [&](PhxItemInfo* e) {
-      if (!MatchesExactly(e)) return;
+      if (!MatchesCapturedFile(e)) return;
       PhxItemInfo* other = e->IsPart() ? album->FindItem(newPath, e->GetPartIndex()) : album->FindItemByPath(newPath);
       if (other && other != e) {
         album->DeleteItem(other);

@@ -47,6 +47,10 @@ class PhxAlbumMatching {
   // Matches without locating, and e's recorded date, time (and size for photos) are the
   // captured ones.
   bool MatchesExactly(PhxItemInfo* e) const;
+  // Matches without locating, and e's recorded stamp is the captured one or, for a photo,
+  // that of its file as it was at the capture (a photo changed on disk since its own album
+  // last read it: the reference entries were brought up to the file at the capture).
+  bool MatchesCapturedFile(PhxItemInfo* e) const;
   const std::vector<PhxCategory*>& Referring() const { return referring_; }
   const PathInfo& Location() const { return location_; }
 
@@ -61,6 +65,10 @@ class PhxAlbumMatching {
   int16_t date_ = 0;
   int16_t time_ = 0;
   int32_t size_ = 0;
+  uint8_t fileKnown_ = 0;
+  uint16_t fileDate_ = 0;
+  uint16_t fileTime_ = 0;
+  uint32_t fileSize_ = 0;
   std::vector<PhxCategory*> referring_;
 };
 
