@@ -270,12 +270,6 @@ TEST(PhxJourney, MoviesBesidePhotosRegisterAndTheDamagedOnesAreListed) {
   EXPECT_TRUE(ShowsAlbumAtNextStart(program, "動画", "movie-restarted")) << "the catalog keeps the album";
 }
 
-bool Checked(HWND frame, UINT id) {
-  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
-  const driver::MenuItem* item = driver::FindMenuItem(menus, id);
-  return item && item->checked;
-}
-
 // A menu step and the effect it should have; a menu the step left open is closed again,
 // so that the next steps get their input. The first Alt after a click in the album pane
 // sometimes only ends the pane's own mouse handling, so a step that did nothing is tried
