@@ -35,8 +35,12 @@ class BarHost : public TWindow {
   }
   void CeFirst(TCommandEnabler& ce) { ce.Enable(false); }
   void CeSecond(TCommandEnabler& ce) { ce.SetCheck(TCommandEnabler::Checked); }
-  void CeThird(TCommandEnabler& ce) { ce.Enable(true); }
+  void CeThird(TCommandEnabler& ce) {
+    receiver = ce.GetReceiver();
+    ce.Enable(true);
+  }
   ExToolBar* bar;
+  HWND receiver = nullptr;
   ExStaticTitle* title;
   DECLARE_RESPONSE_TABLE(BarHost);
 };
@@ -71,6 +75,7 @@ TEST_F(Bars, IdleEnablingKeepsTheOtherStateBits) {
   EXPECT_EQ(State(201), TBSTATE_CHECKED);  // disabled, still checked
   EXPECT_EQ(State(202), TBSTATE_ENABLED | TBSTATE_CHECKED);
   EXPECT_EQ(State(203), TBSTATE_ENABLED);
+  EXPECT_EQ(host.receiver, host.GetHandle()) << "the enabler's receiver is the parent asked";
   host.bar->SendMessage(TB_SETSTATE, 203, MAKELPARAM(0, 0));
   host.bar->IdleAction(1);  // only the first idle round asks
   EXPECT_EQ(State(203), 0);

@@ -50,7 +50,8 @@ void CToolBarCtrl::UpdateButtons(TWindow& target) {
   for (int i = 0; i < count; ++i) {
     TBBUTTON b{};
     if (!GetButton(i, b) || (b.fsStyle & TBSTYLE_SEP)) continue;
-    CToolBarButtonUI ui(static_cast<UINT>(b.idCommand), HWindow, HWindow);
+    // The handlers asked are the target's: it is the enabler's receiver.
+    CToolBarButtonUI ui(static_cast<UINT>(b.idCommand), target.GetHandle(), HWindow);
     TEventInfo own(TResponseTableEntry::CommandEnable, WM_COMMAND_ENABLE, ui.GetId());
     if (Find(own)) {
       Dispatch(own, 0, reinterpret_cast<LPARAM>(&ui));

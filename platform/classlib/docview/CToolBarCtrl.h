@@ -49,7 +49,8 @@ class CToolBarCtrl : public TControl {
 
   // Offers an enabler for every button (separators left out) first to this control's own
   // table and then, when it has none for the command, to the target's command enabling
-  // (the target decides, or its parents and the application after it).
+  // (the target decides, or its parents and the application after it). The enablers name
+  // the target's window as their receiver.
   void UpdateButtons(TWindow& target);
 
   // The tool tip of a command: the second line of its string resource (after the first
