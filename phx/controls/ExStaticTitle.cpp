@@ -60,7 +60,7 @@ void ExStaticTitle::EvPaint() {
   const RECT band = BandRect(client, tm.tmHeight);
   // The static class erases with no brush of its own: the face colour is painted here.
   ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_3DFACE));
-  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(kBandColour));
+  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(bandColour_));
   ::FillRect(dc, &band, brush.Get());
   RECT textRect = band;
   textRect.left += 2;

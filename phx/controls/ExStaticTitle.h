@@ -1,5 +1,6 @@
-// ExStaticTitle: a one-line title on a light-grey band with a shadow on its left and top
-// edges, for the built-in picture viewers. The title is kept in 512 bytes and always ends
+// ExStaticTitle: a one-line title on a band of its inner fill colour (light grey unless the
+// owner gives another) with a shadow on its left and top edges, for the built-in picture
+// viewers and the auto-browse view. The title is kept in 512 bytes and always ends
 // with a zero: a longer title is cut on a whole character.
 #pragma once
 #include <windows.h>
@@ -21,6 +22,9 @@ class ExStaticTitle : public TStatic {
   // never in the middle of a character; answers the title's length.
   int GetText(char* buffer, int size) const;
   const char* Title() const { return title_; }
+  // The band's inner fill colour.
+  void SetBandColour(COLORREF colour) { bandColour_ = colour; }
+  COLORREF BandColour() const { return bandColour_; }
 
   // The band inside a client rectangle for a font of character height h.
   static RECT BandRect(const RECT& client, int h);
@@ -29,6 +33,7 @@ class ExStaticTitle : public TStatic {
 
  private:
   char title_[kTitleSize];
+  COLORREF bandColour_ = kBandColour;
 
   DECLARE_RESPONSE_TABLE(ExStaticTitle);
 };

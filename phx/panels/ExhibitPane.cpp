@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxGroup.h"
 #include "phx/windows/CellDC.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
@@ -77,6 +79,9 @@ ExhibitPane::ExhibitPane(TWindow* parent, ExhibitData* model, const RECT& r)
     labelHeight_ = std::abs(font.lfHeight);
   }
   Recompute(Attr.W, Attr.H);
+  // Thumbnails are drawn with the catalog's screen palette, as in the album panes.
+  if (PhxGroup* group = model_->Group())
+    if (PhxData* catalog = group->Catalog()) palette_ = catalog->ScreenPalette();
   model_->Resize(geometry_.columns, geometry_.rows, model_->CellAlbum(0), model_->CellIndex(0));
 }
 

@@ -43,7 +43,9 @@ class ExhibitPane : public TWindow {
   void SetNames(bool on);
   const ExhibitGeometry& Geometry() const { return geometry_; }
   int TickCounter() const { return ticks_; }
+  // The palette every drawing selects and realises: the catalog's, taken when made.
   void SetPalette(HPALETTE palette) { palette_ = palette; }
+  HPALETTE Palette() const { return palette_; }
 
   void SetupWindow() override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;

@@ -481,6 +481,7 @@ class ExhibitTitle : public ExStaticTitle {
  public:
   ExhibitTitle(TWindow* parent, ExhibitData* model) : ExStaticTitle(parent, nullptr), model_(model) {
     Attr.Id = 514;
+    SetBandColour(RGB(255, 255, 255));
     font_.Reset(MakeFont(15, FW_BOLD));
   }
   void SetupWindow() override {

@@ -118,6 +118,7 @@ TEST_F(ExhibitViewTest, CoversTheScreenWithTheStripAtTheBottomAndTheFocusInTheGr
   const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
   RECT dialogClient{}, frame{}, strip{}, window{}, bar{};
   HWND focus = nullptr, pane = nullptr;
+  HPALETTE palette = nullptr;
   unsigned stripText = 0;
   const int result = Run(top, [&](ExhibitDialog& d) {
     GetClientRect(d.GetHandle(), &dialogClient);
@@ -134,6 +135,7 @@ TEST_F(ExhibitViewTest, CoversTheScreenWithTheStripAtTheBottomAndTheFocusInTheGr
     SetFocus(d.Frame()->GetHandle());
     focus = GetFocus();
     pane = d.Frame()->Window()->Pane()->GetHandle();
+    palette = d.Frame()->Window()->Pane()->Palette();
     stripText = d.Frame()->Guidance()->TextId();
     PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
   });
@@ -151,6 +153,9 @@ TEST_F(ExhibitViewTest, CoversTheScreenWithTheStripAtTheBottomAndTheFocusInTheGr
   EXPECT_EQ(bar.top, 0);  // the control bar lies along the top edge
   EXPECT_GE(bar.bottom, 26);
   EXPECT_EQ(focus, pane);
+  // The grid draws its thumbnails with the catalog's palette (seen only on palette screens).
+  ASSERT_NE(catalog.ScreenPalette(), nullptr);
+  EXPECT_EQ(palette, catalog.ScreenPalette());
   EXPECT_EQ(stripText, kTextPickAPhoto);
 }
 
@@ -327,6 +332,7 @@ TEST_F(ExhibitViewTest, TitleShowsTheChosenPhotosPath) {
   PhxGroup* year = catalog.Root()->GetOrAddChild("2001");
   Album("Trip", 4, year);
   std::string title = "unset";
+  COLORREF bandFill = CLR_INVALID;
   Run(year, [&](ExhibitDialog& d) {
     ExhibitWindow* w = d.Frame()->Window();
     Command(w, CM_EXHIBIT_STOP);
@@ -334,9 +340,22 @@ TEST_F(ExhibitViewTest, TitleShowsTheChosenPhotosPath) {
     ExStaticTitle* t = reinterpret_cast<ExStaticTitle*>(w->Title());
     SendMessageA(t->GetHandle(), WM_TIMER, kRefreshTimer, 0);
     title = t->Title();
+    // The path stands on a white band (the viewers' titles have a light-grey one).
+    RedrawWindow(t->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    HDC dc = GetDC(t->GetHandle());
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(t->GetHandle(), WM_GETFONT, 0, 0));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    RECT client;
+    GetClientRect(t->GetHandle(), &client);
+    const RECT band = ExStaticTitle::BandRect(client, tm.tmHeight);
+    bandFill = GetPixel(dc, band.right - 3, (band.top + band.bottom) / 2);
+    ReleaseDC(t->GetHandle(), dc);
     PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(title, "2001\\Trip\\p.bmp");
+  EXPECT_EQ(bandFill, RGB(255, 255, 255));
 }
 
 TEST_F(ExhibitViewTest, AnotherGroupFromTheSelector) {
