@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@
 #include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/classlib/TDecoratedFrame.h"
+#include "slidefiles/SlideSettings.h"
 
 namespace {
 
@@ -814,6 +816,71 @@ TEST_F(BuiltInViewers, SettingsDialogTrackBarResetAndOk) {
   }));
   EXPECT_EQ(21, b.viewer[0].delay);
   EXPECT_EQ(21, Pane(0)->Delay());
+}
+
+// The chooser a dialog opens over itself, answered by `act` once it shows.
+std::function<void(HWND)>* gChooserAct = nullptr;
+HWND gChooserOwner = nullptr;
+void CALLBACK WatchForChooser(HWND, UINT, UINT_PTR timer, DWORD) {
+  for (HWND h : ctltest::ThreadDialogs()) {
+    if (h == gChooserOwner || !gChooserAct) continue;
+    ::KillTimer(nullptr, timer);
+    std::function<void(HWND)>* act = gChooserAct;
+    gChooserAct = nullptr;
+    (*act)(h);
+    return;
+  }
+}
+bool ClickOpeningChooser(HWND dialog, int id, std::function<void(HWND)> act) {
+  gChooserAct = &act;
+  gChooserOwner = dialog;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, WatchForChooser);
+  Click(dialog, id);
+  const bool showed = gChooserAct == nullptr;
+  gChooserAct = nullptr;
+  ::KillTimer(nullptr, timer);
+  return showed;
+}
+
+// The background colour's button is the program's colour button: the chooser starts from the
+// custom colours every colour button shares and leaves its additions there, and the button
+// shows the chosen colour 3 pixels inside its face.
+TEST_F(BuiltInViewers, SettingsColourButtonSharesTheProgramsCustomColours) {
+  ViewerSettingsBlock& b = GetViewerSettingsBlock();
+  b.viewer[0].backgroundKind = 1;
+  b.viewer[0].colour = 0x000000;
+  uint32_t* shared = GetDefaultSlideSettings().customColors;
+  const uint32_t kept0 = shared[0], kept1 = shared[1];
+  shared[0] = RGB(255, 255, 255);
+  shared[1] = RGB(200, 100, 50);
+  COLORREF face = CLR_INVALID;
+  bool chose = false;
+  ASSERT_TRUE(ctltest::WhileModal([] { BuiltInViewerSettingsCommand(); }, [&](HWND d) {
+    chose = ClickOpeningChooser(d, 15612, [&](HWND chooser) {
+      // The chooser's red, green and blue boxes, then "add to custom colours".
+      ::SetDlgItemInt(chooser, 706, 10, FALSE);
+      ::SetDlgItemInt(chooser, 707, 20, FALSE);
+      ::SetDlgItemInt(chooser, 708, 30, FALSE);
+      ::SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(712, BN_CLICKED), (LPARAM)::GetDlgItem(chooser, 712));
+      ::PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+    });
+    HWND button = Item(d, 15612);
+    ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = ::GetDC(button);
+    RECT r;
+    ::GetClientRect(button, &r);
+    face = ::GetPixel(dc, r.left + 4, (r.top + r.bottom) / 2);
+    ::ReleaseDC(button, dc);
+    ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_TRUE(chose);
+  EXPECT_EQ(RGB(10, 20, 30), shared[0]) << "the added custom colour is the program's";
+  EXPECT_EQ(RGB(200, 100, 50), shared[1]) << "and the chooser started from the program's";
+  EXPECT_EQ(RGB(10, 20, 30), face);
+  EXPECT_EQ(RGB(10, 20, 30), (COLORREF)b.viewer[0].colour);
+  EXPECT_EQ(RGB(10, 20, 30), (COLORREF)b.viewer[1].colour);
+  shared[0] = kept0;
+  shared[1] = kept1;
 }
 
 }  // namespace

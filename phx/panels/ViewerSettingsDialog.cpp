@@ -8,9 +8,9 @@
 #include "albumbase/PhxMessages.h"
 #include "albumbase/PhxAppLink.h"
 #include "phx/imaging/PhxWall.h"
+#include "phx/controls/PhxPictureControl.h"
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/windows/PaneArt.h"
-#include "platform/Scoped.h"
 
 namespace {
 
@@ -19,8 +19,6 @@ enum : int {
   kColourButton = 15612, kWallpapers = 15613, kFollow1 = 15616, kFollow2 = 15617, kDelayLabel = 15618,
   kDelay = 15619, kSlow = 15620, kFast = 15621, kFit1 = 15623, kFit2 = 15624, kLinked1 = 15626, kLinked2 = 15627,
 };
-
-COLORREF gCustomColours[16] = {};
 
 }  // namespace
 
@@ -36,7 +34,9 @@ DEFINE_RESPONSE_TABLE1(PhxBiDialog, PhxDialogBase)
 END_RESPONSE_TABLE;
 
 PhxBiDialog::PhxBiDialog(TWindow* parent, const ViewerSettings& first, const ViewerSettings& second)
-    : PhxDialogBase(kTemplate, parent), records_{first, second}, colour_(static_cast<COLORREF>(first.colour)) {}
+    : PhxDialogBase(kTemplate, parent),
+      records_{first, second},
+      colourButton_(new TColorButton(this, kColourButton, static_cast<COLORREF>(first.colour))) {}
 
 bool PhxBiDialog::Checked(int id) const { return ::IsDlgButtonChecked(HWindow, id) == BST_CHECKED; }
 void PhxBiDialog::Check(int id, bool on) { ::CheckDlgButton(HWindow, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -73,8 +73,7 @@ void PhxBiDialog::FillControls() {
   Check(kColour, a.backgroundKind == 1);
   Check(kPicture, a.backgroundKind != 0 && a.backgroundKind != 1);
   wallpapers_.Select(a.wallpaper);
-  colour_ = static_cast<COLORREF>(a.colour);
-  ::InvalidateRect(::GetDlgItem(HWindow, kColourButton), nullptr, TRUE);
+  colourButton_->SetColour(static_cast<COLORREF>(a.colour));
 }
 
 void PhxBiDialog::UpdateStates() {
@@ -95,33 +94,14 @@ void PhxBiDialog::CmReset() {
   UpdateStates();
 }
 
-void PhxBiDialog::CmColour() {
-  CHOOSECOLORA cc{};
-  cc.lStructSize = sizeof cc;
-  cc.hwndOwner = HWindow;
-  cc.rgbResult = colour_;
-  cc.lpCustColors = gCustomColours;
-  cc.Flags = CC_RGBINIT;
-  if (::ChooseColorA(&cc)) {
-    colour_ = cc.rgbResult;
-    ::InvalidateRect(::GetDlgItem(HWindow, kColourButton), nullptr, TRUE);
-  }
-}
+// The chooser works on the custom colours every colour button of the program shares.
+void PhxBiDialog::CmColour() { colourButton_->ChooseColor(); }
 
 LRESULT PhxBiDialog::EvDrawItem(WPARAM wp, LPARAM lp) {
   auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
   if (d && wp == kWallpapers) return wallpapers_.Draw(*d) ? TRUE : DefaultProcessing();
   if (wp != kColourButton || !d) return DefaultProcessing();
-  RECT r = d->rcItem;
-  ::DrawEdge(d->hDC, &r, (d->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
-  ::InflateRect(&r, -2, -2);
-  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(colour_));
-  ::FillRect(d->hDC, &r, brush.Get());
-  ::FrameRect(d->hDC, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-  if (d->itemState & ODS_FOCUS) {
-    ::InflateRect(&r, 1, 1);
-    ::DrawFocusRect(d->hDC, &r);
-  }
+  colourButton_->DrawItem(*d);
   return TRUE;
 }
 
@@ -138,7 +118,7 @@ void PhxBiDialog::CmOk() {
     s.linked = Checked(n ? kLinked2 : kLinked1) ? 1 : 0;
     s.fit = Checked(n ? kFit2 : kFit1) ? 1 : 0;
     s.backgroundKind = kind;
-    s.colour = static_cast<int32_t>(colour_);
+    s.colour = static_cast<int32_t>(colourButton_->Colour());
     if (selection != CB_ERR) s.wallpaper = static_cast<int32_t>(selection);
   }
   PhxDialogBase::CmOk();

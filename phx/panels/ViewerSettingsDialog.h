@@ -9,6 +9,8 @@
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/core/settings/ViewerSettings.h"
 
+class TColorButton;
+
 class PhxBiDialog : public PhxDialogBase {
  public:
   static constexpr int kTemplate = 15600;
@@ -29,7 +31,7 @@ class PhxBiDialog : public PhxDialogBase {
   bool Checked(int id) const;
   void Check(int id, bool on);
   ViewerSettings records_[2];
-  COLORREF colour_;
+  TColorButton* colourButton_;  // a child of the dialog
   BackCombo wallpapers_;
 
   DECLARE_RESPONSE_TABLE(PhxBiDialog);
