@@ -132,6 +132,33 @@ bool TypeNumber(HWND dialog, int id, int value) {
   return driver::WaitUntil([&] { return ::SendMessageA(upDown, UDM_GETPOS32, 0, 0) == value; });
 }
 
+// What a number edit shows and where its up-down stands, for a failure's message.
+std::string NumberShown(HWND dialog, int id) {
+  HWND page = PageWith(dialog, id);
+  char shown[16] = {};
+  ::SendMessageA(::GetDlgItem(page, id), WM_GETTEXT, sizeof shown, reinterpret_cast<LPARAM>(shown));
+  return std::string("shows \"") + shown + "\", the up-down at " +
+         std::to_string(::SendMessageA(::GetDlgItem(page, id + 1), UDM_GETPOS32, 0, 0));
+}
+
+// An arrow key pressed twice in a number edit with its up-down, both presses queued at once
+// so that the edit's pause cannot end between them: true once the edit and its up-down show
+// `value`.
+bool PressArrowTwice(HWND dialog, int id, WPARAM key, int value) {
+  HWND page = PageWith(dialog, id);
+  HWND edit = ::GetDlgItem(page, id), upDown = ::GetDlgItem(page, id + 1);
+  for (int i = 0; i < 2; ++i) {
+    ::PostMessageA(edit, WM_KEYDOWN, key, 1);
+    ::PostMessageA(edit, WM_KEYUP, key, 0xC0000001);
+  }
+  const std::string text = std::to_string(value);
+  return driver::WaitUntil([&] {
+    char shown[16] = {};
+    ::SendMessageA(edit, WM_GETTEXT, sizeof shown, reinterpret_cast<LPARAM>(shown));  // another process's
+    return ::SendMessageA(upDown, UDM_GETPOS32, 0, 0) == value && text == shown;
+  });
+}
+
 // The album window's own libraries of wallpapers and frames in the program folder: one
 // wallpaper of blue and teal bands, 48 x 32 pixels, and one frame of 100 x 80 pixels, a
 // red band around a window, with its corners and window transparent (white beneath, so
@@ -278,6 +305,10 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
   driver::Shot::OfWindow(dialog).Save("photo-print-dialog");
   SetCheck(dialog, 17906, true);
+  ASSERT_TRUE(TypeNumber(dialog, 17907, 2));
+  // Two presses of the up arrow, the second before the edit has taken the first, count
+  // twice; then 2 again.
+  ASSERT_TRUE(PressArrowTwice(dialog, 17907, VK_UP, 4)) << NumberShown(dialog, 17907);
   ASSERT_TRUE(TypeNumber(dialog, 17907, 2));
   SetCheck(dialog, 17701, true);
   phx.WaitIdle();

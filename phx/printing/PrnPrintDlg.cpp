@@ -27,10 +27,12 @@ void SetNumber(HWND dialog, int id, int value) {
   ::SetDlgItemTextA(dialog, id, text);
 }
 
-// Routes an up-down's position change to the number edit it serves.
+// Routes an up-down's position change to the number edit it serves. The up-down's own
+// position counts: clicks that come before the edit has committed the last one go on from
+// the number shown.
 LRESULT UpDownToEdit(PhxNumEdit* edit, NMHDR& info) {
   const auto& nm = reinterpret_cast<NMUPDOWN&>(info);
-  return edit->OnUpDown(edit->Value(), nm.iDelta);
+  return edit->OnUpDown(nm.iPos, nm.iDelta);
 }
 
 }  // namespace
