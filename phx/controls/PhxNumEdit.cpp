@@ -125,10 +125,15 @@ void PhxNumEdit::Commit() {
     v = maximum_;
   }
   const std::string shown = ValueToText(v);
-  if (v == value_ && text == shown) return;
+  HWND upDown = Companion(upDownId_);
+  if (v == value_ && text == shown) {
+    // Arrow presses taken back by typing before the pause: the up-down goes back as well.
+    if (upDown && ::SendMessageA(upDown, UDM_GETPOS32, 0, 0) != v) ::SendMessageA(upDown, UDM_SETPOS32, 0, v);
+    return;
+  }
   value_ = v;
   if (text != shown) Show(v);
-  if (HWND upDown = Companion(upDownId_)) ::SendMessageA(upDown, UDM_SETPOS32, 0, v);
+  if (upDown) ::SendMessageA(upDown, UDM_SETPOS32, 0, v);
   HWND parent = GetHandle() ? ::GetParent(GetHandle()) : nullptr;
   if (parent) {
     ::SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetId(), kChangedCode), (LPARAM)GetHandle());

@@ -26,6 +26,14 @@ class Host : public PhxDialogBase {
     if (code == PhxNumEdit::kChangedCode) notes.push_back(id);
     return PhxDialogBase::EvCommand(id, control, code);
   }
+  // The up-down's position changes go to its edit as a print page routes them.
+  LRESULT EvNotify(UINT id, NMHDR& info) override {
+    if (id == 117 && info.code == UDN_DELTAPOS) {
+      const auto& nm = reinterpret_cast<NMUPDOWN&>(info);
+      return number->OnUpDown(nm.iPos, nm.iDelta);
+    }
+    return PhxDialogBase::EvNotify(id, info);
+  }
   PhxNumEdit* number;
   PhxLoMetricEdit* tenths;
   std::vector<UINT> notes;
@@ -82,6 +90,29 @@ TEST_F(NumEdits, UpDownRefusedOutsideTheRangeOrOnTheValue) {
   EXPECT_TRUE(host.number->CommitPending());
   host.number->Commit();
   EXPECT_EQ(host.number->Value(), 99);
+}
+
+// Arrow presses before the pause go on from the number shown; typing the stored value back
+// before the pause puts the up-down back there too, so the next press starts from it.
+TEST_F(NumEdits, ArrowPressesGoOnFromTheNumberShown) {
+  host.number->SetRange(0, 100);
+  host.number->SetValue(5);
+  HWND upDown = host.GetDlgItem(117);
+  auto press = [&](WPARAM key) {
+    host.number->SendMessage(WM_KEYDOWN, key, 1);
+    host.number->SendMessage(WM_KEYUP, key, 0xC0000001);
+  };
+  press(VK_UP);
+  press(VK_UP);
+  EXPECT_EQ(Text(host.number), "7");
+  EXPECT_EQ(host.number->Value(), 5);  // stored after the pause
+  host.number->SetWindowText("5");
+  host.number->Commit();
+  EXPECT_EQ(host.number->Value(), 5);
+  EXPECT_EQ(::SendMessageA(upDown, UDM_GETPOS32, 0, 0), 5);
+  EXPECT_TRUE(host.notes.empty()) << "nothing changed";
+  press(VK_UP);
+  EXPECT_EQ(Text(host.number), "6");
 }
 
 TEST_F(NumEdits, NewRangeClampsOnlyAtTheNextCommit) {
