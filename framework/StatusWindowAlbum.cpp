@@ -3,6 +3,7 @@
 // with a gauge over part 1, and painting with the album's window design.
 #include <algorithm>
 
+#include "framework/ButtonFrame.h"
 #include "framework/StatusWindow.h"
 #include "framework/PhxIndGauge.h"
 #include "platform/Scoped.h"
@@ -147,21 +148,6 @@ void StatusWindow::EvPaint() {
 
 namespace {
 
-// A sunken frame without chamfer: shadow at the top and left, highlight at the bottom and
-// right.
-void DrawSunkenFrame(HDC dc, const RECT& r) {
-  if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
-  ScopedGdiObject<HPEN> dark(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
-  ScopedGdiObject<HPEN> light(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)));
-  ScopedSelectObject select(dc, dark.Get());
-  ::MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-  ::LineTo(dc, r.left, r.top);
-  ::LineTo(dc, r.right - 1, r.top);
-  ::SelectObject(dc, light.Get());
-  ::LineTo(dc, r.right - 1, r.bottom - 1);
-  ::LineTo(dc, r.left - 1, r.bottom - 1);
-}
-
 // The size grip: three diagonal lines 4 pixels apart in the highlight colour, each followed
 // by two in the shadow colour one and two pixels further into the corner.
 void DrawSizeGrip(HDC dc, const RECT& client) {
@@ -208,7 +194,8 @@ void StatusWindow::PaintWithDesign(HDC dc, const StatusDesign& design) {
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, design.text);
   for (const StatusPaintText& t : PlanAlbumStatusPaint(in, cr, progress_, hasText)) {
-    if (t.framed) DrawSunkenFrame(dc, t.rect);
+    // Sunken: shadow at the top and left, highlight at the bottom and right.
+    if (t.framed) DrawFlatButtonFrame(dc, t.rect, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
     const std::string& text = parts_[t.part]->GetText();
     ::ExtTextOutA(dc, t.rect.left + 2, t.rect.top + 3, ETO_CLIPPED, &t.rect, text.c_str(), (UINT)text.size(),
                   nullptr);

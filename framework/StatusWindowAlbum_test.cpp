@@ -204,7 +204,11 @@ TEST_F(StatusBars, DesignPaintGripFramesAndTexts) {
   const int top = in.vBorder + 1;
   EXPECT_EQ(dark, ::GetPixel(dc, right - 80, top + 4));   // left side of the frame
   EXPECT_EQ(dark, ::GetPixel(dc, right - 40, top));       // its top
-  EXPECT_EQ(light, ::GetPixel(dc, right - 1, top + 4));   // its right side
+  // The frame's right and bottom sides stand one pixel inside its rectangle, which reaches
+  // one past the bar's bottom: the last column stays the design's colour.
+  EXPECT_EQ(light, ::GetPixel(dc, right - 2, top + 4));   // its right side
+  EXPECT_EQ(RGB(10, 200, 30), ::GetPixel(dc, right - 1, top + 4));
+  EXPECT_EQ(light, ::GetPixel(dc, right - 40, cr.bottom - 1));  // its bottom
   auto blue = [&](int from, int to) {
     int n = 0;
     for (int x = from; x < to; ++x)

@@ -4,34 +4,18 @@
 
 #include "albumbase/PhxAppLink.h"
 #include "albumbase/PhxException.h"
+#include "framework/ButtonFrame.h"
 #include "phx/controls/PhxDesign.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TGadget.h"
 #include "platform/classlib/TGadgetWindow.h"
-
-namespace {
-
-void Line(HDC dc, int x, int y, int w, int h, COLORREF c) {
-  if (w <= 0 || h <= 0) return;
-  RECT r{x, y, x + w, y + h};
-  ::SetBkColor(dc, c);
-  ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-}
-
-}  // namespace
 
 void DrawButtonFrame(HDC dc, const RECT& r, COLORREF a, COLORREF b, bool chamfered) {
   if (chamfered) {
     DrawChamferedFrame(dc, r, a, b);
     return;
   }
-  const COLORREF old = ::GetBkColor(dc);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  Line(dc, r.left, r.top, w - 2, 1, a);
-  Line(dc, r.left, r.top + 1, 1, h - 2, a);
-  Line(dc, r.left, r.bottom - 2, w - 1, 1, b);
-  Line(dc, r.right - 2, r.top, 1, h - 1, b);
-  ::SetBkColor(dc, old);
+  DrawFlatButtonFrame(dc, r, a, b);
 }
 
 void DrawChamferedFrame(HDC dc, const RECT& r, COLORREF a, COLORREF b) {
