@@ -230,8 +230,7 @@ void TColorButton::CopyCustomColors(COLORREF* to) const {
 }
 
 void TColorButton::DrawButtonFace(HDC dc, const RECT& rect, bool pressed) {
-  ScopedGdiObject<HBRUSH> face(::CreateSolidBrush(RGB(192, 192, 192)));
-  ::FillRect(dc, &rect, face.Get());
+  ::FillRect(dc, &rect, ::GetSysColorBrush(COLOR_BTNFACE));
   RECT r = rect;
   auto ring = [&](COLORREF topLeft, COLORREF bottomRight) {
     const int right = r.right - 1, bottom = r.bottom - 1;
@@ -245,8 +244,24 @@ void TColorButton::DrawButtonFace(HDC dc, const RECT& rect, bool pressed) {
     }
     ::InflateRect(&r, -1, -1);
   };
-  ring(pressed ? RGB(0, 0, 0) : RGB(255, 255, 255), RGB(0, 0, 0));
-  ring(pressed ? RGB(128, 128, 128) : RGB(192, 192, 192), RGB(128, 128, 128));
+  const COLORREF dark = ::GetSysColor(COLOR_3DDKSHADOW), shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  ring(pressed ? dark : ::GetSysColor(COLOR_BTNHIGHLIGHT), dark);
+  ring(pressed ? shadow : ::GetSysColor(COLOR_3DLIGHT), shadow);
+}
+
+bool TColorButton::IsDefaultButton() const {
+  const HWND dialog = GetParentH();
+  const LRESULT def = dialog ? ::SendMessageA(dialog, DM_GETDEFID, 0, 0) : 0;
+  return HIWORD(def) == DC_HASDEFID && LOWORD(def) == GetId();
+}
+
+void TColorButton::DrawFace(const DRAWITEMSTRUCT& dis, bool pressed) {
+  RECT face = dis.rcItem;
+  if (frame_) {
+    ::FrameRect(dis.hDC, &face, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+    ::InflateRect(&face, -1, -1);
+  }
+  DrawButtonFace(dis.hDC, face, pressed);
 }
 
 void TColorButton::DrawColour(const DRAWITEMSTRUCT& dis) {
@@ -257,21 +272,16 @@ void TColorButton::DrawColour(const DRAWITEMSTRUCT& dis) {
   if (dis.itemState & ODS_FOCUS) ::DrawFocusRect(dis.hDC, &inner);
 }
 
+// The dialog's default push button wears the black frame around its face: the flag follows
+// the dialog's default at every whole drawing, and the pressed face keeps it.
 void TColorButton::ODADrawEntire(DRAWITEMSTRUCT& dis) {
-  RECT face = dis.rcItem;
-  // The dialog's default push button wears a black ring around its face.
-  const HWND dialog = GetParentH();
-  const LRESULT def = dialog ? ::SendMessageA(dialog, DM_GETDEFID, 0, 0) : 0;
-  if (HIWORD(def) == DC_HASDEFID && LOWORD(def) == GetId()) {
-    ::FrameRect(dis.hDC, &face, (HBRUSH)::GetStockObject(BLACK_BRUSH));
-    ::InflateRect(&face, -1, -1);
-  }
-  DrawButtonFace(dis.hDC, face, false);
+  frame_ = IsDefaultButton();
+  DrawFace(dis, false);
   DrawColour(dis);
 }
 
 void TColorButton::ODASelect(DRAWITEMSTRUCT& dis) {
-  DrawButtonFace(dis.hDC, dis.rcItem, (dis.itemState & ODS_SELECTED) != 0);
+  DrawFace(dis, (dis.itemState & ODS_SELECTED) != 0);
   DrawColour(dis);
 }
 

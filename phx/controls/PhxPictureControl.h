@@ -4,7 +4,8 @@
 // TStaticIcon paints a picture fitted and centred into itself, with an optional palette;
 // the picture is borrowed, or read from a file as a 96 x 96 preview and owned. TStaticText
 // paints its window text in centred lines, the last shortened with "...". TColorButton draws
-// a raised face with its colour inset by 3 pixels and opens the colour chooser; all colour
+// a raised face in the system's button colours with its colour inset by 3 pixels (a black
+// frame around it while it is the dialog's default button) and opens the colour chooser; all colour
 // buttons share the program-wide custom colours unless given their own.
 //
 // The text functions measure with the device context's current font and never split a
@@ -12,6 +13,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "albumpicture/ImageRecord.h"
@@ -67,7 +69,8 @@ class TColorButton : public TButton {
   COLORREF Colour() const { return colour_; }
   void SetColour(COLORREF colour);
   COLORREF* CustomColours() const { return customColours_; }
-  void SetFrame(bool on) { frame_ = on; }
+  // The black one-pixel frame around the face: the dialog's default push button wears it.
+  bool Frame() const { return frame_ != 0; }
   // The platform's colour chooser on the button's colour; true on OK (the colour is then
   // the chosen one). The chooser's custom colours are kept after Cancel as well.
   bool ChooseColor();
@@ -77,13 +80,16 @@ class TColorButton : public TButton {
   void ODADrawEntire(DRAWITEMSTRUCT& dis) override;
   void ODAFocus(DRAWITEMSTRUCT& dis) override;
   void ODASelect(DRAWITEMSTRUCT& dis) override;
-  // The raised (or pressed) face in rect: two rings, the right and bottom edges inclusive.
+  // The raised (or pressed) face in rect in the system's button colours: two rings, the
+  // right and bottom edges inclusive.
   static void DrawButtonFace(HDC dc, const RECT& rect, bool pressed);
 
  private:
+  bool IsDefaultButton() const;
+  void DrawFace(const DRAWITEMSTRUCT& dis, bool pressed);
   void DrawColour(const DRAWITEMSTRUCT& dis);
 
-  bool frame_ = false;
+  uint8_t frame_ = 0;
   COLORREF colour_;
   COLORREF* customColours_;
 };

@@ -177,9 +177,29 @@ TEST(ColourButton, CancelChangesTheCustomColoursButNotTheColour) {
 
 namespace {
 
-// The face drawn into a memory bitmap: light grey with a white-and-black outer ring and a
-// grey inner ring, the colours swapped when pressed; the colour inset by 3 pixels.
-TEST(ColourButton, DrawsItsFaceAndColour) {
+// The system's button colours, changed for a test and put back after it.
+class ButtonColours {
+ public:
+  static constexpr int kIds[5] = {COLOR_BTNFACE, COLOR_BTNHIGHLIGHT, COLOR_3DLIGHT, COLOR_BTNSHADOW, COLOR_3DDKSHADOW};
+  // Face, highlight, light, shadow, dark shadow.
+  explicit ButtonColours(const COLORREF (&colours)[5]) {
+    for (int i = 0; i < 5; ++i) kept_[i] = ::GetSysColor(kIds[i]);
+    ::SetSysColors(5, kIds, colours);
+  }
+  ~ButtonColours() { ::SetSysColors(5, kIds, kept_); }
+
+ private:
+  COLORREF kept_[5];
+};
+
+// The face drawn into a memory bitmap in the system's button colours: the face colour with a
+// highlight-and-dark-shadow outer ring and a light-and-shadow inner ring, the top and left
+// sides dark shadow and shadow when pressed; the colour inset by 3 pixels.
+TEST(ColourButton, DrawsItsFaceInTheSystemsButtonColours) {
+  const COLORREF face = RGB(200, 190, 180), highlight = RGB(250, 240, 230), light = RGB(220, 210, 200),
+                 shadow = RGB(100, 90, 80), dark = RGB(20, 10, 5);
+  const ButtonColours colours({face, highlight, light, shadow, dark});
+  ASSERT_EQ(face, GetSysColor(COLOR_BTNFACE));
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 20, 12);
@@ -188,16 +208,16 @@ TEST(ColourButton, DrawsItsFaceAndColour) {
   struct Case {
     bool pressed;
     COLORREF outerTopLeft, innerTopLeft;
-  } const cases[] = {{false, RGB(255, 255, 255), RGB(192, 192, 192)}, {true, RGB(0, 0, 0), RGB(128, 128, 128)}};
+  } const cases[] = {{false, highlight, light}, {true, dark, shadow}};
   for (const Case& c : cases) {
     const RECT r{0, 0, 20, 12};
     TColorButton::DrawButtonFace(dc, r, c.pressed);
     EXPECT_EQ(c.outerTopLeft, GetPixel(dc, 0, 0)) << c.pressed;
     EXPECT_EQ(c.outerTopLeft, GetPixel(dc, 10, 0)) << c.pressed;
-    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 19, 11)) << c.pressed;
+    EXPECT_EQ(dark, GetPixel(dc, 19, 11)) << c.pressed;
     EXPECT_EQ(c.innerTopLeft, GetPixel(dc, 1, 1)) << c.pressed;
-    EXPECT_EQ(RGB(128, 128, 128), GetPixel(dc, 18, 10)) << c.pressed;
-    EXPECT_EQ(RGB(192, 192, 192), GetPixel(dc, 2, 2)) << c.pressed;
+    EXPECT_EQ(shadow, GetPixel(dc, 18, 10)) << c.pressed;
+    EXPECT_EQ(face, GetPixel(dc, 2, 2)) << c.pressed;
   }
   // The whole item as the dialog asks for it: the colour 3 pixels in.
   Host host;
@@ -208,10 +228,55 @@ TEST(ColourButton, DrawsItsFaceAndColour) {
   item.hDC = dc;
   item.rcItem = RECT{0, 0, 20, 12};
   button->ODADrawEntire(item);
+  EXPECT_FALSE(button->Frame());
   EXPECT_EQ(RGB(10, 200, 30), GetPixel(dc, 3, 3));
   EXPECT_EQ(RGB(10, 200, 30), GetPixel(dc, 16, 8));
-  EXPECT_EQ(RGB(192, 192, 192), GetPixel(dc, 2, 2));
-  EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 0, 0));
+  EXPECT_EQ(face, GetPixel(dc, 2, 2));
+  EXPECT_EQ(highlight, GetPixel(dc, 0, 0));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+// The dialog's default button: a black one-pixel frame, the face inside it; a press draws the
+// sunken face inside the frame too.
+TEST(ColourButton, TheDefaultButtonKeepsItsBlackFrameWhenPressed) {
+  ctltest::App();
+  Host host;
+  auto* button = new TColorButton(&host, 1, RGB(10, 200, 30));
+  host.Create();
+  ::SendMessageA(host.GetHandle(), DM_SETDEFID, 1, 0);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 20, 12);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_BUTTON;
+  item.hDC = dc;
+  item.rcItem = RECT{0, 0, 20, 12};
+  const COLORREF black = RGB(0, 0, 0);
+  item.itemAction = ODA_DRAWENTIRE;
+  button->DrawItem(item);
+  EXPECT_TRUE(button->Frame());
+  EXPECT_EQ(black, GetPixel(dc, 0, 0));
+  EXPECT_EQ(black, GetPixel(dc, 19, 11));
+  EXPECT_EQ(GetSysColor(COLOR_BTNHIGHLIGHT), GetPixel(dc, 1, 1));
+  EXPECT_EQ(GetSysColor(COLOR_3DLIGHT), GetPixel(dc, 2, 2));
+  item.itemAction = ODA_SELECT;
+  item.itemState = ODS_SELECTED;
+  button->DrawItem(item);
+  EXPECT_EQ(black, GetPixel(dc, 0, 0));
+  EXPECT_EQ(GetSysColor(COLOR_3DDKSHADOW), GetPixel(dc, 1, 1));
+  EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), GetPixel(dc, 2, 2));
+  EXPECT_EQ(RGB(10, 200, 30), GetPixel(dc, 3, 3));
+  // No longer the default: the next whole drawing leaves the frame away.
+  ::SendMessageA(host.GetHandle(), DM_SETDEFID, 2, 0);
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState = 0;
+  button->DrawItem(item);
+  EXPECT_FALSE(button->Frame());
+  EXPECT_EQ(GetSysColor(COLOR_BTNHIGHLIGHT), GetPixel(dc, 0, 0));
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
