@@ -82,6 +82,28 @@ void PhxSlimBar::SetPosition(int start, int end) {
   if (HWindow) Invalidate();
 }
 
+void PhxSlimBar::SetPosition(const RECT& r) {
+  if (vertical_) SetPosition(r.top, r.bottom);
+  else SetPosition(r.left, r.right);
+}
+
+bool PhxSlimBar::SetPositionOfButton(HWND toolBar, int command) {
+  RECT r;
+  if (!HWindow || !::IsWindow(toolBar) || !::SendMessageA(toolBar, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r)))
+    return false;
+  ::MapWindowPoints(toolBar, HWindow, reinterpret_cast<POINT*>(&r), 2);
+  SetPosition(r);
+  return true;
+}
+
+bool PhxSlimBar::SetPositionOfWindow(HWND window) {
+  RECT r;
+  if (!HWindow || !::IsWindow(window) || !::GetWindowRect(window, &r)) return false;
+  ::MapWindowPoints(nullptr, HWindow, reinterpret_cast<POINT*>(&r), 2);
+  SetPosition(r);
+  return true;
+}
+
 void PhxSlimBar::SetButton(int which, Handler handler, void* userData, HINSTANCE module, int cursorId) {
   if (which != kButton && which != kRest) return;
   HandlerSet& s = sets_[which];

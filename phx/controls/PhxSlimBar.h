@@ -21,7 +21,13 @@ class PhxSlimBar : public TWindow {
   void SetVertical(int vertical) { vertical_ = vertical; }
   int IsVertical() const { return vertical_; }
   void SetPosition(int start, int end);
-  // The range over a tool-bar button or a window, mapped into the strip's client area.
+  // The range from a rectangle in the strip's client coordinates: its top and bottom on a
+  // vertical strip, its left and right on a horizontal one.
+  void SetPosition(const RECT& r);
+  // The range over a tool-bar button (TB_GETRECT) or a window, mapped into the strip's
+  // client area; false, the range kept, when there is no such button or window.
+  bool SetPositionOfButton(HWND toolBar, int command);
+  bool SetPositionOfWindow(HWND window);
   void SetButton(int which, Handler handler, void* userData, HINSTANCE module, int cursorId);
   // 0 none, 1 edge lines along the long sides, 2 a raised frame.
   void SetFrameStyle(int style) { frameStyle_ = style; }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include "phx/controls/PhxDesign.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
@@ -70,6 +72,57 @@ TEST(SlimBar, ButtonRectangle) {
     EXPECT_EQ(c.expected.right, r.right) << c.start;
     EXPECT_EQ(c.expected.bottom, r.bottom) << c.start;
   }
+}
+
+RECT ButtonRect(PhxSlimBar* strip) {
+  RECT r;
+  strip->GetButtonRect(r);
+  return r;
+}
+bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
+
+// The range taken from a rectangle, from a window and from a tool-bar button, the last two
+// mapped from where they stand into the strip's client area.
+TEST(SlimBar, RangeFromARectangleAWindowOrAToolBarButton) {
+  {
+    Host h(0);
+    h.strip->SetFrameStyle(0);
+    h.strip->SetPosition(RECT{30, 1, 70, 5});
+    EXPECT_TRUE(Same(RECT{30, 0, 70, 7}, ButtonRect(h.strip)));
+    // The partner stands at x 50 to 150 of the client, the strip at x 10.
+    ASSERT_TRUE(h.strip->SetPositionOfWindow(h.partner->HWindow));
+    EXPECT_TRUE(Same(RECT{40, 0, 140, 7}, ButtonRect(h.strip)));
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN |
+                               CCS_NODIVIDER | TBSTYLE_FLAT, 90, 150, 200, 30, h.client->HWindow, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, bar);
+    SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    TBBUTTON buttons[2] = {};
+    buttons[0].iBitmap = I_IMAGENONE;
+    buttons[0].idCommand = 501;
+    buttons[0].fsState = TBSTATE_ENABLED;
+    buttons[1] = buttons[0];
+    buttons[1].idCommand = 502;
+    ASSERT_TRUE(SendMessageA(bar, TB_ADDBUTTONSA, 2, (LPARAM)buttons));
+    RECT second;
+    ASSERT_TRUE(SendMessageA(bar, TB_GETRECT, 502, (LPARAM)&second));
+    ASSERT_GT(second.left, 0);
+    ASSERT_TRUE(h.strip->SetPositionOfButton(bar, 502));
+    EXPECT_TRUE(Same(RECT{second.left + 80, 0, second.right + 80, 7}, ButtonRect(h.strip)));
+    // No such button, or no window: the range stays.
+    EXPECT_FALSE(h.strip->SetPositionOfButton(bar, 599));
+    EXPECT_FALSE(h.strip->SetPositionOfWindow(nullptr));
+    EXPECT_TRUE(Same(RECT{second.left + 80, 0, second.right + 80, 7}, ButtonRect(h.strip)));
+  }
+  Host v(1);
+  v.strip->SetFrameStyle(0);
+  v.strip->SetPosition(RECT{1, 40, 5, 60});
+  EXPECT_TRUE(Same(RECT{0, 40, 7, 60}, ButtonRect(v.strip)));
+  // The partner stands at y 60 to 100 of the client, the strip at y 20.
+  ASSERT_TRUE(v.strip->SetPositionOfWindow(v.partner->HWindow));
+  EXPECT_TRUE(Same(RECT{0, 40, 7, 80}, ButtonRect(v.strip)));
 }
 
 int gButtonCalls = 0, gRestCalls = 0;
