@@ -13,6 +13,7 @@
 #include "albumbase/PhxMessages.h"
 #include "phx/controls/PhxDesign.h"
 #include "platform/Scoped.h"
+#include "platform/classlib/TSystem.h"
 
 namespace {
 
@@ -71,12 +72,15 @@ PhxFlatToolBar::PhxFlatToolBar(TWindow* parent, int kind, bool framed)
       kind_(kind), framed_(framed ? 1 : 0) {
   Attr.Style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   SetHintMode(EnterHints);
-  if (kind == 0) {
-    Margins.Top += 2;
-    Margins.Bottom += 2;
-  } else if (kind >= 2) {
-    Margins.Left -= 2;
-    Margins.Right -= 2;
+  // The 3-D look's etched edges need room of their own.
+  if (TSystem::Has3dUI()) {
+    if (kind == 0) {
+      Margins.Top += 2;
+      Margins.Bottom += 2;
+    } else if (kind >= 2) {
+      Margins.Left -= 2;
+      Margins.Right -= 2;
+    }
   }
   if (framed) {
     Margins.Left += 2;
@@ -189,13 +193,14 @@ void PhxToolBar::Paint(TDC& dc, bool erase, TRect& rect) {
   PaintGadgets(dc, erase, rect);
   const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
   const int tree = GetGeneralSettingsA().treePosition;
+  const bool etched = TSystem::Has3dUI();
   int innerTop = 0;
-  if (tree != kTreeTop) {
+  if (etched && tree != kTreeTop) {
     HLine(dc, 0, 0, client.right, shadow);
     HLine(dc, 0, 1, client.right, light);
     innerTop = 2;
   }
-  if (tree == kTreeLeft || tree == kTreeRight) {
+  if (etched && (tree == kTreeLeft || tree == kTreeRight)) {
     VLine(dc, 0, 2, client.bottom - 2, shadow);
     if (tree == kTreeLeft) VLine(dc, 1, 2, client.bottom - 2, RGB(0, 0, 0));
     else VLine(dc, client.right - 1, 2, client.bottom - 2, light);
@@ -223,9 +228,11 @@ END_RESPONSE_TABLE;
 
 PhxCommandBar::PhxCommandBar(TWindow* parent)
     : TWindow(parent, nullptr), TControlBar(parent, Vertical, new TGadgetWindowFont(10)) {
-  Margins.Top += 2;
-  Margins.Left -= 2;
-  Margins.Right -= 3;
+  if (TSystem::Has3dUI()) {  // room for the etched lines
+    Margins.Top += 2;
+    Margins.Left -= 2;
+    Margins.Right -= 3;
+  }
   Attr.Style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   SetHintMode(EnterHints);
   EnableTooltip(true);
@@ -256,6 +263,7 @@ void PhxCommandBar::Paint(TDC& dc, bool erase, TRect& rect) {
   ::GetClientRect(GetHandle(), &client);
   PaintBarBackground(dc, rect, MainWindowOffset(GetHandle()));
   PaintGadgets(dc, erase, rect);
+  if (!TSystem::Has3dUI()) return;
   const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
   HLine(dc, 0, 1, client.right, shadow);
   HLine(dc, 0, 2, client.right, light);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "phx/controls/BarsTestFixture.h"
 #include "albumbase/PhxMessages.h"
 #include "phx/controls/PhxDesign.h"
+#include "phx/core/settings/PhxPreferences.h"
+#include "platform/classlib/TDC.h"
+#include "platform/classlib/TSystem.h"
 
 namespace {
 
@@ -309,6 +313,111 @@ TEST_F(Bars, DefaultCommandBarAndItsSpacing) {
   bar->EvNeedText(tip.hdr);
   ASSERT_NE(nullptr, tip.lpszText);
   EXPECT_STREQ("グループ・分類をCD-Rに保存", tip.lpszText);
+}
+
+// The bars' margins over the control bar's defaults, and their etched lines painted into a
+// memory bitmap: with the 3-D look the flat bar of kind 0 and the command bar make room for
+// the lines and the tool bar and command bar draw them; without it neither.
+void CheckEtchedEdges(TFrameWindow* frame, bool etched) {
+  GetGeneralSettingsA().treePosition = kTreeLeft;
+  TControlBar plain(frame, TGadgetWindow::Vertical, new TGadgetWindowFont(10));
+  const TGadget::TMargins base = plain.Margins;
+  const int d = etched ? 1 : 0;
+  PhxFlatToolBar flat(frame, 0, false);
+  EXPECT_EQ(base.Top + 2 * d, flat.Margins.Top);
+  EXPECT_EQ(base.Bottom + 2 * d, flat.Margins.Bottom);
+  PhxFlatToolBar column(frame, 2, false);
+  EXPECT_EQ(base.Left - 2 * d, column.Margins.Left);
+  EXPECT_EQ(base.Right - 2 * d, column.Margins.Right);
+  PhxFlatToolBar framed(frame, 1, true);  // the frame's room stands with either look
+  EXPECT_EQ(base.Top + 2, framed.Margins.Top);
+  EXPECT_EQ(base.Left + 2, framed.Margins.Left);
+
+  BarLayoutRecord& r = GetBarLayout();
+  r.toolCount = 0;
+  r.commandCount = 0;
+  auto* tools = new PhxToolBar(frame, 103);
+  auto* commands = new PhxCommandBar(frame);
+  EXPECT_EQ(base.Top + 2 * d, commands->Margins.Top);
+  EXPECT_EQ(base.Left - 2 * d, commands->Margins.Left);
+  EXPECT_EQ(base.Right - 3 * d, commands->Margins.Right);
+  EXPECT_EQ(base.Top + 2 * d - 1, tools->Margins.Top);  // the flat bar's, then its own
+  EXPECT_EQ(base.Bottom + 2 * d - 4, tools->Margins.Bottom);
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE), shadow = ::GetSysColor(COLOR_BTNSHADOW),
+                 light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  ASSERT_NE(face, shadow);
+  ASSERT_NE(face, light);
+  for (TGadgetWindow* bar : std::initializer_list<TGadgetWindow*>{tools, commands}) {
+    bar->Create();
+    ::MoveWindow(bar->GetHandle(), 0, 0, 60, 40, FALSE);
+    HDC screen = ::GetDC(nullptr);
+    TMemoryDC dc(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 60, 40);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    TRect all(0, 0, 60, 40);
+    bar->Paint(dc, true, all);
+    if (bar == tools) {
+      SCOPED_TRACE("tool bar");
+      EXPECT_EQ(etched ? shadow : face, ::GetPixel(dc, 30, 0));
+      EXPECT_EQ(etched ? light : face, ::GetPixel(dc, 30, 1));
+      EXPECT_EQ(etched ? shadow : face, ::GetPixel(dc, 0, 20));
+      EXPECT_EQ(etched ? RGB(0, 0, 0) : face, ::GetPixel(dc, 1, 20));
+    } else {
+      SCOPED_TRACE("command bar");
+      EXPECT_EQ(etched ? shadow : face, ::GetPixel(dc, 30, 1));
+      EXPECT_EQ(etched ? light : face, ::GetPixel(dc, 30, 2));
+      EXPECT_EQ(etched ? shadow : face, ::GetPixel(dc, 30, 37));
+      EXPECT_EQ(etched ? light : face, ::GetPixel(dc, 30, 38));
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+  }
+}
+
+TEST_F(Bars, EtchedEdgesAndTheirRoomWithThe3dLook) {
+  ASSERT_TRUE(TSystem::Has3dUI());
+  CheckEtchedEdges(frame, true);
+}
+
+// Run by the test below in a copy of this program that the system tells it is older than
+// the 3-D look.
+TEST_F(Bars, DISABLED_NoEtchedEdgesWithoutThe3dLook) {
+  ASSERT_FALSE(TSystem::Has3dUI());
+  CheckEtchedEdges(frame, false);
+}
+
+// A copy of this test program started as on a system without the 3-D look (Wine told to be
+// Windows NT 3.51 for it): its bars have no etched lines and no room for them.
+TEST(OldLookBars, NoEtchedEdgesWithoutThe3dLook) {
+  char exe[MAX_PATH];
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string copy = exe;
+  copy.resize(copy.rfind('\\') + 1);
+  // A name of its own, so that runs side by side in this folder keep apart.
+  const std::string name = "phxbars_oldlook_" + std::to_string(::GetCurrentProcessId()) + ".exe";
+  copy += name;
+  ASSERT_TRUE(::CopyFileA(exe, copy.c_str(), FALSE));
+  const std::string keyPath = "Software\\Wine\\AppDefaults\\" + name;
+  const char* key = keyPath.c_str();
+  HKEY h = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr));
+  ::RegSetValueExA(h, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("nt351"), 6);
+  ::RegCloseKey(h);
+  std::string command = "\"" + copy +
+                        "\" --gtest_also_run_disabled_tests --gtest_filter=Bars.DISABLED_NoEtchedEdgesWithoutThe3dLook";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(::CreateProcessA(copy.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ::WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 1;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  ::RegDeleteKeyA(HKEY_CURRENT_USER, key);
+  ::DeleteFileA(copy.c_str());
+  EXPECT_EQ(0u, code) << "the bars of the copy without the 3-D look";
 }
 
 // Press, drag out and back, release over the button: one command. Release outside: none.
