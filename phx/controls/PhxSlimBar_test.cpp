@@ -81,48 +81,57 @@ RECT ButtonRect(PhxSlimBar* strip) {
 }
 bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
 
-// The range taken from a rectangle, from a window and from a tool-bar button, the last two
-// mapped from where they stand into the strip's client area.
-TEST(SlimBar, RangeFromARectangleAWindowOrAToolBarButton) {
-  {
-    Host h(0);
+// The range taken from a rectangle and from a window, the window's place mapped into the
+// strip's client area (the partner stands at 50 to 150 across and 60 to 100 down the
+// client, the strip at 10, 20).
+TEST(SlimBar, RangeFromARectangleOrAWindow) {
+  const struct Case {
+    int vertical;
+    RECT r, fromRect, fromWindow;
+  } cases[] = {
+      {0, {30, 1, 70, 5}, {30, 0, 70, 7}, {40, 0, 140, 7}},
+      {1, {1, 40, 5, 60}, {0, 40, 7, 60}, {0, 40, 7, 80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vertical);
+    Host h(c.vertical);
     h.strip->SetFrameStyle(0);
-    h.strip->SetPosition(RECT{30, 1, 70, 5});
-    EXPECT_TRUE(Same(RECT{30, 0, 70, 7}, ButtonRect(h.strip)));
-    // The partner stands at x 50 to 150 of the client, the strip at x 10.
+    h.strip->SetPosition(c.r);
+    EXPECT_TRUE(Same(c.fromRect, ButtonRect(h.strip)));
     ASSERT_TRUE(h.strip->SetPositionOfWindow(h.partner->HWindow));
-    EXPECT_TRUE(Same(RECT{40, 0, 140, 7}, ButtonRect(h.strip)));
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&icc);
-    HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN |
-                               CCS_NODIVIDER | TBSTYLE_FLAT, 90, 150, 200, 30, h.client->HWindow, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(nullptr, bar);
-    SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    TBBUTTON buttons[2] = {};
-    buttons[0].iBitmap = I_IMAGENONE;
-    buttons[0].idCommand = 501;
-    buttons[0].fsState = TBSTATE_ENABLED;
-    buttons[1] = buttons[0];
-    buttons[1].idCommand = 502;
-    ASSERT_TRUE(SendMessageA(bar, TB_ADDBUTTONSA, 2, (LPARAM)buttons));
-    RECT second;
-    ASSERT_TRUE(SendMessageA(bar, TB_GETRECT, 502, (LPARAM)&second));
-    ASSERT_GT(second.left, 0);
-    ASSERT_TRUE(h.strip->SetPositionOfButton(bar, 502));
-    EXPECT_TRUE(Same(RECT{second.left + 80, 0, second.right + 80, 7}, ButtonRect(h.strip)));
-    // No such button, or no window: the range stays.
-    EXPECT_FALSE(h.strip->SetPositionOfButton(bar, 599));
-    EXPECT_FALSE(h.strip->SetPositionOfWindow(nullptr));
-    EXPECT_TRUE(Same(RECT{second.left + 80, 0, second.right + 80, 7}, ButtonRect(h.strip)));
+    EXPECT_TRUE(Same(c.fromWindow, ButtonRect(h.strip)));
+    EXPECT_FALSE(h.strip->SetPositionOfWindow(nullptr));  // no window: the range stays
+    EXPECT_TRUE(Same(c.fromWindow, ButtonRect(h.strip)));
   }
-  Host v(1);
-  v.strip->SetFrameStyle(0);
-  v.strip->SetPosition(RECT{1, 40, 5, 60});
-  EXPECT_TRUE(Same(RECT{0, 40, 7, 60}, ButtonRect(v.strip)));
-  // The partner stands at y 60 to 100 of the client, the strip at y 20.
-  ASSERT_TRUE(v.strip->SetPositionOfWindow(v.partner->HWindow));
-  EXPECT_TRUE(Same(RECT{0, 40, 7, 80}, ButtonRect(v.strip)));
+}
+
+// The range over a tool-bar button, mapped from the tool bar (at x 90) into the strip (at
+// x 10); a command the bar lacks leaves the range.
+TEST(SlimBar, RangeFromAToolBarButton) {
+  Host h(0);
+  h.strip->SetFrameStyle(0);
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
+  InitCommonControlsEx(&icc);
+  HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN |
+                             CCS_NODIVIDER | TBSTYLE_FLAT, 90, 150, 200, 30, h.client->HWindow, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(nullptr, bar);
+  SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  TBBUTTON buttons[2] = {};
+  buttons[0].iBitmap = I_IMAGENONE;
+  buttons[0].idCommand = 501;
+  buttons[0].fsState = TBSTATE_ENABLED;
+  buttons[1] = buttons[0];
+  buttons[1].idCommand = 502;
+  ASSERT_TRUE(SendMessageA(bar, TB_ADDBUTTONSA, 2, (LPARAM)buttons));
+  RECT second;
+  ASSERT_TRUE(SendMessageA(bar, TB_GETRECT, 502, (LPARAM)&second));
+  ASSERT_GT(second.left, 0);
+  ASSERT_TRUE(h.strip->SetPositionOfButton(bar, 502));
+  const RECT want{second.left + 80, 0, second.right + 80, 7};
+  EXPECT_TRUE(Same(want, ButtonRect(h.strip)));
+  EXPECT_FALSE(h.strip->SetPositionOfButton(bar, 599));
+  EXPECT_TRUE(Same(want, ButtonRect(h.strip)));
 }
 
 int gButtonCalls = 0, gRestCalls = 0;
