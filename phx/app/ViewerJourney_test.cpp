@@ -192,6 +192,19 @@ TEST(ViewerJourney, TheViewersPictureBackgroundsComeFromTheProgramFolder) {
   HWND dialog = phx.WaitForWindow("#32770", "ビューア設定", 10000);
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("viewerwall-no-settings");
   phx.WaitIdle();
+  // 色 shows the program's colour button with the viewers' colour inside its raised face.
+  driver::ClickButton(dialog, 15610);
+  HWND colour = GetDlgItem(dialog, 15612);
+  ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowVisible(colour) != FALSE; }, 5000));
+  phx.WaitIdle();
+  {
+    const driver::Shot shot = driver::Shot::OfScreen();
+    shot.Save("viewerwall-colour-button");
+    RECT r;
+    GetWindowRect(colour, &r);
+    EXPECT_EQ(GetSysColor(COLOR_BTNHIGHLIGHT), shot.Pixel(r.left, r.top + 5)) << "the face's raised edge";
+    EXPECT_EQ(RGB(255, 255, 255), shot.Pixel(r.left + 5, (r.top + r.bottom) / 2)) << "the viewers' white";
+  }
   driver::ClickButton(dialog, 15611);  // 画像
   HWND list = GetDlgItem(dialog, 15613);
   ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowVisible(list) != FALSE; }, 5000));
