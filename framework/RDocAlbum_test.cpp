@@ -207,4 +207,45 @@ TEST_F(AlbumDocs, DropTargetOutlivesItsPaneSafely) {
   target->Release();
 }
 
+// A pane made on a plain window is its child and no document window's; a document
+// window's pane is attached to it. Each registers as a drop target unless it takes no drops.
+class NoDropPane : public RDocPane {
+ public:
+  using RDocPane::RDocPane;
+
+ protected:
+  bool TakesDrops() const override { return false; }
+};
+
+TEST_F(AlbumDocs, PanesOnPlainAndDocumentWindowsAndTheirDropRegistration) {
+  const auto registered = [](HWND h) {
+    // A second registration is refused where one stands.
+    auto* probe = new ROleDropTarget(static_cast<RDocPane*>(nullptr));
+    const HRESULT hr = RegisterDragDrop(h, probe);
+    if (hr == S_OK) RevokeDragDrop(h);
+    probe->Release();
+    return hr == DRAGDROP_E_ALREADYREGISTERED;
+  };
+  TWindow plain(static_cast<TWindow*>(nullptr), "枠");
+  RDocPane* onPlain = new RDocPane(static_cast<TWindow*>(&plain));
+  NoDropPane* quiet = new NoDropPane(static_cast<TWindow*>(&plain));
+  ASSERT_TRUE(plain.Create());
+  EXPECT_EQ(onPlain->GetParentO(), &plain);
+  EXPECT_EQ(onPlain->GetDocWindow(), nullptr);
+  EXPECT_EQ(onPlain->GetDocument(), nullptr);
+  ASSERT_NE(onPlain->GetHandle(), nullptr);
+  EXPECT_EQ(::GetParent(onPlain->GetHandle()), plain.GetHandle());
+  EXPECT_TRUE(registered(onPlain->GetHandle()));
+  EXPECT_FALSE(registered(quiet->GetHandle()));
+
+  TestDoc* doc = new TestDoc(app);
+  RDocWind* w = new RDocWind(doc, 1);
+  RDocPane* onWindow = new RDocPane(static_cast<TWindow*>(w));
+  w->Create();
+  EXPECT_EQ(w->GetPane(), onWindow);
+  EXPECT_EQ(onWindow->GetDocWindow(), w);
+  EXPECT_EQ(onWindow->GetDocument(), doc);
+  EXPECT_TRUE(registered(onWindow->GetHandle()));
+}
+
 }  // namespace
