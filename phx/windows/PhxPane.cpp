@@ -245,10 +245,6 @@ void PhxPane::OrderPlaced() {
   if (HWindow) Invalidate(false);
 }
 
-void PhxPane::CleanupWindow() {
-  RDocPane::CleanupWindow();
-}
-
 HRESULT PhxPane::DragEnter(IDataObject* data, DWORD keys, int x, int y, DWORD* effect) {
   if (dragDrop_) return dragDrop_->DragEnter(data, keys, POINTL{x, y}, effect);
   if (effect) *effect = DROPEFFECT_NONE;

@@ -51,7 +51,6 @@ class PhxPane : public RDocPane {
   ~PhxPane() override;
 
   void SetupWindow() override;
-  void CleanupWindow() override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
 
   // The four drop-target calls, handed to the pane's drag-and-drop handler (screen points).
