@@ -248,4 +248,22 @@ TEST_F(AlbumDocs, PanesOnPlainAndDocumentWindowsAndTheirDropRegistration) {
   EXPECT_TRUE(registered(onWindow->GetHandle()));
 }
 
+// The album build's documents repaint their windows' panes for another document's change,
+// the changed document's own left alone.
+TEST_F(AlbumDocs, RepaintOtherDocumentsReachesThePanesOfTheOthers) {
+  TestDoc* a = new TestDoc(app);
+  TestDoc* b = new TestDoc(app);
+  RDocWind* wa = OpenWindow(a);
+  RDocWind* wb = OpenWindow(b);
+  HWND pa = wa->GetPane()->GetHandle(), pb = wb->GetPane()->GetHandle();
+  // (the album program's windows lay out their panes themselves)
+  for (HWND h : {wa->GetHandle(), wb->GetHandle(), pa, pb}) ::MoveWindow(h, 0, 0, 120, 90, FALSE);
+  ::ValidateRect(pa, nullptr);
+  ::ValidateRect(pb, nullptr);
+  app->RepaintOtherDocuments(a);
+  RECT r;
+  EXPECT_FALSE(::GetUpdateRect(pa, &r, FALSE));
+  EXPECT_TRUE(::GetUpdateRect(pb, &r, FALSE));
+}
+
 }  // namespace
