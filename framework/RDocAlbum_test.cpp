@@ -207,4 +207,63 @@ TEST_F(AlbumDocs, DropTargetOutlivesItsPaneSafely) {
   target->Release();
 }
 
+// A pane made on a plain window is its child and no document window's; a document
+// window's pane is attached to it. Each registers as a drop target unless it takes no drops.
+class NoDropPane : public RDocPane {
+ public:
+  using RDocPane::RDocPane;
+
+ protected:
+  bool TakesDrops() const override { return false; }
+};
+
+TEST_F(AlbumDocs, PanesOnPlainAndDocumentWindowsAndTheirDropRegistration) {
+  const auto registered = [](HWND h) {
+    // A second registration is refused where one stands.
+    auto* probe = new ROleDropTarget(static_cast<RDocPane*>(nullptr));
+    const HRESULT hr = RegisterDragDrop(h, probe);
+    if (hr == S_OK) RevokeDragDrop(h);
+    probe->Release();
+    return hr == DRAGDROP_E_ALREADYREGISTERED;
+  };
+  TWindow plain(static_cast<TWindow*>(nullptr), "枠");
+  RDocPane* onPlain = new RDocPane(static_cast<TWindow*>(&plain));
+  NoDropPane* quiet = new NoDropPane(static_cast<TWindow*>(&plain));
+  ASSERT_TRUE(plain.Create());
+  EXPECT_EQ(onPlain->GetParentO(), &plain);
+  EXPECT_EQ(onPlain->GetDocWindow(), nullptr);
+  EXPECT_EQ(onPlain->GetDocument(), nullptr);
+  ASSERT_NE(onPlain->GetHandle(), nullptr);
+  EXPECT_EQ(::GetParent(onPlain->GetHandle()), plain.GetHandle());
+  EXPECT_TRUE(registered(onPlain->GetHandle()));
+  EXPECT_FALSE(registered(quiet->GetHandle()));
+
+  TestDoc* doc = new TestDoc(app);
+  RDocWind* w = new RDocWind(doc, 1);
+  RDocPane* onWindow = new RDocPane(static_cast<TWindow*>(w));
+  w->Create();
+  EXPECT_EQ(w->GetPane(), onWindow);
+  EXPECT_EQ(onWindow->GetDocWindow(), w);
+  EXPECT_EQ(onWindow->GetDocument(), doc);
+  EXPECT_TRUE(registered(onWindow->GetHandle()));
+}
+
+// The album build's documents repaint their windows' panes for another document's change,
+// the changed document's own left alone.
+TEST_F(AlbumDocs, RepaintOtherDocumentsReachesThePanesOfTheOthers) {
+  TestDoc* a = new TestDoc(app);
+  TestDoc* b = new TestDoc(app);
+  RDocWind* wa = OpenWindow(a);
+  RDocWind* wb = OpenWindow(b);
+  HWND pa = wa->GetPane()->GetHandle(), pb = wb->GetPane()->GetHandle();
+  // (the album program's windows lay out their panes themselves)
+  for (HWND h : {wa->GetHandle(), wb->GetHandle(), pa, pb}) ::MoveWindow(h, 0, 0, 120, 90, FALSE);
+  ::ValidateRect(pa, nullptr);
+  ::ValidateRect(pb, nullptr);
+  app->RepaintOtherDocuments(a);
+  RECT r;
+  EXPECT_FALSE(::GetUpdateRect(pa, &r, FALSE));
+  EXPECT_TRUE(::GetUpdateRect(pb, &r, FALSE));
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
-// The album program's pane: a plain child of its document window that accepts OLE drops.
+// The album program's pane: a plain child of its document window that accepts OLE drops;
+// the album windows' panes are made on it.
 #include "framework/RDocPane.h"
 
 #include "framework/RDocWind.h"
@@ -9,6 +10,19 @@ RDocPane::RDocPane(RDocWind* window)
       window_(window),
       document_(window ? window->GetDocument() : nullptr),
       application_(window ? window->GetDocAppl() : nullptr) {
+  MakeDropTarget();
+}
+
+RDocPane::RDocPane(TWindow* parent)
+    : TWindow(parent, nullptr),
+      window_(dynamic_cast<RDocWind*>(parent)),
+      document_(window_ ? window_->GetDocument() : nullptr),
+      application_(window_ ? window_->GetDocAppl() : nullptr) {
+  MakeDropTarget();
+}
+
+// Both makings: a plain child taking OLE drops, the document window's pane when it has one.
+void RDocPane::MakeDropTarget() {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   dropTarget_ = new ROleDropTarget(this);
   CoLockObjectExternal(dropTarget_, TRUE, FALSE);
@@ -24,11 +38,12 @@ RDocPane::~RDocPane() {
 
 void RDocPane::SetupWindow() {
   TWindow::SetupWindow();
-  RegisterDragDrop(GetHandle(), dropTarget_);
+  if (TakesDrops()) dropRegistered_ = RegisterDragDrop(GetHandle(), dropTarget_) == S_OK;
 }
 
 void RDocPane::CleanupWindow() {
-  RevokeDragDrop(GetHandle());
+  if (dropRegistered_) RevokeDragDrop(GetHandle());
+  dropRegistered_ = false;
   TWindow::CleanupWindow();
 }
 

@@ -491,6 +491,11 @@ bool CMainFrame::CanClose() {
   return CFrameWnd::CanClose();
 }
 
+void CMainFrame::Destroy(int retVal) {
+  if (HWindow) ending_ = true;
+  CFrameWnd::Destroy(retVal);
+}
+
 bool CMainFrame::LoadPlacement() {
   MosaroProfile& profile = MosaroProfile::Program();
   // The placement counts only together with both of the picture column's widths.

@@ -32,10 +32,15 @@ class CMainFrame : public CFrameWnd {
   void GetWindowClass(WNDCLASSA& wc) override;
   void SetupWindow() override;
   bool CanClose() override;
+  // The close decided: from here on the frame is ending, and no idle step reaches the
+  // document its views take down with them.
+  void Destroy(int retVal = 0) override;
+  bool Ending() const { return ending_; }
   BOOL OnCreateClient(CREATESTRUCTA* cs, CCreateContext* context) override;
   // Shows the frame where it was last closed.
   void ActivateFrame(int cmdShow = -1) override;
-  CDocument* GetActiveDocument() override { return doc_; }
+  // None once the frame is ending: the document may already have gone with its last view.
+  CDocument* GetActiveDocument() override { return ending_ ? nullptr : doc_; }
   // After the active view, the document and the frame, the document's other views: the
   // form's tool bars reach the picture view and the other way round.
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
@@ -64,6 +69,7 @@ class CMainFrame : public CFrameWnd {
 
  private:
   CMosaroDoc* doc_ = nullptr;
+  bool ending_ = false;
   // The client: the stage's picture view on the left, the settings on the right.
   CStageSplitterWnd* splitter_ = nullptr;
   // Lets the document reach the user through this window.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <string>
@@ -766,6 +767,58 @@ TEST_F(MainWindow, EverySixteenthIdleStepDraws) {
 template <class View>
 View* PictureView(CMainFrame* frame) {
   return dynamic_cast<View*>(frame->Splitter()->GetPane(0, 0));
+}
+
+// A close answered はい with a compose still pending: idle steps that come while the window
+// is taken down (here from its picture's WM_DESTROY) start no compose and find no document,
+// and none do after it.
+WNDPROC gPictureProc = nullptr;
+std::function<void()> gOnPictureDestroy;
+LRESULT CALLBACK PictureDestroyHook(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_DESTROY && gOnPictureDestroy) gOnPictureDestroy();
+  return CallWindowProcA(gPictureProc, w, msg, wp, lp);
+}
+
+TEST_F(MainWindow, NoIdleWorkOnceTheCloseIsDecided) {
+  Make();
+  doc.SetStage(1);
+  auto* compose = PictureView<CMosaroCompoView>(frame);
+  ASSERT_NE(compose, nullptr);
+  CMosaroPictWnd* picture = compose->Picture();
+  doc.IdleTick();
+  ASSERT_FALSE(picture->NeedsInit());
+  ASSERT_TRUE(picture->ComposePending());
+  std::vector<std::string> questions;
+  doc.ui.messageBox = [&](const std::string& text, UINT type) {
+    questions.push_back(text);
+    return (type & MB_YESNO) ? IDYES : IDOK;
+  };
+  doc.SetModifiedFlag(true);
+  int during = -1;
+  bool stillPending = false;
+  CDocument* documentDuring = &doc;
+  gOnPictureDestroy = [&] {
+    during = 0;
+    for (long step = 0; step < 32; ++step) during += App().OnIdle(step) ? 1 : 0;
+    stillPending = picture->ComposePending();
+    documentDuring = frame->GetActiveDocument();
+  };
+  gPictureProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(picture->HWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PictureDestroyHook)));
+  frame->PostMessage(WM_CLOSE);
+  Pump(0);
+  gOnPictureDestroy = nullptr;
+  // The main window's end posted the quit; it is not this test program's.
+  MSG quit;
+  while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(frame->HWindow, nullptr);
+  EXPECT_EQ(during, 0);
+  EXPECT_TRUE(stillPending);
+  EXPECT_EQ(documentDuring, nullptr);
+  EXPECT_EQ(frame->GetActiveDocument(), nullptr);
+  for (long step = 0; step < 32; ++step) EXPECT_FALSE(App().OnIdle(step)) << step;
 }
 
 // The zoom buttons of the view's tool bar as its commands enable them at idle.

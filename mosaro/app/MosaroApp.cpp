@@ -36,6 +36,10 @@ void MosaroApp::InitInstance() {
 }
 
 BOOL MosaroApp::OnIdle(long count) {
+  // A window being taken down (or gone) has no idle work: its views, and with the last of
+  // them the document, go meanwhile.
+  auto* main = dynamic_cast<CMainFrame*>(GetMainFrame());
+  if (main && (main->Ending() || !main->HWindow)) return FALSE;
   if (CWinApp::OnIdle(count)) return TRUE;
   if ((count & 15) != 15) return TRUE;
   CFrameWnd* frame = GetMainFrame();

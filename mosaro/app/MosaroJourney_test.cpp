@@ -63,6 +63,28 @@ HWND Item(HWND frame, int id) {
 // The program's own message box (its caption is the program's title "Mosarine", as the
 // progress window's and the stop question's are; a box holds its text in static 65535), or
 // null.
+// A drag as a hand makes it, with a key pressed while the button is still held over the
+// place of the drop (the control pressed keeps the keyboard meanwhile); points in the
+// window's client coordinates.
+void DragWithKeyBeforeTheRelease(HWND window, POINT from, POINT to, WORD key) {
+  const auto button = [](DWORD flag) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flag;
+    SendInput(1, &in, sizeof in);
+    Sleep(60);
+  };
+  driver::BringToFront(window);
+  driver::Hover(window, from);
+  button(MOUSEEVENTF_LEFTDOWN);
+  // Out of the small square round the press first, then on in even steps.
+  driver::Hover(window, POINT{from.x + (to.x > from.x ? 8 : -8), from.y + (to.y > from.y ? 8 : -8)});
+  for (int i = 1; i <= 8; ++i)
+    driver::Hover(window, POINT{from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
+  driver::Key(window, key);
+  button(MOUSEEVENTF_LEFTUP);
+}
+
 HWND FindBox(driver::Program& program) {
   struct Search {
     DWORD process;
@@ -1119,8 +1141,9 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
     return IsRectEmpty(&(first = where(0))) && redNames() > 20;
   })) << redNames();
   // Dragged from the list onto photo 1's cell: photo 0 shows there, photo 1 one row up, and
-  // no name is red.
-  driver::Drag(frame, thumbnail(0), ShotToClient(frame, Centre(second)));
+  // no name is red. (The Down key on the way takes the list's own selection, which the press
+  // gave photo 0, on to photo 1: what is selected after the drop is the drop's doing.)
+  DragWithKeyBeforeTheRelease(frame, thumbnail(0), ShotToClient(frame, Centre(second)), VK_DOWN);
   RECT moved = {};
   EXPECT_TRUE(driver::WaitUntil([&] {
     shot = driver::Shot::OfWindow(frame);

@@ -59,7 +59,7 @@ PaneDragDropMaker gPaneDragDropMaker = nullptr;
 
 void SetPaneDragDropMaker(PaneDragDropMaker maker) { gPaneDragDropMaker = maker; }
 
-DEFINE_RESPONSE_TABLE1(PhxPane, TWindow)
+DEFINE_RESPONSE_TABLE1(PhxPane, RDocPane)
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
   EV_MESSAGE(WM_VSCROLL, EvVScroll),
   EV_MESSAGE(WM_HSCROLL, EvHScroll),
@@ -90,7 +90,7 @@ void FillItemArray(PhxCategory* album, std::vector<PhxItemInfo*>& out) {
 }
 
 PhxPane::PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album)
-    : TWindow(parent, nullptr), catalog_(catalog), album_(album) {
+    : RDocPane(parent), catalog_(catalog), album_(album) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL;
   if (paneCount_++ == 0) {
     LOGFONTA lf{};
@@ -99,8 +99,6 @@ PhxPane::PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album)
   }
   LivePaneList().push_back(this);
   if (gPaneDragDropMaker) dragDrop_ = gPaneDragDropMaker(this);
-  dropTarget_ = new ROleDropTarget(static_cast<ROleDropSink*>(this));
-  ::CoLockObjectExternal(dropTarget_, TRUE, FALSE);
   ConnectProgramCellArt();
   // The entries are read from the index file once, here; later reloads show what the album
   // holds in memory, so that unsaved changes stay.
@@ -116,10 +114,6 @@ PhxPane::PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album)
 
 PhxPane::~PhxPane() {
   DestroyHeader();
-  // A drop target the platform still holds reaches nothing after the pane has gone.
-  dropTarget_->DetachPane();
-  ::CoLockObjectExternal(dropTarget_, FALSE, TRUE);
-  dropTarget_->Release();
   dragDrop_.reset();
   auto& panes = LivePaneList();
   panes.erase(std::remove(panes.begin(), panes.end(), this), panes.end());
@@ -251,12 +245,6 @@ void PhxPane::OrderPlaced() {
   if (HWindow) Invalidate(false);
 }
 
-void PhxPane::CleanupWindow() {
-  if (dropRegistered_) ::RevokeDragDrop(HWindow);
-  dropRegistered_ = false;
-  TWindow::CleanupWindow();
-}
-
 HRESULT PhxPane::DragEnter(IDataObject* data, DWORD keys, int x, int y, DWORD* effect) {
   if (dragDrop_) return dragDrop_->DragEnter(data, keys, POINTL{x, y}, effect);
   if (effect) *effect = DROPEFFECT_NONE;
@@ -339,7 +327,7 @@ int PhxPane::GoToItem(PhxItemInfo* entry) {
 }
 
 void PhxPane::SetupWindow() {
-  TWindow::SetupWindow();
+  RDocPane::SetupWindow();
   if (textHeight_ == 0) {
     ScopedGetDC dc(HWindow);
     HGDIOBJ old = SelectObject(dc.Get(), font_.Get());
@@ -348,7 +336,6 @@ void PhxPane::SetupWindow() {
     SelectObject(dc.Get(), old);
     textHeight_ = tm.tmHeight + tm.tmExternalLeading;
   }
-  if (dragDrop_) dropRegistered_ = ::RegisterDragDrop(HWindow, dropTarget_) == S_OK;
   ImmAssociateContext(HWindow, nullptr);
   if (IsDetailMode(album_ ? album_->Record().viewMode : 0)) CreateHeader();
   ::DragAcceptFiles(HWindow, TRUE);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/RDocPane.h"
 #include "framework/ROleDropTarget.h"
 #include "phx/windows/PaneLayout.h"
 #include "platform/Scoped.h"
@@ -42,13 +43,14 @@ class PaneDragDrop {
 using PaneDragDropMaker = std::unique_ptr<PaneDragDrop> (*)(PhxPane* pane);
 void SetPaneDragDropMaker(PaneDragDropMaker maker);
 
-class PhxPane : public TWindow, public ROleDropSink {
+// The framework's pane of the album build: the album window's document reaches it when its
+// windows are refreshed (a palette realised anew, another document's change).
+class PhxPane : public RDocPane {
  public:
   PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album);
   ~PhxPane() override;
 
   void SetupWindow() override;
-  void CleanupWindow() override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
 
   // The four drop-target calls, handed to the pane's drag-and-drop handler (screen points).
@@ -60,7 +62,7 @@ class PhxPane : public TWindow, public ROleDropSink {
   // without one.
   bool DropFiles(HDROP drop);
   // The pane's registered drop target; none without a drag-and-drop handler.
-  IDropTarget* DropTarget() const { return dragDrop_ ? dropTarget_ : nullptr; }
+  IDropTarget* DropTarget() const { return dragDrop_ ? RDocPane::DropTarget() : nullptr; }
   PaneDragDrop* DragDropHandler() const { return dragDrop_.get(); }
 
   PhxCategory* Album() const { return album_; }
@@ -206,8 +208,6 @@ class PhxPane : public TWindow, public ROleDropSink {
 
   PanesColumnHeader* header_ = nullptr;
   std::unique_ptr<PaneDragDrop> dragDrop_;
-  ROleDropTarget* dropTarget_ = nullptr;
-  bool dropRegistered_ = false;
   int draggedSet_ = -1;
   bool orderChanged_ = false;
 
@@ -227,6 +227,9 @@ class PhxPane : public TWindow, public ROleDropSink {
   static int paneCount_;
   static ScopedGdiObject<HFONT> font_;  // shared by every pane, freed with the last
   static int textHeight_;
+
+  // Registered as a drop target only with a drag-and-drop handler to hand the drops to.
+  bool TakesDrops() const override { return dragDrop_ != nullptr; }
 
   DECLARE_RESPONSE_TABLE(PhxPane);
 };

@@ -157,6 +157,33 @@ TEST_F(AlbumWindows, EmptyAlbumPaneIsOneCellOfBackground) {
   EXPECT_EQ(pane->Layout().centring, 0);
 }
 
+// The album window's pane is the framework's: refreshing the catalog's windows (as a palette
+// realised anew or another document's change does) invalidates it, and a pane that goes
+// leaves its window without one.
+TEST_F(AlbumWindows, RefreshingTheCatalogsWindowsRepaintsTheirPanes) {
+  PhxWind* w = space->ShowAlbum(a);
+  ASSERT_NE(w, nullptr);
+  PhxPane* pane = w->Pane();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(w->GetPane(), pane);
+  EXPECT_EQ(pane->GetDocWindow(), w);
+  EXPECT_EQ(pane->GetDocument(), &catalog);
+  const auto invalid = [&] {
+    RECT r{};
+    return GetUpdateRect(pane->HWindow, &r, FALSE) != FALSE;
+  };
+  UpdateWindow(pane->HWindow);
+  ASSERT_FALSE(invalid());
+  catalog.RefreshWindows(nullptr);
+  EXPECT_TRUE(invalid());
+  UpdateWindow(pane->HWindow);
+  // The window named to be left out is not refreshed; its own refresh reaches the pane.
+  catalog.RefreshWindows(w);
+  EXPECT_FALSE(invalid());
+  w->RefreshPane();
+  EXPECT_TRUE(invalid());
+}
+
 // A folder album of three pictures: the pane lists them, draws each thumbnail into its
 // cell, and a click moves the caret.
 TEST(AlbumPane, ThumbnailsDrawnInTheirCells) {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "framework/FrameworkHost.h"
+#include "framework/SzDialog.h"
 #include "platform/Scoped.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/FepControl.h"
@@ -19,15 +19,6 @@ LetterBlockRunner gRunner = nullptr;
 // The size the window had when it was last closed during this run (0: the template's).
 SIZE gLastSize{0, 0};
 
-struct LetterBlockState {
-  const char* initial = nullptr;
-  std::string* text = nullptr;
-  SIZE client{0, 0};
-  FepControl* fep = nullptr;
-  HWND tips = nullptr;
-  ScopedGdiObject<HBITMAP> icons[5];
-};
-
 constexpr int kRightButtons[] = {IDC_LETTER_DONE, IDCANCEL, 9};
 constexpr int kToolButtons[] = {IDC_LETTER_CUT, IDC_LETTER_COPY, IDC_LETTER_PASTE, IDC_LETTER_UNDO,
                                 IDC_LETTER_SELECT_ALL};
@@ -36,7 +27,13 @@ constexpr int kToolButtons[] = {IDC_LETTER_CUT, IDC_LETTER_COPY, IDC_LETTER_PAST
 constexpr int kToolPictures[] = {3, 2, 4, 1, 31};
 constexpr UINT kToolTips[] = {6886, 6887, 6888, 6889, 6896};
 
-void MakeToolButtons(HWND dialog, LetterBlockState* s) {
+// The tool buttons' pictures and tips, freed by FreeToolButtons.
+struct ToolButtons {
+  HWND tips = nullptr;
+  ScopedGdiObject<HBITMAP> icons[5];
+};
+
+void MakeToolButtons(HWND dialog, ToolButtons* s) {
   HINSTANCE module = ::GetModuleHandleA(nullptr);
   s->tips = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, dialog, nullptr,
                               module, nullptr);
@@ -62,7 +59,7 @@ void MakeToolButtons(HWND dialog, LetterBlockState* s) {
   }
 }
 
-void FreeToolButtons(LetterBlockState* s) {
+void FreeToolButtons(ToolButtons* s) {
   if (s->tips) ::DestroyWindow(s->tips);
   s->tips = nullptr;
   for (ScopedGdiObject<HBITMAP>& b : s->icons) b.Reset();
@@ -83,114 +80,121 @@ void UpdateToolButtons(HWND dialog) {
   ::EnableWindow(::GetDlgItem(dialog, IDC_LETTER_SELECT_ALL), any);
 }
 
-// The edit grows with the client area; the buttons on the right keep their distance from the
-// right edge.
-void FollowSize(HWND dialog, LetterBlockState* s, int width, int height) {
-  const int dx = width - s->client.cx, dy = height - s->client.cy;
-  s->client = SIZE{width, height};
-  if (!dx && !dy) return;
-  HWND edit = ::GetDlgItem(dialog, IDC_LETTER_EDIT);
-  RECT r;
-  ::GetWindowRect(edit, &r);
-  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-  ::SetWindowPos(edit, nullptr, 0, 0, r.right - r.left + dx, r.bottom - r.top + dy, SWP_NOMOVE | SWP_NOZORDER);
-  for (int id : kRightButtons) {
-    HWND b = ::GetDlgItem(dialog, id);
-    ::GetWindowRect(b, &r);
-    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    ::SetWindowPos(b, nullptr, r.left + dx, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  }
-  ::InvalidateRect(dialog, nullptr, TRUE);
+// The dialog on the framework's resizable dialog: never smaller than two thirds of its
+// first size, with a size grip, the host's dialog font in its controls, and the program's
+// floating tool windows disabled while it is open.
+class LetterBlockDlg : public SzDialog {
+ public:
+  LetterBlockDlg(TWindow* parent, const char* initial, std::string* text)
+      : SzDialog(TResId(IDD_LETTER_BLOCK), parent, true), initial_(initial), text_(text) {}
+
+  void SetupWindow() override;
+  bool EvInitDialog(HWND focus) override;
+  void CleanupWindow() override;
+  // The edit grows with the client area; the buttons on the right keep their distance from
+  // the right edge.
+  void OnResized(int dx, int dy) override;
+  void CmCancel() override { Close(kLetterBlockCancelled); }
+
+ private:
+  void CmDone() { Close(kLetterBlockText); }
+  void CmCut() { EditCommand(WM_CUT, 0, 0); }
+  void CmCopy() { EditCommand(WM_COPY, 0, 0); }
+  void CmPaste() { EditCommand(WM_PASTE, 0, 0); }
+  void CmUndo() { EditCommand(EM_UNDO, 0, 0); }
+  void CmSelectAll() { EditCommand(EM_SETSEL, 0, -1); }
+  void EvTimer(UINT id);
+  void EditCommand(UINT msg, WPARAM wp, LPARAM lp);
+  void Close(int result);
+  HWND Edit() const { return ::GetDlgItem(GetHandle(), IDC_LETTER_EDIT); }
+
+  const char* initial_;
+  std::string* text_;
+  FepControl* fep_ = nullptr;
+  ToolButtons tools_;
+
+  DECLARE_RESPONSE_TABLE(LetterBlockDlg);
+};
+
+DEFINE_RESPONSE_TABLE1(LetterBlockDlg, SzDialog)
+  EV_COMMAND(IDC_LETTER_DONE, CmDone),
+  EV_COMMAND(IDOK, CmDone),
+  EV_COMMAND(IDC_LETTER_CUT, CmCut),
+  EV_COMMAND(IDC_LETTER_COPY, CmCopy),
+  EV_COMMAND(IDC_LETTER_PASTE, CmPaste),
+  EV_COMMAND(IDC_LETTER_UNDO, CmUndo),
+  EV_COMMAND(IDC_LETTER_SELECT_ALL, CmSelectAll),
+  EV_WM_TIMER,
+END_RESPONSE_TABLE;
+
+void LetterBlockDlg::SetupWindow() {
+  SzDialog::SetupWindow();
+  HWND dialog = GetHandle();
+  MakeToolButtons(dialog, &tools_);
+  HWND edit = Edit();
+  ::SetWindowTextA(edit, initial_ ? initial_ : "");
+  ::SendMessageA(edit, EM_SETMODIFY, FALSE, 0);
+  // Without an input method the control has no context and every call does nothing.
+  fep_ = new FepControl(edit);
+  if (TextInputMode.Get()) fep_->Open(TextInputMode.Get());
+  // The size it had when last closed (its minimum stays that of the template's size).
+  if (gLastSize.cx > 0) ::SetWindowPos(dialog, nullptr, 0, 0, gLastSize.cx, gLastSize.cy, SWP_NOMOVE | SWP_NOZORDER);
+  UpdateToolButtons(dialog);
+  ::SetTimer(dialog, 1, 200, nullptr);
 }
 
-void Close(HWND dialog, LetterBlockState* s, int result) {
-  HWND edit = ::GetDlgItem(dialog, IDC_LETTER_EDIT);
+// The text is written at once: the edit has the focus, not the first tool button.
+bool LetterBlockDlg::EvInitDialog(HWND focus) {
+  SzDialog::EvInitDialog(focus);
+  ::SetFocus(Edit());
+  return false;
+}
+
+void LetterBlockDlg::CleanupWindow() {
+  ::KillTimer(GetHandle(), 1);
+  FreeToolButtons(&tools_);
+  delete fep_;
+  fep_ = nullptr;
+  SzDialog::CleanupWindow();
+}
+
+void LetterBlockDlg::OnResized(int dx, int dy) {
+  MoveControl(IDC_LETTER_EDIT, 0, 0, dx, dy);
+  for (int id : kRightButtons) MoveControl(id, dx, 0, 0, 0);
+}
+
+void LetterBlockDlg::EvTimer(UINT) { UpdateToolButtons(GetHandle()); }
+
+void LetterBlockDlg::EditCommand(UINT msg, WPARAM wp, LPARAM lp) {
+  HWND edit = Edit();
+  ::SendMessageA(edit, msg, wp, lp);
+  ::SetFocus(edit);
+  UpdateToolButtons(GetHandle());
+}
+
+void LetterBlockDlg::Close(int result) {
+  HWND edit = Edit();
   if (result == kLetterBlockText) {
     if (::SendMessageA(edit, EM_GETMODIFY, 0, 0)) {
       const int n = ::GetWindowTextLengthA(edit);
       std::vector<char> bytes(size_t(n) + 1);
       ::GetWindowTextA(edit, bytes.data(), n + 1);
-      s->text->assign(bytes.data());
+      text_->assign(bytes.data());
     } else {
       result = kLetterBlockUnchanged;
     }
   }
   // The input mode the user left goes back into the settings for the next text.
-  if (s->fep) {
-    if (s->fep->HasContext()) TextInputMode.Set(uint8_t(s->fep->GetInputMode()));
-    delete s->fep;
-    s->fep = nullptr;
+  if (fep_) {
+    if (fep_->HasContext()) TextInputMode.Set(uint8_t(fep_->GetInputMode()));
+    delete fep_;
+    fep_ = nullptr;
   }
   RECT w;
-  ::GetWindowRect(dialog, &w);
+  ::GetWindowRect(GetHandle(), &w);
   gLastSize = SIZE{w.right - w.left, w.bottom - w.top};
-  ::EndDialog(dialog, result);
-}
-
-INT_PTR CALLBACK LetterBlockProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* s = reinterpret_cast<LetterBlockState*>(::GetWindowLongPtrA(dialog, DWLP_USER));
-  switch (msg) {
-    case WM_INITDIALOG: {
-      s = reinterpret_cast<LetterBlockState*>(lp);
-      ::SetWindowLongPtrA(dialog, DWLP_USER, lp);
-      RECT c;
-      ::GetClientRect(dialog, &c);
-      s->client = SIZE{c.right, c.bottom};
-      MakeToolButtons(dialog, s);
-      HWND edit = ::GetDlgItem(dialog, IDC_LETTER_EDIT);
-      ::SetWindowTextA(edit, s->initial ? s->initial : "");
-      ::SendMessageA(edit, EM_SETMODIFY, FALSE, 0);
-      // Without an input method the control has no context and every call does nothing.
-      s->fep = new FepControl(edit);
-      if (TextInputMode.Get()) s->fep->Open(TextInputMode.Get());
-      if (gLastSize.cx > 0) {
-        ::SetWindowPos(dialog, nullptr, 0, 0, gLastSize.cx, gLastSize.cy, SWP_NOMOVE | SWP_NOZORDER);
-      }
-      UpdateToolButtons(dialog);
-      ::SetTimer(dialog, 1, 200, nullptr);
-      ::SetFocus(edit);
-      return FALSE;
-    }
-    case WM_SIZE:
-      if (s && wp != SIZE_MINIMIZED) FollowSize(dialog, s, LOWORD(lp), HIWORD(lp));
-      return TRUE;
-    case WM_TIMER:
-      UpdateToolButtons(dialog);
-      return TRUE;
-    case WM_COMMAND: {
-      HWND edit = ::GetDlgItem(dialog, IDC_LETTER_EDIT);
-      switch (LOWORD(wp)) {
-        case IDC_LETTER_DONE:
-        case IDOK:
-          Close(dialog, s, kLetterBlockText);
-          return TRUE;
-        case IDCANCEL:
-          Close(dialog, s, kLetterBlockCancelled);
-          return TRUE;
-        case IDHELP: {
-          // The help page of this dialog, as the program's other dialogs show theirs.
-          HWND owner = ::GetWindow(dialog, GW_OWNER);
-          GetFrameworkHost().ShowHelp(owner ? owner : dialog, IDD_LETTER_BLOCK, 2);
-          return TRUE;
-        }
-        case IDC_LETTER_CUT: ::SendMessageA(edit, WM_CUT, 0, 0); break;
-        case IDC_LETTER_COPY: ::SendMessageA(edit, WM_COPY, 0, 0); break;
-        case IDC_LETTER_PASTE: ::SendMessageA(edit, WM_PASTE, 0, 0); break;
-        case IDC_LETTER_UNDO: ::SendMessageA(edit, EM_UNDO, 0, 0); break;
-        case IDC_LETTER_SELECT_ALL: ::SendMessageA(edit, EM_SETSEL, 0, -1); break;
-        default: return FALSE;
-      }
-      ::SetFocus(edit);
-      UpdateToolButtons(dialog);
-      return TRUE;
-    }
-    case WM_DESTROY:
-      ::KillTimer(dialog, 1);
-      if (s) FreeToolButtons(s);
-      return FALSE;
-    default:
-      return FALSE;
-  }
+  // (the dialog's own end code of a cancel: -1 is the platform's failure to make it)
+  Destroy(result == kLetterBlockCancelled ? IDCANCEL : result);
 }
 
 }  // namespace
@@ -199,10 +203,8 @@ void SetLetterBlockRunner(LetterBlockRunner runner) { gRunner = runner; }
 
 int RunLetterBlockDlg(HWND owner, const char* initial, std::string* text) {
   if (gRunner) return gRunner(initial, text);
-  LetterBlockState state;
-  state.initial = initial;
-  state.text = text;
-  const INT_PTR r = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_LETTER_BLOCK), owner,
-                                      LetterBlockProc, reinterpret_cast<LPARAM>(&state));
-  return r == kLetterBlockText || r == kLetterBlockUnchanged ? int(r) : kLetterBlockCancelled;
+  // Over the owner's window object (the main window), else the host's dialog parent.
+  LetterBlockDlg dialog(owner ? TWindow::GetWindowPtr(owner) : nullptr, initial, text);
+  const int r = dialog.Execute();
+  return r == kLetterBlockText || r == kLetterBlockUnchanged ? r : kLetterBlockCancelled;
 }

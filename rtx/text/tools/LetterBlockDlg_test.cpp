@@ -1,11 +1,17 @@
 // "文字編集" run modally as the box-text tool runs it, driven from a timer inside its own
-// message loop: its three answers, the tool buttons' states and the size it keeps.
+// message loop: its three answers, the tool buttons' states, the size it keeps and what it
+// has of the framework's resizable dialog.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "framework/DialogGeometry.h"
 #include "framework/FrameworkHost.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/TextToolIds.h"
@@ -146,11 +152,11 @@ TEST(LetterBlockDlg, GrowsWithItsWindowAndReopensAtThatSize) {
 }
 
 // The tool buttons show the pictures of the Edit commands of the same meaning, and "ﾍﾙﾌﾟ(&H)"
-// asks the program's help for this dialog's page.
+// asks the program's help for this dialog's page, which goes again with the dialog.
 struct HelpRecorder : FrameworkHost {
-  int key = 0, command = -1;
+  std::vector<std::pair<int, int>> calls;  // key, command
   int ShowHelp(HWND, int k, int c) override {
-    key = k, command = c;
+    calls.emplace_back(k, c);
     return 1;
   }
 };
@@ -160,14 +166,88 @@ TEST(LetterBlockDlg, PictureButtonsAndHelp) {
   SetFrameworkHost(&help);
   std::string text;
   int pictures = 0;
+  std::vector<std::pair<int, int>> whileOpen;
   RunDialog("abc", &text, [&](HWND d) {
     for (int id : {IDC_LETTER_CUT, IDC_LETTER_COPY, IDC_LETTER_PASTE, IDC_LETTER_UNDO, IDC_LETTER_SELECT_ALL})
       if (::SendDlgItemMessageA(d, id, BM_GETIMAGE, IMAGE_BITMAP, 0)) ++pictures;
     Press(d, 9);
+    whileOpen = help.calls;
     Press(d, IDCANCEL);
   });
   SetFrameworkHost(nullptr);
   EXPECT_EQ(5, pictures);
-  EXPECT_EQ(IDD_LETTER_BLOCK, help.key);
-  EXPECT_EQ(2, help.command);
+  EXPECT_EQ(whileOpen, (std::vector<std::pair<int, int>>{{IDD_LETTER_BLOCK, 2}}));
+  EXPECT_EQ(help.calls, (std::vector<std::pair<int, int>>{{IDD_LETTER_BLOCK, 2}, {0, 0}}));
+}
+
+// As every dialog of the framework: the program's floating tool windows are disabled from
+// its opening to its closing, its controls have the host's dialog font, and it cannot be
+// made smaller than two thirds of the size it opened at the first time (also when it
+// reopens larger), with a size grip at its bottom.
+struct DialogHost : FrameworkHost {
+  std::vector<std::string> events;
+  HFONT font = ::CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ Ｐゴシック");
+  ~DialogHost() override { ::DeleteObject(font); }
+  HFONT DialogFont() override { return font; }
+  void ModalDialogOpening(bool first) override { events.push_back(first ? "opening first" : "opening"); }
+  void ModalDialogClosed(bool last) override { events.push_back(last ? "closed last" : "closed"); }
+};
+
+TEST(LetterBlockDlg, IsTheFrameworksResizableDialog) {
+  DialogHost host;
+  SetFrameworkHost(&host);
+  std::string text;
+  std::vector<std::string> whileOpen;
+  HFONT editFont = nullptr, doneFont = nullptr;
+  MINMAXINFO limits{};
+  RECT first{}, grip{}, client{};
+  bool gripShown = false;
+  RunDialog("", &text, [&](HWND d) {
+    whileOpen = host.events;
+    editFont = reinterpret_cast<HFONT>(::SendDlgItemMessageA(d, IDC_LETTER_EDIT, WM_GETFONT, 0, 0));
+    doneFont = reinterpret_cast<HFONT>(::SendDlgItemMessageA(d, IDC_LETTER_DONE, WM_GETFONT, 0, 0));
+    ::GetWindowRect(d, &first);
+    ::SendMessageA(d, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    HWND bar = ::FindWindowExA(d, nullptr, STATUSCLASSNAMEA, nullptr);
+    gripShown = bar && (::GetWindowLongA(bar, GWL_STYLE) & SBARS_SIZEGRIP) && ::IsWindowVisible(bar);
+    if (bar) {
+      ::GetWindowRect(bar, &grip);
+      ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&grip), 2);
+    }
+    ::GetClientRect(d, &client);
+    // Made larger, it reopens at that size.
+    ::SetWindowPos(d, nullptr, 0, 0, first.right - first.left + 90, first.bottom - first.top + 30,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    Press(d, IDCANCEL);
+  });
+  MINMAXINFO again{};
+  RunDialog("", &text, [&](HWND d) {
+    ::SendMessageA(d, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&again));
+    Press(d, IDCANCEL);
+  });
+  SetFrameworkHost(nullptr);
+  EXPECT_EQ(whileOpen, (std::vector<std::string>{"opening first"}));
+  EXPECT_EQ(host.events, (std::vector<std::string>{"opening first", "closed last", "opening first", "closed last"}));
+  EXPECT_EQ(editFont, host.font);
+  EXPECT_EQ(doneFont, host.font);
+  // Two thirds of the size the template gives once rescaled to its designed pixels (an
+  // earlier test may have left the dialog opening larger).
+  HWND plain = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_LETTER_BLOCK), nullptr,
+                                    [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(plain, nullptr);
+  RECT made{}, madeClient{};
+  ::GetWindowRect(plain, &made);
+  ::GetClientRect(plain, &madeClient);
+  ::DestroyWindow(plain);
+  const LONG units = ::GetDialogBaseUnits();
+  const SIZE designed = ScaleDialogSize(made.right - made.left, made.bottom - made.top, madeClient,
+                                        LOWORD(units) ? LOWORD(units) : 8, HIWORD(units) ? HIWORD(units) : 16);
+  const int width = designed.cx, height = designed.cy;
+  EXPECT_GE(first.right - first.left, width);
+  EXPECT_EQ(limits.ptMinTrackSize.x, width * 2 / 3);
+  EXPECT_EQ(limits.ptMinTrackSize.y, height * 2 / 3);
+  EXPECT_EQ(again.ptMinTrackSize.x, width * 2 / 3);
+  EXPECT_EQ(again.ptMinTrackSize.y, height * 2 / 3);
+  EXPECT_TRUE(gripShown);
+  EXPECT_EQ(grip.bottom, client.bottom);
 }

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/FrameworkHost.h"
 #include "framework/StatusWindow.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/app/RtxFrameworkHost.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/SharedApplication.h"
@@ -120,6 +122,7 @@ class TextTools : public ::testing::Test {
     rtxtest::SharedApplication::CloseMadeDocuments();
     SetViewPlatform(nullptr);
     SetLetterBlockRunner(nullptr);
+    SetFrameworkHost(nullptr);
     gUnderText = nullptr;
     ResetSettingsToFactory();
   }
@@ -920,6 +923,54 @@ TEST_F(TextTools, BoxTextLaysOutTheDialogsLinesAndStampsThem) {
   EXPECT_EQ(before, Pixels()) << "undo";
   Choose(16);
   EXPECT_EQ(after, Pixels()) << "redo";
+}
+
+// The box-text tool's own "文字編集" in the running program: while it is open the floating
+// tool windows are held disabled (one modal dialog counted), its controls have the program's
+// dialog font, and its cancel leaves the tool without a text; the count is back at none.
+struct OpenLetterBlock {
+  int depth = -1;
+  bool fontShared = false;
+  bool seen = false;
+};
+OpenLetterBlock gOpenLetterBlock;
+void CALLBACK LookAtLetterBlock(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM found) -> BOOL {
+        char caption[32] = {};
+        ::GetWindowTextA(w, caption, sizeof caption);
+        if (std::string(caption) != "文字編集" || !::IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
+  ::KillTimer(nullptr, id);
+  gOpenLetterBlock.seen = true;
+  gOpenLetterBlock.depth = ModalDialogDepth();
+  const HFONT font = reinterpret_cast<HFONT>(::SendDlgItemMessageA(dialog, 6231, WM_GETFONT, 0, 0));
+  gOpenLetterBlock.fontShared = font != nullptr && font == DialogFont();
+  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(TextTools, TheBoxTextDialogHoldsTheToolWindowsDisabledWhileOpen) {
+  // The program's own answers to the framework, as its start sets them.
+  SetFrameworkHost(&RtxFrameworkHost::Instance());
+  SetLetterBlockRunner(nullptr);
+  gOpenLetterBlock = OpenLetterBlock{};
+  Choose(kBoxTextTool);
+  ASSERT_NE(nullptr, Box());
+  ASSERT_EQ(0, ModalDialogDepth());
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, LookAtLetterBlock);
+  Click(100, 20);
+  ::KillTimer(nullptr, timer);
+  ASSERT_TRUE(gOpenLetterBlock.seen);
+  EXPECT_EQ(1, gOpenLetterBlock.depth);
+  EXPECT_TRUE(gOpenLetterBlock.fontShared);
+  EXPECT_EQ(0, ModalDialogDepth());
+  EXPECT_TRUE(Box()->Text().empty());
 }
 
 // 編集 › コピー and 切り取り (Ctrl+C, Ctrl+X, as the frame gets them) with the box-text tool:
