@@ -210,6 +210,11 @@ class CVkCore : public CDocument {
   int ConsolidatePairs(CKpic* photo);
   int RefineMark(CKpic* photo, int mark);
   int MatchMark(CKpic* photo, int mark, double scale, int level);
+  // Large photos: a linked mark moved to where its partner's neighbourhood, resampled
+  // between pixels, fits best (a gradient descent on the mean squared difference of the
+  // two windows, each brought to one mean and spread). 1 moved; 0 left where it was.
+  int MatchMarkFine(CKpic* photo, int mark);
+  void MatchMarksFineOfFixed();
   int SampleMatchWindows(CKpic* partner, CKpic* photo, const Vec2d& partnerPos, const Vec2d& pos,
                          double scale);
   CPoint FindBestOffset(int level);

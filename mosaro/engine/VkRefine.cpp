@@ -40,6 +40,15 @@ int CVkCore::Refine() {
   counters[7] = 0;
   lastPosition = 20734;
   RecheckAllMarks();
+  // Large photos: the tie points settled between pixels, where the matching above moves
+  // them by whole samples, and the focal length searched again on them.
+  CKpic* ref = GetReferencePhoto();
+  if (ref && std::max(ref->Width(), ref->Height()) > kCoarseSide * 4 / 3 && !Cancelled()) {
+    MatchMarksFineOfFixed();
+    counters[7] = 0;
+    lastPosition = 20734;
+    SearchFocalLength();
+  }
   counters[3] = counters[4] = counters[7] = 0;
   lastPosition = 20734;
   SearchLensCoefficient();
@@ -266,7 +275,7 @@ double CVkCore::SearchFocalLength() {
 double CVkCore::SearchSharedFocalLength() { return SearchFocal(this, true); }
 
 void CVkCore::SearchLensCoefficient() {
-  if (Cancelled() || fixedCount <= 3) return;
+  if (Cancelled() || fixedCount <= 2) return;
   UpdateDistortionScale();
   counters[7] = 6;
   counters[8] = 18;
@@ -315,6 +324,7 @@ void CVkCore::SearchLensCoefficient() {
       Tried t;
       t.e = SearchFocalLength();
       t.f = compositionFocal;
+      if (t.e >= kNoValue && !Cancelled()) t.e = LayoutError(compositionFocal);
       return t;
     };
     for (int moves = 0; moves < 5 && !Cancelled(); ++moves) {
