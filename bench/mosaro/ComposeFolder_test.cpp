@@ -73,7 +73,7 @@ TEST(ComposeFolder, CropsOfASmoothSceneJoin) {
   // soft scene holds as little contrast per pixel, and joins all the same, within half a
   // pixel. Three crops give two pairs: the lens is searched on them as on more (the
   // distortion the engine starts from, left in place, put the 4000-pixel crops 3 px apart).
-  // (measured 0.14 mean, 0.22 worst at 1400, 0.18 and 0.28 tinted; at 2400 and 4000,
+  // (measured 0.18 mean, 0.28 worst at 1400, tinted or not; at 2400 and 4000,
   // where the tie points are settled between pixels, below 0.01.)
   const struct {
     int side;

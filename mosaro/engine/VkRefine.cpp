@@ -324,7 +324,6 @@ void CVkCore::SearchLensCoefficient() {
       Tried t;
       t.e = SearchFocalLength();
       t.f = compositionFocal;
-      if (t.e >= kNoValue && !Cancelled()) t.e = LayoutError(compositionFocal);
       return t;
     };
     for (int moves = 0; moves < 5 && !Cancelled(); ++moves) {
