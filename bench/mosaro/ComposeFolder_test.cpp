@@ -71,15 +71,16 @@ TEST(ComposeFolder, CropsOfASmoothSceneJoin) {
   _controlfp(_MCW_EM, _MCW_EM);
   // The same scene at three photo sizes, its texture scaled with them: a larger photo of a
   // soft scene holds as little contrast per pixel, and joins all the same, within half a
-  // pixel. Three crops give two pairs: the lens is searched on them as on more (the
-  // distortion the engine starts from, left in place, put the 4000-pixel crops 3 px apart).
+  // pixel. Three crops give two pairs, two crops one: the lens is searched on them as on
+  // more (the distortion the engine starts from, left in place, put the 4000-pixel crops
+  // 2 to 4 px apart).
   // (measured 0.18 mean, 0.28 worst at 1400, tinted or not; at 2400 and 4000,
   // where the tie points are settled between pixels, below 0.01.)
   const struct {
     int side;
     bool tinted;
     int crops;
-  } rows[] = {{1400, false, 4}, {1400, true, 4}, {2400, false, 4}, {4000, false, 4}, {4000, false, 3}};
+  } rows[] = {{1400, false, 4}, {1400, true, 4}, {2400, false, 4}, {4000, false, 4}, {4000, false, 3}, {4000, false, 2}};
   for (const auto& row : rows) {
     const double zoom = row.side / 1400.0;
     const int width = static_cast<int>(3920 * zoom), height = static_cast<int>(1000 * zoom);

@@ -275,7 +275,10 @@ double CVkCore::SearchFocalLength() {
 double CVkCore::SearchSharedFocalLength() { return SearchFocal(this, true); }
 
 void CVkCore::SearchLensCoefficient() {
-  if (Cancelled() || fixedCount <= 2) return;
+  // Each pair of photos shows the lens in how its shift changes across the overlap, so two
+  // pairs are enough, and one where the composition has only two photos; the first pair of
+  // a longer row is not searched on alone (its lens would start the rest off).
+  if (Cancelled() || fixedCount <= 1 || (fixedCount == 2 && photos.GetCount() > 2)) return;
   UpdateDistortionScale();
   counters[7] = 6;
   counters[8] = 18;
