@@ -42,8 +42,7 @@ int CVkCore::Refine() {
   RecheckAllMarks();
   // Large photos: the tie points settled between pixels, where the matching above moves
   // them by whole samples, and the focal length searched again on them.
-  CKpic* ref = GetReferencePhoto();
-  if (ref && std::max(ref->Width(), ref->Height()) > kCoarseSide * 4 / 3 && !Cancelled()) {
+  if (IsLargePhoto(GetReferencePhoto()) && !Cancelled()) {
     MatchMarksFineOfFixed();
     counters[7] = 0;
     lastPosition = 20734;
