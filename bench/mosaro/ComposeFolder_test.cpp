@@ -70,28 +70,32 @@ std::vector<uint32_t> Tinted(const std::vector<uint32_t>& px) {
 TEST(ComposeFolder, CropsOfASmoothSceneJoin) {
   _controlfp(_MCW_EM, _MCW_EM);
   // The same scene at three photo sizes, its texture scaled with them: a larger photo of a
-  // soft scene holds as little contrast per pixel, and joins all the same.
-  // (the 4000-pixel crops measured 0.60 mean, 0.74 worst: the tie points are matched at full
-  // size from the halved copies' places, and the fit leaves each neighbour about half a
-  // pixel outward; the 2400-pixel ones 0.24 and 0.32.)
+  // soft scene holds as little contrast per pixel, and joins all the same, within half a
+  // pixel. Three crops give two pairs, two crops one: the lens is searched on them as on
+  // more (the distortion the engine starts from, left in place, put the 4000-pixel crops
+  // 2 to 4 px apart).
+  // (measured 0.18 mean, 0.28 worst at 1400, tinted or not; at 2400 and 4000,
+  // where the tie points are settled between pixels, below 0.01.)
   const struct {
     int side;
     bool tinted;
-    double worst;
-  } rows[] = {{1400, false, 0.5}, {1400, true, 0.5}, {2400, false, 0.5}, {4000, false, 1.0}};
+    int crops;
+  } rows[] = {{1400, false, 4}, {1400, true, 4}, {2400, false, 4}, {4000, false, 4}, {4000, false, 3}, {4000, false, 2}};
   for (const auto& row : rows) {
     const double zoom = row.side / 1400.0;
     const int width = static_cast<int>(3920 * zoom), height = static_cast<int>(1000 * zoom);
     const int step = static_cast<int>(840 * zoom);  // two fifths overlap
     const std::vector<uint32_t> scene = scene::SmoothScene(width, height, 7, zoom);
-    const std::string name = std::string(row.tinted ? "composetinted" : "composesmooth") + std::to_string(row.side);
+    const std::string name = std::string(row.tinted ? "composetinted" : "composesmooth") + std::to_string(row.side) +
+                             "x" + std::to_string(row.crops);
     suitetest::TempFolder folder(name.c_str());
-    ASSERT_TRUE(WriteCrops(folder, row.tinted ? Tinted(scene) : scene, width, height, row.side, step, 4));
+    ASSERT_TRUE(WriteCrops(folder, row.tinted ? Tinted(scene) : scene, width, height, row.side, step, row.crops));
     const benchcompose::FolderResult r = benchcompose::ComposeFolder(folder.Path(), Formats(), true);
-    EXPECT_EQ(r.joined, 4) << name;
+    EXPECT_EQ(r.joined, row.crops) << name;
     EXPECT_EQ(r.composed, 1) << name;
+    EXPECT_EQ(r.pairs, 2 * (row.crops - 1)) << name;
     EXPECT_EQ(r.unjoinedPairs, 0) << name;
-    EXPECT_LT(r.worstError, row.worst) << name;
+    EXPECT_LT(r.worstError, 0.5) << name;
   }
 }
 

@@ -113,9 +113,14 @@ echo "(engine wall time under Wine, photo making included: $(ms "$t0" "$t1") ms)
 # crops of one row, at 2400 pixels a side (four, 1200 apart) and at 4000 × 3000 (three of a
 # softer scene, 2400 apart): the pairs each joins and the placement error at the middle of
 # each overlap against the crops' true places (the panorama tools' pairs: side neighbours
-# with three control points or more).
+# with three control points or more). The crops of one flat picture differ by a shift, which
+# a turning camera only approaches as its view narrows: the tools' lens is given a view of
+# 1° (a focal length 57 times the width, within a tenth of a pixel of a shift over these
+# overlaps); a 50° lens would bend each shift into a turn of 26° to 31°, and the tools'
+# error would be that lens's, not their placement's.
 if command -v convert >/dev/null; then
-  printf '\n%-24s %14s %22s %14s %22s\n' "smooth crops" engine_joined engine_error hugin_pairs hugin_error
+  printf '\n%-24s %14s %22s %14s %22s %20s\n' "smooth crops" engine_joined engine_error hugin_pairs hugin_error \
+    hugin_stray_points
   for set in "2400 2400 6000 2400 1200 4 0" "4000 4000 9000 3000 2400 3 2"; do
     read -r name cw sw sh step count blur <<<"$set"
     dir="$build/tests/TMP/smooth$name"
@@ -130,7 +135,7 @@ if command -v convert >/dev/null; then
     res=$(cd "$build/tests" && "$root/tools/wine-run.sh" "$build/wineprefix" ./mosaro_bench.exe compose "TMP\\smooth$name" 2>/dev/null | tr -d '\r')
     ejoined=$(echo "$res" | awk '/^photos/ { print $4 " of " $2 }')
     eerr=$(echo "$res" | sed -n 's/^placement_error_px mean \([^ ]*\) worst \([^ ]*\).*/mean \1 worst \2/p')
-    (cd "$dir" && pto_gen -f 50 -o p.pto crop*.jpg >/dev/null 2>&1 && cpfind --multirow -o p.pto p.pto >/dev/null 2>&1 &&
+    (cd "$dir" && pto_gen -f 1 -o p.pto crop*.jpg >/dev/null 2>&1 && cpfind --multirow -o p.pto p.pto >/dev/null 2>&1 &&
       autooptimiser -a -m -l -s -o p.pto p.pto >/dev/null 2>&1) || true
     hpairs=$(awk '/^c / { split($2, a, "n"); split($3, b, "N"); d = a[2] - b[2]; if (d == 1 || d == -1) n[a[2] < b[2] ? a[2] : b[2]]++ }
       END { for (k in n) if (n[k] >= 3) j++; printf "%d", j }' "$dir/p.pto")
@@ -144,6 +149,11 @@ if command -v convert >/dev/null; then
       done
     done | awk 'NF == 4 { d = sqrt(($1 - $3)^2 + ($2 - $4)^2); s += d; if (d > m) m = d; n++ }
       END { if (n) printf "mean %.2f worst %.2f", s / n, m }')
-    printf '%-24s %14s %22s %14s %22s\n' "$name ($count crops)" "$ejoined" "$eerr" "$hpairs of $((count - 1))" "$herr"
+    # Control points the tools set between crops that do not overlap at all: each is a false
+    # match, and it pulls their placement as much as a true one does.
+    hstray=$(awk '/^c / { split($2, a, "n"); split($3, b, "N"); d = a[2] - b[2]; if (d > 1 || d < -1) n++ }
+      END { printf "%d", n }' "$dir/p.pto")
+    printf '%-24s %14s %22s %14s %22s %20s\n' "$name ($count crops)" "$ejoined" "$eerr" "$hpairs of $((count - 1))" \
+      "$herr" "$hstray"
   done
 fi

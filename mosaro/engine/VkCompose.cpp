@@ -210,10 +210,9 @@ int CVkCore::Compose() {
 int CVkCore::CoarsePass() {
   CKpic* ref = GetReferencePhoto();
   if (!ref || fixedCount != 1 || photos.GetCount() < 2) return 0;
-  const int side = std::max(ref->Width(), ref->Height());
   // A long side up to a third over the size the search and the tie points were made for
   // is composed as it is.
-  if (side <= kCoarseSide * 4 / 3) return 0;
+  if (!IsLargePhoto(ref)) return 0;
   // Halved, and halved again by the copy's own pass while that is still large: each size
   // starts from the placement of the one below it.
   const int f = 2;

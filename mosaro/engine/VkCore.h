@@ -9,6 +9,7 @@
 // (VkMarks.cpp), layout operations (VkLayout.cpp), local matching (VkMatch.cpp), output
 // (VkOutput.cpp), progress (VkProgress.cpp) and coordinate mapping (VkMapping.cpp).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -131,6 +132,11 @@ class CVkCore : public CDocument {
   // where the refinement then matches the tie points at full size. Returns how many
   // photos it placed.
   static constexpr int kCoarseSide = 1200;
+  // A long side more than a third over kCoarseSide: composed through the reduced copies,
+  // its tie points settled between pixels.
+  static bool IsLargePhoto(const CKpic* photo) {
+    return photo && std::max(photo->Width(), photo->Height()) > kCoarseSide * 4 / 3;
+  }
   int CoarsePass();
   int PlacePass(int total);
   PlacementCandidate NextCandidate();
@@ -210,6 +216,11 @@ class CVkCore : public CDocument {
   int ConsolidatePairs(CKpic* photo);
   int RefineMark(CKpic* photo, int mark);
   int MatchMark(CKpic* photo, int mark, double scale, int level);
+  // Large photos: a linked mark moved to where its partner's neighbourhood, resampled
+  // between pixels, fits best (Gauss-Newton steps on the mean squared difference of the
+  // two windows, each brought to one mean and spread). 1 moved; 0 left where it was.
+  int MatchMarkFine(CKpic* photo, int mark);
+  void MatchMarksFineOfFixed();
   int SampleMatchWindows(CKpic* partner, CKpic* photo, const Vec2d& partnerPos, const Vec2d& pos,
                          double scale);
   CPoint FindBestOffset(int level);

@@ -5,6 +5,7 @@
 // samples, and a hill climb over integer offsets.
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "mosaro/engine/EngineScratch.h"
 #include "mosaro/engine/VkCore.h"
@@ -408,4 +409,107 @@ int CVkCore::ConsolidatePairs(CKpic* p) {
     return -1;
   }
   return 1;
+}
+
+namespace {
+// A photo's channel total at a point between pixels, from its four neighbours; false
+// outside the pixels' centres.
+bool TotalBetweenPixels(const CKpic* photo, const Vec2d& at, double* v) {
+  const int w = photo->Width(), h = photo->Height();
+  const double fx = std::floor(at.x), fy = std::floor(at.y);
+  const int x = (int)fx, y = (int)fy;
+  if (x < 0 || y < 0 || x + 1 >= w || y + 1 >= h) return false;
+  const double ax = at.x - fx, ay = at.y - fy;
+  auto total = [&](int px, int py) {
+    const uint32_t c = photo->PixelAt(px, py);
+    return (double)((c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF));
+  };
+  const double top = total(x, y) * (1 - ax) + total(x + 1, y) * ax;
+  const double bottom = total(x, y + 1) * (1 - ax) + total(x + 1, y + 1) * ax;
+  *v = top * (1 - ay) + bottom * ay;
+  return true;
+}
+
+// Brings samples to mean 0 and spread 1; false when they hardly vary.
+bool Standardise(std::vector<double>& v, double* spread) {
+  double sum = 0, sum2 = 0;
+  for (double x : v) sum += x, sum2 += x * x;
+  const double n = (double)v.size(), mean = sum / n, var = sum2 / n - mean * mean;
+  if (!(var > 1.0)) return false;
+  *spread = std::sqrt(var);
+  for (double& x : v) x = (x - mean) / *spread;
+  return true;
+}
+}  // namespace
+
+int CVkCore::MatchMarkFine(CKpic* p, int i) {
+  if (!p || Cancelled() || p->exclusion < 0 || i < 0 || i >= CKpic::kMarkSlots) return 0;
+  MarkRecord& m = p->marks[i];
+  if (m.state == 0 || m.link == 0 || m.link == -1 || m.link == -4) return 0;
+  int slot = -1;
+  CKpic* q = FindLinkedPartner(p, m.key, &slot);
+  if (!q || LoadPhotoPixels(q) < 0 || !q->IsLoaded() || LoadPhotoPixels(p) < 0 || !p->IsLoaded()) return 0;
+  // The partner's neighbourhood, laid into this photo's pixels around where the placement
+  // puts the partner mark: sample k belongs to the offset (dx, dy) of this photo.
+  constexpr int kRadius = 20, kSide = 2 * kRadius + 1;
+  const Vec2d w = p->DirectionToPixelPos(q->PixelPosToDirection(q->marks[slot].pos));
+  std::vector<double> tmpl(kSide * kSide), win(kSide * kSide), gx(kSide * kSide), gy(kSide * kSide);
+  for (int dy = -kRadius; dy <= kRadius; ++dy)
+    for (int dx = -kRadius; dx <= kRadius; ++dx) {
+      const Vec2d at = q->DirectionToPixelPos(p->PixelPosToDirection(w + Vec2d((double)dx, (double)dy)));
+      if (!TotalBetweenPixels(q, at, &tmpl[(dy + kRadius) * kSide + dx + kRadius])) return 0;
+    }
+  double spread = 0;
+  if (!Standardise(tmpl, &spread)) return 0;
+  // Gauss-Newton steps on the offset: each window brought to one mean and spread, the
+  // gradients from samples half a pixel to either side.
+  const Vec2d from = m.pos;
+  Vec2d o(0.0, 0.0);
+  bool settled = false;
+  for (int step = 0; step < 20 && !settled; ++step) {
+    for (int dy = -kRadius; dy <= kRadius; ++dy)
+      for (int dx = -kRadius; dx <= kRadius; ++dx) {
+        const int k = (dy + kRadius) * kSide + dx + kRadius;
+        const Vec2d at = from + o + Vec2d((double)dx, (double)dy);
+        double l, r, u, d;
+        if (!TotalBetweenPixels(p, at, &win[k]) || !TotalBetweenPixels(p, at - Vec2d(0.5, 0.0), &l) ||
+            !TotalBetweenPixels(p, at + Vec2d(0.5, 0.0), &r) || !TotalBetweenPixels(p, at - Vec2d(0.0, 0.5), &u) ||
+            !TotalBetweenPixels(p, at + Vec2d(0.0, 0.5), &d))
+          return 0;
+        gx[k] = r - l;
+        gy[k] = d - u;
+      }
+    if (!Standardise(win, &spread)) return 0;
+    double hxx = 0, hxy = 0, hyy = 0, bx = 0, by = 0;
+    for (int k = 0; k < kSide * kSide; ++k) {
+      const double x = gx[k] / spread, y = gy[k] / spread, e = tmpl[k] - win[k];
+      hxx += x * x, hxy += x * y, hyy += y * y, bx += x * e, by += y * e;
+    }
+    const double det = hxx * hyy - hxy * hxy, trace = hxx + hyy;
+    // A window with texture in one direction only places the mark along it no better.
+    if (!(det > 1e-4 * trace * trace) || trace <= 0) return 0;
+    const Vec2d delta((hyy * bx - hxy * by) / det, (hxx * by - hxy * bx) / det);
+    o = o + delta;
+    if (o.Length() > 1.5) return 0;
+    settled = delta.Length() < 0.005;
+  }
+  if (!settled) return 0;
+  m.pos = from + o;
+  m.imagePoint = p->PixelToImagePoint(m.pos);
+  return 1;
+}
+
+void CVkCore::MatchMarksFineOfFixed() {
+  POSITION pos = photos.GetHeadPosition();
+  while (pos && !Cancelled()) {
+    CKpic* p = static_cast<CKpic*>(photos.GetNext(pos));
+    if (p->layoutState <= 2 || p->exclusion < -1) continue;
+    const int n = p->GetMarkCount();
+    for (int i = 0; i < n; ++i) {
+      PollProgress();
+      if (Cancelled()) break;
+      MatchMarkFine(p, i);
+    }
+    p->UpdateMarkGeometry();
+  }
 }

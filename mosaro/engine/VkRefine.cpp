@@ -40,6 +40,14 @@ int CVkCore::Refine() {
   counters[7] = 0;
   lastPosition = 20734;
   RecheckAllMarks();
+  // Large photos: the tie points settled between pixels, where the matching above moves
+  // them by whole samples, and the focal length searched again on them.
+  if (IsLargePhoto(GetReferencePhoto()) && !Cancelled()) {
+    MatchMarksFineOfFixed();
+    counters[7] = 0;
+    lastPosition = 20734;
+    SearchFocalLength();
+  }
   counters[3] = counters[4] = counters[7] = 0;
   lastPosition = 20734;
   SearchLensCoefficient();
@@ -266,7 +274,10 @@ double CVkCore::SearchFocalLength() {
 double CVkCore::SearchSharedFocalLength() { return SearchFocal(this, true); }
 
 void CVkCore::SearchLensCoefficient() {
-  if (Cancelled() || fixedCount <= 3) return;
+  // Each pair of photos shows the lens in how its shift changes across the overlap, so two
+  // pairs are enough, and one where the composition has only two photos; the first pair of
+  // a longer row is not searched on alone (its lens would start the rest off).
+  if (Cancelled() || fixedCount <= 1 || (fixedCount == 2 && photos.GetCount() > 2)) return;
   UpdateDistortionScale();
   counters[7] = 6;
   counters[8] = 18;
