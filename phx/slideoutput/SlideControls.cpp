@@ -7,6 +7,7 @@
 
 #include "albumbase/PhxMessages.h"
 #include "phx/core/base/RecentPaths.h"
+#include "phx/dialogs/FolderDialogs.h"
 #include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 #include "slideengine/MciSound.h"
@@ -135,7 +136,7 @@ bool ChooseSoundFile(HWND owner, char* path, bool waveOnly) {
     const std::string filter = SoundFileFilter(waveOnly);
     TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOTESTFILECREATE, filter.c_str(), nullptr, nullptr, nullptr,
                                 MAX_PATH);
-    if (TSystem::Has3dUI()) data.Flags |= OFN_EXPLORER;
+    if (HasShell3d()) data.Flags |= OFN_EXPLORER;
     lstrcpynA(data.FileName, path, MAX_PATH);
     PhxSoundSelectDialog dialog(data, TWindow::GetWindowPtr(owner));
     if (dialog.Execute() != IDOK) return false;
