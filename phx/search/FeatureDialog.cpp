@@ -1,8 +1,6 @@
 #include "albumbase/PhxStrings.h"
 #include "phx/search/FeatureDialog.h"
 
-#include <string>
-
 #include "framework/RNumEdit.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "albumbase/PhxException.h"

@@ -14,7 +14,6 @@
 #include "slideengine/PhxSlideFrame.h"
 #include "slideengine/PhxSlideLayout.h"
 #include "platform/Scoped.h"
-#include "platform/classlib/TSystem.h"
 
 namespace {
 
