@@ -319,12 +319,15 @@ Manager::~Manager() {
 
 void Manager::SetSlot(int slot, std::unique_ptr<Base> service) { slots_[slot] = std::move(service); }
 
-void Manager::Setup(MciSound* sound, HWND notify, ShowTarget& show) {
-  auto shown = [](auto make) -> std::unique_ptr<Base> {
+void Manager::Setup(MciSound* sound, HWND notify, ShowTarget& show, const std::function<void()>& showFailure) {
+  auto shown = [&](auto make) -> std::unique_ptr<Base> {
     try {
       return make();
     } catch (...) {
-      ShowCaughtException(nullptr);
+      if (showFailure)
+        showFailure();
+      else
+        ShowCaughtException(notify);
     }
     return nullptr;
   };

@@ -7,6 +7,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,8 +209,9 @@ class Manager {
   Manager& operator=(const Manager&) = delete;
 
   // The picture and speed services, and the sound's when there is one. A service that
-  // cannot be made is shown to the user and left out.
-  void Setup(MciSound* sound, HWND notify, ShowTarget& show);
+  // cannot be made is left out and shown to the user: by showFailure, called while the
+  // failure is being handled, or else in a box over the notify window.
+  void Setup(MciSound* sound, HWND notify, ShowTarget& show, const std::function<void()>& showFailure = nullptr);
   // Puts a service into a slot (the tests; Setup).
   void SetSlot(int slot, std::unique_ptr<Base> service);
   bool SelectFirst();

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "albumbase/testing/BoxRecorder.h"
 #include "slideengine/testing/MciFakeDevice.h"
 
 namespace {
@@ -193,6 +195,47 @@ TEST(SliderServices, TheRingWithoutSoundIsPictureAndSpeed) {
   EXPECT_EQ("画像切替", manager.CurrentName());
   EXPECT_TRUE(manager.SelectPrevious());
   EXPECT_EQ("切替速度", manager.CurrentName());
+}
+
+// A sound whose device refuses the time format leaves the ring without its service, and the
+// failure is handed to the show's own display while it is being handled: none of it reaches
+// a box of the bar's.
+TEST(SliderServices, ASoundTheBarCannotFollowIsToldByTheShow) {
+  albumtest::BoxRecorder boxes;
+  mcifake::Installed fake;
+  MciControl file(nullptr, "C:\\music.wav", nullptr);
+  ASSERT_TRUE(file.PlayFile());
+  struct RefusingDevice {
+    static MCIERROR Send(MCIDEVICEID id, UINT command, DWORD_PTR flags, DWORD_PTR parameters) {
+      if (command == MCI_SET) return MCIERR_UNSUPPORTED_FUNCTION;
+      return mcifake::Send(id, command, flags, parameters);
+    }
+  };
+  MciDevice refusing{RefusingDevice::Send, mcifake::ErrorText};
+  SetMciDevice(&refusing);
+  FakeShow show;
+  show.count = 3;
+  std::vector<std::string> told;
+  Manager manager;
+  manager.Setup(&file.Sound(), nullptr, show, [&] {
+    try {
+      throw;
+    } catch (const std::exception& x) {
+      told.push_back(x.what());
+    } catch (...) {
+      told.push_back("?");
+    }
+  });
+  SetMciDevice(&fake.device);
+  EXPECT_EQ(told, std::vector<std::string>{"音声を再生できません。"});
+  // Without the sound's service (the mixer's, where the machine has one, may follow).
+  std::vector<std::string> ring;
+  manager.SelectFirst();
+  for (int i = 0; i < manager.Count(); ++i, manager.SelectNext()) ring.push_back(manager.CurrentName());
+  ASSERT_GE(ring.size(), 2u);
+  EXPECT_EQ(ring[0], "画像切替");
+  EXPECT_EQ(ring[1], "切替速度");
+  EXPECT_EQ(std::count(ring.begin(), ring.end(), "音の再生"), 0);
 }
 
 }  // namespace

@@ -1175,3 +1175,75 @@ TEST(CatalogJourney, ThePhotoMarkedBeforeAShowStaysMarkedAndItsCommandsWork) {
   }
   EXPECT_EQ(0u, phx.Close(frame));
 }
+
+namespace {
+
+// The parts-file dialog the menu opened, a name typed, a title when given, and OK.
+void NameInPartsDialog(driver::Program& phx, HWND frame, const char* keys, const char* caption, const std::string& name,
+                       const char* title, const std::string& shot) {
+  driver::ChooseMenu(frame, keys);
+  HWND dialog = phx.WaitForWindow("#32770", caption);
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save(shot + "-no-dialog");
+  phx.WaitIdle();
+  if (title) {
+    HWND field = driver::FindChild(dialog, "Edit", 13052);
+    ASSERT_NE(nullptr, field) << driver::DescribeWindows(dialog);
+    driver::Click(field, POINT{6, 6});
+    SendMessageA(field, EM_SETSEL, 0, -1);
+    driver::Type(field, title);
+  }
+  ASSERT_TRUE(driver::TypeFileDialogName(dialog, name));
+  driver::Shot::OfWindow(dialog).Save(shot);
+  driver::ClickButton(dialog, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 8000)) << driver::Shot::OfScreen().Save(shot + "-kept");
+}
+
+}  // namespace
+
+// ファイル › 部品ファイル作成: a new library is made under the title typed, registered and
+// shown; the same name again is refused as existing (the file left as it was), and a name
+// the library cannot be written under (a folder stands there) is told as not written.
+// ファイル › 部品ファイル登録 then registers the library chosen.
+TEST(CatalogJourney, APartsFileMadeOrChosenFromTheMenuIsRegisteredAndShown) {
+  driver::ProgramFolder program("partsfile");
+  const std::string photos = MakePhotos(program, "写真");
+  const std::string parts = program.File("部品");
+  CreateDirectoryA(parts.c_str(), nullptr);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "partsfile-1");
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, folders);
+
+  const std::string flower = parts + "\\花.dlb";
+  NameInPartsDialog(phx, frame, "FP", "部品ﾌｧｲﾙの新規作成", parts + "\\花", "花の部品", "partsfile-new");
+  phx.WaitIdle();
+  ASSERT_NE(GetFileAttributesA(flower.c_str()), INVALID_FILE_ATTRIBUTES) << driver::Shot::OfScreen().Save("partsfile-not-made");
+  // The library shows in the folder tree under its name and title, and in front.
+  EXPECT_TRUE(Holds(folders, "花 - 花の部品")) << Listed(folders);
+  EXPECT_TRUE(Shows(frame, "花 - 花の部品", "partsfile-registered"));
+  driver::Shot::OfScreen().Save("partsfile-registered");
+  const std::vector<unsigned char> written = suitetest::ReadAll(flower);
+  ASSERT_FALSE(written.empty());
+
+  NameInPartsDialog(phx, frame, "FP", "部品ﾌｧｲﾙの新規作成", parts + "\\花", "別の部品", "partsfile-again");
+  EXPECT_TRUE(AcknowledgeFailure(phx, "すでに同名の部品ファイルが存在しているため、新規作成できません。"))
+      << driver::Shot::OfScreen().Save("partsfile-no-exists-box");
+  EXPECT_EQ(suitetest::ReadAll(flower), written) << "the library that was there is left as it was";
+
+  CreateDirectoryA((parts + "\\葉.dlb").c_str(), nullptr);
+  NameInPartsDialog(phx, frame, "FP", "部品ﾌｧｲﾙの新規作成", parts + "\\葉", "葉の部品", "partsfile-unwritable");
+  EXPECT_TRUE(AcknowledgeFailure(phx, "部品を正しく書き込めませんでした。"))
+      << driver::Shot::OfScreen().Save("partsfile-no-write-box");
+  phx.WaitIdle();
+  for (const std::string& item : Items(folders)) EXPECT_EQ(item.find("葉"), std::string::npos) << Listed(folders);
+
+  const std::string copy = parts + "\\実.dlb";
+  ASSERT_TRUE(CopyFileA(flower.c_str(), copy.c_str(), TRUE));
+  NameInPartsDialog(phx, frame, "FE", "部品ﾌｧｲﾙの登録", copy, nullptr, "partsfile-register");
+  phx.WaitIdle();
+  EXPECT_TRUE(Holds(folders, "実 - 花の部品")) << Listed(folders);
+  EXPECT_TRUE(Shows(frame, "実 - 花の部品", "partsfile-chosen"));
+  EXPECT_TRUE(Holds(folders, "花 - 花の部品")) << Listed(folders);
+  EXPECT_EQ(0u, phx.Close(frame));
+}

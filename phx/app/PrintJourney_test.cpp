@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -330,6 +331,34 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   const driver::Shot counts = driver::ShotShowing(dialog, photoList, 20, &thumbnails);
   counts.Save("photo-print-count-tab");
   EXPECT_TRUE(thumbnails) << "the photos' thumbnails on their cards";
+  // Under each thumbnail its count, "%d 枚": the second and third cards (both "1 枚", not
+  // selected) show the same band of text; three prints of the first photo change the first
+  // card's band and nothing else, and one print brings it back.
+  const RECT list = driver::RectInShot(dialog, photoList);
+  const int cellWidth = (list.right - list.left) / 3, cellHeight = (list.bottom - list.top) / 2;
+  const auto band = [&](const driver::Shot& shot, int cell, bool text) {
+    std::vector<COLORREF> dots;
+    const int left = list.left + cell * cellWidth + 6, right = list.left + (cell + 1) * cellWidth - 6;
+    const int top = list.top + (text ? cellHeight * 7 / 10 : 6), bottom = list.top + (text ? cellHeight - 4 : cellHeight * 6 / 10);
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) dots.push_back(shot.Pixel(x, y));
+    return dots;
+  };
+  const auto darkDots = [](const std::vector<COLORREF>& dots) {
+    return std::count_if(dots.begin(), dots.end(), [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 192; });
+  };
+  EXPECT_GT(darkDots(band(counts, 1, true)), 10) << "a count under the second thumbnail";
+  EXPECT_EQ(band(counts, 1, true), band(counts, 2, true)) << "the same count under the second and third";
+  ASSERT_TRUE(TypeNumber(dialog, 17902, 3));
+  ASSERT_TRUE(driver::WaitUntil([&] { return band(driver::Shot::OfWindow(dialog), 0, true) != band(counts, 0, true); }))
+      << driver::Shot::OfWindow(dialog).Save("photo-print-count-kept");
+  const driver::Shot three = driver::Shot::OfWindow(dialog);
+  three.Save("photo-print-count-three");
+  EXPECT_EQ(band(three, 0, false), band(counts, 0, false)) << "the thumbnail above stays";
+  EXPECT_EQ(band(three, 1, true), band(counts, 1, true));
+  ASSERT_TRUE(TypeNumber(dialog, 17902, 1));
+  EXPECT_TRUE(driver::WaitUntil([&] { return band(driver::Shot::OfWindow(dialog), 0, true) == band(counts, 0, true); }))
+      << driver::Shot::OfWindow(dialog).Save("photo-print-count-not-back");
   char last[16] = {};
   ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
   EXPECT_STREQ(last, "8") << "2 x 2 index slots and 25 photos on four cells a sheet";

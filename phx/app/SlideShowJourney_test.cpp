@@ -106,6 +106,22 @@ TEST(SlideShowJourney, TheCommandShowsThePhotosFullScreenAndTheKeysMoveAndEndIt)
   EXPECT_EQ(0, r.top);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), r.right);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), r.bottom);
+  // The show's dialog is an overlapped one whose client area covers the screen: its caption
+  // and borders lie outside it.
+  HWND dialog = GetWindow(show, GW_OWNER);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(driver::ClassOf(dialog), "#32770");
+  const LONG_PTR style = GetWindowLongPtrA(dialog, GWL_STYLE);
+  EXPECT_EQ(style & WS_POPUP, 0);
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+  RECT dialogClient;
+  GetClientRect(dialog, &dialogClient);
+  POINT origin{0, 0};
+  ClientToScreen(dialog, &origin);
+  EXPECT_EQ(origin.x, 0);
+  EXPECT_EQ(origin.y, 0);
+  EXPECT_EQ(dialogClient.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(dialogClient.bottom, GetSystemMetrics(SM_CYSCREEN));
   ASSERT_TRUE(Shows(0)) << "the first photo, in pane order; " << driver::Shot::OfScreen().Save("slideshow-first");
   driver::Shot::OfScreen().Save("slideshow-first");
   // The built-in settings frame the photo with Wood_4: a brown border around the photo.

@@ -147,6 +147,25 @@ void FileDialogHooks::FillRecentFolders() {
   }
 }
 
+void FileDialogHooks::RefillRecentFolders() {
+  HWND box = dialog_.GetDlgItem(IDC_RECENT_FOLDERS);
+  if (!explorer_ || !box || !recent_) return;
+  char shown[MAX_PATH] = {};
+  const LRESULT before = ::SendMessageA(box, CB_GETCURSEL, 0, 0);
+  if (before != CB_ERR && ::SendMessageA(box, CB_GETLBTEXTLEN, (WPARAM)before, 0) < MAX_PATH)
+    ::SendMessageA(box, CB_GETLBTEXT, (WPARAM)before, (LPARAM)shown);
+  FillRecentFolders();
+  int match = -1;
+  const int count = (int)::SendMessageA(box, CB_GETCOUNT, 0, 0);
+  for (int i = 0; i < count && match < 0 && shown[0]; ++i) {
+    char entry[MAX_PATH] = {};
+    if (::SendMessageA(box, CB_GETLBTEXTLEN, (WPARAM)i, 0) >= MAX_PATH) continue;
+    ::SendMessageA(box, CB_GETLBTEXT, (WPARAM)i, (LPARAM)entry);
+    if (sjis::EqualsNoCase(entry, shown)) match = i;
+  }
+  ::SendMessageA(box, CB_SETCURSEL, (WPARAM)match, 0);
+}
+
 void FileDialogHooks::SelectCurrentRecentFolder() {
   HWND box = dialog_.GetDlgItem(IDC_RECENT_FOLDERS);
   if (!explorer_ || !box || !recent_) return;

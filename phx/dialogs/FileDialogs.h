@@ -41,6 +41,9 @@ class FileDialogHooks {
   std::string TypePattern(int index) const;
 
   void FillRecentFolders();
+  // Fills the box again from the list (which may have grown meanwhile), keeping the entry it
+  // showed when the list still holds it (compared without regard to case).
+  void RefillRecentFolders();
   void SelectCurrentRecentFolder();
   void OnRecentFolderPicked();
   void FollowType();

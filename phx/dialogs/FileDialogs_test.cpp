@@ -7,11 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "albumbase/PhxPath.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/dialogs/FolderDialogs.h"
+#include "phx/dialogs/SlideSaveDialog.h"
 #include "phx/imaging/PhxParts.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtxcom3/LibraryAccess.h"
@@ -152,5 +154,63 @@ TEST_P(FileDialogsTest, PartsOpenShowsTheTitleOfTheLibraryUnderTheCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStyles, FileDialogsTest, ::testing::Values(true, false));
+
+// The slide save dialog's 詳細設定 runs the settings, whose own file dialogs may remember
+// folders; afterwards the recent-folders box lists them too and still shows its folder.
+TEST(SlideSaveDialogTest, TheRecentFoldersAreFilledAgainAfterTheSettings) {
+  ctltest::App();
+  suitetest::TempFolder temp{"スライド"};
+  const std::string here = temp.File("ここ"), other = temp.File("他"), sound = temp.File("音");
+  for (const std::string& f : {here, other, sound}) CreateDirectoryA(f.c_str(), nullptr);
+  RecentPathList& recent = GetRecentFolders();
+  const RecentPathList kept = recent;
+  recent.Clear();
+  recent.Add(other.c_str());
+  recent.Add(here.c_str());
+  TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOTESTFILECREATE | OFN_EXPLORER, "SQV (*.sqv)|*.sqv|", nullptr,
+                              here.c_str(), "sqv", MAX_PATH);
+  bool forCd = false;
+  int opened = 0;
+  phxslsv::SaveDialog dialog(data, phxslsv::kPackage, false, forCd, [&](HWND) {
+    ++opened;
+    GetRecentFolders().Add(sound.c_str());
+  });
+  std::vector<std::string> before, after;
+  std::string shownBefore, shownAfter;
+  auto listed = [](HWND box, std::vector<std::string>& items, std::string& shown) {
+    items.clear();
+    char text[MAX_PATH] = {};
+    for (int i = 0; i < (int)SendMessageA(box, CB_GETCOUNT, 0, 0); ++i) {
+      SendMessageA(box, CB_GETLBTEXT, i, (LPARAM)text);
+      items.push_back(WithoutBackslash(text));
+    }
+    const LRESULT at = SendMessageA(box, CB_GETCURSEL, 0, 0);
+    shown = at >= 0 ? items[(size_t)at] : "";
+  };
+  const bool shown = ctltest::WhileModal([&] { dialog.Execute(); }, [&](HWND h) {
+    ctltest::Pump(100);
+    HWND found[2] = {nullptr, nullptr};
+    EnumChildWindows(h, [](HWND c, LPARAM lp) -> BOOL {
+      HWND* f = (HWND*)lp;
+      if (GetDlgCtrlID(c) == IDC_RECENT_FOLDERS) f[0] = c;
+      if (GetDlgCtrlID(c) == IDC_SLIDE_SETTINGS) f[1] = c;
+      return TRUE;
+    }, (LPARAM)found);
+    HWND box = found[0], settings = found[1];
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(settings, nullptr);
+    listed(box, before, shownBefore);
+    SendMessageA(GetParent(settings), WM_COMMAND, MAKEWPARAM(IDC_SLIDE_SETTINGS, BN_CLICKED), (LPARAM)settings);
+    listed(box, after, shownAfter);
+    PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  recent = kept;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(before, (std::vector<std::string>{here, other}));  // the newest first
+  EXPECT_EQ(shownBefore, here);
+  EXPECT_EQ(after, (std::vector<std::string>{sound, here, other}));
+  EXPECT_EQ(shownAfter, here);
+}
 
 }  // namespace

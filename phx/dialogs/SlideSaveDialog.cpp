@@ -92,7 +92,9 @@ INT_PTR SaveDialog::DialogFunction(UINT msg, WPARAM wp, LPARAM lp) {
         CmOnlineFolder();
         return TRUE;
       case IDC_SLIDE_SETTINGS:
+        // The sheet's own file dialogs may have remembered folders meanwhile.
         if (settings_) settings_(GetHandle());
+        hooks_.RefillRecentFolders();
         return TRUE;
       default:
         break;

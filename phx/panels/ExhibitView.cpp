@@ -16,6 +16,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/controls/PhxSlimBar.h"
+#include "phx/controls/ScreenCover.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 #include "platform/classlib/TEventHandler.h"
@@ -158,6 +159,7 @@ DEFINE_RESPONSE_TABLE1(ExhibitDialog, TDialog)
   EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
   EV_MESSAGE(WM_PAINT, EvPaintMsg),
   EV_MESSAGE(WM_ERASEBKGND, EvEraseMsg),
+  EV_MESSAGE(WM_GETMINMAXINFO, EvGetMinMaxInfoMsg),
 END_RESPONSE_TABLE;
 
 ExhibitDialog::ExhibitDialog(TWindow* parent, PhxGroup* group)
@@ -168,18 +170,13 @@ ExhibitDialog::~ExhibitDialog() {
   if (previousActive_ && ::IsWindow(previousActive_)) ::SetActiveWindow(previousActive_);
 }
 
-void ExhibitDialog::FitToScreen() {
-  RECT window, client;
-  ::GetWindowRect(HWindow, &window);
-  ::GetClientRect(HWindow, &client);
-  POINT origin{0, 0};
-  ::ClientToScreen(HWindow, &origin);
-  const int left = origin.x - window.left, top = origin.y - window.top;
-  const int right = window.right - (origin.x + client.right);
-  const int bottom = window.bottom - (origin.y + client.bottom);
-  const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
-  ::SetWindowPos(HWindow, nullptr, -left, -top, w + left + right, h + top + bottom,
-                 SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+void ExhibitDialog::FitToScreen() { CoverScreenWithClient(HWindow); }
+
+LRESULT ExhibitDialog::EvGetMinMaxInfoMsg(WPARAM wp, LPARAM lp) {
+  const LRESULT result = DefaultProcessing();
+  AllowFrameOutsideScreen(HWindow, *reinterpret_cast<MINMAXINFO*>(lp));
+  (void)wp;
+  return result;
 }
 
 void ExhibitDialog::SetupWindow() {

@@ -71,6 +71,7 @@ class ExhibitDialog : public TDialog {
   LRESULT EvSetFocusMsg(WPARAM wp, LPARAM lp);
   LRESULT EvPaintMsg(WPARAM wp, LPARAM lp);
   LRESULT EvEraseMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvGetMinMaxInfoMsg(WPARAM wp, LPARAM lp);
 
  private:
   ExhibitFrame* frame_ = nullptr;

@@ -120,7 +120,9 @@ TEST_F(ExhibitViewTest, CoversTheScreenWithTheStripAtTheBottomAndTheFocusInTheGr
   HWND focus = nullptr, pane = nullptr;
   HPALETTE palette = nullptr;
   unsigned stripText = 0;
+  LONG_PTR style = 0;
   const int result = Run(top, [&](ExhibitDialog& d) {
+    style = GetWindowLongPtrA(d.GetHandle(), GWL_STYLE);
     GetClientRect(d.GetHandle(), &dialogClient);
     POINT o{0, 0};
     ClientToScreen(d.GetHandle(), &o);
@@ -140,6 +142,9 @@ TEST_F(ExhibitViewTest, CoversTheScreenWithTheStripAtTheBottomAndTheFocusInTheGr
     PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(result, IDCANCEL);
+  // An overlapped dialog: its caption and borders lie outside the screen.
+  EXPECT_EQ(style & WS_POPUP, 0);
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
   EXPECT_EQ(dialogClient.left, 0);
   EXPECT_EQ(dialogClient.top, 0);
   EXPECT_EQ(dialogClient.right, cx);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
+#include "phx/controls/ControlsTestSupport.h"
 #include "phx/printing/PrnDevice.h"
+#include "phx/printing/PrnPages.h"
+#include "phx/printing/PrnPrintDlg.h"
 #include "phx/printing/PrnPrintout.h"
 #include "platform/classlib/TPrinter.h"
 #include "platform/testing/TestPrinter.h"
@@ -397,3 +401,126 @@ TEST(PrintoutUnits, PageNumbersFollowTheFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// A print dialog as a printout's setup builds it: the common pages, or only the range page.
+class RuleDialog : public PrnPrintDlg {
+ public:
+  RuleDialog(PrnPrintout* printout, PrnDevInfo* device, bool allPages)
+      : TWindow(nullptr, nullptr, nullptr), PrnPrintDlg(nullptr, printout, device) {
+    if (allPages) {
+      new PrnSetPaperPage(this);
+      new PrnHeadFootPage(this);
+    }
+    new PrnSetPrintPage(this);
+  }
+};
+
+// The window of a control on whichever page of the dialog holds it.
+HWND PageControl(HWND dialog, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } s{id, nullptr};
+  ::EnumChildWindows(dialog, [](HWND w, LPARAM lp) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(lp);
+    if (::GetDlgCtrlID(w) != s->id) return TRUE;
+    s->found = w;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// A number typed into a page's field, taken once the field's pause has passed.
+void TypeNumber(HWND dialog, int id, const char* text) {
+  HWND edit = PageControl(dialog, id);
+  ASSERT_NE(edit, nullptr) << id;
+  ::SetWindowTextA(edit, text);
+  auto* field = dynamic_cast<PhxNumEdit*>(TWindow::GetWindowPtr(edit));
+  ASSERT_NE(field, nullptr) << id;
+  ASSERT_TRUE(ctltest::PumpUntil([&] { return !field->CommitPending(); })) << id;
+}
+
+// A header or footer kind chosen in its list as the user chooses it.
+void ChooseKind(HWND dialog, int id, int kind) {
+  HWND combo = PageControl(dialog, id);
+  ASSERT_NE(combo, nullptr) << id;
+  ::SendMessageA(combo, CB_SETCURSEL, kind, 0);
+  ::SendMessageA(::GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+int Number(HWND dialog, int id) { return std::atoi(ctltest::WindowText(PageControl(dialog, id)).c_str()); }
+
+}  // namespace
+
+// The print dialog's rules, each case a printout and the pages its setup builds: a one-page
+// printout disables the page selector, a single settings page takes the tab control's
+// place, and the preview is always strictly smaller than its area. In the dialog with the
+// common pages: a header or footer kind raises the smallest top or bottom margin by 4 mm
+// and "なし" lowers it again; the first page number is kept within -32768 to 9999; a
+// to-page below the from-page is raised to it.
+TEST_F(Printing, ThePrintDialogsRules) {
+  ctltest::App();
+  const struct Case {
+    const char* name;
+    int pages;
+    bool allPages;
+    bool selector, tabs;
+  } cases[] = {
+      {"one page, the range page only", 1, false, false, false},
+      {"one page, the common pages", 1, true, false, true},
+      {"three pages, the range page only", 3, false, true, false},
+      {"three pages, the common pages", 3, true, true, true},
+  };
+  for (const Case& c : cases) {
+    LoopPrintout printout(c.pages);
+    printout.UpdatePageCount();
+    PrnDevInfo device;
+    device.EnsurePrinter();
+    RuleDialog dialog(&printout, &device, c.allPages);
+    std::vector<std::string> failures;
+    const bool shown = ctltest::WhileModal([&] { dialog.Execute(); }, [&](HWND d) {
+      for (int id : {IDC_PRN_PAGE_EDIT, IDC_PRN_PAGE_UPDOWN, IDC_PRN_PAGE_FIRST, IDC_PRN_PAGE_LAST})
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(d, id)) != FALSE, c.selector) << c.name << " " << id;
+      EXPECT_EQ(ctltest::WindowText(::GetDlgItem(d, IDC_PRN_PAGE_LAST)), std::to_string(c.pages)) << c.name;
+      HWND tabs = ::GetDlgItem(d, IDC_PRN_TABS);
+      EXPECT_EQ(::IsWindowVisible(tabs) != FALSE, c.tabs) << c.name;
+      EXPECT_EQ(::IsWindowEnabled(tabs) != FALSE, c.tabs) << c.name;
+      RECT area, preview;
+      ::GetWindowRect(::GetDlgItem(d, IDC_PRN_PREVIEW_AREA), &area);
+      ::GetWindowRect(::GetDlgItem(d, IDC_PRN_PREVIEW), &preview);
+      EXPECT_LT(preview.right - preview.left, area.right - area.left) << c.name;
+      EXPECT_LT(preview.bottom - preview.top, area.bottom - area.top) << c.name;
+      EXPECT_GT(preview.right - preview.left, 0) << c.name;
+      if (c.allPages) {
+        const int top = Number(d, 17206), bottom = Number(d, 17210);
+        ChooseKind(d, IDC_PRN_HEADER_LEFT, 1);
+        EXPECT_EQ(Number(d, 17206), top + 4) << c.name;
+        EXPECT_EQ(Number(d, 17210), bottom) << c.name;
+        ChooseKind(d, IDC_PRN_FOOTER_LEFT + 2, 2);
+        EXPECT_EQ(Number(d, 17210), bottom + 4) << c.name;
+        ChooseKind(d, IDC_PRN_HEADER_LEFT, 0);
+        EXPECT_EQ(Number(d, 17206), top) << c.name;
+        const struct {
+          const char* typed;
+          int kept;
+        } numbers[] = {{"10000", 9999}, {"9999", 9999}, {"-32768", -32768}, {"7", 7}};
+        for (const auto& n : numbers) {
+          TypeNumber(d, IDC_PRN_FIRST_NUMBER, n.typed);
+          EXPECT_EQ(printout.FirstPageNumber(), n.kept) << c.name << " " << n.typed;
+        }
+      }
+      if (c.pages > 1) {
+        ::SendMessageA(PageControl(d, IDC_PRN_RANGE_PAGES), BM_CLICK, 0, 0);
+        TypeNumber(d, IDC_PRN_FROM, "3");
+        TypeNumber(d, IDC_PRN_TO, "2");
+        EXPECT_EQ(printout.FromPage(), 3) << c.name;
+        EXPECT_EQ(printout.ToPage(), 3) << c.name << ": the to-page raised to the from-page";
+        EXPECT_EQ(Number(d, IDC_PRN_TO), 3) << c.name;
+      }
+      ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_TRUE(shown) << c.name;
+  }
+}

@@ -1,8 +1,6 @@
 #include "albumbase/PhxStrings.h"
 #include "phx/search/FeatureDialog.h"
 
-#include <string>
-
 #include "framework/RNumEdit.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "albumbase/PhxException.h"
@@ -109,19 +107,19 @@ void FeatureDialog::CmOk() {
       return;
     }
   }
+  // A count outside 1 to 100 is refused with the range it must lie in, the field selected
+  // for the user to type over; nothing of the dialog is kept meanwhile.
+  if (!count_->CanClose()) return;
   SimilarRange range;
   range.includeSubgroups = IsDlgButtonChecked(GetHandle(), kFeatureSubgroups) == BST_CHECKED ? 1 : 0;
   range.scopeId = selection_.selectedId;
   range.allAlbums = selection_.selectAll;
   WriteSimilarRange(GetPreferenceBlocks().search, range);
 
-  // The count as typed, kept within 1 to 100: it sizes the ranked list.
+  // The count as typed (within 1 to 100, checked above): it sizes the ranked list.
   char text[16] = {};
   ::GetWindowTextA(GetDlgItem(kFeatureCount), text, sizeof text);
-  int32_t count = ParseWholeNumber(text);
-  if (count < kSimilarCountMin) count = kSimilarCountMin;
-  if (count > kSimilarCountMax) count = kSimilarCountMax;
-  ::SetWindowTextA(GetDlgItem(kFeatureCount), std::to_string(count).c_str());
+  const int32_t count = ParseWholeNumber(text);
   if (preset_ == kSimilarPresetOther) SaveChecks();
   ApplyPreset();
   if (preset_ == kSimilarPresetOther) SaveChecks();

@@ -10,6 +10,7 @@
 
 #include "framework/RNumEdit.h"
 #include "phx/controls/PhxErrorLog.h"
+#include "phx/controls/PhxSizableDialog.h"
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/base/string_list.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -327,6 +328,7 @@ DEFINE_RESPONSE_TABLE1(FindDialog, PhxDialogBase)
   EV_COMMAND(FindDialog::kAnd, CmAnd),
   EV_COMMAND(FindDialog::kDelete, CmDelete),
   EV_WM_TIMER,
+  EV_WM_MOVE,
 END_RESPONSE_TABLE;
 
 FindDialog::FindDialog(TWindow* parent, PhxData* catalog, FindConditions& conditions, uint32_t nodeId)
@@ -381,6 +383,7 @@ void FindDialog::SetupWindow() {
   ::CheckDlgButton(HWindow, kSubgroups, s.includeSubgroups ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(HWindow, kAlbumNames, s.albumNameSearch ? BST_CHECKED : BST_UNCHECKED);
   FitComboLists();
+  FitComboDropDowns(HWindow);
   Row(0).ResetValues();
   for (int i = 0; i < conditions_.Count() && i < kRows; ++i) {
     if (i > 0) GrowBy(pitch_);
@@ -392,6 +395,12 @@ void FindDialog::SetupWindow() {
   ApplyAlbumNameMode();
   UpdateRowButtons();
   UpdateOkButton();
+}
+
+// The room for the drop-down lists changes with the dialog's place on the screen.
+void FindDialog::EvMove(const TPoint& origin) {
+  PhxDialogBase::EvMove(origin);
+  FitComboDropDowns(HWindow);
 }
 
 int FindDialog::ShownRows() const {

@@ -108,6 +108,7 @@ class FindDialog : public PhxDialogBase {
 
   LRESULT EvCommand(UINT id, HWND control, UINT code) override;
   void EvTimer(UINT id);
+  void EvMove(const TPoint& origin);
 
  private:
   static void GroupComboChanged(GroupTreeCombo* combo, bool cancelled);

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <imm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/PhxErrorLog.h"
+#include "phx/controls/PhxSizableDialog.h"
 #include "phx/core/base/string_list.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -369,4 +371,82 @@ TEST(SearchHistoryTest, StoredFieldKeepsNewestWordsThatFit) {
   ASSERT_EQ(SearchHistory().Count(), 1);
   EXPECT_EQ(SearchHistory().At(0).size(), kSearchHistorySize);
   SearchHistory().Clear();
+}
+
+namespace {
+// The open-state notices the input method sends while a hook is set on the thread.
+std::vector<bool> gOpenNotices;
+HHOOK gNoticeHook = nullptr;
+HWND gNoticeWindow = nullptr;
+LRESULT CALLBACK RecordOpenNotice(int code, WPARAM wp, LPARAM lp) {
+  const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+  if (code == HC_ACTION && m->message == WM_IME_NOTIFY && m->wParam == IMN_SETOPENSTATUS && m->hwnd == gNoticeWindow) {
+    HIMC imc = ImmGetContext(m->hwnd);
+    // A change may be told more than once: each state is kept once in a row.
+    const bool now = imc && ImmGetOpenStatus(imc);
+    if (gOpenNotices.empty() || gOpenNotices.back() != now) gOpenNotices.push_back(now);
+    if (imc) ImmReleaseContext(m->hwnd, imc);
+  }
+  return CallNextHookEx(gNoticeHook, code, wp, lp);
+}
+}  // namespace
+
+// Closing the dialog drops a word still being composed: an open input method is closed and
+// opened again (by the dialogs' base), and stays open; a closed one is left alone.
+TEST_F(FindDialogTest, ClosingDropsTheCompositionAndKeepsTheInputMethodOpen) {
+  for (bool open : {true, false}) {
+    gOpenNotices.clear();
+    HWND dialog = nullptr;
+    Open(group->Id(), [&](HWND h, FindDialog&) {
+      dialog = h;
+      gNoticeWindow = h;
+      HIMC imc = ImmGetContext(h);
+      ASSERT_NE(imc, nullptr);
+      ImmSetOpenStatus(imc, open);
+      ImmReleaseContext(h, imc);
+      gNoticeHook = SetWindowsHookExA(WH_CALLWNDPROC, RecordOpenNotice, nullptr, GetCurrentThreadId());
+      Press(h, IDCANCEL);
+      UnhookWindowsHookEx(gNoticeHook);
+    });
+    EXPECT_FALSE(IsWindow(dialog));
+    const std::vector<bool> want = open ? std::vector<bool>{false, true} : std::vector<bool>{};
+    EXPECT_EQ(gOpenNotices, want) << open;
+    HWND probe = CreateWindowA("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HIMC imc = ImmGetContext(probe);
+    EXPECT_EQ(imc && ImmGetOpenStatus(imc), open);
+    if (imc) ImmReleaseContext(probe, imc);
+    DestroyWindow(probe);
+  }
+}
+
+// The rows' drop-down lists are fitted to the room the screen leaves them at set-up and again
+// whenever the dialog moves.
+TEST_F(FindDialogTest, DropDownListsRefittedWhenTheDialogMoves) {
+  for (int i = 0; i < 90; ++i) SearchHistory().Add("w" + std::to_string(i));
+  Open(group->Id(), [&](HWND h, FindDialog& d) {
+    HWND combo = d.Row(0).Item(FindControls::kTextCombo);
+    ASSERT_TRUE(IsWindowVisible(combo));
+    const int items = (int)SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    ASSERT_EQ(items, 90);
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    std::vector<int> rooms;
+    // At the top of the screen, then with the list's box at the screen's middle (the least room).
+    SetWindowPos(h, nullptr, 20, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT atTop;
+    GetWindowRect(combo, &atTop);
+    for (int y : {0, (int)(desktop.bottom - desktop.top) / 2 - (int)atTop.bottom}) {
+      SetWindowPos(h, nullptr, 20, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      RECT closed, dropped;
+      GetWindowRect(combo, &closed);
+      SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&dropped);
+      const int room = std::max(desktop.bottom - closed.bottom, closed.top - desktop.top);
+      ASSERT_LT(room, items * 18);
+      rooms.push_back(room);
+      // The dropped rectangle is the list below the closed box.
+      const int closedHeight = closed.bottom - closed.top;
+      EXPECT_EQ(dropped.bottom - dropped.top + closedHeight, FittedComboHeight(closedHeight, items, room)) << y;
+    }
+    EXPECT_GT(rooms[0] / 18, rooms[1] / 18);  // the two places leave different room
+  });
 }

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -183,14 +184,14 @@ TEST_F(SimilarSearchTest, DialogPresetsChecksAndCount) {
     Click(d, kFeatureLandscape);
     Click(d, kFeatureOther);  // the checks made under その他 come back
     EXPECT_TRUE(Checked(d, kFeatureCheckFirst + 3));
-    SetWindowTextA(GetDlgItem(d, kFeatureCount), "999");
+    SetWindowTextA(GetDlgItem(d, kFeatureCount), "100");
     Click(d, IDOK);
   }));
   EXPECT_TRUE(stayed);
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"検索条件の詳細を選択してください。"});
   EXPECT_EQ(result, IDOK);
   const SimilarSearchSettings& s = GetPreferenceBlocks().similarSearch;
-  EXPECT_EQ(s.count, 100);  // typed beyond the range: kept within it
+  EXPECT_EQ(s.count, 100);
   EXPECT_EQ(s.preset, 3);
   EXPECT_EQ(std::vector<int32_t>(s.checks, s.checks + 5), (std::vector<int32_t>{0, 0, 0, 1, 0}));
 }
@@ -199,7 +200,7 @@ TEST_F(SimilarSearchTest, DialogCountAndRangeAtOkCancelKeepsAll) {
   struct Case {
     const char* typed;
     int32_t count;
-  } cases[] = {{"0", 1}, {"", 1}, {"37", 37}, {"100", 100}};
+  } cases[] = {{"1", 1}, {"37", 37}, {"100", 100}};
   for (const Case& c : cases) {
     FeatureDialog dialog(nullptr, catalog, photos);
     ctltest::WhileModal([&] { dialog.Execute(); }, [&](HWND d) {
@@ -240,6 +241,47 @@ TEST_F(SimilarSearchTest, DialogCountAndRangeAtOkCancelKeepsAll) {
   EXPECT_EQ(r.allAlbums, 1);
   EXPECT_EQ(GetPreferenceBlocks().similarSearch.preset, 0);
   (void)group;
+}
+
+// The library's boxes, recorded and answered with OK.
+std::vector<std::string> gLibraryBoxes;
+int RecordLibraryBox(HWND, const char* text, const char*, UINT) {
+  gLibraryBoxes.push_back(text ? text : "");
+  return IDOK;
+}
+
+// A count outside 1 to 100 is refused with the range, the field selected to be typed over,
+// and the dialog stays with nothing kept; a count within it is then taken.
+TEST_F(SimilarSearchTest, DialogRefusesACountOutsideItsRange) {
+  gLibraryBoxes.clear();
+  const TMessageBoxHook old = SetClasslibMessageBoxHook(RecordLibraryBox);
+  GetPreferenceBlocks().similarSearch.count = 20;
+  const char* const refused[] = {"500", "999", "101", "0", ""};
+  std::vector<std::string> told;
+  FeatureDialog dialog(nullptr, catalog, photos);
+  int result = 0;
+  ctltest::WhileModal([&] { result = dialog.Execute(); }, [&](HWND d) {
+    HWND field = GetDlgItem(d, kFeatureCount);
+    for (const char* typed : refused) {
+      gLibraryBoxes.clear();
+      SetWindowTextA(field, typed);
+      Click(d, IDOK);
+      told.push_back(gLibraryBoxes.size() == 1 ? gLibraryBoxes[0] : "");
+      EXPECT_TRUE(IsWindowVisible(d)) << typed;
+      EXPECT_EQ(GetFocus(), field) << typed;
+      DWORD from = 1, to = 0;
+      SendMessageA(field, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+      EXPECT_EQ(from, 0u) << typed;
+      EXPECT_EQ(to, (DWORD)std::string(typed).size()) << typed;
+      EXPECT_EQ(GetPreferenceBlocks().similarSearch.count, 20) << typed;
+    }
+    SetWindowTextA(field, "42");
+    Click(d, IDOK);
+  });
+  SetClasslibMessageBoxHook(old);
+  EXPECT_EQ(told, std::vector<std::string>(std::size(refused), "1 から 100 までの値を入力してください。"));
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(GetPreferenceBlocks().similarSearch.count, 42);
 }
 
 TEST_F(SimilarSearchTest, ResultsInScoreOrderWithTheReferenceMarked) {

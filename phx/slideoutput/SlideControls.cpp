@@ -7,13 +7,13 @@
 
 #include "albumbase/PhxMessages.h"
 #include "phx/core/base/RecentPaths.h"
+#include "phx/dialogs/FolderDialogs.h"
 #include "albumpicture/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 #include "slideengine/MciSound.h"
 #include "slideengine/PhxSlideFrame.h"
 #include "slideengine/PhxSlideLayout.h"
 #include "platform/Scoped.h"
-#include "platform/classlib/TSystem.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ bool ChooseSoundFile(HWND owner, char* path, bool waveOnly) {
     const std::string filter = SoundFileFilter(waveOnly);
     TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_NOTESTFILECREATE, filter.c_str(), nullptr, nullptr, nullptr,
                                 MAX_PATH);
-    if (TSystem::Has3dUI()) data.Flags |= OFN_EXPLORER;
+    if (HasShell3d()) data.Flags |= OFN_EXPLORER;
     lstrcpynA(data.FileName, path, MAX_PATH);
     PhxSoundSelectDialog dialog(data, TWindow::GetWindowPtr(owner));
     if (dialog.Execute() != IDOK) return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "phx/controls/ControlsTestSupport.h"
+#include "phx/dialogs/FolderDialogs.h"
 #include "phx/slideoutput/SlideControls.h"
 #include "phx/slideoutput/SlideSheet.h"
 
@@ -202,6 +203,27 @@ TEST(SoundChooser, TheAuditionButtonFollowsTheNamedFile) {
   RemoveDirectoryA(place.c_str());
   EXPECT_TRUE(showed);
   EXPECT_TRUE(checked);
+}
+
+// Where the shell has no explorer dialogs, the sound is chosen in the old-style dialog of
+// its own, with the standard fields and its caption.
+TEST(SoundSelectDialog, TheOldStyleHasItsOwnTemplate) {
+  ctltest::App();
+  HideShell3dForTesting(true);
+  char path[MAX_PATH] = {};
+  bool chosen = true;
+  std::string caption;
+  bool fields = false;
+  const bool shown = ctltest::WhileModal([&] { chosen = ChooseSoundFile(nullptr, path, false); }, [&](HWND h) {
+    caption = ctltest::WindowText(h);
+    fields = GetDlgItem(h, 1152) && GetDlgItem(h, 1120) && GetDlgItem(h, 1121) && GetDlgItem(h, 1136);
+    PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  HideShell3dForTesting(false);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(caption, "音声ﾌｧｲﾙの選択");
+  EXPECT_TRUE(fields);
+  EXPECT_FALSE(chosen);
 }
 
 }  // namespace

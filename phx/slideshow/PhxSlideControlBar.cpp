@@ -222,7 +222,8 @@ Controller::Controller(TWindow* parent, PhxSlideWind& show, MciSound* sound)
   Attr.W = kClientWidth;
   Attr.H = kClientHeight;
   SetBkgndColor(TColor(GetSysColor(COLOR_3DFACE)));
-  manager_.Setup(sound, show.HWindow, *target_);
+  // A sound the bar cannot follow is told over the show, which holds the slide lock meanwhile.
+  manager_.Setup(sound, show.HWindow, *target_, [&show] { show.ShowSoundFailure(); });
   manager_.SelectFirst();
   if (!manager_.Count()) return;
   toggle_ = new ToggleButton(this, 88, 52, 96, 22);

@@ -3,6 +3,7 @@
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxLocks.h"
 #include "albumbase/PhxMessages.h"
+#include "phx/controls/ScreenCover.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/slideshow/PhxSlideWind.h"
@@ -26,7 +27,7 @@ class SlDialog : public TDialog {
 
   void SetupWindow() override {
     TDialog::SetupWindow();
-    CoverScreen();
+    CoverScreenWithClient(HWindow);
     try {
       PhxCategory* album = album_.Album();
       PhxSlideShowInput in;
@@ -61,16 +62,13 @@ class SlDialog : public TDialog {
     return 0;
   }
   LRESULT EvEraseBkgnd(WPARAM, LPARAM) { return 1; }
-
- private:
-  // The client area exactly covers the screen; caption and borders lie outside it.
-  void CoverScreen() {
-    RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    AdjustWindowRectEx(&r, GetStyle(), FALSE, GetExStyle());
-    SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+  LRESULT EvGetMinMaxInfo(WPARAM, LPARAM lp) {
+    const LRESULT result = DefaultProcessing();
+    AllowFrameOutsideScreen(HWindow, *reinterpret_cast<MINMAXINFO*>(lp));
+    return result;
   }
 
+ private:
   PhxWind& album_;
   PhxSlideWind* slide_ = nullptr;
   HWND previous_ = nullptr;
@@ -81,6 +79,7 @@ DEFINE_RESPONSE_TABLE1(SlDialog, TDialog)
   EV_MESSAGE(WM_SETFOCUS, EvSetFocus),
   EV_MESSAGE(WM_PAINT, EvPaint),
   EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgnd),
+  EV_MESSAGE(WM_GETMINMAXINFO, EvGetMinMaxInfo),
 END_RESPONSE_TABLE;
 
 }  // namespace
