@@ -59,7 +59,7 @@ void RDocAppl::ActivateDocument(RDocData* document) {
 }
 
 void RDocAppl::DeleteDocument(RDocData* document, bool wasServed) {
-  if (IsListed(document)) delete document;
+  if (!IsUnlisted(document)) delete document;
   if (wasServed && documents_.Count() == 0) {
     if (TWindow* main = GetMainWindow()) main->PostMessage(WM_COMMAND, kCmdExit, 0);
   }

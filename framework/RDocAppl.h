@@ -36,6 +36,9 @@ class RDocAppl : public TApplication {
   void RemoveDocument(RDocData* document);
   void ActivateDocument(RDocData* document);
   bool IsListed(const RDocData* document) const;
+  // The negation of IsListed: asked before a document is deleted, so that a pointer to one
+  // already gone (or never made) is left alone.
+  bool IsUnlisted(const RDocData* document) const { return !IsListed(document); }
   RDocData* ActiveDocument() const { return active_; }
   int DocumentsCreated() const { return created_; }
   bool CursorValid() const;

@@ -218,4 +218,28 @@ TEST_F(MdiDocs, FileMenuFollowsEmbedding) {
   EXPECT_EQ((UINT)-1, ::GetMenuState(file, kCmdUpdateContainer, MF_BYCOMMAND));
 }
 
+// A document is deleted only while the list holds it: a release that comes for one already
+// taken out of the list (on its way out elsewhere) leaves it alone.
+TEST_F(MdiDocs, AReleasedDocumentIsDeletedOnlyWhileListed) {
+  struct CountedDoc : TestDoc {
+    CountedDoc(RDocAppl* app, int& ended) : TestDoc(app), ended_(ended) {}
+    ~CountedDoc() override { ++ended_; }
+    int& ended_;
+  };
+  int ended = 0;
+  auto* kept = new CountedDoc(app, ended);
+  auto* listed = new CountedDoc(app, ended);
+  EXPECT_FALSE(app->IsUnlisted(kept));
+  app->RemoveDocument(kept);
+  EXPECT_TRUE(app->IsUnlisted(kept));
+  app->DocumentReleased(kept);
+  EXPECT_EQ(0, ended) << "a document the list no longer holds was deleted";
+  app->DocumentReleased(listed);
+  EXPECT_EQ(1, ended);
+  EXPECT_TRUE(app->IsUnlisted(listed));
+  delete kept;
+  EXPECT_EQ(2, ended);
+}
+
 }  // namespace
+
