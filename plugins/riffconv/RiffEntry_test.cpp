@@ -309,6 +309,11 @@ TEST_F(Riffconv, ThePreviewOfAMovieWithAColourTableIsItsFirstFrameReduced) {
     EXPECT_GE(shown.size() * 10, sampled.size() * 9) << shown.size() << " colours shown of " << sampled.size();
     EXPECT_EQ(0, off) << "pixels off the frame's colours";
     xtdtest::ExpectPreviewIcon(preview, 0);
+    // Around the strip of film the frame shows through.
+    for (const POINT& p : {POINT{0, 0}, POINT{31, 2}, POINT{16, 29}}) {
+      const xtdtest::Bgr f = xtdtest::PixelAt(frame, p.x * (uint32_t)w / 96, p.y * (uint32_t)h / 72);
+      EXPECT_TRUE(xtdtest::Near(xtdtest::PixelAt(preview, p.x, p.y), f.r, f.g, f.b, 16)) << p.x << "," << p.y;
+    }
   }
 }
 

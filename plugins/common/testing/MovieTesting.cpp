@@ -178,7 +178,8 @@ void ExpectPreviewIcon(const HostPicture& picture, int tolerance) {
   const struct {
     uint32_t x, y;
     int r, g, b;
-  } points[] = {{1, 1, 255, 0, 255}, {30, 2, 255, 0, 255}, {12, 12, 0, 255, 255}};
+  } points[] = {{2, 8, 24, 24, 24}, {4, 6, 255, 255, 255}, {24, 25, 255, 255, 255}, {25, 12, 70, 96, 140},
+                {14, 15, 255, 255, 255}};
   for (const auto& p : points) {
     const Bgr c = PixelAt(picture, p.x, p.y);
     EXPECT_TRUE(Near(c, p.r, p.g, p.b, tolerance))

@@ -37,7 +37,8 @@ bool Near(const Bgr& c, int r, int g, int b, int tolerance);
 
 // The fixtures' first frame: red above, green below.
 void ExpectFirstFrame(const HostPicture& picture, int tolerance);
-// The preview icon's colours at the top-left corner (magenta, with a cyan square inside).
+// The preview mark's colours at the top-left corner: a black strip of film with white holes
+// and a slate-blue window holding a white play triangle.
 void ExpectPreviewIcon(const HostPicture& picture, int tolerance);
 
 }  // namespace xtdtest
