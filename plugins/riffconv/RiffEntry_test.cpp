@@ -261,7 +261,7 @@ TEST_F(Riffconv, HostAllocationFailures) {
 
 // A movie of 8-bit frames with a colour table of its own: the preview is its first frame
 // reduced, in the frame's colours (as bright, in as many colours), with the movie mark at the
-// top-left corner and nothing of it elsewhere.
+// top-left corner and the frame around it.
 TEST_F(Riffconv, ThePreviewOfAMovieWithAColourTableIsItsFirstFrameReduced) {
   ASSERT_TRUE(host.Loaded());
   const struct {
@@ -271,19 +271,7 @@ TEST_F(Riffconv, ThePreviewOfAMovieWithAColourTableIsItsFirstFrameReduced) {
   } cases[] = {{"256 colours", 640, 256}, {"120 colours", 640, 120}, {"odd width", 641, 200}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const int32_t w = c.width, h = 480;
-    xtdtest::AviRecipe recipe = xtdtest::PlainAvi(w, h, 8, 2, 0);
-    recipe.header.biClrUsed = c.used;
-    recipe.colours.clear();
-    for (uint32_t i = 0; i < c.used; ++i) {
-      const int v = (int)(i * 255 / (c.used - 1));
-      recipe.colours.push_back(RGBQUAD{BYTE(255 - v), BYTE(v), BYTE(32 + v * 3 / 4), 0});
-    }
-    const size_t stride = ((size_t)w + 3) & ~size_t(3);
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        recipe.frames[0][(size_t)y * stride + x] = BYTE((x * (c.used - 1) / (w - 1) + y * (c.used - 1) / (h - 1)) / 2);
-    const std::string path = Write("colour-table.avi", xtdtest::MakeAvi(recipe));
+    const std::string path = Write("colour-table.avi", xtdtest::MakeAvi(xtdtest::ColourTableAvi(c.width, c.used)));
     HostPicture frame, preview;
     ASSERT_EQ(1, Read(path, frame));
     XTNDPicture info = {};
@@ -291,29 +279,9 @@ TEST_F(Riffconv, ThePreviewOfAMovieWithAColourTableIsItsFirstFrameReduced) {
     EXPECT_EQ(0, request.error);
     ASSERT_EQ(96u, preview.record.width);
     ASSERT_EQ(72u, preview.record.height);
-    // Each preview pixel beside the mark against the frame's pixel at its place.
-    std::set<uint32_t> shown, sampled;
-    double shownGreen = 0, sampledGreen = 0;
-    int pixels = 0, off = 0;
-    for (uint32_t y = 0; y < 72; ++y)
-      for (uint32_t x = 0; x < 96; ++x) {
-        if (x < 32 && y < 32) continue;
-        const xtdtest::Bgr p = xtdtest::PixelAt(preview, x, y);
-        const xtdtest::Bgr f = xtdtest::PixelAt(frame, x * (uint32_t)w / 96, y * (uint32_t)h / 72);
-        shown.insert(uint32_t(p.r << 16 | p.g << 8 | p.b));
-        sampled.insert(uint32_t(f.r << 16 | f.g << 8 | f.b));
-        shownGreen += p.g, sampledGreen += f.g, ++pixels;
-        off += !xtdtest::Near(p, f.r, f.g, f.b, 16);
-      }
-    EXPECT_NEAR(sampledGreen / pixels / 255, shownGreen / pixels / 255, 0.02);
-    EXPECT_GE(shown.size() * 10, sampled.size() * 9) << shown.size() << " colours shown of " << sampled.size();
-    EXPECT_EQ(0, off) << "pixels off the frame's colours";
+    xtdtest::ExpectReducedFrame([&](uint32_t x, uint32_t y) { return xtdtest::PixelAt(preview, x, y); },
+                                [&](uint32_t x, uint32_t y) { return xtdtest::PixelAt(frame, x, y); }, (uint32_t)c.width, 480);
     xtdtest::ExpectPreviewIcon(preview, 0);
-    // Around the strip of film the frame shows through.
-    for (const POINT& p : {POINT{0, 0}, POINT{31, 2}, POINT{16, 29}}) {
-      const xtdtest::Bgr f = xtdtest::PixelAt(frame, p.x * (uint32_t)w / 96, p.y * (uint32_t)h / 72);
-      EXPECT_TRUE(xtdtest::Near(xtdtest::PixelAt(preview, p.x, p.y), f.r, f.g, f.b, 16)) << p.x << "," << p.y;
-    }
   }
 }
 
