@@ -24,10 +24,8 @@
 namespace {
 
 constexpr UINT kCmTreeWriteCd = 14010;
-constexpr UINT kCmSaveHtml = 10051;
 constexpr int kHtmlCdWrite = 15722;
 constexpr UINT kCmMarkAll = 10011;
-constexpr UINT kCmSavePackage = 10064;
 constexpr int kPackageCdWrite = 15256;
 constexpr int kFolderTree = 100;
 const char* const kGoldKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\BSGOLD.EXE";
@@ -130,7 +128,7 @@ TEST(CdrJourney, MarkedPhotosGoThroughTheLibraryToTheWriterAndTheStagingFolderGo
 
   // The HTML dialog's CD-R button: the pages and their list file go onto the disc.
   ::DeleteFileA(writer.record.c_str());
-  ::PostMessageA(frame, WM_COMMAND, kCmSaveHtml, 0);
+  driver::ChooseMenu(frame, "FH");  // ファイル > HTML形式で保存(&H)
   HWND html = phx.WaitForWindow("#32770", "HTML形式で保存", 20000);
   ASSERT_NE(nullptr, html) << driver::Shot::OfScreen().Save("cdr-no-html-dialog");
   phx.WaitIdle();
@@ -207,7 +205,7 @@ TEST(CdrJourney, TheSlidePackageGoesOntoTheDiscWithItsPlayer) {
   // program's own file data and current folder decide.
   ForgetLastFolders();
   ASSERT_TRUE(::CreateDirectoryA(staging.c_str(), nullptr));
-  ::PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  driver::ChooseMenu(frame, "FS");
   HWND next = phx.WaitForWindow("#32770", "スライド保存", 20000);
   ASSERT_NE(nullptr, next) << driver::Shot::OfScreen().Save("cdr-no-second-package-dialog");
   phx.WaitIdle();
@@ -306,15 +304,24 @@ TEST(ExtensionToolJourney, RegisteredToolsGetTheMarkedPhotos) {
     EXPECT_EQ(id == 16501u ? "テスト送信" : "一覧ツール", item->path[2]);
   }
 
-  // As the user sees it: the Tools menu opened from the keyboard ends in the submenu.
+  // As the user sees it: the Tools menu opened from the keyboard ends in the submenu, whose
+  // items have no access letters: Up from the first item reaches 拡張機能, Enter opens it
+  // on its first tool, Down goes on to the second.
   driver::ChooseMenu(frame, "T");
   driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000);
   driver::Shot::OfScreen().Save("exttool-tools-menu");
   driver::CloseMenus(frame);
   phx.WaitIdle();
+  auto chooseTool = [&](int downs) {
+    driver::ChooseMenu(frame, "T");
+    driver::MenuKey(frame, VK_UP);
+    driver::MenuKey(frame, VK_RETURN);
+    for (int i = 0; i < downs; ++i) driver::MenuKey(frame, VK_DOWN);
+    driver::MenuKey(frame, VK_RETURN);
+  };
 
   // The photos themselves on the command line.
-  ::PostMessageA(frame, WM_COMMAND, 16501, 0);
+  chooseTool(0);  // ツール > 拡張機能 > テスト送信
   ASSERT_TRUE(driver::WaitUntil([&] { return Exists(record); }, 20000)) << driver::Shot::OfScreen().Save("tool-not-started");
   std::string expected = "\"" + tools + "\\TOOL.EXE\" /p";
   for (const std::string& name : names) expected += " \"" + photos + "\\" + name + "\"";
@@ -322,8 +329,12 @@ TEST(ExtensionToolJourney, RegisteredToolsGetTheMarkedPhotos) {
   EXPECT_EQ(expected, Lines(record)[0]);
 
   // Copies in the tool's work folder under TMP, named in a list file with their rotation.
+  // The first tool's window takes the keyboard for a moment: the menu keys wait until it
+  // has ended.
   ::DeleteFileA(record.c_str());
-  ::PostMessageA(frame, WM_COMMAND, 16502, 0);
+  EXPECT_TRUE(driver::WaitUntil([] { return !Running("TOOL.EXE"); }));
+  phx.WaitIdle();
+  chooseTool(1);  // ツール > 拡張機能 > 一覧ツール
   ASSERT_TRUE(driver::WaitUntil([&] { return Exists(record) && Exists(record + ".list"); }, 20000))
       << driver::Shot::OfScreen().Save("list-tool-not-started");
   const std::string workFolder = program.File("TMP\\一覧ツール");

@@ -30,7 +30,8 @@ constexpr int kMovePath = 19502, kMoveNewFolder = 19503, kNewFolderName = 13061;
 constexpr int kMemoName = 10303, kMemoText = 10304, kMemoNext = 10305;
 constexpr int kClashRename = 14406, kNewName = 13802;
 constexpr int kMobileFolder = 20102, kMobileTerminal = 20107, kMobileFormat = 20110, kMobileWidth = 20113,
-              kMobileLimit = 20122, kMobilePreview = 20124;
+              kMobileHeight = 20118, kMobileLimit = 20122, kMobilePreview = 20124, kMobileDefaults = 20125,
+              kPreviewPicture = 20201;
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -201,9 +202,43 @@ TEST(MobileJourney, OneMarkedPhotoBecomesAPictureForAPhone) {
     ::SetWindowTextA(::GetDlgItem(dialog, kMobileFolder), out.c_str());
     ::PostMessageA(dialog, WM_COMMAND, kMobilePreview, 0);
     HWND preview = phx.WaitForWindow("#32770", "ﾌﾟﾚﾋﾞｭｰ", 20000);
-    EXPECT_NE(nullptr, preview) << driver::Shot::OfScreen().Save("mobile-no-preview");
+    ASSERT_NE(nullptr, preview) << driver::Shot::OfScreen().Save("mobile-no-preview");
     phx.WaitIdle();
     driver::Shot::OfScreen().Save("mobile-dialog");
+    // The preview's picture is the terminal's screen: its client area is the size asked for.
+    auto screen = [&] {
+      RECT r{};
+      ::GetClientRect(::GetDlgItem(preview, kPreviewPicture), &r);
+      return std::to_string(r.right) + "x" + std::to_string(r.bottom);
+    };
+    const std::string defaultWidth = driver::Text(::GetDlgItem(dialog, kMobileWidth));
+    const std::string defaultSize = defaultWidth + "x" + driver::Text(::GetDlgItem(dialog, kMobileHeight));
+    EXPECT_EQ(defaultSize, screen());
+    // A smaller size previewed, then 初期値に戻す: the open preview follows the defaults.
+    ::SetWindowTextA(::GetDlgItem(dialog, kMobileWidth), "60");
+    ::SetWindowTextA(::GetDlgItem(dialog, kMobileHeight), "40");
+    driver::ClickButton(dialog, kMobilePreview);
+    ASSERT_TRUE(driver::WaitUntil([&] { return screen() == "60x40"; }, 20000)) << screen();
+    driver::ClickButton(dialog, kMobileDefaults);
+    EXPECT_TRUE(driver::WaitUntil([&] { return screen() == defaultSize; }, 20000))
+        << screen() << driver::Shot::OfScreen().Save("mobile-defaults-not-previewed");
+    EXPECT_EQ(defaultWidth, driver::Text(::GetDlgItem(dialog, kMobileWidth)));
+    // Pressed twice in a row, the second press arrives while the first one's picture loads:
+    // one preview, of the defaults, and the dialog answers on.
+    ::SetWindowTextA(::GetDlgItem(dialog, kMobileWidth), "60");
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kMobileDefaults, BN_CLICKED), LPARAM(::GetDlgItem(dialog, kMobileDefaults)));
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kMobileDefaults, BN_CLICKED), LPARAM(::GetDlgItem(dialog, kMobileDefaults)));
+    phx.WaitIdle();
+    EXPECT_TRUE(driver::WaitUntil([&] { return screen() == defaultSize; }, 20000)) << screen();
+    EXPECT_TRUE(::IsWindow(preview));
+    int previews = 0;
+    for (HWND w = nullptr; (w = ::FindWindowExA(nullptr, w, "#32770", "ﾌﾟﾚﾋﾞｭｰ")) != nullptr;) {
+      DWORD process = 0;
+      ::GetWindowThreadProcessId(w, &process);
+      previews += process == phx.ProcessId();
+    }
+    EXPECT_EQ(1, previews);
+    driver::Shot::OfScreen().Save("mobile-defaults");
 
     ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(driver::WaitUntil([&] { return Exists(out + "\\camera.gif"); }, 30000))

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr UINT kCmMarkAll = 10011, kCmOpenEntries = 10041;
+constexpr UINT kCmMarkAll = 10011;
 constexpr const char* kRetouchFrame = "ov:QuorTry2PP32Class";
 constexpr UINT kRetouchCopy = 2;  // on while the picture holds a selection
 
@@ -62,12 +62,15 @@ TEST(PasteJourney, EnterPastesTheMarkedPartIntoTheRetouchProgram) {
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame) << driver::Shot::OfScreen().Save("paste-no-frame");
   phx.WaitIdle();
+  // The part clicked, which marks it and brings PHX in front of the retouch program, and
+  // Enter pressed on it: a parts album pastes.
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  driver::Click(pane, POINT{80, 60});
+  phx.WaitIdle();
   ::PostMessageA(frame, WM_COMMAND, kCmMarkAll, 0);
   phx.WaitIdle();
-  // Enter's command as the frame's accelerator sends it, with PHX in front of the retouch
-  // program: a parts album pastes.
-  driver::BringToFront(frame);
-  ::PostMessageA(frame, WM_COMMAND, kCmOpenEntries, 0);
+  driver::Key(pane, VK_RETURN);
   // The part lies on the picture as a floating selection.
   ASSERT_TRUE(driver::WaitUntil([&] { return RetouchCanCopy(retouch); }, 20000))
       << driver::Shot::OfScreen().Save("paste-not-pasted") << driver::DescribeWindows(retouch);

@@ -403,6 +403,7 @@ class Soak {
     }
     CreatePartsLibraryFile(dir.File(kPartsFile).c_str(), "部品");
     away_.clear();
+    for (auto& [place, file] : blocked_) Unblock(place, file);  // of a run that broke
     blocked_.clear();
     gRetriesLeft = 3;
     // One more folder on a removable medium: the drive that reaches it is tabled as a
@@ -542,13 +543,16 @@ class Soak {
     for (auto& [from, to] : away_) MoveFileA(to.c_str(), from.c_str());
     away_.clear();
     SetMedium(true);
-    for (auto& [place, aside] : blocked_) Unblock(place, aside);
+    for (auto& [place, file] : blocked_) Unblock(place, file);
     blocked_.clear();
   }
-  // An index file's place writable again: the folder standing in it goes and the file comes back.
-  static void Unblock(const std::string& place, const std::string& aside) {
-    RemoveDirectoryA(place.c_str());
-    if (!aside.empty()) MoveFileA(aside.c_str(), place.c_str());
+  // An index file's place writable again: the file let go, or the folder standing in the
+  // place of one that was not there taken away.
+  static void Unblock(const std::string& place, HANDLE file) {
+    if (file != INVALID_HANDLE_VALUE)
+      CloseHandle(file);
+    else
+      RemoveDirectoryA(place.c_str());
   }
   // The end of a command as the program's message loop has it: the messages it left, then
   // the idle time that follows them.
@@ -906,23 +910,36 @@ class Soak {
     return broke;
   }
 
-  // The index file of the album in front made unwritable (a folder of its name takes its
-  // place, as a full or pulled card refuses the write; the file waits aside), and a memo
-  // written on one of its photos, as the memo dialog leaves it.
+  // The index file of the album in front made unwritable, as a write-protected card refuses
+  // the write and still reads: the file held open for reading alone, which lets others read
+  // it but not write, replace or delete it (where there is no file yet, a folder of its name
+  // takes its place), and a memo written on one of its photos, as the memo dialog leaves it.
   std::string BlockIndexFile(const uint32_t* a) {
     PhxPane* pane = CurrentPane();
     PhxCategory* album = pane ? pane->Album() : nullptr;
     if (!album || (album->Kind() != kFolderAlbum && album->Kind() != kReferenceAlbum) || pane->Count() == 0) return "";
     const std::string place = album->GetItemFilePath();
     if (blocked_.count(place)) return "";
-    const std::string aside = place + ".aside";
-    const bool had = GetFileAttributesA(place.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (had && !MoveFileA(place.c_str(), aside.c_str())) return "";
-    if (!CreateDirectoryA(place.c_str(), nullptr)) {
-      if (had) MoveFileA(aside.c_str(), place.c_str());
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (GetFileAttributesA(place.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      file = CreateFileA(place.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (file == INVALID_HANDLE_VALUE) return "";
+      // The imitation holds: the file can be neither opened for writing nor moved aside.
+      HANDLE writer = CreateFileA(place.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+      const bool written = writer != INVALID_HANDLE_VALUE;
+      if (written) CloseHandle(writer);
+      const std::string aside = place + ".aside";
+      const bool moved = MoveFileA(place.c_str(), aside.c_str()) != FALSE;
+      if (moved) MoveFileA(aside.c_str(), place.c_str());
+      if (written || moved) {
+        CloseHandle(file);
+        return "the index file held for reading could still be written or moved";
+      }
+    } else if (!CreateDirectoryA(place.c_str(), nullptr)) {
       return "";
     }
-    blocked_[place] = had ? aside : "";
+    blocked_[place] = file;
     PhxItemInfo* e = pane->Entry((int)(a[0] % (uint32_t)pane->Count()));
     const int n = PhotoNumber(e->FullPath());
     if (n >= 0) {
@@ -1304,7 +1321,7 @@ class Soak {
   Switches switches_;
   std::string dir_;
   std::map<std::string, std::string> away_;  // folder taken away -> where it is
-  std::map<std::string, std::string> blocked_;  // an index file's place made unwritable -> where its file is
+  std::map<std::string, HANDLE> blocked_;  // an index file's place made unwritable -> the file held, if any
   FakeDrives* drives_ = nullptr;             // the drive table of the run
   std::string medium_;                       // the folder on the removable medium
   bool mediumOut_ = false;

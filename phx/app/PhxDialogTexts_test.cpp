@@ -6,6 +6,7 @@
 // sheet) is made as it stands inside a hidden window, as the platform's dialog makes it.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,37 @@ TEST(PhxDialogTexts, EveryTextOfEveryTemplateOfTheProgramAndItsLibrariesFitsItsC
   EXPECT_GT(libraries, 3) << bin;
   EXPECT_EQ("", notMade) << "templates that could not be made";
   EXPECT_EQ("", misfits);
+}
+
+// The online disk has one name wherever the program speaks of it: the button that takes its
+// mirror folder in each dialog that has one, and the message for a missing client (12831).
+TEST(PhxDialogTexts, TheOnlineDiskHasOneNameInEveryButtonAndItsMessage) {
+  HMODULE module = GetModuleHandleA(nullptr);
+  char message[512] = {};
+  ASSERT_GT(LoadStringA(module, 12831, message, sizeof message), 0);
+  EXPECT_EQ(std::string("クラウドボルトが見つかりません。\nCloudvaultツールをセットアップしてください。\n"
+                        "※クラウドボルトについて詳しくは、\n［ヘルプ-クラウドボルトの紹介］のWebページをご覧ください。"),
+            message);
+  const std::vector<int> buttons = {13064, 15257, 20104, 19509, 15723, 10821};
+  std::set<int> seen;
+  std::string others;
+  for (int id : textfit::DialogTemplateIds(module)) {
+    textfit::StandInClasses standIns(module, id);
+    HWND dialog = textfit::MakeTemplateAsItStands(module, id);
+    if (!dialog) continue;
+    for (int button : buttons) {
+      HWND control = GetDlgItem(dialog, button);
+      if (!control) continue;
+      char text[128] = {};
+      GetWindowTextA(control, text, sizeof text);
+      seen.insert(button);
+      if (std::string(text).rfind("ｸﾗｳﾄﾞﾎﾞﾙﾄを選択", 0) != 0)
+        others += "template " + std::to_string(id) + ", button " + std::to_string(button) + ": " + text + "\n";
+    }
+    textfit::DestroyMadeDialog(dialog);
+  }
+  EXPECT_EQ(buttons.size(), seen.size()) << "each button is in a template of the program";
+  EXPECT_EQ("", others);
 }
 
 }  // namespace

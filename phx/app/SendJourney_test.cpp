@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,71 @@ TEST(SendJourney, TheQuickViewerSendsItsPhoto) {
   EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(program.File("Tmp\\PhxSend\\camera.JPG")); }));
   ::PostMessageA(viewer, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return !::IsWindow(viewer); });
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// The user's SendTo folder emptied for one test: what it held waits in a folder beside it and
+// comes back after.
+class EmptySendTo {
+ public:
+  EmptySendTo() {
+    char folder[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, folder, CSIDL_SENDTO, TRUE);
+    folder_ = folder;
+    aside_ = folder_ + " (試験中)";
+    CreateDirectoryA(aside_.c_str(), nullptr);
+    for (const std::string& name : Names(folder_)) MoveFileA((folder_ + "\\" + name).c_str(), (aside_ + "\\" + name).c_str());
+  }
+  ~EmptySendTo() {
+    for (const std::string& name : Names(aside_)) MoveFileA((aside_ + "\\" + name).c_str(), (folder_ + "\\" + name).c_str());
+    RemoveDirectoryA(aside_.c_str());
+  }
+  bool Empty() const { return Names(folder_).empty(); }
+
+ private:
+  static std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0) names.push_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+  }
+  std::string folder_, aside_;
+};
+
+// With nothing in the SendTo folder, ファイル › 送る(メール) shows an empty 送信先 list, and OK
+// says that nothing was sent and sends nothing.
+TEST(SendJourney, OkWithNothingToSendToSaysNothingWasSent) {
+  driver::ProgramFolder program("sendnone");
+  const std::string photos = program.File("写真");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
+                        (photos + "\\camera.jpg").c_str(), FALSE));
+  EmptySendTo empty;
+  ASSERT_TRUE(empty.Empty());
+
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+  phx.WaitIdle();
+  driver::ChooseMenu(frame, "FM");  // ファイル > 送る(メール)(&M)...
+  HWND dialog = phx.WaitForWindow("#32770", "送信");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("sendnone-no-dialog");
+  phx.WaitIdle();
+  EXPECT_TRUE(driver::ListViewItems(::GetDlgItem(dialog, 14302)).empty());
+  driver::ClickButton(dialog, IDOK);
+  HWND told = phxdrive::WaitForBoxSaying(phx, "送信先がないため、送りませんでした。");
+  ASSERT_NE(nullptr, told) << driver::Shot::OfScreen().Save("sendnone-not-told");
+  driver::Shot::OfScreen().Save("sendnone-told");
+  driver::ClickButton(told, IDOK);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(told) && !::IsWindow(dialog); }))
+      << driver::Shot::OfScreen().Save("sendnone-dialog-stays");
+  EXPECT_FALSE(Exists(program.File("Tmp\\PhxSend\\camera.JPG")));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr UINT kCmSavePackage = 10064;
-
 void WriteGreyBmp(const std::string& path, int w, int h, int level) {
   const int row = (w * 3 + 3) & ~3;
   std::string file(54 + size_t(row) * h, char(level));
@@ -66,8 +64,8 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000)) << driver::Text(frame);
   phx.WaitIdle();
 
-  // The command as the menu and the command bar send it, passed on to the album window.
-  PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  // The command from the menu, passed on to the album window.
+  driver::ChooseMenu(frame, "FS");  // ファイル > スライド保存(&S)
   HWND dialog = phx.WaitForWindow("#32770", "スライド保存");
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("package-no-dialog");
   phx.WaitIdle();
@@ -123,7 +121,7 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   const std::string stale = out + "\\trip.$qv";
   ASSERT_TRUE(suitetest::WriteAll(stale, "stale", 5));
   ASSERT_TRUE(SetFileAttributesA(stale.c_str(), FILE_ATTRIBUTE_READONLY));
-  PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  driver::ChooseMenu(frame, "FS");
   dialog = phx.WaitForWindow("#32770", "スライド保存");
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("package-no-again-dialog");
   phx.WaitIdle();
@@ -147,7 +145,7 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   DeleteFileA(stale.c_str());
 
   // "ﾗｲｾﾝｽ(&L)..." shows the terms over the save dialog, which waits behind them.
-  PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  driver::ChooseMenu(frame, "FS");
   dialog = phx.WaitForWindow("#32770", "スライド保存");
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("package-no-second-dialog");
   phx.WaitIdle();

@@ -1,6 +1,6 @@
 // The slide-show settings sheet and the movie as a user reaches them: PHX started from a
-// private program folder with a folder of photos, "スライド設定" and "AVI形式で保存" sent
-// to the real main window (which passes them on to the album window), the sheet's pages
+// private program folder with a folder of photos, "スライド設定" and "AVI形式で保存" chosen
+// from the real main window's menu (which passes them on to the album window), the sheet's pages
 // driven by messages and looked at, the settings found again after a restart, and the
 // recorded movie read back with ffprobe.
 #include <windows.h>
@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr UINT kCmSlideSettings = 10052, kCmSaveMovie = 10053, kCmSavePackage = 10064;
 constexpr const char* kSheet = "ｽﾗｲﾄﾞ設定";
 
 void WriteBmp(const std::string& path, int w, int h, COLORREF colour) {
@@ -138,7 +137,9 @@ class SlideSettingsJourney : public ::testing::Test {
   }
 
   HWND OpenSheet(driver::Program& phx, HWND frame) {
-    PostMessageA(frame, WM_COMMAND, kCmSlideSettings, 0);
+    // スライド設定(&I) shares its letter with ビューア画面　拡大縮小(&I): the arrow keys reach
+    // it, the twenty-second item of 表示.
+    driver::ChooseMenu(frame, "V" + std::string(21, driver::kMenuDown) + "\n");
     HWND sheet = phx.WaitForWindow("#32770", kSheet);
     if (sheet) phx.WaitIdle();
     return sheet;
@@ -332,7 +333,7 @@ TEST_F(SlideSettingsJourney, TheMovieHoldsEverySlideForTheIntervalAndPlaysInAnyP
 // Records through the movie command into `path`, answering the questions on the way:
 // Yes to replacing and to raw frames, then `answer` to the CD audio question when asked.
 void RecordMovie(driver::Program& phx, HWND frame, const std::string& path, bool replace, int cdAnswer) {
-  PostMessageA(frame, WM_COMMAND, kCmSaveMovie, 0);
+  driver::ChooseMenu(frame, "FA");  // ファイル > AVI形式で保存(&A)
   HWND dialog = phx.WaitForWindow("#32770", "AVI形式で保存");
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("movie-no-dialog");
   phx.WaitIdle();
@@ -527,7 +528,7 @@ TEST_F(SlideSettingsJourney, TheOpeningPageThePreviewAndTheSheetsModes) {
 
   // The package dialog's "詳細設定": all five pages, on the remembered tab, without the show
   // and the defaults.
-  PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  driver::ChooseMenu(frame, "FS");  // ファイル > スライド保存(&S)
   HWND save = phx.WaitForWindow("#32770", "スライド保存");
   ASSERT_NE(nullptr, save);
   phx.WaitIdle();
@@ -548,7 +549,7 @@ TEST_F(SlideSettingsJourney, TheOpeningPageThePreviewAndTheSheetsModes) {
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(save); }, 8000));
   phx.WaitIdle();
   // The movie's sheet has no opening page: it falls back to the display page.
-  PostMessageA(frame, WM_COMMAND, kCmSaveMovie, 0);
+  driver::ChooseMenu(frame, "FA");  // ファイル > AVI形式で保存(&A)
   save = phx.WaitForWindow("#32770", "AVI形式で保存");
   ASSERT_NE(nullptr, save);
   phx.WaitIdle();

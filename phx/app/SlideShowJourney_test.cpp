@@ -362,7 +362,9 @@ TEST(SlideShowJourney, TheEffectChosenInTheChooserIsStoredAndCancelGivesRandomBa
     ASSERT_NE(nullptr, frame);
     phx.WaitIdle();
     ASSERT_TRUE(phxdrive::ShowAlbumFromFolderTree(phx, frame, "写真"));
-    PostMessageA(frame, WM_COMMAND, 10052, 0);  // スライド設定
+    // 表示 › スライド設定(&I), which shares its letter with ビューア画面　拡大縮小(&I): the
+    // twenty-second item, reached by the arrow keys.
+    driver::ChooseMenu(frame, "V" + std::string(21, driver::kMenuDown) + "\n");
     HWND sheet = phx.WaitForWindow("#32770", "ｽﾗｲﾄﾞ設定");
     ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("slidechoose-no-sheet");
     phx.WaitIdle();

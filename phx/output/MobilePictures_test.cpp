@@ -138,6 +138,7 @@ class MobilePictures : public ::testing::Test {
     uint32_t options = 0;
     WriteImageFileEx(*place.formats, (photos + "\\palette.bmp").c_str(), nullptr, palette, &options, 0, nullptr, nullptr);
     FreeImage(palette);
+    ::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(), (photos + "\\camera.jpg").c_str(), FALSE);
     album = place.catalog.NewFolderAlbum("写真", photos.c_str(), nullptr);
     album->LoadItems();
   }
@@ -171,7 +172,8 @@ class MobilePictures : public ::testing::Test {
 TEST_F(MobilePictures, EachFormatIsWrittenAsItsTerminalWantsIt) {
   PhxItemInfo* photo = album->FindEntryByName("photo.bmp");
   PhxItemInfo* own = album->FindEntryByName("palette.bmp");
-  ASSERT_TRUE(photo && own);
+  PhxItemInfo* camera = album->FindEntryByName("camera.jpg");
+  ASSERT_TRUE(photo && own && camera);
   struct Case {
     const char* name;
     PhxItemInfo* entry;
@@ -183,6 +185,7 @@ TEST_F(MobilePictures, EachFormatIsWrittenAsItsTerminalWantsIt) {
       {"BMP(ﾓﾉｸﾛ)", photo, 2, -1, "photo.bmp", 1, 96, 72},
       {"GIF(4階調)", photo, 0, 3, "photo.gif", 8, 94, 70},
       {"PNG(256色)", own, 3, -1, "palette.png", 8, 96, 72},
+      {"PNG(256色) of a camera photo", camera, 3, -1, "camera.png", 8, -1, -1},
       {"JPEG", photo, 1, 6, "photo.jpg", 24, 94, 70},
   };
   for (const Case& c : cases) {
@@ -195,8 +198,8 @@ TEST_F(MobilePictures, EachFormatIsWrittenAsItsTerminalWantsIt) {
     ConvertEntryForMobile(settings, *c.entry);
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(path.c_str()));
     ImageRecord image = ReadBack(path);
-    EXPECT_EQ(c.width, image.width);
-    EXPECT_EQ(c.height, image.height);
+    if (c.width > 0) EXPECT_EQ(c.width, image.width);
+    if (c.height > 0) EXPECT_EQ(c.height, image.height);
     if (c.bits == 1) {
       EXPECT_EQ(1, image.bits);
     } else if (c.bits == 24) {
@@ -204,6 +207,9 @@ TEST_F(MobilePictures, EachFormatIsWrittenAsItsTerminalWantsIt) {
     } else {
       ASSERT_EQ(8, image.bits);
     }
+    // A PNG is packed: under a third of its rows' bytes.
+    if (std::strstr(c.file, ".png"))
+      EXPECT_LT(catalogtest::Bytes(path).size() * 3, size_t(image.rowBytes) * image.height) << catalogtest::Bytes(path).size();
     if (c.format == 3) {
       // Only the four fixed greys are used.
       const std::set<int> greys{0, 96, 192, 255};

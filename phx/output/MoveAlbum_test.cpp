@@ -413,4 +413,26 @@ TEST_F(MoveAlbumTest, NetworkPlacesKeepIndexFilesInTheProgramsFolder) {
   }
 }
 
+// In a group move each album goes into a folder named after its own: the last part of its
+// folder, or for an album at a drive root the volume label recorded with it, else the drive
+// letter alone.
+TEST_F(MoveAlbumTest, AnAlbumAtADriveRootIsNamedByItsLabelOrItsLetter) {
+  FakeDrives drives;
+  drives.drives['Q'].type = DRIVE_CDROM;
+  drives.drives['Q'].label = "旅行の写真";
+  drives.drives['Q'].serial = 0x1234;
+  drives.drives['R'].type = DRIVE_REMOVABLE;
+  drives.drives['R'].serial = 0x5678;
+  struct Case {
+    const char* folder;  // null: an album of a folder of the test's own
+    const char* name;
+  } const cases[] = {{"Q:\\", "旅行の写真"}, {"R:\\", "R"}, {nullptr, "写真表"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhxCategory* album = c.folder ? place.catalog.NewFolderAlbum("根", c.folder, nullptr) : Album("写真表", 1);
+    ASSERT_NE(nullptr, album);
+    EXPECT_EQ(c.name, PhxCategoryOutput::TargetFolderOf(*album)) << album->PathText();
+  }
+}
+
 }  // namespace

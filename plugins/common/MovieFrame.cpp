@@ -124,7 +124,10 @@ FrameFormat TargetFormat(const FrameFormat& frame, bool preview) {
   h.biSize = sizeof(BITMAPINFOHEADER);
   h.biPlanes = 1;
   if (h.biHeight < 0) h.biHeight = -h.biHeight;
-  if (h.biBitCount == 1) {
+  if (preview) {
+    h.biBitCount = 24;
+    h.biClrUsed = 0;
+  } else if (h.biBitCount == 1) {
     if (IsBlackAndWhite(frame)) {
       // One order for the host: index 0 black, 1 white; drawing maps the frame's bits onto it.
       t.colours[0] = RGBQUAD{0, 0, 0, 0};
@@ -198,7 +201,7 @@ bool DeliverFrame(const FrameFormat& frame, const FrameFormat& target, const Fra
                   XTNDPicture* record) {
   if (!record) return true;
   GdiFlush();
-  XtdImage image = ImageOf(frame, target.header.biWidth, target.header.biHeight);
+  XtdImage image = ImageOf(target.header.biBitCount == 24 ? target : frame, target.header.biWidth, target.header.biHeight);
   // The target's colours: the frame's, with black and white in the host's order.
   if (image.colourType != kFullColour) FillPalette(target, ColourEntries(target.header), record);
   HostPictureSink sink(record);

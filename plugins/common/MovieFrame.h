@@ -64,7 +64,10 @@ void FitPreview(int32_t& width, int32_t& height);
 // The header of the section a frame is drawn into: 16 and 32 bits become 24, compression
 // none, height positive (top row first), image size stride × height; a one-bit frame
 // whose colours are not black and white becomes 8 bits with its two colours. For the
-// preview the size is fitted into the preview box.
+// preview the size is fitted into the preview box and the section is full colour whatever
+// the frame's depth: a reduced frame drawn into the frame's own colours comes out darker and
+// in fewer colours, and the icon's mask, laid on a section of the frame's colours, turns
+// into colours of the frame's table.
 FrameFormat TargetFormat(const FrameFormat& frame, bool preview);
 
 // A top-down section with a target header, selected into a memory DC compatible with the
@@ -106,7 +109,8 @@ class UprightRows {
 // Draws the plug-in's icon 101 (32 × 32) at the top-left corner of a preview.
 void DrawPreviewIcon(HDC dc, HINSTANCE module);
 
-// Describes the record from the frame at the target's size, calls the host's allocation
+// Describes the record from the frame at the target's size (as full colour when the target
+// is), calls the host's allocation
 // callback and copies the canvas's rows into the record's pixels. False (not enough memory)
 // when the callback fails.
 bool DeliverFrame(const FrameFormat& frame, const FrameFormat& target, const FrameCanvas& canvas,

@@ -52,8 +52,8 @@ bool DrawFrame(const phxmovie::ConverterRun& run, bool preview, XTNDPicture* rec
   xtd::FrameFormat source = frame;  // the stored height, with the colour count checked
   source.header.biHeight = run.StoredHeader().biHeight;
   const xtd::UprightRows rows(source.header, run.Pixels());
-  if (!DrawDibDraw(dib.Get(), canvas.Dc(), 0, 0, target.header.biWidth, target.header.biHeight, &source.header,
-                   const_cast<uint8_t*>(rows.Pixels()), 0, 0, source.header.biWidth, source.header.biHeight, 0)) {
+  if (!xtd::DrawFrameAt(dib.Get(), canvas.Dc(), target.header.biWidth, target.header.biHeight, &source.header,
+                        const_cast<uint8_t*>(rows.Pixels()))) {
     return false;
   }
   if (preview) xtd::DrawPreviewIcon(canvas.Dc(), xtd::PluginModule());

@@ -202,8 +202,8 @@ bool ReadAviFrame(const char* path, bool preview, HINSTANCE module, XTNDPicture*
   std::memcpy(&drawn.header, &source, sizeof source);
   std::memcpy(drawn.colours, packed + sizeof(BITMAPINFOHEADER), table);
   const xtd::UprightRows rows(drawn.header, pixels);
-  if (!DrawDibDraw(dib.Get(), canvas.Dc(), 0, 0, target.header.biWidth, target.header.biHeight, &drawn.header,
-                   const_cast<uint8_t*>(rows.Pixels()), 0, 0, drawn.header.biWidth, drawn.header.biHeight, 0)) {
+  if (!xtd::DrawFrameAt(dib.Get(), canvas.Dc(), target.header.biWidth, target.header.biHeight, &drawn.header,
+                        const_cast<uint8_t*>(rows.Pixels()))) {
     error = xtd::kErrRead;
     return false;
   }

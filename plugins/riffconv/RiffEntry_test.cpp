@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "RiffconvTest.h"
 
@@ -255,6 +257,32 @@ TEST_F(Riffconv, HostAllocationFailures) {
   EXPECT_EQ(0, Read(xtdtest::MovieFixture("raw24.avi"), picture));
   EXPECT_EQ(4, request.error);
   ExpectThrowingAllocationFailsRead(xtdtest::MovieFixture("raw24.avi"));
+}
+
+// A movie of 8-bit frames with a colour table of its own: the preview is its first frame
+// reduced, in the frame's colours (as bright, in as many colours), with the movie mark at the
+// top-left corner and the frame around it.
+TEST_F(Riffconv, ThePreviewOfAMovieWithAColourTableIsItsFirstFrameReduced) {
+  ASSERT_TRUE(host.Loaded());
+  const struct {
+    const char* what;
+    int32_t width;
+    uint32_t used;
+  } cases[] = {{"256 colours", 640, 256}, {"120 colours", 640, 120}, {"odd width", 641, 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write("colour-table.avi", xtdtest::MakeAvi(xtdtest::ColourTableAvi(c.width, c.used)));
+    HostPicture frame, preview;
+    ASSERT_EQ(1, Read(path, frame));
+    XTNDPicture info = {};
+    ASSERT_EQ(1, Information(path, &info, &preview.record));
+    EXPECT_EQ(0, request.error);
+    ASSERT_EQ(96u, preview.record.width);
+    ASSERT_EQ(72u, preview.record.height);
+    xtdtest::ExpectReducedFrame([&](uint32_t x, uint32_t y) { return xtdtest::PixelAt(preview, x, y); },
+                                [&](uint32_t x, uint32_t y) { return xtdtest::PixelAt(frame, x, y); }, (uint32_t)c.width, 480);
+    xtdtest::ExpectPreviewIcon(preview, 0);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "platform/testing/SuiteTest.h"
 
@@ -174,11 +175,52 @@ void ExpectFirstFrame(const HostPicture& picture, int tolerance) {
   }
 }
 
+AviRecipe ColourTableAvi(int32_t width, uint32_t used) {
+  const int32_t height = 480;
+  AviRecipe recipe = PlainAvi(width, height, 8, 2, 0);
+  recipe.header.biClrUsed = used;
+  recipe.colours.clear();
+  for (uint32_t i = 0; i < used; ++i) {
+    const int v = (int)(i * 255 / (used - 1));
+    recipe.colours.push_back(RGBQUAD{BYTE(255 - v), BYTE(v), BYTE(32 + v * 3 / 4), 0});
+  }
+  const size_t stride = ((size_t)width + 3) & ~size_t(3);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      recipe.frames[0][(size_t)y * stride + x] =
+          BYTE((x * (used - 1) / (width - 1) + y * (used - 1) / (height - 1)) / 2);
+  return recipe;
+}
+
+void ExpectReducedFrame(const PixelReader& preview, const PixelReader& frame, uint32_t frameWidth, uint32_t frameHeight) {
+  std::set<uint32_t> shown, sampled;
+  double shownGreen = 0, sampledGreen = 0;
+  int pixels = 0, off = 0;
+  for (uint32_t y = 0; y < 72; ++y)
+    for (uint32_t x = 0; x < 96; ++x) {
+      if (x < 32 && y < 32) continue;
+      const Bgr p = preview(x, y), f = frame(x * frameWidth / 96, y * frameHeight / 72);
+      shown.insert(uint32_t(p.r << 16 | p.g << 8 | p.b));
+      sampled.insert(uint32_t(f.r << 16 | f.g << 8 | f.b));
+      shownGreen += p.g, sampledGreen += f.g, ++pixels;
+      off += !Near(p, f.r, f.g, f.b, 16);
+    }
+  EXPECT_NEAR(sampledGreen / pixels / 255, shownGreen / pixels / 255, 0.02);
+  EXPECT_GE(shown.size() * 10, sampled.size() * 9) << shown.size() << " colours shown of " << sampled.size();
+  EXPECT_EQ(0, off) << "pixels off the frame's colours";
+  // Around the strip of film the frame shows through.
+  for (const auto& at : {std::pair<uint32_t, uint32_t>{0, 0}, {31, 2}, {16, 29}}) {
+    const Bgr f = frame(at.first * frameWidth / 96, at.second * frameHeight / 72);
+    EXPECT_TRUE(Near(preview(at.first, at.second), f.r, f.g, f.b, 16)) << at.first << "," << at.second;
+  }
+}
+
 void ExpectPreviewIcon(const HostPicture& picture, int tolerance) {
   const struct {
     uint32_t x, y;
     int r, g, b;
-  } points[] = {{1, 1, 255, 0, 255}, {30, 2, 255, 0, 255}, {12, 12, 0, 255, 255}};
+  } points[] = {{2, 8, 24, 24, 24}, {4, 6, 255, 255, 255}, {24, 25, 255, 255, 255}, {25, 12, 70, 96, 140},
+                {14, 15, 255, 255, 255}};
   for (const auto& p : points) {
     const Bgr c = PixelAt(picture, p.x, p.y);
     EXPECT_TRUE(Near(c, p.r, p.g, p.b, tolerance))

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct AviRecipe {
 AviRecipe PlainAvi(int32_t width, int32_t height, uint16_t bits, int frames = 2, uint8_t fill = 0);
 std::vector<uint8_t> MakeAvi(const AviRecipe& recipe);
 
+// A movie of 8-bit frames of width × 480 whose colour table of `used` entries runs from blue
+// to green, the frames a smooth slope through the table.
+AviRecipe ColourTableAvi(int32_t width, uint32_t used);
+
 // A fixture movie made by plugins/common/testing/movies/make-fixtures.sh.
 std::string MovieFixture(const std::string& name);
 
@@ -35,9 +40,17 @@ Bgr PixelAt(const HostPicture& picture, uint32_t x, uint32_t y);
 // Whether a colour is within `tolerance` of (r, g, b) in every channel.
 bool Near(const Bgr& c, int r, int g, int b, int tolerance);
 
+// A 96 × 72 preview, beside the movie mark's corner (32 × 32), against the frame it was reduced
+// from (frameWidth × frameHeight), each pixel against the frame's at its place: as bright (the
+// mean green within 0.02), in as many colours (nine tenths at least) and every pixel within 16
+// of the frame's. The pictures are read through the functions (x, y -> colour).
+using PixelReader = std::function<Bgr(uint32_t x, uint32_t y)>;
+void ExpectReducedFrame(const PixelReader& preview, const PixelReader& frame, uint32_t frameWidth, uint32_t frameHeight);
+
 // The fixtures' first frame: red above, green below.
 void ExpectFirstFrame(const HostPicture& picture, int tolerance);
-// The preview icon's colours at the top-left corner (magenta, with a cyan square inside).
+// The preview mark's colours at the top-left corner: a black strip of film with white holes
+// and a slate-blue window holding a white play triangle.
 void ExpectPreviewIcon(const HostPicture& picture, int tolerance);
 
 }  // namespace xtdtest
