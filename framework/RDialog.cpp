@@ -130,6 +130,15 @@ void RDialog::PlaceByRule() {
   }
 }
 
+bool RDialog::EvInitDialog(HWND focus) {
+  const bool result = TDialog::EvInitDialog(focus);
+  RECT r{};
+  if (GetHandle() && placedSize_.cx > 0 && ::GetWindowRect(GetHandle(), &r) &&
+      (r.right - r.left != placedSize_.cx || r.bottom - r.top != placedSize_.cy))
+    PlaceByRule();
+  return result;
+}
+
 void RDialog::SetPlacement(int x, int y) {
   int w = Attr.W, h = Attr.H;
   if (GetHandle()) {
@@ -137,6 +146,7 @@ void RDialog::SetPlacement(int x, int y) {
     ::GetWindowRect(GetHandle(), &r);
     w = r.right - r.left;
     h = r.bottom - r.top;
+    placedSize_ = {w, h};
   }
   GetFrameworkHost().PlaceWindow(x, y, w, h);
   Attr.X = x;

@@ -7,6 +7,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Cursors.h"
+#include "rtx/core/base/DcDrawing.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
@@ -133,6 +134,33 @@ HWND FrameClientWindow() {
   return ::FindWindowExA(owner->GetHandle(), nullptr, "MDIClient", nullptr);
 }
 
+void KeepClearOfPalettes(HWND window, int slot) {
+  RECT r{};
+  if (window && ::GetWindowRect(window, &r) && KeepClearOfPalettes(r, slot, window))
+    ::SetWindowPos(window, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool KeepClearOfPalettes(RECT& r, int slot, HWND window) {
+  if (PanelFlags.Get() & kUiParked) return false;
+  RECT windows[3], clients[3];
+  int count = 0;
+  const int others = slot == kLayerPaletteSlot ? kFilterPaletteSlot : slot == kFilterPaletteSlot ? kLayerPaletteSlot : -1;
+  for (int s : {int(kCommandToolSlot), int(kColourPaletteSlot), others}) {
+    ToolWin* w = s >= 0 && s != slot ? gSlots[s] : nullptr;
+    if (!w || !w->GetHandle() || w->GetHandle() == window || !::IsWindowVisible(w->GetHandle())) continue;
+    ::GetWindowRect(w->GetHandle(), &windows[count]);
+    ::GetClientRect(w->GetHandle(), &clients[count]);
+    ::MapWindowPoints(w->GetHandle(), nullptr, reinterpret_cast<POINT*>(&clients[count]), 2);
+    ++count;
+  }
+  RECT bounds{};
+  GetWorkArea(&bounds);
+  RECT c{};
+  if (HWND client = FrameClientWindow())
+    if (::GetWindowRect(client, &c)) ::IntersectRect(&bounds, &bounds, &c);
+  return PlaceClearOf(r, windows, clients, count, bounds);
+}
+
 int16_t* ToolWindowPositions() {
   return reinterpret_cast<int16_t*>(ProgramSettings + kToolWindowPositionTableOffset);
 }
@@ -192,6 +220,7 @@ void ToolWin::SetupWindow() {
   ::SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   gLastToolWindow = HWindow;
   MoveTo(Attr.X, Attr.Y);
+  KeepClearOfPalettes(HWindow, slot_);
   // Shown without taking the activation from the frame.
   if (showOnCreate_) ::ShowWindow(HWindow, SW_SHOWNOACTIVATE);
 }

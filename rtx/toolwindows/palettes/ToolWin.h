@@ -132,6 +132,14 @@ int ToolCaptionHeight();
 TWindow* ToolWindowOwner();
 HWND FrameClientWindow();
 
+// A window of the program opening over the tool palette or the colour palette (the layer
+// and the effect palettes also over each other: the default arrangement gives them one
+// place when both open) moves the least way beside them, inside the frame's client area;
+// slot: the window's own table slot (-1: none). Nothing moves while the palettes are parked.
+void KeepClearOfPalettes(HWND window, int slot);
+// The same for a window about to be placed at r; whether r moved.
+bool KeepClearOfPalettes(RECT& r, int slot, HWND window = nullptr);
+
 // The 11 {int16 x, int16 y} positions at RTX.PRF 868 @134, one per slot.
 int16_t* ToolWindowPositions();
 // Fills the position table with the default arrangement for the frame's client area
