@@ -132,9 +132,10 @@ void RDialog::PlaceByRule() {
 
 bool RDialog::EvInitDialog(HWND focus) {
   const bool result = TDialog::EvInitDialog(focus);
+  // Only a dialog still where the rule put it: one that placed itself keeps its place.
   RECT r{};
-  if (GetHandle() && placedSize_.cx > 0 && ::GetWindowRect(GetHandle(), &r) &&
-      (r.right - r.left != placedSize_.cx || r.bottom - r.top != placedSize_.cy))
+  if (GetHandle() && placed_.right > placed_.left && ::GetWindowRect(GetHandle(), &r) && r.left == placed_.left &&
+      r.top == placed_.top && (r.right != placed_.right || r.bottom != placed_.bottom))
     PlaceByRule();
   return result;
 }
@@ -146,7 +147,6 @@ void RDialog::SetPlacement(int x, int y) {
     ::GetWindowRect(GetHandle(), &r);
     w = r.right - r.left;
     h = r.bottom - r.top;
-    placedSize_ = {w, h};
   }
   GetFrameworkHost().PlaceWindow(x, y, w, h);
   Attr.X = x;
@@ -158,6 +158,7 @@ void RDialog::MoveTo(int x, int y) {
   if (GetHandle()) {
     ::SetWindowPos(GetHandle(), nullptr, Attr.X, Attr.Y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::GetWindowRect(GetHandle(), &placed_);
   }
 }
 

@@ -80,7 +80,7 @@ class RDialog : public TDialog {
   ScopedGdiObject<HBRUSH> oneShotBrush_;
   int helpShown_ = 0;
   int helpId_ = 0;
-  SIZE placedSize_{};  // the window's size when it was last placed
+  RECT placed_{};  // the window's rectangle when it was last placed
   TResId resId_;
 
   DECLARE_RESPONSE_TABLE(RDialog);

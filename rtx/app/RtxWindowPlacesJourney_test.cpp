@@ -67,6 +67,29 @@ std::string Palettes() {
   return all;
 }
 
+// The window's caption shows whole: its text in the system's small caption font (the
+// palettes' captions) is no wider than the caption bar leaves it.
+void ExpectCaptionWhole(HWND window) {
+  const std::string text = driver::Text(window);
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = CreateFontIndirectA(&metrics.lfSmCaptionFont);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE extent{};
+  GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  RECT w = WindowRect(window), c{};
+  GetClientRect(window, &c);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&c), 2);
+  int room = (w.right - w.left) - 2 * (c.left - w.left);
+  if (GetWindowLongA(window, GWL_STYLE) & WS_SYSMENU) room -= GetSystemMetrics(SM_CXSMSIZE);
+  EXPECT_LE(extent.cx, room) << "the caption \"" << text << "\" of a window " << (w.right - w.left) << " wide";
+}
+
 // The pointer moved by real input to the screen point (x, y), over the frame.
 void PointerAt(HWND frame, int x, int y) {
   POINT at{x, y};
@@ -138,6 +161,7 @@ TEST(RtxWindowPlaces, EveryWindowOpensOnTheScreenAndClearOfTheToolAndColourPalet
   ExpectOnScreen(text, "the text panel");
   ExpectOnScreen(colours, "the colour palette");
   ExpectClearOf(text, "the text panel", colours, "the colour palette");
+  ExpectCaptionWhole(colours);
   ExpectClearOf(text, "the text panel", tools, "the tool palette");
   HWND western = driver::FindChild(text, "", 5542);
   ASSERT_NE(nullptr, western);

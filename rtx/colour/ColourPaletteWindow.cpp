@@ -31,12 +31,19 @@
 
 namespace {
 
-constexpr int kShortWidth = 66;
+constexpr int kShortWidth = 66;  // the narrow form's layout
 constexpr int kDetailedWidth = 226;
 constexpr int kChooserHelpId = 7092;
 constexpr uint32_t kDetailsOpen = 0x4;    // colour-palette flags word
 constexpr uint32_t kPickInPalette = 0x40;
 constexpr int kDetailPanelX = 70, kDetailPanelY = 28;
+// The narrow form's window: as wide as its layout, or as its caption needs to show whole.
+int ShortWindowWidth() {
+  int width = kShortWidth;
+  for (const char* caption : {"ｶﾗｰﾊﾟﾚｯﾄ(基本色)", "ｶﾗｰﾊﾟﾚｯﾄ(下地色)"})
+    width = std::max(width, WidthShowingCaption(caption, false));
+  return width;
+}
 // The page buttons, left to right.
 constexpr int kPageOrder[5] = {IDC_PAGE_PALETTE, IDC_PAGE_LAST_USED, IDC_PAGE_SLIDERS, IDC_PAGE_GRADATION,
                                IDC_PAGE_MAP};
@@ -68,7 +75,7 @@ END_RESPONSE_TABLE;
 BaseColorTool::BaseColorTool(ColourPaletteKind kind) : SubToolBase(kColourPaletteSlot, true), kind_(kind) {
   CurrentColourSlot = kFillBasicSlot;
   const bool inPalette = ColourPaletteInPaletteMode();
-  SetWidths(kShortWidth, inPalette ? kDetailedWidth : kShortWidth);
+  SetWidths(ShortWindowWidth(), inPalette ? kDetailedWidth : ShortWindowWidth());
   if (inPalette && (PanelFlags.Get() & kDetailsOpen)) Attr.W = kDetailedWidth;
   Attr.H = ToolCaptionHeight() + 184;
   SetHelpId(ColourPaletteHelpId(ToolEvents.toolId));
@@ -103,11 +110,27 @@ void BaseColorTool::SetupWindow() {
   }
   if (ColourPaletteInPaletteMode()) {
     AddDetailButton(DetailsShown());
+    PlaceDetailButton();
     CreatePageButtons();
     CreatePagePanel();
     ShowSlotColor();
   }
   UpdateCaption();
+}
+
+void BaseColorTool::ShowDetailArea(bool shown) {
+  for (HWND button : pageButtons_)
+    if (button) ::ShowWindow(button, shown ? SW_SHOWNA : SW_HIDE);
+  if (panel_ && panel_->GetHandle()) ::ShowWindow(panel_->GetHandle(), shown ? SW_SHOWNA : SW_HIDE);
+}
+
+void BaseColorTool::PlaceDetailButton() {
+  if (!detailButton_) return;
+  RECT r{};
+  ::GetWindowRect(detailButton_, &r);
+  ::MapWindowPoints(nullptr, HWindow, reinterpret_cast<POINT*>(&r), 2);
+  ::SetWindowPos(detailButton_, nullptr, kShortWidth - (r.right - r.left) - 10, r.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void BaseColorTool::CreatePageButtons() {
@@ -119,6 +142,7 @@ void BaseColorTool::CreatePageButtons() {
     pageButtons_[i] = button->GetHandle();
   }
   EnablePageButtons();
+  ShowDetailArea(DetailsShown());
 }
 
 void BaseColorTool::DestroyPageButtons() {
@@ -172,6 +196,7 @@ void BaseColorTool::CreatePagePanel() {
     default: panel_ = new ColorPanel(this, kColorPanelId, kDetailPanelX, kDetailPanelY, false); break;
   }
   panel_->Create();
+  ShowDetailArea(DetailsShown());
 }
 
 // The panel shows the slot's colour: RGB in a full-colour picture, the index (bit 31)
@@ -245,6 +270,7 @@ void BaseColorTool::SelectPage(int page) {
 
 void BaseColorTool::OnDetailsToggled(bool open) {
   PanelFlags.Set(open ? PanelFlags.Get() | kDetailsOpen : PanelFlags.Get() & ~kDetailsOpen);
+  ShowDetailArea(open);
 }
 
 LRESULT BaseColorTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
@@ -301,7 +327,7 @@ void BaseColorTool::ApplyLayout() {
   if (inPalette) {
     detailedWidth_ = kDetailedWidth;
     CreatePageButtons();
-    if (!detailButton_) AddDetailButton(DetailsShown());
+    if (!detailButton_) AddDetailButton(DetailsShown()), PlaceDetailButton();
   } else {
     if (detailButton_) {
       ::DestroyWindow(detailButton_);
@@ -312,10 +338,10 @@ void BaseColorTool::ApplyLayout() {
     if (DetailsShown()) {
       RECT r;
       ::GetWindowRect(HWindow, &r);
-      Attr.W = kShortWidth;
-      ::SetWindowPos(HWindow, nullptr, 0, 0, kShortWidth, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      Attr.W = ShortWindowWidth();
+      ::SetWindowPos(HWindow, nullptr, 0, 0, Attr.W, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    detailedWidth_ = kShortWidth;
+    detailedWidth_ = ShortWindowWidth();
   }
   // The page follows what the chooser left: a basic colour that became a gradation shows
   // the gradations, one that stopped being one the page before.

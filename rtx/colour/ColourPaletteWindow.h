@@ -170,6 +170,11 @@ class BaseColorTool : public SubToolBase {
   void DestroyPageButtons();
   void EnablePageButtons();
   void CreatePagePanel();
+  // The narrow form, wider than its layout to show its caption whole, shows neither the
+  // detail area's page buttons nor its panel; the details button stands where the layout
+  // has it.
+  void ShowDetailArea(bool shown);
+  void PlaceDetailButton();
   void ShowSlotColor();
   void UpdateMode();
   int FallbackPage() const;

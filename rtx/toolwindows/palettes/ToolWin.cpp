@@ -123,6 +123,24 @@ LRESULT ToolWin::EvCtlColor(WPARAM wp, LPARAM) {
 
 int ToolCaptionHeight() { return ::GetSystemMetrics(SM_CYSMCAPTION); }
 
+int WidthShowingCaption(const char* text, bool systemMenu) {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  const ScopedGdiObject<HFONT> font(::CreateFontIndirectA(&metrics.lfSmCaptionFont));
+  ScopedGetDC dc(nullptr);
+  const HGDIOBJ old = ::SelectObject(dc.Get(), font.Get());
+  SIZE extent{};
+  ::GetTextExtentPoint32A(dc.Get(), text, (int)std::strlen(text), &extent);
+  ::SelectObject(dc.Get(), old);
+  // The frame of a palette's style, a small margin each side of the text and the close box.
+  RECT frame{0, 0, 0, 0};
+  ::AdjustWindowRectEx(&frame, WS_POPUP | WS_BORDER | WS_DLGFRAME, FALSE, WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE);
+  int width = extent.cx + (frame.right - frame.left) + 2 * 4;
+  if (systemMenu) width += ::GetSystemMetrics(SM_CXSMSIZE) + 2;
+  return width;
+}
+
 TWindow* ToolWindowOwner() {
   TApplication* app = TApplication::Current();
   return app ? app->GetMainWindow() : nullptr;

@@ -127,6 +127,9 @@ ToolWin* ToolWindowAt(int slot);
 
 // The caption height of a palette (a small caption).
 int ToolCaptionHeight();
+// The width of a palette whose caption bar shows text whole (in the system's small caption
+// font, with the close box when systemMenu).
+int WidthShowingCaption(const char* text, bool systemMenu);
 
 // The main frame's window (the palettes' owner) and its MDI client, null when none.
 TWindow* ToolWindowOwner();
