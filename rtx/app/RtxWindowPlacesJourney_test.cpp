@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -216,6 +217,37 @@ TEST(RtxWindowPlaces, EveryWindowOpensOnTheScreenAndClearOfTheToolAndColourPalet
   EXPECT_GE(WindowRect(fader).top, client.top) << "over the menu bar";
   driver::ClickButton(fader, IDCANCEL);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(fader); }));
+  rtx.WaitIdle();
+
+  // The about box from the Help menu: on the screen, each text shown whole in the box's
+  // font (the notice the program puts in wraps onto its second line).
+  driver::ChooseMenu(frame, "HA");
+  HWND about = rtx.WaitForWindow("#32770", "ﾊﾞｰｼﾞｮﾝ情報");
+  ASSERT_NE(nullptr, about) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(about).Save("rtx-places-about-box");
+  ExpectOnScreen(about, "ﾊﾞｰｼﾞｮﾝ情報");
+  for (HWND line : driver::Children(about, "Static")) {
+    const std::string text = driver::Text(line);
+    if (text.empty()) continue;
+    HDC dc = GetDC(line);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(line, WM_GETFONT, 0, 0));
+    RECT c{}, needs{};
+    GetClientRect(line, &c);
+    needs.right = c.right;
+    DrawTextA(dc, text.c_str(), (int)text.size(), &needs, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(line, dc);
+    // As many lines as the control has room for (a line's leading may stand out below).
+    const int lines = needs.bottom / metrics.tmHeight;
+    const int room = std::max<int>(1, (c.bottom + metrics.tmHeight / 2) / metrics.tmHeight);
+    EXPECT_TRUE(needs.right <= c.right && lines <= room)
+        << text << ": needs " << needs.right << " x " << needs.bottom << ", has " << c.right << " x " << c.bottom;
+  }
+  driver::ClickButton(about, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(about); }));
   rtxjourney::CloseWithoutSaving(rtx, frame);
 }
 
