@@ -201,11 +201,11 @@ TEST(RtxWindowPlaces, EveryWindowOpensOnTheScreenAndClearOfTheToolAndColourPalet
   }
 
   // The undo fader with the brush current (the text tools have no step to fade) and the
-  // pointer over the tool palette.
+  // pointer where a click on its menu item leaves it, over the menu bar and the tool palette.
   driver::ClickInPlace(open.box, POINT{b.right * 3 / 4, b.bottom * 7 / 26});
   rtx.WaitIdle();
   const RECT t = WindowRect(tools);
-  PointerAt(frame, (t.left + t.right) / 2, (t.top + t.bottom) / 2);
+  PointerAt(frame, (t.left + t.right) / 2 + 40, t.top - 10);
   driver::ChooseMenu(frame, "EF");
   HWND fader = rtx.WaitForWindow("#32770", "取り消しﾌｪｰﾀﾞｰ");
   ASSERT_NE(nullptr, fader) << driver::DescribeWindows(frame);

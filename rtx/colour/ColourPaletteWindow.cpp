@@ -37,13 +37,6 @@ constexpr int kChooserHelpId = 7092;
 constexpr uint32_t kDetailsOpen = 0x4;    // colour-palette flags word
 constexpr uint32_t kPickInPalette = 0x40;
 constexpr int kDetailPanelX = 70, kDetailPanelY = 28;
-// The narrow form's window: as wide as its layout, or as its caption needs to show whole.
-int ShortWindowWidth() {
-  int width = kShortWidth;
-  for (const char* caption : {"ｶﾗｰﾊﾟﾚｯﾄ(基本色)", "ｶﾗｰﾊﾟﾚｯﾄ(下地色)"})
-    width = std::max(width, WidthShowingCaption(caption, false));
-  return width;
-}
 // The page buttons, left to right.
 constexpr int kPageOrder[5] = {IDC_PAGE_PALETTE, IDC_PAGE_LAST_USED, IDC_PAGE_SLIDERS, IDC_PAGE_GRADATION,
                                IDC_PAGE_MAP};
@@ -72,10 +65,17 @@ DEFINE_RESPONSE_TABLE1(BaseColorTool, SubToolBase)
   EV_WM_ACTIVATE,
 END_RESPONSE_TABLE;
 
+int ColourPaletteNarrowWidth() {
+  int width = kShortWidth;
+  for (const char* caption : {"ｶﾗｰﾊﾟﾚｯﾄ(基本色)", "ｶﾗｰﾊﾟﾚｯﾄ(下地色)"})
+    width = std::max(width, WidthShowingCaption(caption, false));
+  return width;
+}
+
 BaseColorTool::BaseColorTool(ColourPaletteKind kind) : SubToolBase(kColourPaletteSlot, true), kind_(kind) {
   CurrentColourSlot = kFillBasicSlot;
   const bool inPalette = ColourPaletteInPaletteMode();
-  SetWidths(ShortWindowWidth(), inPalette ? kDetailedWidth : ShortWindowWidth());
+  SetWidths(ColourPaletteNarrowWidth(), inPalette ? kDetailedWidth : ColourPaletteNarrowWidth());
   if (inPalette && (PanelFlags.Get() & kDetailsOpen)) Attr.W = kDetailedWidth;
   Attr.H = ToolCaptionHeight() + 184;
   SetHelpId(ColourPaletteHelpId(ToolEvents.toolId));
@@ -338,10 +338,10 @@ void BaseColorTool::ApplyLayout() {
     if (DetailsShown()) {
       RECT r;
       ::GetWindowRect(HWindow, &r);
-      Attr.W = ShortWindowWidth();
+      Attr.W = ColourPaletteNarrowWidth();
       ::SetWindowPos(HWindow, nullptr, 0, 0, Attr.W, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    detailedWidth_ = ShortWindowWidth();
+    detailedWidth_ = ColourPaletteNarrowWidth();
   }
   // The page follows what the chooser left: a basic colour that became a gradation shows
   // the gradations, one that stopped being one the page before.

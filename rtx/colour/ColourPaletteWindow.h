@@ -91,6 +91,10 @@ int DrawModeOfCommand(int command);
 // Is the palette in the mode where it picks colours itself (the options' bit 0x40)?
 bool ColourPaletteInPaletteMode();
 
+// The window width of the palette's narrow form: its layout's 66 pixels, or as wide as its
+// caption needs to show whole.
+int ColourPaletteNarrowWidth();
+
 class BaseColorTool : public SubToolBase {
  public:
   explicit BaseColorTool(ColourPaletteKind kind);

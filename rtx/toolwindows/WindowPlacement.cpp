@@ -40,20 +40,26 @@ bool CoversAny(const RECT& r, const RECT* obstacles, int count) {
 bool PlaceClearOf(RECT& r, const RECT* windows, const RECT* clients, int count, const RECT& bounds) {
   if (!CoversAny(r, clients, count)) return false;
   const int w = r.right - r.left, h = r.bottom - r.top;
+  // The places beside are looked for from the window brought inside the bounds first (a
+  // dialog at the pointer over the menu bar comes down into the client area).
+  int x = r.left, y = r.top;
+  KeepWholeInArea(x, y, w, h, bounds);
+  const RECT inside{x, y, x + w, y + h};
   RECT best{};
   long bestDistance = -1;
+  const auto consider = [&](const RECT& c) {
+    if (c.left < bounds.left || c.top < bounds.top || c.right > bounds.right || c.bottom > bounds.bottom) return;
+    if (CoversAny(c, clients, count)) return;
+    const long distance = labs(c.left - r.left) + labs(c.top - r.top);
+    if (bestDistance < 0 || distance < bestDistance) bestDistance = distance, best = c;
+  };
+  consider(inside);
   RECT meet{};
   for (int i = 0; i < count; ++i) {
     const RECT& o = windows[i];
-    if (!::IntersectRect(&meet, &r, &clients[i])) continue;
-    const POINT places[] = {{o.left - w, r.top}, {o.right, r.top}, {r.left, o.top - h}, {r.left, o.bottom}};
-    for (const POINT& p : places) {
-      const RECT c{p.x, p.y, p.x + w, p.y + h};
-      if (c.left < bounds.left || c.top < bounds.top || c.right > bounds.right || c.bottom > bounds.bottom) continue;
-      if (CoversAny(c, clients, count)) continue;
-      const long distance = labs(c.left - r.left) + labs(c.top - r.top);
-      if (bestDistance < 0 || distance < bestDistance) bestDistance = distance, best = c;
-    }
+    if (!::IntersectRect(&meet, &inside, &clients[i])) continue;
+    const POINT places[] = {{o.left - w, inside.top}, {o.right, inside.top}, {inside.left, o.top - h}, {inside.left, o.bottom}};
+    for (const POINT& p : places) consider(RECT{p.x, p.y, p.x + w, p.y + h});
   }
   if (bestDistance < 0) return false;
   r = best;

@@ -59,6 +59,7 @@ TEST(WindowPlacement, AWindowOverAPaletteGoesTheLeastWayBesideIt) {
       {{700, 400, 900, 450}, {700, 479, 900, 529}, true},   // below the colour palette
       {{0, 74, 1024, 743}, {0, 74, 1024, 743}, false},      // nowhere free
       {{800, 78, 1010, 284}, {800, 78, 1010, 284}, false},  // over the caption only
+      {{0, 0, 496, 270}, {76, 74, 572, 344}, true},         // over the menu bar too: down, right
       {{798, 478, 1024, 678}, {798, 478, 1024, 678}, false},  // on the bottom frame only
   };
   for (const Case& c : kCases) {
