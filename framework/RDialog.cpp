@@ -130,6 +130,16 @@ void RDialog::PlaceByRule() {
   }
 }
 
+bool RDialog::EvInitDialog(HWND focus) {
+  const bool result = TDialog::EvInitDialog(focus);
+  // Only a dialog still where the rule put it: one that placed itself keeps its place.
+  RECT r{};
+  if (GetHandle() && placed_.right > placed_.left && ::GetWindowRect(GetHandle(), &r) && r.left == placed_.left &&
+      r.top == placed_.top && (r.right != placed_.right || r.bottom != placed_.bottom))
+    PlaceByRule();
+  return result;
+}
+
 void RDialog::SetPlacement(int x, int y) {
   int w = Attr.W, h = Attr.H;
   if (GetHandle()) {
@@ -148,6 +158,7 @@ void RDialog::MoveTo(int x, int y) {
   if (GetHandle()) {
     ::SetWindowPos(GetHandle(), nullptr, Attr.X, Attr.Y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::GetWindowRect(GetHandle(), &placed_);
   }
 }
 

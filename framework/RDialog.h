@@ -31,6 +31,9 @@ class RDialog : public TDialog {
   ~RDialog() override;
 
   void SetupWindow() override;
+  // After the whole set-up (a derived dialog's own too): a dialog whose size changed after
+  // it was placed is placed again at its final size, so that it stays whole on the screen.
+  bool EvInitDialog(HWND focus) override;
   virtual void CmCancel();
   virtual void AfterSetup() {}
 
@@ -77,6 +80,7 @@ class RDialog : public TDialog {
   ScopedGdiObject<HBRUSH> oneShotBrush_;
   int helpShown_ = 0;
   int helpId_ = 0;
+  RECT placed_{};  // the window's rectangle when it was last placed
   TResId resId_;
 
   DECLARE_RESPONSE_TABLE(RDialog);

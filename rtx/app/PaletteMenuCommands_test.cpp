@@ -1126,7 +1126,7 @@ void CALLBACK TurnPalettePick(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 // With "ｶﾗｰﾊﾟﾚｯﾄ内で色を選ぶ(&D)" set in the options the colour palette picks colours
-// itself: it gets "詳細 >>", a click on a colour box opens the detail area (66 → 226) with
+// itself: it gets "詳細 >>", a click on a colour box opens the detail area (narrow → 226) with
 // the page buttons and the palette grid; a click in the grid sets the box's colour, a right
 // click the ground colour; the slider page is kept for the next full-colour picture; an
 // 8-bit colour picture falls back to the grid with the slider and map pages greyed. The
@@ -1208,7 +1208,7 @@ TEST_F(PaletteMenuCommands, WithTheOptionTheColourPalettePicksColoursInItsDetail
   };
   auto page = [&](int id) { ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(h, id)); };
   auto panelId = [&] { return palette->PagePanel() ? ::GetDlgCtrlID(palette->PagePanel()->GetHandle()) : 0; };
-  EXPECT_EQ(66, width());
+  EXPECT_EQ(ColourPaletteNarrowWidth(), width());
   EXPECT_EQ(nullptr, ::GetDlgItem(h, 5540));
   EXPECT_EQ(nullptr, palette->PagePanel());
 
@@ -1219,7 +1219,7 @@ TEST_F(PaletteMenuCommands, WithTheOptionTheColourPalettePicksColoursInItsDetail
   EXPECT_EQ(1, gOptionsTurned);
   EXPECT_NE(0u, PanelFlags.Get() & 0x40);
   EXPECT_NE(nullptr, ::GetDlgItem(h, 5540));
-  EXPECT_EQ(66, width());
+  EXPECT_EQ(ColourPaletteNarrowWidth(), width());
   const IndicatorRect box = palette->ColorIndicator();
   EXPECT_EQ(89, box.top);  // the column makes room for the button
 
@@ -1289,7 +1289,7 @@ TEST_F(PaletteMenuCommands, WithTheOptionTheColourPalettePicksColoursInItsDetail
 
   // "詳細 >>" closes the area.
   ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(5540, BN_CLICKED), (LPARAM)::GetDlgItem(h, 5540));
-  EXPECT_EQ(66, width());
+  EXPECT_EQ(ColourPaletteNarrowWidth(), width());
   EXPECT_EQ(0u, PanelFlags.Get() & 0x4);
 
   // The option off: the plain column, and a click on a box opens the chooser again.

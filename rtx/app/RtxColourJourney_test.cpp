@@ -235,7 +235,9 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   ASSERT_NE(nullptr, palette) << driver::DescribeWindows(frame);
   RECT paletteRect{};
   GetWindowRect(palette, &paletteRect);
-  EXPECT_EQ(66, paletteRect.right - paletteRect.left);
+  // The narrow form: its layout's 66 pixels or, to show its caption whole, somewhat more.
+  EXPECT_GE(paletteRect.right - paletteRect.left, 66);
+  EXPECT_LT(paletteRect.right - paletteRect.left, 226);
   driver::Shot::OfWindow(palette).Save("rtx-colour-palette-fill");
 
   // A click on the basic box opens the chooser below it, titled by the box.

@@ -23,7 +23,6 @@ const textfit::NotedMisfits kNoted = {
     {5922, 5913},    // Corvina部品設定: a button at the dialog's right edge
     {5990, 5995},    // ｺﾋﾟｰ >>: the button between the two lists
     {6270, 6275},    // 選択解除...: a button at the dialog's right edge
-    {10200, 65535},  // the about box's two lines of licence text, as wide as the box
 };
 
 // A dialog made from a template and measured as soon as it is set up.

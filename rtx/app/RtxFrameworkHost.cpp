@@ -7,6 +7,7 @@
 #include "rtx/text/TextToolCaret.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/toolwindows/WriteModeTool.h"
 
 RtxFrameworkHost& RtxFrameworkHost::Instance() {
@@ -24,7 +25,11 @@ TWindow* RtxFrameworkHost::DialogParent(TWindow* given) {
 }
 
 void RtxFrameworkHost::PlaceWindow(int& x, int& y, int width, int height) {
+  const bool atCursor = x == kPlaceAtCursor;
   ComputeWindowPlacement(x, y, width, height);
+  // Centred on the pointer over a palette, a dialog goes beside it.
+  RECT r{x, y, x + width, y + height};
+  if (atCursor && KeepClearOfPalettes(r, -1)) x = r.left, y = r.top;
 }
 
 void RtxFrameworkHost::FitComboLists(HWND dialog) { FitDialogComboLists(dialog); }

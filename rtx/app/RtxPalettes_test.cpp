@@ -441,7 +441,7 @@ TEST(RtxPalettes, OneShotMenuPaletteEndsIntoTheToolPalette) {
   EXPECT_EQ(nullptr, rtx.FindWindow(kPaletteClass, "ﾂｰﾙ"));
   RECT work{};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  EXPECT_EQ(work.right - 1, WindowRect(menu).right) << "at the top-right corner";
+  EXPECT_EQ(work.right, WindowRect(menu).right) << "at the top-right corner";
   rtx.WaitIdle();
   driver::Shot::OfScreen().Save("rtx-one-shot-menu");
   driver::ClickInPlace(menu, POINT{20, 4 + 17 * 9 + 8});  // "メニュー表示"

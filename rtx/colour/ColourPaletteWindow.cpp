@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kShortWidth = 66;
+constexpr int kShortWidth = 66;  // the narrow form's layout
 constexpr int kDetailedWidth = 226;
 constexpr int kChooserHelpId = 7092;
 constexpr uint32_t kDetailsOpen = 0x4;    // colour-palette flags word
@@ -65,10 +65,17 @@ DEFINE_RESPONSE_TABLE1(BaseColorTool, SubToolBase)
   EV_WM_ACTIVATE,
 END_RESPONSE_TABLE;
 
+int ColourPaletteNarrowWidth() {
+  int width = kShortWidth;
+  for (const char* caption : {"ｶﾗｰﾊﾟﾚｯﾄ(基本色)", "ｶﾗｰﾊﾟﾚｯﾄ(下地色)"})
+    width = std::max(width, WidthShowingCaption(caption, false));
+  return width;
+}
+
 BaseColorTool::BaseColorTool(ColourPaletteKind kind) : SubToolBase(kColourPaletteSlot, true), kind_(kind) {
   CurrentColourSlot = kFillBasicSlot;
   const bool inPalette = ColourPaletteInPaletteMode();
-  SetWidths(kShortWidth, inPalette ? kDetailedWidth : kShortWidth);
+  SetWidths(ColourPaletteNarrowWidth(), inPalette ? kDetailedWidth : ColourPaletteNarrowWidth());
   if (inPalette && (PanelFlags.Get() & kDetailsOpen)) Attr.W = kDetailedWidth;
   Attr.H = ToolCaptionHeight() + 184;
   SetHelpId(ColourPaletteHelpId(ToolEvents.toolId));
@@ -103,11 +110,27 @@ void BaseColorTool::SetupWindow() {
   }
   if (ColourPaletteInPaletteMode()) {
     AddDetailButton(DetailsShown());
+    PlaceDetailButton();
     CreatePageButtons();
     CreatePagePanel();
     ShowSlotColor();
   }
   UpdateCaption();
+}
+
+void BaseColorTool::ShowDetailArea(bool shown) {
+  for (HWND button : pageButtons_)
+    if (button) ::ShowWindow(button, shown ? SW_SHOWNA : SW_HIDE);
+  if (panel_ && panel_->GetHandle()) ::ShowWindow(panel_->GetHandle(), shown ? SW_SHOWNA : SW_HIDE);
+}
+
+void BaseColorTool::PlaceDetailButton() {
+  if (!detailButton_) return;
+  RECT r{};
+  ::GetWindowRect(detailButton_, &r);
+  ::MapWindowPoints(nullptr, HWindow, reinterpret_cast<POINT*>(&r), 2);
+  ::SetWindowPos(detailButton_, nullptr, kShortWidth - (r.right - r.left) - 10, r.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void BaseColorTool::CreatePageButtons() {
@@ -119,6 +142,7 @@ void BaseColorTool::CreatePageButtons() {
     pageButtons_[i] = button->GetHandle();
   }
   EnablePageButtons();
+  ShowDetailArea(DetailsShown());
 }
 
 void BaseColorTool::DestroyPageButtons() {
@@ -172,6 +196,7 @@ void BaseColorTool::CreatePagePanel() {
     default: panel_ = new ColorPanel(this, kColorPanelId, kDetailPanelX, kDetailPanelY, false); break;
   }
   panel_->Create();
+  ShowDetailArea(DetailsShown());
 }
 
 // The panel shows the slot's colour: RGB in a full-colour picture, the index (bit 31)
@@ -245,6 +270,7 @@ void BaseColorTool::SelectPage(int page) {
 
 void BaseColorTool::OnDetailsToggled(bool open) {
   PanelFlags.Set(open ? PanelFlags.Get() | kDetailsOpen : PanelFlags.Get() & ~kDetailsOpen);
+  ShowDetailArea(open);
 }
 
 LRESULT BaseColorTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
@@ -301,7 +327,7 @@ void BaseColorTool::ApplyLayout() {
   if (inPalette) {
     detailedWidth_ = kDetailedWidth;
     CreatePageButtons();
-    if (!detailButton_) AddDetailButton(DetailsShown());
+    if (!detailButton_) AddDetailButton(DetailsShown()), PlaceDetailButton();
   } else {
     if (detailButton_) {
       ::DestroyWindow(detailButton_);
@@ -312,10 +338,10 @@ void BaseColorTool::ApplyLayout() {
     if (DetailsShown()) {
       RECT r;
       ::GetWindowRect(HWindow, &r);
-      Attr.W = kShortWidth;
-      ::SetWindowPos(HWindow, nullptr, 0, 0, kShortWidth, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      Attr.W = ColourPaletteNarrowWidth();
+      ::SetWindowPos(HWindow, nullptr, 0, 0, Attr.W, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    detailedWidth_ = kShortWidth;
+    detailedWidth_ = ColourPaletteNarrowWidth();
   }
   // The page follows what the chooser left: a basic colour that became a gradation shows
   // the gradations, one that stopped being one the page before.

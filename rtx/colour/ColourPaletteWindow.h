@@ -91,6 +91,10 @@ int DrawModeOfCommand(int command);
 // Is the palette in the mode where it picks colours itself (the options' bit 0x40)?
 bool ColourPaletteInPaletteMode();
 
+// The window width of the palette's narrow form: its layout's 66 pixels, or as wide as its
+// caption needs to show whole.
+int ColourPaletteNarrowWidth();
+
 class BaseColorTool : public SubToolBase {
  public:
   explicit BaseColorTool(ColourPaletteKind kind);
@@ -170,6 +174,11 @@ class BaseColorTool : public SubToolBase {
   void DestroyPageButtons();
   void EnablePageButtons();
   void CreatePagePanel();
+  // The narrow form, wider than its layout to show its caption whole, shows neither the
+  // detail area's page buttons nor its panel; the details button stands where the layout
+  // has it.
+  void ShowDetailArea(bool shown);
+  void PlaceDetailButton();
   void ShowSlotColor();
   void UpdateMode();
   int FallbackPage() const;

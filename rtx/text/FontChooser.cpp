@@ -168,6 +168,10 @@ void Place(HWND dialog, Chooser* c) {
   if (c->anchor) {
     PlacePopupAtWindow(c->anchor, at);
     if (at.y < 0) at.y = -at.y - (c->frame + h);
+    // Beside a button near the screen's right edge the list would run off it.
+    int x = at.x, y = at.y;
+    KeepWholeOnWorkArea(x, y, width, c->frame + h);
+    at = {x, y};
   }
   ::SetWindowPos(dialog, nullptr, at.x, at.y, width, c->frame + h, SWP_NOZORDER | (c->anchor ? 0 : SWP_NOMOVE));
   RECT client;

@@ -169,6 +169,10 @@ void GetWorkArea(RECT* area) {
 void KeepWholeOnWorkArea(int& x, int& y, int width, int height) {
   RECT area{};
   GetWorkArea(&area);
+  KeepWholeInArea(x, y, width, height, area);
+}
+
+void KeepWholeInArea(int& x, int& y, int width, int height, const RECT& area) {
   if (x + width > area.right) x = area.right - width;
   if (y + height > area.bottom) y = area.bottom - height;
   if (x < area.left) x = area.left;

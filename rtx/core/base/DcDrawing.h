@@ -69,6 +69,8 @@ void GetWorkArea(RECT* area);
 // A window kept wholly on the work area: pulled back from the right and bottom edges first,
 // so that a window larger than the area shows its top left.
 void KeepWholeOnWorkArea(int& x, int& y, int width, int height);
+// The same inside a given area.
+void KeepWholeInArea(int& x, int& y, int width, int height, const RECT& area);
 // A pop-up's top kept on the screen: its bottom no lower than the screen's, its top not
 // above 0.
 int ClampTopToScreen(int top, int height);

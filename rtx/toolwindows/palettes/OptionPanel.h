@@ -86,6 +86,6 @@ void RecreateToolOptionPanel();
 // Key X: the open panel comes to the pointer.
 int PopUpToolOptionPanel();
 
-// The x of a panel whose width changes to newWidth, kept inside the work area by the
-// placement rule (8 pixels may stand out at the right).
+// The x of a panel whose width changes to newWidth, kept wholly inside the work area by the
+// placement rule.
 int DetailsToggleX(int x, int newWidth, const RECT& workArea);

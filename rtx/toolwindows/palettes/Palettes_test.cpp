@@ -1327,7 +1327,7 @@ TEST(OptionPanel, FollowsTheToolByKind) {
 TEST(OptionPanel, DetailsNearTheRightEdgeMoveLeftAndBack) {
   RECT area{};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-  EXPECT_EQ(area.right - 1 - 250, DetailsToggleX(area.right - 120, 250, area));
+  EXPECT_EQ(area.right - 250, DetailsToggleX(area.right - 120, 250, area));
   EXPECT_EQ(300, DetailsToggleX(300, 250, area));
   RegisterOptionPanelMaker(67, MakeTestPanel);
   ToolEvents.toolId = 67;
@@ -1342,7 +1342,7 @@ TEST(OptionPanel, DetailsNearTheRightEdgeMoveLeftAndBack) {
   GetWindowRect(panel->GetHandle(), &r);
   EXPECT_TRUE(panel->DetailsShown());
   EXPECT_EQ(250, r.right - r.left);
-  EXPECT_EQ(area.right - 1 - 250, r.left);
+  EXPECT_EQ(area.right - 250, r.left);
   SendMessageA(panel->GetHandle(), WM_COMMAND, 5540, 0);
   GetWindowRect(panel->GetHandle(), &r);
   EXPECT_FALSE(panel->DetailsShown());
@@ -1397,7 +1397,7 @@ TEST(SimpleMenu, AClickOnADisabledItemRunsNothing) {
   GetWindowRect(menu->GetHandle(), &r);
   RECT area{};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-  EXPECT_EQ(area.right - 1 - (r.right - r.left), r.left) << "at the top-right corner";
+  EXPECT_EQ(area.right - (r.right - r.left), r.left) << "at the top-right corner";
   CloseSimpleMenuTool();
   EXPECT_EQ(nullptr, ToolWindowAt(kSimpleMenuSlot));
 }
@@ -3477,3 +3477,4 @@ TEST_F(ShadowDialogs, AroundThePreviewDragSetsTheWidths) {
 }
 
 }  // namespace
+

@@ -7,6 +7,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Cursors.h"
+#include "rtx/core/base/DcDrawing.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/core/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
@@ -122,6 +123,24 @@ LRESULT ToolWin::EvCtlColor(WPARAM wp, LPARAM) {
 
 int ToolCaptionHeight() { return ::GetSystemMetrics(SM_CYSMCAPTION); }
 
+int WidthShowingCaption(const char* text, bool systemMenu) {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  const ScopedGdiObject<HFONT> font(::CreateFontIndirectA(&metrics.lfSmCaptionFont));
+  ScopedGetDC dc(nullptr);
+  const HGDIOBJ old = ::SelectObject(dc.Get(), font.Get());
+  SIZE extent{};
+  ::GetTextExtentPoint32A(dc.Get(), text, (int)std::strlen(text), &extent);
+  ::SelectObject(dc.Get(), old);
+  // The frame of a palette's style, a small margin each side of the text and the close box.
+  RECT frame{0, 0, 0, 0};
+  ::AdjustWindowRectEx(&frame, WS_POPUP | WS_BORDER | WS_DLGFRAME, FALSE, WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE);
+  int width = extent.cx + (frame.right - frame.left) + 2 * 4;
+  if (systemMenu) width += ::GetSystemMetrics(SM_CXSMSIZE) + 2;
+  return width;
+}
+
 TWindow* ToolWindowOwner() {
   TApplication* app = TApplication::Current();
   return app ? app->GetMainWindow() : nullptr;
@@ -131,6 +150,33 @@ HWND FrameClientWindow() {
   TWindow* owner = ToolWindowOwner();
   if (!owner || !owner->GetHandle()) return nullptr;
   return ::FindWindowExA(owner->GetHandle(), nullptr, "MDIClient", nullptr);
+}
+
+void KeepClearOfPalettes(HWND window, int slot) {
+  RECT r{};
+  if (window && ::GetWindowRect(window, &r) && KeepClearOfPalettes(r, slot, window))
+    ::SetWindowPos(window, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool KeepClearOfPalettes(RECT& r, int slot, HWND window) {
+  if (PanelFlags.Get() & kUiParked) return false;
+  RECT windows[3], clients[3];
+  int count = 0;
+  const int others = slot == kLayerPaletteSlot ? kFilterPaletteSlot : slot == kFilterPaletteSlot ? kLayerPaletteSlot : -1;
+  for (int s : {int(kCommandToolSlot), int(kColourPaletteSlot), others}) {
+    ToolWin* w = s >= 0 && s != slot ? gSlots[s] : nullptr;
+    if (!w || !w->GetHandle() || w->GetHandle() == window || !::IsWindowVisible(w->GetHandle())) continue;
+    ::GetWindowRect(w->GetHandle(), &windows[count]);
+    ::GetClientRect(w->GetHandle(), &clients[count]);
+    ::MapWindowPoints(w->GetHandle(), nullptr, reinterpret_cast<POINT*>(&clients[count]), 2);
+    ++count;
+  }
+  RECT bounds{};
+  GetWorkArea(&bounds);
+  RECT c{};
+  if (HWND client = FrameClientWindow())
+    if (::GetWindowRect(client, &c)) ::IntersectRect(&bounds, &bounds, &c);
+  return PlaceClearOf(r, windows, clients, count, bounds);
 }
 
 int16_t* ToolWindowPositions() {
@@ -192,6 +238,7 @@ void ToolWin::SetupWindow() {
   ::SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   gLastToolWindow = HWindow;
   MoveTo(Attr.X, Attr.Y);
+  KeepClearOfPalettes(HWindow, slot_);
   // Shown without taking the activation from the frame.
   if (showOnCreate_) ::ShowWindow(HWindow, SW_SHOWNOACTIVATE);
 }

@@ -127,10 +127,21 @@ ToolWin* ToolWindowAt(int slot);
 
 // The caption height of a palette (a small caption).
 int ToolCaptionHeight();
+// The width of a palette whose caption bar shows text whole (in the system's small caption
+// font, with the close box when systemMenu).
+int WidthShowingCaption(const char* text, bool systemMenu);
 
 // The main frame's window (the palettes' owner) and its MDI client, null when none.
 TWindow* ToolWindowOwner();
 HWND FrameClientWindow();
+
+// A window of the program opening over the tool palette or the colour palette (the layer
+// and the effect palettes also over each other: the default arrangement gives them one
+// place when both open) moves the least way beside them, inside the frame's client area;
+// slot: the window's own table slot (-1: none). Nothing moves while the palettes are parked.
+void KeepClearOfPalettes(HWND window, int slot);
+// The same for a window about to be placed at r; whether r moved.
+bool KeepClearOfPalettes(RECT& r, int slot, HWND window = nullptr);
 
 // The 11 {int16 x, int16 y} positions at RTX.PRF 868 @134, one per slot.
 int16_t* ToolWindowPositions();
