@@ -90,7 +90,7 @@ bool RenderOutputPicture(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, 
   sized = sized && width > 0 && strips.GetSize() == 16 * width;
   if (doc.ui.statusText) doc.ui.statusText(std::string());
   if (!sized) {
-    Tell(doc.ui, "メモリが不足のため動作できません。");
+    Tell(doc.ui, kNoMemory);
     return false;
   }
   // The engine renders the size the output form shows (a tall frame's width is cut to whole
