@@ -119,8 +119,9 @@ void OutputImageToFile(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, in
   CArray<uint32_t, uint32_t> strips;
   try {
     ImageRecord& picture = held.Get();
-    if (RenderOutputPicture(doc, engine, rect, width, shape, size, picture, strips))
-      SaveImageWithProgress(doc.ui, path, title.empty() ? nullptr : title.c_str(), picture);
+    if (RenderOutputPicture(doc, engine, rect, width, shape, size, picture, strips) &&
+        SaveImageWithProgress(doc.ui, path, title.empty() ? nullptr : title.c_str(), picture))
+      MosaroProfile::Program().RememberWrittenOutput(path);
   } catch (...) {
     Tell(doc.ui, FailureText(std::current_exception()));
   }
