@@ -1116,7 +1116,8 @@ TEST_F(MainWindow, ARegistrationThatFindsNoMemoryTellsKeepsThePhotosAndLeavesThe
 // The save dialog: OK and Cancel do nothing until the file is written (the stop button is
 // not there, the dialog cut at its middle); then it ends by itself with OK and the beep
 // (the retouch program's files are written without an options dialog).
-// A failed write puts the replaced file back, tells why and does not beep.
+// A failed write puts the replaced file back, tells why and does not beep, also when OK is
+// pressed on the dialog while the failure is being told.
 TEST_F(MainWindow, TheSaveDialogIgnoresOkUntilWritten) {
   Make();
   int beeps = 0;
@@ -1171,13 +1172,21 @@ TEST_F(MainWindow, TheSaveDialogIgnoresOkUntilWritten) {
     bool written;
     int beeps;
     std::vector<std::string> told;
+    bool okWhileTold;
   } rows[] = {
-      {"pano.qrp", true, 1, {}},
-      {"pano.xyz", false, 0, {"指定されたファイルはサポート対象外のファイル形式で保存されています。"}},
+      {"pano.qrp", true, 1, {}, false},
+      {"pano.xyz", false, 0, {"指定されたファイルはサポート対象外のファイル形式で保存されています。"}, false},
+      {"okay.xyz", false, 0, {"指定されたファイルはサポート対象外のファイル形式で保存されています。"}, true},
   };
   for (const auto& row : rows) {
     beeps = 0;
     boxes.clear();
+    doc.ui.messageBox = [&](const std::string& told, UINT) {
+      boxes.push_back(told);
+      // The box is owned by the main window: the save dialog beside it still takes Enter.
+      if (HWND saving = row.okWhileTold ? OwnDialog("画像を保存中です") : nullptr) SendMessageA(saving, WM_COMMAND, IDOK, 0);
+      return IDOK;
+    };
     const std::string path = folder.File(row.name);
     { std::ofstream(path) << "old"; }
     EXPECT_EQ(SaveImageWithProgress(doc.ui, path, nullptr, picture), row.written) << row.name;

@@ -235,7 +235,8 @@ bool COutputSaveDialog::OnInitDialog() {
 }
 
 void COutputSaveDialog::OnOK() {
-  if (state_ == kWritten || state_ == kFailed) EndDialog(IDOK);
+  // OK on a write that failed (pressed while the failure is told) ends it as failed.
+  if (state_ == kWritten || state_ == kFailed) EndDialog(state_ == kWritten ? IDOK : IDCANCEL);
 }
 
 void COutputSaveDialog::OnCancel() {
