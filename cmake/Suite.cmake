@@ -378,6 +378,7 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 #   moviefixtures  the movie fixtures, which the AVI reader opens denying others
 #   phxmovieblock  the movie converter's shared block, one name for the machine
 #   setupfolderkey the registry's common setup folder key, which tests make and delete
+#   mosaroprofile  the composition program's profile beside its in-process test program
 #   psdclass       the registry's class of ".psd" files, which the filter plug-in tests make
 #                  and delete (one of them needs it absent)
 function(suite_test name)

@@ -1037,40 +1037,78 @@ TEST_F(MainWindow, RegistrationStopsAtTheStepDialogsButton) {
   EXPECT_EQ(OwnDialog("画像を登録中です"), nullptr);
 }
 
-// A photo the engine cannot register for want of memory ends the registration: the
-// photos before it stay, the step dialog goes, and the window takes input and closes.
-TEST_F(MainWindow, ARegistrationThatThrowsLeavesTheWindowEnabledAndClosable) {
+// A photo the engine cannot register for want of memory ends the registration, dropped on
+// the layout screen or chosen through 元写真の登録: the user is told, the photos before it
+// stay, the step dialog goes, and the window takes input and closes.
+TEST_F(MainWindow, ARegistrationThatFindsNoMemoryTellsKeepsThePhotosAndLeavesTheWindowClosable) {
   Make();
   suitetest::TempFolder folder("mosarothrow");
   std::vector<std::string> paths;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     paths.push_back(folder.File("throw" + std::to_string(i) + ".bmp"));
     suitetest::WriteBmp24(paths.back(), 64, 48, [i](int x, int) { return RGB(40 * i, x, 70); });
   }
+  // The engine's step that runs out of memory at the photo counted.
   struct Throwing : CVkCallback {
     CVkCallback* real;
-    int sizes = 0;
+    int sizes = 0, throwAt = 0;
     CRect GetPhotoSize(CString path) override {
-      if (++sizes == 2) throw std::bad_alloc();
+      if (++sizes == throwAt) throw std::bad_alloc();
       return real->GetPhotoSize(path);
     }
     int LoadPhotoImage(CString path) override { return real->LoadPhotoImage(path); }
   } throwing;
   throwing.real = doc.Engine().Core()->callback;
   doc.Engine().SetCallback(&throwing);
-  bool threw = false;
-  try {
-    doc.RegisterPhotos(paths);
-  } catch (const std::bad_alloc&) {
-    threw = true;
+  auto windowTakesInput = [&](const char* entry) {
+    EXPECT_FALSE(doc.Registering()) << entry;
+    EXPECT_TRUE(IsWindowEnabled(frame->HWindow)) << entry;
+    EXPECT_EQ(OwnDialog("画像を登録中です"), nullptr) << entry;
+    EXPECT_EQ(MenuState(ID_REGISTER_PHOTOS) & MF_GRAYED, 0u) << entry;
+    EXPECT_EQ(boxes, std::vector<std::string>{kNoMemory}) << entry;
+    boxes.clear();
+  };
+  // Three photos dropped on the layout screen, the second finding no memory.
+  {
+    size_t size = sizeof(DROPFILES) + 1;
+    for (int i = 0; i < 3; ++i) size += paths[i].size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, size);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    char* at = reinterpret_cast<char*>(files + 1);
+    for (int i = 0; i < 3; ++i) {
+      std::memcpy(at, paths[i].c_str(), paths[i].size());
+      at += paths[i].size() + 1;
+    }
+    GlobalUnlock(memory);
+    throwing.throwAt = 2;
+    HWND screen = GetDlgItem(frame->Splitter()->GetPane(0, 0)->HWindow, 200);
+    ASSERT_NE(screen, nullptr);
+    SendMessageA(screen, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
   }
-  doc.Engine().SetCallback(throwing.real);
-  EXPECT_TRUE(threw);
+  ASSERT_EQ(doc.Engine().GetPhotoCount(), 1);
+  EXPECT_EQ(std::string(doc.Engine().GetPhoto(0)->path.c_str()), paths[0]);
+  windowTakesInput("drop");
+  // The fourth chosen in the menu command's file dialog, finding no memory at once.
+  static std::string chosen;
+  chosen = paths[3];
+  throwing.sizes = 0;
+  throwing.throwAt = 1;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = OwnDialog("元になる写真を選択してください(複数指定可)");
+    if (!dialog) return;
+    HWND field = GetDlgItem(dialog, 1152) ? GetDlgItem(dialog, 1152) : GetDlgItem(dialog, 1148);
+    if (!field) return;
+    if (HWND edit = FindWindowExA(field, nullptr, "Edit", nullptr)) field = edit;
+    SetWindowTextA(field, chosen.c_str());
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  });
+  SendMessageA(frame->HWindow, WM_COMMAND, MAKEWPARAM(ID_REGISTER_PHOTOS, 0), 0);
+  KillTimer(nullptr, timer);
+  EXPECT_GE(throwing.sizes, 1) << "the dialog's choice reached the engine";
   EXPECT_EQ(doc.Engine().GetPhotoCount(), 1);
-  EXPECT_FALSE(doc.Registering());
-  EXPECT_TRUE(IsWindowEnabled(frame->HWindow));
-  EXPECT_EQ(OwnDialog("画像を登録中です"), nullptr);
-  EXPECT_EQ(MenuState(ID_REGISTER_PHOTOS) & MF_GRAYED, 0u);
+  windowTakesInput("command");
+  doc.Engine().SetCallback(throwing.real);
   doc.SetModifiedFlag(false);
   EXPECT_TRUE(frame->CanClose());
 }
@@ -1078,7 +1116,8 @@ TEST_F(MainWindow, ARegistrationThatThrowsLeavesTheWindowEnabledAndClosable) {
 // The save dialog: OK and Cancel do nothing until the file is written (the stop button is
 // not there, the dialog cut at its middle); then it ends by itself with OK and the beep
 // (the retouch program's files are written without an options dialog).
-// A failed write puts the replaced file back, tells why and does not beep.
+// A failed write puts the replaced file back, tells why and does not beep, also when OK is
+// pressed on the dialog while the failure is being told.
 TEST_F(MainWindow, TheSaveDialogIgnoresOkUntilWritten) {
   Make();
   int beeps = 0;
@@ -1133,13 +1172,21 @@ TEST_F(MainWindow, TheSaveDialogIgnoresOkUntilWritten) {
     bool written;
     int beeps;
     std::vector<std::string> told;
+    bool okWhileTold;
   } rows[] = {
-      {"pano.qrp", true, 1, {}},
-      {"pano.xyz", false, 0, {"指定されたファイルはサポート対象外のファイル形式で保存されています。"}},
+      {"pano.qrp", true, 1, {}, false},
+      {"pano.xyz", false, 0, {"指定されたファイルはサポート対象外のファイル形式で保存されています。"}, false},
+      {"okay.xyz", false, 0, {"指定されたファイルはサポート対象外のファイル形式で保存されています。"}, true},
   };
   for (const auto& row : rows) {
     beeps = 0;
     boxes.clear();
+    doc.ui.messageBox = [&](const std::string& told, UINT) {
+      boxes.push_back(told);
+      // The box is owned by the main window: the save dialog beside it still takes Enter.
+      if (HWND saving = row.okWhileTold ? OwnDialog("画像を保存中です") : nullptr) SendMessageA(saving, WM_COMMAND, IDOK, 0);
+      return IDOK;
+    };
     const std::string path = folder.File(row.name);
     { std::ofstream(path) << "old"; }
     EXPECT_EQ(SaveImageWithProgress(doc.ui, path, nullptr, picture), row.written) << row.name;

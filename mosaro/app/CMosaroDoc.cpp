@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <new>
 
 #include <sys/stat.h>
 
@@ -23,6 +24,8 @@
 #include "platform/classlib/docview/CGdi.h"
 
 namespace mosaro {
+
+const char kNoMemory[] = "メモリが不足のため動作できません。";
 
 namespace {
 
@@ -281,10 +284,12 @@ int CMosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
   int added = 0;
   registering_ = true;
   if (ui.addingBegin) ui.addingBegin(static_cast<int>(parameters.size()));
-  // A photo that cannot be registered (no memory left in the engine) ends the run as the
-  // stop button does: the window takes input again, the photos added before it stay and
-  // show, and the failure goes on to the caller.
+  // A photo that cannot be registered for want of memory (in the engine or here) ends the
+  // run as the stop button does: the window takes input again, the photos added before it
+  // stay and show, and the user is told why the rest are not there. Any other failure ends
+  // the registration state the same way and goes on to the caller.
   std::exception_ptr failure;
+  bool noMemory = false;
   try {
     for (size_t i = 0; i < parameters.size(); ++i) {
       std::string path;
@@ -296,6 +301,8 @@ int CMosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
       if (one > 0 && added == 0) MosaroProfile::Program().RememberLoadFile(path);
       added += one;
     }
+  } catch (const std::bad_alloc&) {
+    noMemory = true;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -308,6 +315,7 @@ int CMosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
   Hint(15);
   if (ui.statusText) ui.statusText(std::string());
   if (failure) std::rethrow_exception(failure);
+  if (noMemory && ui.messageBox) ui.messageBox(kNoMemory, MB_OK | MB_ICONEXCLAMATION);
   return added;
 }
 

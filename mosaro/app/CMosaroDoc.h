@@ -54,6 +54,10 @@ class MosaroCallback : public CVkCallback {
   CMosaroDoc& doc_;
 };
 
+// What the user is told when a registration, the stage's picture or an output finds no
+// memory.
+extern const char kNoMemory[];
+
 // How the document reaches the user; the program's frame fills it, tests replace parts.
 struct MosaroUi {
   // A message box with the program's caption; answers the button pressed.

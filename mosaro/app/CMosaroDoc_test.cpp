@@ -400,6 +400,8 @@ TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   FreeImage(picture);
 }
 
+}  // namespace
+
 // One blue 64 × 48 photo registered and fixed where the composition's axis meets its
 // centre, the composition's focal length its width; null when it could not be registered.
 CKpic* FixOneBluePhoto(CMosaroDoc& doc, const suitetest::TempFolder& folder) {
@@ -415,6 +417,8 @@ CKpic* FixOneBluePhoto(CMosaroDoc& doc, const suitetest::TempFolder& folder) {
   core->compositionFocal = 64;
   return photo;
 }
+
+namespace {
 
 // A frame taller than wide and one wider than tall, inside the one fixed photo, rendered at
 // the long side 1600: the picture has the size the output form shows (the tall frame's

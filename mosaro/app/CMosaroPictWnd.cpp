@@ -110,7 +110,7 @@ bool CMosaroPictWnd::InitBuffer() {
   const SIZE size = PictureBuffer::SizeForDesktop(desktop);
   if (!createBuffer(buffer_, size.cx, size.cy)) {
     // The stage then shows no picture: the window goes, its view keeps its tool bar.
-    if (doc_->ui.messageBox) doc_->ui.messageBox("メモリが不足のため動作できません。", MB_OK);
+    if (doc_->ui.messageBox) doc_->ui.messageBox(kNoMemory, MB_OK);
     ::DestroyWindow(HWindow);
     return false;
   }

@@ -65,24 +65,28 @@ HWND Item(HWND frame, int id) {
 // null.
 // A drag as a hand makes it, with a key pressed while the button is still held over the
 // place of the drop (the control pressed keeps the keyboard meanwhile); points in the
-// window's client coordinates.
-void DragWithKeyBeforeTheRelease(HWND window, POINT from, POINT to, WORD key) {
+// window's client coordinates. The press is held until pressTaken holds and the button let
+// go once keyTaken holds; false (the button let go all the same) when either never came.
+bool DragWithKeyBeforeTheRelease(HWND window, POINT from, POINT to, WORD key, const std::function<bool()>& pressTaken,
+                                 const std::function<bool()>& keyTaken) {
   const auto button = [](DWORD flag) {
     INPUT in{};
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = flag;
     SendInput(1, &in, sizeof in);
-    Sleep(60);
   };
   driver::BringToFront(window);
   driver::Hover(window, from);
   button(MOUSEEVENTF_LEFTDOWN);
+  bool taken = driver::WaitUntil(pressTaken, 5000);
   // Out of the small square round the press first, then on in even steps.
   driver::Hover(window, POINT{from.x + (to.x > from.x ? 8 : -8), from.y + (to.y > from.y ? 8 : -8)});
   for (int i = 1; i <= 8; ++i)
     driver::Hover(window, POINT{from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
   driver::Key(window, key);
+  taken = driver::WaitUntil(keyTaken, 5000) && taken;
   button(MOUSEEVENTF_LEFTUP);
+  return taken;
 }
 
 HWND FindBox(driver::Program& program) {
@@ -1143,7 +1147,9 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
   // Dragged from the list onto photo 1's cell: photo 0 shows there, photo 1 one row up, and
   // no name is red. (The Down key on the way takes the list's own selection, which the press
   // gave photo 0, on to photo 1: what is selected after the drop is the drop's doing.)
-  DragWithKeyBeforeTheRelease(frame, thumbnail(0), ShotToClient(frame, Centre(second)), VK_DOWN);
+  EXPECT_TRUE(DragWithKeyBeforeTheRelease(frame, thumbnail(0), ShotToClient(frame, Centre(second)), VK_DOWN,
+                                          [&] { return selectedItem() == 0; }, [&] { return selectedItem() == 1; }))
+      << selectedItem();
   RECT moved = {};
   EXPECT_TRUE(driver::WaitUntil([&] {
     shot = driver::Shot::OfWindow(frame);

@@ -103,9 +103,13 @@ std::string MosaroProfile::GetLoadExt() {
 }
 
 void MosaroProfile::RememberSaveFile(const std::string& path) {
-  saveChosen_ = true;
   savePath_ = FolderWithoutSeparator(path);
   saveExt_ = LowerSingleBytes(ExtensionOf(path));
+}
+
+void MosaroProfile::RememberWrittenOutput(const std::string& path) {
+  saveChosen_ = true;
+  writtenPath_ = FolderWithoutSeparator(path);
 }
 
 void MosaroProfile::RememberLoadFile(const std::string& path) {
@@ -122,9 +126,10 @@ std::vector<std::string>& MosaroProfile::History() {
 }
 
 void MosaroProfile::SavePathSettings() {
-  // The output folder is stored once an output was written there (or one was stored
-  // before): the photos' folder it stands for until then belongs to this run alone.
-  if (saveChosen_ || !ReadString("SavePath", "").empty()) WriteString("SavePath", GetSavePath());
+  // The output folder is stored once an output was written there: the photos' folder it
+  // stands for until then, and a folder chosen for an output that failed, belong to this
+  // run alone (a folder stored before stays).
+  if (saveChosen_) WriteString("SavePath", writtenPath_);
   WriteString("SaveExt", GetSaveExt());
   WriteString("LoadPath", GetLoadPath());
   WriteString("LoadExt", GetLoadExt());

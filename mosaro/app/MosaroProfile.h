@@ -40,12 +40,16 @@ class MosaroProfile {
   // the file whenever empty) and written only by SavePathSettings, when the main window
   // closes: the output's folder and lower-case extension, the photos' folder and extension.
   // Until an output has been written, its folder is the photos' folder of this run (photos
-  // registered by any route), else the program's; that folder is not stored.
+  // registered by any route), else the program's; that folder is not stored, nor is one
+  // chosen for an output that was not written.
   std::string GetSavePath();
   std::string GetSaveExt();
   std::string GetLoadPath();
   std::string GetLoadExt();
+  // The output file chosen: its folder and extension are offered next in this run.
   void RememberSaveFile(const std::string& path);
+  // An output written to the path: its folder is the one stored at closing.
+  void RememberWrittenOutput(const std::string& path);
   void RememberLoadFile(const std::string& path);
   // The folder history in memory (read once from the file).
   std::vector<std::string>& History();
@@ -62,6 +66,7 @@ class MosaroProfile {
   std::vector<std::string> history_;
   bool historyLoaded_ = false;
   bool saveChosen_ = false;  // an output was written in this run
+  std::string writtenPath_;  // the folder of the last output written
 };
 
 // A placement whose normal rectangle lies off every work area moved onto the nearest one.

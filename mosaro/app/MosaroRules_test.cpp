@@ -2,11 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "mosaro/app/CMosaroDoc.h"
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroProfile.h"
+#include "mosaro/app/OutputImageToFile.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace mosaro {
+
+// (CMosaroDoc_test.cpp)
+CKpic* FixOneBluePhoto(CMosaroDoc& doc, const suitetest::TempFolder& folder);
+
 namespace {
 
 TEST(MosaroRules, RotationSuffixSplitsPathAndCode) {
@@ -139,7 +150,7 @@ TEST(MosaroRules, ProfileBesideTheProgram) {
 
 // The output folder stands for the photos' folder of the run until an output is written;
 // only a written output's folder is stored at closing, and the next run starts from it.
-TEST(MosaroRules, TheOutputFolderIsStoredOnlyOnceAnOutputWasWritten) {
+TEST(MosaroRules, TheStoredOutputFolderIsTheNextRunsFirst) {
   suitetest::TempFolder folder("mosarosave");
   {
     MosaroProfile profile(folder.File("Mosaro.EXE"));
@@ -154,6 +165,9 @@ TEST(MosaroRules, TheOutputFolderIsStoredOnlyOnceAnOutputWasWritten) {
     EXPECT_EQ(next.GetSavePath(), folder.Path()) << "not the last run's photos' folder";
     next.RememberSaveFile("C:\\out\\pano.JPG");
     next.SavePathSettings();
+    EXPECT_EQ(next.ReadString("SavePath", "(none)"), "(none)") << "chosen, not written";
+    next.RememberWrittenOutput("C:\\out\\pano.JPG");
+    next.SavePathSettings();
     EXPECT_EQ(next.ReadString("SavePath", "(none)"), "C:\\out");
   }
   MosaroProfile third(folder.File("Mosaro.EXE"));
@@ -161,6 +175,99 @@ TEST(MosaroRules, TheOutputFolderIsStoredOnlyOnceAnOutputWasWritten) {
   EXPECT_EQ(third.GetSavePath(), "C:\\out");
   third.SavePathSettings();
   EXPECT_EQ(third.ReadString("SavePath", "(none)"), "C:\\out");
+}
+
+// The dialogs of an output, answered from a timer of the thread: the file dialog gets the
+// name and OK, the overwrite question yes, the BMP plug-in's options dialog its cancel.
+struct OutputAnswers {
+  std::string name;
+  bool named = false;
+  int optionsCancelled = 0;
+};
+OutputAnswers answers;
+
+BOOL CALLBACK AnswerOwnDialog(HWND w, LPARAM) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[16] = {}, text[128] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, text, sizeof text);
+  if (pid != GetCurrentProcessId() || std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+  auto press = [w](int id) { PostMessageA(w, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(w, id))); };
+  if (std::strcmp(text, "ﾌｧｲﾙへ出力") == 0 && !answers.named) {
+    HWND field = GetDlgItem(w, 1152) ? GetDlgItem(w, 1152) : GetDlgItem(w, 1148);
+    if (HWND edit = field ? FindWindowExA(field, nullptr, "Edit", nullptr) : nullptr) field = edit;
+    if (!field) return TRUE;
+    SetWindowTextA(field, answers.name.c_str());
+    answers.named = true;
+    press(IDOK);
+  } else if (std::strcmp(text, "BMP保存設定") == 0) {
+    ++answers.optionsCancelled;
+    press(IDCANCEL);
+  } else if (GetDlgItem(w, IDYES) && GetDlgItem(w, IDNO)) {
+    press(IDYES);
+  }
+  return TRUE;
+}
+
+// An output through the program's road: the file dialog, the render and the save dialog.
+void OutputThroughTheDialogs(CMosaroDoc& doc, const std::string& name) {
+  answers = OutputAnswers{name};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) { EnumWindows(AnswerOwnDialog, 0); });
+  OutputImageToFile(doc, doc.Engine(), RECT{-15, -10, 15, 10}, 60, 0, SIZE{60, 40});
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(answers.named) << name;
+}
+
+// The program's output folder is stored at closing only after an output was written
+// there: not after a cancelled options dialog nor after a write that failed.
+TEST(MosaroRules, TheOutputFolderIsStoredOnlyOnceAnOutputWasWritten) {
+  MosaroProfile& profile = MosaroProfile::Program();
+  ASSERT_FALSE(profile.Path().empty());
+  WritePrivateProfileStringA("Version1.0", "SavePath", nullptr, profile.Path().c_str());
+  auto stored = [&] {
+    profile.SavePathSettings();
+    return profile.ReadString("SavePath", "(none)");
+  };
+  suitetest::TempFolder folder("mosaroroad");
+  CMosaroDoc doc;
+  ASSERT_NE(FixOneBluePhoto(doc, folder), nullptr);
+  std::vector<std::string> boxes;
+  doc.ui.messageBox = [&](const std::string& text, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  };
+  // The options dialog cancelled: nothing written, nothing told.
+  CreateDirectoryA(folder.File("cancelled").c_str(), nullptr);
+  OutputThroughTheDialogs(doc, folder.File("cancelled\\pano.bmp"));
+  EXPECT_EQ(answers.optionsCancelled, 1);
+  EXPECT_EQ(GetFileAttributesA(folder.File("cancelled\\pano.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+  EXPECT_EQ(stored(), "(none)");
+  // A file held open by another program cannot be replaced: the user is told, the file
+  // stays as it was.
+  CreateDirectoryA(folder.File("held").c_str(), nullptr);
+  const std::string held = folder.File("held\\pano.qrp");
+  std::ofstream(held, std::ios::binary) << "held";
+  HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  OutputThroughTheDialogs(doc, held);
+  CloseHandle(holder);
+  EXPECT_EQ(boxes.size(), 1u);
+  {
+    std::ifstream in(held, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "held");
+  }
+  EXPECT_EQ(stored(), "(none)");
+  // Written: its folder is stored, and stays through a later output that is not written.
+  CreateDirectoryA(folder.File("written").c_str(), nullptr);
+  OutputThroughTheDialogs(doc, folder.File("written\\pano.qrp"));
+  EXPECT_NE(GetFileAttributesA(folder.File("written\\pano.qrp").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(stored(), folder.File("written"));
+  OutputThroughTheDialogs(doc, folder.File("cancelled\\pano.bmp"));
+  EXPECT_EQ(stored(), folder.File("written"));
+  EXPECT_EQ(boxes.size(), 1u);
+  WritePrivateProfileStringA("Version1.0", "SavePath", nullptr, profile.Path().c_str());
 }
 
 TEST(MosaroRules, MessageKindsAndAutomaticAnswers) {

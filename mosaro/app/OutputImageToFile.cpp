@@ -90,7 +90,7 @@ bool RenderOutputPicture(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, 
   sized = sized && width > 0 && strips.GetSize() == 16 * width;
   if (doc.ui.statusText) doc.ui.statusText(std::string());
   if (!sized) {
-    Tell(doc.ui, "メモリが不足のため動作できません。");
+    Tell(doc.ui, kNoMemory);
     return false;
   }
   // The engine renders the size the output form shows (a tall frame's width is cut to whole
@@ -119,8 +119,9 @@ void OutputImageToFile(CMosaroDoc& doc, CVkompWrap& engine, const RECT& rect, in
   CArray<uint32_t, uint32_t> strips;
   try {
     ImageRecord& picture = held.Get();
-    if (RenderOutputPicture(doc, engine, rect, width, shape, size, picture, strips))
-      SaveImageWithProgress(doc.ui, path, title.empty() ? nullptr : title.c_str(), picture);
+    if (RenderOutputPicture(doc, engine, rect, width, shape, size, picture, strips) &&
+        SaveImageWithProgress(doc.ui, path, title.empty() ? nullptr : title.c_str(), picture))
+      MosaroProfile::Program().RememberWrittenOutput(path);
   } catch (...) {
     Tell(doc.ui, FailureText(std::current_exception()));
   }
@@ -234,7 +235,8 @@ bool COutputSaveDialog::OnInitDialog() {
 }
 
 void COutputSaveDialog::OnOK() {
-  if (state_ == kWritten || state_ == kFailed) EndDialog(IDOK);
+  // OK on a write that failed (pressed while the failure is told) ends it as failed.
+  if (state_ == kWritten || state_ == kFailed) EndDialog(state_ == kWritten ? IDOK : IDCANCEL);
 }
 
 void COutputSaveDialog::OnCancel() {

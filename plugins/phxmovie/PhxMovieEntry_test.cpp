@@ -348,17 +348,39 @@ TEST_F(PhxMovie, ConverterThatNeverEndsIsStopped) {
   EXPECT_FALSE(BlockOpen());
 }
 
+// The handles open to the object of the handle given, the caller's own among them (0 when
+// the system cannot tell).
+ULONG HandlesOpenTo(HANDLE object) {
+  struct BasicInformation {
+    ULONG attributes;
+    ACCESS_MASK grantedAccess;
+    ULONG handleCount;
+    ULONG pointerCount;
+    ULONG reserved[10];
+  } info = {};
+  using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  static const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
+  ULONG got = 0;
+  return query && query(object, 0, &info, sizeof info, &got) >= 0 ? info.handleCount : 0;
+}
+
 // Two reads at once: the first converter has written its frame and is slow to end when the
 // second read starts. Each read gets its own movie's frame: the second waits for the first.
+// The first converter is let go once the second read has come to the runs' mutex, or (with
+// nothing to keep the runs apart) once its converter has written over the block.
 TEST_F(PhxMovie, TwoReadsAtOnceEachGetTheirOwnMoviesFrame) {
   ASSERT_TRUE(host.Loaded());
   const std::string slow =
       Write("linger-a.mov", Bitmap(Header(10, 3, 24), {}, std::vector<uint8_t>(Stride(10, 24) * 3, 0x40)));
-  const std::string quick = Write("b.mov", Bitmap(Header(7, 2, 24), {}, std::vector<uint8_t>(Stride(7, 24) * 2, 0xC0)));
+  const std::string quick =
+      Write("linger-b.mov", Bitmap(Header(7, 2, 24), {}, std::vector<uint8_t>(Stride(7, 24) * 2, 0xC0)));
   ConverterEnvironment linger("PHXMOVIE_STANDIN_LINGER", "linger-");
   ScopedHandle written(CreateEventA(nullptr, TRUE, FALSE, "phxmovieStandinWritten"));
   ScopedHandle go(CreateEventA(nullptr, TRUE, FALSE, "phxmovieStandinGo"));
-  ASSERT_TRUE(written && go);
+  ScopedHandle runs(CreateMutexA(nullptr, FALSE, phxmovie::kRunMutexName));
+  ASSERT_TRUE(written && go && runs);
+  ASSERT_GE(HandlesOpenTo(runs.Get()), 1u) << "the handle count cannot be read";
   auto read = [&](const std::string& path, HostPicture& picture, int32_t& result) {
     XTNDRequest r{0, XTND_CMD_READ, 77};
     uint32_t options = 0;
@@ -369,11 +391,17 @@ TEST_F(PhxMovie, TwoReadsAtOnceEachGetTheirOwnMoviesFrame) {
   int32_t resultA = 0, resultB = 0;
   std::thread first([&] { read(slow, a, resultA); });
   const bool firstWrote = WaitForSingleObject(written.Get(), 30000) == WAIT_OBJECT_0;
+  ResetEvent(written.Get());
+  const ULONG handlesWhileFirstRuns = HandlesOpenTo(runs.Get());
   std::thread second([&] { read(quick, b, resultB); });
-  second.join();
+  bool secondCame = false;
+  for (const DWORD end = GetTickCount() + 30000; !secondCame && static_cast<LONG>(end - GetTickCount()) > 0;)
+    secondCame = WaitForSingleObject(written.Get(), 10) == WAIT_OBJECT_0 || HandlesOpenTo(runs.Get()) > handlesWhileFirstRuns;
   SetEvent(go.Get());
   first.join();
+  second.join();
   ASSERT_TRUE(firstWrote);
+  ASSERT_TRUE(secondCame);
   ASSERT_EQ(1, resultA);
   ASSERT_EQ(1, resultB);
   EXPECT_EQ(10u, a.record.width);

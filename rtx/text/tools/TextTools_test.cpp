@@ -932,7 +932,24 @@ struct OpenLetterBlock {
   int depth = -1;
   bool fontShared = false;
   bool seen = false;
+  std::vector<HWND> enabledToolWindows;  // of the program's floating tool windows
 };
+// The program's floating tool windows (the palettes) shown now; those taking input.
+std::vector<HWND> ShownToolWindows() {
+  HWND windows[32] = {};
+  std::vector<HWND> shown;
+  const int n = RegisteredToolWindows(windows, 32);
+  for (int i = 0; i < n; ++i)
+    if (::IsWindow(windows[i]) && ::IsWindowVisible(windows[i]) && !(::GetWindowLongA(windows[i], GWL_STYLE) & WS_CHILD))
+      shown.push_back(windows[i]);
+  return shown;
+}
+std::vector<HWND> EnabledOf(const std::vector<HWND>& windows) {
+  std::vector<HWND> enabled;
+  for (HWND w : windows)
+    if (::IsWindowEnabled(w)) enabled.push_back(w);
+  return enabled;
+}
 OpenLetterBlock gOpenLetterBlock;
 void CALLBACK LookAtLetterBlock(HWND, UINT, UINT_PTR id, DWORD) {
   HWND dialog = nullptr;
@@ -950,6 +967,7 @@ void CALLBACK LookAtLetterBlock(HWND, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(nullptr, id);
   gOpenLetterBlock.seen = true;
   gOpenLetterBlock.depth = ModalDialogDepth();
+  gOpenLetterBlock.enabledToolWindows = EnabledOf(ShownToolWindows());
   const HFONT font = reinterpret_cast<HFONT>(::SendDlgItemMessageA(dialog, 6231, WM_GETFONT, 0, 0));
   gOpenLetterBlock.fontShared = font != nullptr && font == DialogFont();
   ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -963,13 +981,20 @@ TEST_F(TextTools, TheBoxTextDialogHoldsTheToolWindowsDisabledWhileOpen) {
   Choose(kBoxTextTool);
   ASSERT_NE(nullptr, Box());
   ASSERT_EQ(0, ModalDialogDepth());
+  // The tool palette and the tool's option panel float beside the frame, taking input.
+  const std::vector<HWND> palettes = ShownToolWindows();
+  ASSERT_FALSE(palettes.empty());
+  EXPECT_NE(std::find(palettes.begin(), palettes.end(), CommandPaletteWindow()), palettes.end());
+  ASSERT_EQ(palettes, EnabledOf(palettes));
   const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, LookAtLetterBlock);
   Click(100, 20);
   ::KillTimer(nullptr, timer);
   ASSERT_TRUE(gOpenLetterBlock.seen);
   EXPECT_EQ(1, gOpenLetterBlock.depth);
   EXPECT_TRUE(gOpenLetterBlock.fontShared);
+  EXPECT_EQ(gOpenLetterBlock.enabledToolWindows, std::vector<HWND>{}) << "the palettes take no input meanwhile";
   EXPECT_EQ(0, ModalDialogDepth());
+  EXPECT_EQ(palettes, EnabledOf(palettes)) << "the palettes take input again";
   EXPECT_TRUE(Box()->Text().empty());
 }
 
