@@ -371,6 +371,46 @@ TEST_F(TreePane, ListModeMovesShowTheTargetGroupWithTheNodeSelected) {
   EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)spring->Id());
 }
 
+// Undoing a move in list mode takes the node back to a group that has no item in the list
+// shown (the listed group itself, or one further up): the list shows that group again with
+// the node selected, and no longer shows the node where it was.
+TEST_F(TreePane, ListModeUndoneMovesShowTheGroupTheNodeWentBackTo) {
+  PhxGroup* root = catalog.Root();
+  PhxGroup* trip = catalog.GetOrAddGroup(root, "旅行");
+  PhxGroup* spring = catalog.GetOrAddGroup(root, "春");
+  FolderAlbumAt("b", "C:\\b", trip);
+  PhxCategory* a = FolderAlbumAt("a", "C:\\a", root);
+  MakePane();
+  SendMessageA(pane->HWindow, WM_COMMAND, 10330, 0);  // list mode
+  PhxTree* tree = pane->FolderTree();
+  ASSERT_EQ(tree->ViewMode(), PhxTree::kList);
+
+  CategoryMove move(pane, a, trip, a->Record().orderKey);
+  ASSERT_EQ(tree->CurrentGroupId(), trip->Id());
+  ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"a", "b"}));
+  move.Undo();
+  EXPECT_EQ(a->GetGroup(), root);
+  EXPECT_EQ(tree->CurrentGroupId(), root->Id());
+  EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "旅行", "a"}));
+  EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)a->Id());
+  // The redo while the root is listed goes into a group listed there.
+  move.Redo();
+  EXPECT_EQ(tree->CurrentGroupId(), trip->Id());
+  EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"a", "b"}));
+
+  // Back into the listed group itself: the list keeps the group and gains the node.
+  GroupMove groupMove(pane, spring, trip, spring->Record().orderKey);
+  ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "a", "b"}));
+  SendMessageA(pane->HWindow, WM_COMMAND, 10332, 0);  // one level up: the root again
+  ASSERT_EQ(tree->CurrentGroupId(), root->Id());
+  ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"旅行"}));
+  groupMove.Undo();
+  EXPECT_EQ(spring->ParentGroup(), root);
+  EXPECT_EQ(tree->CurrentGroupId(), root->Id());
+  EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "旅行"}));
+  EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)spring->Id());
+}
+
 // ---- images and overlays ----------------------------------------------------------------
 
 TEST_F(TreePane, ImagesAndOverlaysByKindStateAndMedium) {
