@@ -163,7 +163,8 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
     return !e->IsPart() && std::any_of(writtenOver.begin(), writtenOver.end(),
                                        [&](const std::unique_ptr<PhxAlbumMatching>& m) { return m->Matches(e, false); });
   };
-  for (int32_t i = 0; i < block.count; ++i, --remaining) {
+  // A photo passed over counts as done for the gauge.
+  for (int32_t i = 0; i < block.count; Progress::Step(++i, block.count), --remaining) {
     PhxItemInfo* entry = block.pairs[i].entry;
     if (!entry || isWrittenOver(entry)) continue;
     const std::string name = ItemName(*entry);
@@ -219,7 +220,6 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
       run.log.AddInternalError(name.c_str());
       if (!move && created) ::DeleteFileA(destination.c_str());
     }
-    Progress::Step(i + 1, block.count);
   }
   if (!writtenOver.empty()) {
     std::vector<PhxItemInfo*> gone;
@@ -268,7 +268,7 @@ void ReferenceWorker(const SelectedPicturesBlock& block, PhxCategory* target, Ph
   {
     TargetEntries entries(target, pane);
     Progress progress(move ? " 画像の移動中... " : " 画像のｺﾋﾟｰ中... ", block.count);
-    for (int32_t i = 0; i < block.count; ++i) {
+    for (int32_t i = 0; i < block.count; Progress::Step(++i, block.count)) {
       PhxItemInfo* entry = block.pairs[i].entry;
       if (!entry) continue;
       const std::string name = ItemName(*entry);
@@ -292,7 +292,6 @@ void ReferenceWorker(const SelectedPicturesBlock& block, PhxCategory* target, Ph
       } catch (...) {
         log.AddInternalError(name.c_str());
       }
-      Progress::Step(i + 1, block.count);
     }
     if (move) from->SaveItems();
   }
@@ -341,7 +340,7 @@ void PartsWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPan
     FolderRun run(target, pane, move ? "以下の%sが移動できませんでした。" : "以下の%sがｺﾋﾟｰできませんでした。",
                   move ? from->Kind() : kReferenceAlbum, move ? " 部品の移動中... " : " 部品のｺﾋﾟｰ中... ", block.count);
     XTDList* formats = target->Catalog()->Formats();
-    for (int32_t i = 0; i < block.count; ++i) {
+    for (int32_t i = 0; i < block.count; Progress::Step(++i, block.count)) {
       PhxItemInfo* entry = block.pairs[i].entry;
       if (!entry) continue;
       const std::string name = ItemName(*entry);
@@ -382,7 +381,6 @@ void PartsWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPan
         run.log.AddInternalError(name.c_str());
         if (!entryMade) RemovePartSilently(target, slot);
       }
-      Progress::Step(i + 1, block.count);
     }
     if (move) {
       from->RefreshLibraryStamp();
