@@ -13,6 +13,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/dialogs/ShellFolderTree.h"
+#include "phx/windows/ShellNamespace.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -57,6 +58,95 @@ std::string Text(HWND dialog, int id) {
   GetDlgItemTextA(dialog, id, text, sizeof text);
   return text;
 }
+
+// A shell folder that hands every call to a real one, except that its enumeration fails
+// once `items` items were given.
+class CutEnumeration : public IEnumIDList {
+ public:
+  CutEnumeration(IEnumIDList* real, int items) : real_(real), left_(items) {}
+  ~CutEnumeration() { real_->Release(); }
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid != IID_IUnknown && iid != IID_IEnumIDList) return *out = nullptr, E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  STDMETHODIMP Next(ULONG n, LPITEMIDLIST* items, ULONG* fetched) override {
+    if (left_ <= 0) return E_FAIL;
+    --left_;
+    return real_->Next(n > 1 ? 1 : n, items, fetched);
+  }
+  STDMETHODIMP Skip(ULONG n) override { return real_->Skip(n); }
+  STDMETHODIMP Reset() override { return real_->Reset(); }
+  STDMETHODIMP Clone(IEnumIDList** out) override { return real_->Clone(out); }
+
+ private:
+  IEnumIDList* real_;
+  int left_;
+  ULONG refs_ = 1;
+};
+
+class CutFolder : public IShellFolder {
+ public:
+  CutFolder(IShellFolder* real, int items) : real_(real), items_(items) { real_->AddRef(); }
+  ~CutFolder() { real_->Release(); }
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid != IID_IUnknown && iid != IID_IShellFolder) return *out = nullptr, E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  STDMETHODIMP ParseDisplayName(HWND w, LPBC bc, LPOLESTR name, ULONG* eaten, LPITEMIDLIST* list,
+                                ULONG* attributes) override {
+    return real_->ParseDisplayName(w, bc, name, eaten, list, attributes);
+  }
+  STDMETHODIMP EnumObjects(HWND w, DWORD flags, LPENUMIDLIST* out) override {
+    IEnumIDList* real = nullptr;
+    const HRESULT r = real_->EnumObjects(w, flags, &real);
+    if (r != S_OK || !real) return r;
+    *out = new CutEnumeration(real, items_);
+    return S_OK;
+  }
+  STDMETHODIMP BindToObject(LPCITEMIDLIST list, LPBC bc, REFIID iid, void** out) override {
+    return real_->BindToObject(list, bc, iid, out);
+  }
+  STDMETHODIMP BindToStorage(LPCITEMIDLIST list, LPBC bc, REFIID iid, void** out) override {
+    return real_->BindToStorage(list, bc, iid, out);
+  }
+  STDMETHODIMP CompareIDs(LPARAM column, LPCITEMIDLIST a, LPCITEMIDLIST b) override {
+    return real_->CompareIDs(column, a, b);
+  }
+  STDMETHODIMP CreateViewObject(HWND w, REFIID iid, void** out) override { return real_->CreateViewObject(w, iid, out); }
+  STDMETHODIMP GetAttributesOf(UINT n, LPCITEMIDLIST* lists, ULONG* attributes) override {
+    return real_->GetAttributesOf(n, lists, attributes);
+  }
+  STDMETHODIMP GetUIObjectOf(HWND w, UINT n, LPCITEMIDLIST* lists, REFIID iid, UINT* reserved, void** out) override {
+    return real_->GetUIObjectOf(w, n, lists, iid, reserved, out);
+  }
+  STDMETHODIMP GetDisplayNameOf(LPCITEMIDLIST list, DWORD flags, LPSTRRET name) override {
+    return real_->GetDisplayNameOf(list, flags, name);
+  }
+  STDMETHODIMP SetNameOf(HWND w, LPCITEMIDLIST list, LPCOLESTR name, DWORD flags, LPITEMIDLIST* out) override {
+    return real_->SetNameOf(w, list, name, flags, out);
+  }
+
+ private:
+  IShellFolder* real_;
+  int items_;
+  ULONG refs_ = 1;
+};
 
 class RegistFolder : public ::testing::Test {
  protected:
@@ -152,6 +242,42 @@ TEST_F(RegistFolder, StartsAtTheRememberedFolderListsFoldersInOrderAndMergesOnRe
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(path_, Sub("b"));
   EXPECT_EQ(options_, RegistFolderDialog::kPartsFiles);
+}
+
+// The shell failing part-way through a re-reading: the folders met before the failure keep
+// their nodes, the rest go.
+TEST_F(RegistFolder, AShellFailurePartWayKeepsTheFoldersMetBeforeIt) {
+  Run(Sub("b\\deep").c_str(), [&](RegistFolderDialog& d, HWND h) {
+    COvDirectoryTreeCtrl* tree = d.Tree();
+    HWND tv = tree->GetHandle();
+    HTREEITEM top = TreeView_GetParent(tv, TreeView_GetParent(tv, TreeView_GetSelection(tv)));
+    ASSERT_EQ(tree->GetItemPath(top), tmp_.Path());
+    const COvShellFolder real(tree->AbsoluteOf(top));
+    // The folders in the order the shell gives them.
+    std::vector<std::string> given;
+    COvEnumIDList all = real.Enumerate(h, SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN);
+    for (COvShellPidl c = all.Next(); !c.IsEmpty(); c = all.Next()) given.push_back(real.DisplayName(c, SHGDN_INFOLDER));
+    ASSERT_EQ(given.size(), 4u);
+    for (const int met : {4, 2, 0}) {
+      SCOPED_TRACE(met);
+      Expanding(h, top);
+      const std::vector<std::string> before = ChildLabels(tv, top);
+      ASSERT_EQ(before, (std::vector<std::string>{"a2", "b", "C", "hid"}));
+      std::vector<HTREEITEM> nodes;
+      for (const std::string& l : before) nodes.push_back(ChildNamed(tv, top, before, l));
+      EXPECT_EQ(tree->RefreshChildren(COvShellFolder(new CutFolder(real.Get(), met)), top), 0);
+      std::vector<std::string> kept;
+      for (size_t i = 0; i < before.size(); ++i) {
+        if (std::find(given.begin(), given.begin() + met, before[i]) == given.begin() + met) continue;
+        kept.push_back(before[i]);
+      }
+      const std::vector<std::string> after = ChildLabels(tv, top);
+      EXPECT_EQ(after, kept);
+      for (const std::string& l : kept)
+        EXPECT_EQ(ChildNamed(tv, top, after, l), nodes[std::find(before.begin(), before.end(), l) - before.begin()]) << l;
+    }
+    SendMessageA(GetDlgItem(h, IDCANCEL), BM_CLICK, 0, 0);
+  });
 }
 
 TEST_F(RegistFolder, ANetworkStartFolderLeavesTheTreeAtTheDesktop) {

@@ -268,10 +268,12 @@ int COvDirectoryTreeCtrl::RefreshChildren(const COvShellFolder& folder, HTREEITE
       }
     }
   } catch (const TXShell&) {
+    // The children met before the shell failed stay with their state; only those not
+    // reached go.
     count = 0;
   }
   for (size_t i = 0; i < existing.size(); ++i)
-    if (!met[i] || count == 0) DeleteNode(existing[i]->item);
+    if (!met[i]) DeleteNode(existing[i]->item);
   if (inserted) SortChildren(node);
   return count;
 }
