@@ -320,8 +320,45 @@ HDROP MakeDrop(const std::vector<std::string>& paths) {
   return static_cast<HDROP>(drop);
 }
 
-// A shortcut to a folder registers the folder; a plain file is listed and the drop goes on;
-// a shortcut to an item without a path is listed and ends the drop.
+// The rows of the error-list window, read while a drop's modal loop shows it, then ended
+// with its OK button.
+struct ListedRows {
+  std::vector<std::string> names, messages;
+  int shown = 0;
+};
+ListedRows* gListed = nullptr;
+void CALLBACK ReadErrorList(HWND, UINT, UINT_PTR, DWORD) {
+  HWND d = FindWindowA("#32770", "ｴﾗｰ一覧");
+  if (!gListed || !d || !IsWindowVisible(d)) return;
+  HWND list = GetDlgItem(d, 101);
+  const int rows = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+  for (int r = 0; r < rows; ++r) {
+    for (int column : {0, 1}) {
+      char text[512] = {};
+      LVITEMA item = {};
+      item.iSubItem = column;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(list, LVM_GETITEMTEXTA, r, (LPARAM)&item);
+      (column == 0 ? gListed->names : gListed->messages).push_back(text);
+    }
+  }
+  ++gListed->shown;
+  SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
+}
+ListedRows DropListing(HWND w, const std::vector<std::string>& paths) {
+  ListedRows rows;
+  gListed = &rows;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadErrorList);
+  SendMessageA(w, WM_DROPFILES, (WPARAM)MakeDrop(paths), 0);
+  KillTimer(nullptr, timer);
+  gListed = nullptr;
+  return rows;
+}
+
+// A shortcut to a folder registers the folder; a plain file is listed in the error-list
+// window and the drop goes on; a shortcut to an item without a path is listed and ends the
+// drop.
 TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsTheDrop) {
   for (const char* f : {"写真", "旅行", "後"}) CreateDirectoryA(dir.File(f).c_str(), nullptr);
   catalogtest::WriteBmp24(dir.File("表紙.bmp"), 4, 4, [](int, int) { return 0x808080u; });
@@ -336,23 +373,26 @@ TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsT
   PhxData* catalog = GetCatalog();
 
   gBoxes.clear();
-  SendMessageA(w, WM_DROPFILES, (WPARAM)MakeDrop({dir.File("写真へ.lnk"), dir.File("表紙.bmp"), dir.File("旅行")}), 0);
+  ListedRows listed = DropListing(w, {dir.File("写真へ.lnk"), dir.File("表紙.bmp"), dir.File("旅行")});
   PhxCategory* first = catalog->FindAlbumByPath(dir.File("写真").c_str());
   PhxCategory* second = catalog->FindAlbumByPath(dir.File("旅行").c_str());
   ASSERT_NE(nullptr, first) << "the shortcut's folder";
   ASSERT_NE(nullptr, second) << "the drop went on after the file";
   EXPECT_STREQ("写真", first->Name());
   EXPECT_STREQ("旅行", second->Name()) << "each album keeps its own folder's name";
-  ASSERT_EQ(1u, gBoxes.size());
-  EXPECT_NE(std::string::npos, gBoxes[0].find("表紙.bmp")) << gBoxes[0];
-  EXPECT_NE(std::string::npos, gBoxes[0].find("フォルダと部品ファイル以外は登録できません。")) << gBoxes[0];
+  EXPECT_EQ(1, listed.shown);
+  EXPECT_EQ(listed.names, (std::vector<std::string>{dir.File("表紙.bmp")}));
+  EXPECT_EQ(listed.messages, (std::vector<std::string>{"フォルダと部品ファイル以外は登録できません。"}));
+  EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
 
-  gBoxes.clear();
-  SendMessageA(w, WM_DROPFILES, (WPARAM)MakeDrop({dir.File("コンピュータ.lnk"), dir.File("後")}), 0);
+  listed = DropListing(w, {dir.File("コンピュータ.lnk"), dir.File("後")});
   EXPECT_EQ(nullptr, catalog->FindAlbumByPath(dir.File("後").c_str())) << "the items after it are left";
-  ASSERT_EQ(1u, gBoxes.size());
-  EXPECT_NE(std::string::npos, gBoxes[0].find("このフォルダは指定できません。")) << gBoxes[0];
-  EXPECT_EQ(std::string::npos, gBoxes[0].find("コンピュータ.lnk")) << "listed under the shell's name: " << gBoxes[0];
+  EXPECT_EQ(1, listed.shown);
+  ASSERT_EQ(1u, listed.names.size());
+  EXPECT_EQ(listed.messages, (std::vector<std::string>{"このフォルダは指定できません。"}));
+  EXPECT_EQ(std::string::npos, listed.names[0].find("コンピュータ.lnk")) << "listed under the shell's name";
+  EXPECT_FALSE(listed.names[0].empty());
+  EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
   DestroyWindow(w);
 }
 
