@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -79,6 +80,36 @@ TEST(PhxJourney, TheProbeReadsTheMenusOfPhx) {
   const driver::MenuItem* toolbar = driver::FindMenuItem(menus, 10021);
   ASSERT_NE(nullptr, toolbar);
   EXPECT_TRUE(toolbar->checked) << "the tool bar shows at first";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// ヘルプ › バージョン情報 shows the about box in the middle of the usable screen area, its
+// controls whole inside it, the product's name beside the picture; OK closes it.
+TEST(PhxJourney, TheAboutBoxComesFromTheHelpMenu) {
+  driver::ProgramFolder program("about");
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  driver::ChooseMenu(frame, "HA");
+  HWND box = phx.WaitForWindow("#32770", "バージョン情報");
+  ASSERT_NE(nullptr, box) << driver::Shot::OfScreen().Save("about-none");
+  driver::Shot::OfWindow(box).Save("about-box");
+  EXPECT_EQ(GetWindow(box, GW_OWNER), frame);
+  EXPECT_EQ(driver::Text(GetDlgItem(box, 100)), "デジカメVelmora");
+  RECT area, r, client;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  GetWindowRect(box, &r);
+  EXPECT_LE(std::abs((r.left + r.right) / 2 - (area.left + area.right) / 2), 1);
+  EXPECT_LE(std::abs((r.top + r.bottom) / 2 - (area.top + area.bottom) / 2), 1);
+  GetClientRect(box, &client);
+  for (int id : {10401, 100, 101, IDOK}) {
+    RECT c;
+    GetWindowRect(GetDlgItem(box, id), &c);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&c), 2);
+    EXPECT_TRUE(c.left >= 0 && c.top >= 0 && c.right <= client.right && c.bottom <= client.bottom) << id;
+  }
+  driver::ClickButton(box, IDOK);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }, 8000));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
