@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "framework/StatusWindow.h"
 #include "phx/windows/PhxPane.h"
@@ -346,11 +348,16 @@ void CALLBACK ReadErrorList(HWND, UINT, UINT_PTR, DWORD) {
   ++gListed->shown;
   SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
 }
-ListedRows DropListing(HWND w, const std::vector<std::string>& paths) {
+// `handled` hears when the window dropped on has handled the message.
+ListedRows DropListing(HWND w, const std::vector<std::string>& paths, const std::function<void()>& handled = nullptr) {
   ListedRows rows;
   gListed = &rows;
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadErrorList);
   SendMessageA(w, WM_DROPFILES, (WPARAM)MakeDrop(paths), 0);
+  if (handled) handled();
+  // A window that hands the drop on posts it: the messages waiting are taken.
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   KillTimer(nullptr, timer);
   gListed = nullptr;
   return rows;
@@ -392,6 +399,50 @@ TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsT
   EXPECT_EQ(listed.messages, (std::vector<std::string>{"このフォルダは指定できません。"}));
   EXPECT_EQ(std::string::npos, listed.names[0].find("コンピュータ.lnk")) << "listed under the shell's name";
   EXPECT_FALSE(listed.names[0].empty());
+  EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
+  DestroyWindow(w);
+}
+
+// Files dropped on a parts album's window go to the main window, which registers what it
+// can: a folder becomes a folder album, a parts library a parts album, and a picture file is
+// listed in the error-list window; the parts album itself takes nothing.
+TEST_F(MainFrame, FilesDroppedOnAPartsAlbumWindowAreRegisteredByTheMainWindow) {
+  CreateDirectoryA(dir.File("旅行").c_str(), nullptr);
+  catalogtest::WriteBmp24(dir.File("表紙.bmp"), 4, 4, [](int, int) { return 0x808080u; });
+  ASSERT_TRUE(CreatePartsLibraryFile(dir.File("花.DLB").c_str(), "花"));
+  ASSERT_TRUE(CreatePartsLibraryFile(dir.File("草.DLB").c_str(), "草"));
+  StartedProgram phx;
+  HWND w = phx.frame->HWindow;
+  SetMessageBoxFunction(RecordBox);
+  PhxData* catalog = GetCatalog();
+  PhxCategory* parts = catalog->NewPartsAlbum(dir.File("花.DLB").c_str(), nullptr);
+  ASSERT_NE(nullptr, parts);
+  auto* space = dynamic_cast<PhxSpace*>(phx.frame->GetClientWindow());
+  PhxWind* window = space->ShowAlbum(parts);
+  ASSERT_NE(nullptr, window);
+  const int entries = parts->Items().Count();
+
+  gBoxes.clear();
+  // Shown alone, the window makes way for the album registered first; it does so only
+  // once it has handled the drop, never while the message is still in its hands.
+  const HWND dropped = window->HWindow;
+  bool stoodThrough = false;
+  const ListedRows listed = DropListing(dropped, {dir.File("旅行"), dir.File("表紙.bmp"), dir.File("草.DLB")},
+                                        [&] { stoodThrough = IsWindow(dropped) != FALSE; });
+  EXPECT_TRUE(stoodThrough);
+  PhxCategory* folder = catalog->FindAlbumByPath(dir.File("旅行").c_str());
+  ASSERT_NE(nullptr, folder);
+  EXPECT_EQ(kFolderAlbum, folder->Kind());
+  bool library = false;
+  for (PhxCategory* a = catalog->Albums().First(); a; a = static_cast<PhxCategory*>(a->Next())) {
+    std::string path;
+    if (a->Kind() == kPartsAlbum && a != parts && a->GetLibraryPath(path) && path == dir.File("草.DLB")) library = true;
+  }
+  EXPECT_TRUE(library) << "the library dropped became a parts album";
+  EXPECT_EQ(1, listed.shown);
+  EXPECT_EQ(listed.names, (std::vector<std::string>{dir.File("表紙.bmp")}));
+  EXPECT_EQ(listed.messages, (std::vector<std::string>{"フォルダと部品ファイル以外は登録できません。"}));
+  EXPECT_EQ(parts->Items().Count(), entries) << "the parts album took nothing";
   EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
   DestroyWindow(w);
 }

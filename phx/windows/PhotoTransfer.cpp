@@ -646,11 +646,11 @@ bool DropFilesOnAlbum(PhxPane* pane, HDROP drop) {
     case kFolderAlbum: CopyDroppedFiles(pane, drop, droppedPathRegistrar); return true;
     case kReferenceAlbum: AddDroppedFiles(pane, drop, droppedPathRegistrar); return true;
     default:
-      // A parts album takes no picture files: the main window registers what it can.
-      if (HWND main = GetMainWindowHandle()) {
-        ::SendMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
-        return true;
-      }
+      // A parts album takes no picture files: the main window registers what it can, and
+      // finishes the drop. The drop is posted: an album registered from it may be shown in
+      // place of this very window, which must not go while it still handles the message.
+      if (HWND main = GetMainWindowHandle())
+        return ::PostMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0) != FALSE;
       return false;
   }
 }
