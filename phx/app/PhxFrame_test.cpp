@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <string>
@@ -23,6 +24,7 @@
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "framework/StatusWindow.h"
@@ -443,6 +445,48 @@ TEST_F(MainFrame, FilesDroppedOnAPartsAlbumWindowAreRegisteredByTheMainWindow) {
   EXPECT_EQ(listed.names, (std::vector<std::string>{dir.File("表紙.bmp")}));
   EXPECT_EQ(listed.messages, (std::vector<std::string>{"フォルダと部品ファイル以外は登録できません。"}));
   EXPECT_EQ(parts->Items().Count(), entries) << "the parts album took nothing";
+  EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
+  DestroyWindow(w);
+}
+
+// A folder and a picture dropped on a folder album's window shown alone: the folder's new
+// album takes the window's place, but only once the window has handled the drop; the picture
+// is still copied into the first album's folder and kept in its entries with those it had.
+TEST_F(MainFrame, APictureDroppedWithAFolderReachesTheAlbumWhoseWindowMadeWay) {
+  CreateDirectoryA(dir.File("写真").c_str(), nullptr);
+  CreateDirectoryA(dir.File("旅行").c_str(), nullptr);
+  catalogtest::WriteBmp24(dir.File("写真\\元.bmp"), 4, 4, [](int, int) { return 0x404040u; });
+  catalogtest::WriteBmp24(dir.File("表紙.bmp"), 4, 4, [](int, int) { return 0x808080u; });
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE));
+  StartedProgram phx;
+  HWND w = phx.frame->HWindow;
+  SetMessageBoxFunction(RecordBox);
+  PhxData* catalog = GetCatalog();
+  PhxCategory* photos = catalog->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
+  ASSERT_NE(nullptr, photos);
+  auto* space = dynamic_cast<PhxSpace*>(phx.frame->GetClientWindow());
+  PhxWind* window = space->ShowAlbum(photos);
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(1, window->Pane()->Count());
+
+  gBoxes.clear();
+  const HWND dropped = window->HWindow;
+  bool stoodThrough = false;
+  const ListedRows listed = DropListing(window->Pane()->HWindow, {dir.File("旅行"), dir.File("表紙.bmp")},
+                                        [&] { stoodThrough = IsWindow(dropped) != FALSE; });
+  EXPECT_TRUE(stoodThrough);
+  PhxCategory* trip = catalog->FindAlbumByPath(dir.File("旅行").c_str());
+  ASSERT_NE(nullptr, trip);
+  ASSERT_NE(nullptr, space->Current());
+  EXPECT_EQ(trip, space->Current()->Album());
+  EXPECT_EQ(nullptr, space->WindOfAlbum(photos)) << "the window made way";
+  EXPECT_EQ(0, listed.shown) << (listed.names.empty() ? "" : listed.names[0]);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("写真\\表紙.bmp").c_str()));
+  photos->LoadItems();
+  std::vector<std::string> names;
+  for (PhxItemInfo* e = photos->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) names.push_back(e->Record().name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"元.bmp", "表紙.bmp"}));
   EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
   DestroyWindow(w);
 }

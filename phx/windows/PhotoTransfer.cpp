@@ -617,6 +617,13 @@ namespace {
 
 PathRegistrar droppedPathRegistrar = nullptr;
 
+// The pane when it still shows the album, else none: an album registered from a drop may
+// be shown in place of the window the files were dropped on.
+PhxPane* StillShowing(PhxPane* pane, PhxCategory* album) {
+  const std::vector<PhxPane*>& live = PhxPane::LivePanes();
+  return pane && std::find(live.begin(), live.end(), pane) != live.end() && pane->Album() == album ? pane : nullptr;
+}
+
 // The paths of a file-manager drop that the registrar does not turn into albums, in drop
 // order; the main window comes up first when anything was dropped.
 std::vector<std::string> OfferDroppedPaths(HDROP drop, PathRegistrar registrar) {
@@ -661,10 +668,12 @@ void AddDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {
     if (album && album->Kind() != kReferenceAlbum) album = nullptr;
     const std::vector<std::string> kept = album ? OfferDroppedPaths(drop, registrar) : std::vector<std::string>();
     if (!kept.empty()) {
-      if (HWND window = pane->HWindow ? ::GetParent(pane->HWindow) : nullptr) ::SetFocus(window);
-      if (auto* window = dynamic_cast<PhxWind*>(pane->GetParentO())) window->ClearUndoIfMine();
+      pane = StillShowing(pane, album);
+      if (HWND window = pane && pane->HWindow ? ::GetParent(pane->HWindow) : nullptr) ::SetFocus(window);
+      if (auto* window = pane ? dynamic_cast<PhxWind*>(pane->GetParentO()) : nullptr) window->ClearUndoIfMine();
       PhxErrorLog log(true, false);
       {
+        TargetEntries entries(album, pane);
         Progress progress(" 画像の登録中... ", static_cast<int>(kept.size()));
         XTDList* formats = album->Catalog()->Formats();
         const int n = static_cast<int>(kept.size());
@@ -705,11 +714,13 @@ void CopyDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {
     const std::vector<std::string> kept = album ? OfferDroppedPaths(drop, registrar) : std::vector<std::string>();
     {
       if (!kept.empty() && album->CheckReachable(true)) {
-        if (pane->HWindow) ::SetFocus(pane->HWindow);
+        pane = StillShowing(pane, album);
+        if (pane && pane->HWindow) ::SetFocus(pane->HWindow);
         album->Catalog()->SetLastCommand(nullptr);
         PhxErrorLog log(true, false);
         log.SetTitle("以下の%sがｺﾋﾟｰできませんでした。", album->Kind());
         {
+          TargetEntries entries(album, pane);
           Progress progress(" 画像のｺﾋﾟｰ中... ", static_cast<int>(kept.size()));
           XTDList* formats = album->Catalog()->Formats();
           const std::string folder = album->Location().Path();
