@@ -288,6 +288,11 @@ TEST_F(FrameCommandsTest, ANewFolderThatCannotBeMadeIsToldAndNotRegistered) {
   gNameGiven = false;
   SetMessageBoxFunction(RecordBox);
   ASSERT_TRUE(StateOf(w, CM_NEW_FOLDER).enabled);
+  // What the program left waiting is taken first: the dialog's own loop would take it.
+  for (MSG msg; PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, NameTheFolderWhenAsked);
   Command(w, CM_NEW_FOLDER);
   KillTimer(nullptr, timer);
