@@ -345,6 +345,14 @@ bool DropFiles(const driver::Program& phx, HWND window, const std::vector<std::s
   return put && written == block.size() && PostMessageA(window, WM_DROPFILES, WPARAM(there), 0);
 }
 
+// The folder tree offers a registered album's name for editing: it is taken as offered.
+void TakeOfferedName(HWND folders) {
+  if (HWND label = driver::FindChild(folders, "Edit")) {
+    driver::Key(label, VK_RETURN);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(folders, "Edit") == nullptr; }, 5000));
+  }
+}
+
 // The list of the error-list window ("ｴﾗｰ一覧"): the item names, then the messages.
 constexpr int kErrorRows = 101;
 
@@ -361,10 +369,7 @@ TEST(PhxJourney, TabGoesFromTheTreeToTheAlbumWindowAndF3ToTheNextAlbumFound) {
   ASSERT_NE(nullptr, frame);
   HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
   ASSERT_NE(nullptr, folders);
-  if (HWND label = driver::FindChild(folders, "Edit")) {
-    driver::Key(label, VK_RETURN);
-    EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(folders, "Edit") == nullptr; }, 5000));
-  }
+  TakeOfferedName(folders);
   for (const char* name : {"写真", "旅行", "旅の宿"}) ASSERT_TRUE(TreeHolds(folders, name)) << name;
 
   ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
@@ -430,10 +435,7 @@ TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocu
   ASSERT_NE(nullptr, frame);
   HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
   ASSERT_NE(nullptr, folders);
-  if (HWND label = driver::FindChild(folders, "Edit")) {
-    driver::Key(label, VK_RETURN);
-    EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(folders, "Edit") == nullptr; }, 5000));
-  }
+  TakeOfferedName(folders);
   // A sort leaves an edit to take back.
   const std::vector<COLORREF> byName = FirstCell(frame);
   ASSERT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) != byName; })) << "日付順";
