@@ -357,8 +357,8 @@ void TakeOfferedName(HWND folders) {
 constexpr int kErrorRows = 101;
 
 // Tab in the folder tree hands the focus to the album window. A find of album names run from
-// the tree selects the first album after the selected one whose name matches; F3 in the tree
-// goes on to the next, Shift+F3 back.
+// there chooses in the tree the first album after the chosen one whose name matches; F3 in
+// the tree goes on to the next, Shift+F3 back.
 TEST(PhxJourney, TabGoesFromTheTreeToTheAlbumWindowAndF3ToTheNextAlbumFound) {
   driver::ProgramFolder program("treekeys");
   const std::string photos = MakePhotoFolder(program, "写真");
@@ -382,10 +382,10 @@ TEST(PhxJourney, TabGoesFromTheTreeToTheAlbumWindowAndF3ToTheNextAlbumFound) {
   }, 5000)) << "the album window has the focus: " << driver::ClassOf(driver::FocusOf(frame));
   EXPECT_EQ("写真", driver::TreeViewSelection(folders));
 
-  // 検索 with album names from the tree: the first album after 写真 whose name holds 旅.
-  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
-  phx.WaitIdle();
-  driver::Key(folders, 'F', MOD_CONTROL);
+  // 検索 with album names from the album window: the tree chooses the first album after 写真
+  // whose name holds 旅, though it has not the focus, so that F3 there goes on from it.
+  ASSERT_NE(nullptr, FrontPane(frame));
+  driver::Key(FrontPane(frame), 'F', MOD_CONTROL);
   HWND find = phx.WaitForWindow("#32770", "検索", 5000);
   ASSERT_NE(nullptr, find) << driver::Shot::OfScreen().Save("treekeys-no-find");
   if (!IsDlgButtonChecked(find, 10502)) driver::ClickButton(find, 10502);
