@@ -453,17 +453,9 @@ TEST_F(RegistFolder, NetworkItemsAreClassedByTheirNetworkResource) {
                                       {"家族", "\\\\SUZUKI\\写真", RESOURCEDISPLAYTYPE_SHARE},
                                       {"作業グループ", nullptr, RESOURCEDISPLAYTYPE_DOMAIN}};
     EXPECT_EQ(tree->RefreshChildren(COvShellFolder(new NetFolder(rows)), network), 3);
+    const std::vector<std::string> labels = ChildLabels(tv, network);
     std::map<std::string, uint32_t> classes;
-    for (HTREEITEM c = TreeView_GetChild(tv, network); c; c = TreeView_GetNextSibling(tv, c)) {
-      char text[MAX_PATH] = {};
-      TVITEMA item = {};
-      item.mask = TVIF_TEXT;
-      item.hItem = c;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessageA(tv, TVM_GETITEMA, 0, (LPARAM)&item);
-      classes[text] = tree->DataOf(c)->klass;
-    }
+    for (const std::string& l : labels) classes[l] = tree->DataOf(ChildNamed(tv, network, labels, l))->klass;
     EXPECT_EQ(classes["鈴木の机"], shelltree::kNetItem | (~static_cast<uint32_t>(RESOURCEDISPLAYTYPE_SERVER) & 0xFF));
     EXPECT_EQ(classes["家族"], shelltree::kNetItem | (~static_cast<uint32_t>(RESOURCEDISPLAYTYPE_SHARE) & 0xFF));
     EXPECT_EQ(classes["作業グループ"], shelltree::kNetItem);
