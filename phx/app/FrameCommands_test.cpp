@@ -14,6 +14,8 @@
 #include "phx/app/PhxAppl.h"
 #include "phx/app/PhxFrame.h"
 #include "phx/core/base/PhxIds.h"
+#include "phx/core/base/RecentPaths.h"
+#include "albumbase/PhxMessages.h"
 #include "phx/app/PhxLock.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "albumbase/PhxEnvironment.h"
@@ -255,6 +257,50 @@ TEST_F(FrameCommandsTest, NewAlbumAndGroupAndUndoOfTheirRename) {
   PhxGroup* group = catalog->Root()->FindChild("ｸﾞﾙｰﾌﾟ1");
   ASSERT_NE(nullptr, group) << "a new group under the root";
   EXPECT_FALSE(catalog->CanUndo()) << "making it forgot the kept edit";
+}
+
+std::vector<std::string> gBoxTexts;
+int RecordBox(HWND, const char* text, const char*, UINT) {
+  gBoxTexts.push_back(text ? text : "");
+  return IDOK;
+}
+// The place of the new folder goes while the name is asked (a medium taken out, another
+// program's removal), then the name is given with OK.
+std::string gGoneFolder;
+bool gNameGiven = false;
+void CALLBACK NameTheFolderWhenAsked(HWND, UINT, UINT_PTR, DWORD) {
+  HWND d = FindWindowA("#32770", "ﾌｫﾙﾀﾞの新規作成");
+  if (gNameGiven || !d || !IsWindowVisible(d)) return;
+  gNameGiven = true;
+  SetDlgItemTextA(d, 13061, "新しい");
+  RemoveDirectoryA(gGoneFolder.c_str());
+  SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
+}
+
+// ファイル › 新規フォルダ: a folder that cannot be made once the name was given is told
+// ("新しいフォルダを作成できませんでした。") and nothing is registered.
+TEST_F(FrameCommandsTest, ANewFolderThatCannotBeMadeIsToldAndNotRegistered) {
+  gGoneFolder = dir.File("取り外し");
+  ASSERT_TRUE(CreateDirectoryA(gGoneFolder.c_str(), nullptr));
+  GetRememberedPaths().Set(0, gGoneFolder.c_str());
+  const int albumsBefore = GetCatalog()->Albums().Count();
+  gBoxTexts.clear();
+  gNameGiven = false;
+  SetMessageBoxFunction(RecordBox);
+  ASSERT_TRUE(StateOf(w, CM_NEW_FOLDER).enabled);
+  // What the program left waiting is taken first: the dialog's own loop would take it.
+  for (MSG msg; PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, NameTheFolderWhenAsked);
+  Command(w, CM_NEW_FOLDER);
+  KillTimer(nullptr, timer);
+  SetMessageBoxFunction(nullptr);
+  EXPECT_TRUE(gNameGiven);
+  EXPECT_EQ(gBoxTexts, (std::vector<std::string>{"新しいフォルダを作成できませんでした。"}));
+  EXPECT_EQ(GetCatalog()->Albums().Count(), albumsBefore);
+  EXPECT_EQ(GetFileAttributesA((gGoneFolder + "\\新しい").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // The tree and the album area swap their shares, and swapping again gives the tree its

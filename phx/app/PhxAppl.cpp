@@ -45,6 +45,7 @@
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/base/AlbumMessages.h"
 #include "phx/app/AlbumErrorLog.h"
+#include "phx/controls/PhxErrorLog.h"
 #include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/dialogs/FolderDialogs.h"
@@ -660,18 +661,17 @@ void PhxAppl::EvDropFiles(HDROP drop) {
     if (main && IsIconic(main)) ShowWindow(main, SW_RESTORE);
     if (main) SetForegroundWindow(main);
     PhxMonitoringLock lock;
-    AlbumErrorList errors;
+    PhxErrorLog errors;  // the items refused, listed once the drop is done
     for (UINT i = 0; i < count; ++i) {
       char dropped[MAX_PATH] = {};
       DragQueryFileA(drop, i, dropped, sizeof dropped);
       std::string path;
       if (ResolveDroppedItem(dropped, path) == DroppedItem::kNoPath) {
-        errors.Add(path.c_str(), LoadMessageText(kMsgFolderNotAllowed));
+        errors.Add(path.c_str(), kMsgFolderNotAllowed);
         break;
       }
-      if (!RegisterPath(path.c_str())) errors.Add(path.c_str(), LoadMessageText(kMsgNotFolderOrParts));
+      if (!RegisterPath(path.c_str())) errors.Add(path.c_str(), kMsgNotFolderOrParts);
     }
-    errors.Report();
   }
   DragFinish(drop);
 }

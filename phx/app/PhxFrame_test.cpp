@@ -9,6 +9,8 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "framework/StatusWindow.h"
 #include "phx/windows/PhxPane.h"
@@ -320,8 +324,50 @@ HDROP MakeDrop(const std::vector<std::string>& paths) {
   return static_cast<HDROP>(drop);
 }
 
-// A shortcut to a folder registers the folder; a plain file is listed and the drop goes on;
-// a shortcut to an item without a path is listed and ends the drop.
+// The rows of the error-list window, read while a drop's modal loop shows it, then ended
+// with its OK button.
+struct ListedRows {
+  std::vector<std::string> names, messages;
+  int shown = 0;
+};
+ListedRows* gListed = nullptr;
+void CALLBACK ReadErrorList(HWND, UINT, UINT_PTR, DWORD) {
+  HWND d = FindWindowA("#32770", "ｴﾗｰ一覧");
+  if (!gListed || !d || !IsWindowVisible(d)) return;
+  HWND list = GetDlgItem(d, 101);
+  const int rows = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+  for (int r = 0; r < rows; ++r) {
+    for (int column : {0, 1}) {
+      char text[512] = {};
+      LVITEMA item = {};
+      item.iSubItem = column;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(list, LVM_GETITEMTEXTA, r, (LPARAM)&item);
+      (column == 0 ? gListed->names : gListed->messages).push_back(text);
+    }
+  }
+  ++gListed->shown;
+  SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
+}
+// `handled` hears when the window dropped on has handled the message.
+ListedRows DropListing(HWND w, const std::vector<std::string>& paths, const std::function<void()>& handled = nullptr) {
+  ListedRows rows;
+  gListed = &rows;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadErrorList);
+  SendMessageA(w, WM_DROPFILES, (WPARAM)MakeDrop(paths), 0);
+  if (handled) handled();
+  // A window that hands the drop on posts it: the messages waiting are taken.
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  KillTimer(nullptr, timer);
+  gListed = nullptr;
+  return rows;
+}
+
+// A shortcut to a folder registers the folder; a plain file is listed in the error-list
+// window and the drop goes on; a shortcut to an item without a path is listed and ends the
+// drop.
 TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsTheDrop) {
   for (const char* f : {"写真", "旅行", "後"}) CreateDirectoryA(dir.File(f).c_str(), nullptr);
   catalogtest::WriteBmp24(dir.File("表紙.bmp"), 4, 4, [](int, int) { return 0x808080u; });
@@ -336,23 +382,112 @@ TEST_F(MainFrame, DroppedShortcutsRegisterTheirFoldersAndAnItemWithoutAPathEndsT
   PhxData* catalog = GetCatalog();
 
   gBoxes.clear();
-  SendMessageA(w, WM_DROPFILES, (WPARAM)MakeDrop({dir.File("写真へ.lnk"), dir.File("表紙.bmp"), dir.File("旅行")}), 0);
+  ListedRows listed = DropListing(w, {dir.File("写真へ.lnk"), dir.File("表紙.bmp"), dir.File("旅行")});
   PhxCategory* first = catalog->FindAlbumByPath(dir.File("写真").c_str());
   PhxCategory* second = catalog->FindAlbumByPath(dir.File("旅行").c_str());
   ASSERT_NE(nullptr, first) << "the shortcut's folder";
   ASSERT_NE(nullptr, second) << "the drop went on after the file";
   EXPECT_STREQ("写真", first->Name());
   EXPECT_STREQ("旅行", second->Name()) << "each album keeps its own folder's name";
-  ASSERT_EQ(1u, gBoxes.size());
-  EXPECT_NE(std::string::npos, gBoxes[0].find("表紙.bmp")) << gBoxes[0];
-  EXPECT_NE(std::string::npos, gBoxes[0].find("フォルダと部品ファイル以外は登録できません。")) << gBoxes[0];
+  EXPECT_EQ(1, listed.shown);
+  EXPECT_EQ(listed.names, (std::vector<std::string>{dir.File("表紙.bmp")}));
+  EXPECT_EQ(listed.messages, (std::vector<std::string>{"フォルダと部品ファイル以外は登録できません。"}));
+  EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
+
+  listed = DropListing(w, {dir.File("コンピュータ.lnk"), dir.File("後")});
+  EXPECT_EQ(nullptr, catalog->FindAlbumByPath(dir.File("後").c_str())) << "the items after it are left";
+  EXPECT_EQ(1, listed.shown);
+  ASSERT_EQ(1u, listed.names.size());
+  EXPECT_EQ(listed.messages, (std::vector<std::string>{"このフォルダは指定できません。"}));
+  EXPECT_EQ(std::string::npos, listed.names[0].find("コンピュータ.lnk")) << "listed under the shell's name";
+  EXPECT_FALSE(listed.names[0].empty());
+  EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
+  DestroyWindow(w);
+}
+
+// Files dropped on a parts album's window go to the main window, which registers what it
+// can: a folder becomes a folder album, a parts library a parts album, and a picture file is
+// listed in the error-list window; the parts album itself takes nothing.
+TEST_F(MainFrame, FilesDroppedOnAPartsAlbumWindowAreRegisteredByTheMainWindow) {
+  CreateDirectoryA(dir.File("旅行").c_str(), nullptr);
+  catalogtest::WriteBmp24(dir.File("表紙.bmp"), 4, 4, [](int, int) { return 0x808080u; });
+  ASSERT_TRUE(CreatePartsLibraryFile(dir.File("花.DLB").c_str(), "花"));
+  ASSERT_TRUE(CreatePartsLibraryFile(dir.File("草.DLB").c_str(), "草"));
+  StartedProgram phx;
+  HWND w = phx.frame->HWindow;
+  SetMessageBoxFunction(RecordBox);
+  PhxData* catalog = GetCatalog();
+  PhxCategory* parts = catalog->NewPartsAlbum(dir.File("花.DLB").c_str(), nullptr);
+  ASSERT_NE(nullptr, parts);
+  auto* space = dynamic_cast<PhxSpace*>(phx.frame->GetClientWindow());
+  PhxWind* window = space->ShowAlbum(parts);
+  ASSERT_NE(nullptr, window);
+  const int entries = parts->Items().Count();
 
   gBoxes.clear();
-  SendMessageA(w, WM_DROPFILES, (WPARAM)MakeDrop({dir.File("コンピュータ.lnk"), dir.File("後")}), 0);
-  EXPECT_EQ(nullptr, catalog->FindAlbumByPath(dir.File("後").c_str())) << "the items after it are left";
-  ASSERT_EQ(1u, gBoxes.size());
-  EXPECT_NE(std::string::npos, gBoxes[0].find("このフォルダは指定できません。")) << gBoxes[0];
-  EXPECT_EQ(std::string::npos, gBoxes[0].find("コンピュータ.lnk")) << "listed under the shell's name: " << gBoxes[0];
+  // Shown alone, the window makes way for the album registered first; it does so only
+  // once it has handled the drop, never while the message is still in its hands.
+  const HWND dropped = window->HWindow;
+  bool stoodThrough = false;
+  const ListedRows listed = DropListing(dropped, {dir.File("旅行"), dir.File("表紙.bmp"), dir.File("草.DLB")},
+                                        [&] { stoodThrough = IsWindow(dropped) != FALSE; });
+  EXPECT_TRUE(stoodThrough);
+  PhxCategory* folder = catalog->FindAlbumByPath(dir.File("旅行").c_str());
+  ASSERT_NE(nullptr, folder);
+  EXPECT_EQ(kFolderAlbum, folder->Kind());
+  bool library = false;
+  for (PhxCategory* a = catalog->Albums().First(); a; a = static_cast<PhxCategory*>(a->Next())) {
+    std::string path;
+    if (a->Kind() == kPartsAlbum && a != parts && a->GetLibraryPath(path) && path == dir.File("草.DLB")) library = true;
+  }
+  EXPECT_TRUE(library) << "the library dropped became a parts album";
+  EXPECT_EQ(1, listed.shown);
+  EXPECT_EQ(listed.names, (std::vector<std::string>{dir.File("表紙.bmp")}));
+  EXPECT_EQ(listed.messages, (std::vector<std::string>{"フォルダと部品ファイル以外は登録できません。"}));
+  EXPECT_EQ(parts->Items().Count(), entries) << "the parts album took nothing";
+  EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
+  DestroyWindow(w);
+}
+
+// A folder and a picture dropped on a folder album's window shown alone: the folder's new
+// album takes the window's place, but only once the window has handled the drop; the picture
+// is still copied into the first album's folder and kept in its entries with those it had.
+TEST_F(MainFrame, APictureDroppedWithAFolderReachesTheAlbumWhoseWindowMadeWay) {
+  CreateDirectoryA(dir.File("写真").c_str(), nullptr);
+  CreateDirectoryA(dir.File("旅行").c_str(), nullptr);
+  catalogtest::WriteBmp24(dir.File("写真\\元.bmp"), 4, 4, [](int, int) { return 0x404040u; });
+  catalogtest::WriteBmp24(dir.File("表紙.bmp"), 4, 4, [](int, int) { return 0x808080u; });
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE));
+  StartedProgram phx;
+  HWND w = phx.frame->HWindow;
+  SetMessageBoxFunction(RecordBox);
+  PhxData* catalog = GetCatalog();
+  PhxCategory* photos = catalog->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
+  ASSERT_NE(nullptr, photos);
+  auto* space = dynamic_cast<PhxSpace*>(phx.frame->GetClientWindow());
+  PhxWind* window = space->ShowAlbum(photos);
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(1, window->Pane()->Count());
+
+  gBoxes.clear();
+  const HWND dropped = window->HWindow;
+  bool stoodThrough = false;
+  const ListedRows listed = DropListing(window->Pane()->HWindow, {dir.File("旅行"), dir.File("表紙.bmp")},
+                                        [&] { stoodThrough = IsWindow(dropped) != FALSE; });
+  EXPECT_TRUE(stoodThrough);
+  PhxCategory* trip = catalog->FindAlbumByPath(dir.File("旅行").c_str());
+  ASSERT_NE(nullptr, trip);
+  ASSERT_NE(nullptr, space->Current());
+  EXPECT_EQ(trip, space->Current()->Album());
+  EXPECT_EQ(nullptr, space->WindOfAlbum(photos)) << "the window made way";
+  EXPECT_EQ(0, listed.shown) << (listed.names.empty() ? "" : listed.names[0]);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("写真\\表紙.bmp").c_str()));
+  photos->LoadItems();
+  std::vector<std::string> names;
+  for (PhxItemInfo* e = photos->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) names.push_back(e->Record().name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"元.bmp", "表紙.bmp"}));
+  EXPECT_TRUE(gBoxes.empty()) << gBoxes[0];
   DestroyWindow(w);
 }
 

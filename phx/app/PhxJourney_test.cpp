@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -79,6 +80,36 @@ TEST(PhxJourney, TheProbeReadsTheMenusOfPhx) {
   const driver::MenuItem* toolbar = driver::FindMenuItem(menus, 10021);
   ASSERT_NE(nullptr, toolbar);
   EXPECT_TRUE(toolbar->checked) << "the tool bar shows at first";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// ヘルプ › バージョン情報 shows the about box in the middle of the usable screen area, its
+// controls whole inside it, the product's name beside the picture; OK closes it.
+TEST(PhxJourney, TheAboutBoxComesFromTheHelpMenu) {
+  driver::ProgramFolder program("about");
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  driver::ChooseMenu(frame, "HA");
+  HWND box = phx.WaitForWindow("#32770", "バージョン情報");
+  ASSERT_NE(nullptr, box) << driver::Shot::OfScreen().Save("about-none");
+  driver::Shot::OfWindow(box).Save("about-box");
+  EXPECT_EQ(GetWindow(box, GW_OWNER), frame);
+  EXPECT_EQ(driver::Text(GetDlgItem(box, 100)), "デジカメVelmora");
+  RECT area, r, client;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  GetWindowRect(box, &r);
+  EXPECT_LE(std::abs((r.left + r.right) / 2 - (area.left + area.right) / 2), 1);
+  EXPECT_LE(std::abs((r.top + r.bottom) / 2 - (area.top + area.bottom) / 2), 1);
+  GetClientRect(box, &client);
+  for (int id : {10401, 100, 101, IDOK}) {
+    RECT c;
+    GetWindowRect(GetDlgItem(box, id), &c);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&c), 2);
+    EXPECT_TRUE(c.left >= 0 && c.top >= 0 && c.right <= client.right && c.bottom <= client.bottom) << id;
+  }
+  driver::ClickButton(box, IDOK);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }, 8000));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
@@ -314,11 +345,79 @@ bool DropFiles(const driver::Program& phx, HWND window, const std::vector<std::s
   return put && written == block.size() && PostMessageA(window, WM_DROPFILES, WPARAM(there), 0);
 }
 
-// The text of a message box.
-std::string BoxText(HWND box) {
-  std::string text;
-  for (HWND c : driver::Children(box, "Static")) text += driver::Text(c);
-  return text;
+// The folder tree offers a registered album's name for editing: it is taken as offered.
+void TakeOfferedName(HWND folders) {
+  if (HWND label = driver::FindChild(folders, "Edit")) {
+    driver::Key(label, VK_RETURN);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(folders, "Edit") == nullptr; }, 5000));
+  }
+}
+
+// The list of the error-list window ("ｴﾗｰ一覧"): the item names, then the messages.
+constexpr int kErrorRows = 101;
+
+// Tab in the folder tree hands the focus to the album window. A find of album names run from
+// there chooses in the tree the first album after the chosen one whose name matches; F3 in
+// the tree goes on to the next, Shift+F3 back.
+TEST(PhxJourney, TabGoesFromTheTreeToTheAlbumWindowAndF3ToTheNextAlbumFound) {
+  driver::ProgramFolder program("treekeys");
+  const std::string photos = MakePhotoFolder(program, "写真");
+  const std::string trip = MakePhotoFolder(program, "旅行");
+  const std::string inn = MakePhotoFolder(program, "旅の宿");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\" \"" + trip + "\" \"" + inn + "\"");
+  HWND frame = PlacedFrameShowing(phx, "旅の宿", "treekeys-1");
+  ASSERT_NE(nullptr, frame);
+  HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_NE(nullptr, folders);
+  TakeOfferedName(folders);
+  for (const char* name : {"写真", "旅行", "旅の宿"}) ASSERT_TRUE(TreeHolds(folders, name)) << name;
+
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+  ASSERT_TRUE(ShowsAlbum(frame, "写真", "treekeys-2"));
+  phx.WaitIdle();
+  driver::Key(folders, VK_TAB);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    const HWND pane = FrontPane(frame), focus = driver::FocusOf(frame);
+    return pane && focus && (focus == pane || IsChild(pane, focus));
+  }, 5000)) << "the album window has the focus: " << driver::ClassOf(driver::FocusOf(frame));
+  EXPECT_EQ("写真", driver::TreeViewSelection(folders));
+
+  // 検索 with album names from the album window: the tree chooses the first album after 写真
+  // whose name holds 旅, though it has not the focus, so that F3 there goes on from it.
+  ASSERT_NE(nullptr, FrontPane(frame));
+  driver::Key(FrontPane(frame), 'F', MOD_CONTROL);
+  HWND find = phx.WaitForWindow("#32770", "検索", 5000);
+  ASSERT_NE(nullptr, find) << driver::Shot::OfScreen().Save("treekeys-no-find");
+  if (!IsDlgButtonChecked(find, 10502)) driver::ClickButton(find, 10502);
+  ASSERT_TRUE(driver::WaitUntil([&] { return IsDlgButtonChecked(find, 10502) == BST_CHECKED; }, 5000));
+  HWND value = driver::FindChild(find, "Edit", 10516);
+  if (!value) value = driver::FindChild(find, "ComboBox", 10515);
+  ASSERT_NE(nullptr, value);
+  driver::Click(value, POINT{10, 6});
+  driver::Key(value, VK_HOME);
+  driver::Key(value, VK_END, MOD_SHIFT);
+  driver::Type(value, "旅");
+  driver::Shot::OfWindow(find).Save("treekeys-3-find");
+  driver::ClickButton(find, IDOK);
+  std::string found;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    found = driver::TreeViewSelection(folders);
+    return found != "写真" && !IsWindow(find);
+  }, 8000)) << found << " " << driver::Text(frame) << driver::Shot::OfScreen().Save("treekeys-4-not-found");
+  EXPECT_TRUE(found == "旅行" || found == "旅の宿") << found;
+  const std::string other = found == "旅行" ? "旅の宿" : "旅行";
+  phx.WaitIdle();
+
+  driver::Key(folders, VK_F3);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::TreeViewSelection(folders) == other; }, 5000))
+      << "F3: " << driver::TreeViewSelection(folders) << driver::Shot::OfWindow(frame).Save("treekeys-5-f3");
+  EXPECT_TRUE(ShowsAlbum(frame, other, "treekeys-5"));
+  phx.WaitIdle();
+  driver::Key(folders, VK_F3, MOD_SHIFT);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::TreeViewSelection(folders) == found; }, 5000))
+      << "Shift+F3: " << driver::TreeViewSelection(folders) << driver::Shot::OfWindow(frame).Save("treekeys-6-back");
+  driver::Shot::OfWindow(frame).Save("treekeys-6");
+  EXPECT_EQ(0u, phx.Close(frame));
 }
 
 // Keys typed into an album's name after F2 belong to the name: Ctrl+A selects its text and
@@ -336,10 +435,7 @@ TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocu
   ASSERT_NE(nullptr, frame);
   HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
   ASSERT_NE(nullptr, folders);
-  if (HWND label = driver::FindChild(folders, "Edit")) {
-    driver::Key(label, VK_RETURN);
-    EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(folders, "Edit") == nullptr; }, 5000));
-  }
+  TakeOfferedName(folders);
   // A sort leaves an edit to take back.
   const std::vector<COLORREF> byName = FirstCell(frame);
   ASSERT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) != byName; })) << "日付順";
@@ -421,17 +517,23 @@ TEST(PhxJourney, TreeNamesTakeTheirKeysTheJumpFindsTheCoverAndTheTreeGetsTheFocu
   ASSERT_NO_FATAL_FAILURE(suitetest::MakeFolderAndComputerShortcuts(
       program.File("落とし物へ.lnk"), program.File("落とし物"), program.File("コンピュータ.lnk")));
   ASSERT_TRUE(DropFiles(phx, frame, {program.File("落とし物へ.lnk"), program.File("一枚.jpg"), program.File("旅先")}));
-  HWND listed = phxdrive::WaitForBoxSaying(phx, "フォルダと部品ファイル以外は登録できません。");
+  HWND listed = phx.WaitForWindow("#32770", "ｴﾗｰ一覧");
   ASSERT_NE(nullptr, listed) << driver::Shot::OfScreen().Save("names-8-no-list");
-  EXPECT_NE(std::string::npos, BoxText(listed).find("一枚.jpg")) << BoxText(listed);
+  driver::Shot::OfWindow(listed).Save("names-8-list");
+  EXPECT_EQ(driver::ListViewItems(GetDlgItem(listed, kErrorRows), 0), std::vector<std::string>{program.File("一枚.jpg")});
+  EXPECT_EQ(driver::ListViewItems(GetDlgItem(listed, kErrorRows), 1),
+            std::vector<std::string>{"フォルダと部品ファイル以外は登録できません。"});
   PostMessageA(listed, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(driver::WaitUntil([&] { return TreeHolds(folders, "落とし物") && TreeHolds(folders, "旅先"); }, 8000))
       << driver::Shot::OfWindow(frame).Save("names-8-dropped");
   phx.WaitIdle();
   ASSERT_TRUE(DropFiles(phx, frame, {program.File("コンピュータ.lnk"), program.File("後")}));
-  listed = phxdrive::WaitForBoxSaying(phx, "このフォルダは指定できません。");
+  listed = phx.WaitForWindow("#32770", "ｴﾗｰ一覧");
   ASSERT_NE(nullptr, listed) << driver::Shot::OfScreen().Save("names-9-no-list");
-  EXPECT_EQ(std::string::npos, BoxText(listed).find("コンピュータ.lnk")) << "listed under the shell's name: " << BoxText(listed);
+  EXPECT_EQ(driver::ListViewItems(GetDlgItem(listed, kErrorRows), 1), std::vector<std::string>{"このフォルダは指定できません。"});
+  const std::vector<std::string> shellNames = driver::ListViewItems(GetDlgItem(listed, kErrorRows), 0);
+  ASSERT_EQ(shellNames.size(), 1u);
+  EXPECT_EQ(std::string::npos, shellNames[0].find("コンピュータ.lnk")) << "listed under the shell's name: " << shellNames[0];
   PostMessageA(listed, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(listed); }, 5000));
   phx.WaitIdle();

@@ -13,6 +13,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/search/KeywordDialogs.h"
+#include "phx/search/SearchResults.h"
 #include "phx/search/SearchRun.h"
 #include "phx/search/SimilarSearch.h"
 #include "phx/windows/PhxPane.h"
@@ -47,10 +48,17 @@ class ProgramSearchView : public SearchView {
   void RefreshAlbumPane(PhxCategory& album) override {
     if (PhxPane* p = PaneOf(album)) p->RefreshAll();
   }
+  // An album a search names is chosen in the tree whether or not the tree has the focus, so
+  // that the next find goes on from it; the results album keeps following the focus.
   void SelectAlbumInTree(PhxCategory* album) override {
     if (!album) return;
     if (PhxData* catalog = GetCatalog()) catalog->SetActiveAlbum(album);
-    if (PhxTreeWin* t = TreeWin()) t->SelectAlbum(album);
+    PhxTreeWin* t = TreeWin();
+    if (!t) return;
+    if (IsSearchResultsAlbum(album))
+      t->SelectAlbum(album);
+    else
+      t->SelectAlbumInTree(album);
   }
   void OpenActiveAlbum() override {
     if (PhxTreeWin* t = TreeWin()) t->OpenActiveAlbum();

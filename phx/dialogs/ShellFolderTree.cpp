@@ -1,5 +1,8 @@
 #include "phx/dialogs/ShellFolderTree.h"
 
+#include <shlobj.h>
+
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -184,6 +187,46 @@ void COvDirectoryTreeCtrl::UpdateItem(HTREEITEM node) {
   if (!subfolders) DeleteChildren(node);
 }
 
+namespace {
+
+// The display type of the first network resource the shell gives for an item (its data
+// object's "Net Resource" block: a count, then the resources, their texts given as offsets
+// from the block's start); -1 when there is none or it has no remote name.
+int NetResourceDisplayType(const COvShellFolder& folder, const COvShellPidl& child, HWND owner) {
+  IDataObject* data = nullptr;
+  LPCITEMIDLIST one = child.Get();
+  if (!folder.Get() || !one ||
+      FAILED(folder.Get()->GetUIObjectOf(owner, 1, &one, IID_IDataObject, nullptr, reinterpret_cast<void**>(&data))) ||
+      !data)
+    return -1;
+  static const UINT format = ::RegisterClipboardFormatA("Net Resource");
+  FORMATETC asked = {static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium = {};
+  int type = -1;
+  if (format && SUCCEEDED(data->GetData(&asked, &medium))) {
+    if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
+      const SIZE_T size = ::GlobalSize(medium.hGlobal);
+      if (const auto* block = static_cast<const unsigned char*>(::GlobalLock(medium.hGlobal))) {
+        constexpr size_t at = offsetof(NRESARRAY, nr);
+        if (size >= at + sizeof(NETRESOURCEA)) {
+          UINT count = 0;
+          std::memcpy(&count, block, sizeof count);
+          NETRESOURCEA first;
+          std::memcpy(&first, block + at, sizeof first);
+          const uintptr_t remote = reinterpret_cast<uintptr_t>(first.lpRemoteName);
+          if (count > 0 && remote >= at && remote < size && block[remote] != 0) type = static_cast<int>(first.dwDisplayType);
+        }
+        ::GlobalUnlock(medium.hGlobal);
+      }
+    }
+    ::ReleaseStgMedium(&medium);
+  }
+  data->Release();
+  return type;
+}
+
+}  // namespace
+
 uint32_t COvDirectoryTreeCtrl::ClassifyItem(const COvShellPidl& child, const COvShellFolder& folder, HTREEITEM parent,
                                             uint32_t parentClass) {
   if (parentClass == kMyComputer) {
@@ -213,7 +256,8 @@ uint32_t COvDirectoryTreeCtrl::ClassifyItem(const COvShellPidl& child, const COv
     ULONG attributes = SFGAO_FILESYSTEM;
     folder.Attributes(child, attributes);
     if (attributes & SFGAO_FILESYSTEM) return Kind(parentClass) == kNetItem ? kFolder : kNetItem | 1;
-    return kNetItem;
+    const int displayType = NetResourceDisplayType(folder, child, GetParentH());
+    return displayType < 0 ? kNetItem : kNetItem | (~static_cast<uint32_t>(displayType) & 0xFFu);
   }
   return kFolder;
 }
@@ -268,10 +312,12 @@ int COvDirectoryTreeCtrl::RefreshChildren(const COvShellFolder& folder, HTREEITE
       }
     }
   } catch (const TXShell&) {
+    // The children met before the shell failed stay with their state; only those not
+    // reached go.
     count = 0;
   }
   for (size_t i = 0; i < existing.size(); ++i)
-    if (!met[i] || count == 0) DeleteNode(existing[i]->item);
+    if (!met[i]) DeleteNode(existing[i]->item);
   if (inserted) SortChildren(node);
   return count;
 }

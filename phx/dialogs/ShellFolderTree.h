@@ -53,6 +53,10 @@ class COvDirectoryTreeCtrl : public TTreeWindow {
   COvTreeItemData* DataOf(HTREEITEM node) const;
   COvShellPidl AbsoluteOf(HTREEITEM node) const;
   HTREEITEM DesktopNode() const { return desktop_; }
+  // Reads the node's children from its folder again: children still there keep their nodes
+  // and state, new ones come in order, vanished ones go. The number of folders met; 0 when
+  // the shell failed (the children met before the failure stay).
+  int RefreshChildren(const COvShellFolder& folder, HTREEITEM node);
 
  private:
   LRESULT EvChar(WPARAM wp, LPARAM lp);
@@ -64,7 +68,6 @@ class COvDirectoryTreeCtrl : public TTreeWindow {
   void UpdateItem(HTREEITEM node);
   uint32_t ClassifyItem(const COvShellPidl& child, const COvShellFolder& folder, HTREEITEM parent,
                         uint32_t parentClass);
-  int RefreshChildren(const COvShellFolder& folder, HTREEITEM node);
   void SortChildren(HTREEITEM node);
   void DeleteNode(HTREEITEM node);
   void DeleteChildren(HTREEITEM node);

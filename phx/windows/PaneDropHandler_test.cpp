@@ -551,6 +551,7 @@ TEST_F(FileManagerDrops, DroppedOnAFolderAlbumWindowFilesAreCopiedAndFoldersRegi
   ASSERT_TRUE(::GetWindowLongA(w->Pane()->HWindow, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
   const HGLOBAL list = ShellFileList({subfolder, outside + "\\新.bmp", outside + "\\memo.txt"});
   ::SendMessageA(w->Pane()->HWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(list), 0);
+  ctltest::Pump();  // the client layout takes the drop the window handed it
   EXPECT_EQ(registeredFolders, (std::vector<std::string>{subfolder}));
   EXPECT_NE(::GetFileAttributesA((albumFolder + "\\新.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
   ASSERT_EQ(w->Pane()->Count(), 1);
@@ -591,11 +592,13 @@ TEST_F(FileManagerDrops, DroppedOnAReferenceAlbumWindowPicturesAreAdded) {
   ASSERT_NE(w, nullptr);
   const std::string picture = outside + "\\新.bmp";
   ::SendMessageA(w->Pane()->HWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(ShellFileList({picture, subfolder})), 0);
+  ctltest::Pump();
   EXPECT_EQ(registeredFolders, (std::vector<std::string>{subfolder}));
   ASSERT_EQ(w->Pane()->Count(), 1);
   EXPECT_EQ(w->Pane()->Entry(0)->GetFullPath(), picture);
   EXPECT_TRUE(listedNames.empty());
   ::SendMessageA(w->Pane()->HWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(ShellFileList({picture})), 0);
+  ctltest::Pump();
   EXPECT_EQ(w->Pane()->Count(), 1);
   EXPECT_EQ(listedNames, (std::vector<std::string>{picture}));
 }

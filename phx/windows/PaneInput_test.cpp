@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "albumbase/PhxAppLink.h"
+#include "albumbase/testing/DriveQueriesFake.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/controls/Progress.h"
@@ -433,6 +434,49 @@ TEST_F(PaneInput, ContextMenuPerAlbumKind) {
 }
 
 // ---- the model -------------------------------------------------------------------------------
+
+// The marked photos of a reference album are each made reachable by themselves: photos of a
+// disc read later under another drive letter are found there one by one, and the photos not
+// marked are left as they were.
+TEST_F(PaneInput, AReferenceAlbumsMarkedPhotosAreEachFoundWhereTheirDiscIsNow) {
+  const std::string tail = "\\tmp\\suite_apply_" + std::to_string(GetCurrentProcessId());
+  const std::string first = "C:" + tail, moved = "Z:" + tail;
+  const char* names[] = {"a.bmp", "b.bmp", "c.bmp"};
+  for (const std::string& root : {first, moved}) {
+    CreateDirectoryA(root.substr(0, 6).c_str(), nullptr);
+    CreateDirectoryA(root.c_str(), nullptr);
+    for (const char* n : names) catalogtest::WriteBmp24(root + "\\" + n, 8, 8, [](int, int) { return 0x808080u; });
+  }
+  struct Cleanup {
+    std::vector<std::string> roots;
+    ~Cleanup() {
+      for (const std::string& r : roots) {
+        for (const char* n : {"a.bmp", "b.bmp", "c.bmp"}) DeleteFileA((r + "\\" + n).c_str());
+        RemoveDirectoryA(r.c_str());
+      }
+    }
+  } cleanup{{first, moved}};
+  FakeDrives fake;
+  fake.drives['C'] = FakeDrives::Drive{DRIVE_CDROM, true, ERROR_NOT_READY, "PHOTOS", 0x1234};
+  PhxCategory* reference = albums.catalog.NewReferenceAlbum();
+  PhxPane refPane(nullptr, &albums.catalog, reference);
+  for (const char* n : names) ASSERT_NE(reference->AddPicture((first + "\\" + n).c_str()), nullptr) << n;
+  refPane.RefillFromAlbum();
+  ASSERT_EQ(refPane.Count(), 3);
+  // The disc goes into the drive Z: stands for; C: holds another disc.
+  fake.drives['C'].serial = 0x9999;
+  fake.drives['Z'] = FakeDrives::Drive{DRIVE_CDROM, true, ERROR_NOT_READY, "PHOTOS", 0x1234};
+  for (int i = 0; i < refPane.Count(); ++i) refPane.Entry(i)->SetMarked(std::string(refPane.Entry(i)->Record().name) != "b.bmp");
+  refPane.RefillFromAlbum();
+  SelItems marked(&refPane);
+  ASSERT_EQ(marked.count, 2);
+  marked.ApplyToAll(false);
+  for (int i = 0; i < refPane.Count(); ++i) {
+    PhxItemInfo* e = refPane.Entry(i);
+    const std::string name = e->Record().name;
+    EXPECT_EQ(e->GetFullPath(), (name == "b.bmp" ? first : moved) + "\\" + name);
+  }
+}
 
 TEST_F(PaneInput, MarkedSnapshotsAndSelectionOutputs) {
   {

@@ -163,7 +163,8 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
     return !e->IsPart() && std::any_of(writtenOver.begin(), writtenOver.end(),
                                        [&](const std::unique_ptr<PhxAlbumMatching>& m) { return m->Matches(e, false); });
   };
-  for (int32_t i = 0; i < block.count; ++i, --remaining) {
+  // A photo passed over counts as done for the gauge.
+  for (int32_t i = 0; i < block.count; Progress::Step(++i, block.count), --remaining) {
     PhxItemInfo* entry = block.pairs[i].entry;
     if (!entry || isWrittenOver(entry)) continue;
     const std::string name = ItemName(*entry);
@@ -219,7 +220,6 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
       run.log.AddInternalError(name.c_str());
       if (!move && created) ::DeleteFileA(destination.c_str());
     }
-    Progress::Step(i + 1, block.count);
   }
   if (!writtenOver.empty()) {
     std::vector<PhxItemInfo*> gone;
@@ -268,7 +268,7 @@ void ReferenceWorker(const SelectedPicturesBlock& block, PhxCategory* target, Ph
   {
     TargetEntries entries(target, pane);
     Progress progress(move ? " 画像の移動中... " : " 画像のｺﾋﾟｰ中... ", block.count);
-    for (int32_t i = 0; i < block.count; ++i) {
+    for (int32_t i = 0; i < block.count; Progress::Step(++i, block.count)) {
       PhxItemInfo* entry = block.pairs[i].entry;
       if (!entry) continue;
       const std::string name = ItemName(*entry);
@@ -292,7 +292,6 @@ void ReferenceWorker(const SelectedPicturesBlock& block, PhxCategory* target, Ph
       } catch (...) {
         log.AddInternalError(name.c_str());
       }
-      Progress::Step(i + 1, block.count);
     }
     if (move) from->SaveItems();
   }
@@ -341,7 +340,7 @@ void PartsWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPan
     FolderRun run(target, pane, move ? "以下の%sが移動できませんでした。" : "以下の%sがｺﾋﾟｰできませんでした。",
                   move ? from->Kind() : kReferenceAlbum, move ? " 部品の移動中... " : " 部品のｺﾋﾟｰ中... ", block.count);
     XTDList* formats = target->Catalog()->Formats();
-    for (int32_t i = 0; i < block.count; ++i) {
+    for (int32_t i = 0; i < block.count; Progress::Step(++i, block.count)) {
       PhxItemInfo* entry = block.pairs[i].entry;
       if (!entry) continue;
       const std::string name = ItemName(*entry);
@@ -382,7 +381,6 @@ void PartsWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPan
         run.log.AddInternalError(name.c_str());
         if (!entryMade) RemovePartSilently(target, slot);
       }
-      Progress::Step(i + 1, block.count);
     }
     if (move) {
       from->RefreshLibraryStamp();
@@ -619,6 +617,13 @@ namespace {
 
 PathRegistrar droppedPathRegistrar = nullptr;
 
+// The pane when it still shows the album, else none: an album registered from a drop may
+// be shown in place of the window the files were dropped on.
+PhxPane* StillShowing(PhxPane* pane, PhxCategory* album) {
+  const std::vector<PhxPane*>& live = PhxPane::LivePanes();
+  return pane && std::find(live.begin(), live.end(), pane) != live.end() && pane->Album() == album ? pane : nullptr;
+}
+
 // The paths of a file-manager drop that the registrar does not turn into albums, in drop
 // order; the main window comes up first when anything was dropped.
 std::vector<std::string> OfferDroppedPaths(HDROP drop, PathRegistrar registrar) {
@@ -648,11 +653,11 @@ bool DropFilesOnAlbum(PhxPane* pane, HDROP drop) {
     case kFolderAlbum: CopyDroppedFiles(pane, drop, droppedPathRegistrar); return true;
     case kReferenceAlbum: AddDroppedFiles(pane, drop, droppedPathRegistrar); return true;
     default:
-      // A parts album takes no picture files: the main window registers what it can.
-      if (HWND main = GetMainWindowHandle()) {
-        ::SendMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
-        return true;
-      }
+      // A parts album takes no picture files: the main window registers what it can, and
+      // finishes the drop. The drop is posted: an album registered from it may be shown in
+      // place of this very window, which must not go while it still handles the message.
+      if (HWND main = GetMainWindowHandle())
+        return ::PostMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0) != FALSE;
       return false;
   }
 }
@@ -663,10 +668,12 @@ void AddDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {
     if (album && album->Kind() != kReferenceAlbum) album = nullptr;
     const std::vector<std::string> kept = album ? OfferDroppedPaths(drop, registrar) : std::vector<std::string>();
     if (!kept.empty()) {
-      if (HWND window = pane->HWindow ? ::GetParent(pane->HWindow) : nullptr) ::SetFocus(window);
-      if (auto* window = dynamic_cast<PhxWind*>(pane->GetParentO())) window->ClearUndoIfMine();
+      pane = StillShowing(pane, album);
+      if (HWND window = pane && pane->HWindow ? ::GetParent(pane->HWindow) : nullptr) ::SetFocus(window);
+      if (auto* window = pane ? dynamic_cast<PhxWind*>(pane->GetParentO()) : nullptr) window->ClearUndoIfMine();
       PhxErrorLog log(true, false);
       {
+        TargetEntries entries(album, pane);
         Progress progress(" 画像の登録中... ", static_cast<int>(kept.size()));
         XTDList* formats = album->Catalog()->Formats();
         const int n = static_cast<int>(kept.size());
@@ -707,11 +714,13 @@ void CopyDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {
     const std::vector<std::string> kept = album ? OfferDroppedPaths(drop, registrar) : std::vector<std::string>();
     {
       if (!kept.empty() && album->CheckReachable(true)) {
-        if (pane->HWindow) ::SetFocus(pane->HWindow);
+        pane = StillShowing(pane, album);
+        if (pane && pane->HWindow) ::SetFocus(pane->HWindow);
         album->Catalog()->SetLastCommand(nullptr);
         PhxErrorLog log(true, false);
         log.SetTitle("以下の%sがｺﾋﾟｰできませんでした。", album->Kind());
         {
+          TargetEntries entries(album, pane);
           Progress progress(" 画像のｺﾋﾟｰ中... ", static_cast<int>(kept.size()));
           XTDList* formats = album->Catalog()->Formats();
           const std::string folder = album->Location().Path();

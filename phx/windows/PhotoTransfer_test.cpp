@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/PhxIndGauge.h"
+#include "framework/StatusWindow.h"
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "albumbase/PhxAppLink.h"
@@ -27,6 +29,7 @@
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/TransferDialogs.h"
 #include "phx/windows/WindowsTestSupport.h"
+#include "platform/classlib/TFrameWindow.h"
 
 namespace {
 
@@ -335,6 +338,31 @@ TEST_F(Transfers, ReferencesToAPhotoWrittenOverGoWithIt) {
     }
     sourcePane->RefillFromAlbum();
   }
+}
+
+// A copy from a reference album passes its parts over, and each one passed over still moves
+// the gauge of the status bar: the run ends with the gauge full.
+TEST_F(Transfers, PartsPassedOverInACopyStillMoveTheGauge) {
+  auto frame = std::make_unique<TFrameWindow>(nullptr, "転送試験");
+  StatusWindow* status = new StatusWindow(frame.get(), 150);  // the frame's child
+  frame->Create();
+  PhxCategory* reference = place.catalog.NewReferenceAlbum();
+  PhxPane referencePane(nullptr, &place.catalog, reference);
+  for (PhxItemInfo* e = source->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+    reference->CopyItemFrom(*e);
+  ASSERT_EQ(reference->Items().Count(), 3);
+  // The last of the three is a part.
+  PhxItemInfo* last = reference->Items().First();
+  while (last->Next()) last = static_cast<PhxItemInfo*>(last->Next());
+  last->Record().flags |= kItemPart;
+  referencePane.RefillFromAlbum();
+  MarkAll(referencePane);
+  CopyPhotosToPane(&referencePane, targetPane.get());
+  EXPECT_EQ(target->Items().Count(), 2);
+  auto* gauge = dynamic_cast<PhxIndGauge*>(status->Gauge());
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(gauge->Total(), 3);
+  EXPECT_EQ(gauge->Done(), 3);
 }
 
 // A reference copied into the folder of its own photo writes nothing over: the reference

@@ -1,6 +1,8 @@
 #include "phx/core/base/PhxIds.h"
 #include "phx/windows/PhxSpace.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 
 #include "framework/RDocAppl.h"
@@ -52,6 +54,7 @@ DEFINE_RESPONSE_TABLE1(PhxSpace, TWindow)
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
   EV_MESSAGE(WM_SETCURSOR, EvSetCursorMsg),
   EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
+  EV_MESSAGE(kAlbumDropMessage, EvAlbumDropMsg),
   EV_COMMAND(CM_COPY_FIRST_TO_SECOND, CmCopyFirstToSecond),
   EV_COMMAND(CM_MOVE_FIRST_TO_SECOND, CmMoveFirstToSecond),
   EV_COMMAND(CM_COPY_SECOND_TO_FIRST, CmCopySecondToFirst),
@@ -470,6 +473,16 @@ void PhxSpace::OnWindActivated(PhxWind* w) {
 LRESULT PhxSpace::EvSetFocusMsg(WPARAM, LPARAM) {
   PhxPane* pane = current_ ? current_->Pane() : nullptr;
   if (pane && pane->HWindow && ::IsWindowVisible(pane->HWindow)) ::SetFocus(pane->HWindow);
+  return 0;
+}
+
+// The drop is taken as the pane's when the pane still exists; otherwise it is only finished.
+LRESULT PhxSpace::EvAlbumDropMsg(WPARAM wp, LPARAM lp) {
+  const HDROP drop = reinterpret_cast<HDROP>(wp);
+  auto* pane = reinterpret_cast<PhxPane*>(lp);
+  const std::vector<PhxPane*>& live = PhxPane::LivePanes();
+  const bool there = pane && std::find(live.begin(), live.end(), pane) != live.end();
+  if (!there || !pane->DropFiles(drop)) ::DragFinish(drop);
   return 0;
 }
 

@@ -28,6 +28,10 @@ class PhxSpace : public TWindow, public SplitBarHost {
   static constexpr int kId = 999;
   static constexpr int kSplitThickness = 20;
   static constexpr int kSlimThickness = 7;
+  // A file-manager drop on an album window, handed here (WPARAM the drop, LPARAM the pane):
+  // a folder registered from it may be shown in place of that window, which cannot go
+  // while it still handles the message.
+  static constexpr UINT kAlbumDropMessage = WM_APP + 0x196;
 
   explicit PhxSpace(PhxData* catalog);
   ~PhxSpace() override;
@@ -93,6 +97,7 @@ class PhxSpace : public TWindow, public SplitBarHost {
   LRESULT EvLButtonDownMsg(WPARAM wp, LPARAM lp);
   LRESULT EvSetCursorMsg(WPARAM wp, LPARAM lp);
   LRESULT EvSetFocusMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvAlbumDropMsg(WPARAM wp, LPARAM lp);
   void CmCopyFirstToSecond() { Transfer(CM_COPY_FIRST_TO_SECOND); }
   void CmMoveFirstToSecond() { Transfer(CM_MOVE_FIRST_TO_SECOND); }
   void CmCopySecondToFirst() { Transfer(CM_COPY_SECOND_TO_FIRST); }

@@ -672,14 +672,19 @@ void PhxTree::SetGroupNodeText(PhxGroup* group, const char* text) {
   if (HTREEITEM parent = TreeView_GetParent(HWindow, item)) SortChildren(parent);
 }
 
-void PhxTree::MoveAlbumNode(PhxCategory* album, HTREEITEM target) {
-  if (!album || !HWindow) return;
+// In list mode the target group is listed with the node among its children, whether or not
+// the group has an item in the list shown: an undone move goes back to the listed group
+// itself or to one further up, and the list must not go on showing the node where it left.
+void PhxTree::MoveAlbumNode(PhxCategory* album, PhxGroup* group) {
+  if (!album || !group || !HWindow) return;
   HTREEITEM list = TVI_ROOT;
   if (viewMode_ == kHierarchy) {
+    HTREEITEM target = FindGroupNode(group);
+    if (!target) return;
     MoveNodeTree(FindChildNode(AlbumParentNode(album), album->Id()), target);
     list = target;
-  } else if (target) {
-    Fill(static_cast<uint32_t>(NodeId(target)));
+  } else {
+    Fill(group->Id());
     if (!FindChildNode(TVI_ROOT, album->Id())) {
       HTREEITEM item = InsertItem(TVI_ROOT, NodeText(album).c_str(), album->Id());
       TreeView_SelectItem(HWindow, item);
@@ -720,14 +725,17 @@ void PhxTree::RemoveGroupNode(PhxGroup* group) {
   RememberGroup(NodeGroup(Selected()));
 }
 
-void PhxTree::MoveGroupNode(PhxGroup* group, HTREEITEM target) {
-  if (!group || !HWindow) return;
+// As for albums.
+void PhxTree::MoveGroupNode(PhxGroup* group, PhxGroup* parent) {
+  if (!group || !parent || !HWindow) return;
   HTREEITEM list = TVI_ROOT;
   if (viewMode_ == kHierarchy) {
+    HTREEITEM target = FindGroupNode(parent);
+    if (!target) return;
     MoveNodeTree(FindChildNode(GroupParentNode(group), static_cast<int32_t>(group->Id())), target);
     list = target;
-  } else if (target) {
-    Fill(static_cast<uint32_t>(NodeId(target)));
+  } else {
+    Fill(parent->Id());
     HTREEITEM item = FindChildNode(TVI_ROOT, static_cast<int32_t>(group->Id()));
     if (!item) item = InsertItem(TVI_ROOT, group->Name(), static_cast<int32_t>(group->Id()));
     TreeView_SelectItem(HWindow, item);

@@ -121,11 +121,11 @@ class PhxTree : public TTreeWindow, public ROleDropSink {
   void RemoveAlbumNode(PhxCategory* album);
   void SelectAlbumNode(PhxCategory* album);
   void SetAlbumNodeText(PhxCategory* album, const char* text);
-  void MoveAlbumNode(PhxCategory* album, HTREEITEM target);
+  void MoveAlbumNode(PhxCategory* album, PhxGroup* group);
   void AddGroupNode(PhxGroup* group, unsigned flags);
   void RemoveGroupNode(PhxGroup* group);
   void SetGroupNodeText(PhxGroup* group, const char* text);
-  void MoveGroupNode(PhxGroup* group, HTREEITEM target);
+  void MoveGroupNode(PhxGroup* group, PhxGroup* parent);
   HTREEITEM MoveNodeTree(HTREEITEM item, HTREEITEM newParent);
 
   // Sorting (the tree's sort callback).

@@ -720,12 +720,12 @@ void PhxTreeWin::RenameGroupNode(PhxGroup& group) {
 
 void PhxTreeWin::MoveAlbumNode(PhxCategory& album, PhxGroup& group) {
   PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
-  tree->MoveAlbumNode(&album, tree->FindGroupNode(&group));
+  tree->MoveAlbumNode(&album, &group);
 }
 
 void PhxTreeWin::MoveGroupNode(PhxGroup& group, PhxGroup& parent) {
   PhxTree* tree = (group.Record().flags & kGroupAlbumTree) ? albumTree_ : folderTree_;
-  tree->MoveGroupNode(&group, tree->FindGroupNode(&parent));
+  tree->MoveGroupNode(&group, &parent);
 }
 
 // A removed album (hidden until its command is dropped) leaves its tree; one brought back

@@ -121,6 +121,21 @@ class TreePane : public ::testing::Test {
   PhxCategory* FolderAlbumAt(const char* name, const char* path, PhxGroup* group) {
     return catalog.NewAlbumAt(name, PathInfo(path, true), group);
   }
+  // The catalog of the list-mode move tests, the pane made and its folder tree listing the
+  // root.
+  template <class Listed>
+  void ListTheRoot(Listed& out) {
+    out.root = catalog.Root();
+    out.trip = catalog.GetOrAddGroup(out.root, "旅行");
+    out.spring = catalog.GetOrAddGroup(out.root, "春");
+    FolderAlbumAt("b", "C:\\b", out.trip);
+    out.a = FolderAlbumAt("a", "C:\\a", out.root);
+    MakePane();
+    SendMessageA(pane->HWindow, WM_COMMAND, 10330, 0);  // list mode
+    out.tree = pane->FolderTree();
+    ASSERT_EQ(out.tree->ViewMode(), PhxTree::kList);
+    ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "旅行", "a"}));
+  }
 
   void MakePane(int w = 200, int h = 400) {
     pane = new PhxTreeWin(frame, &catalog, nullptr);
@@ -344,17 +359,17 @@ TEST_F(TreePane, ListModeWalksIntoAndOutOfGroups) {
 
 // In list mode an album or group moved into a listed group shows that group's children with
 // the moved node selected among them in the tree's order.
+// The root listed with the groups 旅行 (holding the album b) and 春, and the album a.
+struct ListedRoot {
+  PhxGroup *root, *trip, *spring;
+  PhxCategory* a;
+  PhxTree* tree;
+};
+
 TEST_F(TreePane, ListModeMovesShowTheTargetGroupWithTheNodeSelected) {
-  PhxGroup* root = catalog.Root();
-  PhxGroup* trip = catalog.GetOrAddGroup(root, "旅行");
-  PhxGroup* spring = catalog.GetOrAddGroup(root, "春");
-  FolderAlbumAt("b", "C:\\b", trip);
-  PhxCategory* a = FolderAlbumAt("a", "C:\\a", root);
-  MakePane();
-  SendMessageA(pane->HWindow, WM_COMMAND, 10330, 0);  // list mode
-  PhxTree* tree = pane->FolderTree();
-  ASSERT_EQ(tree->ViewMode(), PhxTree::kList);
-  ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "旅行", "a"}));
+  ListedRoot listed;
+  ASSERT_NO_FATAL_FAILURE(ListTheRoot(listed));
+  auto [root, trip, spring, a, tree] = listed;
 
   CategoryMove move(pane, a, trip, a->Record().orderKey);
   EXPECT_EQ(tree->CurrentGroupId(), trip->Id());
@@ -368,6 +383,40 @@ TEST_F(TreePane, ListModeMovesShowTheTargetGroupWithTheNodeSelected) {
   GroupMove groupMove(pane, spring, trip, spring->Record().orderKey);
   EXPECT_EQ(tree->CurrentGroupId(), trip->Id());
   EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "a", "b"}));
+  EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)spring->Id());
+}
+
+// Undoing a move in list mode takes the node back to a group that has no item in the list
+// shown (the listed group itself, or one further up): the list shows that group again with
+// the node selected, and no longer shows the node where it was.
+TEST_F(TreePane, ListModeUndoneMovesShowTheGroupTheNodeWentBackTo) {
+  ListedRoot listed;
+  ASSERT_NO_FATAL_FAILURE(ListTheRoot(listed));
+  auto [root, trip, spring, a, tree] = listed;
+
+  CategoryMove move(pane, a, trip, a->Record().orderKey);
+  ASSERT_EQ(tree->CurrentGroupId(), trip->Id());
+  ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"a", "b"}));
+  move.Undo();
+  EXPECT_EQ(a->GetGroup(), root);
+  EXPECT_EQ(tree->CurrentGroupId(), root->Id());
+  EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "旅行", "a"}));
+  EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)a->Id());
+  // The redo while the root is listed goes into a group listed there.
+  move.Redo();
+  EXPECT_EQ(tree->CurrentGroupId(), trip->Id());
+  EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"a", "b"}));
+
+  // Back into the listed group itself: the list keeps the group and gains the node.
+  GroupMove groupMove(pane, spring, trip, spring->Record().orderKey);
+  ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "a", "b"}));
+  SendMessageA(pane->HWindow, WM_COMMAND, 10332, 0);  // one level up: the root again
+  ASSERT_EQ(tree->CurrentGroupId(), root->Id());
+  ASSERT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"旅行"}));
+  groupMove.Undo();
+  EXPECT_EQ(spring->ParentGroup(), root);
+  EXPECT_EQ(tree->CurrentGroupId(), root->Id());
+  EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"春", "旅行"}));
   EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)spring->Id());
 }
 

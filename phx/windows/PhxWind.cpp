@@ -15,6 +15,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/PhxTreeWin.h"
 
@@ -198,8 +199,14 @@ LRESULT PhxWind::EvSizeMsg(WPARAM, LPARAM lp) {
 
 // Files from the file manager: the program's drop handler of the pane registers, copies or
 // lists them by the album's kind; without one the drop is only finished.
+// The client layout takes the drop once this window's handler has returned: a folder
+// registered from it may be shown in place of this window.
 LRESULT PhxWind::EvDropFilesMsg(WPARAM wp, LPARAM) {
   const HDROP drop = reinterpret_cast<HDROP>(wp);
+  auto* space = dynamic_cast<PhxSpace*>(GetParentO());
+  if (pane_ && space && space->HWindow &&
+      ::PostMessageA(space->HWindow, PhxSpace::kAlbumDropMessage, wp, reinterpret_cast<LPARAM>(pane_)))
+    return 0;
   if (!pane_ || !pane_->DropFiles(drop)) ::DragFinish(drop);
   return 0;
 }

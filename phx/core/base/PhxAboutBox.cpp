@@ -1,51 +1,42 @@
 #include "phx/core/base/PhxAboutBox.h"
 
-#include "albumbase/PhxAppLink.h"
-#include "albumbase/PhxWindowServices.h"
+#include "framework/RDialog.h"
 #include "platform/Scoped.h"
+#include "platform/classlib/TApplication.h"
 
 namespace {
 
-void CentreInWorkArea(HWND dialog) {
-  RECT area, r;
-  GetWorkArea(area);
-  GetWindowRect(dialog, &r);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  SetWindowPos(dialog, nullptr, area.left + (area.right - area.left - w) / 2,
-               area.top + (area.bottom - area.top - h) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wp, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      SetDlgItemTextA(dialog, kAboutProductText, kProductName);
-      SetDlgItemTextA(dialog, kAboutSecondText, kAboutSecondLine);
-      HWND picture = GetDlgItem(dialog, kAboutBitmapControl);
-      HBITMAP bitmap = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kAboutBitmap));
-      if (picture && bitmap) {
-        SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bitmap);
-        SetWindowPos(picture, nullptr, 1, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-      }
-      CentreInWorkArea(dialog);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
-        HWND picture = GetDlgItem(dialog, kAboutBitmapControl);
-        ScopedGdiObject<HBITMAP> bitmap(
-            picture ? (HBITMAP)SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0) : nullptr);
-        EndDialog(dialog, LOWORD(wp));
-        return TRUE;
-      }
-      break;
+// A dialog of the framework like the program's others (its font, its template kept at the
+// designed size, counted among the open dialogs), owned by the main window and centred in
+// the usable screen area.
+class AboutBox : public RDialog {
+ public:
+  explicit AboutBox(TWindow* owner) : RDialog(owner, kAboutDialogId) {
+    SetPlacementByte(GetPlacement() | kPlaceCentre);
   }
-  return FALSE;
-}
+
+  void SetupWindow() override {
+    RDialog::SetupWindow();
+    ::SetDlgItemTextA(HWindow, kAboutProductText, kProductName);
+    ::SetDlgItemTextA(HWindow, kAboutSecondText, kAboutSecondLine);
+    HWND picture = ::GetDlgItem(HWindow, kAboutBitmapControl);
+    bitmap_.Reset(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kAboutBitmap)));
+    if (picture && bitmap_.Get()) {
+      ::SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bitmap_.Get());
+      ::SetWindowPos(picture, nullptr, 1, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+
+ private:
+  // The picture control does not own the bitmap it shows: the box frees it after the
+  // control is gone.
+  ScopedGdiObject<HBITMAP> bitmap_;
+};
 
 }  // namespace
 
 void ShowAboutBox() {
-  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kAboutDialogId),
-                  GetMainWindowHandle(), AboutProc, 0);
+  TApplication* app = TApplication::Current();
+  AboutBox box(app ? app->GetMainWindow() : nullptr);
+  box.Execute();
 }

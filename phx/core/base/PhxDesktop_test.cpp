@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "phx/core/base/CancelKeyWatch.h"
 #include "phx/core/base/HoldPaneFocus.h"
 #include "phx/core/base/PhxAboutBox.h"
+#include "framework/RDialog.h"
+#include "platform/classlib/TApplication.h"
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/base/PhxLocks.h"
 
@@ -120,30 +123,51 @@ TEST(HoldPaneFocus, FocusGoesBackToTheCurrentAlbumPane) {
   DestroyWindow(gMain);
 }
 
-TEST(PhxAboutBox, ShowsTheProductNameCentred) {
-  char product[64] = {}, second[64] = {};
-  RECT r = {};
-  std::thread closer([&] {
-    for (int i = 0; i < 500; ++i) {
-      HWND box = FindWindowA("#32770", "バージョン情報");
-      if (box) {
-        Sleep(50);
-        GetDlgItemTextA(box, kAboutProductText, product, sizeof product);
-        GetDlgItemTextA(box, kAboutSecondText, second, sizeof second);
-        GetWindowRect(box, &r);
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        return;
-      }
-      Sleep(20);
-    }
-  });
+// What the about box shows, read by a timer of the thread while the box's modal loop runs,
+// then the box closed with its OK button.
+struct AboutSeen {
+  std::string product, second;
+  RECT frame = {};
+  int openDialogs = 0;
+  bool topIsTheBox = false;
+  bool seen = false;
+};
+AboutSeen* gAboutSeen = nullptr;
+void CALLBACK ReadAboutBox(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = FindWindowA("#32770", "バージョン情報");
+  if (!gAboutSeen || gAboutSeen->seen || !box || !IsWindowVisible(box)) return;
+  char text[64] = {};
+  GetDlgItemTextA(box, kAboutProductText, text, sizeof text);
+  gAboutSeen->product = text;
+  GetDlgItemTextA(box, kAboutSecondText, text, sizeof text);
+  gAboutSeen->second = text;
+  GetWindowRect(box, &gAboutSeen->frame);
+  gAboutSeen->openDialogs = RDialog::OpenDialogCount();
+  gAboutSeen->topIsTheBox = RDialog::TopDialog() && RDialog::TopDialog()->GetHandle() == box;
+  gAboutSeen->seen = true;
+  SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(box, IDOK));
+}
+
+// The about box is one of the program's dialogs: counted among the open ones while it
+// shows, centred in the usable area, with the product's name.
+TEST(PhxAboutBox, ShowsTheProductNameCentredAsADialogOfTheProgram) {
+  TApplication app("試験");
+  AboutSeen seen;
+  gAboutSeen = &seen;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadAboutBox);
   ShowAboutBox();
-  closer.join();
-  EXPECT_STREQ(product, "デジカメVelmora");
-  EXPECT_STRNE(second, "");
+  KillTimer(nullptr, timer);
+  gAboutSeen = nullptr;
+  ASSERT_TRUE(seen.seen);
+  EXPECT_EQ(seen.product, "デジカメVelmora");
+  EXPECT_NE(seen.second, "");
+  EXPECT_EQ(seen.openDialogs, 1);
+  EXPECT_TRUE(seen.topIsTheBox);
+  EXPECT_EQ(RDialog::OpenDialogCount(), 0) << "closed";
   RECT area;
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-  EXPECT_LE(std::abs((r.left + r.right) / 2 - (area.left + area.right) / 2), 1);
+  EXPECT_LE(std::abs((seen.frame.left + seen.frame.right) / 2 - (area.left + area.right) / 2), 1);
+  EXPECT_LE(std::abs((seen.frame.top + seen.frame.bottom) / 2 - (area.top + area.bottom) / 2), 1);
 }
 
 TEST(PhxLocks, WindowInputLockEnablesEvenAnAlreadyDisabledWindow) {
