@@ -101,6 +101,7 @@ class LetterBase : public EdBase {
   void MarkTextChanged();
   // A lifted layer goes back unchanged; the text is a new one again.
   void EndReEdit();
+  void LayerPutBack();
 
   LineLetterImage engine_;
   POINT anchor_{0, 0};

@@ -1199,7 +1199,8 @@ TEST_F(TextTools, TextOnAOneBitPictureSetsOrClearsItsBits) {
 }
 
 // With the option on, moving the caret makes the settings and the basic colour those of
-// the character before it (the first one at the start); with it off they stay.
+// the character before it (the first one at the start), and the panel shows them; with it
+// off they stay.
 TEST_F(TextTools, AttributesFollowTheCaretWhenAsked) {
   for (bool follow : {true, false}) {
     SCOPED_TRACE(follow);
@@ -1208,13 +1209,20 @@ TEST_F(TextTools, AttributesFollowTheCaretWhenAsked) {
     colours.lineBasic = 0x0000FF;
     TextSize.Set(20);
     Choose(kLineTextTool);
+    auto* panel = dynamic_cast<LetterTool*>(TheOptionPanel());
+    ASSERT_NE(nullptr, panel);
+    const auto shownSize = [&] {
+      return (int)GetDlgItemInt(panel->Basic()->GetHandle(), kLetterSizeEdit, nullptr, FALSE);
+    };
     Click(10, 60);
     Type("ab");
     TextSize.Set(40);
+    panel->Basic()->Refresh();
     colours.lineBasic = 0xFF0000;
     Type("cd");
     KeyDown(VK_HOME);
     EXPECT_EQ(follow ? 20 : 40, TextSize.Get());
+    EXPECT_EQ(follow ? 20 : 40, shownSize()) << "the panel";
     EXPECT_EQ(follow ? 0x0000FFu : 0xFF0000u, colours.lineBasic & 0xFFFFFF);
     KeyDown(VK_END);
     EXPECT_EQ(40, TextSize.Get());
