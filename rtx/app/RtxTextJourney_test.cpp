@@ -148,6 +148,16 @@ HWND NewLayerOn(driver::Program& rtx) {
   return panel;
 }
 
+// "１行文字入力" chosen in the tool box and "新規ﾚｲﾔｰ" ticked on its panel (the panel; null
+// when it did not come).
+HWND LineTextWithNewLayer(driver::Program& rtx, HWND box) {
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});
+  rtx.WaitIdle();
+  return NewLayerOn(rtx);
+}
+
 // Whether the palette's caption shows on the screen: most of its strip in the caption's blue,
 // not the frame or the pane that would show where the palette lay hidden behind the frame.
 bool CaptionShows(HWND palette) {
@@ -176,11 +186,7 @@ TEST(RtxText, AfterAReEditThePanelShowsWhatTheNextTextGets) {
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
   HWND frame = open.frame, box = open.box, view = open.view;
-  RECT b{};
-  GetClientRect(box, &b);
-  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});  // "１行文字入力"
-  rtx.WaitIdle();
-  HWND panel = NewLayerOn(rtx);
+  HWND panel = LineTextWithNewLayer(rtx, box);
   ASSERT_NE(nullptr, panel);
   HWND size = driver::FindChild(panel, "Edit", 5554);
   // 太字, the first of the style buttons: down or up as its picture shows.
@@ -924,11 +930,7 @@ TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
   HWND frame = open.frame, box = open.box, view = open.view;
-  RECT b{};
-  GetClientRect(box, &b);
-  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});  // "１行文字入力"
-  rtx.WaitIdle();
-  HWND panel = NewLayerOn(rtx);
+  HWND panel = LineTextWithNewLayer(rtx, box);
   ASSERT_NE(nullptr, panel);
   driver::Click(view, POINT{20, 60});
   rtx.WaitIdle();
