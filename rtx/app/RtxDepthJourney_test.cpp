@@ -37,17 +37,6 @@ std::vector<ToolWindow> ToolWindows(driver::Program& rtx) {
   return found;
 }
 
-// Whether the window's caption rows show on the screen as in the shot taken of it before:
-// not covered by the frame or a picture's window.
-bool CaptionShowsAsIn(HWND window, const driver::Shot& shown) {
-  const driver::Shot now = driver::Shot::OfWindow(window);
-  if (now.Width() != shown.Width() || now.Height() < 16) return false;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < now.Width(); ++x)
-      if (now.Pixel(x, y) != shown.Pixel(x, y)) return false;
-  return true;
-}
-
 TEST(RtxDepth, GreyAndBackToFullColourLeaveTheToolWindowsWhereTheyWere) {
   driver::ProgramFolder folder("rtxdepth");
   const std::string photo = folder.File("depth.bmp");
@@ -101,7 +90,7 @@ TEST(RtxDepth, GreyAndBackToFullColourLeaveTheToolWindowsWhereTheyWere) {
       EXPECT_EQ(before[i].rect.top, after[i].rect.top);
       RECT meet{};
       EXPECT_TRUE(IntersectRect(&meet, &after[i].rect, &screen)) << "on the screen";
-      EXPECT_TRUE(driver::WaitUntil([&] { return CaptionShowsAsIn(after[i].window, shown[i]); }))
+      EXPECT_TRUE(driver::WaitUntil([&] { return rtxjourney::CaptionShowsAsIn(after[i].window, shown[i]); }))
           << "over the frame " << driver::Shot::OfScreen().Save("rtx-depth-palette-hidden");
     }
   }
