@@ -1054,7 +1054,8 @@ TEST_F(TextTools, BoxTextMovesBecomesALayerAndIsEditedAgain) {
 
 // A box text edited again takes its faces back into the slots (a Japanese one into the
 // Japanese slot, the others into the Western one) and its first character's colour and its
-// decoration colour as the picture's basic and ground colours, whatever the panel holds now.
+// decoration colour as the picture's basic and ground colours, whatever the panel holds now;
+// the panel then shows the text's size.
 TEST_F(TextTools, AReEditedBoxTextTakesItsFacesAndColoursBack) {
   ScopedGetDC screen(nullptr);
   const FontList* fonts = GetInstalledFontList(screen.Get());
@@ -1073,7 +1074,10 @@ TEST_F(TextTools, AReEditedBoxTextTakesItsFacesAndColoursBack) {
   colours.lineBasic = 0x00FF00;
   colours.lineGround = 0xFF0000;
   gAnswers = {{kLetterBlockText, "Top\r\nEnd"}};
+  TextSize.Set(20);
   Choose(kBoxTextTool);
+  auto* panel = dynamic_cast<LetterTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
   Click(30, 40);
   Click(190, 110);  // committed as a layer
   ASSERT_NE(nullptr, document->Layers()->Current()->GetTextObject());
@@ -1081,8 +1085,12 @@ TEST_F(TextTools, AReEditedBoxTextTakesItsFacesAndColoursBack) {
   std::memcpy(ProgramSettings + kWesternFaceOffset, "Arial", 6);
   colours.lineBasic = 0x000000;
   colours.lineGround = 0xFFFFFF;
+  TextSize.Set(36);
+  panel->Basic()->Refresh();
   Choose(kEditLayerTextCommand);
   ASSERT_NE(nullptr, Box());
+  ASSERT_EQ(panel, dynamic_cast<LetterTool*>(TheOptionPanel()));
+  EXPECT_EQ(20u, GetDlgItemInt(panel->Basic()->GetHandle(), kLetterSizeEdit, nullptr, FALSE)) << "the panel";
   EXPECT_STREQ(western.c_str(), reinterpret_cast<const char*>(ProgramSettings + kWesternFaceOffset));
   EXPECT_EQ(0x00FF00u, colours.lineBasic);
   EXPECT_EQ(0xFF0000u, colours.lineGround);
