@@ -284,8 +284,7 @@ void LetterBase::EndReEdit() {
   if (lifted) LayerPutBack();
 }
 
-// No layer is lifted any more: the panel offers 新規ﾚｲﾔｰ again. A tool being replaced leaves
-// that to the panel of the tool that follows.
+// A tool being replaced leaves the panel to the tool that follows.
 void LetterBase::LayerPutBack() {
   if (CurrentTool() == this) RefreshTextPanel();
 }
