@@ -681,14 +681,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
     HWND panel = rtx.FindWindow("RtxSelectionPanel", "選択範囲");
     ASSERT_NE(nullptr, panel) << driver::DescribeWindows(frame);
     const driver::Shot shown = driver::Shot::OfWindow(panel);
-    const auto captionShows = [&] {
-      const driver::Shot now = driver::Shot::OfWindow(panel);
-      if (now.Width() != shown.Width() || now.Height() < 16) return false;
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < now.Width(); ++x)
-          if (now.Pixel(x, y) != shown.Pixel(x, y)) return false;
-      return true;
-    };
+    const auto captionShows = [&] { return rtxjourney::CaptionShowsAsIn(panel, shown); };
     ASSERT_TRUE(captionShows());
     const int before = documents();
     driver::ChooseMenu(frame, "FN");

@@ -1,5 +1,5 @@
 // 画像の色数変更 through the running program: grey and back to full colour, each a new
-// picture; the tool windows stay where they were.
+// picture; the tool windows stay where they were, shown over the frame.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,12 +23,16 @@ struct ToolWindow {
 // The program's visible tool windows with their places.
 std::vector<ToolWindow> ToolWindows(driver::Program& rtx) {
   std::vector<ToolWindow> found;
-  for (const char* caption : {"ﾂｰﾙ", "ﾚｲﾔｰ", "設定"}) {
-    HWND w = rtx.FindWindow("RtxToolWin", caption);
+  static const struct {
+    const char* windowClass;
+    const char* caption;
+  } kWindows[] = {{"RtxToolWin", "ﾂｰﾙ"}, {"RtxToolWin", "ﾚｲﾔｰ"}, {"RtxToolWin", "設定"}, {"RtxSelectionPanel", "選択範囲"}};
+  for (const auto& k : kWindows) {
+    HWND w = rtx.FindWindow(k.windowClass, k.caption);
     if (!w) continue;
     RECT r{};
     GetWindowRect(w, &r);
-    found.push_back(ToolWindow{caption, w, r});
+    found.push_back(ToolWindow{k.caption, w, r});
   }
   return found;
 }
@@ -53,7 +57,9 @@ TEST(RtxDepth, GreyAndBackToFullColourLeaveTheToolWindowsWhereTheyWere) {
       << driver::DescribeWindows(frame);
   rtx.WaitIdle();
   const std::vector<ToolWindow> before = ToolWindows(rtx);
-  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(3u, before.size()) << "the tool box, the layer palette and the selection panel";
+  std::vector<driver::Shot> shown;
+  for (const ToolWindow& w : before) shown.push_back(driver::Shot::OfWindow(w.window));
   auto documents = [&] {
     int n = 0;
     for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
@@ -84,6 +90,8 @@ TEST(RtxDepth, GreyAndBackToFullColourLeaveTheToolWindowsWhereTheyWere) {
       EXPECT_EQ(before[i].rect.top, after[i].rect.top);
       RECT meet{};
       EXPECT_TRUE(IntersectRect(&meet, &after[i].rect, &screen)) << "on the screen";
+      EXPECT_TRUE(driver::WaitUntil([&] { return rtxjourney::CaptionShowsAsIn(after[i].window, shown[i]); }))
+          << "over the frame " << driver::Shot::OfScreen().Save("rtx-depth-palette-hidden");
     }
   }
   driver::Shot::OfScreen().Save("rtx-depth-full-colour-again");

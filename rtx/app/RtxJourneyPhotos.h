@@ -428,4 +428,16 @@ inline void WritePhoto(const std::string& path, int w, int h) {
   });
 }
 
+// Whether the palette's caption rows show on the screen as in the shot taken of it before:
+// not covered by the frame or a picture's window (under Wine the screen can keep the frame
+// over a palette the window order has above it).
+inline bool CaptionShowsAsIn(HWND palette, const driver::Shot& shown) {
+  const driver::Shot now = driver::Shot::OfWindow(palette);
+  if (now.Width() != shown.Width() || now.Height() < 16) return false;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < now.Width(); ++x)
+      if (now.Pixel(x, y) != shown.Pixel(x, y)) return false;
+  return true;
+}
+
 }  // namespace rtxjourney

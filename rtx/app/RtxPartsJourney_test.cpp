@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kPartsList = 5905;      // the chooser's name list
 constexpr int kPartsNameEdit = 5924;  // the register dialog's name field
+constexpr int kPartsSize = 5911;      // the size shown of the part chosen
 constexpr int kFileNameEdit = 5902;   // 部品ﾌｧｲﾙ作成's file name
 constexpr int kTileNameEdit = 5958;   // ﾀｲﾙ登録's name
 constexpr int kPatternList = 5427;    // ﾀｲﾙの選択's built-in patterns
@@ -494,6 +495,54 @@ void WriteGradationFile(const std::string& path) {
 // the fill tool covers the white area with the part repeated, up to a wall whose gap of
 // one dot "すき間ﾁｪｯｸ" closes. The palette's gradation page then makes the fill follow a
 // ramp, and the fill's right button opens its menu.
+// A full-colour block of 201 x 201 dots, larger than a part's store keeps whole (it goes in
+// beside a small picture of its own), and one of 30 x 20 registered into a new library;
+// File › スタンプローラー設定 shows each part's own size as it is clicked.
+TEST(RtxPartsJourney, TheStampRollerManagerShowsEachPartsOwnSize) {
+  driver::ProgramFolder folder("rtxrollersize");
+  const std::string photo = folder.File("sizes.bmp");
+  rtxjourney::WritePhoto(photo, 220, 215, [](int x, int y, unsigned char* p) {
+    p[0] = (unsigned char)x, p[1] = (unsigned char)y, p[2] = (unsigned char)(x ^ y);
+  });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame;
+  RECT v{};
+  GetClientRect(open.view, &v);
+  ASSERT_GE(v.right, 210) << "the picture shows whole";
+  ASSERT_GE(v.bottom, 210) << "the picture shows whole";
+  ASSERT_TRUE(CreateLibraryFromTheMenu(rtx, frame, "寸法", nullptr));
+  // The first registration asks for the library (部品ﾌｧｲﾙ選択): the one just made.
+  rtxjourney::SelectBlock(rtx, open.box, open.view, POINT{5, 5}, POINT{205, 205});
+  driver::ChooseMenu(open.frame, "EG");
+  if (rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ選択", 5000)) ChooseLibraryRow(rtx, 0);
+  HWND reg = rtx.WaitForWindow("#32770", "部品登録");
+  ASSERT_NE(nullptr, reg) << driver::Shot::OfScreen().Save("rtx-roller-size-no-register");
+  TypeName(rtx, GetDlgItem(reg, kPartsNameEdit), "大");
+  driver::ClickButton(reg, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
+  driver::Key(open.view, VK_ESCAPE);
+  rtx.WaitIdle();
+  RegisterBlock(rtx, open, POINT{10, 10}, POINT{39, 29}, "小");
+  // The roller's own library is asked for too: the same one.
+  driver::ChooseMenu(frame, "FB");
+  if (rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ選択", 5000)) ChooseLibraryRow(rtx, 0);
+  HWND roller = rtx.WaitForWindow("#32770", "ｽﾀﾝﾌﾟﾛｰﾗｰ設定");
+  ASSERT_NE(nullptr, roller) << driver::Shot::OfScreen().Save("rtx-roller-size-no-manager");
+  HWND grid = GetDlgItem(roller, kRollerGrid), size = GetDlgItem(roller, kPartsSize);
+  for (const auto& part : {std::make_pair(0, "ｻｲｽﾞ：201x201"), std::make_pair(1, "ｻｲｽﾞ：30x20")}) {
+    driver::Click(grid, POINT{42 * part.first + 21, 21});
+    rtx.WaitIdle();
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(size) == part.second; }))
+        << driver::Text(size) << " " << driver::Shot::OfWindow(roller).Save("rtx-stamp-roller-size");
+  }
+  driver::ClickButton(roller, kRollerClear);
+  rtx.WaitIdle();
+  ASSERT_TRUE(Dismiss(rtx, roller, IDOK)) << driver::DescribeWindows(roller);
+  rtxjourney::CloseWithoutSaving(rtx, frame);
+}
+
 TEST(RtxPartsJourney, TheFillPalettesPartsButtonFillsWithAPart) {
   driver::ProgramFolder folder("rtxfillpart");
   const std::string photo = folder.File("fill.bmp");

@@ -78,7 +78,7 @@ std::string ClipboardText() {
 
 // "文字再編集(&E)" on the layer palette's menu of its top row (the palette opened from the
 // View menu when it is not shown), its warning answered.
-void StartReEdit(driver::Program& rtx, HWND frame, const char* name) {
+void StartReEdit(driver::Program& rtx, HWND frame, const char* name, int rowY = 20) {
   // A layered picture just opened brings the palette by itself: it is given the time to come
   // before the menu would open it (or, come meanwhile, close it again).
   HWND layers = nullptr;
@@ -97,9 +97,14 @@ void StartReEdit(driver::Program& rtx, HWND frame, const char* name) {
   GetClientRect(rows, &rowsClient);
   driver::Click(rows, POINT{rowsClient.right + 6, 5});  // the first rows in sight
   rtx.WaitIdle();
+  // A lower row is made the current layer first: the command edits the current layer's text.
+  if (rowY != 20) {
+    driver::Click(rows, POINT{120, rowY});
+    rtx.WaitIdle();
+  }
   HWND layerMenu = nullptr;
   for (int attempt = 0; attempt < 3 && !layerMenu; ++attempt) {
-    driver::Click(rows, POINT{120, 20}, true);  // the top layer, the text
+    driver::Click(rows, POINT{120, rowY}, true);  // the text's row (the top layer's by default)
     layerMenu = rtx.WaitForWindow("#32768", "", 5000);
   }
   EXPECT_NE(nullptr, layerMenu) << "the layer commands";
@@ -143,6 +148,16 @@ HWND NewLayerOn(driver::Program& rtx) {
   return panel;
 }
 
+// "１行文字入力" chosen in the tool box and "新規ﾚｲﾔｰ" ticked on its panel (the panel; null
+// when it did not come).
+HWND LineTextWithNewLayer(driver::Program& rtx, HWND box) {
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});
+  rtx.WaitIdle();
+  return NewLayerOn(rtx);
+}
+
 // Whether the palette's caption shows on the screen: most of its strip in the caption's blue,
 // not the frame or the pane that would show where the palette lay hidden behind the frame.
 bool CaptionShows(HWND palette) {
@@ -157,6 +172,122 @@ bool CaptionShows(HWND palette) {
       blue += GetBValue(c) > 150 && GetBValue(c) > GetRValue(c) + 60;
     }
   return all > 0 && blue * 2 > all;
+}
+
+// As a user: with 新規ﾚｲﾔｰ, "AB" typed in bold at the panel's size; "AB" typed plain, selected
+// and given size 12 in the panel's field; 文字再編集 of the first from the layer palette,
+// Enter. The panel then shows the size and bold of the next text: "AB" typed once more comes
+// out as the text with those settings.
+TEST(RtxText, AfterAReEditThePanelShowsWhatTheNextTextGets) {
+  driver::ProgramFolder folder("rtxtextpanel");
+  const std::string photo = folder.File("plain.bmp");
+  WriteWhitePhoto(photo);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  HWND panel = LineTextWithNewLayer(rtx, box);
+  ASSERT_NE(nullptr, panel);
+  HWND size = driver::FindChild(panel, "Edit", 5554);
+  // 太字, the first of the style buttons: down or up as its picture shows.
+  HWND styles = driver::FindChild(panel, "RtxLetterButtons");
+  ASSERT_NE(nullptr, size) << driver::DescribeWindows(panel);
+  ASSERT_NE(nullptr, styles) << driver::DescribeWindows(panel);
+  const std::string firstSize = driver::Text(size);
+  ASSERT_NE("12", firstSize);
+  RECT stylesClient{};
+  GetClientRect(styles, &stylesClient);
+  const RECT boldButton{0, 0, stylesClient.right / 5 - 1, stylesClient.bottom - 1};
+  const POINT boldAt{stylesClient.right / 10, stylesClient.bottom / 2};
+  const driver::Shot boldUp = driver::Shot::OfWindow(styles);
+  const auto boldShown = [&] { return DifferingIn(boldUp, driver::Shot::OfWindow(styles), boldButton) > 0; };
+  ASSERT_FALSE(boldShown());
+  const auto setBold = [&](bool wantBold) {
+    if (boldShown() != wantBold) driver::ClickInPlace(styles, boldAt);
+    EXPECT_TRUE(driver::WaitUntil([&] { return boldShown() == wantBold; }));
+    rtx.WaitIdle();
+  };
+  // The view once it has stayed the same between two looks.
+  const auto settled = [&] {
+    driver::Shot last = driver::Shot::OfWindow(view);
+    driver::WaitUntil([&] {
+      const driver::Shot now = driver::Shot::OfWindow(view);
+      const bool still = now.SameAs(last);
+      last = now;
+      return still;
+    }, 5000);
+    return last;
+  };
+  // "AB" typed at x with the panel's settings (with a size, both letters selected and the
+  // size typed into the field: they take it once the field's pause has passed), committed by
+  // a click below it; the area it took.
+  const auto typeAt = [&](int x, const char* shot, const char* points) {
+    const driver::Shot before = driver::Shot::OfWindow(view);
+    driver::Click(view, POINT{x, 30});
+    rtx.WaitIdle();
+    driver::Type(view, "AB");
+    rtx.WaitIdle();
+    if (points) {
+      driver::Key(view, VK_LEFT, MOD_SHIFT);
+      driver::Key(view, VK_LEFT, MOD_SHIFT);
+      rtx.WaitIdle();
+      const driver::Shot typed = settled();
+      driver::DoubleClick(size, POINT{8, 6});
+      driver::Key(size, VK_END);
+      driver::Key(size, VK_HOME, MOD_SHIFT);
+      driver::Type(size, points);
+      // The letters' frame follows their new size (the caret and the selection's looks,
+      // which change with the focus, lie inside it).
+      const RECT framed = DarkArea(typed);
+      EXPECT_TRUE(driver::WaitUntil([&] {
+        const RECT now = DarkArea(driver::Shot::OfWindow(view));
+        return now.right != framed.right || now.bottom != framed.bottom;
+      })) << "the selected letters did not take the typed size";
+      rtx.WaitIdle();
+      EXPECT_EQ(points, driver::Text(size));
+    }
+    driver::Click(view, POINT{x, 150});
+    rtx.WaitIdle();
+    driver::WaitUntil([&] { return Differing(before, settled()) > 50; }, 5000);
+    const driver::Shot after = settled();
+    after.Save(shot);
+    // Only the columns of this text: the caret left where an earlier text ended goes.
+    RECT r{after.Width(), after.Height(), -1, -1};
+    for (int y = 0; y < after.Height(); ++y)
+      for (int c = std::max(0, x - 4); c < std::min(after.Width(), x + 60); ++c)
+        if (before.Pixel(c, y) != after.Pixel(c, y)) {
+          r.left = std::min<LONG>(r.left, c);
+          r.right = std::max<LONG>(r.right, c);
+          r.top = std::min<LONG>(r.top, y);
+          r.bottom = std::max<LONG>(r.bottom, y);
+        }
+    return r;
+  };
+  setBold(true);
+  const RECT large = typeAt(10, "rtx-text-panel-bold", nullptr);
+  setBold(false);
+  const RECT small = typeAt(100, "rtx-text-panel-12", "12");
+  ASSERT_LT(small.bottom - small.top, large.bottom - large.top) << "the two sizes differ";
+  // The first text (the palette's second row, under the second text) edited again, ended by
+  // Enter.
+  StartReEdit(rtx, frame, "rtx-text-panel-re-edit", 63);
+  // While its layer is lifted out, no new layer can be made; once it is back, again.
+  HWND newLayer = driver::FindChild(panel, "Button", 5553);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindowEnabled(newLayer); })) << "新規ﾚｲﾔｰ during the re-edit";
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(newLayer) != 0; })) << "新規ﾚｲﾔｰ after the re-edit";
+  driver::Shot::OfScreen().Save("rtx-text-panel-after-re-edit");
+  const std::string shownSize = driver::Text(size);
+  const bool shownBold = boldShown();
+  const RECT next = typeAt(175, "rtx-text-panel-next", nullptr);
+  SCOPED_TRACE("the panel shows size " + shownSize + (shownBold ? ", bold" : ", not bold"));
+  ASSERT_TRUE((shownSize == firstSize && shownBold) || (shownSize == "12" && !shownBold))
+      << "the panel shows one of the two texts' settings";
+  const RECT& like = shownSize == firstSize ? large : small;
+  EXPECT_EQ(like.right - like.left, next.right - next.left) << "the next text's width";
+  EXPECT_EQ(like.bottom - like.top, next.bottom - next.top) << "the next text's height";
+  QuitUnsaved(rtx, frame);
 }
 
 }  // namespace
@@ -799,11 +930,7 @@ TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
   HWND frame = open.frame, box = open.box, view = open.view;
-  RECT b{};
-  GetClientRect(box, &b);
-  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 11 / 26});  // "１行文字入力"
-  rtx.WaitIdle();
-  HWND panel = NewLayerOn(rtx);
+  HWND panel = LineTextWithNewLayer(rtx, box);
   ASSERT_NE(nullptr, panel);
   driver::Click(view, POINT{20, 60});
   rtx.WaitIdle();

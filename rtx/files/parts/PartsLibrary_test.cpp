@@ -1199,6 +1199,59 @@ TEST_F(Parts, StampRollerManagerShowsThePartsSizeAndWhy登録IsGreyed) {
             seen);
 }
 
+// Each part clicked in スタンプローラー設定 shows its own size, whatever its depth and however
+// the library stores it (a part larger than an icon's store goes in with a small picture of
+// its own).
+TEST_F(Parts, StampRollerManagerShowsEachPartsOwnSize) {
+  struct Case {
+    int width, height, bits;
+  };
+  static const Case kCases[] = {{201, 201, 24}, {201, 201, 8}, {64, 64, 24}, {300, 120, 24}, {120, 300, 8}, {65, 400, 24}};
+  suitetest::TempFolder dir("ローラー各寸法");
+  const std::string path = dir.File("kinds.dlb");
+  ASSERT_EQ(1, CreateQuorLibraryFile(path.c_str(), "題名", 0));
+  {
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(path.c_str(), 1));
+    ASSERT_TRUE(lib);
+    for (const Case& c : kCases) {
+      Colorpctldef p{};
+      p.bits = c.bits;
+      p.width = c.width;
+      p.height = c.height;
+      p.rowBytes = (c.width * c.bits / 8 + 3) & ~3;
+      p.planeSize = p.rowBytes * c.height;
+      p.pixels = static_cast<unsigned char*>(AllocZeroed(p.planeSize));
+      for (uint32_t i = 0; i < p.planeSize; ++i) p.pixels[i] = (unsigned char)(i * 7);
+      int n = -1;
+      ASSERT_TRUE(lib->AddImage("部品", &p, lib->palette, &n));
+      FreeBlock(p.pixels);
+    }
+  }
+  WriteIniString("Lib", "stamp", path.c_str());
+  WriteIniString("StampRoller", "Set000", nullptr);
+  static std::vector<std::string> seen;
+  seen.clear();
+  static auto step = [](HWND w, int n) {
+    if (n > 0) seen.push_back(dialogs::ItemText(w, IDC_PARTS_SIZE));
+    if (n >= (int)std::size(kCases)) {
+      dialogs::Press(w, IDCANCEL);
+      return;
+    }
+    HWND grid = GetDlgItem(w, IDC_ROLLER_GRID);
+    const LPARAM at = MAKELPARAM(42 * (n % 5) + 21, 42 * (n / 5) + 21);  // two rows show
+    PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(grid, WM_LBUTTONUP, 0, at);
+  };
+  std::vector<dialogs::Step> steps;
+  for (int n = 0; n <= (int)std::size(kCases); ++n)
+    steps.push_back({"ｽﾀﾝﾌﾟﾛｰﾗｰ設定", [n](HWND w) { step(w, n); }});
+  dialogs::Driver d(steps);
+  ManageStampRollers();
+  std::vector<std::string> expected;
+  for (const Case& c : kCases) expected.push_back("ｻｲｽﾞ：" + std::to_string(c.width) + "x" + std::to_string(c.height));
+  EXPECT_EQ(expected, seen);
+}
+
 TEST_F(Parts, StampRollerManagerLimitsAndTheNumberOfAReplacedSet) {
   suitetest::TempFolder dir("限度");
   std::vector<int> widths(52, 5);

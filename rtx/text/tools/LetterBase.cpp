@@ -274,12 +274,19 @@ void LetterBase::MarkTextChanged() {
 }
 
 void LetterBase::EndReEdit() {
-  if (reEditLayer_) {
+  const bool lifted = reEditLayer_ != 0;
+  if (lifted) {
     SetLayerLifted(gCurrentPicture, reEditLayer_, false);
     LayerLifted = 0;
   }
   reEditLayer_ = 0;
   reEditState_ = 0;
+  if (lifted) LayerPutBack();
+}
+
+// A tool being replaced leaves the panel to the tool that follows.
+void LetterBase::LayerPutBack() {
+  if (CurrentTool() == this) RefreshTextPanel();
 }
 
 bool LetterBase::CanMakeTextLayer() const { return ::CanMakeTextLayer(gCurrentPicture, reEditState_ != 0); }
@@ -288,8 +295,10 @@ bool LetterBase::CommitTextLayer(TextCommitRequest& request, EdRect* repaint) {
   request.replaces = reEditLayer_;
   if (!CommitTextCells(engine_, request, repaint)) return false;
   // The layer was replaced: nothing is lifted any more.
+  const bool lifted = reEditLayer_ != 0;
   reEditLayer_ = 0;
   reEditState_ = 0;
+  if (lifted) LayerPutBack();
   return true;
 }
 

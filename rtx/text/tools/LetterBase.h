@@ -101,6 +101,8 @@ class LetterBase : public EdBase {
   void MarkTextChanged();
   // A lifted layer goes back unchanged; the text is a new one again.
   void EndReEdit();
+  // The edited layer is back in place: the text panel offers 新規ﾚｲﾔｰ again.
+  void LayerPutBack();
 
   LineLetterImage engine_;
   POINT anchor_{0, 0};

@@ -216,6 +216,7 @@ void LetterLineGet::FollowCaretAttributes() {
   colours.lineBasicIndex = uint8_t(c.colour >> 24);
   std::memset(ProgramSettings + slot, 0, kFaceSlotSize);
   std::memcpy(ProgramSettings + slot, face, strnlen(face, kFaceSlotSize - 1));
+  RefreshTextPanel();
 }
 
 void LetterLineGet::Changed(const EdRect& before) {
@@ -726,6 +727,9 @@ EdBase* MakeLayerTextTool(int32_t) {
     tool->MarkReEdit(layer->Id());
     made = tool;
   }
+  // The text's settings are now those of the next text: the panel shows them (with the
+  // text tool already chosen, nothing else tells it).
+  if (made) RefreshTextPanel();
   // The command came from the layer palette's menu: the keys go to the text at once.
   if (made && gViewWindow && ::GetFocus() != gViewWindow) ::SetFocus(gViewWindow);
   return made;

@@ -1130,7 +1130,8 @@ TEST_F(TextTools, BoxTextMovesBecomesALayerAndIsEditedAgain) {
 
 // A box text edited again takes its faces back into the slots (a Japanese one into the
 // Japanese slot, the others into the Western one) and its first character's colour and its
-// decoration colour as the picture's basic and ground colours, whatever the panel holds now.
+// decoration colour as the picture's basic and ground colours, whatever the panel holds now;
+// the panel then shows the text's size.
 TEST_F(TextTools, AReEditedBoxTextTakesItsFacesAndColoursBack) {
   ScopedGetDC screen(nullptr);
   const FontList* fonts = GetInstalledFontList(screen.Get());
@@ -1149,7 +1150,10 @@ TEST_F(TextTools, AReEditedBoxTextTakesItsFacesAndColoursBack) {
   colours.lineBasic = 0x00FF00;
   colours.lineGround = 0xFF0000;
   gAnswers = {{kLetterBlockText, "Top\r\nEnd"}};
+  TextSize.Set(20);
   Choose(kBoxTextTool);
+  auto* panel = dynamic_cast<LetterTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
   Click(30, 40);
   Click(190, 110);  // committed as a layer
   ASSERT_NE(nullptr, document->Layers()->Current()->GetTextObject());
@@ -1157,8 +1161,12 @@ TEST_F(TextTools, AReEditedBoxTextTakesItsFacesAndColoursBack) {
   std::memcpy(ProgramSettings + kWesternFaceOffset, "Arial", 6);
   colours.lineBasic = 0x000000;
   colours.lineGround = 0xFFFFFF;
+  TextSize.Set(36);
+  panel->Basic()->Refresh();
   Choose(kEditLayerTextCommand);
   ASSERT_NE(nullptr, Box());
+  ASSERT_EQ(panel, dynamic_cast<LetterTool*>(TheOptionPanel()));
+  EXPECT_EQ(20u, GetDlgItemInt(panel->Basic()->GetHandle(), kLetterSizeEdit, nullptr, FALSE)) << "the panel";
   EXPECT_STREQ(western.c_str(), reinterpret_cast<const char*>(ProgramSettings + kWesternFaceOffset));
   EXPECT_EQ(0x00FF00u, colours.lineBasic);
   EXPECT_EQ(0xFF0000u, colours.lineGround);
@@ -1275,7 +1283,8 @@ TEST_F(TextTools, TextOnAOneBitPictureSetsOrClearsItsBits) {
 }
 
 // With the option on, moving the caret makes the settings and the basic colour those of
-// the character before it (the first one at the start); with it off they stay.
+// the character before it (the first one at the start), and the panel shows them; with it
+// off they stay.
 TEST_F(TextTools, AttributesFollowTheCaretWhenAsked) {
   for (bool follow : {true, false}) {
     SCOPED_TRACE(follow);
@@ -1284,13 +1293,20 @@ TEST_F(TextTools, AttributesFollowTheCaretWhenAsked) {
     colours.lineBasic = 0x0000FF;
     TextSize.Set(20);
     Choose(kLineTextTool);
+    auto* panel = dynamic_cast<LetterTool*>(TheOptionPanel());
+    ASSERT_NE(nullptr, panel);
+    const auto shownSize = [&] {
+      return (int)GetDlgItemInt(panel->Basic()->GetHandle(), kLetterSizeEdit, nullptr, FALSE);
+    };
     Click(10, 60);
     Type("ab");
     TextSize.Set(40);
+    panel->Basic()->Refresh();
     colours.lineBasic = 0xFF0000;
     Type("cd");
     KeyDown(VK_HOME);
     EXPECT_EQ(follow ? 20 : 40, TextSize.Get());
+    EXPECT_EQ(follow ? 20 : 40, shownSize()) << "the panel";
     EXPECT_EQ(follow ? 0x0000FFu : 0xFF0000u, colours.lineBasic & 0xFFFFFF);
     KeyDown(VK_END);
     EXPECT_EQ(40, TextSize.Get());
