@@ -217,7 +217,11 @@ void PhxItemInfo::MarkChanged() { album_->SetChanged(true); }
 // thumbnail itself is read when it is first needed.
 PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset)
     : obj_list_item(nullptr) {
-  Init(album);
+  // The record is read whole over itself (an entry whose read fails is never made), so
+  // only the rest starts cleared.
+  album_ = album;
+  std::memset(&header_, 0, sizeof header_);
+  ClearImage(thumbnail_);
   file.Read(&record_, sizeof record_);
   record_.name[255] = 0;
   // Only the parts of a parts album name no file; a part flag in any other album does not
