@@ -57,7 +57,8 @@ class PhxItemInfo::Block {
   }
   bool Full() const { return used_ == slots_; }
   void* Take() {
-    unsigned char* slot = reinterpret_cast<unsigned char*>(this) + kHeadBytes + static_cast<size_t>(used_++) * kSlotBytes;
+    unsigned char* slot =
+        reinterpret_cast<unsigned char*>(this) + kHeadBytes + static_cast<size_t>(used_++) * kSlotBytes;
     holders_.fetch_add(1, std::memory_order_relaxed);
     return new (slot) EntryHead{this};
   }
