@@ -155,7 +155,7 @@ void ifile::Refill() {
   handlePos_ = filePos_;
 }
 
-void ifile::Read(void* destination, size_t n) {
+void ifile::ReadRefilling(void* destination, size_t n) {
   char* out = static_cast<char*>(destination);
   while (n > 0) {
     if (left_ == 0) Refill();
@@ -167,21 +167,6 @@ void ifile::Read(void* destination, size_t n) {
     n -= chunk;
   }
 }
-
-uint32_t ifile::ReadUInt() {
-  unsigned char b[4];
-  if (left_ >= 4) {
-    // The usual case, taken without the general copy: records hold many lengths and counts.
-    std::memcpy(b, readPos_, 4);
-    readPos_ += 4;
-    left_ -= 4;
-  } else {
-    Read(b, 4);
-  }
-  return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
-}
-
-int32_t ifile::ReadInt() { return (int32_t)ReadUInt(); }
 
 int64_t ifile::Remaining() {
   if (size_ >= 0) return size_ - (filePos_ - left_);

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class ifile {
@@ -35,9 +36,23 @@ class ifile {
   // origin 0: from the start, 1: from the logical read position, other: from the end.
   int64_t Seek(int64_t offset, int origin);
   int64_t Tell() { return Seek(0, 1); }
-  void Read(void* destination, size_t n);
-  int32_t ReadInt();
-  uint32_t ReadUInt();
+  // The usual cases, bytes already in the buffer, are taken inline: records hold many
+  // small fields, and reading a large catalog reads them for every entry.
+  void Read(void* destination, size_t n) {
+    if (n <= static_cast<size_t>(left_)) {
+      std::memcpy(destination, readPos_, n);
+      readPos_ += n;
+      left_ -= static_cast<int32_t>(n);
+      return;
+    }
+    ReadRefilling(destination, n);
+  }
+  int32_t ReadInt() { return static_cast<int32_t>(ReadUInt()); }
+  uint32_t ReadUInt() {
+    unsigned char b[4];
+    Read(b, 4);
+    return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+  }
   // Clears s, then reads a length and that many bytes; s is cleared again on failure.
   void ReadString(std::string& s);
   // The same into a fixed buffer of `capacity` bytes (with terminator); longer fails 12001.
@@ -56,6 +71,7 @@ class ifile {
  private:
   void Open(const char* path);
   void Refill();
+  void ReadRefilling(void* destination, size_t n);
 
   void* handle_ = reinterpret_cast<void*>(-1);  // the system file handle
   char reserve_[kReserveSize];

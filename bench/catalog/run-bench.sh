@@ -13,18 +13,29 @@ winphotos="Z:$(echo "$photos" | tr '/' '\\')"
 results=$(mktemp)
 PHX_BENCH_PHOTOS="$winphotos" "$root/tools/wine-run.sh" "$build/wineprefix" "$build/tests/catalog_bench.exe" \
   --benchmark_counters_tabular=true --benchmark_out="Z:$(echo "$results" | tr '/' '\\')" \
-  --benchmark_out_format=json "$@"
-# Reading every entry against a plain read of the same files, from the same run; the
-# registration of 200 photos is set beside vipsthumbnail making their thumbnails below.
+  --benchmark_out_format=json --benchmark_enable_random_interleaving=true "$@"
+# Reading every entry against a plain read of the same files, from the same run, round by
+# round (with repetitions, run interleaved so that each round's two reads see the same
+# load) and their medians; the registration of 200 photos is set beside vipsthumbnail
+# making their thumbnails below.
 python3 - "$results" >"$results.ms" <<'PY'
 import json, sys
-runs = {b['name']: b for b in json.load(open(sys.argv[1]))['benchmarks']}
+benchmarks = json.load(open(sys.argv[1]))['benchmarks']
+runs = {b['name']: b for b in benchmarks}
+def msOf(b):
+    return b['real_time'] * {'ms': 1, 'us': 1e-3, 'ns': 1e-6, 's': 1e3}[b['time_unit']]
 def ms(name):
     b = next((b for n, b in runs.items() if n.startswith(name)), None)
-    return b and b['real_time'] * {'ms': 1, 'us': 1e-3, 'ns': 1e-6, 's': 1e3}[b['time_unit']]
-full, plain = ms('BM_OpenCatalogAndReadAll100000Entries'), ms('BM_PlainReadOfTheSameFiles')
+    return b and msOf(b)
+# Each repetition (round) of a benchmark, in the order run; aggregates left out.
+def rounds(name):
+    return [msOf(b) for b in benchmarks if b['name'].startswith(name) and b.get('run_type') != 'aggregate']
+full, plain = rounds('BM_OpenCatalogAndReadAll100000Entries'), rounds('BM_PlainReadOfTheSameFiles')
+for i, (f, p) in enumerate(zip(full, plain)):
+    print(f"round {i + 1}: reading all 100,000 entries: {f:.0f} ms; plain read of the same files: {p:.0f} ms; ratio {f / p:.2f}", file=sys.stderr)
 if full and plain:
-    print(f"reading all 100,000 entries: {full:.0f} ms; plain read of the same files: {plain:.0f} ms; ratio {full / plain:.2f}", file=sys.stderr)
+    f, p = sorted(full)[len(full) // 2], sorted(plain)[len(plain) // 2]
+    print(f"reading all 100,000 entries: {f:.0f} ms; plain read of the same files: {p:.0f} ms; ratio {f / p:.2f}" + (" (medians)" if len(full) > 1 else ""), file=sys.stderr)
 memory = next((b for n, b in runs.items() if n.startswith('BM_MemoryAfterReadingAll100000Entries')), None)
 if memory and memory.get('files_MB'):
     print(f"memory after reading all 100,000 entries: {memory['memory_MB']:.0f} MB; the files read: {memory['files_MB']:.0f} MB; ratio {memory['memory_MB'] / memory['files_MB']:.2f}", file=sys.stderr)

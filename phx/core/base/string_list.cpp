@@ -63,13 +63,42 @@ constexpr size_t kFirstPass = 4096;
 
 }  // namespace
 
+// The vector is made (its room taken) before any text moves, so that a failure leaves the
+// list as it was.
+std::vector<string_list::xstring>& string_list::Spill(size_t room) {
+  if (!items_.empty() || few_ == 0) return items_;
+  std::vector<xstring> all;
+  all.reserve(std::max(room, static_cast<size_t>(few_)));
+  for (int i = 0; i < few_; ++i) all.push_back(std::move(inList_[i]));
+  few_ = 0;
+  items_.swap(all);
+  return items_;
+}
+
+void string_list::Settle() {
+  if (items_.empty() || items_.size() > static_cast<size_t>(kInList)) return;
+  few_ = static_cast<int>(items_.size());
+  for (int i = 0; i < few_; ++i) inList_[i] = std::move(items_[i]);
+  std::vector<xstring>().swap(items_);
+}
+
+void string_list::Clear() {
+  for (int i = 0; i < few_; ++i) inList_[i].clear();
+  few_ = 0;
+  std::vector<xstring>().swap(items_);
+}
+
 void string_list::RemoveEqual(const xstring& text) {
-  items_.erase(std::remove(items_.begin(), items_.end(), text), items_.end());
+  std::vector<xstring>& all = Spill(0);
+  all.erase(std::remove(all.begin(), all.end(), text), all.end());
+  Settle();
 }
 
 void string_list::Add(const xstring& text) {
-  RemoveEqual(text);
-  items_.push_back(text);
+  std::vector<xstring>& all = Spill(static_cast<size_t>(Count()) + 1);
+  all.erase(std::remove(all.begin(), all.end(), text), all.end());
+  all.push_back(text);
+  Settle();
 }
 
 void string_list::AddAll(std::vector<xstring> texts) {
@@ -78,51 +107,57 @@ void string_list::AddAll(std::vector<xstring> texts) {
   // occurrence of each text dropped, is what Add gives text by text. Everything is
   // allocated before the list is touched: when memory runs out the list stays as it was.
   std::vector<size_t> order;
-  if (items_.empty()) {
+  if (Count() == 0) {
     // Nothing to merge with (as for every list read from a file): the new texts become the
     // list, without a second copy of them.
     KeepLastOfEach(texts, order);
     items_.swap(texts);
+    Settle();
     return;
   }
-  const size_t n = items_.size() + texts.size();
+  const size_t n = static_cast<size_t>(Count()) + texts.size();
   if (n > kShortList) order.reserve(n);
   std::vector<xstring> all;
   all.reserve(n);
-  std::move(items_.begin(), items_.end(), std::back_inserter(all));
+  std::vector<xstring>& mine = Spill(0);
+  std::move(mine.begin(), mine.end(), std::back_inserter(all));
   std::move(texts.begin(), texts.end(), std::back_inserter(all));
   KeepLastOfEach(all, order);
   items_.swap(all);
+  Settle();
 }
 
 void string_list::ForEach(void (*function)(const xstring&, void*), void* context) const {
-  for (const xstring& s : items_) function(s, context);
+  for (int i = 0; i < Count(); ++i) function(At(i), context);
 }
 
 bool string_list::All(bool (*predicate)(const xstring&, void*), void* context) const {
-  for (const xstring& s : items_)
-    if (!predicate(s, context)) return false;
+  for (int i = 0; i < Count(); ++i)
+    if (!predicate(At(i), context)) return false;
   return true;
 }
 
 void string_list::AppendList(const string_list& other) {
   if (&other == this) return;  // every text is already present once
-  AddAll(other.items_);
+  std::vector<xstring> texts;
+  texts.reserve(static_cast<size_t>(other.Count()));
+  for (int i = 0; i < other.Count(); ++i) texts.push_back(other.At(i));
+  AddAll(std::move(texts));
 }
 
 void string_list::RemoveLast() {
-  if (items_.empty()) return;
-  xstring last = items_.back();
+  if (Count() == 0) return;
+  xstring last = At(Count() - 1);
   RemoveEqual(last);
 }
 
 bool string_list::IsGreater(const string_list& other) const {
-  size_t n = std::max(items_.size(), other.items_.size());
-  for (size_t i = 0; i < n; ++i) {
+  const int n = std::max(Count(), other.Count());
+  for (int i = 0; i < n; ++i) {
     // An absent string sorts before any other, even an empty one.
-    if (i >= items_.size()) return false;
-    if (i >= other.items_.size()) return true;
-    int c = sjis::CompareNoCase(items_[i].c_str(), other.items_[i].c_str());
+    if (i >= Count()) return false;
+    if (i >= other.Count()) return true;
+    int c = sjis::CompareNoCase(At(i).c_str(), other.At(i).c_str());
     if (c != 0) return c > 0;
   }
   return false;
@@ -130,6 +165,23 @@ bool string_list::IsGreater(const string_list& other) const {
 
 void ReadStringList(ifile& file, string_list& list, bool skipEmpty) {
   const int32_t count = file.ReadCount(4);
+  if (count <= string_list::kInList && list.Count() == 0) {
+    // As short as the list holds in itself (an entry's keywords): read there, the heap not
+    // asked for anything. The strings read so far stay, as below.
+    std::string* texts = list.inList_;
+    for (int32_t i = 0; i < count; ++i) {
+      std::string& s = texts[list.few_];
+      file.ReadString(s);
+      if (skipEmpty && s.empty()) continue;
+      // Each text once: two equal texts are one.
+      if (list.few_ == 1 && s == texts[0]) {
+        s.clear();
+        continue;
+      }
+      ++list.few_;
+    }
+    return;
+  }
   std::vector<std::string> read;
   // Room for a short list at once; a long one grows as it is read, so a count the file
   // cannot back up takes no memory ahead of its strings.

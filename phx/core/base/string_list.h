@@ -11,14 +11,20 @@
 
 class ifile;
 class ofile;
+class string_list;
+
+// Adds each stored string in order as Add does; empty ones are passed over when
+// skipEmpty is set. Throws the stream's exception; the strings read so far stay in the
+// list.
+void ReadStringList(ifile& file, string_list& list, bool skipEmpty = false);
 
 class string_list {
  public:
   using xstring = std::string;
 
-  int Count() const { return (int)items_.size(); }
-  const xstring& At(int index) const { return items_[index]; }
-  void Clear() { items_.clear(); }
+  int Count() const { return items_.empty() ? few_ : (int)items_.size(); }
+  const xstring& At(int index) const { return items_.empty() ? inList_[index] : items_[index]; }
+  void Clear();
 
   // Removes every string equal to text, then appends text at the end.
   void Add(const xstring& text);
@@ -33,12 +39,18 @@ class string_list {
   bool IsGreater(const string_list& other) const;
 
  private:
+  friend void ReadStringList(ifile& file, string_list& list, bool skipEmpty);
+  static constexpr int kInList = 2;
+  // The texts as a vector, to be changed there; Settle takes them back.
+  std::vector<xstring>& Spill(size_t room);
+  // A list this short goes back into the list itself, the vector's block to the heap.
+  void Settle();
   void RemoveEqual(const xstring& text);
+  // Up to kInList texts are held in the list itself (items_ then empty): most lists are an
+  // entry's keywords, one or two of them, and reading a large catalog makes one per entry.
+  xstring inList_[kInList];
+  int few_ = 0;
   std::vector<xstring> items_;
 };
 
-// Adds each stored string in order as Add does; empty ones are passed over when
-// skipEmpty is set. Throws the stream's exception; the strings read so far stay in the
-// list.
-void ReadStringList(ifile& file, string_list& list, bool skipEmpty = false);
 void WriteStringList(ofile& file, const string_list& list);

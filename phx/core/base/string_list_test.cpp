@@ -173,6 +173,16 @@ TEST(StringList, ReadingAddsEachStringAsAddDoes) {
       {{}, {"s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s", "s"}},
       {{}, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "a"}},
       {{"p", "q"}, {"q", "r", "q", "p"}},
+      // Lists as short as the list holds in itself, read alone or onto texts held so.
+      {{}, {"a"}},
+      {{}, {"a", "a"}},
+      {{}, {"a", "b"}},
+      {{}, {"", "a"}},
+      {{}, {"a", ""}},
+      {{"a"}, {"b"}},
+      {{"a", "b"}, {"a"}},
+      {{"a", "b"}, {"c", "a"}},
+      {{"a", "b", "c"}, {"c", "b"}},
   };
   suitetest::TempFolder dir;
   const std::string path = dir.File("list.bin");
@@ -210,6 +220,61 @@ TEST(StringList, LongMixedListsGiveWhatAddGives) {
   string_list appended = FromTexts(before);
   appended.AppendList(FromTexts(stored));
   EXPECT_EQ(Texts(appended), expected);
+}
+
+// Lists grow past what they hold in themselves and shrink back, and copies stand alone.
+TEST(StringList, ShortListsGrowShrinkAndCopy) {
+  string_list list = FromTexts({"a", "b"});
+  list.Add("c");
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"a", "b", "c"}));
+  string_list copy = list;
+  list.RemoveLast();
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"a", "b"}));
+  list.Add("a");
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"b", "a"}));
+  string_list copyOfTwo = list;
+  list.RemoveLast();
+  list.RemoveLast();
+  EXPECT_EQ(list.Count(), 0);
+  list.Add("z");
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"z"}));
+  EXPECT_EQ(Texts(copy), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(Texts(copyOfTwo), (std::vector<std::string>{"b", "a"}));
+  copy.AppendList(copyOfTwo);
+  EXPECT_EQ(Texts(copy), (std::vector<std::string>{"c", "b", "a"}));
+  copy.Clear();
+  EXPECT_EQ(copy.Count(), 0);
+  copy.AppendList(copyOfTwo);
+  EXPECT_EQ(Texts(copy), (std::vector<std::string>{"b", "a"}));
+  EXPECT_FALSE(copy.IsGreater(copyOfTwo));
+  EXPECT_TRUE(FromTexts({"b", "a", "c"}).IsGreater(copyOfTwo));
+}
+
+// A short stored list cut short keeps what was read; empty texts are passed over when asked.
+TEST(StringList, ShortListsReadPartWayOrSkippingEmptyOnes) {
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("short.bin");
+  auto bytes = Stored({"first", "second"});
+  bytes.resize(bytes.size() - 2);
+  suitetest::WriteAll(path, bytes.data(), bytes.size());
+  {
+    string_list list;
+    ifile in(path.c_str());
+    EXPECT_THROW(ReadStringList(in, list), PhxException);
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"first"}));
+  }
+  const std::vector<std::vector<std::string>> cases = {{"", "k"}, {"k", ""}, {"", ""}, {"k", "k"}};
+  for (const auto& stored : cases) {
+    bytes = Stored(stored);
+    suitetest::WriteAll(path, bytes.data(), bytes.size());
+    string_list list;
+    ifile in(path.c_str());
+    ReadStringList(in, list, true);
+    std::vector<std::string> expected;
+    for (const std::string& t : AddedOneByOne({}, stored))
+      if (!t.empty()) expected.push_back(t);
+    EXPECT_EQ(Texts(list), expected) << stored[0] << "," << stored[1];
+  }
 }
 
 TEST(StringList, FailedReadKeepsWhatWasReadWithRepeatsDropped) {

@@ -117,11 +117,12 @@ void PhxCategory::ReadIndexFile(ifile& file) {
   // an earlier block: a table that names one block many times would otherwise make a
   // small file hold memos and keywords many times its size.
   int64_t firstFree = static_cast<int64_t>(kIndexHeadSize) + 4 * static_cast<int64_t>(count);
+  PhxItemInfo::BlockReader blocks(count);
   for (int32_t offset : offsets) {
     if (offset < firstFree || length - offset < static_cast<int64_t>(sizeof(ItemRecord)))
       ThrowMessage(kMsgReadFailed);
     file.Seek(offset, 0);
-    new PhxItemInfo(this, file, length, offset);
+    new (blocks) PhxItemInfo(this, file, length, offset);
     firstFree = file.Tell();
   }
   changed_ = false;

@@ -1,7 +1,9 @@
 // Album index files: exact bytes, lazy thumbnails, safe rewriting and hostile files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -672,4 +674,77 @@ TEST_F(IndexFileTest, ThumbnailsMadeOnWorkersGiveTheSameFilesAsOneThread) {
     EXPECT_TRUE(body(many.index) == body(one.index)) << threads << " threads: the index files differ at byte " << at;
     EXPECT_TRUE(body(many.catalog) == body(one.catalog)) << threads << " threads: the catalog files differ";
   }
+}
+
+// An index file of more entries than one heap block of entries holds: every entry reads
+// back whole, and entries deleted one by one in any order leave the others as they were,
+// the album then saving what is left.
+TEST_F(IndexFileTest, EntriesOfALongIndexFileEndOneByOneInAnyOrder) {
+  constexpr int kEntries = 2100;
+  std::vector<unsigned char> one;
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    const std::string folder = place.Folder("long");
+    catalogtest::WriteBmp24(folder + "\\p.bmp", 4, 4, [](int x, int y) { return 0x102030u * (x + y); });
+    PhxCategory* album = catalog.NewFolderAlbum("long", folder.c_str(), nullptr);
+    ASSERT_EQ(album->Items().Count(), 1);
+    album->Items().First()->SetMemo("メモ0000");
+    album->Items().First()->AddKeyword("夏");
+    ASSERT_TRUE(album->SaveItems());
+    one = Bytes(album->GetItemFilePath());
+  }
+  ASSERT_EQ(Get(one, 128), 1);
+  const std::vector<unsigned char> block(one.begin() + 136, one.end());
+  const std::string memo = "メモ0000";
+  const std::vector<unsigned char> memoBytes(memo.begin(), memo.end());
+  const auto at = std::search(block.begin(), block.end(), memoBytes.begin(), memoBytes.end());
+  ASSERT_NE(at, block.end());
+  const size_t digits = static_cast<size_t>(at - block.begin()) + memo.size() - 4;
+  // The same entry many times over, each with a memo of its own number.
+  std::vector<unsigned char> bytes(one.begin(), one.begin() + 128);
+  bytes.resize(132 + 4 * kEntries);
+  Put(bytes, 128, kEntries);
+  for (int i = 0; i < kEntries; ++i) {
+    Put(bytes, 132 + 4 * i, static_cast<int32_t>(bytes.size()));
+    const size_t start = bytes.size();
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", i);
+    std::memcpy(&bytes[start + digits], number, 4);
+  }
+  auto memoOf = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "メモ%04d", i);
+    return std::string(text);
+  };
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.Albums().First();
+  ASSERT_NE(album, nullptr);
+  Save(album->GetItemFilePath(), bytes);
+  album->LoadItems();
+  ASSERT_EQ(LastCatalogReportId(), 0u);
+  ASSERT_EQ(album->Items().Count(), kEntries);
+  std::vector<PhxItemInfo*> entries;
+  for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) entries.push_back(e);
+  for (int i = 0; i < kEntries; ++i) {
+    ASSERT_EQ(entries[i]->Memo(), memoOf(i)) << i;
+    ASSERT_EQ(entries[i]->Keywords().Count(), 1) << i;
+  }
+  // Every third entry from the back, then every other from the front: the deletes cross
+  // the blocks' edges and empty some blocks before others.
+  std::vector<bool> kept(kEntries, true);
+  for (int i = kEntries - 1; i >= 0; i -= 3) album->DeleteItem(entries[i]), kept[i] = false;
+  for (int i = 0; i < kEntries; i += 2)
+    if (kept[i]) album->DeleteItem(entries[i]), kept[i] = false;
+  std::vector<std::string> left;
+  for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+    left.push_back(e->Memo() + "|" + e->Keywords().At(0) + "|" + e->Record().name);
+  std::vector<std::string> expected;
+  for (int i = 0; i < kEntries; ++i)
+    if (kept[i]) expected.push_back(memoOf(i) + "|夏|p.bmp");
+  ASSERT_EQ(left, expected);
+  ASSERT_TRUE(album->SaveItems());
+  album->LoadItems();
+  ASSERT_EQ(album->Items().Count(), static_cast<int>(expected.size()));
+  EXPECT_EQ(album->Items().Last()->Memo(), expected.back().substr(0, memo.size()));
 }

@@ -1,6 +1,10 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "phx/core/base/PathInfo.h"
 #include "albumbase/PhxAppLink.h"
@@ -38,6 +42,80 @@ void Swap(T& a, T& b) {
 }
 
 }  // namespace
+
+// Each entry's memory begins with the block it lies in, none for an entry of its own.
+struct alignas(alignof(std::max_align_t)) EntryHead {
+  PhxItemInfo::Block* block;
+};
+
+class PhxItemInfo::Block {
+ public:
+  // A block of room for `slots` entries, held by its reader until the reader lets it go.
+  static Block* Make(int32_t slots) {
+    void* memory = ::operator new(kHeadBytes + static_cast<size_t>(slots) * kSlotBytes);
+    return new (memory) Block(slots);
+  }
+  bool Full() const { return used_ == slots_; }
+  void* Take() {
+    unsigned char* slot =
+        reinterpret_cast<unsigned char*>(this) + kHeadBytes + static_cast<size_t>(used_++) * kSlotBytes;
+    holders_.fetch_add(1, std::memory_order_relaxed);
+    return new (slot) EntryHead{this};
+  }
+  // One holder (an entry, or the reader) is done with the block; the last frees it.
+  void Release() {
+    if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      this->~Block();
+      ::operator delete(this);
+    }
+  }
+  static constexpr size_t kSlotBytes =
+      (sizeof(EntryHead) + sizeof(PhxItemInfo) + alignof(EntryHead) - 1) / alignof(EntryHead) * alignof(EntryHead);
+
+ private:
+  explicit Block(int32_t slots) : slots_(slots) {}
+  static constexpr size_t kHeadBytes = 64;
+  // Entries may end on any thread (an entry made for a worker's hand-over is one of its
+  // own, but the count costs little either way).
+  std::atomic<int32_t> holders_{1};
+  int32_t slots_;
+  int32_t used_ = 0;
+};
+static_assert(sizeof(PhxItemInfo::Block) <= 64, "the block's head fits before its first slot");
+
+namespace {
+// Entries of one block at most: an index file that announces more than it holds takes no
+// more memory ahead of its entries than this many.
+constexpr int32_t kBlockSlots = 1024;
+}  // namespace
+
+void* PhxItemInfo::BlockReader::Take(size_t size) {
+  if (size != sizeof(PhxItemInfo)) return PhxItemInfo::operator new(size);
+  if (!block_ || block_->Full()) {
+    Block* next = Block::Make(std::min(std::max(left_, 1), kBlockSlots));
+    if (block_) block_->Release();
+    block_ = next;
+  }
+  --left_;
+  return static_cast<EntryHead*>(block_->Take()) + 1;
+}
+
+PhxItemInfo::BlockReader::~BlockReader() {
+  if (block_) block_->Release();
+}
+
+void* PhxItemInfo::operator new(size_t size) {
+  return new (::operator new(sizeof(EntryHead) + size)) EntryHead{nullptr} + 1;
+}
+
+void PhxItemInfo::operator delete(void* memory) {
+  if (!memory) return;
+  EntryHead* head = static_cast<EntryHead*>(memory) - 1;
+  if (head->block)
+    head->block->Release();
+  else
+    ::operator delete(head);
+}
 
 FoundFile FoundFileOf(const char* name, const FILETIME& lastWrite, uint32_t size) {
   FoundFile f;
@@ -140,7 +218,11 @@ void PhxItemInfo::MarkChanged() { album_->SetChanged(true); }
 // thumbnail itself is read when it is first needed.
 PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset)
     : obj_list_item(nullptr) {
-  Init(album);
+  // The record is read whole over itself (an entry whose read fails is never made), so
+  // only the rest starts cleared.
+  album_ = album;
+  std::memset(&header_, 0, sizeof header_);
+  ClearImage(thumbnail_);
   file.Read(&record_, sizeof record_);
   record_.name[255] = 0;
   // Only the parts of a parts album name no file; a part flag in any other album does not

@@ -40,6 +40,30 @@ FoundFile FoundFileOf(const char* name, const FILETIME& lastWrite, uint32_t size
 
 class PhxItemInfo : public obj_list_item {
  public:
+  // Entries read from an index file are made many to a heap block: a large catalog makes
+  // one entry per picture, and the heap's calls, not the bytes, are what each costs. Each
+  // entry is still deleted alone, on its own; a block goes back to the heap with the last
+  // of its entries. Any other entry is a heap block of its own.
+  class Block;
+  class BlockReader {
+   public:
+    // Room for the entries of one index file, `entries` of them announced.
+    explicit BlockReader(int32_t entries) : left_(entries) {}
+    ~BlockReader();
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+    void* Take(size_t size);
+
+   private:
+    Block* block_ = nullptr;
+    int32_t left_;
+  };
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, BlockReader& reader) { return reader.Take(size); }
+  static void operator delete(void* memory);
+  // Only for a constructor that failed.
+  static void operator delete(void* memory, BlockReader&) { operator delete(memory); }
+
   // Reads the entry block at `offset` (where the stream stands) of an album's index file of
   // fileLength bytes.
   PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset);
