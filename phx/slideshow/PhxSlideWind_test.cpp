@@ -11,6 +11,7 @@
 #include <string>
 
 #include "phx/controls/ControlsTestSupport.h"
+#include "platform/testing/ProgramDriver.h"
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
@@ -147,7 +148,7 @@ TEST(SlideWindow, TheOpeningPageLastsTheIntervalWithinThreeToTenSecondsInManualM
   }
 }
 
-// Manual mode with an opening page: Next on the page shows the first photo, the next one the
+// Manual mode with an opening page: Space on the page shows the first photo, the next one the
 // second; a show of one photo can leave its page forwards too.
 TEST(SlideWindow, NextOnTheOpeningPageShowsTheFirstPhoto) {
   SlideTitleRecord titles[kSlideTitleCount];
@@ -158,14 +159,15 @@ TEST(SlideWindow, NextOnTheOpeningPageShowsTheFirstPhoto) {
     KillTimer(show.window->HWindow, 1);
     ASSERT_TRUE(show.window->OpeningPage());
     EXPECT_TRUE(show.window->HasNext()) << count;
-    show.window->SendMessage(WM_COMMAND, kCmSlideNext);
+    // Space, pressed on the keyboard with the show in front.
+    driver::Key(show.window->HWindow, VK_SPACE);
     EXPECT_TRUE(show.WaitShown(Entry(1))) << count;
     EXPECT_FALSE(show.window->OpeningPage());
     if (count == 1) {
       EXPECT_FALSE(show.window->HasNext());
       continue;
     }
-    show.window->SendMessage(WM_COMMAND, kCmSlideNext);
+    driver::Key(show.window->HWindow, VK_SPACE);
     EXPECT_TRUE(show.WaitShown(Entry(2)));
   }
 }
