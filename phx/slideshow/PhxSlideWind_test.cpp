@@ -292,6 +292,62 @@ TEST(SlideWindow, ASoundFailureIsShownOverTheLockedShow) {
   SetAppLink(nullptr);
 }
 
+// The control bar's sound service cannot follow a sound whose length the device refuses: its
+// box stands over the show's window, which is disabled with its countdown standing meanwhile,
+// and the show goes on with the bar's other services.
+TEST(SlideWindow, TheBarsSoundFailureIsShownOverTheLockedShow) {
+  mcifake::Installed fake;
+  mcifake::Device().failLength = MCIERR_UNSUPPORTED_FUNCTION;
+  static struct {
+    int boxes = 0;
+    HWND owner = nullptr;
+    bool locked = false, disabled = false, stood = false;
+  } seen;
+  seen = {};
+  PhxAppLink link;
+  link.title = "試験";
+  SetAppLink(&link);
+  InstallAlbumMessages();
+  SetMessageBoxFunction([](HWND owner, const char*, const char*, UINT) {
+    ++seen.boxes;
+    seen.owner = owner;
+    seen.locked = PhxSlideLock::IsHeld();
+    seen.disabled = owner && !IsWindowEnabled(owner);
+    // A second of the countdown passes while the box is up.
+    if (auto* show = dynamic_cast<PhxSlideWind*>(TWindow::GetWindowPtr(owner))) {
+      const int before = show->Countdown();
+      SendMessageA(owner, WM_TIMER, 1, 0);
+      seen.stood = show->Countdown() == before;
+    }
+    return IDOK;
+  });
+  SlideSettings s = Settings(true, 5, false);
+  s.soundSource = 1;
+  std::strcpy(s.soundFile, "C:\\theme.wav");
+  {
+    Show show(s, 2);
+    ASSERT_NE(nullptr, show.window->Sound()) << "the show's own sound plays";
+    ASSERT_NE(nullptr, show.window->ControlBar());
+    EXPECT_EQ(1, seen.boxes) << "the bar's sound service is told as failed";
+    EXPECT_EQ(show.window->HWindow, seen.owner) << "over the show's window";
+    EXPECT_TRUE(seen.locked) << "under the show's lock";
+    EXPECT_TRUE(seen.disabled) << "the show takes no input while the box is up";
+    EXPECT_TRUE(seen.stood) << "the countdown waits for the box";
+    EXPECT_TRUE(IsWindowEnabled(show.window->HWindow)) << "the show takes input again";
+    slidectl::Controller* c = show.window->ControlBar()->Controller();
+    ASSERT_NE(nullptr, c);
+    bool sound = false;
+    for (int i = 0; i < 8; ++i) {
+      c->SendMessage(WM_COMMAND, 1000);
+      sound = sound || c->Toggle()->GetWindowText() == "音の再生";
+    }
+    EXPECT_FALSE(sound) << "the bar goes on without the sound service";
+  }
+  SetMessageBoxFunction(nullptr);
+  InstallMessageTable(nullptr);
+  SetAppLink(nullptr);
+}
+
 // A repeated sound whose second opening fails stays, closed, under the control bar, whose
 // "音の再生" service holds it: stepping the bar to it and using it touches no freed sound.
 TEST(SlideWindow, ARepeatedSoundThatDoesNotPlayAgainStaysClosedUnderTheBar) {
