@@ -77,6 +77,25 @@ struct Show {
   std::map<PhxItemInfo*, std::atomic<int>> made;
 };
 
+// The show's message boxes answered by `answer` in place of the screen's, under the album
+// program's messages, for one test.
+struct ShowBoxes {
+  explicit ShowBoxes(MessageBoxFunction answer) {
+    link.title = "試験";
+    SetAppLink(&link);
+    InstallAlbumMessages();
+    SetMessageBoxFunction(answer);
+  }
+  ~ShowBoxes() {
+    SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
+    SetAppLink(nullptr);
+  }
+  ShowBoxes(const ShowBoxes&) = delete;
+  ShowBoxes& operator=(const ShowBoxes&) = delete;
+  PhxAppLink link;
+};
+
 TEST(SlideWindow, TheCountdownRunsFromTheShownSlideAndStandsStillWhenLockedOrPaused) {
   Show show(Settings(true, 3, false), 3);
   ASSERT_TRUE(show.WaitShown(Entry(1)));
@@ -264,11 +283,7 @@ TEST(SlideWindow, ASoundFailureIsShownOverTheLockedShow) {
     std::string text;
   } seen;
   seen = {};
-  PhxAppLink link;
-  link.title = "試験";
-  SetAppLink(&link);
-  InstallAlbumMessages();
-  SetMessageBoxFunction([](HWND owner, const char* text, const char*, UINT) {
+  ShowBoxes boxes([](HWND owner, const char* text, const char*, UINT) {
     ++seen.boxes;
     seen.owner = owner;
     seen.locked = PhxSlideLock::IsHeld() && owner && !IsWindowEnabled(owner);
@@ -287,9 +302,6 @@ TEST(SlideWindow, ASoundFailureIsShownOverTheLockedShow) {
     EXPECT_EQ("音声を再生できません。", seen.text);
     EXPECT_TRUE(IsWindowEnabled(show.window->HWindow));
   }
-  SetMessageBoxFunction(nullptr);
-  InstallMessageTable(nullptr);
-  SetAppLink(nullptr);
 }
 
 // The control bar's sound service cannot follow a sound whose length the device refuses: its
@@ -304,11 +316,7 @@ TEST(SlideWindow, TheBarsSoundFailureIsShownOverTheLockedShow) {
     bool locked = false, disabled = false, stood = false;
   } seen;
   seen = {};
-  PhxAppLink link;
-  link.title = "試験";
-  SetAppLink(&link);
-  InstallAlbumMessages();
-  SetMessageBoxFunction([](HWND owner, const char*, const char*, UINT) {
+  ShowBoxes boxes([](HWND owner, const char*, const char*, UINT) {
     ++seen.boxes;
     seen.owner = owner;
     seen.locked = PhxSlideLock::IsHeld();
@@ -343,22 +351,15 @@ TEST(SlideWindow, TheBarsSoundFailureIsShownOverTheLockedShow) {
     }
     EXPECT_FALSE(sound) << "the bar goes on without the sound service";
   }
-  SetMessageBoxFunction(nullptr);
-  InstallMessageTable(nullptr);
-  SetAppLink(nullptr);
 }
 
 // A repeated sound whose second opening fails stays, closed, under the control bar, whose
 // "音の再生" service holds it: stepping the bar to it and using it touches no freed sound.
 TEST(SlideWindow, ARepeatedSoundThatDoesNotPlayAgainStaysClosedUnderTheBar) {
   mcifake::Installed fake;
-  PhxAppLink link;
-  link.title = "試験";
-  SetAppLink(&link);
-  InstallAlbumMessages();
   static int boxes;
   boxes = 0;
-  SetMessageBoxFunction([](HWND, const char*, const char*, UINT) { return ++boxes, IDOK; });
+  ShowBoxes answered([](HWND, const char*, const char*, UINT) { return ++boxes, IDOK; });
   SlideSettings s = Settings(false, 5, false);
   s.soundSource = 1;
   s.repeatSound = 1;
@@ -388,9 +389,6 @@ TEST(SlideWindow, ARepeatedSoundThatDoesNotPlayAgainStaysClosedUnderTheBar) {
     ctltest::Pump(300);
     EXPECT_EQ(1, boxes) << "the closed sound is left alone";
   }
-  SetMessageBoxFunction(nullptr);
-  InstallMessageTable(nullptr);
-  SetAppLink(nullptr);
 }
 
 }  // namespace
