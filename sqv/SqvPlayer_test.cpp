@@ -454,6 +454,15 @@ TEST(SqvPlayer, TheShowsKeysWorkWhileTheControllerHoldsTheFocus) {
         return std::abs(int(GetRValue(shot.Pixel(shot.Width() / 2, shot.Height() / 2))) - 200) < 24;
       }, 10000)) << driver::Shot::OfScreen().Save("sqv-keys-space");
       driver::Shot::OfScreen().Save("sqv-keys-first-photo");
+      // The right arrow, typed where the focus is in the controller (its slider), shows the
+      // second photo.
+      GetGUIThreadInfo(GetWindowThreadProcessId(show, nullptr), &gui);
+      const std::string focus = driver::ClassOf(gui.hwndFocus);
+      driver::Key(controller, VK_RIGHT);
+      EXPECT_TRUE(driver::WaitUntil([] {
+        const driver::Shot shot = driver::Shot::OfScreen();
+        return std::abs(int(GetRValue(shot.Pixel(shot.Width() / 2, shot.Height() / 2))) - 40) < 24;
+      }, 10000)) << "the focus on " << focus << driver::Shot::OfScreen().Save("sqv-keys-right");
     }
     driver::Key(controller, VK_ESCAPE);
     EXPECT_EQ(0u, sqv.WaitForExit(10000)) << driver::Shot::OfScreen().Save("sqv-keys-escape");

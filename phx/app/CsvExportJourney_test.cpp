@@ -384,8 +384,21 @@ TEST(CsvExportJourney, TheColumnDialogOrdersByDraggingAndTheSubgroupBoxFollowsTh
   EXPECT_EQ(box, beside) << "the arrow over the check boxes";
   EXPECT_EQ(band, CursorAt(list, POINT{(first.right + first.left) / 2, (last.top + last.bottom) / 2}));
 
-  // The fifteenth row onto the first.
-  driver::Drag(list, POINT{first.left + 40, (last.top + last.bottom) / 2}, POINT{first.left + 40, first.top + 1});
+  // The fifteenth row onto the first. While the drag holds the pointer, the list's own cursor
+  // stays wherever it goes, over the check boxes too.
+  HCURSOR heldOverBand = nullptr, heldOverBox = nullptr;
+  HWND captured = nullptr;
+  driver::Drag(list, POINT{first.left + 40, (last.top + last.bottom) / 2}, POINT{first.left + 40, first.top + 1}, [&] {
+    heldOverBand = CursorAt(list, POINT{first.left + 40, first.top + 1});
+    heldOverBox = CursorAt(list, POINT{3, middle});
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    if (::GetGUIThreadInfo(::GetWindowThreadProcessId(list, nullptr), &gui)) captured = gui.hwndCapture;
+    driver::Shot::OfScreen().Save("csvorder-cursor-held");
+  });
+  EXPECT_NE(nullptr, captured) << "the drag holds the mouse";
+  EXPECT_EQ(band, heldOverBand) << "the list's own cursor while the drag holds the mouse";
+  EXPECT_EQ(band, heldOverBox) << "the list's own cursor over the check boxes while the drag holds the mouse";
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).front() == rows[14]; }, 5000))
       << driver::Shot::OfScreen().Save("csvorder-not-first");
   EXPECT_EQ(lastChecked, Checked(list, 0)) << "the row keeps its box";

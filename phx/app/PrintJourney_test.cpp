@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -289,6 +290,92 @@ void MakeOvalTemplate(const driver::ProgramFolder& program) {
   ASSERT_TRUE(::CopyFileA(preview.c_str(), (category + "\\丸窓.JPG").c_str(), FALSE)) << preview;
 }
 
+// A count as the 枚数 list draws it under a thumbnail: in the page's font (its template's
+// ＭＳ Ｐゴシック, as high as the dialog's layout shows: a dialog unit down is an eighth of
+// the font's height), centred on one line, in the text colour of the card's own colour.
+class CountText {
+ public:
+  explicit CountText(int fontHeight) {
+    HDC screen = ::GetDC(nullptr);
+    dc_ = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    for (int pixels = 6; pixels <= 48 && !font_; ++pixels) {
+      HFONT font = ::CreateFontA(-pixels, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                                 PROOF_QUALITY, FF_DONTCARE, "ＭＳ Ｐゴシック");
+      HGDIOBJ old = ::SelectObject(dc_, font);
+      TEXTMETRICA tm{};
+      ::GetTextMetricsA(dc_, &tm);
+      if (tm.tmHeight == fontHeight) {
+        font_ = font;
+        old_ = old;
+        height_ = tm.tmHeight;
+      } else {
+        ::SelectObject(dc_, old);
+        ::DeleteObject(font);
+      }
+    }
+  }
+  ~CountText() {
+    if (old_) ::SelectObject(dc_, old_);
+    ::DeleteDC(dc_);
+    ::DeleteObject(font_);
+  }
+  CountText(const CountText&) = delete;
+  CountText& operator=(const CountText&) = delete;
+  bool Ok() const { return font_ && dc_ && height_ > 0; }
+  int Height() const { return height_; }
+  // Whether the area of the shot shows the text, dot for dot, on the colour at its corner
+  // (white on a card, the highlight on the chosen one).
+  bool Shows(const driver::Shot& shot, RECT area, const std::string& text) const {
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    if (w <= 0 || h <= 0) return false;
+    const COLORREF back = shot.Pixel(area.left, area.top);
+    const COLORREF ink = ::GetSysColor(back == ::GetSysColor(COLOR_HIGHLIGHT) ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return false;
+    HGDIOBJ oldBitmap = ::SelectObject(dc_, bitmap);
+    RECT r{0, 0, w, h};
+    HBRUSH brush = ::CreateSolidBrush(back);
+    ::FillRect(dc_, &r, brush);
+    ::DeleteObject(brush);
+    ::SetBkMode(dc_, TRANSPARENT);
+    ::SetTextColor(dc_, ink);
+    ::DrawTextA(dc_, text.c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    ::GdiFlush();
+    bool same = true;
+    const auto* dots = static_cast<const uint32_t*>(bits);
+    for (int y = 0; y < h && same; ++y)
+      for (int x = 0; x < w && same; ++x) {
+        const uint32_t d = dots[y * w + x];
+        same = shot.Pixel(area.left + x, area.top + y) == RGB((d >> 16) & 0xFF, (d >> 8) & 0xFF, d & 0xFF);
+      }
+    ::SelectObject(dc_, oldBitmap);
+    ::DeleteObject(bitmap);
+    return same;
+  }
+
+ private:
+  HFONT font_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  int height_ = 0;
+};
+
+// Whether two shots show the same dots in an area.
+bool Same(const driver::Shot& a, const driver::Shot& b, RECT area) {
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+  return true;
+}
+
 // The tests stand in the order that shares them out evenly among the journey's entries (a
 // program's tests go to its entries in turn): the twenty-five photos take one entry nearly alone.
 
@@ -331,33 +418,39 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   const driver::Shot counts = driver::ShotShowing(dialog, photoList, 20, &thumbnails);
   counts.Save("photo-print-count-tab");
   EXPECT_TRUE(thumbnails) << "the photos' thumbnails on their cards";
-  // Under each thumbnail its count, "%d 枚": the second and third cards (both "1 枚", not
-  // selected) show the same band of text; three prints of the first photo change the first
-  // card's band and nothing else, and one print brings it back.
+  // Under each thumbnail its count, "%d 枚", drawn in the page's font across the foot of the
+  // card: the band under each card is compared dot for dot with the text drawn here in that
+  // font on the card's colour. Three prints of the first photo change its text to "3 枚" and
+  // nothing else; one print brings "1 枚" back.
   const RECT list = driver::RectInShot(dialog, photoList);
   const int cellWidth = (list.right - list.left) / 3, cellHeight = (list.bottom - list.top) / 2;
-  const auto band = [&](const driver::Shot& shot, int cell, bool text) {
-    std::vector<COLORREF> dots;
-    const int left = list.left + cell * cellWidth + 6, right = list.left + (cell + 1) * cellWidth - 6;
-    const int top = list.top + (text ? cellHeight * 7 / 10 : 6), bottom = list.top + (text ? cellHeight - 4 : cellHeight * 6 / 10);
-    for (int y = top; y < bottom; ++y)
-      for (int x = left; x < right; ++x) dots.push_back(shot.Pixel(x, y));
-    return dots;
+  RECT listWindow{};
+  ::GetWindowRect(photoList, &listWindow);
+  const int listUnits = 84;  // the list's height in the page's template
+  const CountText drawn((listWindow.bottom - listWindow.top) * 8 / listUnits);
+  ASSERT_TRUE(drawn.Ok()) << (listWindow.bottom - listWindow.top);
+  // The foot of a card: the cell less its margin and the card's edge, the font's height high.
+  const auto foot = [&](int cell) {
+    return RECT{list.left + cell * cellWidth + 4, list.top + cellHeight - 4 - drawn.Height(),
+                list.left + (cell + 1) * cellWidth - 4, list.top + cellHeight - 4};
   };
-  const auto darkDots = [](const std::vector<COLORREF>& dots) {
-    return std::count_if(dots.begin(), dots.end(), [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 192; });
+  const auto shows = [&](const driver::Shot& shot, int cell, const char* text) {
+    return drawn.Shows(shot, foot(cell), text);
   };
-  EXPECT_GT(darkDots(band(counts, 1, true)), 10) << "a count under the second thumbnail";
-  EXPECT_EQ(band(counts, 1, true), band(counts, 2, true)) << "the same count under the second and third";
+  EXPECT_TRUE(shows(counts, 1, "1 枚")) << "under the second thumbnail";
+  EXPECT_TRUE(shows(counts, 2, "1 枚")) << "under the third thumbnail";
+  EXPECT_FALSE(shows(counts, 1, "1")) << "the count alone is not the text";
+  const RECT picture{list.left + 6, list.top + 6, list.left + cellWidth - 6, list.top + cellHeight * 6 / 10};
   ASSERT_TRUE(TypeNumber(dialog, 17902, 3));
-  ASSERT_TRUE(driver::WaitUntil([&] { return band(driver::Shot::OfWindow(dialog), 0, true) != band(counts, 0, true); }))
+  ASSERT_TRUE(driver::WaitUntil([&] { return shows(driver::Shot::OfWindow(dialog), 0, "3 枚"); }))
       << driver::Shot::OfWindow(dialog).Save("photo-print-count-kept");
   const driver::Shot three = driver::Shot::OfWindow(dialog);
   three.Save("photo-print-count-three");
-  EXPECT_EQ(band(three, 0, false), band(counts, 0, false)) << "the thumbnail above stays";
-  EXPECT_EQ(band(three, 1, true), band(counts, 1, true));
+  EXPECT_FALSE(shows(three, 0, "3")) << "the count alone is not the text";
+  EXPECT_TRUE(Same(three, counts, picture)) << "the thumbnail above stays";
+  EXPECT_TRUE(shows(three, 1, "1 枚"));
   ASSERT_TRUE(TypeNumber(dialog, 17902, 1));
-  EXPECT_TRUE(driver::WaitUntil([&] { return band(driver::Shot::OfWindow(dialog), 0, true) == band(counts, 0, true); }))
+  EXPECT_TRUE(driver::WaitUntil([&] { return shows(driver::Shot::OfWindow(dialog), 0, "1 枚"); }))
       << driver::Shot::OfWindow(dialog).Save("photo-print-count-not-back");
   char last[16] = {};
   ::GetDlgItemTextA(dialog, 17013, last, sizeof last);

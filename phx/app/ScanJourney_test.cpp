@@ -9,6 +9,7 @@
 #include <string>
 
 #include "phx/app/PhxUserStart.h"
+#include "phx/dialogs/OnePointGuide.h"
 #include "platform/testing/InstalledScanner.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
@@ -74,6 +75,62 @@ TEST(ScanJourney, TheChosenSourceScansThreePicturesIntoTheFolderAlbum) {
     }, 15000)) << name << " (" << type << ")";
   }
   driver::Shot::OfWindow(frame).Save("scan-three-photos");
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// The start-up guide's 「TWAIN機器から」 follows the TWAIN library: greyed while the Windows
+// folder has none, at a start and when ヘルプ › ワンポイント opens the guide again, where a click
+// on it leaves the guide up and opens nothing; with the library there a start offers it.
+TEST(ScanJourney, TheGuidesTwainButtonIsGreyedWithoutTheTwainLibrary) {
+  char windows[MAX_PATH] = {};
+  ::GetWindowsDirectoryA(windows, sizeof windows);
+  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((std::string(windows) + "\\TWAIN_32.DLL").c_str()));
+  driver::ProgramFolder program("twainguide");
+  const auto guideShown = [](driver::Program& phx) {
+    HWND guide = nullptr;
+    driver::WaitUntil([&] { return (guide = phxdrive::StartupGuide(phx)) != nullptr && ::IsWindowVisible(guide); });
+    if (guide) phx.WaitIdle();
+    return guide;
+  };
+  const auto clickButton = [](HWND guide, int id) {
+    HWND button = ::GetDlgItem(guide, id);
+    RECT r{};
+    ::GetClientRect(button, &r);
+    driver::Click(button, POINT{r.right / 2, r.bottom / 2});
+  };
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo");
+    HWND frame = phx.WaitForWindow(phxdrive::kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    HWND guide = guideShown(phx);
+    ASSERT_NE(nullptr, guide) << driver::Shot::OfScreen().Save("twainguide-no-guide");
+    driver::Shot::OfWindow(guide).Save("twainguide-greyed");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(guide, 1010))) << "「TWAIN機器から」 without the library";
+    clickButton(guide, 1010);
+    phx.WaitIdle();
+    EXPECT_TRUE(::IsWindowVisible(guide)) << "the greyed button leaves the guide up";
+    EXPECT_EQ(guide, phx.FindWindow("#32770")) << "and opens nothing: " << driver::Shot::OfScreen().Save("twainguide-clicked");
+    clickButton(guide, IDC_OP_CLOSE);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(guide) || !::IsWindowVisible(guide); }));
+    phx.WaitIdle();
+
+    driver::ChooseMenu(frame, "HO");  // ヘルプ > ワンポイント(&O)...
+    guide = guideShown(phx);
+    ASSERT_NE(nullptr, guide) << driver::Shot::OfScreen().Save("twainguide-no-menu-guide");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(guide, 1010))) << "「TWAIN機器から」 from the menu's guide";
+    clickButton(guide, IDC_OP_CLOSE);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(guide) || !::IsWindowVisible(guide); }));
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  InstalledScanner scanner("");
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phx.WaitForWindow(phxdrive::kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  HWND guide = guideShown(phx);
+  ASSERT_NE(nullptr, guide) << driver::Shot::OfScreen().Save("twainguide-no-guide-with-library");
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(guide, 1010))) << "「TWAIN機器から」 with the library";
+  clickButton(guide, IDC_OP_CLOSE);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(guide) || !::IsWindowVisible(guide); }));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

@@ -90,10 +90,9 @@ SIZE MaxPhotoSize(const std::vector<PhxItemInfo*>& photos) {
   return size;
 }
 
-// The hundredths after the point always take two digits: 9 is "0.09".
-std::string ScaleText(int s) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d.%02d", s / 100, s % 100);
+std::string ViewSizeText(const std::string& format, int width, int height, int hundredths) {
+  char text[256] = {};
+  std::snprintf(text, sizeof text, format.c_str(), width, height, hundredths / 100, hundredths % 100);
   return text;
 }
 
@@ -304,9 +303,8 @@ void ProgressDialog::SetupWindow() {
   const RECT inner = picture_->Inner();
   const int iw = Width(inner), ih = Height(inner);
   const int s = ((iw * 100 / size_.cx) * (ih * 100 / size_.cy)) / 100;
-  // The template's "%d.%d" would show 9 hundredths as "0.9"; the scale is written whole.
-  std::snprintf(text, sizeof text, "%dﾄﾞｯﾄ x %dﾄﾞｯﾄ (%s倍)", iw, ih, ScaleText(s).c_str());
-  ::SetDlgItemTextA(self, IDC_MOVIE_VIEW, text);
+  ::GetDlgItemTextA(self, IDC_MOVIE_VIEW, format, sizeof format);
+  ::SetDlgItemTextA(self, IDC_MOVIE_VIEW, ViewSizeText(format, iw, ih, s).c_str());
   HWND bar = ::GetDlgItem(self, IDC_MOVIE_PROGRESS);
   ::SendMessageA(bar, PBM_SETRANGE32, 0, 1000);
   ::SendMessageA(bar, PBM_SETSTEP, 1, 0);

@@ -62,8 +62,9 @@ void FitSizeInto(SIZE& size, SIZE bounds);
 SIZE DesktopSize();
 // The largest recorded width and height over the photos, taken separately.
 SIZE MaxPhotoSize(const std::vector<PhxItemInfo*>& photos);
-// The viewer's scale in hundredths as the progress dialog shows it ("0.09", "1.00").
-std::string ScaleText(int hundredths);
+// The viewer's size line of the progress dialog, from its template text (two sizes and the
+// scale, "%dﾄﾞｯﾄ x %dﾄﾞｯﾄ (%d.%02d倍)"): the scale in hundredths, 9 showing as "0.09".
+std::string ViewSizeText(const std::string& format, int width, int height, int hundredths);
 
 namespace phxslsv {
 

@@ -52,11 +52,26 @@ TEST(MovieTiming, TheMovieSizeFitsItsBounds) {
   }
 }
 
+// The progress dialog's viewer line as its template has it, filled in: the scale always
+// with two digits of hundredths.
 TEST(MovieTiming, TheScaleShowsTwoDigitsOfHundredths) {
-  EXPECT_EQ("0.09", ScaleText(9));
-  EXPECT_EQ("1.00", ScaleText(100));
-  EXPECT_EQ("0.50", ScaleText(50));
-  EXPECT_EQ("1.25", ScaleText(125));
+  HWND dialog = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MOVIE_PROGRESS), nullptr,
+                                     [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(nullptr, dialog) << ::GetLastError();
+  char format[128] = {};
+  ::GetDlgItemTextA(dialog, IDC_MOVIE_VIEW, format, sizeof format);
+  ::DestroyWindow(dialog);
+  EXPECT_STREQ("%dﾄﾞｯﾄ x %dﾄﾞｯﾄ (%d.%02d倍)", format);
+  struct Case {
+    int hundredths;
+    const char* want;
+  } const cases[] = {
+      {9, "320ﾄﾞｯﾄ x 240ﾄﾞｯﾄ (0.09倍)"},
+      {100, "320ﾄﾞｯﾄ x 240ﾄﾞｯﾄ (1.00倍)"},
+      {50, "320ﾄﾞｯﾄ x 240ﾄﾞｯﾄ (0.50倍)"},
+      {125, "320ﾄﾞｯﾄ x 240ﾄﾞｯﾄ (1.25倍)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, ViewSizeText(format, 320, 240, c.hundredths)) << c.hundredths;
 }
 
 }  // namespace

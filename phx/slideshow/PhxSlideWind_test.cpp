@@ -11,6 +11,7 @@
 #include <string>
 
 #include "phx/controls/ControlsTestSupport.h"
+#include "platform/testing/ProgramDriver.h"
 #include "albumbase/PhxAppLink.h"
 #include "phx/core/base/AlbumMessages.h"
 #include "albumbase/PhxMessages.h"
@@ -74,6 +75,25 @@ struct Show {
   HANDLE hold;
   PhxItemInfo* held = nullptr;
   std::map<PhxItemInfo*, std::atomic<int>> made;
+};
+
+// The show's message boxes answered by `answer` in place of the screen's, under the album
+// program's messages, for one test.
+struct ShowBoxes {
+  explicit ShowBoxes(MessageBoxFunction answer) {
+    link.title = "試験";
+    SetAppLink(&link);
+    InstallAlbumMessages();
+    SetMessageBoxFunction(answer);
+  }
+  ~ShowBoxes() {
+    SetMessageBoxFunction(nullptr);
+    InstallMessageTable(nullptr);
+    SetAppLink(nullptr);
+  }
+  ShowBoxes(const ShowBoxes&) = delete;
+  ShowBoxes& operator=(const ShowBoxes&) = delete;
+  PhxAppLink link;
 };
 
 TEST(SlideWindow, TheCountdownRunsFromTheShownSlideAndStandsStillWhenLockedOrPaused) {
@@ -147,7 +167,7 @@ TEST(SlideWindow, TheOpeningPageLastsTheIntervalWithinThreeToTenSecondsInManualM
   }
 }
 
-// Manual mode with an opening page: Next on the page shows the first photo, the next one the
+// Manual mode with an opening page: Space on the page shows the first photo, the next one the
 // second; a show of one photo can leave its page forwards too.
 TEST(SlideWindow, NextOnTheOpeningPageShowsTheFirstPhoto) {
   SlideTitleRecord titles[kSlideTitleCount];
@@ -158,14 +178,15 @@ TEST(SlideWindow, NextOnTheOpeningPageShowsTheFirstPhoto) {
     KillTimer(show.window->HWindow, 1);
     ASSERT_TRUE(show.window->OpeningPage());
     EXPECT_TRUE(show.window->HasNext()) << count;
-    show.window->SendMessage(WM_COMMAND, kCmSlideNext);
+    // Space, pressed on the keyboard with the show in front.
+    driver::Key(show.window->HWindow, VK_SPACE);
     EXPECT_TRUE(show.WaitShown(Entry(1))) << count;
     EXPECT_FALSE(show.window->OpeningPage());
     if (count == 1) {
       EXPECT_FALSE(show.window->HasNext());
       continue;
     }
-    show.window->SendMessage(WM_COMMAND, kCmSlideNext);
+    driver::Key(show.window->HWindow, VK_SPACE);
     EXPECT_TRUE(show.WaitShown(Entry(2)));
   }
 }
@@ -262,11 +283,7 @@ TEST(SlideWindow, ASoundFailureIsShownOverTheLockedShow) {
     std::string text;
   } seen;
   seen = {};
-  PhxAppLink link;
-  link.title = "試験";
-  SetAppLink(&link);
-  InstallAlbumMessages();
-  SetMessageBoxFunction([](HWND owner, const char* text, const char*, UINT) {
+  ShowBoxes boxes([](HWND owner, const char* text, const char*, UINT) {
     ++seen.boxes;
     seen.owner = owner;
     seen.locked = PhxSlideLock::IsHeld() && owner && !IsWindowEnabled(owner);
@@ -285,22 +302,64 @@ TEST(SlideWindow, ASoundFailureIsShownOverTheLockedShow) {
     EXPECT_EQ("音声を再生できません。", seen.text);
     EXPECT_TRUE(IsWindowEnabled(show.window->HWindow));
   }
-  SetMessageBoxFunction(nullptr);
-  InstallMessageTable(nullptr);
-  SetAppLink(nullptr);
+}
+
+// The control bar's sound service cannot follow a sound whose length the device refuses: its
+// box stands over the show's window, which is disabled with its countdown standing meanwhile,
+// and the show goes on with the bar's other services.
+TEST(SlideWindow, TheBarsSoundFailureIsShownOverTheLockedShow) {
+  mcifake::Installed fake;
+  mcifake::Device().failLength = MCIERR_UNSUPPORTED_FUNCTION;
+  static struct {
+    int boxes = 0;
+    HWND owner = nullptr;
+    bool locked = false, disabled = false, stood = false;
+  } seen;
+  seen = {};
+  ShowBoxes boxes([](HWND owner, const char*, const char*, UINT) {
+    ++seen.boxes;
+    seen.owner = owner;
+    seen.locked = PhxSlideLock::IsHeld();
+    seen.disabled = owner && !IsWindowEnabled(owner);
+    // A second of the countdown passes while the box is up.
+    if (auto* show = dynamic_cast<PhxSlideWind*>(TWindow::GetWindowPtr(owner))) {
+      const int before = show->Countdown();
+      SendMessageA(owner, WM_TIMER, 1, 0);
+      seen.stood = show->Countdown() == before;
+    }
+    return IDOK;
+  });
+  SlideSettings s = Settings(true, 5, false);
+  s.soundSource = 1;
+  std::strcpy(s.soundFile, "C:\\theme.wav");
+  {
+    Show show(s, 2);
+    ASSERT_NE(nullptr, show.window->Sound()) << "the show's own sound plays";
+    ASSERT_NE(nullptr, show.window->ControlBar());
+    EXPECT_EQ(1, seen.boxes) << "the bar's sound service is told as failed";
+    EXPECT_EQ(show.window->HWindow, seen.owner) << "over the show's window";
+    EXPECT_TRUE(seen.locked) << "under the show's lock";
+    EXPECT_TRUE(seen.disabled) << "the show takes no input while the box is up";
+    EXPECT_TRUE(seen.stood) << "the countdown waits for the box";
+    EXPECT_TRUE(IsWindowEnabled(show.window->HWindow)) << "the show takes input again";
+    slidectl::Controller* c = show.window->ControlBar()->Controller();
+    ASSERT_NE(nullptr, c);
+    bool sound = false;
+    for (int i = 0; i < 8; ++i) {
+      c->SendMessage(WM_COMMAND, 1000);
+      sound = sound || c->Toggle()->GetWindowText() == "音の再生";
+    }
+    EXPECT_FALSE(sound) << "the bar goes on without the sound service";
+  }
 }
 
 // A repeated sound whose second opening fails stays, closed, under the control bar, whose
 // "音の再生" service holds it: stepping the bar to it and using it touches no freed sound.
 TEST(SlideWindow, ARepeatedSoundThatDoesNotPlayAgainStaysClosedUnderTheBar) {
   mcifake::Installed fake;
-  PhxAppLink link;
-  link.title = "試験";
-  SetAppLink(&link);
-  InstallAlbumMessages();
   static int boxes;
   boxes = 0;
-  SetMessageBoxFunction([](HWND, const char*, const char*, UINT) { return ++boxes, IDOK; });
+  ShowBoxes answered([](HWND, const char*, const char*, UINT) { return ++boxes, IDOK; });
   SlideSettings s = Settings(false, 5, false);
   s.soundSource = 1;
   s.repeatSound = 1;
@@ -330,9 +389,6 @@ TEST(SlideWindow, ARepeatedSoundThatDoesNotPlayAgainStaysClosedUnderTheBar) {
     ctltest::Pump(300);
     EXPECT_EQ(1, boxes) << "the closed sound is left alone";
   }
-  SetMessageBoxFunction(nullptr);
-  InstallMessageTable(nullptr);
-  SetAppLink(nullptr);
 }
 
 }  // namespace

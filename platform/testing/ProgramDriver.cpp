@@ -470,7 +470,9 @@ void DoubleClick(HWND window, POINT at) {
   Sleep(kInputPause);
 }
 
-void Drag(HWND window, POINT from, POINT to) {
+void Drag(HWND window, POINT from, POINT to) { Drag(window, from, to, nullptr); }
+
+void Drag(HWND window, POINT from, POINT to, const std::function<void()>& whileHeld) {
   BringToFront(window);
   Button(MoveTo(window, from), false, false);
   Sleep(kInputPause);
@@ -484,7 +486,11 @@ void Drag(HWND window, POINT from, POINT to) {
   constexpr int kSteps = 8;
   for (int i = 1; i < kSteps; ++i)
     GlideTo(window, POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
-  const POINT screen = MoveTo(window, to);
+  POINT screen = MoveTo(window, to);
+  if (whileHeld) {
+    whileHeld();
+    screen = MoveTo(window, to);
+  }
   Button(screen, false, true);
   Sleep(kInputPause);
 }

@@ -129,6 +129,10 @@ void Hover(HWND window, POINT at);
 // would, each time a pause goes by without the answer.
 bool HoverUntil(HWND window, POINT at, const std::function<bool()>& done, DWORD ms = kWait);
 void Drag(HWND window, POINT from, POINT to);
+// The same drag with the button held at `to` while `whileHeld` runs (it may look at what the
+// program shows mid-drag and move the pointer by Hover); the pointer is back at `to` for the
+// drop.
+void Drag(HWND window, POINT from, POINT to, const std::function<void()>& whileHeld);
 // A key with modifiers held around it: any of MOD_CONTROL, MOD_SHIFT, MOD_ALT.
 void Key(HWND window, WORD virtualKey, UINT modifiers = 0);
 

@@ -22,6 +22,7 @@ struct State {
   DWORD mode = MCI_MODE_STOP;
   DWORD position = 250;
   MCIERROR failOpen = 0, failResume = 0;
+  MCIERROR failLength = 0;  // the answer to a question for the whole length
   bool describable = true;
   std::string openedType, openedElement;
   HWND callback = nullptr;
@@ -64,6 +65,7 @@ inline MCIERROR Send(MCIDEVICEID, UINT command, DWORD_PTR flags, DWORD_PTR param
       else if (p->dwItem == MCI_STATUS_NUMBER_OF_TRACKS) p->dwReturn = 5;
       else if (p->dwItem == MCI_STATUS_POSITION) p->dwReturn = s.position;
       else if (p->dwItem == MCI_STATUS_MODE) p->dwReturn = s.mode;
+      else if (p->dwItem == MCI_STATUS_LENGTH && s.failLength) result = s.failLength;
       else if (p->dwItem == MCI_STATUS_LENGTH) p->dwReturn = 600000;
       break;
     }
