@@ -426,14 +426,17 @@ void VDefEditData::BeforeSave() {
   // know: they go first.
   if (UndoChainBelongsTo(Picture())) ClearUndoChain();
   layers->TrimLayersToOpaque();
-  // A file has no checkerboard: a hidden background layer is written in the background
-  // colour.
+  // A layer lifted for an edit is written as the user had it; a file has no checkerboard:
+  // a hidden background layer is written in the background colour.
+  layers->ShowLiftedLayers(true);
   layers->Composite(nullptr, true);
 }
 
 void VDefEditData::AfterSave() {
   VDefLayerList* layers = LayerListOf(Picture());
-  if (!layers || layers->IsBackgroundVisible() || !layers->Background()) return;
+  if (!layers) return;
+  const bool lifted = layers->ShowLiftedLayers(false);
+  if (!lifted && (layers->IsBackgroundVisible() || !layers->Background())) return;
   layers->CompositeAndRefresh(nullptr);
 }
 
@@ -769,10 +772,22 @@ std::string VDefEditData::BackupBaseName() {
 bool VDefEditData::WriteBackupTo(const char* path) {
   // The program's own format is chosen by its extension; the backup's name has another.
   const std::string native = std::string(path) + ".QRP";
+  // A layer lifted for an edit is backed up as the user had it, and lifted again after.
+  VDefLayerList* layers = LayerListOf(Picture());
+  const bool lifted = layers && layers->ShowLiftedLayers(true);
+  if (lifted) layers->Composite(nullptr, false);
+  bool written = true;
   try {
     uint32_t option = 0;
     WriteDocumentFile(native.c_str(), Heading().c_str(), *Picture(), &option, 0, nullptr);
   } catch (...) {
+    written = false;
+  }
+  if (lifted) {
+    layers->ShowLiftedLayers(false);
+    layers->Composite(nullptr, false);
+  }
+  if (!written) {
     DeleteFileA(native.c_str());
     return false;
   }
