@@ -641,4 +641,38 @@ TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
   }
 }
 
+// File › 新規作成 shows 180 dpi across and down; OK as it stands, the new picture saved in
+// the program's own format holds 180 dpi.
+TEST(RtxQrpJourney, ANewPictureKeepsTheResolutionItsDialogShows) {
+  driver::ProgramFolder folder("rtxnewdpi");
+  const std::string photo = folder.File("photo.bmp"), saved = folder.File("new.qrp");
+  rtxjourney::WritePhoto(photo, 40, 30, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 90; });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame;
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND before = GetWindow(client, GW_CHILD);
+  driver::ChooseMenu(frame, "FN");
+  HWND fresh = rtx.WaitForWindow("#32770", "新規作成");
+  ASSERT_NE(nullptr, fresh) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  EXPECT_EQ("180", driver::Text(GetDlgItem(fresh, 5205))) << "across";
+  EXPECT_EQ("180", driver::Text(GetDlgItem(fresh, 5206))) << "down";
+  driver::Shot::OfScreen().Save("rtx-new-picture-dialog");
+  driver::ClickButton(fresh, IDOK);
+  HWND made = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    made = GetWindow(client, GW_CHILD);
+    return !IsWindow(fresh) && made && made != before;
+  })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  rtxjourney::SaveAs(rtx, frame, saved);
+  QrpContent back;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), back, nullptr));
+  EXPECT_EQ(180, back.picture.xDpi);
+  EXPECT_EQ(180, back.picture.yDpi);
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
+}
+
 }  // namespace
