@@ -285,8 +285,10 @@ std::string ProposedSaveName(VDefData* document) {
 bool SaveDocumentWithDialog(VDefData* document) {
   char path[MAX_PATH] = "";
   lstrcpynA(path, ProposedSaveName(document).c_str(), MAX_PATH);
+  // The dialog's heading box takes 60 bytes, cut on whole characters.
   char title[64] = "";
-  lstrcpynA(title, document->Heading().c_str(), 61);
+  const std::string& heading = document->Heading();
+  std::memcpy(title, heading.data(), sjis::WholeCharsLength(heading.data(), heading.size(), 60));
   if (RunSaveDialog(path, title) != 1) return false;
   if (!MayWriteFile(document, path)) return false;
   // The heading typed goes into the file; a failed write keeps the one the picture had.

@@ -458,6 +458,32 @@ TEST_F(EditDocuments, TheHeadingTypedInTheSaveDialogIsWrittenAndReadBack) {
   EXPECT_STREQ("caption six", title);
 }
 
+// A heading too long for its field is cut on whole characters: to 63 bytes kept with the
+// picture, to 60 offered in the save dialog; a double-byte character that would not fit
+// goes whole.
+TEST_F(EditDocuments, ALongHeadingIsCutOnWholeCharacters) {
+  VDefEditData* d = Blank();
+  ASSERT_NE(nullptr, d);
+  struct Case {
+    std::string given, kept, offered;
+  } const cases[] = {
+      {std::string(62, 'a') + "あい", std::string(62, 'a'), std::string(60, 'a')},
+      {std::string(61, 'a') + "あい", std::string(61, 'a') + "あ", std::string(60, 'a')},
+      {std::string(59, 'h') + "あ", std::string(59, 'h') + "あ", std::string(59, 'h')},
+      {"見出し" + std::string(60, 'x'), "見出し" + std::string(57, 'x'), "見出し" + std::string(54, 'x')},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    d->SetHeading(c.given.c_str());
+    EXPECT_EQ(c.kept, d->Heading());
+    gDialogPath = dir.File("cut" + std::to_string(++n) + ".qrp");
+    gTypedHeading.clear();
+    ASSERT_TRUE(SaveDocumentWithDialog(d));
+    EXPECT_EQ(c.offered, gOfferedHeading);
+  }
+}
+
 // A new picture of every colour kind takes the resolution the New dialog shows: the
 // factory's 180 dots per inch, or what the user typed.
 TEST_F(EditDocuments, NewPicturesTakeTheResolutionOfTheNewDialog) {
