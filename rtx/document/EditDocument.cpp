@@ -409,6 +409,7 @@ VDefEditData::~VDefEditData() {
 }
 
 bool VDefEditData::IsModified() {
+  if (backupHoldsChanges_) return true;
   if (Picture()->flags & (kPictMaskChanged | kPictPixelsChanged)) return true;
   if (VDefLayerList* layers = LayerListOf(Picture()); layers && layers->IsChanged()) return true;
   return masks_ && masks_->IsChanged();
@@ -724,15 +725,21 @@ ole1::Status VDefEditData::OleSetData(ole1::ClipFormat format, HANDLE data) {
 }
 
 bool VDefEditData::ChangedSinceBackup() {
-  if (Picture()->flags & kPictChangedSinceBackup) return true;
-  // Commands that remake the picture (colour depth, size, canvas) mark it changed without
-  // the backup's flag; its unsaved changes are backed up all the same.
+  // Commands that remake the picture (colour depth, size, canvas) and layer changes mark it
+  // changed without the backup's flag: such a mark made since the last backup is backed up
+  // all the same, as are unsaved changes no backup holds yet.
+  if (Picture()->flags & (kPictChangedSinceBackup | kPictPixelsChanged)) return true;
+  if (VDefLayerList* layers = LayerListOf(Picture()); layers && layers->IsChanged()) return true;
   return !backupHoldsChanges_ && IsModified();
 }
 
 void VDefEditData::ClearChangedSinceBackup() {
-  Picture()->flags &= ~kPictChangedSinceBackup;
-  backupHoldsChanges_ = true;
+  // The backup now holds every change marked so far: the marks go (the picture stays
+  // changed), so that the next change, whatever marks it, makes a backup due again. The
+  // current mask's mark stays: it also says that its plane is still to be kept.
+  if (IsModified()) backupHoldsChanges_ = true;
+  Picture()->flags &= ~(kPictChangedSinceBackup | kPictPixelsChanged);
+  if (VDefLayerList* layers = LayerListOf(Picture())) layers->SetChanged(0);
 }
 
 void VDefEditData::TakeNameOfBackup(const char* backupPath) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1136,6 +1137,36 @@ TEST_F(EditDocuments, MaskCommandsThroughTheMenuAndTheMaskWindow) {
   delete window;
   EXPECT_EQ(nullptr, d->MaskWindow());
   EXPECT_FALSE(p.flags & kPictLinked);
+}
+
+// After a backup, each further change is backed up again, whatever marks it: a command that
+// remakes the picture once more, an undo step; the picture stays changed meanwhile and until
+// it is saved.
+TEST_F(EditDocuments, EachChangeAfterABackupMakesAnotherBackupDue) {
+  const std::string path = dir.File("再変更.qrp");
+  ASSERT_TRUE(WriteNative(path, 3, 2, 0x40));
+  VDefEditData* d = Open(path);
+  ASSERT_NE(nullptr, d);
+  ASSERT_FALSE(d->Backup()->NeedsBackup());
+  const std::function<void()> changes[] = {
+      [&] { d->Picture()->flags |= kPictPixelsChanged; },  // as the size, canvas and depth commands mark it
+      [&] { d->Picture()->flags |= kPictPixelsChanged; },  // once more
+      [&] { d->Picture()->flags |= kPictChangedSinceBackup; },
+  };
+  int n = 0;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(++n);
+    change();
+    EXPECT_TRUE(d->IsModified());
+    EXPECT_TRUE(d->Backup()->NeedsBackup()) << "a backup is due";
+    ASSERT_TRUE(d->Backup()->WriteBackup());
+    EXPECT_FALSE(d->Backup()->NeedsBackup()) << "the backup holds the change";
+    EXPECT_TRUE(d->IsModified()) << "still changed";
+  }
+  ASSERT_TRUE(SaveDocumentAs(d, path.c_str(), d->GetFormatName().c_str(), false));
+  EXPECT_FALSE(d->IsModified());
+  EXPECT_FALSE(d->Backup()->NeedsBackup());
+  d->Backup()->DeleteFile();
 }
 
 }  // namespace
