@@ -1211,3 +1211,64 @@ TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
   EXPECT_EQ("CCCC", backA.layers[1].name);
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
 }
+
+// A text layer saved in the program's own format, edited again ("文字再編集", a few letters
+// typed), then ファイル › 上書き保存 (its question answered はい) while the edit goes on: the file holds the text layer
+// shown, as the user sees it, not lifted out; the edit still goes on after the save.
+TEST(RtxText, ASaveDuringAReEditWritesTheTextLayerShown) {
+  driver::ProgramFolder folder("rtxtextsavere");
+  const std::string photo = folder.File("white.bmp"), saved = folder.File("text.qrp");
+  WriteWhitePhoto(photo);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  RECT b{};
+  GetClientRect(box, &b);
+  const POINT lineTool{b.right / 4, b.bottom * 11 / 26}, rectangleTool{b.right / 4, b.bottom / 26};
+  driver::ClickInPlace(box, lineTool);  // "１行文字入力"
+  rtx.WaitIdle();
+  ASSERT_NE(nullptr, NewLayerOn(rtx));
+  driver::Click(view, POINT{30, 60});
+  rtx.WaitIdle();
+  driver::Type(view, "Hello");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  driver::ClickInPlace(box, rectangleTool);
+  rtx.WaitIdle();
+  rtxjourney::SaveAs(rtx, frame, saved);
+  const auto writeTime = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(saved.c_str(), GetFileExInfoStandard, &data);
+    return (uint64_t)data.ftLastWriteTime.dwHighDateTime << 32 | data.ftLastWriteTime.dwLowDateTime;
+  };
+  const uint64_t first = writeTime();
+  const driver::Shot layered = driver::Shot::OfWindow(view);
+  StartReEdit(rtx, frame, "rtx-text-save-re-edit");
+  driver::Type(view, "!");
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return !driver::Shot::OfWindow(view).SameAs(layered); }, 5000))
+      << "the text edited again" << driver::Shot::OfScreen().Save("rtx-text-save-re-edit-screen");
+  // The file's time moves on a coarse clock: a moment is let pass before the save.
+  driver::WaitUntil([&] {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return ((uint64_t)now.dwHighDateTime << 32 | now.dwLowDateTime) > first + 20000000;
+  }, 5000);
+  driver::ChooseMenu(frame, "FS");
+  // The question whether the file is to be written over, answered はい.
+  HWND ask = rtx.WaitForWindow("#32770", kTextTitle);
+  ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("rtx-text-save-re-edit-no-question");
+  ASSERT_TRUE(rtxjourney::Answer(rtx, ask, 'Y'));
+  ASSERT_TRUE(driver::WaitUntil([&] { return writeTime() != first && !rtx.FindWindow("#32770"); }, 30000))
+      << driver::DescribeWindows(rtx.FindWindow("#32770")) << driver::Shot::OfScreen().Save("rtx-text-save-re-edit-not-saved");
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-text-save-re-edit-saved");
+  QrpContent back;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), back, nullptr));
+  ASSERT_EQ(2u, back.layers.size());
+  EXPECT_EQ("Hello", back.layers[1].name);
+  EXPECT_EQ(2u, back.layers[1].flags & 2) << "the text layer shown";
+  EXPECT_FALSE(driver::Shot::OfWindow(view).SameAs(layered)) << "the edit goes on";
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
+}
