@@ -31,6 +31,22 @@ bool MenuChecked(HWND frame, UINT id) {
   return item && item->checked;
 }
 
+// The rows of the layer palette (open since the layered file came), its first rows in
+// sight: the list may have brought the current layer's row to its top, and the scroll
+// bar's up arrow shows the first rows again. Null when the palette or its rows are missing.
+HWND LayerRowsFromTheTop(driver::Program& rtx) {
+  HWND layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
+  HWND rows = layers ? driver::FindChild(layers, "LayerListBox") : nullptr;
+  if (!rows) return nullptr;
+  rtx.WaitIdle();
+  driver::WaitForStillScreen();
+  RECT rowsClient{};
+  GetClientRect(rows, &rowsClient);
+  driver::Click(rows, POINT{rowsClient.right + 6, 5});
+  rtx.WaitIdle();
+  return rows;
+}
+
 QrpPlane Filled(int32_t width, int32_t height, uint32_t bits, int seed) {
   QrpPlane p;
   p.rowBytes = QrpRowBytes(width, bits);
@@ -249,18 +265,8 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
     // The layer palette (open since the layered file came), the current layer's row (the
     // second) and its menu's "拡大/回転/変形(&R)": the layer floats with handles; its top-left
     // corner (7, 14) dragged to (5, 12) against the bottom-right one (40, 28), then Enter.
-    HWND layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
-    ASSERT_NE(nullptr, layers) << driver::DescribeWindows(frame);
-    HWND rows = driver::FindChild(layers, "LayerListBox");
-    ASSERT_NE(nullptr, rows);
-    rtx.WaitIdle();
-    driver::WaitForStillScreen();
-    // The list may have brought the current layer's row to its top: the scroll bar's up
-    // arrow shows the first rows again.
-    RECT rowsClient{};
-    GetClientRect(rows, &rowsClient);
-    driver::Click(rows, POINT{rowsClient.right + 6, 5});
-    rtx.WaitIdle();
+    HWND rows = LayerRowsFromTheTop(rtx);
+    ASSERT_NE(nullptr, rows) << driver::DescribeWindows(frame);
     // A click the palette took while it was still being laid out opens nothing: it is
     // given again until the menu shows.
     HWND layerMenu = nullptr;
@@ -536,16 +542,8 @@ TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
       };
       if (selected) {
         // 背景's tick in the layer palette (open since the layered file came; its second row).
-        HWND layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
-        ASSERT_NE(nullptr, layers) << driver::DescribeWindows(frame);
-        HWND rows = driver::FindChild(layers, "LayerListBox");
-        ASSERT_NE(nullptr, rows);
-        rtx.WaitIdle();
-        driver::WaitForStillScreen();
-        RECT rowsClient{};
-        GetClientRect(rows, &rowsClient);
-        driver::Click(rows, POINT{rowsClient.right + 6, 5});  // the first rows in sight
-        rtx.WaitIdle();
+        HWND rows = LayerRowsFromTheTop(rtx);
+        ASSERT_NE(nullptr, rows) << driver::DescribeWindows(frame);
         const driver::Shot shown = driver::Shot::OfWindow(view);
         driver::ClickInPlace(rows, POINT{7, 63});
         rtx.WaitIdle();

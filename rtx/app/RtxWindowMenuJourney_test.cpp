@@ -14,6 +14,15 @@ namespace {
 
 constexpr UINT kFirstWindowEntry = 0xFF10;  // the client's first child entry
 
+// Whether the client comes to hold n document windows.
+bool WaitForDocumentWindows(HWND client, int n, DWORD ms = driver::kWait) {
+  return driver::WaitUntil([&] {
+    int count = 0;
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++count;
+    return count == n;
+  }, ms);
+}
+
 TEST(RtxWindowMenu, EachOpenPicturesEntryIsEnabledAndBringsItsWindowToTheFront) {
   driver::ProgramFolder folder("rtxwindows");
   const std::string first = folder.File("一枚目.bmp"), second = folder.File("二枚目.bmp");
@@ -23,11 +32,7 @@ TEST(RtxWindowMenu, EachOpenPicturesEntryIsEnabledAndBringsItsWindowToTheFront) 
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.frame);
   HWND client = driver::FindChild(open.frame, "MDIClient");
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    int n = 0;
-    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
-    return n == 2;
-  }));
+  ASSERT_TRUE(WaitForDocumentWindows(client, 2));
   rtx.WaitIdle();
   auto active = [&] { return (HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0); };
   ASSERT_EQ(0u, driver::Text(active()).find("二枚目.bmp")) << driver::Text(active());
@@ -87,11 +92,7 @@ TEST(RtxWindowMenu, WithTenPicturesTheNineEntriesAndTheListAreEnabled) {
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.frame);
   HWND client = driver::FindChild(open.frame, "MDIClient");
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    int n = 0;
-    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
-    return n == 10;
-  }, 60000)) << driver::DescribeWindows(open.frame);
+  ASSERT_TRUE(WaitForDocumentWindows(client, 10, 60000)) << driver::DescribeWindows(open.frame);
   rtx.WaitIdle();
   const std::vector<driver::MenuItem> menus = driver::ReadMenus(open.frame);
   for (UINT id = kFirstWindowEntry; id < kFirstWindowEntry + 9; ++id) {
