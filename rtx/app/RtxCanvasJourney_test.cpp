@@ -1,6 +1,7 @@
 // イメージ › キャンバスサイズ through the running program: a size typed into the dialog shows
-// in its preview at once, 中央 can then be clicked, and OK gives the picture that size with
-// the photo in its middle.
+// in its preview, 中央 is grey for a canvas below the photo and comes on for a larger one, a
+// width typed a moment before 中央 counts, and OK gives the picture that size with the photo
+// in its middle.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -44,19 +45,34 @@ TEST(RtxCanvas, ATypedSizeShowsInThePreviewAndCentreCentresThePhoto) {
     driver::Type(field, text);
     ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(field) == text; }));
   };
-  type(kWidthField, "400");
-  type(kHeightField, "300");
-  // 中央 at once, while the height typed last still waits in its field: the content is
-  // centred on the size typed.
-  ASSERT_TRUE(IsWindowEnabled(centre));
-  driver::ClickButton(dialog, kCentre);
-  rtx.WaitIdle();
-  // The preview follows the typed size: the frame of the new canvas is drawn anew.
   RECT all{};
   GetClientRect(sample, &all);
+  // A size below the photo's: nothing to centre, 中央 grey.
+  type(kWidthField, "100");
+  type(kHeightField, "60");
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindowEnabled(centre); })) << "中央 with a canvas below the photo";
   EXPECT_TRUE(driver::WaitUntil([&] {
     return rtxjourney::DifferentPixels(before, driver::Shot::OfWindow(sample), all) > 100;
   })) << "the preview kept the old frame";
+  const driver::Shot smaller = driver::Shot::OfWindow(sample);
+  // A larger one: the preview draws the new canvas's frame and 中央 comes on.
+  type(kWidthField, "400");
+  type(kHeightField, "300");
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    return rtxjourney::DifferentPixels(smaller, driver::Shot::OfWindow(sample), all) > 100;
+  })) << "the preview kept the smaller frame";
+  EXPECT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(centre); })) << "中央 with a canvas above the photo";
+  const driver::Shot larger = driver::Shot::OfWindow(sample);
+  // 中央 at once after a width typed, while it still waits in its field: the content is
+  // centred on the size typed.
+  type(kWidthField, "420");
+  ASSERT_TRUE(IsWindowEnabled(centre));
+  driver::ClickButton(dialog, kCentre);
+  rtx.WaitIdle();
+  // The preview follows the typed size and the centred photo.
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    return rtxjourney::DifferentPixels(larger, driver::Shot::OfWindow(sample), all) > 100;
+  })) << "the preview kept the frame before 中央";
   driver::Shot::OfWindow(dialog).Save("rtx-canvas-centred");
   driver::ClickButton(dialog, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }));
@@ -64,12 +80,12 @@ TEST(RtxCanvas, ATypedSizeShowsInThePreviewAndCentreCentresThePhoto) {
   rtxjourney::SaveAs(rtx, frame, saved);
   int w = 0, h = 0;
   const std::vector<uint32_t> pixels = rtxjourney::ReadPhoto(saved, &w, &h);
-  ASSERT_EQ(400, w);
+  ASSERT_EQ(420, w);
   ASSERT_EQ(300, h);
   const std::vector<uint32_t> source = rtxjourney::ReadPhoto(photo, &w, &h);
-  // The photo lies in the middle: its corners at (100, 90) and (299, 209).
-  EXPECT_EQ(source[0], pixels[(size_t)90 * 400 + 100]);
-  EXPECT_EQ(source[(size_t)119 * 200 + 199], pixels[(size_t)209 * 400 + 299]);
+  // The photo lies in the middle: its corners at (110, 90) and (309, 209).
+  EXPECT_EQ(source[0], pixels[(size_t)90 * 420 + 110]);
+  EXPECT_EQ(source[(size_t)119 * 200 + 199], pixels[(size_t)209 * 420 + 309]);
   EXPECT_NE(source[0], pixels[0]) << "the corner is the new canvas, not the photo";
   rtxjourney::CloseWithoutSaving(rtx, frame);
 }

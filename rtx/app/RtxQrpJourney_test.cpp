@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,6 +29,22 @@ bool MenuChecked(HWND frame, UINT id) {
   const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
   const driver::MenuItem* item = driver::FindMenuItem(menus, id);
   return item && item->checked;
+}
+
+// The rows of the layer palette (open since the layered file came), its first rows in
+// sight: the list may have brought the current layer's row to its top, and the scroll
+// bar's up arrow shows the first rows again. Null when the palette or its rows are missing.
+HWND LayerRowsFromTheTop(driver::Program& rtx) {
+  HWND layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
+  HWND rows = layers ? driver::FindChild(layers, "LayerListBox") : nullptr;
+  if (!rows) return nullptr;
+  rtx.WaitIdle();
+  driver::WaitForStillScreen();
+  RECT rowsClient{};
+  GetClientRect(rows, &rowsClient);
+  driver::Click(rows, POINT{rowsClient.right + 6, 5});
+  rtx.WaitIdle();
+  return rows;
 }
 
 QrpPlane Filled(int32_t width, int32_t height, uint32_t bits, int seed) {
@@ -248,18 +265,8 @@ TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
     // The layer palette (open since the layered file came), the current layer's row (the
     // second) and its menu's "拡大/回転/変形(&R)": the layer floats with handles; its top-left
     // corner (7, 14) dragged to (5, 12) against the bottom-right one (40, 28), then Enter.
-    HWND layers = rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ");
-    ASSERT_NE(nullptr, layers) << driver::DescribeWindows(frame);
-    HWND rows = driver::FindChild(layers, "LayerListBox");
-    ASSERT_NE(nullptr, rows);
-    rtx.WaitIdle();
-    driver::WaitForStillScreen();
-    // The list may have brought the current layer's row to its top: the scroll bar's up
-    // arrow shows the first rows again.
-    RECT rowsClient{};
-    GetClientRect(rows, &rowsClient);
-    driver::Click(rows, POINT{rowsClient.right + 6, 5});
-    rtx.WaitIdle();
+    HWND rows = LayerRowsFromTheTop(rtx);
+    ASSERT_NE(nullptr, rows) << driver::DescribeWindows(frame);
     // A click the palette took while it was still being laid out opens nothing: it is
     // given again until the menu shows.
     HWND layerMenu = nullptr;
@@ -455,14 +462,23 @@ TEST(RtxQrpJourney, ASelectionIsMovedOnAPictureOfOneBitAPixel) {
 }
 
 // ぼかし 強 (its preview ticked) on the current layer レイヤー1, which holds strokes over
-// 背景, then Ctrl+Z: every layer is as it was (pixels, transparency, visibility tick, order,
-// name). Once with no selection, once with a rectangle selected while 表示イメージを選択対象にする
-// is ticked (as it is from the start) and 背景 is hidden. The blur itself is seen in the view
-// before the undo.
+// 背景, then Ctrl+Z, やり直し (the blur again) and Ctrl+Z: every layer is as it was (pixels,
+// transparency, visibility tick, order, name). Once with no selection; twice with 背景 hidden
+// by a click on its tick in the layer palette and a rectangle selected while
+// 表示イメージを選択対象にする is ticked (as it is from the start): the selection put down
+// before the undo, or Ctrl+Z pressed straight after OK while the selection still floats and
+// Enter after it. The blur itself is seen in the view before the undo.
 TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
-  for (const bool selected : {false, true}) {
-    SCOPED_TRACE(selected ? "a selection, 背景 hidden" : "no selection");
-    driver::ProgramFolder folder(selected ? "rtxblurundo2" : "rtxblurundo1");
+  struct Case {
+    bool selected;
+    bool undoFloating;
+    const char* name;
+  };
+  for (const Case c : {Case{false, false, "rtxblurundo1"}, Case{true, false, "rtxblurundo2"},
+                       Case{true, true, "rtxblurundo3"}}) {
+    const bool selected = c.selected;
+    SCOPED_TRACE(!selected ? "no selection" : c.undoFloating ? "undone floating" : "a selection, 背景 hidden");
+    driver::ProgramFolder folder(c.name);
     const std::string original = folder.File("strokes.qrp");
     const std::string opened = folder.File("opened.qrp");
     const std::string undone = folder.File("undone.qrp");
@@ -474,7 +490,7 @@ TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
     written.picture.bits = 24;
     written.picture.pixels = Filled(40, 30, 24, 1);
     QrpLayer back, strokes;
-    back.flags = selected ? 1 : 3;
+    back.flags = 3;
     back.name = "背景";
     back.width = 40;
     back.height = 30;
@@ -503,6 +519,37 @@ TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
       ASSERT_NE(nullptr, view) << driver::DescribeWindows(frame);
       ASSERT_TRUE(driver::WaitUntil([&] { return DocumentCaption(frame).find("strokes.qrp") == 0; }));
       rtx.WaitIdle();
+      // The picture lies in the middle of its view, in the view's dark ground: its place is
+      // the box of the pixels that differ from the view's corner.
+      POINT origin{0, 0};
+      {
+        driver::Shot first = driver::Shot::OfWindow(view);
+        ASSERT_TRUE(driver::WaitUntil([&] {
+          first = driver::Shot::OfWindow(view);
+          int left = first.Width(), top = first.Height(), right = -1, bottom = -1;
+          for (int y = 0; y < first.Height(); ++y)
+            for (int x = 0; x < first.Width(); ++x)
+              if (first.Pixel(x, y) != first.Pixel(0, 0)) {
+                left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+              }
+          origin = POINT{left, top};
+          return right - left + 1 == 40 && bottom - top + 1 == 30;
+        }, 5000)) << first.Save("rtx-blur-layer-picture-not-found");
+      }
+      const auto at = [&](int x, int y) { return POINT{origin.x + x, origin.y + y}; };
+      const auto area = [&](int left, int top, int right, int bottom) {
+        return RECT{origin.x + left, origin.y + top, origin.x + right, origin.y + bottom};
+      };
+      if (selected) {
+        // 背景's tick in the layer palette (open since the layered file came; its second row).
+        HWND rows = LayerRowsFromTheTop(rtx);
+        ASSERT_NE(nullptr, rows) << driver::DescribeWindows(frame);
+        const driver::Shot shown = driver::Shot::OfWindow(view);
+        driver::ClickInPlace(rows, POINT{7, 63});
+        rtx.WaitIdle();
+        ASSERT_TRUE(driver::WaitUntil([&] { return !driver::Shot::OfWindow(view).SameAs(shown); }, 5000))
+            << "背景 hidden by its tick" << driver::Shot::OfScreen().Save("rtx-blur-layer-background-tick");
+      }
       // What the layers are before the filter, as the program keeps them.
       rtxjourney::SaveAs(rtx, frame, opened);
       if (selected) {
@@ -512,7 +559,7 @@ TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
         GetClientRect(box, &b);
         driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
         rtx.WaitIdle();
-        driver::Drag(view, POINT{8, 6}, POINT{30, 24});
+        driver::Drag(view, at(8, 6), at(30, 24));
         rtx.WaitIdle();
       }
       const driver::Shot unblurred = driver::Shot::OfWindow(view);
@@ -528,16 +575,44 @@ TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
       driver::ClickButton(blur, IDOK);
       ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(blur); }));
       rtx.WaitIdle();
-      if (selected) {
-        driver::Key(view, VK_RETURN);  // the selection put down
+      if (c.undoFloating) {
+        // Taken back while the selection floats, then Enter: nothing of it goes down.
+        ASSERT_TRUE(MenuEnabled(frame, CM_RTX_UNDO));
+        driver::Key(frame, 'Z', MOD_CONTROL);
+        rtx.WaitIdle();
+        driver::Key(view, VK_RETURN);
+        rtx.WaitIdle();
+        driver::Shot::OfScreen().Save("rtx-blur-layer-floating-undone");
+      } else {
+        if (selected) {
+          driver::Key(view, VK_RETURN);  // the selection put down
+          rtx.WaitIdle();
+        }
+        // The blur shows (a save would end the undo chain: it is looked at on the screen),
+        // inside the rectangle away from its edge, where the selection's frame moves.
+        const RECT inner = selected ? area(11, 9, 27, 21) : area(0, 0, 40, 30);
+        const driver::Shot shown = driver::Shot::OfWindow(view);
+        EXPECT_LT(0, rtxjourney::DifferentPixels(unblurred, shown, inner)) << "the blur changed レイヤー1";
+        ASSERT_TRUE(MenuEnabled(frame, CM_RTX_UNDO));
+        driver::Key(frame, 'Z', MOD_CONTROL);
+        rtx.WaitIdle();
+        EXPECT_TRUE(driver::WaitUntil(
+            [&] { return rtxjourney::DifferentPixels(unblurred, driver::Shot::OfWindow(view), inner) == 0; }, 5000))
+            << "the blur taken back" << driver::Shot::OfScreen().Save("rtx-blur-layer-first-undo");
+        // 編集 › やり直し gives the blur again (the program has no key for it), and Ctrl+Z
+        // takes it back once more.
+        ASSERT_TRUE(MenuEnabled(frame, CM_RTX_REDO));
+        driver::ChooseMenu(frame, "ER");
+        rtx.WaitIdle();
+        EXPECT_TRUE(driver::WaitUntil(
+            [&] { return rtxjourney::DifferentPixels(shown, driver::Shot::OfWindow(view), inner) == 0; }, 5000))
+            << "the blur again: " << rtxjourney::DifferentPixels(shown, driver::Shot::OfWindow(view), inner)
+            << " pixels unlike the blur, " << rtxjourney::DifferentPixels(unblurred, driver::Shot::OfWindow(view), inner)
+            << " unlike the picture before it" << shown.Save("rtx-blur-layer-blurred")
+            << driver::Shot::OfWindow(view).Save("rtx-blur-layer-redone");
+        driver::Key(frame, 'Z', MOD_CONTROL);
         rtx.WaitIdle();
       }
-      // The blur shows (a save would end the undo chain: it is looked at on the screen).
-      const driver::Shot shown = driver::Shot::OfWindow(view);
-      EXPECT_LT(0, rtxjourney::DifferentPixels(unblurred, shown, RECT{0, 0, 40, 30})) << "the blur changed レイヤー1";
-      ASSERT_TRUE(MenuEnabled(frame, CM_RTX_UNDO));
-      driver::Key(frame, 'Z', MOD_CONTROL);
-      rtx.WaitIdle();
       driver::Shot::OfScreen().Save(selected ? "rtx-blur-layer-selection-undone" : "rtx-blur-layer-undone");
       rtxjourney::SaveAs(rtx, frame, undone);
       EXPECT_EQ(0u, rtx.Close(frame));
@@ -551,7 +626,7 @@ TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
     for (size_t i = 0; i < 2; ++i) {
       SCOPED_TRACE(written.layers[i].name);
       EXPECT_EQ(written.layers[i].name, back2.layers[i].name) << "the order and the name";
-      EXPECT_EQ(written.layers[i].flags, before.layers[i].flags);
+      EXPECT_EQ(selected && i == 0 ? 1u : written.layers[i].flags, before.layers[i].flags) << "as the ticks left it";
       EXPECT_EQ(before.layers[i].flags, back2.layers[i].flags) << "the visibility tick";
       EXPECT_EQ(before.layers[i].transparency, back2.layers[i].transparency);
       EXPECT_EQ(before.layers[i].x, back2.layers[i].x);
@@ -562,6 +637,40 @@ TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
       EXPECT_EQ(before.layers[i].alpha.bytes, back2.layers[i].alpha.bytes) << "the transparency";
     }
   }
+}
+
+// File › 新規作成 shows 180 dpi across and down; OK as it stands, the new picture saved in
+// the program's own format holds 180 dpi.
+TEST(RtxQrpJourney, ANewPictureKeepsTheResolutionItsDialogShows) {
+  driver::ProgramFolder folder("rtxnewdpi");
+  const std::string photo = folder.File("photo.bmp"), saved = folder.File("new.qrp");
+  rtxjourney::WritePhoto(photo, 40, 30, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 90; });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame;
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND before = GetWindow(client, GW_CHILD);
+  driver::ChooseMenu(frame, "FN");
+  HWND fresh = rtx.WaitForWindow("#32770", "新規作成");
+  ASSERT_NE(nullptr, fresh) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  EXPECT_EQ("180", driver::Text(GetDlgItem(fresh, 5205))) << "across";
+  EXPECT_EQ("180", driver::Text(GetDlgItem(fresh, 5206))) << "down";
+  driver::Shot::OfScreen().Save("rtx-new-picture-dialog");
+  driver::ClickButton(fresh, IDOK);
+  HWND made = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    made = GetWindow(client, GW_CHILD);
+    return !IsWindow(fresh) && made && made != before;
+  })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  rtxjourney::SaveAs(rtx, frame, saved);
+  QrpContent back;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), back, nullptr));
+  EXPECT_EQ(180, back.picture.xDpi);
+  EXPECT_EQ(180, back.picture.yDpi);
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
 }
 
 }  // namespace

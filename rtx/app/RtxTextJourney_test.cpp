@@ -20,6 +20,7 @@
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/RtxJourneyPhotos.h"
+#include "rtx/files/QrpFile.h"
 
 namespace {
 
@@ -1208,5 +1209,193 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
   undone.Save("rtx-text-leave-undone");
   EXPECT_EQ(0, Differing(layered, undone)) << "the old text layer is back, shown"
                                            << driver::Shot::OfScreen().Save("rtx-text-leave-undone-screen");
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
+}
+
+// Two white pictures, A above B. A box text laid out in A from "文字編集", then B's caption
+// clicked and a click in B's picture (its own "文字編集" answered with Esc): the text went into
+// A, and B is as it was, unchanged and unmarked. Then with "新規ﾚｲﾔｰ" a line typed into A and B
+// clicked the same way: the line is a layer of A; B, saved in the program's own format, still
+// holds its one layer.
+TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
+  driver::ProgramFolder folder("rtxboxleave");
+  const std::string photoA = folder.File("A.bmp"), photoB = folder.File("B.bmp");
+  WriteWhitePhoto(photoA);
+  WriteWhitePhoto(photoB);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photoA + "\" \"" + photoB + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.box) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box;
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND docA = nullptr, docB = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      const std::string caption = driver::Text(w);
+      if (caption.rfind("A.bmp", 0) == 0) docA = w;
+      if (caption.rfind("B.bmp", 0) == 0) docB = w;
+    }
+    return docA && docB;
+  })) << driver::DescribeWindows(frame);
+  SetWindowPos(docA, nullptr, 300, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(docB, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  HWND viewA = rtxjourney::ViewOf(docA), viewB = rtxjourney::ViewOf(docB);
+  const auto marked = [](HWND document) {
+    const std::string caption = driver::Text(document);
+    return caption.size() >= 2 && caption.compare(caption.size() - 2, 2, " *") == 0;
+  };
+  const auto activate = [&](HWND document) {
+    driver::ClickInPlace(document, POINT{60, -GetSystemMetrics(SM_CYCAPTION) / 2 - 2});
+    EXPECT_TRUE(driver::WaitUntil([&] { return GetWindow(client, GW_CHILD) == document; }))
+        << driver::Text(GetWindow(client, GW_CHILD));
+    rtx.WaitIdle();
+  };
+  const auto settled = [&](HWND view) {
+    InvalidateRect(view, nullptr, TRUE);
+    rtx.WaitIdle();
+    driver::Shot shot = driver::Shot::OfWindow(view);
+    driver::WaitUntil([&] {
+      const driver::Shot now = driver::Shot::OfWindow(view);
+      const bool still = now.SameAs(shot);
+      shot = now;
+      return still;
+    }, 5000);
+    return shot;
+  };
+  // A click in B with a text tool in force: the box-text tool asks for its text there, and
+  // the question is put away.
+  const auto clickInB = [&](POINT at) {
+    driver::Click(viewB, at);
+    rtx.WaitIdle();
+    if (HWND dialog = rtx.WaitForWindow("#32770", "文字編集", 3000)) {
+      driver::Key(dialog, VK_ESCAPE);
+      EXPECT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32770", "文字編集") == nullptr; }, 5000));
+      rtx.WaitIdle();
+    }
+  };
+  activate(docA);
+  const driver::Shot whiteA = settled(viewA), whiteB = settled(viewB);
+  RECT b{};
+  GetClientRect(box, &b);
+  const POINT boxTool{b.right * 3 / 4, b.bottom * 11 / 26}, lineTool{b.right / 4, b.bottom * 11 / 26},
+      rectangleTool{b.right / 4, b.bottom / 26};
+  driver::ClickInPlace(box, boxTool);  // "複数文字入力"
+  rtx.WaitIdle();
+  driver::Click(viewA, POINT{20, 40});
+  HWND dialog = rtx.WaitForWindow("#32770", "文字編集");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  HWND edit = driver::FindChild(dialog, "Edit");
+  ASSERT_NE(nullptr, edit);
+  driver::Click(edit, POINT{5, 5});
+  driver::Type(edit, "BBBB");
+  driver::ClickInPlace(driver::FindChild(dialog, "Button", 6232), POINT{5, 5});
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32770", "文字編集") == nullptr; }, 5000));
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return Differing(whiteA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
+      << "the box text shows in A" << driver::Shot::OfScreen().Save("rtx-box-leave-laid-out");
+  activate(docB);
+  clickInB(POINT{30, 40});
+  const driver::Shot boxLeftA = settled(viewA), boxClickedB = settled(viewB);
+  driver::Shot::OfScreen().Save("rtx-box-leave-b-clicked");
+  EXPECT_GT(120, Differing(whiteB, boxClickedB)) << "nothing of A's box text came into B";
+  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
+  EXPECT_LT(100, Differing(whiteA, boxLeftA)) << "the box text is in A";
+  EXPECT_TRUE(marked(docA)) << driver::Text(docA);
+  driver::ClickInPlace(box, rectangleTool);
+  rtx.WaitIdle();
+
+  // A line with "新規ﾚｲﾔｰ" typed into A, B clicked.
+  activate(docA);
+  driver::ClickInPlace(box, lineTool);  // "１行文字入力"
+  rtx.WaitIdle();
+  ASSERT_NE(nullptr, NewLayerOn(rtx));
+  driver::Click(viewA, POINT{30, 110});
+  rtx.WaitIdle();
+  driver::Type(viewA, "CCCC");
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return Differing(boxLeftA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
+      << "the line shows in A" << driver::Shot::OfScreen().Save("rtx-box-leave-line-typed");
+  activate(docB);
+  clickInB(POINT{30, 110});
+  const driver::Shot lineLeftA = settled(viewA), lineClickedB = settled(viewB);
+  driver::Shot::OfScreen().Save("rtx-box-leave-line-left");
+  EXPECT_GT(120, Differing(whiteB, lineClickedB)) << "nothing of A's line came into B";
+  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
+  EXPECT_LT(100, Differing(boxLeftA, lineLeftA)) << "the line is in A";
+  driver::ClickInPlace(box, rectangleTool);
+  rtx.WaitIdle();
+  // Each saved in the program's own format: B with its one layer (no layer list is written
+  // for it), A with the line as a layer of its own over the background.
+  const std::string savedB = folder.File("B.qrp"), savedA = folder.File("A.qrp");
+  rtxjourney::SaveAs(rtx, frame, savedB);
+  activate(docA);
+  rtxjourney::SaveAs(rtx, frame, savedA);
+  QrpContent backB, backA;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(savedB.c_str(), backB, nullptr));
+  ASSERT_EQ(kQrpOk, ReadQrpFile(savedA.c_str(), backA, nullptr));
+  EXPECT_EQ(0u, backB.layers.size()) << "B gained no layer";
+  ASSERT_EQ(2u, backA.layers.size());
+  EXPECT_EQ("CCCC", backA.layers[1].name);
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
+}
+
+// A text layer saved in the program's own format, edited again ("文字再編集", a few letters
+// typed), then ファイル › 上書き保存 (its question answered はい) while the edit goes on: the file holds the text layer
+// shown, as the user sees it, not lifted out; the edit still goes on after the save.
+TEST(RtxText, ASaveDuringAReEditWritesTheTextLayerShown) {
+  driver::ProgramFolder folder("rtxtextsavere");
+  const std::string photo = folder.File("white.bmp"), saved = folder.File("text.qrp");
+  WriteWhitePhoto(photo);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  RECT b{};
+  GetClientRect(box, &b);
+  const POINT lineTool{b.right / 4, b.bottom * 11 / 26}, rectangleTool{b.right / 4, b.bottom / 26};
+  driver::ClickInPlace(box, lineTool);  // "１行文字入力"
+  rtx.WaitIdle();
+  ASSERT_NE(nullptr, NewLayerOn(rtx));
+  driver::Click(view, POINT{30, 60});
+  rtx.WaitIdle();
+  driver::Type(view, "Hello");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  driver::ClickInPlace(box, rectangleTool);
+  rtx.WaitIdle();
+  rtxjourney::SaveAs(rtx, frame, saved);
+  const auto writeTime = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(saved.c_str(), GetFileExInfoStandard, &data);
+    return (uint64_t)data.ftLastWriteTime.dwHighDateTime << 32 | data.ftLastWriteTime.dwLowDateTime;
+  };
+  const uint64_t first = writeTime();
+  const driver::Shot layered = driver::Shot::OfWindow(view);
+  StartReEdit(rtx, frame, "rtx-text-save-re-edit");
+  driver::Type(view, "!");
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return !driver::Shot::OfWindow(view).SameAs(layered); }, 5000))
+      << "the text edited again" << driver::Shot::OfScreen().Save("rtx-text-save-re-edit-screen");
+  // The file's time moves on a coarse clock: a moment is let pass before the save.
+  driver::WaitUntil([&] {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return ((uint64_t)now.dwHighDateTime << 32 | now.dwLowDateTime) > first + 20000000;
+  }, 5000);
+  driver::ChooseMenu(frame, "FS");
+  // The question whether the file is to be written over, answered はい.
+  HWND ask = rtx.WaitForWindow("#32770", kTextTitle);
+  ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("rtx-text-save-re-edit-no-question");
+  ASSERT_TRUE(rtxjourney::Answer(rtx, ask, 'Y'));
+  ASSERT_TRUE(driver::WaitUntil([&] { return writeTime() != first && !rtx.FindWindow("#32770"); }, 30000))
+      << driver::DescribeWindows(rtx.FindWindow("#32770")) << driver::Shot::OfScreen().Save("rtx-text-save-re-edit-not-saved");
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-text-save-re-edit-saved");
+  QrpContent back;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), back, nullptr));
+  ASSERT_EQ(2u, back.layers.size());
+  EXPECT_EQ("Hello", back.layers[1].name);
+  EXPECT_EQ(2u, back.layers[1].flags & 2) << "the text layer shown";
+  EXPECT_FALSE(driver::Shot::OfWindow(view).SameAs(layered)) << "the edit goes on";
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
 }

@@ -14,6 +14,15 @@ namespace {
 
 constexpr UINT kFirstWindowEntry = 0xFF10;  // the client's first child entry
 
+// Whether the client comes to hold n document windows.
+bool WaitForDocumentWindows(HWND client, int n, DWORD ms = driver::kWait) {
+  return driver::WaitUntil([&] {
+    int count = 0;
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++count;
+    return count == n;
+  }, ms);
+}
+
 TEST(RtxWindowMenu, EachOpenPicturesEntryIsEnabledAndBringsItsWindowToTheFront) {
   driver::ProgramFolder folder("rtxwindows");
   const std::string first = folder.File("一枚目.bmp"), second = folder.File("二枚目.bmp");
@@ -23,11 +32,7 @@ TEST(RtxWindowMenu, EachOpenPicturesEntryIsEnabledAndBringsItsWindowToTheFront) 
   const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
   ASSERT_NE(nullptr, open.frame);
   HWND client = driver::FindChild(open.frame, "MDIClient");
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    int n = 0;
-    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
-    return n == 2;
-  }));
+  ASSERT_TRUE(WaitForDocumentWindows(client, 2));
   rtx.WaitIdle();
   auto active = [&] { return (HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0); };
   ASSERT_EQ(0u, driver::Text(active()).find("二枚目.bmp")) << driver::Text(active());
@@ -70,6 +75,38 @@ TEST(RtxWindowMenu, EachOpenPicturesEntryIsEnabledAndBringsItsWindowToTheFront) 
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(active()) == "一枚目.bmp *"; }))
       << driver::Text(active());
   driver::Shot::OfScreen().Save("rtx-window-menu-changed-entry");
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
+}
+
+// Ten pictures open: the client lists nine of them and "ウィンドウの一覧(M)..." for the rest,
+// every one of these entries enabled.
+TEST(RtxWindowMenu, WithTenPicturesTheNineEntriesAndTheListAreEnabled) {
+  driver::ProgramFolder folder("rtxtenwindows");
+  std::string arguments;
+  for (int i = 1; i <= 10; ++i) {
+    const std::string photo = folder.File("photo" + std::to_string(i) + ".bmp");
+    rtxjourney::WritePhoto(photo, 40, 30, [i](int, int, unsigned char* p) { p[0] = p[1] = p[2] = (unsigned char)(i * 20); });
+    arguments += (arguments.empty() ? "\"" : " \"") + photo + "\"";
+  }
+  driver::Program rtx(folder, "RTX.EXE", arguments);
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.frame);
+  HWND client = driver::FindChild(open.frame, "MDIClient");
+  ASSERT_TRUE(WaitForDocumentWindows(client, 10, 60000)) << driver::DescribeWindows(open.frame);
+  rtx.WaitIdle();
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(open.frame);
+  for (UINT id = kFirstWindowEntry; id < kFirstWindowEntry + 9; ++id) {
+    const driver::MenuItem* item = driver::FindMenuItem(menus, id);
+    ASSERT_NE(nullptr, item) << "entry " << id - kFirstWindowEntry + 1;
+    EXPECT_TRUE(item->enabled) << item->PathText();
+    EXPECT_EQ(0u, item->path.back().find("&" + std::to_string(id - kFirstWindowEntry + 1) + " photo")) << item->PathText();
+  }
+  const driver::MenuItem* more = driver::FindMenuItem(menus, kFirstWindowEntry + 9);
+  ASSERT_NE(nullptr, more) << "the entry for the rest";
+  EXPECT_TRUE(more->enabled) << more->PathText();
+  EXPECT_EQ("ウィンドウの一覧(&M)...", more->path.back());
+  EXPECT_EQ(nullptr, driver::FindMenuItem(menus, kFirstWindowEntry + 10)) << "no tenth picture's own entry";
+  driver::Shot::OfScreen().Save("rtx-window-menu-ten");
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
 }
 

@@ -285,8 +285,10 @@ std::string ProposedSaveName(VDefData* document) {
 bool SaveDocumentWithDialog(VDefData* document) {
   char path[MAX_PATH] = "";
   lstrcpynA(path, ProposedSaveName(document).c_str(), MAX_PATH);
+  // The dialog's heading box takes 60 bytes, cut on whole characters.
   char title[64] = "";
-  lstrcpynA(title, document->Heading().c_str(), 61);
+  const std::string& heading = document->Heading();
+  std::memcpy(title, heading.data(), sjis::WholeCharsLength(heading.data(), heading.size(), 60));
   if (RunSaveDialog(path, title) != 1) return false;
   if (!MayWriteFile(document, path)) return false;
   // The heading typed goes into the file; a failed write keeps the one the picture had.
@@ -407,6 +409,7 @@ VDefEditData::~VDefEditData() {
 }
 
 bool VDefEditData::IsModified() {
+  if (backupHoldsChanges_) return true;
   if (Picture()->flags & (kPictMaskChanged | kPictPixelsChanged)) return true;
   if (VDefLayerList* layers = LayerListOf(Picture()); layers && layers->IsChanged()) return true;
   return masks_ && masks_->IsChanged();
@@ -426,14 +429,17 @@ void VDefEditData::BeforeSave() {
   // know: they go first.
   if (UndoChainBelongsTo(Picture())) ClearUndoChain();
   layers->TrimLayersToOpaque();
-  // A file has no checkerboard: a hidden background layer is written in the background
-  // colour.
+  // A layer lifted for an edit is written as the user had it; a file has no checkerboard:
+  // a hidden background layer is written in the background colour.
+  layers->ShowLiftedLayers(true);
   layers->Composite(nullptr, true);
 }
 
 void VDefEditData::AfterSave() {
   VDefLayerList* layers = LayerListOf(Picture());
-  if (!layers || layers->IsBackgroundVisible() || !layers->Background()) return;
+  if (!layers) return;
+  const bool lifted = layers->ShowLiftedLayers(false);
+  if (!lifted && (layers->IsBackgroundVisible() || !layers->Background())) return;
   layers->CompositeAndRefresh(nullptr);
 }
 
@@ -719,15 +725,21 @@ ole1::Status VDefEditData::OleSetData(ole1::ClipFormat format, HANDLE data) {
 }
 
 bool VDefEditData::ChangedSinceBackup() {
-  if (Picture()->flags & kPictChangedSinceBackup) return true;
-  // Commands that remake the picture (colour depth, size, canvas) mark it changed without
-  // the backup's flag; its unsaved changes are backed up all the same.
+  // Commands that remake the picture (colour depth, size, canvas) and layer changes mark it
+  // changed without the backup's flag: such a mark made since the last backup is backed up
+  // all the same, as are unsaved changes no backup holds yet.
+  if (Picture()->flags & (kPictChangedSinceBackup | kPictPixelsChanged)) return true;
+  if (VDefLayerList* layers = LayerListOf(Picture()); layers && layers->IsChanged()) return true;
   return !backupHoldsChanges_ && IsModified();
 }
 
 void VDefEditData::ClearChangedSinceBackup() {
-  Picture()->flags &= ~kPictChangedSinceBackup;
-  backupHoldsChanges_ = true;
+  // The backup now holds every change marked so far: the marks go (the picture stays
+  // changed), so that the next change, whatever marks it, makes a backup due again. The
+  // current mask's mark stays: it also says that its plane is still to be kept.
+  if (IsModified()) backupHoldsChanges_ = true;
+  Picture()->flags &= ~(kPictChangedSinceBackup | kPictPixelsChanged);
+  if (VDefLayerList* layers = LayerListOf(Picture())) layers->SetChanged(0);
 }
 
 void VDefEditData::TakeNameOfBackup(const char* backupPath) {
@@ -769,10 +781,22 @@ std::string VDefEditData::BackupBaseName() {
 bool VDefEditData::WriteBackupTo(const char* path) {
   // The program's own format is chosen by its extension; the backup's name has another.
   const std::string native = std::string(path) + ".QRP";
+  // A layer lifted for an edit is backed up as the user had it, and lifted again after.
+  VDefLayerList* layers = LayerListOf(Picture());
+  const bool lifted = layers && layers->ShowLiftedLayers(true);
+  if (lifted) layers->Composite(nullptr, false);
+  bool written = true;
   try {
     uint32_t option = 0;
     WriteDocumentFile(native.c_str(), Heading().c_str(), *Picture(), &option, 0, nullptr);
   } catch (...) {
+    written = false;
+  }
+  if (lifted) {
+    layers->ShowLiftedLayers(false);
+    layers->Composite(nullptr, false);
+  }
+  if (!written) {
     DeleteFileA(native.c_str());
     return false;
   }

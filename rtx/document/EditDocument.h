@@ -96,8 +96,8 @@ class VDefEditData : public VDefData, public BackupDocument {
   std::string albumTitle_;
   int32_t untitledNumber_ = 0;
   std::string recoveredName_;
-  // Whether a backup holds the changes made since the last save: a change that no
-  // operation flagged for the backup is still backed up once.
+  // Whether a backup holds changes made since the last save (the picture counts as
+  // changed then, though the marks of those changes were taken off at the backup).
   bool backupHoldsChanges_ = false;
   VDefMaskData* maskWindow_ = nullptr;
   std::unique_ptr<AutoBackupFile> backup_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -456,6 +457,32 @@ TEST_F(EditDocuments, TheHeadingTypedInTheSaveDialogIsWrittenAndReadBack) {
   title[0] = 0;
   ReadFileInfoBlock(gDialogPath.c_str(), title);
   EXPECT_STREQ("caption six", title);
+}
+
+// A heading too long for its field is cut on whole characters: to 63 bytes kept with the
+// picture, to 60 offered in the save dialog; a double-byte character that would not fit
+// goes whole.
+TEST_F(EditDocuments, ALongHeadingIsCutOnWholeCharacters) {
+  VDefEditData* d = Blank();
+  ASSERT_NE(nullptr, d);
+  struct Case {
+    std::string given, kept, offered;
+  } const cases[] = {
+      {std::string(62, 'a') + "あい", std::string(62, 'a'), std::string(60, 'a')},
+      {std::string(61, 'a') + "あい", std::string(61, 'a') + "あ", std::string(60, 'a')},
+      {std::string(59, 'h') + "あ", std::string(59, 'h') + "あ", std::string(59, 'h')},
+      {"見出し" + std::string(60, 'x'), "見出し" + std::string(57, 'x'), "見出し" + std::string(54, 'x')},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    d->SetHeading(c.given.c_str());
+    EXPECT_EQ(c.kept, d->Heading());
+    gDialogPath = dir.File("cut" + std::to_string(++n) + ".qrp");
+    gTypedHeading.clear();
+    ASSERT_TRUE(SaveDocumentWithDialog(d));
+    EXPECT_EQ(c.offered, gOfferedHeading);
+  }
 }
 
 // A new picture of every colour kind takes the resolution the New dialog shows: the
@@ -1110,6 +1137,36 @@ TEST_F(EditDocuments, MaskCommandsThroughTheMenuAndTheMaskWindow) {
   delete window;
   EXPECT_EQ(nullptr, d->MaskWindow());
   EXPECT_FALSE(p.flags & kPictLinked);
+}
+
+// After a backup, each further change is backed up again, whatever marks it: a command that
+// remakes the picture once more, an undo step; the picture stays changed meanwhile and until
+// it is saved.
+TEST_F(EditDocuments, EachChangeAfterABackupMakesAnotherBackupDue) {
+  const std::string path = dir.File("再変更.qrp");
+  ASSERT_TRUE(WriteNative(path, 3, 2, 0x40));
+  VDefEditData* d = Open(path);
+  ASSERT_NE(nullptr, d);
+  ASSERT_FALSE(d->Backup()->NeedsBackup());
+  const std::function<void()> changes[] = {
+      [&] { d->Picture()->flags |= kPictPixelsChanged; },  // as the size, canvas and depth commands mark it
+      [&] { d->Picture()->flags |= kPictPixelsChanged; },  // once more
+      [&] { d->Picture()->flags |= kPictChangedSinceBackup; },
+  };
+  int n = 0;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(++n);
+    change();
+    EXPECT_TRUE(d->IsModified());
+    EXPECT_TRUE(d->Backup()->NeedsBackup()) << "a backup is due";
+    ASSERT_TRUE(d->Backup()->WriteBackup());
+    EXPECT_FALSE(d->Backup()->NeedsBackup()) << "the backup holds the change";
+    EXPECT_TRUE(d->IsModified()) << "still changed";
+  }
+  ASSERT_TRUE(SaveDocumentAs(d, path.c_str(), d->GetFormatName().c_str(), false));
+  EXPECT_FALSE(d->IsModified());
+  EXPECT_FALSE(d->Backup()->NeedsBackup());
+  d->Backup()->DeleteFile();
 }
 
 }  // namespace

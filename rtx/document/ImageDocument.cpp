@@ -9,6 +9,7 @@
 
 #include "framework/RDocAppl.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/AutoBackup.h"
@@ -298,6 +299,15 @@ void VDefData::ClearModifiedAfterWriting(const char* path) {
   ConverterList* list = GetConverterList();
   const int i = list ? list->IndexOfFile(path) : -1;
   if (i < 0 || list->At(i)->Info().entry != NativeConverterInfo().entry) layers->SetChanged(1);
+}
+
+void VDefData::SetHeading(const char* heading) {
+  if (!heading) {
+    heading_.clear();
+    return;
+  }
+  const size_t length = std::strlen(heading);
+  heading_.assign(heading, sjis::WholeCharsLength(heading, length, 63));
 }
 
 bool VDefData::SaveFile(const char* path) {

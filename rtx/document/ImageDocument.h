@@ -90,7 +90,8 @@ class VDefData : public RDocData {
   // the save dialog takes it): read with the file, edited in the save dialog, written with
   // the picture.
   const std::string& Heading() const { return heading_; }
-  void SetHeading(const char* heading) { heading_ = heading ? std::string(heading).substr(0, 63) : std::string(); }
+  // At most 63 bytes, cut on whole characters.
+  void SetHeading(const char* heading);
 
  private:
   void FreePlanes();

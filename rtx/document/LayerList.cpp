@@ -1000,9 +1000,12 @@ VDefLayer* AddNewLayer(vdatadef* picture, int32_t x, int32_t y, Colorpctldef* im
     return nullptr;
   }
   // A text layer being edited again is lifted out of the composite (hidden); the step keeps
-  // it as the user sees it, shown, so that its undo gives it back shown.
+  // it as it was before the lift, so that its undo gives it back shown or hidden as it was.
   VDefLayer* old = replaces ? list->FindLayer(replaces) : nullptr;
-  if (old && !old->IsBackground()) old->record.flags |= kLayerVisible;
+  if (old && !old->IsBackground() && old->lifted) {
+    old->lifted = false;
+    if (old->shownBeforeLift) old->record.flags |= kLayerVisible;
+  }
   LayerStepScope step(list);
   VDefLayer* layer = nullptr;
   try {
@@ -1034,9 +1037,26 @@ bool SetLayerLifted(vdatadef* picture, LayerId id, bool lifted) {
   VDefLayer* layer = list ? list->FindLayer(id) : nullptr;
   if (!layer || layer->IsBackground()) return false;
   // Lifting hides the layer from the composite without an undo step; the tool that lifted
-  // it puts it back or replaces it.
-  if (lifted) layer->record.flags &= ~kLayerVisible;
-  else layer->record.flags |= kLayerVisible;
+  // it puts it back (shown or hidden as it was) or replaces it.
+  if (lifted && !layer->lifted) {
+    layer->shownBeforeLift = layer->IsVisible();
+    layer->lifted = true;
+    layer->record.flags &= ~kLayerVisible;
+  } else if (!lifted && layer->lifted) {
+    layer->lifted = false;
+    if (layer->shownBeforeLift) layer->record.flags |= kLayerVisible;
+  }
   list->CompositeAndRefresh(nullptr);
   return true;
+}
+
+bool VDefLayerList::ShowLiftedLayers(bool shown) {
+  bool any = false;
+  for (VDefLayer* layer : layers_) {
+    if (!layer->lifted) continue;
+    any = true;
+    if (shown && layer->shownBeforeLift) layer->record.flags |= kLayerVisible;
+    else layer->record.flags &= ~kLayerVisible;
+  }
+  return any;
 }

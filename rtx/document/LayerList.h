@@ -57,6 +57,10 @@ class VDefLayerList {
   void SetChanged(uint8_t value);
   int32_t CountVisibleLayers() const;
   bool IsBackgroundVisible() const;
+  // Writing a file shows the layers lifted for an edit as they were before the lift (shown
+  // true), and hides them again after (false); without a composite of its own. true when
+  // any layer is lifted.
+  bool ShowLiftedLayers(bool shown);
 
   // Insertion and removal keep the order rules: a background layer goes first, any other
   // on top.

@@ -135,6 +135,10 @@ class VDefLayer : public RDataId {
   uint32_t thumbnailStamp = 0;
   void* text = nullptr;
   uint8_t changed = 0;
+  // Lifted out of the composite while a tool edits it as a whole (held in memory only):
+  // hidden meanwhile, shown again as it was before the lift when put back.
+  bool lifted = false;
+  bool shownBeforeLift = false;
 
  private:
   bool MergeInto(const VDefLayer* first, const VDefLayer* second);

@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "rtx/core/base/ColorModels.h"
+#include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/OneColorAdjust.h"
 #include "rtx/filters/second/SecondSetTesting.h"
 #include "rtx/filters/second/SimilarColorAdjust.h"
@@ -173,6 +177,47 @@ TEST(SimilarColorFilter, FamiliesTurnByTheirTriangles) {
   f->CorrectColour(&gr, &gg, &gb);
   EXPECT_EQ(255, gr);
   DeleteFilter(f);
+}
+
+// The colour filters that go through a colour model (hue, lightness and saturation), at
+// their neutral settings, leave a colour picture byte for byte as it was: 単色補正 and
+// 赤目補正 at 0/0/0 over the whole distance range, 色調補正 at 0/0/0/0, 類似色補正 with every
+// family at 0.
+TEST(ColourModelFilters, NeutralSettingsLeaveAColourPictureByteForByte) {
+  constexpr int W = 67, H = 5;
+  const auto fill = [](Picture& p) {
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int i = y * W + x;
+        p.Set(x, y, (i * 37 + 11) & 0xFF, (i * 101 + i / 7) & 0xFF, (i * 59 + 200) & 0xFF);
+      }
+  };
+  struct Case {
+    const char* name;
+    int32_t id;
+  } const cases[] = {{"単色補正 0/0/0", kFilterOneColor},
+                     {"色調補正 0/0/0/0", kFilterColorAdjust},
+                     {"類似色補正 0", kFilterSimilarColor}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture p(W, H, 24);
+    fill(p);
+    const std::vector<uint8_t> colours = p.pixels;
+    FilterClass* f = CreateFilter(FilterIndexOfMenuItem(c.id, -1), &p.record, p.palette, p.backup.data());
+    ASSERT_NE(nullptr, f);
+    if (auto* one = dynamic_cast<OneColorAdjust*>(f)) one->values = OneColorValues{0, 0, 0, 255, RGB(128, 128, 128)};
+    else if (auto* adjust = dynamic_cast<ColorAdjust*>(f)) adjust->values = ColorAdjustValues{};
+    else if (auto* similar = dynamic_cast<SimilarColorAdjust*>(f)) std::memset(similar->values, 0, sizeof similar->values);
+    else ADD_FAILURE() << "another filter";
+    EXPECT_EQ(1, ApplyFilter(f, nullptr));
+    DeleteFilter(f);
+    size_t moved = 0;
+    std::string first;
+    for (size_t i = 0; i < colours.size(); ++i)
+      if (p.pixels[i] != colours[i] && moved++ == 0)
+        first = "byte " + std::to_string(i) + ": " + std::to_string(colours[i]) + " -> " + std::to_string(p.pixels[i]);
+    EXPECT_EQ(0u, moved) << first;
+  }
 }
 
 }  // namespace

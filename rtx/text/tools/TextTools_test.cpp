@@ -31,6 +31,7 @@
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/ImageDocumentMaker.h"
@@ -1676,3 +1677,86 @@ TEST_F(TextTools, AFlushPaintsTheTextsPreviewAgain) {
 }
 
 }  // namespace
+
+// A text layer edited again is lifted out of the composite while the text is typed; a save
+// or a backup meanwhile writes it as the user had it (shown, or hidden when it was hidden),
+// and the edit goes on afterwards. Esc or an undo of the edit gives a hidden layer back
+// hidden.
+TEST_F(TextTools, ALayerEditedAgainIsWrittenAndGivenBackAsTheUserHadIt) {
+  TextOptions.Set(kTextOptNewLayer);
+  SetMenuMode(kFullMenu);  // layers are handled in the full menu
+  // A picture as the program makes it, which saves and backs up its layers.
+  auto* edit = new VDefEditData(&app);
+  ASSERT_TRUE(edit->MakeBlank(200, 120));
+  window = new VDefWind(edit, 800, 600);
+  ASSERT_TRUE(window->Create());
+  SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)window->HWindow, 0);
+  PumpText();
+  document = edit;
+  view = window->GetImagePane()->GetImageView();
+  gUnderText = view->HWindow;
+  ASSERT_EQ(view, CurrentView());
+  VDefLayerList* list = document->Layers();
+  ASSERT_NE(nullptr, list);
+  Choose(kLineTextTool);
+  Click(30, 60);
+  Type("Hello\r");
+  ASSERT_EQ(2, list->Count());
+  const LayerId made = list->Current()->Id();
+  // Each layer's name and visibility as a file written now holds them.
+  auto stored = [&](const std::string& path) {
+    ImageDocumentMaker maker(&app);
+    SetDocumentMaker(&maker);
+    auto* again = dynamic_cast<VDefData*>(app.OpenDocumentFile(path.c_str(), false, nullptr, nullptr));
+    SetDocumentMaker(nullptr);
+    std::vector<std::pair<std::string, bool>> layers;
+    if (!again) return layers;
+    PumpText();
+    if (VDefLayerList* l = again->Layers())
+      for (int32_t i = 0; i < l->Count(); ++i) layers.emplace_back(l->At(i)->record.name, l->At(i)->IsVisible());
+    return layers;
+  };
+  struct Case {
+    bool hidden;
+    const char* file;
+  };
+  // The files are read back at the end: a picture opened takes the text tool's window away.
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, bool>>>> written;
+  for (const Case c : {Case{false, "shown"}, Case{true, "hidden"}}) {
+    SCOPED_TRACE(c.file);
+    VDefLayer* layer = list->FindLayer(made);
+    ASSERT_NE(nullptr, layer);
+    list->SetCurrent(layer);
+    layer->SetVisible(!c.hidden);
+    const std::vector<std::pair<std::string, bool>> expected{{"背景", true}, {"Hello", !c.hidden}};
+    Choose(kEditLayerTextCommand);
+    ASSERT_NE(nullptr, Tool());
+    EXPECT_FALSE(layer->IsVisible()) << "lifted out of the composite while edited";
+    Type("!");
+    const std::string saved = dir.File(std::string(c.file) + ".qrp");
+    ASSERT_TRUE(document->SaveFile(saved.c_str()));
+    const std::string backup = dir.File(std::string(c.file) + "-backup.qrp");
+    ASSERT_TRUE(edit->WriteBackupTo(backup.c_str()));
+    EXPECT_FALSE(layer->IsVisible()) << "still lifted after the save and the backup";
+    ASSERT_NE(nullptr, Tool());
+    EXPECT_EQ("Hello!", Tool()->Text()) << "the edit goes on";
+    written.emplace_back(saved, expected);
+    written.emplace_back(backup, expected);
+    // Esc puts the layer back as it was.
+    Type("\x1b");
+    EXPECT_EQ(2, list->Count());
+    EXPECT_EQ(!c.hidden, layer->IsVisible());
+    // Edited and committed, then taken back: the old layer as it was.
+    Choose(kEditLayerTextCommand);
+    Type("?\r");
+    ASSERT_EQ(2, list->Count());
+    EXPECT_EQ(nullptr, list->FindLayer(made)) << "replaced";
+    Choose(1);
+    layer = list->FindLayer(made);
+    ASSERT_NE(nullptr, layer) << "undo gives the old layer back";
+    EXPECT_EQ(!c.hidden, layer->IsVisible());
+    EXPECT_STREQ("Hello", layer->record.name);
+    Choose(kLineTextTool);
+  }
+  for (const auto& [path, expected] : written) EXPECT_EQ(expected, stored(path)) << path;
+}

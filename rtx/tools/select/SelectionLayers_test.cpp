@@ -1273,8 +1273,26 @@ TEST_F(LayeredPicture, AFilteredSelectionOfTheDisplayedImageTakenBackLeavesTheLa
   ForwardCommandToMoveTool(MoveToolStep::kAccept);
   PumpMessages();
   ASSERT_TRUE(SelectionLifted()) << "the filtered pixels float";
+  // The floating pixels as a filter would find them, left as they are.
+  const auto floating = [] {
+    std::vector<uint8_t> rows;
+    FloatingPixelsView v;
+    if (!BeginFloatingChange(&v)) return rows;
+    for (int32_t y = 0; y < v.height; ++y)
+      rows.insert(rows.end(), v.pixels + (size_t)y * v.rowBytes, v.pixels + (size_t)y * v.rowBytes + v.width * v.bpp);
+    EndFloatingChange(false);
+    return rows;
+  };
+  const std::vector<uint8_t> filtered = floating();
+  ASSERT_FALSE(filtered.empty());
   Menu(CM_RTX_UNDO);
   EXPECT_TRUE(SelectionLifted()) << "the filter taken back, the selection floats on";
+  EXPECT_NE(filtered, floating()) << "the filter taken back";
+  Menu(CM_RTX_REDO);
+  EXPECT_TRUE(SelectionLifted());
+  EXPECT_EQ(filtered, floating()) << "redo gives the filter again";
+  Menu(CM_RTX_UNDO);
+  EXPECT_NE(filtered, floating()) << "taken back again";
   Menu(CM_RTX_SELECT_NONE);
   ASSERT_NE(nullptr, list->FindLayer(id));
   EXPECT_EQ(before, LayerShows(list->FindLayer(id), W, H)) << "the layer as it was";

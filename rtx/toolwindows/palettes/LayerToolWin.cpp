@@ -327,7 +327,7 @@ class LayerListBox : public RMultiListBox {
     const bool currentMask = mask && row == owner_->CurrentMaskRow();
     if (column == 0) {
       FillRectSolid(h, cell, ground);
-      const bool marker = layer ? layer->IsVisible() || (LayerLifted && currentLayer)
+      const bool marker = layer ? layer->IsVisible() || (layer->lifted && layer->shownBeforeLift)
                                 : currentMask && picture && (picture->flags & kPictMaskShown);
       if (marker) {
         const bool alone = layer && layer->IsBackground() && owner_->RowCount() - owner_->MaskRowCount() == 1;
