@@ -570,6 +570,15 @@ TEST(CatalogJourney, ThePaneKeepsItsKeysAfterADialogAndTabGoesToTheTree) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// 画像一覧設定 opened from the 表示 menu: its eighteenth item (its letter is 並べ替え's
+// too, so the arrows reach it). Null when the dialog did not come.
+HWND OpenDrawingOptions(driver::Program& phx, HWND frame) {
+  driver::ChooseMenu(frame, "V" + std::string(17, driver::kMenuDown) + "\n");
+  HWND dialog = phx.WaitForWindow("#32770", "画像一覧設定", 8000);
+  if (dialog) phx.WaitIdle();
+  return dialog;
+}
+
 // 画像一覧設定 offers the frames and wallpapers the program folder holds: three frames
 // with "使わない" and "変更しない" after them, and four wallpapers.
 TEST(CatalogJourney, TheDrawingOptionsListTheFramesAndWallpapersOfTheProgramFolder) {
@@ -578,10 +587,7 @@ TEST(CatalogJourney, TheDrawingOptionsListTheFramesAndWallpapersOfTheProgramFold
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = StartedOn(phx, "写真", "paneart-1");
   ASSERT_NE(nullptr, frame);
-  // 画像一覧設定(&O) shares its letter with 並べ替え(&O): the arrows reach it, the
-  // eighteenth item of 表示.
-  driver::ChooseMenu(frame, "V" + std::string(17, driver::kMenuDown) + "\n");
-  HWND dialog = phx.WaitForWindow("#32770", "画像一覧設定", 8000);
+  HWND dialog = OpenDrawingOptions(phx, frame);
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("paneart-no-dialog");
   EXPECT_EQ(5, SendMessageA(GetDlgItem(dialog, 10724), CB_GETCOUNT, 0, 0)) << "three frames, 使わない, 変更しない";
   EXPECT_EQ(4, SendMessageA(GetDlgItem(dialog, 10732), CB_GETCOUNT, 0, 0)) << "four wallpapers";
@@ -594,6 +600,44 @@ TEST(CatalogJourney, TheDrawingOptionsListTheFramesAndWallpapersOfTheProgramFold
   EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(frames, CB_GETCURSEL, 0, 0) == 2; }, 5000));
   phx.WaitIdle();
   driver::Shot::OfWindow(dialog).Save("paneart-3-framed");
+  driver::ClickButton(dialog, IDCANCEL);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// The display style a user gives "すべての分類" in 画像一覧設定 is kept with the
+// preferences: with the catalog file removed, the next start's new catalog gives it to its
+// root, and the folder registered again there wears it.
+TEST(CatalogJourney, TheStyleGivenToAllAlbumsOutlivesTheCatalogFile) {
+  constexpr int kTarget = 10709, kViewList = 10704, kViewDetails = 10705;
+  driver::ProgramFolder program("rootstyle");
+  const std::string photos = MakePhotos(program, "写真");
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartedOn(phx, "写真", "rootstyle-1");
+    ASSERT_NE(nullptr, frame);
+    HWND dialog = OpenDrawingOptions(phx, frame);
+    ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("rootstyle-no-dialog");
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(dialog, kViewList)) << "a first start's style";
+    ASSERT_TRUE(phxdrive::ChooseInGroupCombo(phx, frame, GetDlgItem(dialog, kTarget), "すべての分類"))
+        << driver::Shot::OfScreen().Save("rootstyle-no-target");
+    driver::ClickButton(dialog, kViewDetails);
+    EXPECT_TRUE(driver::WaitUntil([&] { return IsDlgButtonChecked(dialog, kViewDetails) == BST_CHECKED; }, 3000));
+    driver::Shot::OfWindow(dialog).Save("rootstyle-2-chosen");
+    driver::ClickButton(dialog, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  const std::string catalog = program.File("DOC\\PHX.QAK");
+  ASSERT_TRUE(DeleteFileA(catalog.c_str())) << catalog;
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartedOn(phx, "写真", "rootstyle-3");
+  ASSERT_NE(nullptr, frame);
+  driver::Shot::OfScreen().Save("rootstyle-3-again");
+  HWND dialog = OpenDrawingOptions(phx, frame);
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("rootstyle-no-dialog-again");
+  EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(dialog, kViewDetails)) << driver::Shot::OfWindow(dialog).Save("rootstyle-4-not-kept");
+  EXPECT_NE(BST_CHECKED, IsDlgButtonChecked(dialog, kViewList));
   driver::ClickButton(dialog, IDCANCEL);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }, 5000));
   EXPECT_EQ(0u, phx.Close(frame));

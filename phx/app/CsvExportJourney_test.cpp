@@ -270,26 +270,6 @@ TEST(CsvExportJourney, APhotoTakenOutWithDelIsLeftOutUntilCtrlZBringsItBack) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
-// The tree that the target combo drops, in its popup window of the program: null when none
-// shows.
-HWND DroppedTree(const driver::Program& phx, HWND frame) {
-  struct Search {
-    DWORD pid;
-    HWND frame, tree;
-  } s{phx.ProcessId(), frame, nullptr};
-  ::EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        Search& s = *reinterpret_cast<Search*>(lp);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(w, &pid);
-        if (pid != s.pid || w == s.frame || !::IsWindowVisible(w)) return TRUE;
-        if (HWND tree = driver::FindChild(w, "SysTreeView32", 100)) s.tree = tree;
-        return s.tree ? FALSE : TRUE;
-      },
-      LPARAM(&s));
-  return s.tree;
-}
-
 // The cursor the program shows with the pointer held at a point of a window.
 HCURSOR CursorAt(HWND window, POINT at) {
   driver::Hover(window, at);
@@ -348,15 +328,7 @@ TEST(CsvExportJourney, TheColumnDialogOrdersByDraggingAndTheSubgroupBoxFollowsTh
   // A target is chosen in the combo's dropped tree, its node clicked and Enter pressed:
   // first the album shown.
   HWND combo = ::GetDlgItem(part, 16206);
-  auto chooseTarget = [&](const std::string& text) {
-    driver::Click(combo, POINT{10, 8});
-    HWND tree = nullptr;
-    if (!driver::WaitUntil([&] { return (tree = DroppedTree(phx, frame)) != nullptr; }, 5000)) return false;
-    phx.WaitIdle();
-    if (!driver::ClickTreeItem(tree, text)) return false;
-    driver::Key(tree, VK_RETURN);
-    return driver::WaitUntil([&] { return DroppedTree(phx, frame) == nullptr; }, 5000);
-  };
+  auto chooseTarget = [&](const std::string& text) { return phxdrive::ChooseInGroupCombo(phx, frame, combo, text); };
   ASSERT_TRUE(chooseTarget("写真")) << driver::Shot::OfScreen().Save("csvorder-no-target");
 
   // The column dialog through its button.

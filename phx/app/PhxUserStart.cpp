@@ -103,6 +103,34 @@ HWND FrontPane(HWND frame) {
   return window ? driver::FindChild(window, "ClasslibWindow") : nullptr;
 }
 
+HWND DroppedTree(const driver::Program& phx, HWND frame) {
+  struct Search {
+    DWORD pid;
+    HWND frame, tree;
+  } s{phx.ProcessId(), frame, nullptr};
+  ::EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        Search& s = *reinterpret_cast<Search*>(lp);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(w, &pid);
+        if (pid != s.pid || w == s.frame || !::IsWindowVisible(w)) return TRUE;
+        if (HWND tree = driver::FindChild(w, "SysTreeView32", 100)) s.tree = tree;
+        return s.tree ? FALSE : TRUE;
+      },
+      LPARAM(&s));
+  return s.tree;
+}
+
+bool ChooseInGroupCombo(driver::Program& phx, HWND frame, HWND combo, const std::string& text) {
+  driver::Click(combo, POINT{10, 8});
+  HWND tree = nullptr;
+  if (!driver::WaitUntil([&] { return (tree = DroppedTree(phx, frame)) != nullptr; }, 5000)) return false;
+  phx.WaitIdle();
+  if (!driver::ClickTreeItem(tree, text)) return false;
+  driver::Key(tree, VK_RETURN);
+  return driver::WaitUntil([&] { return DroppedTree(phx, frame) == nullptr; }, 5000);
+}
+
 bool FindPhotosNamed(driver::Program& phx, HWND frame, const std::string& text) {
   driver::Key(frame, 'F', MOD_CONTROL);
   HWND find = phx.WaitForWindow("#32770", "検索", 5000);

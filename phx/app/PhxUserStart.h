@@ -37,6 +37,14 @@ HWND AlbumArea(HWND frame);
 // holds the pane), or null when none shows.
 HWND FrontPane(HWND frame);
 
+// The tree that a group-and-album combo of the program drops, in its popup window: null
+// when none shows.
+HWND DroppedTree(const driver::Program& phx, HWND frame);
+// A target chosen in such a combo as a user chooses it: the combo clicked, the node named
+// `text` clicked in the dropped tree and Enter pressed. False when the tree, the node or
+// the tree's close did not come.
+bool ChooseInGroupCombo(driver::Program& phx, HWND frame, HWND combo, const std::string& text);
+
 // Finds photos by name as a user does: Ctrl+F, the text typed into the find dialog's value
 // field in place of the one it offers, OK. False when the dialog or its field did not come.
 bool FindPhotosNamed(driver::Program& phx, HWND frame, const std::string& text);

@@ -273,10 +273,11 @@ void TColorButton::DrawColour(const DRAWITEMSTRUCT& dis) {
 }
 
 // The dialog's default push button wears the black frame around its face: the flag follows
-// the dialog's default at every whole drawing, and the pressed face keeps it.
+// the dialog's default at every whole drawing, and the pressed face keeps it. A whole
+// drawing while the button is held down draws it sunken.
 void TColorButton::ODADrawEntire(DRAWITEMSTRUCT& dis) {
   frame_ = IsDefaultButton();
-  DrawFace(dis, false);
+  DrawFace(dis, (dis.itemState & ODS_SELECTED) != 0);
   DrawColour(dis);
 }
 

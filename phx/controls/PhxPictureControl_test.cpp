@@ -270,6 +270,16 @@ TEST(ColourButton, TheDefaultButtonKeepsItsBlackFrameWhenPressed) {
   EXPECT_EQ(GetSysColor(COLOR_3DDKSHADOW), GetPixel(dc, 1, 1));
   EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), GetPixel(dc, 2, 2));
   EXPECT_EQ(RGB(10, 200, 30), GetPixel(dc, 3, 3));
+  // A whole repaint while the button is held down (the dialog uncovered meanwhile) draws
+  // the sunken face too.
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState = ODS_SELECTED;
+  button->DrawItem(item);
+  EXPECT_TRUE(button->Frame());
+  EXPECT_EQ(black, GetPixel(dc, 0, 0));
+  EXPECT_EQ(GetSysColor(COLOR_3DDKSHADOW), GetPixel(dc, 1, 1));
+  EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), GetPixel(dc, 2, 2));
+  EXPECT_EQ(RGB(10, 200, 30), GetPixel(dc, 3, 3));
   // No longer the default: the next whole drawing leaves the frame away.
   ::SendMessageA(host.GetHandle(), DM_SETDEFID, 2, 0);
   item.itemAction = ODA_DRAWENTIRE;

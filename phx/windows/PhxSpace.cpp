@@ -410,7 +410,13 @@ PhxWind* PhxSpace::ShowAlbum(PhxCategory* album) {
     CloseAlbum();
     return nullptr;
   }
-  if (catalog_) catalog_->SetActiveAlbum(album);
+  // An album the catalog cannot make active (its index file lies on a medium that is out,
+  // and the user has been told so) gets no window: one opened would ask again on activation
+  // and show an album that cannot be read. The window in front keeps its album active.
+  if (catalog_ && !catalog_->SetActiveAlbum(album)) {
+    if (current_ && current_->Album() && current_->Album() != album) catalog_->SetActiveAlbum(current_->Album());
+    return nullptr;
+  }
   if (PhxWind* w = WindOfAlbum(album)) {
     if (current_ != w) OnWindActivated(w);
     return w;

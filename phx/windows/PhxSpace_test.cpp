@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
+#include "albumbase/PhxAppLink.h"
+#include "albumbase/PhxMessages.h"
+#include "albumbase/testing/DriveQueriesFake.h"
+#include "phx/core/base/AlbumMessages.h"
 #include "phx/core/base/PhxIds.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxDrawSplitter.h"
@@ -224,6 +230,65 @@ TEST_F(ClientLayout, APairNeverOpensAnAlbumTheTreeNoLongerShows) {
     EXPECT_EQ(nullptr, Of(albums[c.removed])) << c.shown << " " << c.removed;
     EXPECT_NE(nullptr, Of(albums[c.second])) << c.shown << " " << c.removed;
   }
+  for (PhxCategory* a : albums) a->SetShownFlag(true);
+}
+
+namespace {
+std::vector<std::string> gLayoutBoxes;
+int RecordLayoutBox(HWND, const char* text, const char*, UINT) {
+  gLayoutBoxes.push_back(text);
+  return IDOK;
+}
+}  // namespace
+
+// The pair's second album keeps its index file on a removable disk that is out: the user is
+// told once to insert it, and no window opens on the album; the first window stays alone.
+TEST_F(ClientLayout, APairWhoseSecondAlbumsDiskIsOutOpensNoSecondWindow) {
+  PhxAppLink link;
+  link.title = "PHX";
+  SetAppLink(&link);
+  InstallAlbumMessages();
+  gLayoutBoxes.clear();
+  SetMessageBoxFunction(RecordLayoutBox);
+  struct Restore {
+    ~Restore() {
+      SetMessageBoxFunction(nullptr);
+      InstallMessageTable(nullptr);
+      SetAppLink(nullptr);
+    }
+  } restore;
+  const std::string folder = place.place.Folder("disk");
+  catalogtest::WriteBmp24(folder + "\\0.bmp", 8, 8, [](int, int) { return 0xFF0000u; });
+  FakeDrives fake;
+  FakeDrives::Drive& disk = fake.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])))];
+  disk.type = DRIVE_REMOVABLE;
+  disk.label = "PHOTOS";
+  disk.serial = 0x4321;
+  PhxCategory* onDisk = catalog.NewFolderAlbum("disk", folder.c_str(), nullptr);
+  ASSERT_NE(nullptr, onDisk);
+  onDisk->SetItemFileInFolder(true);
+  ASSERT_TRUE(onDisk->IsIndexInFolder());
+  // The album on the disk is the first the tree shows after the first window's.
+  for (int i = 1; i < 4; ++i) albums[i]->SetShownFlag(false);
+  onDisk->SetShownFlag(true);
+  space->ShowAlbum(albums[0]);
+  ASSERT_TRUE(gLayoutBoxes.empty());
+  disk.mounted = false;
+  space->ShowPair(true);
+  Pump();
+  ASSERT_EQ(1u, gLayoutBoxes.size()) << "the reason is shown once";
+  EXPECT_EQ("'PHOTOS' のディスクをセットしてください。", gLayoutBoxes[0]);
+  EXPECT_EQ(1, space->CountWinds());
+  EXPECT_EQ(nullptr, Of(onDisk));
+  EXPECT_EQ(albums[0], FirstAlbum());
+  EXPECT_EQ(nullptr, space->SecondWind());
+  EXPECT_EQ(albums[0], catalog.ActiveAlbum()) << "the window in front keeps its album active";
+  // With the disk back the pair opens on it.
+  disk.mounted = true;
+  space->ShowPair(true);
+  EXPECT_EQ(2, space->CountWinds());
+  EXPECT_NE(nullptr, Of(onDisk));
+  EXPECT_EQ(1u, gLayoutBoxes.size());
   for (PhxCategory* a : albums) a->SetShownFlag(true);
 }
 

@@ -176,6 +176,37 @@ TEST_F(WindowDialogs, RenameDialogCases) {
   EXPECT_EQ(gShown, std::vector<std::string>{"試験|名前を入力してください。"});
 }
 
+// A photo a reference album shows, renamed through the dialog: the reference album follows
+// it, keeps its memo, and opens it under the new name without asking where it went.
+TEST_F(WindowDialogs, RenamedPhotoKeepsItsPlaceInAReferenceAlbum) {
+  const std::string folder = place.place.Folder("参照");
+  PhxWind* w = ShowFolder(folder, {"a.bmp", "b.bmp"});
+  ASSERT_EQ(w->Pane()->Count(), 2);
+  PhxCategory* refs = place.catalog.NewReferenceAlbum();
+  ASSERT_NE(nullptr, refs);
+  ASSERT_NE(nullptr, refs->AddPictureWithInfo((folder + "\\a.bmp").c_str(), "海のメモ", PhxKeyword(), 0));
+  refs->SaveItems();
+  refs->DeleteAllItems();
+
+  Mark(w, {IndexOf(w, "a.bmp")});
+  EXPECT_TRUE(ctltest::WhileModal([&] { Command(w, 10044); },
+                                  [&](HWND h) {
+                                    Type(h, 13802, "海");
+                                    Press(h, IDOK);
+                                  }));
+  ASSERT_EQ(NameOnDisk(folder + "\\海.bmp"), "海.bmp");
+  ASSERT_TRUE(gShown.empty());
+
+  refs->LoadItems();
+  ASSERT_EQ(refs->Items().Count(), 1);
+  PhxItemInfo* e = refs->Items().First();
+  EXPECT_TRUE(e->CheckReachable(true)) << e->FullPath();
+  EXPECT_EQ(e->FullPath(), folder + "\\海.bmp");
+  EXPECT_EQ(std::string(e->Memo()), "海のメモ");
+  refs->DeleteAllItems();
+  EXPECT_TRUE(gShown.empty()) << "the reference photo asked where it went: " << gShown.front();
+}
+
 // A folder near the path size with a long name: 12812 and the dialog stays open.
 TEST_F(WindowDialogs, RenameRefusesANameThatMakesThePathTooLong) {
   std::string folder = place.place.Folder("長");
