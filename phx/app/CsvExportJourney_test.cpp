@@ -270,18 +270,19 @@ TEST(CsvExportJourney, APhotoTakenOutWithDelIsLeftOutUntilCtrlZBringsItBack) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
-// The cursor the program shows with the pointer held at a point of a window.
-HCURSOR CursorAt(HWND window, POINT at) {
+// The cursor the program shows with the pointer held at a point of a window. With `before`,
+// the cursor it showed before the move and should change from: read once it has changed
+// (the program sets it only as it sees the move, which may come after the first reads).
+HCURSOR CursorAt(HWND window, POINT at, HCURSOR before = nullptr) {
   driver::Hover(window, at);
   CURSORINFO info{};
   info.cbSize = sizeof info;
   HCURSOR shown = nullptr;
-  // The program sets it as it sees the move.
   driver::WaitUntil([&] {
     if (!::GetCursorInfo(&info)) return false;
     const bool same = shown == info.hCursor;
     shown = info.hCursor;
-    return same && shown != nullptr;
+    return same && shown != nullptr && shown != before;
   }, 3000);
   return shown;
 }
@@ -346,15 +347,15 @@ TEST(CsvExportJourney, TheColumnDialogOrdersByDraggingAndTheSubgroupBoxFollowsTh
   // The cursor: the list's own over the rows' texts, the arrow over the boxes and beside
   // the list.
   const LONG middle = (first.top + first.bottom) / 2;
-  const HCURSOR band = CursorAt(list, POINT{first.left + 40, middle});
-  driver::Shot::OfScreen().Save("csvorder-cursor");
-  const HCURSOR box = CursorAt(list, POINT{3, middle});
   RECT label;
   ::GetClientRect(order, &label);
   const HCURSOR beside = CursorAt(order, POINT{label.right - 4, label.bottom - 4});
-  EXPECT_NE(band, box) << "the list's own cursor over the rows' texts";
+  const HCURSOR band = CursorAt(list, POINT{first.left + 40, middle}, beside);
+  driver::Shot::OfScreen().Save("csvorder-cursor");
+  const HCURSOR box = CursorAt(list, POINT{3, middle}, band);
+  EXPECT_NE(band, beside) << "the list's own cursor over the rows' texts";
   EXPECT_EQ(box, beside) << "the arrow over the check boxes";
-  EXPECT_EQ(band, CursorAt(list, POINT{(first.right + first.left) / 2, (last.top + last.bottom) / 2}));
+  EXPECT_EQ(band, CursorAt(list, POINT{(first.right + first.left) / 2, (last.top + last.bottom) / 2}, box));
 
   // The fifteenth row onto the first. While the drag holds the pointer, the list's own cursor
   // stays wherever it goes, over the check boxes too.

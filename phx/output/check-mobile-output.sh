@@ -6,7 +6,7 @@ set -euo pipefail
 prefix=$1 src=$2 exe=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-MOBILE_SAMPLES="Z:${out//\//\\}" \
+MOBILE_SAMPLES="Z:${out//\//\\}" SUITE_SOURCE_DIR="Z:${src//\//\\}" \
   "$src/tools/wine-run.sh" "$prefix" "$exe" --gtest_filter=MobilePictures.EachFormatIsWrittenAsItsTerminalWantsIt \
   >"$out/log" 2>&1 || { cat "$out/log"; exit 1; }
 status=0

@@ -105,7 +105,7 @@ void VisualGuidance::Draw(HDC dc, const RECT& client) const {
   const int x = std::max(0, static_cast<int>((client.right - client.left - w) / 2));
   const int y = std::max(0, static_cast<int>((client.bottom - client.top - h) / 2));
   {
-    CellDC cell(dc, w, h, nullptr, layout.columns);
+    CellDC cell(dc, w, h, palette_, layout.columns);
     cell.SetLayout(layout);
     RECT all{0, 0, w, h};
     ::FillRect(cell, &all, ::GetSysColorBrush(COLOR_BTNFACE));
@@ -192,6 +192,7 @@ bool DrawOptionDialog::Enabled(int id) const { return ::IsWindowEnabled(::GetDlg
 void DrawOptionDialog::SetupWindow() {
   PhxDialogBase::SetupWindow();
   preview_.Attach(::GetDlgItem(HWindow, IDC_DRAW_SAMPLE));
+  preview_.SetPalette(catalog_ ? catalog_->ScreenPalette() : nullptr);
   ::ShowWindow(::GetDlgItem(HWindow, IDC_DRAW_VIEW_BOX), SW_HIDE);
   ::ShowWindow(::GetDlgItem(HWindow, IDC_DRAW_BACK_BOX), SW_HIDE);
   FillCombo(HWindow, IDC_DRAW_SIZE, {"等倍", "縮小", kKeep});
@@ -218,6 +219,9 @@ void DrawOptionDialog::SetupWindow() {
   ::MapWindowPoints(nullptr, HWindow, reinterpret_cast<POINT*>(&before), 2);
   GrowDialogBelow(HWindow, before.bottom, wallpapers_.DropDownHeight(),
                   {int{IDOK}, int{IDCANCEL}, 9, int{IDC_DRAW_RESET}, int{IDC_DRAW_APPLY}});
+  // Every list as tall as its items; the wallpaper list, whose items are taller, then
+  // fitted to the room on the screen.
+  FitComboLists();
   wallpapers_.FitDropDown();
   wallpapers_.Select(initial_.wallpaperIndex);
   ::EnableWindow(::GetDlgItem(HWindow, IDC_DRAW_SUBGROUPS), IsGroupId(targetId_));

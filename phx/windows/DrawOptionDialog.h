@@ -64,6 +64,9 @@ class VisualGuidance {
  public:
   VisualGuidance(PhxCategory* album, PhxItemInfo* sample) : album_(album), sample_(sample) {}
   void Attach(HWND window) { window_ = window; }
+  // The palette the cell is drawn with (the catalog's screen palette), none on a full-colour screen.
+  void SetPalette(HPALETTE palette) { palette_ = palette; }
+  HPALETTE Palette() const { return palette_; }
   const PaneStyle& Style() const { return style_; }
 
   void SetViewMode(int v) { Set(style_.viewMode, v); }
@@ -87,6 +90,7 @@ class VisualGuidance {
   void Repaint() const;
 
   HWND window_ = nullptr;
+  HPALETTE palette_ = nullptr;
   PhxCategory* album_;
   PhxItemInfo* sample_;
   PaneStyle style_;

@@ -377,6 +377,9 @@ class DrawOptions : public ::testing::Test {
 TEST_F(DrawOptions, ControlsFollowTheModeAndTheFrame) {
   Run(static_cast<uint32_t>(inTrip->Id()), false, [&](DrawOptionDialog& dialog, HWND d) {
     EXPECT_EQ(ctltest::WindowText(d), "画像一覧設定");
+    // The sample cell is drawn with the catalog's palette.
+    EXPECT_NE(nullptr, place.catalog.ScreenPalette());
+    EXPECT_EQ(dialog.Preview().Palette(), place.catalog.ScreenPalette());
     EXPECT_FALSE(Shown(d, IDC_DRAW_VIEW_BOX));
     EXPECT_FALSE(Shown(d, IDC_DRAW_BACK_BOX));
     EXPECT_FALSE(On(d, IDC_DRAW_SUBGROUPS));  // an album

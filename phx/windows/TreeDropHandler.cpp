@@ -217,7 +217,7 @@ void TreeDropHandler::PerformPhotoDrop(const SelectedPicturesBlock& block, DWORD
       default: break;
     }
     if (PhxPane* shown = PaneShowing(target))
-      if (shown->Count() > 0 && shown->Current() >= shown->Count()) shown->SetCurrent(shown->Count() - 1);
+      if (shown->Count() > 0 && shown->FocusIndex() >= shown->Count()) shown->SetCurrent(shown->Count() - 1);
     ViewHooks().RefreshFrame();
   } catch (...) {
     ShowCaughtException();
