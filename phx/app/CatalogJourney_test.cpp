@@ -591,17 +591,6 @@ TEST(CatalogJourney, TheDrawingOptionsListTheFramesAndWallpapersOfTheProgramFold
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("paneart-no-dialog");
   EXPECT_EQ(5, SendMessageA(GetDlgItem(dialog, 10724), CB_GETCOUNT, 0, 0)) << "three frames, 使わない, 変更しない";
   EXPECT_EQ(4, SendMessageA(GetDlgItem(dialog, 10732), CB_GETCOUNT, 0, 0)) << "four wallpapers";
-  // Each text list drops exactly as tall as its items, 18 pixels an item, whatever height
-  // the dialog's template gave it.
-  for (int id : {10714, 10716, 10718, 10720, 10722, 10724}) {
-    HWND combo = GetDlgItem(dialog, id);
-    const int items = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    RECT closed{}, dropped{};
-    GetWindowRect(combo, &closed);
-    ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped))) << id;
-    const int closedHeight = closed.bottom - closed.top;
-    EXPECT_EQ(closedHeight + 1 + 18 * items, dropped.bottom - dropped.top + closedHeight) << id << " with " << items;
-  }
   driver::Shot::OfWindow(dialog).Save("paneart-2-dialog");
   // 黒の額, the one before 使わない, in the sample cell.
   HWND frames = GetDlgItem(dialog, 10724);

@@ -15,6 +15,7 @@
 #include "albumbase/PhxMessages.h"
 #include "phx/controls/GroupTreeCombo.h"
 #include "phx/controls/GroupTreeView.h"
+#include "phx/frameworkhost/AlbumFrameworkHost.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
@@ -427,6 +428,27 @@ TEST_F(DrawOptions, ControlsFollowTheModeAndTheFrame) {
   });
   // Cancel changes nothing.
   EXPECT_EQ(inTrip->Record().viewMode, kViewDetails);
+}
+
+// With the program's own answers to the framework, each text list drops exactly as tall as
+// its items (18 pixels an item), whatever height the template gave it; the wallpaper list is
+// fitted to the room on the screen by its own rule afterwards.
+TEST_F(DrawOptions, TheTextListsDropAsTallAsTheirItems) {
+  SetFrameworkHost(&AlbumFrameworkHost::Instance());
+  Run(static_cast<uint32_t>(inTrip->Id()), false, [&](DrawOptionDialog&, HWND d) {
+    for (int id : {IDC_DRAW_SIZE, IDC_DRAW_SHADOW, IDC_DRAW_TITLE, IDC_DRAW_TEXT_SHADOW, IDC_DRAW_BORDER,
+                   IDC_DRAW_FRAME}) {
+      HWND combo = ::GetDlgItem(d, id);
+      const int items = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+      RECT closed{}, dropped{};
+      ::GetWindowRect(combo, &closed);
+      ::SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+      const int closedHeight = closed.bottom - closed.top;
+      EXPECT_EQ(dropped.bottom - dropped.top + closedHeight, closedHeight + 1 + 18 * items) << id << " with " << items;
+    }
+    ::SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  SetFrameworkHost(nullptr);
 }
 
 TEST_F(DrawOptions, EachTargetChangesExactlyItsAlbums) {
