@@ -1,5 +1,6 @@
 #include "phx/dialogs/OnePointGuide.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -70,8 +71,11 @@ void PhxOnePointButton::ODADrawEntire(DRAWITEMSTRUCT& dis) {
   // Rows are bottom-up: the top h rows of the picture start at its last h scan lines.
   ::SetDIBitsToDevice(dis.hDC, 0, 0, w, h, 0, picture->Height() > h ? picture->Height() - h : 0, 0,
                       picture->Height(), picture->GetBits(), picture->GetInfo(), DIB_RGB_COLORS);
-  // A disabled button shows its picture washed out: every other pixel white.
+  // A disabled button shows its picture washed out: every other pixel white, on the picture
+  // only (a button wider than its picture keeps the page's colour beside it).
   if (dis.itemState & ODS_DISABLED) {
+    const int pw = std::min(w, static_cast<int>(picture->Width()));
+    const int ph = std::min(h, static_cast<int>(picture->Height()));
     static const WORD kChecker[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
     ScopedGdiObject<HBITMAP> pattern(::CreateBitmap(8, 8, 1, 1, kChecker));
     ScopedGdiObject<HBRUSH> brush(pattern ? ::CreatePatternBrush(pattern.Get()) : nullptr);
@@ -79,7 +83,7 @@ void PhxOnePointButton::ODADrawEntire(DRAWITEMSTRUCT& dis) {
       const COLORREF oldText = ::SetTextColor(dis.hDC, RGB(0, 0, 0));
       const COLORREF oldBack = ::SetBkColor(dis.hDC, RGB(255, 255, 255));
       HGDIOBJ oldBrush = ::SelectObject(dis.hDC, brush.Get());
-      ::PatBlt(dis.hDC, 0, 0, w, h, 0x00FA0089);  // destination OR pattern
+      ::PatBlt(dis.hDC, 0, 0, pw, ph, 0x00FA0089);  // destination OR pattern
       ::SelectObject(dis.hDC, oldBrush);
       ::SetBkColor(dis.hDC, oldBack);
       ::SetTextColor(dis.hDC, oldText);

@@ -203,7 +203,7 @@ TEST(GuideRun, TheTwainButtonIsGreyedWithoutTheTwainLibrary) {
   SetOnePointFolderForTesting((suitetest::ProgramFolder() + "\\").c_str());
   const bool twain = IsTwainLibraryInstalled();
   bool enabled = !twain, stayed = false;
-  int white = 0, area = 0;
+  int white = 0, area = 0, whiteAtTheEdge = 0, edge = 0;
   bool showed = ctltest::WhileModal([] { RunOnePointGuide(); }, [&](HWND d) {
     HWND button = ::GetDlgItem(d, IDC_OP_IMPORT_TWAIN);
     enabled = ::IsWindowEnabled(button) != 0;
@@ -211,9 +211,13 @@ TEST(GuideRun, TheTwainButtonIsGreyedWithoutTheTwainLibrary) {
     RECT r;
     ::GetClientRect(button, &r);
     HDC dc = ::GetDC(button);
-    area = r.right * r.bottom;
+    // The picture covers at least the button's left half.
+    area = (r.right / 2) * r.bottom;
     for (int y = 0; y < r.bottom; ++y)
-      for (int x = 0; x < r.right; ++x) white += ::GetPixel(dc, x, y) == RGB(255, 255, 255);
+      for (int x = 0; x < r.right / 2; ++x) white += ::GetPixel(dc, x, y) == RGB(255, 255, 255);
+    // The button is wider than its picture: beside the picture the page's colour stays.
+    edge = r.bottom;
+    for (int y = 0; y < r.bottom; ++y) whiteAtTheEdge += ::GetPixel(dc, r.right - 1, y) == RGB(255, 255, 255);
     ::ReleaseDC(button, dc);
     if (!twain) {
       ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_OP_IMPORT_TWAIN, BN_CLICKED), LPARAM(button));
@@ -227,6 +231,7 @@ TEST(GuideRun, TheTwainButtonIsGreyedWithoutTheTwainLibrary) {
   if (!twain) {
     EXPECT_TRUE(stayed) << "the greyed button does not close the guide";
     EXPECT_GE(white, area / 2) << "the picture is washed out: every other pixel white";
+    EXPECT_LT(whiteAtTheEdge, edge / 4) << "nothing washed out beside the picture";
   }
 }
 
