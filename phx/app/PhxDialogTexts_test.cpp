@@ -13,6 +13,7 @@
 #include "phx/app/PhxAppl.h"
 #include "phx/app/PhxLock.h"
 #include "phx/controls/PhxDialogBase.h"
+#include "framework/RDialog.h"
 #include "albumbase/PhxEnvironment.h"
 #include "platform/testing/DialogTextFit.h"
 #include "platform/testing/ProgramDriver.h"
@@ -43,14 +44,39 @@ class MeasuredDialog : public PhxDialogBase {
   bool made = false;
 };
 
-int MakeAsTheProgram(int id, std::vector<textfit::Misfit>* misfits) {
-  MeasuredDialog dialog(id);
+// The dialogs the program makes on the framework's dialog base itself, not as PhxDialogBases:
+// their templates are not copied first, and the framework scales them as they stand.
+// (The bar customisation sheet and its pages, TWAIN's save dialog, the card import, the
+// screen designs, the tree icons, the folder registration and the rename dialog.)
+const std::set<int> kFrameworkDialogs = {19800, 19900, 20000, 14200, 14600, 19300, 19200, 19610, 13800};
+
+class MeasuredFrameworkDialog : public RDialog {
+ public:
+  explicit MeasuredFrameworkDialog(int id) : RDialog(nullptr, id) {}
+  void SetupWindow() override {
+    RDialog::SetupWindow();
+    misfits = textfit::MisfitTexts(HWindow);
+    made = true;
+    PostMessage(WM_COMMAND, IDCANCEL, 0);
+  }
+  std::vector<textfit::Misfit> misfits;
+  bool made = false;
+};
+
+template <class Dialog>
+int MakeAs(int id, std::vector<textfit::Misfit>* misfits) {
+  Dialog dialog(id);
   try {
     dialog.Execute();
   } catch (...) {
   }
   *misfits = dialog.misfits;
   return dialog.made ? 1 : 0;
+}
+
+int MakeAsTheProgram(int id, std::vector<textfit::Misfit>* misfits) {
+  return kFrameworkDialogs.count(id) ? MakeAs<MeasuredFrameworkDialog>(id, misfits)
+                                     : MakeAs<MeasuredDialog>(id, misfits);
 }
 
 TEST(PhxDialogTexts, EveryTextOfEveryTemplateOfTheProgramAndItsLibrariesFitsItsControl) {
