@@ -621,6 +621,52 @@ TEST_F(Application, FocusedPhotoInTheStatusAndInformationBars) {
   DestroyWindow(w);
 }
 
+// Two album windows side by side, of one and of three photos: the count field of the status
+// bar names the photos of the window the user goes into, at once, with no idle round between.
+TEST_F(Application, TheCountFieldFollowsTheAlbumWindowMadeActive) {
+  CreateDirectoryA(dir.File("一枚").c_str(), nullptr);
+  CreateDirectoryA(dir.File("三枚").c_str(), nullptr);
+  catalogtest::WriteBmp24(dir.File("一枚\\a.bmp"), 30, 20, [](int, int) { return 0x808080u; });
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+    catalogtest::WriteBmp24(dir.File(std::string("三枚\\") + name), 20, 30, [](int, int) { return 0x404040u; });
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE));
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  GetGeneralSettingsA().infoLineKind = 0;
+  PhxFrame* frame = app.Frame();
+  HWND w = frame->HWindow;
+  if (GetDlgItem(w, 200)) SendMessageA(w, WM_COMMAND, CM_INFOBAR, 0);
+  StatusWindow* status = frame->Status();
+  ASSERT_NE(nullptr, status->Part(6));
+  auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow());
+  ASSERT_NE(nullptr, space);
+  PhxCategory* one = GetCatalog()->NewFolderAlbum("一枚", dir.File("一枚").c_str(), nullptr);
+  PhxCategory* three = GetCatalog()->NewFolderAlbum("三枚", dir.File("三枚").c_str(), nullptr);
+  ASSERT_NE(nullptr, one);
+  ASSERT_NE(nullptr, three);
+  ShowWindow(w, SW_SHOW);
+  SetForegroundWindow(w);
+  ASSERT_NE(nullptr, space->ShowAlbum(one));
+  space->ShowPair(true);
+  ASSERT_EQ(2, space->CountWinds());
+  PhxWind* first = space->FirstWind();
+  PhxWind* second = space->SecondWind();
+  ASSERT_EQ(one, first->Album());
+  ASSERT_EQ(three, second->Album());
+  const struct {
+    PhxWind* window;
+    const char* count;
+  } rows[] = {{second, " 3 個 "}, {first, " 1 個 "}, {second, " 3 個 "}};
+  for (const auto& row : rows) {
+    // The user's click goes into the window's pane.
+    SetFocus(row.window->Pane()->HWindow);
+    EXPECT_EQ(row.window->Pane()->HWindow, GetFocus());
+    EXPECT_EQ(row.count, status->Part(6)->GetText());
+  }
+  DestroyWindow(w);
+}
+
 // Photos dragged from an album window over another album in the tree: the hint of the key
 // that changes the drop shows in the frame's text field of the status bar while the drag is
 // over the album, and goes when the drag leaves the tree. The guidance part keeps the drag's
