@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -120,6 +121,59 @@ bool WithDialog(const char* caption, const std::function<void(HWND)>& drive,
   stop = true;
   driver.join();
   return found;
+}
+
+HelpHint ReadHelpHint(HWND dialog, int id) {
+  HelpHint hint;
+  HWND line = GetDlgItem(dialog, id);
+  if (!line) {
+    hint.why = "no control " + std::to_string(id);
+    return hint;
+  }
+  hint.shown = IsWindowVisible(line) != FALSE;
+  char text[256] = {};
+  GetWindowTextA(line, text, sizeof text);
+  hint.text = text;
+  RECT box{}, client{};
+  GetWindowRect(line, &box);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+  GetClientRect(dialog, &client);
+  LONG lowest = 0;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    if (!IsWindowVisible(c) || !GetWindowRect(c, &r)) continue;
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    lowest = std::max(lowest, r.bottom);
+  }
+  hint.margin = client.bottom - lowest;
+  RECT inside{};
+  if (!IntersectRect(&inside, &box, &client) || !EqualRect(&inside, &box)) {
+    hint.why = "the line reaches out of the dialog";
+    return hint;
+  }
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (c == line) continue;
+    RECT other{}, common{};
+    GetWindowRect(c, &other);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&other), 2);
+    if (IntersectRect(&common, &box, &other)) {
+      hint.why = "the line lies over control " + std::to_string(GetDlgCtrlID(c));
+      return hint;
+    }
+  }
+  HDC dc = GetDC(line);
+  HGDIOBJ was = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(line, WM_GETFONT, 0, 0)));
+  RECT drawn = {0, 0, box.right - box.left, 0};
+  DrawTextA(dc, text, -1, &drawn, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, was);
+  ReleaseDC(line, dc);
+  if (drawn.right > box.right - box.left || drawn.bottom > box.bottom - box.top) {
+    hint.why = "the text takes " + std::to_string(drawn.right) + " x " + std::to_string(drawn.bottom) + " of " +
+               std::to_string(box.right - box.left) + " x " + std::to_string(box.bottom - box.top);
+    return hint;
+  }
+  hint.fits = true;
+  return hint;
 }
 
 void PluginTest::ExpectThrowingAllocationFailsRead(const std::string& path) {

@@ -77,4 +77,17 @@ struct HostPicture {
 bool WithDialog(const char* caption, const std::function<void(HWND)>& drive,
                 const std::function<void()>& action);
 
+// An option dialog's line that says why Help is greyed, as the user sees it: shown or not,
+// its text, and whether all of it can be read (inside the dialog, over no other control,
+// the text drawn in its own font within its box); why not, when it cannot. margin is the
+// dialog's space below its lowest control shown.
+struct HelpHint {
+  bool shown = false;
+  std::string text;
+  bool fits = false;
+  std::string why;
+  long margin = -1;
+};
+HelpHint ReadHelpHint(HWND dialog, int id);
+
 }  // namespace xtdtest
