@@ -1400,3 +1400,88 @@ TEST(MosaroJourney, APartlyJoinedCompositionShowsWritesAndEnds) {
   driver::ClickButton(box, IDYES);
   EXPECT_EQ(mosaro.WaitForExit(), 0u);
 }
+
+// Two upright photos of the scene, a little apart, join into a tall picture. Its output
+// form shows the size (long side as offered, then 1600 typed into the field), and ファイルへ
+// 出力 writes the picture at that size, every row the form shows.
+TEST(MosaroJourney, ATallCompositionIsWrittenAtTheSizeItsFormShows) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  driver::ProgramFolder folder("mosaro");
+  std::string args;
+  const double yaws[2] = {-0.05, 0.05};
+  for (int i = 0; i < 2; ++i) {
+    scene::Camera cam;
+    cam.yaw = yaws[i];
+    cam.width = 320;
+    cam.height = 960;
+    const std::string path = folder.File("TMP\\tall" + std::to_string(i) + ".bmp");
+    WriteView(path, scene::Render(cam), cam.width, cam.height, false);
+    args += " \"" + path + "\"";
+  }
+  driver::Program mosaro(folder, "Mosaro.EXE", args);
+  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+  ASSERT_NE(frame, nullptr);
+  HWND list = Item(frame, IDC_PHOTO_LIST);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 2; }));
+  mosaro.WaitIdle();
+  ClickStage(frame, ID_STAGE_COMPOSE);
+  ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。" || FindBox(mosaro); },
+                                180000))
+      << StatusText(frame);
+  ASSERT_EQ(FindBox(mosaro), nullptr) << driver::DescribeWindows(FindBox(mosaro));
+  ClickStage(frame, ID_STAGE_OUTPUT);
+  MeasurePane(frame, 203);
+  WaitDrawn(mosaro, frame);
+  const struct {
+    const char* typed;  // into the long side's field; null: as offered
+    const char* file;
+  } rows[] = {{nullptr, "TMP\\tall.bmp"}, {"1600", "TMP\\tall1600.bmp"}};
+  for (const auto& row : rows) {
+    HWND side = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (side = Item(frame, IDC_LONG_SIDE)) != nullptr; }))
+        << driver::DescribeWindows(frame);
+    if (row.typed) {
+      RECT r;
+      GetClientRect(side, &r);
+      driver::Click(side, Centre(r));
+      driver::Key(side, VK_END);
+      for (int i = 0; i < 4; ++i) driver::Key(side, VK_BACK);
+      driver::Type(side, row.typed);
+      EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(Item(frame, IDC_OUTPUT_HEIGHT)) == row.typed; }))
+          << driver::Text(side) << ": " << driver::Text(Item(frame, IDC_OUTPUT_HEIGHT));
+    }
+    mosaro.WaitIdle();
+    long shownW = 0, shownH = 0;
+    EXPECT_EQ(std::sscanf(driver::Text(Item(frame, IDC_OUTPUT_WIDTH)).c_str(), "%ld", &shownW), 1);
+    EXPECT_EQ(std::sscanf(driver::Text(Item(frame, IDC_OUTPUT_HEIGHT)).c_str(), "%ld", &shownH), 1);
+    std::printf("%s: %ld x %ld shown\n", row.file, shownW, shownH);
+    // The picture is tall, more than twice as high as wide: its height is the long side.
+    EXPECT_LT(2 * shownW, shownH);
+    EXPECT_EQ(std::to_string(shownH), driver::Text(side));
+    const std::string out = folder.File(row.file);
+    ASSERT_NO_FATAL_FAILURE(WriteOutputBmp(mosaro, frame, out));
+    mosaro.WaitIdle();
+    std::ifstream f(out, std::ios::binary);
+    BITMAPFILEHEADER fh = {};
+    BITMAPINFOHEADER ih = {};
+    f.read(reinterpret_cast<char*>(&fh), sizeof fh);
+    f.read(reinterpret_cast<char*>(&ih), sizeof ih);
+    EXPECT_EQ(fh.bfType, 0x4D42);
+    EXPECT_EQ(ih.biWidth, shownW) << row.file;
+    EXPECT_EQ(std::labs(ih.biHeight), shownH) << row.file;
+    // The picture reaches its last row: the middle of the bottom row shows the photos.
+    const long w = ih.biWidth, stride = (w * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> bottom(static_cast<size_t>(stride));
+    f.seekg(ih.biHeight > 0 ? fh.bfOffBits : fh.bfOffBits + stride * (std::labs(ih.biHeight) - 1));
+    f.read(reinterpret_cast<char*>(bottom.data()), stride);
+    long shown = 0;
+    for (long x = w / 4; x < w * 3 / 4; ++x)
+      shown += !(bottom[3 * x] == 255 && bottom[3 * x + 1] == 255 && bottom[3 * x + 2] == 255);
+    EXPECT_GT(shown, w / 2 * 9 / 10) << row.file;
+  }
+  ClickCloseBox(frame);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+}
