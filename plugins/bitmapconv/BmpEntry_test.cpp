@@ -201,36 +201,7 @@ TEST_F(Bitmapconv, OptionsDialogPresetsAndReturnsTheChoice) {
 // there the button takes input and the line is not shown, the dialog as high as its other
 // controls need (the margin below them as below the line).
 TEST_F(Bitmapconv, OptionsDialogsHelpFollowsTheHelpFile) {
-  ASSERT_TRUE(host.Loaded());
-  const std::string table = suitetest::ProgramFolder() + "\\XTD_DHL.TBL";
-  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(table.c_str()));
-  long margins[2] = {};
-  for (bool present : {false, true}) {
-    if (present) {
-      ASSERT_TRUE(suitetest::WriteAll(table, "?", 1));
-    }
-    uint32_t options = 0x23;
-    bool helpEnabled = !present;
-    xtdtest::HelpHint hint;
-    ASSERT_TRUE(xtdtest::WithDialog(
-        "BMP保存設定",
-        [&](HWND dialog) {
-          helpEnabled = IsWindowEnabled(GetDlgItem(dialog, 9)) != FALSE;
-          hint = xtdtest::ReadHelpHint(dialog, 1006);
-          PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        },
-        [&] { host.Entry()(&Request(XTND_CMD_WRITE_OPTIONS_DIALOG), (HWND) nullptr, &options); }));
-    if (present) DeleteFileA(table.c_str());
-    EXPECT_EQ(present, helpEnabled);
-    EXPECT_EQ(!present, hint.shown) << present;
-    EXPECT_EQ(hint.text, "ヘルプファイル(XTD_DHL.TBL)がないため、ヘルプは使えません。");
-    if (!present) {
-      EXPECT_TRUE(hint.fits) << hint.why;
-    }
-    margins[present] = hint.margin;
-  }
-  EXPECT_GT(margins[0], 0);
-  EXPECT_NEAR(margins[0], margins[1], 1);
+  ExpectHelpFollowsTheHelpFile("BMP保存設定", 1006, 0x23);
 }
 
 TEST_F(Bitmapconv, CancelWritesNothingAndReportsError0) {

@@ -193,4 +193,37 @@ void PluginTest::ExpectThrowingAllocationFailsRead(const std::string& path) {
   }
 }
 
+void PluginTest::ExpectHelpFollowsTheHelpFile(const char* caption, int hintId, uint32_t options) {
+  ASSERT_TRUE(host.Loaded());
+  const std::string table = suitetest::ProgramFolder() + "\\XTD_DHL.TBL";
+  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(table.c_str()));
+  long margins[2] = {};
+  for (bool present : {false, true}) {
+    if (present) {
+      ASSERT_TRUE(suitetest::WriteAll(table, "?", 1));
+    }
+    uint32_t given = options;
+    bool helpEnabled = !present;
+    HelpHint hint;
+    ASSERT_TRUE(WithDialog(
+        caption,
+        [&](HWND dialog) {
+          helpEnabled = IsWindowEnabled(GetDlgItem(dialog, 9)) != FALSE;
+          hint = ReadHelpHint(dialog, hintId);
+          PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        },
+        [&] { host.Entry()(&Request(XTND_CMD_WRITE_OPTIONS_DIALOG), (HWND) nullptr, &given); }));
+    if (present) DeleteFileA(table.c_str());
+    EXPECT_EQ(present, helpEnabled) << caption;
+    EXPECT_EQ(!present, hint.shown) << caption << " " << present;
+    EXPECT_EQ(hint.text, "ヘルプファイル(XTD_DHL.TBL)がないため、ヘルプは使えません。") << caption;
+    if (!present) {
+      EXPECT_TRUE(hint.fits) << caption << ": " << hint.why;
+    }
+    margins[present] = hint.margin;
+  }
+  EXPECT_GT(margins[0], 0) << caption;
+  EXPECT_NEAR(margins[0], margins[1], 1) << caption;
+}
+
 }  // namespace xtdtest

@@ -50,6 +50,12 @@ class PluginTest : public ::testing::Test {
   // and the exception never comes back through the C entry.
   void ExpectThrowingAllocationFailsRead(const std::string& path);
 
+  // The write options dialog (`caption`, opened with `options`) without the help file beside
+  // the plug-in and with it: Help greyed and the line `hintId` saying why, readable whole,
+  // then Help taking input and the line hidden, the margin below the lowest control shown
+  // the same both times.
+  void ExpectHelpFollowsTheHelpFile(const char* caption, int hintId, uint32_t options);
+
   PluginHost host;
   XTNDRequest request = {};
 };
