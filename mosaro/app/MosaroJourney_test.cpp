@@ -313,6 +313,47 @@ void WriteOutputBmp(driver::Program& mosaro, HWND frame, const std::string& out)
                                              GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
 }
 
+// A written BMP's two heads, read from the file's start: the file is one.
+void ReadBmpHeads(std::ifstream& f, BITMAPFILEHEADER& fh, BITMAPINFOHEADER& ih) {
+  f.read(reinterpret_cast<char*>(&fh), sizeof fh);
+  f.read(reinterpret_cast<char*>(&ih), sizeof ih);
+  EXPECT_EQ(fh.bfType, 0x4D42);
+}
+
+// Views of the scene looking along the yaws given, width x height each, written as
+// TMP\<name>0.bmp, <name>1.bmp, ... in the program folder: the command line naming them.
+std::string WriteViews(const driver::ProgramFolder& folder, const std::string& name, const std::vector<double>& yaws,
+                       int width = 640, int height = 480) {
+  std::string args;
+  for (size_t i = 0; i < yaws.size(); ++i) {
+    scene::Camera cam;
+    cam.yaw = yaws[i];
+    cam.width = width;
+    cam.height = height;
+    const std::string path = folder.File("TMP\\" + name + std::to_string(i) + ".bmp");
+    WriteView(path, scene::Render(cam), cam.width, cam.height, false);
+    args += " \"" + path + "\"";
+  }
+  return args;
+}
+
+// The main window, once the photos given at start-up are all in its list.
+void WaitForPhotos(driver::Program& mosaro, size_t count, HWND& frame, DWORD ms = driver::kWait) {
+  frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+  ASSERT_NE(frame, nullptr);
+  HWND list = Item(frame, IDC_PHOTO_LIST);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == count; }, ms))
+      << driver::DescribeWindows(frame);
+}
+
+// The question a close asks answered はい: the program ends normally.
+void AnswerYesToTheCloseQuestion(driver::Program& mosaro) {
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+}
+
 TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   _controlfp(_MCW_EM, _MCW_EM);
   driver::ProgramFolder folder("mosaro");
@@ -329,11 +370,9 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     args += " \"" + path + (i == 1 ? "/90" : "") + "\"";
   }
   driver::Program mosaro(folder, "Mosaro.EXE", args);
-  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
-  ASSERT_NE(frame, nullptr);
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WaitForPhotos(mosaro, 3, frame));
   HWND list = Item(frame, IDC_PHOTO_LIST);
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 3; }))
-      << driver::DescribeWindows(frame);
   // Everything the list shows is drawn from the photos: the items carry no text. Details
   // view: the thumbnail column twice the icon width, the size and date columns four and
   // five times a text width.
@@ -820,9 +859,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   std::ifstream f(out, std::ios::binary);
   BITMAPFILEHEADER fh = {};
   BITMAPINFOHEADER ih = {};
-  f.read(reinterpret_cast<char*>(&fh), sizeof fh);
-  f.read(reinterpret_cast<char*>(&ih), sizeof ih);
-  EXPECT_EQ(fh.bfType, 0x4D42);
+  ReadBmpHeads(f, fh, ih);
   EXPECT_EQ(std::max<long>(ih.biWidth, std::labs(ih.biHeight)), 1600);
   // The picture written is the output frame as dragged, at the size shown.
   EXPECT_EQ(ih.biWidth, shownW);
@@ -1097,10 +1134,9 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
     args += " \"" + path + "\"";
   }
   driver::Program mosaro(folder, "Mosaro.EXE", args);
-  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
-  ASSERT_NE(frame, nullptr);
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WaitForPhotos(mosaro, 16, frame));
   HWND list = Item(frame, IDC_PHOTO_LIST);
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 16; }));
   HWND grid = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (grid = Item(frame, 200)) != nullptr; }));
   WaitDrawn(mosaro, frame);
@@ -1210,10 +1246,7 @@ TEST(MosaroJourney, ListPhotosDroppedOnAFullCellAndOnAFullGridAndTheTypesToRegis
   driver::ClickButton(open, IDCANCEL);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(open); }));
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  HWND box = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
-  driver::ClickButton(box, IDYES);
-  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+  ASSERT_NO_FATAL_FAILURE(AnswerYesToTheCloseQuestion(mosaro));
 }
 
 }  // namespace
@@ -1256,10 +1289,7 @@ TEST(MosaroJourney, CloseAndStageCommandWhilePhotosRegisterWaitForTheRegistratio
   EXPECT_NE(Item(frame, 200), nullptr);
   EXPECT_EQ(Item(frame, 201), nullptr);
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  HWND box = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
-  driver::ClickButton(box, IDYES);
-  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+  ASSERT_NO_FATAL_FAILURE(AnswerYesToTheCloseQuestion(mosaro));
 }
 
 // A composition whose only neighbour finds no place: after the notice the reference photo
@@ -1270,20 +1300,9 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   _controlfp(_MCW_EM, _MCW_EM);
   driver::ProgramFolder folder("mosaro");
   // Two views of the scene looking apart: nothing of the one shows in the other.
-  std::string args;
-  const double yaws[2] = {0.0, 2.6};
-  for (int i = 0; i < 2; ++i) {
-    scene::Camera cam;
-    cam.yaw = yaws[i];
-    const std::string path = folder.File("TMP\\apart" + std::to_string(i) + ".bmp");
-    WriteView(path, scene::Render(cam), cam.width, cam.height, false);
-    args += " \"" + path + "\"";
-  }
-  driver::Program mosaro(folder, "Mosaro.EXE", args);
-  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
-  ASSERT_NE(frame, nullptr);
-  HWND list = Item(frame, IDC_PHOTO_LIST);
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 2; }));
+  driver::Program mosaro(folder, "Mosaro.EXE", WriteViews(folder, "apart", {0.0, 2.6}));
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WaitForPhotos(mosaro, 2, frame));
   mosaro.WaitIdle();
   ClickStage(frame, ID_STAGE_COMPOSE);
   // The notice's "ヘルプ" without the help file says so, over the notice.
@@ -1344,10 +1363,7 @@ TEST(MosaroJourney, AFailedCompositionKeepsTheReferencePhotoShownAndWritable) {
   const std::string noHelp = DismissBox(mosaro);
   EXPECT_NE(noHelp.find("PHX.HLP"), std::string::npos) << noHelp;
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  HWND box = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
-  driver::ClickButton(box, IDYES);
-  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+  ASSERT_NO_FATAL_FAILURE(AnswerYesToTheCloseQuestion(mosaro));
 }
 
 // Ten crops of one strip of a smooth scene, given at start-up, are laid out in two rows of
@@ -1368,10 +1384,8 @@ TEST(MosaroJourney, APartlyJoinedCompositionShowsWritesAndEnds) {
     args += " \"" + path + "\"";
   }
   driver::Program mosaro(folder, "Mosaro.EXE", args);
-  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
-  ASSERT_NE(frame, nullptr);
-  HWND list = Item(frame, IDC_PHOTO_LIST);
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 10; }, 120000));
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WaitForPhotos(mosaro, 10, frame, 120000));
   mosaro.WaitIdle();
   ClickStage(frame, ID_STAGE_COMPOSE);
   const std::string notice = DismissBox(mosaro, 240000);
@@ -1395,8 +1409,72 @@ TEST(MosaroJourney, APartlyJoinedCompositionShowsWritesAndEnds) {
   ASSERT_NO_FATAL_FAILURE(WriteOutputBmp(mosaro, frame, folder.File("TMP\\partly.bmp")));
   mosaro.WaitIdle();
   ClickCloseBox(frame);
-  HWND box = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
-  driver::ClickButton(box, IDYES);
-  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+  ASSERT_NO_FATAL_FAILURE(AnswerYesToTheCloseQuestion(mosaro));
+}
+
+// Two upright photos of the scene, a little apart, join into a tall picture. Its output
+// form shows the size (long side as offered, then 1600 typed into the field), and ファイルへ
+// 出力 writes the picture at that size, every row the form shows.
+TEST(MosaroJourney, ATallCompositionIsWrittenAtTheSizeItsFormShows) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  driver::ProgramFolder folder("mosaro");
+  driver::Program mosaro(folder, "Mosaro.EXE", WriteViews(folder, "tall", {-0.05, 0.05}, 320, 960));
+  HWND frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WaitForPhotos(mosaro, 2, frame));
+  mosaro.WaitIdle();
+  ClickStage(frame, ID_STAGE_COMPOSE);
+  ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。" || FindBox(mosaro); },
+                                180000))
+      << StatusText(frame);
+  ASSERT_EQ(FindBox(mosaro), nullptr) << driver::DescribeWindows(FindBox(mosaro));
+  ClickStage(frame, ID_STAGE_OUTPUT);
+  MeasurePane(frame, 203);
+  WaitDrawn(mosaro, frame);
+  const struct {
+    const char* typed;  // into the long side's field; null: as offered
+    const char* file;
+  } rows[] = {{nullptr, "TMP\\tall.bmp"}, {"1600", "TMP\\tall1600.bmp"}};
+  for (const auto& row : rows) {
+    HWND side = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (side = Item(frame, IDC_LONG_SIDE)) != nullptr; }))
+        << driver::DescribeWindows(frame);
+    if (row.typed) {
+      RECT r;
+      GetClientRect(side, &r);
+      driver::Click(side, Centre(r));
+      driver::Key(side, VK_END);
+      for (int i = 0; i < 4; ++i) driver::Key(side, VK_BACK);
+      driver::Type(side, row.typed);
+      EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(Item(frame, IDC_OUTPUT_HEIGHT)) == row.typed; }))
+          << driver::Text(side) << ": " << driver::Text(Item(frame, IDC_OUTPUT_HEIGHT));
+    }
+    mosaro.WaitIdle();
+    long shownW = 0, shownH = 0;
+    EXPECT_EQ(std::sscanf(driver::Text(Item(frame, IDC_OUTPUT_WIDTH)).c_str(), "%ld", &shownW), 1);
+    EXPECT_EQ(std::sscanf(driver::Text(Item(frame, IDC_OUTPUT_HEIGHT)).c_str(), "%ld", &shownH), 1);
+    std::printf("%s: %ld x %ld shown\n", row.file, shownW, shownH);
+    // The picture is tall, more than twice as high as wide: its height is the long side.
+    EXPECT_LT(2 * shownW, shownH);
+    EXPECT_EQ(std::to_string(shownH), driver::Text(side));
+    const std::string out = folder.File(row.file);
+    ASSERT_NO_FATAL_FAILURE(WriteOutputBmp(mosaro, frame, out));
+    mosaro.WaitIdle();
+    std::ifstream f(out, std::ios::binary);
+    BITMAPFILEHEADER fh = {};
+    BITMAPINFOHEADER ih = {};
+    ReadBmpHeads(f, fh, ih);
+    EXPECT_EQ(ih.biWidth, shownW) << row.file;
+    EXPECT_EQ(std::labs(ih.biHeight), shownH) << row.file;
+    // The picture reaches its last row: the middle of the bottom row shows the photos.
+    const long w = ih.biWidth, stride = (w * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> bottom(static_cast<size_t>(stride));
+    f.seekg(ih.biHeight > 0 ? fh.bfOffBits : fh.bfOffBits + stride * (std::labs(ih.biHeight) - 1));
+    f.read(reinterpret_cast<char*>(bottom.data()), stride);
+    long shown = 0;
+    for (long x = w / 4; x < w * 3 / 4; ++x)
+      shown += !(bottom[3 * x] == 255 && bottom[3 * x + 1] == 255 && bottom[3 * x + 2] == 255);
+    EXPECT_GT(shown, w / 2 * 9 / 10) << row.file;
+  }
+  ClickCloseBox(frame);
+  ASSERT_NO_FATAL_FAILURE(AnswerYesToTheCloseQuestion(mosaro));
 }

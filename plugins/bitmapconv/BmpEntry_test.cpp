@@ -197,25 +197,11 @@ TEST_F(Bitmapconv, OptionsDialogPresetsAndReturnsTheChoice) {
 }
 
 // The options dialog's Help button is greyed while the help file is not beside the plug-in
-// (the help is not delivered), and takes input when it is there.
+// (the help is not delivered), with a line below the choices that says why; with the file
+// there the button takes input and the line is not shown, the dialog as high as its other
+// controls need (the margin below them as below the line).
 TEST_F(Bitmapconv, OptionsDialogsHelpFollowsTheHelpFile) {
-  ASSERT_TRUE(host.Loaded());
-  const std::string table = suitetest::ProgramFolder() + "\\XTD_DHL.TBL";
-  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(table.c_str()));
-  for (bool present : {false, true}) {
-    if (present) ASSERT_TRUE(suitetest::WriteAll(table, "?", 1));
-    uint32_t options = 0x23;
-    bool helpEnabled = !present;
-    ASSERT_TRUE(xtdtest::WithDialog(
-        "BMP保存設定",
-        [&](HWND dialog) {
-          helpEnabled = IsWindowEnabled(GetDlgItem(dialog, 9)) != FALSE;
-          PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        },
-        [&] { host.Entry()(&Request(XTND_CMD_WRITE_OPTIONS_DIALOG), (HWND) nullptr, &options); }));
-    if (present) DeleteFileA(table.c_str());
-    EXPECT_EQ(present, helpEnabled);
-  }
+  ExpectHelpFollowsTheHelpFile("BMP保存設定", 1006, 0x23);
 }
 
 TEST_F(Bitmapconv, CancelWritesNothingAndReportsError0) {

@@ -35,8 +35,8 @@ INT_PTR CALLBACK BmpSaveProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   if (help.HandleMessage(dialog, message, wParam, lParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG: {
+      help.GreyHelpWithoutFile(dialog, IDC_BMP_HELP_HINT);
       xtd::OptionDialogHelp::Place(dialog);
-      help.GreyHelpWithoutFile(dialog);
       const int radio = RadioOf(gDepth);
       CheckRadioButton(dialog, IDC_BMP_MONO, IDC_BMP_FULL, radio);
       CheckDlgButton(dialog, IDC_BMP_COMPRESS, gCompression >= 2 ? BST_CHECKED : BST_UNCHECKED);

@@ -10,3 +10,5 @@
 #define IDC_BMP_FULL 1004
 #define IDC_BMP_COMPRESS 1005
 #define IDC_BMP_HELP 9
+// Why Help is greyed, shown only then.
+#define IDC_BMP_HELP_HINT 1006

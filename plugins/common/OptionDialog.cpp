@@ -31,9 +31,30 @@ bool OptionDialogHelp::HelpTarget(char* out, size_t size) const {
   return true;
 }
 
-void OptionDialogHelp::GreyHelpWithoutFile(HWND dialog) const {
+void OptionDialogHelp::GreyHelpWithoutFile(HWND dialog, int hintId) const {
   char target[MAX_PATH + 16];
-  if (!HelpTarget(target, sizeof target)) EnableWindow(GetDlgItem(dialog, 9), FALSE);
+  HWND hint = GetDlgItem(dialog, hintId);
+  if (!HelpTarget(target, sizeof target)) {
+    EnableWindow(GetDlgItem(dialog, 9), FALSE);
+    ShowWindow(hint, SW_SHOWNA);
+    return;
+  }
+  // With the help there the hint's band below the other controls goes.
+  ShowWindow(hint, SW_HIDE);
+  RECT line, window;
+  if (!hint || !GetWindowRect(hint, &line) || !GetWindowRect(dialog, &window)) return;
+  // (the lowest control above the hint: the dialog keeps the margin it has below the hint)
+  LONG above = -1;
+  bool found = false;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r;
+    if (c == hint || !GetWindowRect(c, &r) || r.bottom > line.top) continue;
+    if (!found || r.bottom > above) above = r.bottom;
+    found = true;
+  }
+  if (!found) return;
+  SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left, window.bottom - window.top - (line.bottom - above),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void OptionDialogHelp::Popup(HWND dialog, int controlId) {

@@ -21,9 +21,11 @@ class OptionDialogHelp {
       : module_(module), dialogContext_(dialogContext), popups_(popups), count_(count) {}
 
   static void Place(HWND dialog);
-  // Greys the Help button (9) when the help file is not in the plug-in's folder: the help
-  // is not delivered, and the button, F1 and right-click would do nothing.
-  void GreyHelpWithoutFile(HWND dialog) const;
+  // Greys the Help button (9) when the help file is not in the plug-in's folder (the help
+  // is not delivered, and the button, F1 and right-click would do nothing) and shows the
+  // dialog's hint `hintId`, the lowest control, which says why; with the file there the
+  // hint stays hidden and the dialog loses its band. Called before Place.
+  void GreyHelpWithoutFile(HWND dialog, int hintId) const;
   // Handles the help messages of a dialog procedure; true when the message was one.
   bool HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   // Closes the help window and ends the dialog with `result`.

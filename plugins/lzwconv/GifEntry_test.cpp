@@ -236,6 +236,14 @@ TEST_F(Lzwconv, OptionsDialogAlonePresetsFromTheWord) {
   EXPECT_EQ(0x00u, options & 0xFFFF) << "interlaced, 256 colours, opaque, compressed";
 }
 
+// The options dialog's Help button is greyed while the help file is not beside the plug-in
+// (the help is not delivered), with a line below the choices that says why; with the file
+// there the button takes input and the line is not shown, the dialog as high as its other
+// controls need (the margin below them as below the line).
+TEST_F(Lzwconv, OptionsDialogsHelpFollowsTheHelpFile) {
+  ExpectHelpFollowsTheHelpFile("GIF保存設定", 1008, 0);
+}
+
 TEST_F(Lzwconv, DialogFollowsThePictureAndCancelWritesNothing) {
   ASSERT_TRUE(host.Loaded());
   suitetest::TempFolder dir;

@@ -20,7 +20,6 @@ int32_t gColours = 1 << 24;
 HINSTANCE gModule = nullptr;
 
 void Init(HWND dialog) {
-  xtd::OptionDialogHelp::Place(dialog);
   CheckRadioButton(dialog, IDC_GIF_INTERLACED, IDC_GIF_NOT_INTERLACED,
                    gChoice.interlaced ? IDC_GIF_INTERLACED : IDC_GIF_NOT_INTERLACED);
   HWND radio16 = GetDlgItem(dialog, IDC_GIF_16), radio256 = GetDlgItem(dialog, IDC_GIF_256);
@@ -46,7 +45,8 @@ INT_PTR CALLBACK GifSaveProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_INITDIALOG:
       Init(dialog);
-      help.GreyHelpWithoutFile(dialog);
+      help.GreyHelpWithoutFile(dialog, IDC_GIF_HELP_HINT);
+      xtd::OptionDialogHelp::Place(dialog);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {

@@ -10,3 +10,5 @@
 #define IDC_GIF_TRANSPARENT 1006
 #define IDC_GIF_COMPRESS 1007
 #define IDC_GIF_HELP 9
+// Why Help is greyed, shown only then.
+#define IDC_GIF_HELP_HINT 1008

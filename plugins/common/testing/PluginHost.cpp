@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -122,6 +123,59 @@ bool WithDialog(const char* caption, const std::function<void(HWND)>& drive,
   return found;
 }
 
+HelpHint ReadHelpHint(HWND dialog, int id) {
+  HelpHint hint;
+  HWND line = GetDlgItem(dialog, id);
+  if (!line) {
+    hint.why = "no control " + std::to_string(id);
+    return hint;
+  }
+  hint.shown = IsWindowVisible(line) != FALSE;
+  char text[256] = {};
+  GetWindowTextA(line, text, sizeof text);
+  hint.text = text;
+  RECT box{}, client{};
+  GetWindowRect(line, &box);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+  GetClientRect(dialog, &client);
+  LONG lowest = 0;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    if (!IsWindowVisible(c) || !GetWindowRect(c, &r)) continue;
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    lowest = std::max(lowest, r.bottom);
+  }
+  hint.margin = client.bottom - lowest;
+  RECT inside{};
+  if (!IntersectRect(&inside, &box, &client) || !EqualRect(&inside, &box)) {
+    hint.why = "the line reaches out of the dialog";
+    return hint;
+  }
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (c == line) continue;
+    RECT other{}, common{};
+    GetWindowRect(c, &other);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&other), 2);
+    if (IntersectRect(&common, &box, &other)) {
+      hint.why = "the line lies over control " + std::to_string(GetDlgCtrlID(c));
+      return hint;
+    }
+  }
+  HDC dc = GetDC(line);
+  HGDIOBJ was = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(line, WM_GETFONT, 0, 0)));
+  RECT drawn = {0, 0, box.right - box.left, 0};
+  DrawTextA(dc, text, -1, &drawn, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, was);
+  ReleaseDC(line, dc);
+  if (drawn.right > box.right - box.left || drawn.bottom > box.bottom - box.top) {
+    hint.why = "the text takes " + std::to_string(drawn.right) + " x " + std::to_string(drawn.bottom) + " of " +
+               std::to_string(box.right - box.left) + " x " + std::to_string(box.bottom - box.top);
+    return hint;
+  }
+  hint.fits = true;
+  return hint;
+}
+
 void PluginTest::ExpectThrowingAllocationFailsRead(const std::string& path) {
   ASSERT_TRUE(host.Loaded());
   const struct {
@@ -137,6 +191,39 @@ void PluginTest::ExpectThrowingAllocationFailsRead(const std::string& path) {
     EXPECT_EQ(c.error, request.error) << c.thrown;
     EXPECT_EQ(1, picture.allocations);
   }
+}
+
+void PluginTest::ExpectHelpFollowsTheHelpFile(const char* caption, int hintId, uint32_t options) {
+  ASSERT_TRUE(host.Loaded());
+  const std::string table = suitetest::ProgramFolder() + "\\XTD_DHL.TBL";
+  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(table.c_str()));
+  long margins[2] = {};
+  for (bool present : {false, true}) {
+    if (present) {
+      ASSERT_TRUE(suitetest::WriteAll(table, "?", 1));
+    }
+    uint32_t given = options;
+    bool helpEnabled = !present;
+    HelpHint hint;
+    ASSERT_TRUE(WithDialog(
+        caption,
+        [&](HWND dialog) {
+          helpEnabled = IsWindowEnabled(GetDlgItem(dialog, 9)) != FALSE;
+          hint = ReadHelpHint(dialog, hintId);
+          PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        },
+        [&] { host.Entry()(&Request(XTND_CMD_WRITE_OPTIONS_DIALOG), (HWND) nullptr, &given); }));
+    if (present) DeleteFileA(table.c_str());
+    EXPECT_EQ(present, helpEnabled) << caption;
+    EXPECT_EQ(!present, hint.shown) << caption << " " << present;
+    EXPECT_EQ(hint.text, "ヘルプファイル(XTD_DHL.TBL)がないため、ヘルプは使えません。") << caption;
+    if (!present) {
+      EXPECT_TRUE(hint.fits) << caption << ": " << hint.why;
+    }
+    margins[present] = hint.margin;
+  }
+  EXPECT_GT(margins[0], 0) << caption;
+  EXPECT_NEAR(margins[0], margins[1], 1) << caption;
 }
 
 }  // namespace xtdtest

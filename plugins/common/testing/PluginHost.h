@@ -50,6 +50,12 @@ class PluginTest : public ::testing::Test {
   // and the exception never comes back through the C entry.
   void ExpectThrowingAllocationFailsRead(const std::string& path);
 
+  // The write options dialog (`caption`, opened with `options`) without the help file beside
+  // the plug-in and with it: Help greyed and the line `hintId` saying why, readable whole,
+  // then Help taking input and the line hidden, the margin below the lowest control shown
+  // the same both times.
+  void ExpectHelpFollowsTheHelpFile(const char* caption, int hintId, uint32_t options);
+
   PluginHost host;
   XTNDRequest request = {};
 };
@@ -76,5 +82,18 @@ struct HostPicture {
 // this process, calls `drive` with it and returns whether the dialog was found.
 bool WithDialog(const char* caption, const std::function<void(HWND)>& drive,
                 const std::function<void()>& action);
+
+// An option dialog's line that says why Help is greyed, as the user sees it: shown or not,
+// its text, and whether all of it can be read (inside the dialog, over no other control,
+// the text drawn in its own font within its box); why not, when it cannot. margin is the
+// dialog's space below its lowest control shown.
+struct HelpHint {
+  bool shown = false;
+  std::string text;
+  bool fits = false;
+  std::string why;
+  long margin = -1;
+};
+HelpHint ReadHelpHint(HWND dialog, int id);
 
 }  // namespace xtdtest

@@ -523,6 +523,10 @@ class LibSelectDlg : public RDialog {
         ClosePartsSelectionLibrary();
       } else if (library->status == kLibAccessDenied) {
         ShowMessageId(IDS_PARTS_ACCESS_DENIED);
+      } else {
+        // A record the library refuses to take out (its head does not fit the file) or a
+        // delete that could not be written: the part stays listed, and the user is told.
+        ShowMessageId(IDS_PARTS_WRITE_FAILED);
       }
     }
     FillPartList(false);

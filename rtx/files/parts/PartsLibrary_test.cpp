@@ -1016,6 +1016,78 @@ TEST_F(Parts, TheCopyDialogKeepsTheRowsOfPartsItCouldNotDelete) {
   EXPECT_EQ(lib->picture.width, 7u);
 }
 
+// 削除 in 部品呼出 that the library refuses tells the user, and the part stays listed: a
+// middle part whose head claims more bytes than the file holds (status 3), and a library cut
+// short before its last part's head, which the delete cannot read (status 4).
+TEST_F(Parts, AChooseDeleteTheLibraryRefusesIsTold) {
+  struct Row {
+    const char* what;
+    int status;
+    int part;  // the part deleted
+  };
+  const Row rows[] = {{"a head claiming more than the file", kLibFormat, 1},
+                      {"a library cut short before its last part", kLibWriteFailed, 2}};
+  for (const Row& row : rows) {
+    suitetest::TempFolder dir("呼出消す");
+    const std::string path = dir.File("damaged.dlb");
+    MakeLibrary(path, {5, 6, 7});
+    {
+      std::vector<unsigned char> f = suitetest::ReadAll(path);
+      // The parts' places: the location entries from byte 256, eight bytes each, the
+      // offset in their second word.
+      uint32_t at[3];
+      for (int i = 0; i < 3; ++i) std::memcpy(&at[i], &f[256 + 8 * i + 4], 4);
+      if (row.status == kLibFormat) {
+        const uint32_t huge = 0x00100000;
+        std::memcpy(&f[at[1] + 36], &huge, 4);
+      } else {
+        f.resize(at[2] + 10);
+      }
+      ASSERT_TRUE(suitetest::WriteAll(path, f.data(), f.size()));
+    }
+    // What the library answers to that delete, on a copy of the file.
+    {
+      const std::string copy = dir.File("copy.dlb");
+      ASSERT_TRUE(CopyFileA(path.c_str(), copy.c_str(), FALSE));
+      std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(copy.c_str(), 1));
+      ASSERT_TRUE(lib) << row.what;
+      ASSERT_EQ(lib->MakeNameList(), 3) << row.what;
+      EXPECT_FALSE(lib->Delete(row.part)) << row.what;
+      EXPECT_EQ(lib->status, row.status) << row.what;
+    }
+    const std::vector<unsigned char> before = suitetest::ReadAll(path);
+    WriteIniString("Lib", "lib", path.c_str());
+    PartsViewFlags.Set(0);
+    gShown.clear();
+    static int part;
+    static int listedAfter;
+    part = row.part;
+    listedAfter = -1;
+    dialogs::Driver d({
+        {"部品呼出", [](HWND w) {
+           dialogs::SelectRow(w, IDC_PARTS_LIST, part);
+           dialogs::Press(w, IDC_PARTS_DELETE);
+         }},
+        {"部品呼出", [](HWND w) {
+           listedAfter = (int)SendDlgItemMessageA(w, IDC_PARTS_LIST, LB_GETCOUNT, 0, 0);
+           dialogs::Press(w, IDCANCEL);
+         }},
+    });
+    Colorpctldef out{};
+    char* name = nullptr;
+    int32_t record = -1;
+    char chosen[256] = {};
+    EXPECT_EQ(SelectLibraryPart(nullptr, &out, kPartsChoose, &name, &record, chosen, 0), 0) << row.what;
+    EXPECT_TRUE(dialogs::gSteps.empty()) << row.what;
+    EXPECT_EQ(gShown, (std::vector<std::string>{"削除します。よろしいですか？", "データを正しく書き込めませんでした。"}))
+        << row.what;
+    EXPECT_EQ(listedAfter, 3) << row.what;
+    EXPECT_TRUE(before == suitetest::ReadAll(path)) << row.what;
+    FreeBlock(name);
+    FreePictureBits(&out);
+  }
+}
+
 // スタンプローラー設定 as a user drives it: two parts clicked in the grid and named "花" are
 // registered; a third part clicked and "花" registered again replaces the set after the
 // question; "空" is registered from two other parts; "花" is chosen in the list and deleted;
