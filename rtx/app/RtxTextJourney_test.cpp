@@ -1192,8 +1192,15 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
   EXPECT_FALSE(marked(docB)) << driver::Text(docB);
   EXPECT_GT(120, Differing(whiteB, settled(viewB)));
 
-  // Edited into a longer line, then taken back: the layer is back, shown.
+  // Edited into a longer line, then taken back: the layer is back, shown, its tick in the
+  // layer palette as before the edit. やり直し gives the longer line again and Ctrl+Z takes
+  // it back once more, the old layer shown again each time.
   activate(docA);
+  HWND rows = driver::FindChild(rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ"), "LayerListBox");
+  ASSERT_NE(nullptr, rows);
+  // The top row's visibility tick (the text layer's): the first 14 dots of its 42.
+  const RECT tick{0, 0, 13, 41};
+  const driver::Shot shownTick = driver::Shot::OfWindow(rows);
   StartReEdit(rtx, frame, "rtx-text-leave-re-edit-2");
   driver::Type(viewA, " 2");
   driver::Key(viewA, VK_RETURN);
@@ -1202,13 +1209,37 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
   rtx.WaitIdle();
   const driver::Shot longer = settled(viewA);
   EXPECT_LT(50, Differing(layered, longer)) << "the longer line";
-  driver::Key(docA, 'Z', MOD_CONTROL);
-  rtx.WaitIdle();
-  driver::Shot undone = settled(viewA);
-  driver::WaitUntil([&] { return (undone = settled(viewA)).SameAs(layered); }, 5000);
-  undone.Save("rtx-text-leave-undone");
-  EXPECT_EQ(0, Differing(layered, undone)) << "the old text layer is back, shown"
-                                           << driver::Shot::OfScreen().Save("rtx-text-leave-undone-screen");
+  struct Turn {
+    bool undo;
+    const char* name;
+  };
+  for (const Turn turn : {Turn{true, "rtx-text-leave-undone"}, Turn{false, "rtx-text-leave-redone"},
+                          Turn{true, "rtx-text-leave-undone-again"}}) {
+    SCOPED_TRACE(turn.name);
+    if (turn.undo) {
+      driver::Key(docA, 'Z', MOD_CONTROL);
+    } else {
+      driver::ChooseMenu(frame, "ER");  // 編集 › やり直し
+    }
+    rtx.WaitIdle();
+    const driver::Shot& want = turn.undo ? layered : longer;
+    driver::Shot shown = settled(viewA);
+    driver::WaitUntil([&] { return (shown = settled(viewA)).SameAs(want); }, 5000);
+    shown.Save(turn.name);
+    EXPECT_EQ(0, Differing(want, shown)) << (turn.undo ? "the old text layer is back, shown" : "the longer line again")
+                                         << driver::Shot::OfScreen().Save(std::string(turn.name) + "-screen");
+    driver::Shot ticks = driver::Shot::OfWindow(rows);
+    driver::WaitUntil([&] { return DifferingIn(shownTick, ticks = driver::Shot::OfWindow(rows), tick) == 0; }, 5000);
+    EXPECT_EQ(0, DifferingIn(shownTick, ticks, tick)) << "the top layer's tick on" << ticks.Save(std::string(turn.name) + "-layers");
+  }
+  // The picture as the program keeps it: the text layer "Hello" shown over the background.
+  const std::string kept = folder.File("kept.qrp");
+  rtxjourney::SaveAs(rtx, frame, kept);
+  QrpContent back;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(kept.c_str(), back, nullptr));
+  ASSERT_EQ(2u, back.layers.size());
+  EXPECT_EQ("Hello", back.layers[1].name);
+  EXPECT_EQ(2u, back.layers[1].flags & 2) << "the text layer shown";
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
 }
 
