@@ -106,6 +106,7 @@ void PointerAt(HWND frame, int x, int y) {
 TEST(RtxWindowPlaces, EveryWindowOpensOnTheScreenAndClearOfTheToolAndColourPalettes) {
   const RECT work = WorkArea();
   ASSERT_EQ(1024, work.right - work.left);
+  ASSERT_EQ(768, work.bottom - work.top);
   driver::ProgramFolder folder("rtxplaces");
   const std::string photo = folder.File("places.bmp");
   rtxjourney::WritePhoto(photo, 200, 150);
