@@ -1090,47 +1090,45 @@ TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
   QuitUnsaved(rtx, frame);
 }
 
-// Two white pictures, A above B. A line typed into A, then B's caption clicked and a click
-// in B's picture: the line went into A where it was typed, and B is as it was, unchanged
-// and unmarked. With "新規ﾚｲﾔｰ" a line committed in A as a text layer and edited again
-// ("文字再編集"), then B's caption clicked: A's text layer shows again. Edited once more into
-// a longer line and taken back with Ctrl+Z, the layer comes back as it was, shown.
-TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
-  driver::ProgramFolder folder("rtxtextleave");
-  const std::string photoA = folder.File("A.bmp"), photoB = folder.File("B.bmp");
-  WriteWhitePhoto(photoA);
-  WriteWhitePhoto(photoB);
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photoA + "\" \"" + photoB + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
-  ASSERT_NE(nullptr, open.box) << driver::DescribeWindows(open.frame);
-  HWND frame = open.frame, box = open.box;
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND docA = nullptr, docB = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-      const std::string caption = driver::Text(w);
-      if (caption.rfind("A.bmp", 0) == 0) docA = w;
-      if (caption.rfind("B.bmp", 0) == 0) docB = w;
-    }
-    return docA && docB;
-  })) << driver::DescribeWindows(frame);
-  SetWindowPos(docA, nullptr, 300, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(docB, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  rtx.WaitIdle();
-  HWND viewA = rtxjourney::ViewOf(docA), viewB = rtxjourney::ViewOf(docB);
-  const auto marked = [](HWND document) {
+namespace {
+
+// Two white pictures A.bmp and B.bmp opened together, their windows placed A above B, for
+// the journeys that leave text in one for the other.
+struct TwoWhitePictures {
+  explicit TwoWhitePictures(const char* tag) : folder(tag), rtx(folder, "RTX.EXE", Photos(folder)) {}
+  // Waits for both windows and places them; fails the test when they do not come.
+  void Open() {
+    const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+    ASSERT_NE(nullptr, open.box) << driver::DescribeWindows(open.frame);
+    frame = open.frame, box = open.box;
+    client = driver::FindChild(frame, "MDIClient");
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        const std::string caption = driver::Text(w);
+        if (caption.rfind("A.bmp", 0) == 0) docA = w;
+        if (caption.rfind("B.bmp", 0) == 0) docB = w;
+      }
+      return docA && docB;
+    })) << driver::DescribeWindows(frame);
+    SetWindowPos(docA, nullptr, 300, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(docB, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    rtx.WaitIdle();
+    viewA = rtxjourney::ViewOf(docA), viewB = rtxjourney::ViewOf(docB);
+  }
+  // Whether the document's caption carries the change mark.
+  static bool Marked(HWND document) {
     const std::string caption = driver::Text(document);
     return caption.size() >= 2 && caption.compare(caption.size() - 2, 2, " *") == 0;
-  };
+  }
   // A click on a document's caption makes it the front one.
-  const auto activate = [&](HWND document) {
+  void Activate(HWND document) {
     driver::ClickInPlace(document, POINT{60, -GetSystemMetrics(SM_CYCAPTION) / 2 - 2});
     EXPECT_TRUE(driver::WaitUntil([&] { return GetWindow(client, GW_CHILD) == document; }))
         << driver::Text(GetWindow(client, GW_CHILD));
     rtx.WaitIdle();
-  };
+  }
   // The view as it settles, painted anew.
-  const auto settled = [&](HWND view) {
+  driver::Shot Settled(HWND view) {
     InvalidateRect(view, nullptr, TRUE);
     rtx.WaitIdle();
     driver::Shot shot = driver::Shot::OfWindow(view);
@@ -1141,7 +1139,39 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
       return still;
     }, 5000);
     return shot;
-  };
+  }
+
+  driver::ProgramFolder folder;
+  driver::Program rtx;
+  HWND frame = nullptr, box = nullptr, client = nullptr, docA = nullptr, docB = nullptr, viewA = nullptr,
+       viewB = nullptr;
+
+ private:
+  // The two photos written into the folder: the program's command line.
+  static std::string Photos(const driver::ProgramFolder& folder) {
+    const std::string photoA = folder.File("A.bmp"), photoB = folder.File("B.bmp");
+    WriteWhitePhoto(photoA);
+    WriteWhitePhoto(photoB);
+    return "\"" + photoA + "\" \"" + photoB + "\"";
+  }
+};
+
+}  // namespace
+
+// Two white pictures, A above B. A line typed into A, then B's caption clicked and a click
+// in B's picture: the line went into A where it was typed, and B is as it was, unchanged
+// and unmarked. With "新規ﾚｲﾔｰ" a line committed in A as a text layer and edited again
+// ("文字再編集"), then B's caption clicked: A's text layer shows again. Edited once more into
+// a longer line and taken back with Ctrl+Z, the layer comes back as it was, shown.
+TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
+  TwoWhitePictures two("rtxtextleave");
+  ASSERT_NO_FATAL_FAILURE(two.Open());
+  driver::Program& rtx = two.rtx;
+  driver::ProgramFolder& folder = two.folder;
+  HWND frame = two.frame, box = two.box, docA = two.docA, docB = two.docB, viewA = two.viewA, viewB = two.viewB;
+  const auto marked = TwoWhitePictures::Marked;
+  const auto activate = [&](HWND document) { two.Activate(document); };
+  const auto settled = [&](HWND view) { return two.Settled(view); };
   activate(docA);
   const driver::Shot whiteA = settled(viewA), whiteB = settled(viewB);
   RECT b{};
@@ -1249,50 +1279,14 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
 // clicked the same way: the line is a layer of A; B, saved in the program's own format, still
 // holds its one layer.
 TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
-  driver::ProgramFolder folder("rtxboxleave");
-  const std::string photoA = folder.File("A.bmp"), photoB = folder.File("B.bmp");
-  WriteWhitePhoto(photoA);
-  WriteWhitePhoto(photoB);
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photoA + "\" \"" + photoB + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
-  ASSERT_NE(nullptr, open.box) << driver::DescribeWindows(open.frame);
-  HWND frame = open.frame, box = open.box;
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND docA = nullptr, docB = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-      const std::string caption = driver::Text(w);
-      if (caption.rfind("A.bmp", 0) == 0) docA = w;
-      if (caption.rfind("B.bmp", 0) == 0) docB = w;
-    }
-    return docA && docB;
-  })) << driver::DescribeWindows(frame);
-  SetWindowPos(docA, nullptr, 300, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(docB, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  rtx.WaitIdle();
-  HWND viewA = rtxjourney::ViewOf(docA), viewB = rtxjourney::ViewOf(docB);
-  const auto marked = [](HWND document) {
-    const std::string caption = driver::Text(document);
-    return caption.size() >= 2 && caption.compare(caption.size() - 2, 2, " *") == 0;
-  };
-  const auto activate = [&](HWND document) {
-    driver::ClickInPlace(document, POINT{60, -GetSystemMetrics(SM_CYCAPTION) / 2 - 2});
-    EXPECT_TRUE(driver::WaitUntil([&] { return GetWindow(client, GW_CHILD) == document; }))
-        << driver::Text(GetWindow(client, GW_CHILD));
-    rtx.WaitIdle();
-  };
-  const auto settled = [&](HWND view) {
-    InvalidateRect(view, nullptr, TRUE);
-    rtx.WaitIdle();
-    driver::Shot shot = driver::Shot::OfWindow(view);
-    driver::WaitUntil([&] {
-      const driver::Shot now = driver::Shot::OfWindow(view);
-      const bool still = now.SameAs(shot);
-      shot = now;
-      return still;
-    }, 5000);
-    return shot;
-  };
+  TwoWhitePictures two("rtxboxleave");
+  ASSERT_NO_FATAL_FAILURE(two.Open());
+  driver::Program& rtx = two.rtx;
+  driver::ProgramFolder& folder = two.folder;
+  HWND frame = two.frame, box = two.box, docA = two.docA, docB = two.docB, viewA = two.viewA, viewB = two.viewB;
+  const auto marked = TwoWhitePictures::Marked;
+  const auto activate = [&](HWND document) { two.Activate(document); };
+  const auto settled = [&](HWND view) { return two.Settled(view); };
   // A click in B with a text tool in force: the box-text tool asks for its text there, and
   // the question is put away.
   const auto clickInB = [&](POINT at) {
