@@ -1167,13 +1167,9 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
   TwoWhitePictures two("rtxtextleave");
   ASSERT_NO_FATAL_FAILURE(two.Open());
   driver::Program& rtx = two.rtx;
-  driver::ProgramFolder& folder = two.folder;
   HWND frame = two.frame, box = two.box, docA = two.docA, docB = two.docB, viewA = two.viewA, viewB = two.viewB;
-  const auto marked = TwoWhitePictures::Marked;
-  const auto activate = [&](HWND document) { two.Activate(document); };
-  const auto settled = [&](HWND view) { return two.Settled(view); };
-  activate(docA);
-  const driver::Shot whiteA = settled(viewA), whiteB = settled(viewB);
+  two.Activate(docA);
+  const driver::Shot whiteA = two.Settled(viewA), whiteB = two.Settled(viewB);
   RECT b{};
   GetClientRect(box, &b);
   const POINT lineTool{b.right / 4, b.bottom * 11 / 26}, rectangleTool{b.right / 4, b.bottom / 26};
@@ -1185,21 +1181,21 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
   rtx.WaitIdle();
   ASSERT_TRUE(driver::WaitUntil([&] { return Differing(whiteA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
       << "the line shows in A" << driver::Shot::OfScreen().Save("rtx-text-leave-typed");
-  activate(docB);
+  two.Activate(docB);
   driver::Click(viewB, POINT{30, 40});
   rtx.WaitIdle();
-  const driver::Shot leftA = settled(viewA), clickedB = settled(viewB);
+  const driver::Shot leftA = two.Settled(viewA), clickedB = two.Settled(viewB);
   driver::Shot::OfScreen().Save("rtx-text-leave-b-clicked");
   // Only the caret of the anchor set in B (3 pixels by a line's height) differs there.
   EXPECT_GT(120, Differing(whiteB, clickedB)) << "nothing of A's line came into B";
-  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
+  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
   EXPECT_LT(100, Differing(whiteA, leftA)) << "the line is in A";
-  EXPECT_TRUE(marked(docA)) << driver::Text(docA);
+  EXPECT_TRUE(TwoWhitePictures::Marked(docA)) << driver::Text(docA);
   driver::ClickInPlace(box, rectangleTool);
   rtx.WaitIdle();
 
   // A text layer in A, edited again, and B's caption clicked.
-  activate(docA);
+  two.Activate(docA);
   driver::ClickInPlace(box, lineTool);
   rtx.WaitIdle();
   ASSERT_NE(nullptr, NewLayerOn(rtx));
@@ -1210,22 +1206,22 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
   rtx.WaitIdle();
   driver::ClickInPlace(box, rectangleTool);
   rtx.WaitIdle();
-  const driver::Shot layered = settled(viewA);
+  const driver::Shot layered = two.Settled(viewA);
   ASSERT_LT(Differing(leftA, layered), Differing(whiteA, layered)) << "the text layer shows";
   StartReEdit(rtx, frame, "rtx-text-leave-re-edit");
   ASSERT_TRUE(driver::WaitUntil([&] { return !driver::Shot::OfWindow(viewA).SameAs(layered); }, 5000))
       << "the frame of the text edited again" << driver::Shot::OfScreen().Save("rtx-text-leave-re-edit-screen");
-  activate(docB);
-  const driver::Shot reEditLeft = settled(viewA);
+  two.Activate(docB);
+  const driver::Shot reEditLeft = two.Settled(viewA);
   driver::Shot::OfScreen().Save("rtx-text-leave-re-edit-left");
   EXPECT_EQ(0, Differing(layered, reEditLeft)) << "A's text layer shows again, as it was";
-  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
-  EXPECT_GT(120, Differing(whiteB, settled(viewB)));
+  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
+  EXPECT_GT(120, Differing(whiteB, two.Settled(viewB)));
 
   // Edited into a longer line, then taken back: the layer is back, shown, its tick in the
   // layer palette as before the edit. やり直し gives the longer line again and Ctrl+Z takes
   // it back once more, the old layer shown again each time.
-  activate(docA);
+  two.Activate(docA);
   HWND rows = driver::FindChild(rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ"), "LayerListBox");
   ASSERT_NE(nullptr, rows);
   // The top row's visibility tick (the text layer's): the first 14 dots of its 42.
@@ -1237,7 +1233,7 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
   rtx.WaitIdle();
   driver::ClickInPlace(box, rectangleTool);
   rtx.WaitIdle();
-  const driver::Shot longer = settled(viewA);
+  const driver::Shot longer = two.Settled(viewA);
   EXPECT_LT(50, Differing(layered, longer)) << "the longer line";
   struct Turn {
     bool undo;
@@ -1253,8 +1249,8 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
     }
     rtx.WaitIdle();
     const driver::Shot& want = turn.undo ? layered : longer;
-    driver::Shot shown = settled(viewA);
-    driver::WaitUntil([&] { return (shown = settled(viewA)).SameAs(want); }, 5000);
+    driver::Shot shown = two.Settled(viewA);
+    driver::WaitUntil([&] { return (shown = two.Settled(viewA)).SameAs(want); }, 5000);
     shown.Save(turn.name);
     EXPECT_EQ(0, Differing(want, shown)) << (turn.undo ? "the old text layer is back, shown" : "the longer line again")
                                          << driver::Shot::OfScreen().Save(std::string(turn.name) + "-screen");
@@ -1263,7 +1259,7 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
     EXPECT_EQ(0, DifferingIn(shownTick, ticks, tick)) << "the top layer's tick on" << ticks.Save(std::string(turn.name) + "-layers");
   }
   // The picture as the program keeps it: the text layer "Hello" shown over the background.
-  const std::string kept = folder.File("kept.qrp");
+  const std::string kept = two.folder.File("kept.qrp");
   rtxjourney::SaveAs(rtx, frame, kept);
   QrpContent back;
   ASSERT_EQ(kQrpOk, ReadQrpFile(kept.c_str(), back, nullptr));
@@ -1282,11 +1278,7 @@ TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
   TwoWhitePictures two("rtxboxleave");
   ASSERT_NO_FATAL_FAILURE(two.Open());
   driver::Program& rtx = two.rtx;
-  driver::ProgramFolder& folder = two.folder;
   HWND frame = two.frame, box = two.box, docA = two.docA, docB = two.docB, viewA = two.viewA, viewB = two.viewB;
-  const auto marked = TwoWhitePictures::Marked;
-  const auto activate = [&](HWND document) { two.Activate(document); };
-  const auto settled = [&](HWND view) { return two.Settled(view); };
   // A click in B with a text tool in force: the box-text tool asks for its text there, and
   // the question is put away.
   const auto clickInB = [&](POINT at) {
@@ -1298,8 +1290,8 @@ TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
       rtx.WaitIdle();
     }
   };
-  activate(docA);
-  const driver::Shot whiteA = settled(viewA), whiteB = settled(viewB);
+  two.Activate(docA);
+  const driver::Shot whiteA = two.Settled(viewA), whiteB = two.Settled(viewB);
   RECT b{};
   GetClientRect(box, &b);
   const POINT boxTool{b.right * 3 / 4, b.bottom * 11 / 26}, lineTool{b.right / 4, b.bottom * 11 / 26},
@@ -1318,19 +1310,19 @@ TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
   rtx.WaitIdle();
   ASSERT_TRUE(driver::WaitUntil([&] { return Differing(whiteA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
       << "the box text shows in A" << driver::Shot::OfScreen().Save("rtx-box-leave-laid-out");
-  activate(docB);
+  two.Activate(docB);
   clickInB(POINT{30, 40});
-  const driver::Shot boxLeftA = settled(viewA), boxClickedB = settled(viewB);
+  const driver::Shot boxLeftA = two.Settled(viewA), boxClickedB = two.Settled(viewB);
   driver::Shot::OfScreen().Save("rtx-box-leave-b-clicked");
   EXPECT_GT(120, Differing(whiteB, boxClickedB)) << "nothing of A's box text came into B";
-  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
+  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
   EXPECT_LT(100, Differing(whiteA, boxLeftA)) << "the box text is in A";
-  EXPECT_TRUE(marked(docA)) << driver::Text(docA);
+  EXPECT_TRUE(TwoWhitePictures::Marked(docA)) << driver::Text(docA);
   driver::ClickInPlace(box, rectangleTool);
   rtx.WaitIdle();
 
   // A line with "新規ﾚｲﾔｰ" typed into A, B clicked.
-  activate(docA);
+  two.Activate(docA);
   driver::ClickInPlace(box, lineTool);  // "１行文字入力"
   rtx.WaitIdle();
   ASSERT_NE(nullptr, NewLayerOn(rtx));
@@ -1340,20 +1332,20 @@ TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
   rtx.WaitIdle();
   ASSERT_TRUE(driver::WaitUntil([&] { return Differing(boxLeftA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
       << "the line shows in A" << driver::Shot::OfScreen().Save("rtx-box-leave-line-typed");
-  activate(docB);
+  two.Activate(docB);
   clickInB(POINT{30, 110});
-  const driver::Shot lineLeftA = settled(viewA), lineClickedB = settled(viewB);
+  const driver::Shot lineLeftA = two.Settled(viewA), lineClickedB = two.Settled(viewB);
   driver::Shot::OfScreen().Save("rtx-box-leave-line-left");
   EXPECT_GT(120, Differing(whiteB, lineClickedB)) << "nothing of A's line came into B";
-  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
+  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
   EXPECT_LT(100, Differing(boxLeftA, lineLeftA)) << "the line is in A";
   driver::ClickInPlace(box, rectangleTool);
   rtx.WaitIdle();
   // Each saved in the program's own format: B with its one layer (no layer list is written
   // for it), A with the line as a layer of its own over the background.
-  const std::string savedB = folder.File("B.qrp"), savedA = folder.File("A.qrp");
+  const std::string savedB = two.folder.File("B.qrp"), savedA = two.folder.File("A.qrp");
   rtxjourney::SaveAs(rtx, frame, savedB);
-  activate(docA);
+  two.Activate(docA);
   rtxjourney::SaveAs(rtx, frame, savedA);
   QrpContent backB, backA;
   ASSERT_EQ(kQrpOk, ReadQrpFile(savedB.c_str(), backB, nullptr));
