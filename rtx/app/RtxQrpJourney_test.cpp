@@ -639,8 +639,8 @@ TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
   }
 }
 
-// File › 新規作成 shows 180 dpi across and down; OK as it stands, the new picture saved in
-// the program's own format holds 180 dpi.
+// File › 新規作成 shows 180 dpi across and down; OK as it stands: 画像の拡大縮小 shows the new
+// picture at 180 dpi, and saved in the program's own format it holds 180 dpi.
 TEST(RtxQrpJourney, ANewPictureKeepsTheResolutionItsDialogShows) {
   driver::ProgramFolder folder("rtxnewdpi");
   const std::string photo = folder.File("photo.bmp"), saved = folder.File("new.qrp");
@@ -664,6 +664,24 @@ TEST(RtxQrpJourney, ANewPictureKeepsTheResolutionItsDialogShows) {
     made = GetWindow(client, GW_CHILD);
     return !IsWindow(fresh) && made && made != before;
   })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  // イメージ › 画像の拡大縮小 shows the new picture's resolution, as it is and in the fields
+  // for the new one; cancelled.
+  driver::ChooseMenu(frame, "IS");
+  HWND size = rtx.WaitForWindow("#32770", "画像の拡大縮小");
+  ASSERT_NE(nullptr, size) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(size).Save("rtx-new-picture-image-size");
+  const auto trimmed = [](std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+  };
+  EXPECT_EQ("180", trimmed(driver::Text(GetDlgItem(size, 5229)))) << "the resolution across now";
+  EXPECT_EQ("180", trimmed(driver::Text(GetDlgItem(size, 5230)))) << "down now";
+  EXPECT_EQ("180", driver::Text(GetDlgItem(size, 5205))) << "the new resolution across";
+  EXPECT_EQ("180", driver::Text(GetDlgItem(size, 5206))) << "down";
+  driver::ClickButton(size, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(size); }));
   rtx.WaitIdle();
   rtxjourney::SaveAs(rtx, frame, saved);
   QrpContent back;

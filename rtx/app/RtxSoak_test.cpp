@@ -16,6 +16,10 @@
 //   than the current one is untouched;
 // - an undo gives back every layer's pixels, transparency, place, visibility, order and name
 //   and the mask as they were before the step it takes back, and a redo as they were after;
+//   a selection followed while it floats (lifted, moved, changed by a filter, its own changes
+//   taken back) counts as one step from the picture before its lift to its put-down, and
+//   gone without a step (taken back, or a filter's copy whose filter was taken back) it
+//   leaves the picture as before the lift;
 // - undo all the way back gives the planes the chain started from, and redo all the way
 //   forward the planes before the undo;
 // - the program's own file, written and opened again, gives the same layers, transparency,
@@ -400,6 +404,13 @@ std::vector<std::array<int, 3>>& Tally() {
   static std::vector<std::array<int, 3>> tally(kOpCount, std::array<int, 3>{0, 0, 0});
   return tally;
 }
+// Floating selections followed from their lift: gone without a step (the picture compared
+// with the one before the lift), put down by a step kept for undo, and filters' copies put
+// down after their filter was taken back (compared with the picture before the filter).
+std::array<int, 3>& FloatTally() {
+  static std::array<int, 3> tally{0, 0, 0};
+  return tally;
+}
 
 // ---- the soak ------------------------------------------------------------------------------
 
@@ -512,7 +523,8 @@ class Soak {
   }
   // A command as a user reaches it: only while the menus offer it.
   bool Offered(UINT id) {
-    if (!IsQuorCommandEnabled(id)) {
+    offered_ = IsQuorCommandEnabled(id);
+    if (!offered_) {
       ++Tally()[op_][2];
       return false;
     }
@@ -592,6 +604,7 @@ class Soak {
 
   std::string Apply(const Step& s) {
     op_ = s.op;
+    offered_ = false;
     gBoxes.clear();
     before_ = {};
     for (VDefData* d : Pictures()) before_[d] = Take(d);
@@ -1096,8 +1109,17 @@ class Soak {
     VDefData* d = Current();
     if (!d) return "";
     const uint32_t made = UndoStepsMade();
+    const bool floated = SelectionLifted();
+    const BackUpChainBlock* position = UndoBackUpChain().position;
     Choose(CM_RTX_END_TOOL);
-    if (UndoStepsMade() != made || SelectionLifted() || d != chainPicture_) ForgetSteps(d);
+    if (floated && !SelectionLifted() && d == chainPicture_) {
+      const BackUpChain& chain = UndoBackUpChain();
+      const bool moved = chain.position != position;
+      const std::string broke = SettleFloat(d, UndoStepsMade() - made, moved, moved && chain.position == chain.newest, kUndoAllRedoAll);
+      if (!broke.empty()) return broke;
+    } else if (UndoStepsMade() != made || SelectionLifted() || d != chainPicture_) {
+      ForgetSteps(d);
+    }
     int redone = 0;
     std::string broke = RedoAll(d, &redone, true);
     if (!broke.empty()) return broke;
@@ -1224,8 +1246,9 @@ class Soak {
   // ---- what each undo and redo gives back ----
   // The steps of the chain's picture as the soak saw them made, newest last, each with the
   // picture before and after it; and those taken back, next to redo last. Only steps that
-  // made one undo step with nothing floating before or after are kept; anything the soak
-  // cannot tell apart forgets them all.
+  // made one undo step with nothing floating before or after are kept, and the put-down of
+  // a selection followed while it floated (below); anything the soak cannot tell apart
+  // forgets them all.
   struct Made {
     Op op;
     Shot before, after;
@@ -1234,6 +1257,104 @@ class Soak {
     done_.clear();
     undone_.clear();
     chainPicture_ = picture;
+    floatFollowed_ = false;
+    floatFilterCopy_ = false;
+  }
+  // A floating selection makes no step of the chain while it is lifted, moved, transformed
+  // or changed by a filter, nor when such a change of its own is taken back or done again:
+  // the step that puts it down is the one undo takes back, to the picture as it was before
+  // the lift. So a selection lifted from a picture nothing floated over is followed through
+  // the steps that change only the layer it floats over and make no step, the picture before
+  // its lift kept; put down by one step, that step is kept as made from the picture before
+  // the lift; gone without a step (taken back, or a filter's copy whose change was taken
+  // back), the picture is as it was before the lift. Anything else forgets the steps.
+  // A filter on a selection not lifted lifts a copy of it to change: the filter taken back by
+  // one undo (and given again by a redo, and taken back again) while it floats, the copy
+  // holds again what it took at the lift, and put down as it lies, or taken back, it leaves
+  // the picture as it was before the filter.
+  bool OnlyFloatLayerChanged(VDefData* d) {
+    const Shot& was = before_[d];
+    const Shot is = Take(d);
+    if (was.bits != is.bits || was.width != is.width || was.height != is.height || was.background != is.background ||
+        !(was.mask == is.mask) || was.layers.size() != is.layers.size())
+      return false;
+    const LayerId current = ShotCurrent(d);
+    for (size_t i = 0; i < was.layers.size(); ++i) {
+      if (was.layers[i].id != is.layers[i].id) return false;
+      if (is.layers[i].id != current && !(was.layers[i] == is.layers[i])) return false;
+    }
+    return true;
+  }
+  // The followed selection no longer floats: made steps were made since its lift, the last
+  // (when one) kept as the chain's newest.
+  std::string SettleFloat(VDefData* d, uint32_t made, bool moved, bool kept, Op op) {
+    if (!floatFollowed_) {
+      ForgetSteps(d);
+      return "";
+    }
+    floatFollowed_ = false;
+    // Steps that put the selection down (or take it back) and change nothing else.
+    const bool putDown = op == kEnter || op == kEscape || op == kSelectNone || op == kSelectAll || op == kCopy ||
+                         op == kChooseLayer || op == kSelectVisible || op == kSelectRect || op == kSelectFree ||
+                         op == kSelectPolygon || op == kSelectSameColour || op == kUndoAllRedoAll;
+    if (floatFilterCopy_ && floatAtLift_ && putDown) {
+      ++FloatTally()[2];
+      if (!SameContent(Take(d), floatStart_))
+        return "a filter taken back while its selection floated, the selection put down: the picture not as "
+               "before the filter: " + FirstDifference(floatStart_, Take(d));
+    }
+    // A save cuts the layers to what they show, outside the chain.
+    if (op == kSaveReopen) {
+      ForgetSteps(d);
+      return "";
+    }
+    if (made == 0 && !moved) {
+      ++FloatTally()[0];
+      if (!SameContent(Take(d), floatStart_))
+        return "the floating selection went without a step, the picture not as before its lift: " +
+               FirstDifference(floatStart_, Take(d));
+      return "";
+    }
+    // Only a step that does nothing but put the selection down (or delete it) is kept: one
+    // that goes on to leave a tool of its own open (a figure, a line of text) holds pixels
+    // that its own undo takes away.
+    if (made == 1 && kept && (putDown || op == kDelete || op == kCut)) {
+      ++FloatTally()[1];
+      done_.push_back(Made{op, floatStart_, Take(d)});
+      undone_.clear();
+      if ((int32_t)done_.size() > UndoLimit()) done_.erase(done_.begin());
+      return "";
+    }
+    ForgetSteps(d);
+    return "";
+  }
+  std::string TrackFloating(const Step& s, VDefData* now, bool moved, uint32_t made) {
+    const bool floats = SelectionLifted();
+    if (!floatBefore_) {
+      // Lifted by the step.
+      if (made == 0 && !moved && OnlyFloatLayerChanged(now)) {
+        floatStart_ = before_[now];
+        floatFollowed_ = true;
+        floatFilterCopy_ = s.op == kFilter || s.op == kFilterDialog;
+        floatAtLift_ = false;
+      } else {
+        ForgetSteps(now);
+      }
+      return "";
+    }
+    if (floats) {
+      if (!(floatFollowed_ && made == 0 && !moved && OnlyFloatLayerChanged(now))) {
+        ForgetSteps(now);
+      } else if (s.op == kUndo || s.op == kRedo) {
+        // The filter's change taken back, or given again.
+        if (offered_) floatAtLift_ = s.op == kUndo;
+      } else {
+        floatFilterCopy_ = false;
+      }
+      return "";
+    }
+    const BackUpChain& chain = UndoBackUpChain();
+    return SettleFloat(now, made, moved, moved && chain.position == chain.newest, s.op);
   }
   // The picture is as the step left it (after) or found it.
   std::string Gives(VDefData* d, const Made& m, bool after, const char* what) {
@@ -1249,13 +1370,15 @@ class Soak {
       return "";
     }
     const bool moved = UndoBackUpChain().position != positionBefore_;
-    const bool floats = floatBefore_ || SelectionLifted();
     const uint32_t made = UndoStepsMade() - madeBefore_;
+    // Undo all and redo all keep their own books, a selection floating before put down.
+    if (s.op == kUndoAllRedoAll && !SelectionLifted()) return "";
+    if (floatBefore_ || SelectionLifted()) return TrackFloating(s, now, moved, made);
     if ((s.op == kUndo || s.op == kRedo) && made == 0) {
-      if (!moved) return "";  // a text's or a floating selection's own step
+      if (!moved) return "";  // a text's own step
       std::vector<Made>& from = s.op == kUndo ? done_ : undone_;
       std::vector<Made>& to = s.op == kUndo ? undone_ : done_;
-      if (from.empty() || floats) {
+      if (from.empty()) {
         ForgetSteps(now);
         return "";
       }
@@ -1265,12 +1388,11 @@ class Soak {
       to.push_back(std::move(m));
       return broke;
     }
-    if (s.op == kUndoAllRedoAll && made == 0 && !floats) return "";  // back where it was, checked there
     // A step made and kept: the chain's position is a new newest block (a step made and
     // dropped again, as a stroke that changed nothing, leaves the position where it was).
     const BackUpChain& chain = UndoBackUpChain();
     const bool kept = moved && chain.position == chain.newest;
-    if (made == 1 && kept && !floats && !(s.op == kUndo || s.op == kRedo || s.op == kUndoAllRedoAll)) {
+    if (made == 1 && kept && !(s.op == kUndo || s.op == kRedo || s.op == kUndoAllRedoAll)) {
       done_.push_back(Made{s.op, before_[now], Take(now)});
       undone_.clear();
       if ((int32_t)done_.size() > UndoLimit()) done_.erase(done_.begin());
@@ -1330,6 +1452,13 @@ class Soak {
   bool baselineValid_ = false;
   std::vector<Made> done_, undone_;
   VDefData* chainPicture_ = nullptr;
+  // The floating selection followed, and the picture before its lift; whether it is a copy a
+  // filter lifted, and whether that filter is taken back.
+  bool floatFollowed_ = false;
+  Shot floatStart_;
+  bool floatFilterCopy_ = false, floatAtLift_ = false;
+  // Whether the step's command was offered (not greyed).
+  bool offered_ = false;
   uint32_t madeBefore_ = 0;
   const BackUpChainBlock* positionBefore_ = nullptr;
   bool floatBefore_ = false;
@@ -1537,7 +1666,8 @@ TEST_F(RtxSoak, ShortestFailingPrefixesOfMendedFaults) {
 // Filters with their dialogs and without run on a layer painted on, with and without a
 // rectangle selection and with the displayed image the selection's target or not, each
 // taken back by one undo: every layer as it was before the filter (the run's invariant after
-// each undo), and given again by one redo.
+// each undo), and given again by one redo. On a selection the undo and redo are the lifted
+// copy's own, and once the copy is put down the picture is the one before the filter.
 TEST_F(RtxSoak, AFilterOnALayerIsTakenBackByOneUndo) {
   const Step picture{kNewPicture, {0, 40, 32, 7, 0, 0}};
   const Step layer{kNewLayer, {0, 0, 0, 0, 0, 0}};
@@ -1560,9 +1690,17 @@ TEST_F(RtxSoak, AFilterOnALayerIsTakenBackByOneUndo) {
         Soak soak(app(), start_, folder_.Path(), Switches{});
         int at = 0;
         std::string what;
+        const int followed = FloatTally()[2];
         EXPECT_TRUE(soak.Run(steps, &at, &what))
             << "filter " << filter << (selected ? ", a selection" : "") << (toggled ? ", the setting switched" : "")
             << ": step " << at << ": " << what;
+        // On a selection the filter changes a copy it lifts, and its undo is the copy's own:
+        // the picture is compared with the one before the filter once the copy is put down.
+        if (selected) {
+          EXPECT_EQ(followed + 1, FloatTally()[2])
+              << "filter " << filter << (toggled ? ", the setting switched" : "")
+              << ": the copy the filter lifted was not followed to its put-down";
+        }
       }
 }
 
@@ -1573,6 +1711,9 @@ TEST_F(RtxSoak, ScriptRun) {
   std::printf("steps run, steps that changed a picture or the picture shown, commands found greyed:\n");
   for (int op = 0; op < kOpCount; ++op)
     std::printf("  %-20s %6d %6d %6d\n", kOpNames[op], Tally()[op][0], Tally()[op][1], Tally()[op][2]);
+  std::printf("floating selections followed: %d gone without a step, %d put down by a kept step, %d filters' copies "
+              "put down after the filter was taken back\n",
+              FloatTally()[0], FloatTally()[1], FloatTally()[2]);
   EXPECT_EQ(0, failed);
 }
 

@@ -1090,47 +1090,45 @@ TEST(RtxText, TheLayerMenuOpensUnderADriftingRightClickWithoutChoosing) {
   QuitUnsaved(rtx, frame);
 }
 
-// Two white pictures, A above B. A line typed into A, then B's caption clicked and a click
-// in B's picture: the line went into A where it was typed, and B is as it was, unchanged
-// and unmarked. With "新規ﾚｲﾔｰ" a line committed in A as a text layer and edited again
-// ("文字再編集"), then B's caption clicked: A's text layer shows again. Edited once more into
-// a longer line and taken back with Ctrl+Z, the layer comes back as it was, shown.
-TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
-  driver::ProgramFolder folder("rtxtextleave");
-  const std::string photoA = folder.File("A.bmp"), photoB = folder.File("B.bmp");
-  WriteWhitePhoto(photoA);
-  WriteWhitePhoto(photoB);
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photoA + "\" \"" + photoB + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
-  ASSERT_NE(nullptr, open.box) << driver::DescribeWindows(open.frame);
-  HWND frame = open.frame, box = open.box;
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND docA = nullptr, docB = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-      const std::string caption = driver::Text(w);
-      if (caption.rfind("A.bmp", 0) == 0) docA = w;
-      if (caption.rfind("B.bmp", 0) == 0) docB = w;
-    }
-    return docA && docB;
-  })) << driver::DescribeWindows(frame);
-  SetWindowPos(docA, nullptr, 300, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(docB, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  rtx.WaitIdle();
-  HWND viewA = rtxjourney::ViewOf(docA), viewB = rtxjourney::ViewOf(docB);
-  const auto marked = [](HWND document) {
+namespace {
+
+// Two white pictures A.bmp and B.bmp opened together, their windows placed A above B, for
+// the journeys that leave text in one for the other.
+struct TwoWhitePictures {
+  explicit TwoWhitePictures(const char* tag) : folder(tag), rtx(folder, "RTX.EXE", Photos(folder)) {}
+  // Waits for both windows and places them; fails the test when they do not come.
+  void Open() {
+    const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+    ASSERT_NE(nullptr, open.box) << driver::DescribeWindows(open.frame);
+    frame = open.frame, box = open.box;
+    client = driver::FindChild(frame, "MDIClient");
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        const std::string caption = driver::Text(w);
+        if (caption.rfind("A.bmp", 0) == 0) docA = w;
+        if (caption.rfind("B.bmp", 0) == 0) docB = w;
+      }
+      return docA && docB;
+    })) << driver::DescribeWindows(frame);
+    SetWindowPos(docA, nullptr, 300, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(docB, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    rtx.WaitIdle();
+    viewA = rtxjourney::ViewOf(docA), viewB = rtxjourney::ViewOf(docB);
+  }
+  // Whether the document's caption carries the change mark.
+  static bool Marked(HWND document) {
     const std::string caption = driver::Text(document);
     return caption.size() >= 2 && caption.compare(caption.size() - 2, 2, " *") == 0;
-  };
+  }
   // A click on a document's caption makes it the front one.
-  const auto activate = [&](HWND document) {
+  void Activate(HWND document) {
     driver::ClickInPlace(document, POINT{60, -GetSystemMetrics(SM_CYCAPTION) / 2 - 2});
     EXPECT_TRUE(driver::WaitUntil([&] { return GetWindow(client, GW_CHILD) == document; }))
         << driver::Text(GetWindow(client, GW_CHILD));
     rtx.WaitIdle();
-  };
+  }
   // The view as it settles, painted anew.
-  const auto settled = [&](HWND view) {
+  driver::Shot Settled(HWND view) {
     InvalidateRect(view, nullptr, TRUE);
     rtx.WaitIdle();
     driver::Shot shot = driver::Shot::OfWindow(view);
@@ -1141,9 +1139,37 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
       return still;
     }, 5000);
     return shot;
-  };
-  activate(docA);
-  const driver::Shot whiteA = settled(viewA), whiteB = settled(viewB);
+  }
+
+  driver::ProgramFolder folder;
+  driver::Program rtx;
+  HWND frame = nullptr, box = nullptr, client = nullptr, docA = nullptr, docB = nullptr, viewA = nullptr,
+       viewB = nullptr;
+
+ private:
+  // The two photos written into the folder: the program's command line.
+  static std::string Photos(const driver::ProgramFolder& folder) {
+    const std::string photoA = folder.File("A.bmp"), photoB = folder.File("B.bmp");
+    WriteWhitePhoto(photoA);
+    WriteWhitePhoto(photoB);
+    return "\"" + photoA + "\" \"" + photoB + "\"";
+  }
+};
+
+}  // namespace
+
+// Two white pictures, A above B. A line typed into A, then B's caption clicked and a click
+// in B's picture: the line went into A where it was typed, and B is as it was, unchanged
+// and unmarked. With "新規ﾚｲﾔｰ" a line committed in A as a text layer and edited again
+// ("文字再編集"), then B's caption clicked: A's text layer shows again. Edited once more into
+// a longer line and taken back with Ctrl+Z, the layer comes back as it was, shown.
+TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
+  TwoWhitePictures two("rtxtextleave");
+  ASSERT_NO_FATAL_FAILURE(two.Open());
+  driver::Program& rtx = two.rtx;
+  HWND frame = two.frame, box = two.box, docA = two.docA, docB = two.docB, viewA = two.viewA, viewB = two.viewB;
+  two.Activate(docA);
+  const driver::Shot whiteA = two.Settled(viewA), whiteB = two.Settled(viewB);
   RECT b{};
   GetClientRect(box, &b);
   const POINT lineTool{b.right / 4, b.bottom * 11 / 26}, rectangleTool{b.right / 4, b.bottom / 26};
@@ -1155,21 +1181,21 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
   rtx.WaitIdle();
   ASSERT_TRUE(driver::WaitUntil([&] { return Differing(whiteA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
       << "the line shows in A" << driver::Shot::OfScreen().Save("rtx-text-leave-typed");
-  activate(docB);
+  two.Activate(docB);
   driver::Click(viewB, POINT{30, 40});
   rtx.WaitIdle();
-  const driver::Shot leftA = settled(viewA), clickedB = settled(viewB);
+  const driver::Shot leftA = two.Settled(viewA), clickedB = two.Settled(viewB);
   driver::Shot::OfScreen().Save("rtx-text-leave-b-clicked");
   // Only the caret of the anchor set in B (3 pixels by a line's height) differs there.
   EXPECT_GT(120, Differing(whiteB, clickedB)) << "nothing of A's line came into B";
-  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
+  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
   EXPECT_LT(100, Differing(whiteA, leftA)) << "the line is in A";
-  EXPECT_TRUE(marked(docA)) << driver::Text(docA);
+  EXPECT_TRUE(TwoWhitePictures::Marked(docA)) << driver::Text(docA);
   driver::ClickInPlace(box, rectangleTool);
   rtx.WaitIdle();
 
   // A text layer in A, edited again, and B's caption clicked.
-  activate(docA);
+  two.Activate(docA);
   driver::ClickInPlace(box, lineTool);
   rtx.WaitIdle();
   ASSERT_NE(nullptr, NewLayerOn(rtx));
@@ -1180,35 +1206,66 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
   rtx.WaitIdle();
   driver::ClickInPlace(box, rectangleTool);
   rtx.WaitIdle();
-  const driver::Shot layered = settled(viewA);
+  const driver::Shot layered = two.Settled(viewA);
   ASSERT_LT(Differing(leftA, layered), Differing(whiteA, layered)) << "the text layer shows";
   StartReEdit(rtx, frame, "rtx-text-leave-re-edit");
   ASSERT_TRUE(driver::WaitUntil([&] { return !driver::Shot::OfWindow(viewA).SameAs(layered); }, 5000))
       << "the frame of the text edited again" << driver::Shot::OfScreen().Save("rtx-text-leave-re-edit-screen");
-  activate(docB);
-  const driver::Shot reEditLeft = settled(viewA);
+  two.Activate(docB);
+  const driver::Shot reEditLeft = two.Settled(viewA);
   driver::Shot::OfScreen().Save("rtx-text-leave-re-edit-left");
   EXPECT_EQ(0, Differing(layered, reEditLeft)) << "A's text layer shows again, as it was";
-  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
-  EXPECT_GT(120, Differing(whiteB, settled(viewB)));
+  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
+  EXPECT_GT(120, Differing(whiteB, two.Settled(viewB)));
 
-  // Edited into a longer line, then taken back: the layer is back, shown.
-  activate(docA);
+  // Edited into a longer line, then taken back: the layer is back, shown, its tick in the
+  // layer palette as before the edit. やり直し gives the longer line again and Ctrl+Z takes
+  // it back once more, the old layer shown again each time.
+  two.Activate(docA);
+  HWND rows = driver::FindChild(rtx.WaitForWindow("RtxToolWin", "ﾚｲﾔｰ"), "LayerListBox");
+  ASSERT_NE(nullptr, rows);
+  // The top row's visibility tick (the text layer's): the first 14 dots of its 42.
+  const RECT tick{0, 0, 13, 41};
+  const driver::Shot shownTick = driver::Shot::OfWindow(rows);
   StartReEdit(rtx, frame, "rtx-text-leave-re-edit-2");
   driver::Type(viewA, " 2");
   driver::Key(viewA, VK_RETURN);
   rtx.WaitIdle();
   driver::ClickInPlace(box, rectangleTool);
   rtx.WaitIdle();
-  const driver::Shot longer = settled(viewA);
+  const driver::Shot longer = two.Settled(viewA);
   EXPECT_LT(50, Differing(layered, longer)) << "the longer line";
-  driver::Key(docA, 'Z', MOD_CONTROL);
-  rtx.WaitIdle();
-  driver::Shot undone = settled(viewA);
-  driver::WaitUntil([&] { return (undone = settled(viewA)).SameAs(layered); }, 5000);
-  undone.Save("rtx-text-leave-undone");
-  EXPECT_EQ(0, Differing(layered, undone)) << "the old text layer is back, shown"
-                                           << driver::Shot::OfScreen().Save("rtx-text-leave-undone-screen");
+  struct Turn {
+    bool undo;
+    const char* name;
+  };
+  for (const Turn turn : {Turn{true, "rtx-text-leave-undone"}, Turn{false, "rtx-text-leave-redone"},
+                          Turn{true, "rtx-text-leave-undone-again"}}) {
+    SCOPED_TRACE(turn.name);
+    if (turn.undo) {
+      driver::Key(docA, 'Z', MOD_CONTROL);
+    } else {
+      driver::ChooseMenu(frame, "ER");  // 編集 › やり直し
+    }
+    rtx.WaitIdle();
+    const driver::Shot& want = turn.undo ? layered : longer;
+    driver::Shot shown = two.Settled(viewA);
+    driver::WaitUntil([&] { return (shown = two.Settled(viewA)).SameAs(want); }, 5000);
+    shown.Save(turn.name);
+    EXPECT_EQ(0, Differing(want, shown)) << (turn.undo ? "the old text layer is back, shown" : "the longer line again")
+                                         << driver::Shot::OfScreen().Save(std::string(turn.name) + "-screen");
+    driver::Shot ticks = driver::Shot::OfWindow(rows);
+    driver::WaitUntil([&] { return DifferingIn(shownTick, ticks = driver::Shot::OfWindow(rows), tick) == 0; }, 5000);
+    EXPECT_EQ(0, DifferingIn(shownTick, ticks, tick)) << "the top layer's tick on" << ticks.Save(std::string(turn.name) + "-layers");
+  }
+  // The picture as the program keeps it: the text layer "Hello" shown over the background.
+  const std::string kept = two.folder.File("kept.qrp");
+  rtxjourney::SaveAs(rtx, frame, kept);
+  QrpContent back;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(kept.c_str(), back, nullptr));
+  ASSERT_EQ(2u, back.layers.size());
+  EXPECT_EQ("Hello", back.layers[1].name);
+  EXPECT_EQ(2u, back.layers[1].flags & 2) << "the text layer shown";
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
 }
 
@@ -1218,50 +1275,10 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
 // clicked the same way: the line is a layer of A; B, saved in the program's own format, still
 // holds its one layer.
 TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
-  driver::ProgramFolder folder("rtxboxleave");
-  const std::string photoA = folder.File("A.bmp"), photoB = folder.File("B.bmp");
-  WriteWhitePhoto(photoA);
-  WriteWhitePhoto(photoB);
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photoA + "\" \"" + photoB + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
-  ASSERT_NE(nullptr, open.box) << driver::DescribeWindows(open.frame);
-  HWND frame = open.frame, box = open.box;
-  HWND client = driver::FindChild(frame, "MDIClient");
-  HWND docA = nullptr, docB = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-      const std::string caption = driver::Text(w);
-      if (caption.rfind("A.bmp", 0) == 0) docA = w;
-      if (caption.rfind("B.bmp", 0) == 0) docB = w;
-    }
-    return docA && docB;
-  })) << driver::DescribeWindows(frame);
-  SetWindowPos(docA, nullptr, 300, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(docB, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  rtx.WaitIdle();
-  HWND viewA = rtxjourney::ViewOf(docA), viewB = rtxjourney::ViewOf(docB);
-  const auto marked = [](HWND document) {
-    const std::string caption = driver::Text(document);
-    return caption.size() >= 2 && caption.compare(caption.size() - 2, 2, " *") == 0;
-  };
-  const auto activate = [&](HWND document) {
-    driver::ClickInPlace(document, POINT{60, -GetSystemMetrics(SM_CYCAPTION) / 2 - 2});
-    EXPECT_TRUE(driver::WaitUntil([&] { return GetWindow(client, GW_CHILD) == document; }))
-        << driver::Text(GetWindow(client, GW_CHILD));
-    rtx.WaitIdle();
-  };
-  const auto settled = [&](HWND view) {
-    InvalidateRect(view, nullptr, TRUE);
-    rtx.WaitIdle();
-    driver::Shot shot = driver::Shot::OfWindow(view);
-    driver::WaitUntil([&] {
-      const driver::Shot now = driver::Shot::OfWindow(view);
-      const bool still = now.SameAs(shot);
-      shot = now;
-      return still;
-    }, 5000);
-    return shot;
-  };
+  TwoWhitePictures two("rtxboxleave");
+  ASSERT_NO_FATAL_FAILURE(two.Open());
+  driver::Program& rtx = two.rtx;
+  HWND frame = two.frame, box = two.box, docA = two.docA, docB = two.docB, viewA = two.viewA, viewB = two.viewB;
   // A click in B with a text tool in force: the box-text tool asks for its text there, and
   // the question is put away.
   const auto clickInB = [&](POINT at) {
@@ -1273,8 +1290,8 @@ TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
       rtx.WaitIdle();
     }
   };
-  activate(docA);
-  const driver::Shot whiteA = settled(viewA), whiteB = settled(viewB);
+  two.Activate(docA);
+  const driver::Shot whiteA = two.Settled(viewA), whiteB = two.Settled(viewB);
   RECT b{};
   GetClientRect(box, &b);
   const POINT boxTool{b.right * 3 / 4, b.bottom * 11 / 26}, lineTool{b.right / 4, b.bottom * 11 / 26},
@@ -1293,19 +1310,19 @@ TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
   rtx.WaitIdle();
   ASSERT_TRUE(driver::WaitUntil([&] { return Differing(whiteA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
       << "the box text shows in A" << driver::Shot::OfScreen().Save("rtx-box-leave-laid-out");
-  activate(docB);
+  two.Activate(docB);
   clickInB(POINT{30, 40});
-  const driver::Shot boxLeftA = settled(viewA), boxClickedB = settled(viewB);
+  const driver::Shot boxLeftA = two.Settled(viewA), boxClickedB = two.Settled(viewB);
   driver::Shot::OfScreen().Save("rtx-box-leave-b-clicked");
   EXPECT_GT(120, Differing(whiteB, boxClickedB)) << "nothing of A's box text came into B";
-  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
+  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
   EXPECT_LT(100, Differing(whiteA, boxLeftA)) << "the box text is in A";
-  EXPECT_TRUE(marked(docA)) << driver::Text(docA);
+  EXPECT_TRUE(TwoWhitePictures::Marked(docA)) << driver::Text(docA);
   driver::ClickInPlace(box, rectangleTool);
   rtx.WaitIdle();
 
   // A line with "新規ﾚｲﾔｰ" typed into A, B clicked.
-  activate(docA);
+  two.Activate(docA);
   driver::ClickInPlace(box, lineTool);  // "１行文字入力"
   rtx.WaitIdle();
   ASSERT_NE(nullptr, NewLayerOn(rtx));
@@ -1315,20 +1332,20 @@ TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
   rtx.WaitIdle();
   ASSERT_TRUE(driver::WaitUntil([&] { return Differing(boxLeftA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
       << "the line shows in A" << driver::Shot::OfScreen().Save("rtx-box-leave-line-typed");
-  activate(docB);
+  two.Activate(docB);
   clickInB(POINT{30, 110});
-  const driver::Shot lineLeftA = settled(viewA), lineClickedB = settled(viewB);
+  const driver::Shot lineLeftA = two.Settled(viewA), lineClickedB = two.Settled(viewB);
   driver::Shot::OfScreen().Save("rtx-box-leave-line-left");
   EXPECT_GT(120, Differing(whiteB, lineClickedB)) << "nothing of A's line came into B";
-  EXPECT_FALSE(marked(docB)) << driver::Text(docB);
+  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
   EXPECT_LT(100, Differing(boxLeftA, lineLeftA)) << "the line is in A";
   driver::ClickInPlace(box, rectangleTool);
   rtx.WaitIdle();
   // Each saved in the program's own format: B with its one layer (no layer list is written
   // for it), A with the line as a layer of its own over the background.
-  const std::string savedB = folder.File("B.qrp"), savedA = folder.File("A.qrp");
+  const std::string savedB = two.folder.File("B.qrp"), savedA = two.folder.File("A.qrp");
   rtxjourney::SaveAs(rtx, frame, savedB);
-  activate(docA);
+  two.Activate(docA);
   rtxjourney::SaveAs(rtx, frame, savedA);
   QrpContent backB, backA;
   ASSERT_EQ(kQrpOk, ReadQrpFile(savedB.c_str(), backB, nullptr));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,8 @@ TEST(RtxWindowMenu, EachOpenPicturesEntryIsEnabledAndBringsItsWindowToTheFront) 
 }
 
 // Ten pictures open: the client lists nine of them and "ウィンドウの一覧(M)..." for the rest,
-// every one of these entries enabled.
+// every one of these entries enabled; the list lists all ten, and the tenth chosen there
+// comes to the front.
 TEST(RtxWindowMenu, WithTenPicturesTheNineEntriesAndTheListAreEnabled) {
   driver::ProgramFolder folder("rtxtenwindows");
   std::string arguments;
@@ -107,6 +109,54 @@ TEST(RtxWindowMenu, WithTenPicturesTheNineEntriesAndTheListAreEnabled) {
   EXPECT_EQ("ウィンドウの一覧(&M)...", more->path.back());
   EXPECT_EQ(nullptr, driver::FindMenuItem(menus, kFirstWindowEntry + 10)) << "no tenth picture's own entry";
   driver::Shot::OfScreen().Save("rtx-window-menu-ten");
+
+  // The picture without an entry of its own, put behind another first when it is in front,
+  // is chosen in ウィンドウの一覧(M)...'s list by a double click: it comes to the front.
+  std::vector<std::string> entries;
+  for (UINT id = kFirstWindowEntry; id < kFirstWindowEntry + 9; ++id)
+    if (const driver::MenuItem* item = driver::FindMenuItem(menus, id)) entries.push_back(item->path.back());
+  std::string tenth;
+  for (int i = 1; i <= 10 && tenth.empty(); ++i) {
+    const std::string name = "photo" + std::to_string(i) + ".bmp";
+    if (std::none_of(entries.begin(), entries.end(), [&](const std::string& e) { return e.substr(e.find(' ') + 1) == name; }))
+      tenth = name;
+  }
+  ASSERT_FALSE(tenth.empty()) << "every picture has an entry";
+  auto active = [&] { return (HWND)SendMessageA(client, WM_MDIGETACTIVE, 0, 0); };
+  if (driver::Text(active()) == tenth) {
+    driver::ChooseMenu(open.frame, "W1");
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(active()) != tenth; })) << driver::Text(active());
+    rtx.WaitIdle();
+  }
+  driver::ChooseMenu(open.frame, "WM");
+  HWND chooser = rtx.WaitForWindow("#32770");
+  ASSERT_NE(nullptr, chooser) << driver::DescribeWindows(open.frame);
+  HWND list = driver::FindChild(chooser, "ListBox");
+  ASSERT_NE(nullptr, list) << driver::DescribeWindows(chooser);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-window-menu-list");
+  const int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+  EXPECT_EQ(10, count) << "every picture listed";
+  // The list's texts are read as the list keeps them (wide), which a message across the
+  // processes carries.
+  int at = -1;
+  for (int i = 0; i < count && at < 0; ++i) {
+    wchar_t text[MAX_PATH] = {};
+    if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < MAX_PATH) SendMessageW(list, LB_GETTEXT, i, (LPARAM)text);
+    if (std::wstring(tenth.begin(), tenth.end()) == text) at = i;
+  }
+  ASSERT_LE(0, at) << tenth << " in the list";
+  // Its row, scrolled into sight.
+  const int top = (int)SendMessageA(list, LB_GETTOPINDEX, 0, 0), height = (int)SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+  RECT shown{};
+  GetClientRect(list, &shown);
+  ASSERT_TRUE(at >= top && (at - top + 1) * height <= shown.bottom) << "row " << at << " from row " << top;
+  driver::DoubleClick(list, POINT{20, (at - top) * height + height / 2});
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); })) << "the list goes";
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(active()) == tenth; }))
+      << driver::Text(active()) << driver::Shot::OfScreen().Save("rtx-window-menu-list-chosen");
+  EXPECT_EQ(active(), GetWindow(client, GW_CHILD)) << "its window is in front";
+  driver::Shot::OfScreen().Save("rtx-window-menu-tenth-in-front");
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/testing/ProgramDriver.h"
 #include "rtx/app/RtxJourneyPhotos.h"
+#include "rtx/core/base/RtxIds.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ void PointerAt(HWND frame, int x, int y) {
 TEST(RtxWindowPlaces, EveryWindowOpensOnTheScreenAndClearOfTheToolAndColourPalettes) {
   const RECT work = WorkArea();
   ASSERT_EQ(1024, work.right - work.left);
+  ASSERT_EQ(768, work.bottom - work.top);
   driver::ProgramFolder folder("rtxplaces");
   const std::string photo = folder.File("places.bmp");
   rtxjourney::WritePhoto(photo, 200, 150);
@@ -204,6 +206,11 @@ TEST(RtxWindowPlaces, EveryWindowOpensOnTheScreenAndClearOfTheToolAndColourPalet
   // pointer where a click on its menu item leaves it, over the menu bar and the tool palette.
   driver::ClickInPlace(open.box, POINT{b.right * 3 / 4, b.bottom * 7 / 26});
   rtx.WaitIdle();
+  // Its item is offered once the brush is the tool and the filter's step is there to fade;
+  // chosen before, the menu's key would meet it greyed and open nothing.
+  const auto offered = [](const driver::MenuItem& item) { return item.enabled; };
+  ASSERT_TRUE(rtxjourney::MenuItemOnce(frame, CM_RTX_UNDO_FADER, offered).has_value())
+      << "取り消しﾌｪｰﾀﾞｰ greyed with the brush chosen" << driver::Shot::OfScreen().Save("rtx-places-fader-greyed");
   const RECT t = WindowRect(tools);
   PointerAt(frame, (t.left + t.right) / 2 + 40, t.top - 10);
   driver::ChooseMenu(frame, "EF");
