@@ -614,6 +614,10 @@ class Soak {
     positionBefore_ = UndoBackUpChain().position;
     floatBefore_ = SelectionLifted();
     named_.clear();
+    // A text layer held for editing again is replaced by the step that ends the edit, which
+    // may be any step that changes the tool or the picture, with another layer chosen since.
+    if (const auto* text = dynamic_cast<const LetterBase*>(CurrentTool()))
+      if (beforeCurrent_ && beforeCurrent_->Picture() == gCurrentPicture && text->ReEditLayer()) named_.push_back(text->ReEditLayer());
     reach_ = kReachCurrent;
     if (s.op != kNewPicture && !Current()) {
       reach_ = kReachNothing;
@@ -1192,10 +1196,11 @@ class Soak {
       const std::string sizes = PlaneSizes(d);
       if (!sizes.empty()) return sizes;
     }
-    // Pictures other than the current one before and after are untouched.
+    // Pictures other than the one current before the step are untouched: a picture brought
+    // forward by it (another window chosen, the current one closed) as well.
     for (VDefData* d : all) {
       auto it = before_.find(d);
-      if (it == before_.end() || d == now || d == beforeCurrent_) continue;
+      if (it == before_.end() || d == beforeCurrent_) continue;
       if (!(Take(d) == it->second)) return "another picture changed: " + FirstDifference(it->second, Take(d));
     }
     if (now && now == beforeCurrent_) {
