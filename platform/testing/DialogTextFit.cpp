@@ -231,13 +231,67 @@ std::vector<Misfit> MisfitTexts(HWND dialog) {
   return misfits;
 }
 
+std::vector<Misfit> ControlsPastTheirGroups(HWND dialog) {
+  struct Placed {
+    HWND window;
+    RECT rect;  // in the dialog's client area
+    bool group;
+  };
+  std::vector<Placed> shown;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    const LONG style = GetWindowLongA(c, GWL_STYLE);
+    if (!(style & WS_VISIBLE)) continue;
+    char cls[64] = "";
+    GetClassNameA(c, cls, sizeof cls);
+    Placed p{c, {}, _stricmp(cls, "Button") == 0 && (style & BS_TYPEMASK) == BS_GROUPBOX};
+    GetWindowRect(c, &p.rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&p.rect), 2);
+    shown.push_back(p);
+  }
+  std::vector<Misfit> past;
+  ScopedGetDC screen(nullptr);
+  for (const Placed& group : shown) {
+    if (!group.group) continue;
+    // The caption's line: the frame's top runs through the middle of the caption's font.
+    HFONT font = (HFONT)SendMessageA(group.window, WM_GETFONT, 0, 0);
+    ScopedSelectObject kept(screen.Get(), font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
+    TEXTMETRICA m{};
+    GetTextMetricsA(screen.Get(), &m);
+    // The frame is an etched line two dots wide along the rectangle's edges; a control that
+    // touches it looks to lie on it, so one dot stays free between them.
+    const RECT& g = group.rect;
+    const RECT inside{g.left + 3, g.top + m.tmHeight, g.right - 3, g.bottom - 3};
+    for (const Placed& c : shown) {
+      if (c.window == group.window) continue;
+      const RECT& r = c.rect;
+      const bool starts = r.left >= g.left && r.left < g.right && r.top >= inside.top && r.top < g.bottom;
+      if (!starts) continue;
+      if (r.left >= inside.left && r.right <= inside.right && r.bottom <= inside.bottom) continue;
+      Misfit f;
+      f.controlId = GetDlgCtrlID(c.window);
+      f.kind = kPastItsGroup;
+      f.text = TextOf(c.window);
+      f.needed = SIZE{r.right, r.bottom};
+      f.room = SIZE{inside.right, inside.bottom};
+      past.push_back(f);
+    }
+  }
+  std::sort(past.begin(), past.end(), [](const Misfit& a, const Misfit& b) { return a.controlId < b.controlId; });
+  return past;
+}
+
 std::string Describe(int templateId, const std::vector<Misfit>& misfits) {
   std::string out;
   for (const Misfit& m : misfits) {
     char line[600];
-    std::snprintf(line, sizeof line, "template %d, control %d (%s) \"%s\": needs %ld x %ld, has %ld x %ld\n",
-                  templateId, m.controlId, m.kind.c_str(), m.text.c_str(), (long)m.needed.cx, (long)m.needed.cy,
-                  (long)m.room.cx, (long)m.room.cy);
+    if (m.kind == kPastItsGroup)
+      std::snprintf(line, sizeof line, "template %d, control %d (%s) \"%s\": ends at %ld, %ld; the frame's inside at %ld, %ld\n",
+                    templateId, m.controlId, m.kind.c_str(), m.text.c_str(), (long)m.needed.cx, (long)m.needed.cy,
+                    (long)m.room.cx, (long)m.room.cy);
+    else
+      std::snprintf(line, sizeof line, "template %d, control %d (%s) \"%s\": needs %ld x %ld, has %ld x %ld\n",
+                    templateId, m.controlId, m.kind.c_str(), m.text.c_str(), (long)m.needed.cx, (long)m.needed.cy,
+                    (long)m.room.cx, (long)m.room.cy);
     out += line;
   }
   return out;
@@ -378,7 +432,7 @@ void DestroyMadeDialog(HWND dialog) {
 }
 
 void MeasureModule(HMODULE module, const ProgramMaker& maker, const NotedMisfits& noted, std::string* misfits,
-                   std::string* notMade) {
+                   std::string* notMade, const DialogMeasure& measure) {
   for (int id : DialogTemplateIds(module)) {
     const StandInClasses standIns(module, id);
     std::vector<Misfit> found;
@@ -387,7 +441,7 @@ void MeasureModule(HMODULE module, const ProgramMaker& maker, const NotedMisfits
     if (made < 0) {
       HWND dialog = MakeTemplateAsItStands(module, id);
       made = dialog ? 1 : 0;
-      if (dialog) found = MisfitTexts(dialog);
+      if (dialog) found = measure(dialog);
       DestroyMadeDialog(dialog);
     }
     if (!made) *notMade += std::to_string(id) + " ";

@@ -2,7 +2,8 @@
 // font (its dialogs are RDialogs: the host's font on every control, the template rescaled to
 // it), and each static, button and check box text measured against its control by the shared
 // checker. A child template (the file dialogs' parts, the pages of a sheet) is made as it
-// stands inside a hidden window, in its own font, as the platform's dialog makes it.
+// stands inside a hidden window, in its own font, as the platform's dialog makes it. In
+// each made dialog, a control that starts inside a group box ends inside its frame.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,13 +26,21 @@ const textfit::NotedMisfits kNoted = {
     {6270, 6275},    // 選択解除...: a button at the dialog's right edge
 };
 
+// What is looked at in a made dialog: the texts, and the controls over their group's frame.
+std::vector<textfit::Misfit> TextsAndGroups(HWND dialog) {
+  std::vector<textfit::Misfit> found = textfit::MisfitTexts(dialog);
+  const std::vector<textfit::Misfit> past = textfit::ControlsPastTheirGroups(dialog);
+  found.insert(found.end(), past.begin(), past.end());
+  return found;
+}
+
 // A dialog made from a template and measured as soon as it is set up.
 class MeasuredDialog : public RDialog {
  public:
   explicit MeasuredDialog(int id) : RDialog(nullptr, id) {}
   void SetupWindow() override {
     RDialog::SetupWindow();
-    misfits = textfit::MisfitTexts(HWindow);
+    misfits = TextsAndGroups(HWindow);
     made = true;
     PostMessage(WM_COMMAND, IDCANCEL, 0);
   }
@@ -65,7 +74,7 @@ TEST_F(RtxDialogTexts, EveryTextOfEveryTemplateFitsItsControl) {
   HMODULE module = GetModuleHandleA(nullptr);
   ASSERT_GT(textfit::DialogTemplateIds(module).size(), 50u) << "the program's templates";
   std::string misfits, notMade;
-  textfit::MeasureModule(module, MakeAsTheProgram, kNoted, &misfits, &notMade);
+  textfit::MeasureModule(module, MakeAsTheProgram, kNoted, &misfits, &notMade, TextsAndGroups);
   EXPECT_EQ("", notMade) << "templates that could not be made";
   EXPECT_EQ("", misfits);
 }
