@@ -12,6 +12,7 @@
 
 #include "framework/RDialog.h"
 #include "platform/testing/DialogTextFit.h"
+#include "rtx/app/RtxFrameworkHost.h"
 #include "rtx/app/SharedApplication.h"
 
 namespace {
@@ -19,8 +20,6 @@ namespace {
 // Texts that do not fit and cannot be widened within the dialog's layout: the control's
 // neighbour or the dialog's edge stands where the text would go.
 const textfit::NotedMisfits kNoted = {
-    {5225, 65535},   // 現在のサイズ： of 画像の拡大縮小: the size it names follows at once
-    {5380, 5385},    // the grid's ﾎﾟｲﾝﾀを最も近いｸﾞﾘｯﾄﾞに合わせる: the help button beside it
     {5922, 5913},    // Corvina部品設定: a button at the dialog's right edge
     {5990, 5995},    // ｺﾋﾟｰ >>: the button between the two lists
     {6270, 6275},    // 選択解除...: a button at the dialog's right edge
@@ -65,8 +64,15 @@ int MakeAsTheProgram(int id, std::vector<textfit::Misfit>* misfits) {
 
 class RtxDialogTexts : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { rtxtest::SharedApplication::Start("dialogtexts", nullptr); }
-  static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
+  // The program's own host gives its dialogs their font, as RTX.EXE's start installs it.
+  static void SetUpTestSuite() {
+    SetFrameworkHost(&RtxFrameworkHost::Instance());
+    rtxtest::SharedApplication::Start("dialogtexts", nullptr);
+  }
+  static void TearDownTestSuite() {
+    rtxtest::SharedApplication::Stop();
+    SetFrameworkHost(nullptr);
+  }
 };
 
 TEST_F(RtxDialogTexts, EveryTextOfEveryTemplateFitsItsControl) {
