@@ -1,6 +1,7 @@
 #include "platform/testing/DialogTextFit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -119,6 +120,40 @@ int WrappedLines(HDC dc, const std::string& text, int width, int* widest) {
   return lines;
 }
 
+// How deep the letters of one line reach when it is drawn at the top of a control in the
+// font selected into dc: the rows from the top to the lowest one drawn in, 0 for none.
+int InkDepth(HDC dc, const std::string& text) {
+  TEXTMETRICA m{};
+  GetTextMetricsA(dc, &m);
+  SIZE s{0, 0};
+  GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &s);
+  const int w = (int)s.cx + m.tmMaxCharWidth, h = (int)m.tmHeight + 4;
+  if (text.empty() || w <= 0 || h <= 0) return 0;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  ScopedGdiObject<HBITMAP> picture(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  ScopedCreateDC memory(CreateCompatibleDC(dc));
+  if (!picture.Get() || !memory.Get() || !bits) return 0;
+  ScopedSelectObject pictureKept(memory.Get(), picture.Get());
+  ScopedSelectObject fontKept(memory.Get(), GetCurrentObject(dc, OBJ_FONT));
+  RECT all{0, 0, w, h};
+  FillRect(memory.Get(), &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  SetBkMode(memory.Get(), TRANSPARENT);
+  SetTextColor(memory.Get(), RGB(0, 0, 0));
+  TextOutA(memory.Get(), 0, 0, text.c_str(), (int)text.size());
+  GdiFlush();
+  const uint32_t* rows = static_cast<const uint32_t*>(bits);
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x)
+      if ((rows[(size_t)y * w + x] & 0xFFFFFF) != 0xFFFFFF) return y + 1;
+  return 0;
+}
+
 // A wrapped block at the room's width: its extent, and whether it fits the room's lines.
 bool WrappedFits(HDC dc, const std::string& text, SIZE room, SIZE* needed) {
   TEXTMETRICA m{};
@@ -229,6 +264,42 @@ std::vector<Misfit> MisfitTexts(HWND dialog) {
   }
   std::sort(misfits.begin(), misfits.end(), [](const Misfit& a, const Misfit& b) { return a.controlId < b.controlId; });
   return misfits;
+}
+
+std::vector<Misfit> StaticsCutBelow(HWND dialog) {
+  std::vector<Misfit> cut;
+  ScopedGetDC screen(nullptr);
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[64] = "";
+    GetClassNameA(c, cls, sizeof cls);
+    const LONG style = GetWindowLongA(c, GWL_STYLE);
+    const LONG type = style & SS_TYPEMASK;
+    if (_stricmp(cls, "Static") != 0 || (style & SS_CENTERIMAGE) ||
+        (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP))
+      continue;
+    const std::string raw = TextOf(c);
+    const std::string text = (style & SS_NOPREFIX) ? raw : WithoutMarks(raw);
+    if (text.empty() || text.find('\n') != std::string::npos) continue;
+    HFONT font = (HFONT)SendMessageA(c, WM_GETFONT, 0, 0);
+    ScopedSelectObject kept(screen.Get(), font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
+    RECT client{};
+    GetClientRect(c, &client);
+    SIZE extent{0, 0};
+    GetTextExtentPoint32A(screen.Get(), text.c_str(), (int)text.size(), &extent);
+    // A wrapping static whose text takes more than one line is the text checker's.
+    if (type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP && extent.cx > client.right) continue;
+    const int depth = InkDepth(screen.Get(), text);
+    if (depth <= client.bottom) continue;
+    Misfit m;
+    m.controlId = GetDlgCtrlID(c);
+    m.kind = kCutBelow;
+    m.text = text;
+    m.needed = SIZE{extent.cx, depth};
+    m.room = SIZE{client.right, client.bottom};
+    cut.push_back(m);
+  }
+  std::sort(cut.begin(), cut.end(), [](const Misfit& a, const Misfit& b) { return a.controlId < b.controlId; });
+  return cut;
 }
 
 std::vector<Misfit> ControlsPastTheirGroups(HWND dialog) {

@@ -40,6 +40,14 @@ std::vector<int> DialogTemplateIds(HMODULE module);
 // The controls of a made dialog whose texts do not fit them.
 std::vector<Misfit> MisfitTexts(HWND dialog);
 
+// The static texts of one line in a made dialog (any kind above, not centred on the height)
+// whose letters reach below the control: a static draws from its top, and one lower than its
+// font cuts off the letters' feet that are drawn that low. The rows the letters are drawn in
+// are measured, not the font's height. Each as a misfit of the kind kCutBelow; needed is the
+// text's width and the depth its letters reach.
+constexpr const char* kCutBelow = "static cut below";
+std::vector<Misfit> StaticsCutBelow(HWND dialog);
+
 // The controls of a made dialog that start inside a group box, below the line its caption
 // takes, and do not end inside its frame: the control lies over the frame's line (an etched
 // line of two dots inside the group box's rectangle), touches it, or reaches beyond it, and a

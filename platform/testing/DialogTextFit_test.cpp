@@ -1,6 +1,7 @@
 // The text-fit checker on controls of known sizes: a text that fits, one a pixel too wide,
 // the box of a check box taken off its room, a wrapped static with one line too many, the
-// mnemonic marks that take no room, and the controls that reach over their group box's frame.
+// mnemonic marks that take no room, the controls that reach over their group box's frame, and
+// the statics lower than their letters.
 #include "platform/testing/DialogTextFit.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,30 @@ TEST_F(TextFit, AControlThatStartsInAGroupBoxEndsInsideItsFrame) {
   EXPECT_EQ(207, past[1].room.cx);
   EXPECT_EQ(6, past[2].controlId);
   EXPECT_NE(std::string::npos, textfit::Describe(7, past).find("the frame's inside at 207, 107"));
+}
+
+TEST_F(TextFit, AStaticLowerThanItsLettersCutsTheirFeet) {
+  Add("Static", "解像度(&R)：", SS_LEFT, 1, 200, 8);
+  std::vector<textfit::Misfit> cut = textfit::StaticsCutBelow(parent);
+  ASSERT_EQ(1u, cut.size()) << textfit::Describe(0, cut);
+  EXPECT_EQ(textfit::kCutBelow, cut[0].kind);
+  EXPECT_EQ("解像度(R)：", cut[0].text);
+  EXPECT_EQ(Extent("解像度(R)：").cx, cut[0].needed.cx);
+  EXPECT_EQ(8, cut[0].room.cy);
+  const int depth = cut[0].needed.cy;
+  EXPECT_GT(depth, 10);
+  EXPECT_LE(depth, 15 + 6) << "the letters of a font of 15 dots";
+  DestroyWindow(GetDlgItem(parent, 1));
+  // As low as its letters reach: whole; a dot lower: cut. Centred on the height, or wrapped
+  // onto two lines, it is not this check's.
+  Add("Static", "解像度(&R)：", SS_LEFTNOWORDWRAP, 2, 200, depth);
+  Add("Static", "解像度(&R)：", SS_LEFTNOWORDWRAP, 3, 200, depth - 1);
+  Add("Static", "解像度(&R)：", SS_LEFT | SS_CENTERIMAGE, 4, 200, 8);
+  Add("Static", "解像度 解像度", SS_LEFT, 5, Extent("解像度").cx + 2, 8);
+  cut = textfit::StaticsCutBelow(parent);
+  ASSERT_EQ(1u, cut.size()) << textfit::Describe(0, cut);
+  EXPECT_EQ(3, cut[0].controlId);
+  EXPECT_EQ(depth, cut[0].needed.cy);
 }
 
 }  // namespace
