@@ -32,6 +32,15 @@ class TextFit : public ::testing::Test {
     ReleaseDC(nullptr, dc);
     return s;
   }
+  TEXTMETRICA Metrics() {
+    TEXTMETRICA m{};
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    GetTextMetricsA(dc, &m);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return m;
+  }
   HWND Add(const char* cls, const std::string& text, DWORD style, int id, int w, int h) {
     HWND c = CreateWindowExA(0, cls, text.c_str(), WS_CHILD | style, 0, 0, w, h, parent, (HMENU)(INT_PTR)id,
                              nullptr, nullptr);
@@ -64,12 +73,7 @@ TEST_F(TextFit, OneLineTextsAgainstTheirRoom) {
 }
 
 TEST_F(TextFit, AWrappedStaticNeedsAllItsLinesShown) {
-  TEXTMETRICA m{};
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  GetTextMetricsA(dc, &m);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  const TEXTMETRICA m = Metrics();
   const int line = m.tmHeight + m.tmExternalLeading;
   const std::string words = "one two three four";
   // two lines: "one two" and "three four"
@@ -86,12 +90,7 @@ TEST_F(TextFit, AWrappedStaticNeedsAllItsLinesShown) {
 }
 
 TEST_F(TextFit, AControlThatStartsInAGroupBoxEndsInsideItsFrame) {
-  TEXTMETRICA m{};
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  GetTextMetricsA(dc, &m);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  const TEXTMETRICA m = Metrics();
   auto place = [&](const char* cls, DWORD style, int id, RECT r) {
     HWND c = Add(cls, "項目", WS_VISIBLE | style, id, r.right - r.left, r.bottom - r.top);
     SetWindowPos(c, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -181,13 +181,11 @@ TEST(RtxSelectionUndo, CopiesCutsLayersAndTheLayeredSave) {
 TEST(RtxSelectionUndo, ACopyKeepsTheSelectionAndPutsAMovedOneDown) {
   if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
   PhotoRun run("rtxselcopy");
-  const driver::ProgramFolder& folder = run.folder;
+  ASSERT_EQ(240u * 160u, run.before.size());
+  ASSERT_NE(nullptr, run.open.view) << driver::DescribeWindows(run.open.frame);
   const std::vector<uint32_t>& before = run.before;
-  ASSERT_EQ(240u * 160u, before.size());
   driver::Program& rtx = run.rtx;
-  const rtxjourney::OpenPhoto& open = run.open;
-  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
-  HWND frame = open.frame, box = open.box, view = open.view;
+  HWND frame = run.open.frame, view = run.open.view;
   auto at = [](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
   // The view shows the photo dot for dot from its top left: the dots of the rectangle's edge
   // band (two dots either side of its border) that show other than the photo: the frame.
@@ -211,7 +209,7 @@ TEST(RtxSelectionUndo, ACopyKeepsTheSelectionAndPutsAMovedOneDown) {
       << "the photo shown, no frame before the selection " << driver::Shot::OfWindow(view).Save("rtx-copy-no-frame");
   ASSERT_TRUE(rtxjourney::MenuItemOnce(frame, CM_RTX_CUT, [](const driver::MenuItem& item) { return !item.enabled; }))
       << "切り取り greyed with nothing selected";
-  rtxjourney::SelectBlock(rtx, box, view, POINT{first.left, first.top}, POINT{first.right, first.bottom});
+  rtxjourney::SelectBlock(rtx, run.open.box, view, POINT{first.left, first.top}, POINT{first.right, first.bottom});
   ASSERT_TRUE(driver::WaitUntil([&] { return framed(first) > 40; }, 5000)) << "the selection's frame";
   ASSERT_TRUE(offered(CM_RTX_CUT)) << "切り取り with a selection";
 
@@ -244,7 +242,7 @@ TEST(RtxSelectionUndo, ACopyKeepsTheSelectionAndPutsAMovedOneDown) {
                                << driver::Shot::OfWindow(view).Save("rtx-copy-moved-kept");
   driver::Key(view, VK_DELETE);
   rtx.WaitIdle();
-  const std::string saved = folder.File("copied.bmp");
+  const std::string saved = run.folder.File("copied.bmp");
   rtxjourney::SaveAs(rtx, frame, saved);
   const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
   ASSERT_EQ(240u * 160u, after.size()) << saved;

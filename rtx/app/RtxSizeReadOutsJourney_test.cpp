@@ -72,59 +72,69 @@ void ReadEachUnit(driver::Program& rtx, HWND dialog, int templateId, int units, 
   }
 }
 
+// The dialog chosen from the menu by its keys, read in each unit (ReadEachUnit), cancelled.
+void ReadTheDialog(driver::Program& rtx, HWND frame, const std::string& keys, const char* caption, int templateId,
+                   int units) {
+  driver::ChooseMenu(frame, keys);
+  HWND dialog = rtx.WaitForWindow("#32770", caption);
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  ReadEachUnit(rtx, dialog, templateId, units, caption);
+  driver::ClickButton(dialog, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << caption;
+  rtx.WaitIdle();
+}
+
+// RTX started from a program folder of its own on a photo of w x h written there, the full
+// menu chosen.
+struct PhotoStart {
+  PhotoStart(const char* tag, int w, int h)
+      : folder(tag), photo(Written(folder.File("photo.bmp"), w, h)), rtx(folder, "RTX.EXE", "\"" + photo + "\""),
+        open(rtxjourney::OpenWithFullMenu(rtx)) {}
+  driver::ProgramFolder folder;
+  std::string photo;
+  driver::Program rtx;
+  rtxjourney::OpenPhoto open;
+
+ private:
+  static std::string Written(const std::string& path, int w, int h) {
+    rtxjourney::WritePhoto(path, w, h, [](int x, int y, unsigned char* p) {
+      p[0] = (unsigned char)x, p[1] = (unsigned char)y, p[2] = 90;
+    });
+    return path;
+  }
+};
+
 TEST(RtxSizeReadOuts, TheOtherUnitsRowsFitInTheNewAndTheScaleDialogs) {
   if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
-  driver::ProgramFolder folder("rtxreadouts");
-  const std::string photo = folder.File("readouts.bmp");
-  rtxjourney::WritePhoto(photo, 1600, 1200, [](int x, int y, unsigned char* p) {
-    p[0] = (unsigned char)x, p[1] = (unsigned char)y, p[2] = 90;
-  });
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  PhotoStart run("rtxreadouts", 1600, 1200);
+  driver::Program& rtx = run.rtx;
+  const rtxjourney::OpenPhoto& open = run.open;
   ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
 
-  driver::ChooseMenu(open.frame, "FN");
-  HWND fresh = rtx.WaitForWindow("#32770", "新規作成");
-  ASSERT_NE(nullptr, fresh) << driver::DescribeWindows(open.frame);
-  rtx.WaitIdle();
-  ReadEachUnit(rtx, fresh, 5200, 3, "新規作成");
-  driver::ClickButton(fresh, IDCANCEL);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(fresh); }));
-  rtx.WaitIdle();
-
-  driver::ChooseMenu(open.frame, "IS");
-  HWND scale = rtx.WaitForWindow("#32770", "画像の拡大縮小");
-  ASSERT_NE(nullptr, scale) << driver::DescribeWindows(open.frame);
-  rtx.WaitIdle();
-  ReadEachUnit(rtx, scale, 5225, 4, "画像の拡大縮小");
-  driver::ClickButton(scale, IDCANCEL);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(scale); }));
-  rtx.WaitIdle();
-
+  ReadTheDialog(rtx, open.frame, "FN", "新規作成", 5200, 3);
+  if (HasFatalFailure()) return;
+  ReadTheDialog(rtx, open.frame, "IS", "画像の拡大縮小", 5225, 4);
   EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
 }
 
 // 効果 › タッチ・モザイク・ノイズ › 版画風(ﾃﾞｨｻﾞ) as the program shows it: its last kind and the
 // threshold's row below it lie inside the kinds' frame, and every text fits.
 TEST(RtxSizeReadOuts, TheWoodcutsKindsAndThresholdLieInsideTheirFrame) {
-  driver::ProgramFolder folder("rtxwoodcut");
-  const std::string photo = folder.File("woodcut.bmp");
-  rtxjourney::WritePhoto(photo, 240, 160, [](int x, int y, unsigned char* p) {
-    p[0] = (unsigned char)x, p[1] = (unsigned char)y, p[2] = 90;
-  });
-  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
-  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
-  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
-  driver::ChooseMenu(open.frame, "TN" + std::string(5, driver::kMenuDown) + "\n");
+  PhotoStart run("rtxwoodcut", 240, 160);
+  driver::Program& rtx = run.rtx;
+  ASSERT_NE(nullptr, run.open.view) << driver::DescribeWindows(run.open.frame);
+  HWND frame = run.open.frame;
+  driver::ChooseMenu(frame, "TN" + std::string(5, driver::kMenuDown) + "\n");
   HWND woodcut = rtx.WaitForWindow("#32770", "版画風(ﾃﾞｨｻﾞ)");
-  ASSERT_NE(nullptr, woodcut) << driver::DescribeWindows(open.frame);
+  ASSERT_NE(nullptr, woodcut) << driver::DescribeWindows(frame);
   rtx.WaitIdle();
   const std::string shot = driver::Shot::OfWindow(woodcut).Save("rtx-woodcut-dialog");
   EXPECT_EQ("", textfit::Describe(3150, driver::MisfitsIn(woodcut))) << shot;
   driver::ClickButton(woodcut, IDCANCEL);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(woodcut); }));
   rtx.WaitIdle();
-  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, open.frame));
+  EXPECT_EQ(0u, rtxjourney::CloseWithoutSaving(rtx, frame));
 }
 
 }  // namespace
