@@ -1,6 +1,7 @@
 #include "platform/testing/DialogTextFit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -119,6 +120,40 @@ int WrappedLines(HDC dc, const std::string& text, int width, int* widest) {
   return lines;
 }
 
+// How deep the letters of one line reach when it is drawn at the top of a control in the
+// font selected into dc: the rows from the top to the lowest one drawn in, 0 for none.
+int InkDepth(HDC dc, const std::string& text) {
+  TEXTMETRICA m{};
+  GetTextMetricsA(dc, &m);
+  SIZE s{0, 0};
+  GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &s);
+  const int w = (int)s.cx + m.tmMaxCharWidth, h = (int)m.tmHeight + 4;
+  if (text.empty() || w <= 0 || h <= 0) return 0;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  ScopedGdiObject<HBITMAP> picture(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  ScopedCreateDC memory(CreateCompatibleDC(dc));
+  if (!picture.Get() || !memory.Get() || !bits) return 0;
+  ScopedSelectObject pictureKept(memory.Get(), picture.Get());
+  ScopedSelectObject fontKept(memory.Get(), GetCurrentObject(dc, OBJ_FONT));
+  RECT all{0, 0, w, h};
+  FillRect(memory.Get(), &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  SetBkMode(memory.Get(), TRANSPARENT);
+  SetTextColor(memory.Get(), RGB(0, 0, 0));
+  TextOutA(memory.Get(), 0, 0, text.c_str(), (int)text.size());
+  GdiFlush();
+  const uint32_t* rows = static_cast<const uint32_t*>(bits);
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x)
+      if ((rows[(size_t)y * w + x] & 0xFFFFFF) != 0xFFFFFF) return y + 1;
+  return 0;
+}
+
 // A wrapped block at the room's width: its extent, and whether it fits the room's lines.
 bool WrappedFits(HDC dc, const std::string& text, SIZE room, SIZE* needed) {
   TEXTMETRICA m{};
@@ -231,13 +266,103 @@ std::vector<Misfit> MisfitTexts(HWND dialog) {
   return misfits;
 }
 
+std::vector<Misfit> StaticsCutBelow(HWND dialog) {
+  std::vector<Misfit> cut;
+  ScopedGetDC screen(nullptr);
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[64] = "";
+    GetClassNameA(c, cls, sizeof cls);
+    const LONG style = GetWindowLongA(c, GWL_STYLE);
+    const LONG type = style & SS_TYPEMASK;
+    if (_stricmp(cls, "Static") != 0 || (style & SS_CENTERIMAGE) ||
+        (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP))
+      continue;
+    const std::string raw = TextOf(c);
+    const std::string text = (style & SS_NOPREFIX) ? raw : WithoutMarks(raw);
+    if (text.empty() || text.find('\n') != std::string::npos) continue;
+    HFONT font = (HFONT)SendMessageA(c, WM_GETFONT, 0, 0);
+    ScopedSelectObject kept(screen.Get(), font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
+    RECT client{};
+    GetClientRect(c, &client);
+    SIZE extent{0, 0};
+    GetTextExtentPoint32A(screen.Get(), text.c_str(), (int)text.size(), &extent);
+    // A wrapping static whose text takes more than one line is the text checker's.
+    if (type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP && extent.cx > client.right) continue;
+    const int depth = InkDepth(screen.Get(), text);
+    if (depth <= client.bottom) continue;
+    Misfit m;
+    m.controlId = GetDlgCtrlID(c);
+    m.kind = kCutBelow;
+    m.text = text;
+    m.needed = SIZE{extent.cx, depth};
+    m.room = SIZE{client.right, client.bottom};
+    cut.push_back(m);
+  }
+  std::sort(cut.begin(), cut.end(), [](const Misfit& a, const Misfit& b) { return a.controlId < b.controlId; });
+  return cut;
+}
+
+std::vector<Misfit> ControlsPastTheirGroups(HWND dialog) {
+  struct Placed {
+    HWND window;
+    RECT rect;  // in the dialog's client area
+    bool group;
+  };
+  std::vector<Placed> shown;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    const LONG style = GetWindowLongA(c, GWL_STYLE);
+    if (!(style & WS_VISIBLE)) continue;
+    char cls[64] = "";
+    GetClassNameA(c, cls, sizeof cls);
+    Placed p{c, {}, _stricmp(cls, "Button") == 0 && (style & BS_TYPEMASK) == BS_GROUPBOX};
+    GetWindowRect(c, &p.rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&p.rect), 2);
+    shown.push_back(p);
+  }
+  std::vector<Misfit> past;
+  ScopedGetDC screen(nullptr);
+  for (const Placed& group : shown) {
+    if (!group.group) continue;
+    // The caption's line: the frame's top runs through the middle of the caption's font.
+    HFONT font = (HFONT)SendMessageA(group.window, WM_GETFONT, 0, 0);
+    ScopedSelectObject kept(screen.Get(), font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
+    TEXTMETRICA m{};
+    GetTextMetricsA(screen.Get(), &m);
+    // The frame is an etched line two dots wide along the rectangle's edges; a control that
+    // touches it looks to lie on it, so one dot stays free between them.
+    const RECT& g = group.rect;
+    const RECT inside{g.left + 3, g.top + m.tmHeight, g.right - 3, g.bottom - 3};
+    for (const Placed& c : shown) {
+      if (c.window == group.window) continue;
+      const RECT& r = c.rect;
+      const bool starts = r.left >= g.left && r.left < g.right && r.top >= inside.top && r.top < g.bottom;
+      if (!starts) continue;
+      if (r.left >= inside.left && r.right <= inside.right && r.bottom <= inside.bottom) continue;
+      Misfit f;
+      f.controlId = GetDlgCtrlID(c.window);
+      f.kind = kPastItsGroup;
+      f.text = TextOf(c.window);
+      f.needed = SIZE{r.right, r.bottom};
+      f.room = SIZE{inside.right, inside.bottom};
+      past.push_back(f);
+    }
+  }
+  std::sort(past.begin(), past.end(), [](const Misfit& a, const Misfit& b) { return a.controlId < b.controlId; });
+  return past;
+}
+
 std::string Describe(int templateId, const std::vector<Misfit>& misfits) {
   std::string out;
   for (const Misfit& m : misfits) {
     char line[600];
-    std::snprintf(line, sizeof line, "template %d, control %d (%s) \"%s\": needs %ld x %ld, has %ld x %ld\n",
-                  templateId, m.controlId, m.kind.c_str(), m.text.c_str(), (long)m.needed.cx, (long)m.needed.cy,
-                  (long)m.room.cx, (long)m.room.cy);
+    if (m.kind == kPastItsGroup)
+      std::snprintf(line, sizeof line, "template %d, control %d (%s) \"%s\": ends at %ld, %ld; the frame's inside at %ld, %ld\n",
+                    templateId, m.controlId, m.kind.c_str(), m.text.c_str(), (long)m.needed.cx, (long)m.needed.cy,
+                    (long)m.room.cx, (long)m.room.cy);
+    else
+      std::snprintf(line, sizeof line, "template %d, control %d (%s) \"%s\": needs %ld x %ld, has %ld x %ld\n",
+                    templateId, m.controlId, m.kind.c_str(), m.text.c_str(), (long)m.needed.cx, (long)m.needed.cy,
+                    (long)m.room.cx, (long)m.room.cy);
     out += line;
   }
   return out;
@@ -378,7 +503,7 @@ void DestroyMadeDialog(HWND dialog) {
 }
 
 void MeasureModule(HMODULE module, const ProgramMaker& maker, const NotedMisfits& noted, std::string* misfits,
-                   std::string* notMade) {
+                   std::string* notMade, const DialogMeasure& measure) {
   for (int id : DialogTemplateIds(module)) {
     const StandInClasses standIns(module, id);
     std::vector<Misfit> found;
@@ -387,7 +512,7 @@ void MeasureModule(HMODULE module, const ProgramMaker& maker, const NotedMisfits
     if (made < 0) {
       HWND dialog = MakeTemplateAsItStands(module, id);
       made = dialog ? 1 : 0;
-      if (dialog) found = MisfitTexts(dialog);
+      if (dialog) found = measure(dialog);
       DestroyMadeDialog(dialog);
     }
     if (!made) *notMade += std::to_string(id) + " ";

@@ -40,7 +40,26 @@ std::vector<int> DialogTemplateIds(HMODULE module);
 // The controls of a made dialog whose texts do not fit them.
 std::vector<Misfit> MisfitTexts(HWND dialog);
 
-// A line for each misfit: "template 5001, control 258 (static) "…": needs 130 x 13, has 120 x 16".
+// The static texts of one line in a made dialog (any kind above, not centred on the height)
+// whose letters reach below the control: a static draws from its top, and one lower than its
+// font cuts off the letters' feet that are drawn that low. The rows the letters are drawn in
+// are measured, not the font's height. Each as a misfit of the kind kCutBelow; needed is the
+// text's width and the depth its letters reach.
+constexpr const char* kCutBelow = "static cut below";
+std::vector<Misfit> StaticsCutBelow(HWND dialog);
+
+// The controls of a made dialog that start inside a group box, below the line its caption
+// takes, and do not end inside its frame: the control lies over the frame's line (an etched
+// line of two dots inside the group box's rectangle), touches it, or reaches beyond it, and a
+// user sees the frame cut. Only the controls the dialog shows (WS_VISIBLE) count, the group
+// boxes too. Each as a misfit of the kind kPastItsGroup, with the control's text; needed is
+// where the control ends (its right and bottom edges in the dialog's client area), room where
+// the frame's inside ends.
+constexpr const char* kPastItsGroup = "past its group box";
+std::vector<Misfit> ControlsPastTheirGroups(HWND dialog);
+
+// A line for each misfit: "template 5001, control 258 (static) "…": needs 130 x 13, has 120 x 16";
+// for a control past its group box "… ends at 120, 98; the frame's inside at 118, 96".
 std::string Describe(int templateId, const std::vector<Misfit>& misfits);
 
 // Whether the template makes a child window (a part of a file dialog, a page of a sheet).
@@ -80,11 +99,14 @@ using ProgramMaker = std::function<int(int templateId, std::vector<Misfit>* misf
 // Misfits (template, control) noted as ones that cannot be mended within their dialog.
 using NotedMisfits = std::set<std::pair<int, int>>;
 
+// How a made dialog is looked at: its misfit texts (MisfitTexts), or more.
+using DialogMeasure = std::function<std::vector<Misfit>(HWND dialog)>;
+
 // Measures every template of the module: a child template, and every one when maker is
-// null, made as it stands; the others through the maker. Control classes nobody registered
-// get stand-ins meanwhile. Adds a line for each misfit that is not noted to *misfits, and
-// the number of each template that could not be made to *notMade.
+// null, made as it stands and looked at by measure; the others through the maker. Control
+// classes nobody registered get stand-ins meanwhile. Adds a line for each misfit that is not
+// noted to *misfits, and the number of each template that could not be made to *notMade.
 void MeasureModule(HMODULE module, const ProgramMaker& maker, const NotedMisfits& noted, std::string* misfits,
-                   std::string* notMade);
+                   std::string* notMade, const DialogMeasure& measure = MisfitTexts);
 
 }  // namespace textfit

@@ -1,6 +1,8 @@
 // A tiny window program the program driver's own test drives: a menu whose items the
 // window greys and checks only when a popup opens (as a program's command enablers do),
-// an edit control, a list view and a tree view. What the window receives is shown in its
+// an edit control, a list view, a tree view, three labels in a large font of the window's
+// own, one too narrow for its text, one wide enough and one too low, and a group box with a
+// radio button that reaches over its frame. What the window receives is shown in its
 // caption, so the test can read from the outside what its input did.
 #include <windows.h>
 #include <commctrl.h>
@@ -10,7 +12,8 @@
 namespace {
 
 enum : UINT { kMenuOpen = 101, kMenuGreyed = 102, kMenuChecked = 103, kMenuExit = 104, kSubItem = 105 };
-enum : int { kEdit = 201, kList = 202, kTree = 203 };
+enum : int { kEdit = 201, kList = 202, kTree = 203, kNarrowLabel = 204, kWideLabel = 205, kGroup = 206,
+             kPastTheFrame = 207, kLowLabel = 208 };
 
 int gClicks = 0, gDoubleClicks = 0, gCtrlShiftK = 0;
 
@@ -69,6 +72,23 @@ LRESULT CALLBACK TargetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_SHOWSELALWAYS, 220, 120,
                       150, 100, w, (HMENU)kTree, inst, nullptr);
       AddItems(w);
+      {
+        static HFONT large = CreateFontA(-28, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                         "MS UI Gothic");
+        HWND narrow = CreateWindowExA(0, "STATIC", "見出し", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 10, 120, 60,
+                                      36, w, (HMENU)kNarrowLabel, inst, nullptr);
+        HWND wide = CreateWindowExA(0, "STATIC", "見出し", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 10, 158, 150,
+                                    36, w, (HMENU)kWideLabel, inst, nullptr);
+        SendMessageA(narrow, WM_SETFONT, (WPARAM)large, FALSE);
+        SendMessageA(wide, WM_SETFONT, (WPARAM)large, FALSE);
+        HWND low = CreateWindowExA(0, "STATIC", "低い", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 220, 226, 150, 14,
+                                   w, (HMENU)kLowLabel, inst, nullptr);
+        SendMessageA(low, WM_SETFONT, (WPARAM)large, FALSE);
+      }
+      CreateWindowExA(0, "BUTTON", "枠", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 240, 200, 60, w, (HMENU)kGroup,
+                      inst, nullptr);
+      CreateWindowExA(0, "BUTTON", "下", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 20, 280, 100, 20, w,
+                      (HMENU)kPastTheFrame, inst, nullptr);
       return 0;
     }
     case WM_INITMENUPOPUP: {
@@ -122,7 +142,7 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
   wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
   wc.lpszClassName = "DriverTarget";
   RegisterClassA(&wc);
-  HWND w = CreateWindowA("DriverTarget", "target", WS_OVERLAPPEDWINDOW, 60, 60, 400, 300, nullptr, MakeMenu(),
+  HWND w = CreateWindowA("DriverTarget", "target", WS_OVERLAPPEDWINDOW, 60, 60, 400, 360, nullptr, MakeMenu(),
                          inst, nullptr);
   ShowWindow(w, show);
   MSG msg;

@@ -18,6 +18,13 @@
 // the caller names as the window that tracks the menu (its menu window's owner is only the
 // top-level window).
 //
+// Posted with the third message, the probe looks at the controls of the window it was posted
+// to (a dialog the program shows) as the dialog text checker does, in the controls' own
+// fonts, which are objects of this process: the texts that do not fit, the controls that
+// reach over their group box's frame, and the statics that cut off their letters' feet. One line a misfit, fields split by 0x1F: control id,
+// kind, the two numbers of what it needs, the two of what it has, then the text (its line
+// feeds written as 0x1E).
+//
 // The same library records a status bar's first part: a call-window hook that appends each
 // text the thread puts there (a long operation's progress text) to a file of the prefix's
 // temporary folder named after the process, one text a line. The same hook looks at the
@@ -33,6 +40,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/DialogTextFit.h"
+
 namespace {
 
 UINT ProbeMessage() {
@@ -42,6 +51,11 @@ UINT ProbeMessage() {
 
 UINT PopupProbeMessage() {
   static const UINT message = RegisterWindowMessageA("SuiteMenuProbe.ReadPopup");
+  return message;
+}
+
+UINT MeasureProbeMessage() {
+  static const UINT message = RegisterWindowMessageA("SuiteMenuProbe.MeasureTexts");
   return message;
 }
 
@@ -89,13 +103,31 @@ void WriteItems(HWND owner, HMENU menu, std::vector<std::string>& path, FILE* ou
   }
 }
 
-void ReadMenus(HWND window, ATOM pathAtom, bool popup) {
+// A text of several lines goes on one line of the answer, each line feed written as 0x1E.
+void WriteMisfits(HWND window, FILE* out) {
+  std::vector<textfit::Misfit> misfits = textfit::MisfitTexts(window);
+  for (const auto& more : {textfit::ControlsPastTheirGroups(window), textfit::StaticsCutBelow(window)})
+    misfits.insert(misfits.end(), more.begin(), more.end());
+  for (const textfit::Misfit& m : misfits) {
+    std::string text = m.text;
+    for (char& c : text)
+      if (c == '\n') c = '\x1e';
+    std::fprintf(out, "%d\x1f%s\x1f%ld\x1f%ld\x1f%ld\x1f%ld\x1f%s\n", m.controlId, m.kind.c_str(), (long)m.needed.cx,
+                 (long)m.needed.cy, (long)m.room.cx, (long)m.room.cy, text.c_str());
+  }
+}
+
+enum class Asked { menus, popup, texts };
+
+void Answer(HWND window, ATOM pathAtom, Asked asked) {
   char target[MAX_PATH] = {};
   if (!GlobalGetAtomNameA(pathAtom, target, sizeof target)) return;
   const std::string partial = std::string(target) + ".part";
   FILE* out = std::fopen(partial.c_str(), "wb");
   if (!out) return;
-  if (popup) {
+  if (asked == Asked::texts) {
+    WriteMisfits(window, out);
+  } else if (asked == Asked::popup) {
     HWND shown = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindShownPopup, reinterpret_cast<LPARAM>(&shown));
     if (HMENU menu = shown ? (HMENU)SendMessageA(shown, MN_GETHMENU, 0, 0) : nullptr) {
@@ -117,12 +149,15 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK SuiteMenuProbeHook(int code, W
                                                                      LPARAM lp) {
   MSG* msg = reinterpret_cast<MSG*>(lp);
   if (code == HC_ACTION && removed == PM_REMOVE &&
-      (msg->message == ProbeMessage() || msg->message == PopupProbeMessage())) {
+      (msg->message == ProbeMessage() || msg->message == PopupProbeMessage() ||
+       msg->message == MeasureProbeMessage())) {
     const HWND window = msg->hwnd;
     const ATOM atom = (ATOM)msg->wParam;
-    const bool popup = msg->message == PopupProbeMessage();
+    const Asked asked = msg->message == PopupProbeMessage()     ? Asked::popup
+                        : msg->message == MeasureProbeMessage() ? Asked::texts
+                                                                : Asked::menus;
     msg->message = WM_NULL;  // the window itself never sees the probe's message
-    ReadMenus(window, atom, popup);
+    Answer(window, atom, asked);
   }
   return CallNextHookEx(nullptr, code, removed, lp);
 }

@@ -1073,15 +1073,14 @@ std::string MenuItem::PathText() const {
 
 namespace {
 
-// The items the menu probe writes when the message named `message` reaches the window's
-// thread.
-std::vector<MenuItem> ProbeMenus(HWND window, const char* message) {
-  std::vector<MenuItem> items;
+// The lines the menu probe writes when the message named `message` reaches the window's
+// thread, each split into its fields; false (a failure added) when it did not answer.
+bool ProbeAnswer(HWND window, const char* message, std::vector<std::vector<std::string>>* lines) {
   static HMODULE probe = LoadLibraryA(WindowsPath(SUITE_MENU_PROBE).c_str());
   auto hook = probe ? (HOOKPROC)GetProcAddress(probe, "SuiteMenuProbeHook") : nullptr;
   if (!hook) {
     ADD_FAILURE() << "the menu probe " << SUITE_MENU_PROBE << " cannot be loaded";
-    return items;
+    return false;
   }
   // The answer goes to the Wine prefix's own temporary folder: process ids repeat from one
   // prefix to another, and the test run's desktop lanes each have a prefix of their own.
@@ -1099,7 +1098,7 @@ std::vector<MenuItem> ProbeMenus(HWND window, const char* message) {
   GlobalDeleteAtom(atom);
   if (!done) {
     ADD_FAILURE() << "the menu probe did not answer in " << ClassOf(window);
-    return items;
+    return false;
   }
   const std::vector<unsigned char> data = suitetest::ReadAll(path);
   DeleteFileA(path.c_str());
@@ -1115,6 +1114,18 @@ std::vector<MenuItem> ProbeMenus(HWND window, const char* message) {
       fields.push_back(line.substr(start, end - start));
     fields.push_back(line.substr(start));
     line.clear();
+    lines->push_back(std::move(fields));
+  }
+  return true;
+}
+
+// The items the menu probe writes when the message named `message` reaches the window's
+// thread.
+std::vector<MenuItem> ProbeMenus(HWND window, const char* message) {
+  std::vector<MenuItem> items;
+  std::vector<std::vector<std::string>> lines;
+  if (!ProbeAnswer(window, message, &lines)) return items;
+  for (const std::vector<std::string>& fields : lines) {
     if (fields.size() < 5) continue;
     MenuItem item;
     item.id = (UINT)std::strtoul(fields[0].c_str(), nullptr, 10);
@@ -1130,6 +1141,25 @@ std::vector<MenuItem> ProbeMenus(HWND window, const char* message) {
 }  // namespace
 
 std::vector<MenuItem> ReadMenus(HWND window) { return ProbeMenus(window, "SuiteMenuProbe.Read"); }
+
+std::vector<textfit::Misfit> MisfitsIn(HWND window) {
+  std::vector<textfit::Misfit> misfits;
+  std::vector<std::vector<std::string>> lines;
+  if (!ProbeAnswer(window, "SuiteMenuProbe.MeasureTexts", &lines)) return misfits;
+  for (const std::vector<std::string>& fields : lines) {
+    if (fields.size() < 7) continue;
+    textfit::Misfit m;
+    m.controlId = std::atoi(fields[0].c_str());
+    m.kind = fields[1];
+    m.needed = SIZE{std::atol(fields[2].c_str()), std::atol(fields[3].c_str())};
+    m.room = SIZE{std::atol(fields[4].c_str()), std::atol(fields[5].c_str())};
+    m.text = fields[6];
+    for (char& c : m.text)
+      if (c == '\x1e') c = '\n';
+    misfits.push_back(m);
+  }
+  return misfits;
+}
 
 std::vector<MenuItem> ReadOpenPopup(HWND window) {
   // The probe reads what the thread shows when it takes the probe's message. A popup the

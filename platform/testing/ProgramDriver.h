@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/DialogTextFit.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace driver {
@@ -265,6 +266,13 @@ std::vector<MenuItem> ReadOpenPopup(HWND window);
 const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id);
 // (Not of a list that ends with the call: the item would point into freed memory.)
 const MenuItem* FindMenuItem(std::vector<MenuItem>&& items, UINT id) = delete;
+
+// ---- Texts cut off in a window the program shows (a dialog, filled in as it runs), measured
+// inside the program by the same probe, in the fonts its controls have there (a font is an
+// object of the process that made it): what textfit::MisfitTexts finds among the window's
+// controls, then what textfit::ControlsPastTheirGroups and textfit::StaticsCutBelow find.
+// Empty too when the probe did not answer, which fails the test.
+std::vector<textfit::Misfit> MisfitsIn(HWND window);
 
 // ---- The texts a program puts into the first part of its status bars (a long operation's
 // progress text), in their order, recorded inside the program by the probe library hooked

@@ -106,6 +106,26 @@ TEST(ProgramDriver, DrivesAWindowProgramWithRealInputAndReadsItBack) {
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::TreeViewSelection(tree) == "旅行"; }, 3000))
       << driver::TreeViewSelection(tree) << " " << driver::Shot::OfWindow(w).Save("driver-tree");
 
+  // The labels' texts measured inside the program, in the large font the labels have there:
+  // the narrow label cuts its text, the wide one does not; the radio button lies over its
+  // group box's frame; the low label cuts its letters' feet.
+  const std::vector<textfit::Misfit> cut = driver::MisfitsIn(w);
+  ASSERT_EQ(3u, cut.size()) << textfit::Describe(0, cut);
+  EXPECT_EQ(204, cut[0].controlId);
+  EXPECT_EQ("static", cut[0].kind);
+  EXPECT_EQ("見出し", cut[0].text);
+  EXPECT_EQ(60, cut[0].room.cx);
+  EXPECT_GT(cut[0].needed.cx, 60);
+  EXPECT_GE(cut[0].needed.cy, 28) << "the label's own font";
+  EXPECT_EQ(207, cut[1].controlId);
+  EXPECT_EQ(textfit::kPastItsGroup, cut[1].kind);
+  EXPECT_EQ(300, cut[1].needed.cy);
+  EXPECT_EQ(297, cut[1].room.cy);
+  EXPECT_EQ(208, cut[2].controlId);
+  EXPECT_EQ(textfit::kCutBelow, cut[2].kind);
+  EXPECT_EQ(14, cut[2].room.cy);
+  EXPECT_GT(cut[2].needed.cy, 20) << "the label's own font";
+
   EXPECT_EQ(3u, target.Close(w));
 }
 

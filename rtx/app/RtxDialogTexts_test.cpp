@@ -2,7 +2,8 @@
 // font (its dialogs are RDialogs: the host's font on every control, the template rescaled to
 // it), and each static, button and check box text measured against its control by the shared
 // checker. A child template (the file dialogs' parts, the pages of a sheet) is made as it
-// stands inside a hidden window, in its own font, as the platform's dialog makes it.
+// stands inside a hidden window, in its own font, as the platform's dialog makes it. In
+// each made dialog, a control that starts inside a group box ends inside its frame.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "framework/RDialog.h"
 #include "platform/testing/DialogTextFit.h"
+#include "rtx/app/RtxFrameworkHost.h"
 #include "rtx/app/SharedApplication.h"
 
 namespace {
@@ -18,12 +20,18 @@ namespace {
 // Texts that do not fit and cannot be widened within the dialog's layout: the control's
 // neighbour or the dialog's edge stands where the text would go.
 const textfit::NotedMisfits kNoted = {
-    {5225, 65535},   // 現在のサイズ： of 画像の拡大縮小: the size it names follows at once
-    {5380, 5385},    // the grid's ﾎﾟｲﾝﾀを最も近いｸﾞﾘｯﾄﾞに合わせる: the help button beside it
     {5922, 5913},    // Corvina部品設定: a button at the dialog's right edge
     {5990, 5995},    // ｺﾋﾟｰ >>: the button between the two lists
     {6270, 6275},    // 選択解除...: a button at the dialog's right edge
 };
+
+// What is looked at in a made dialog: the texts, and the controls over their group's frame.
+std::vector<textfit::Misfit> TextsAndGroups(HWND dialog) {
+  std::vector<textfit::Misfit> found = textfit::MisfitTexts(dialog);
+  const std::vector<textfit::Misfit> past = textfit::ControlsPastTheirGroups(dialog);
+  found.insert(found.end(), past.begin(), past.end());
+  return found;
+}
 
 // A dialog made from a template and measured as soon as it is set up.
 class MeasuredDialog : public RDialog {
@@ -31,7 +39,7 @@ class MeasuredDialog : public RDialog {
   explicit MeasuredDialog(int id) : RDialog(nullptr, id) {}
   void SetupWindow() override {
     RDialog::SetupWindow();
-    misfits = textfit::MisfitTexts(HWindow);
+    misfits = TextsAndGroups(HWindow);
     made = true;
     PostMessage(WM_COMMAND, IDCANCEL, 0);
   }
@@ -56,8 +64,15 @@ int MakeAsTheProgram(int id, std::vector<textfit::Misfit>* misfits) {
 
 class RtxDialogTexts : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { rtxtest::SharedApplication::Start("dialogtexts", nullptr); }
-  static void TearDownTestSuite() { rtxtest::SharedApplication::Stop(); }
+  // The program's own host gives its dialogs their font, as RTX.EXE's start installs it.
+  static void SetUpTestSuite() {
+    SetFrameworkHost(&RtxFrameworkHost::Instance());
+    rtxtest::SharedApplication::Start("dialogtexts", nullptr);
+  }
+  static void TearDownTestSuite() {
+    rtxtest::SharedApplication::Stop();
+    SetFrameworkHost(nullptr);
+  }
 };
 
 TEST_F(RtxDialogTexts, EveryTextOfEveryTemplateFitsItsControl) {
@@ -65,7 +80,7 @@ TEST_F(RtxDialogTexts, EveryTextOfEveryTemplateFitsItsControl) {
   HMODULE module = GetModuleHandleA(nullptr);
   ASSERT_GT(textfit::DialogTemplateIds(module).size(), 50u) << "the program's templates";
   std::string misfits, notMade;
-  textfit::MeasureModule(module, MakeAsTheProgram, kNoted, &misfits, &notMade);
+  textfit::MeasureModule(module, MakeAsTheProgram, kNoted, &misfits, &notMade, TextsAndGroups);
   EXPECT_EQ("", notMade) << "templates that could not be made";
   EXPECT_EQ("", misfits);
 }

@@ -5,7 +5,8 @@
 // another picture takes nothing of the first picture's back; a moved selection waits under
 // the hand scroll; the pen's square ends its drag when a menu takes the mouse; a copy over a
 // layer takes what the picture shows; a move shows in another window on the photo; and a
-// selection put down over the mask leaves what the mask keeps.
+// selection put down over the mask leaves what the mask keeps; and Ctrl+C leaves a selection
+// selected, a moved one put down where it floats.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,87 @@ TEST(RtxSelectionUndo, CopiesCutsLayersAndTheLayeredSave) {
   ASSERT_TRUE(rtxjourney::Answer(rtx, ask, VK_ESCAPE));
   EXPECT_FALSE(rtxjourney::DocumentCaption(frame).empty()) << "still open";
 
+  EndAnsweringNo(rtx, frame);
+}
+
+// A block selected with the rectangle selection and copied with Ctrl+C is still selected: 切り
+// 取り and コピー stay offered in 編集 and its marching frame stays on the picture. Moved and copied
+// again, it goes down where it floats and stays selected there: its frame is there, and
+// Delete then clears that place (a selection still floating would be dropped by Delete and
+// leave the photo under it).
+TEST(RtxSelectionUndo, ACopyKeepsTheSelectionAndPutsAMovedOneDown) {
+  if (!driver::DisplayInputAvailable()) GTEST_SKIP() << "no input at the display";
+  PhotoRun run("rtxselcopy");
+  ASSERT_EQ(240u * 160u, run.before.size());
+  ASSERT_NE(nullptr, run.open.view) << driver::DescribeWindows(run.open.frame);
+  const std::vector<uint32_t>& before = run.before;
+  driver::Program& rtx = run.rtx;
+  HWND frame = run.open.frame, view = run.open.view;
+  auto at = [](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
+  // The view shows the photo dot for dot from its top left: the dots of the rectangle's edge
+  // band (two dots either side of its border) that show other than the photo: the frame.
+  auto framed = [&](RECT r) {
+    const driver::Shot shot = driver::Shot::OfWindow(view);
+    int other = 0;
+    for (int y = r.top - 2; y <= r.bottom + 2; ++y)
+      for (int x = r.left - 2; x <= r.right + 2; ++x) {
+        const bool band = x <= r.left + 2 || x >= r.right - 2 || y <= r.top + 2 || y >= r.bottom - 2;
+        if (!band || x < 0 || y < 0 || x >= 240 || y >= 160) continue;
+        const COLORREF c = shot.Pixel(x, y);
+        other += at(before, x, y) != ((uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c));
+      }
+    return other;
+  };
+  auto offered = [&](UINT id) {
+    return rtxjourney::MenuItemOnce(frame, id, [](const driver::MenuItem& item) { return item.enabled; }).has_value();
+  };
+  const RECT first{20, 20, 79, 59}, moved{80, 60, 139, 99};
+  ASSERT_TRUE(driver::WaitUntil([&] { return framed(first) == 0; }, 5000))
+      << "the photo shown, no frame before the selection " << driver::Shot::OfWindow(view).Save("rtx-copy-no-frame");
+  ASSERT_TRUE(rtxjourney::MenuItemOnce(frame, CM_RTX_CUT, [](const driver::MenuItem& item) { return !item.enabled; }))
+      << "切り取り greyed with nothing selected";
+  rtxjourney::SelectBlock(rtx, run.open.box, view, POINT{first.left, first.top}, POINT{first.right, first.bottom});
+  ASSERT_TRUE(driver::WaitUntil([&] { return framed(first) > 40; }, 5000)) << "the selection's frame";
+  ASSERT_TRUE(offered(CM_RTX_CUT)) << "切り取り with a selection";
+
+  driver::Key(view, 'C', MOD_CONTROL);
+  rtx.WaitIdle();
+  int w = 0, h = 0;
+  std::vector<uint32_t> copied;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    copied = rtxjourney::ClipboardDib(&w, &h);
+    return !copied.empty();
+  })) << "the copy on the clipboard";
+  ASSERT_EQ(60, w);
+  ASSERT_EQ(40, h);
+  EXPECT_EQ(at(before, 20, 20), copied[0]);
+  EXPECT_EQ(at(before, 79, 59), copied[(size_t)39 * 60 + 59]);
+  EXPECT_TRUE(offered(CM_RTX_CUT)) << "切り取り after the copy";
+  EXPECT_TRUE(offered(CM_RTX_COPY)) << "コピー after the copy";
+  EXPECT_GT(framed(first), 40) << "the frame after the copy " << driver::Shot::OfWindow(view).Save("rtx-copy-kept");
+
+  // Moved by (60, 40), it floats there; Ctrl+C puts it down there and keeps it selected.
+  driver::Drag(view, POINT{50, 40}, POINT{110, 80});
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] { return framed(moved) > 40; }, 5000))
+      << "the frame where it floats " << driver::Shot::OfWindow(view).Save("rtx-copy-floating");
+  driver::Key(view, 'C', MOD_CONTROL);
+  rtx.WaitIdle();
+  EXPECT_TRUE(offered(CM_RTX_CUT)) << "切り取り after the copy of the moved selection";
+  EXPECT_TRUE(offered(CM_RTX_COPY)) << "コピー after the copy of the moved selection";
+  EXPECT_GT(framed(moved), 40) << "the frame after the copy "
+                               << driver::Shot::OfWindow(view).Save("rtx-copy-moved-kept");
+  driver::Key(view, VK_DELETE);
+  rtx.WaitIdle();
+  const std::string saved = run.folder.File("copied.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size()) << saved;
+  const uint32_t hole = at(after, 30, 30);
+  EXPECT_NE(at(before, 30, 30), hole) << "the place the selection was moved from";
+  for (POINT q : {POINT{80, 60}, POINT{110, 80}, POINT{139, 99}})
+    EXPECT_EQ(hole, at(after, q.x, q.y)) << "Delete cleared where it was put down: " << q.x << "," << q.y;
+  EXPECT_EQ(at(before, 150, 110), at(after, 150, 110)) << "beside it the photo stays";
   EndAnsweringNo(rtx, frame);
 }
 
