@@ -80,8 +80,12 @@ TEST(RtxDepth, GreyAndBackToFullColourLeaveTheToolWindowsWhereTheyWere) {
     rtx.WaitIdle();
     rtxjourney::ToolBox(rtx);
     rtx.WaitIdle();
-    const std::vector<ToolWindow> after = ToolWindows(rtx);
-    ASSERT_EQ(before.size(), after.size());
+    // The panels come back as the new picture's window settles: give them the moment.
+    std::vector<ToolWindow> after;
+    driver::WaitUntil([&] { return (after = ToolWindows(rtx)).size() == before.size(); });
+    std::string shownAfter;
+    for (const ToolWindow& w : after) shownAfter += std::string(" ") + w.caption;
+    ASSERT_EQ(before.size(), after.size()) << "shown:" << shownAfter;
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     for (size_t i = 0; i < after.size(); ++i) {
       SCOPED_TRACE(after[i].caption);

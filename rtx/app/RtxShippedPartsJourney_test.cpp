@@ -45,7 +45,8 @@ TEST(RtxShippedParts, CutOutAndFrameWorkWithTheLibrariesTheProgramShips) {
   auto corner = [&] { return driver::Shot::OfWindow(open.view).Pixel(6, 6); };
   auto middle = [&] { return driver::Shot::OfWindow(open.view).Pixel(v.right / 2, v.bottom / 2); };
 
-  // イメージ › 写真型抜き.
+  // イメージ › 写真型抜き, once the view shows the photo (the window was just moved).
+  ASSERT_TRUE(driver::WaitUntil([&] { return middle() != RGB(255, 255, 255); })) << "the photo is drawn";
   const COLORREF cornerBefore = corner(), middleBefore = middle();
   driver::ChooseMenu(frame, "IP");
   HWND cutout = rtx.WaitForWindow("#32770", "写真型抜き");
