@@ -4,8 +4,10 @@
 //
 // Each static text, push button, check box, radio button and group box of a made dialog is
 // measured in the font the control has (WM_GETFONT) against its client rectangle:
-//   - a static text that wraps (SS_LEFT, SS_CENTER, SS_RIGHT) is laid out by DrawText with
-//     DT_CALCRECT | DT_WORDBREAK at the control's width; it misfits when a word is wider than
+//   - a static text that wraps (SS_LEFT, SS_CENTER, SS_RIGHT) is broken into lines at the
+//     control's width as the control breaks Japanese text (between any two double-byte or
+//     half-width katakana characters, at the spaces between single-byte words, at each line
+//     feed; each piece measured with GetTextExtentPoint32A); it misfits when a word is wider than
 //     the control, or when it needs more lines than the control shows whole (lines of the
 //     font's height and external leading; a control lower than one line shows one);
 //   - a static text of one line (SS_SIMPLE, SS_LEFTNOWORDWRAP) and a button's text misfit when
