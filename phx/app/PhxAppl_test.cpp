@@ -571,6 +571,16 @@ TEST_F(Application, HandedOverFolderIsRegisteredUnlessTheFrameIsDisabled) {
 
 namespace {
 
+// The program started with its information bar off, the status bar telling of the photos
+// alone: its main window.
+PhxFrame* StartWithTheStatusBarAlone(PhxAppl& app) {
+  app.InitInstance();
+  GetGeneralSettingsA().infoLineKind = 0;
+  PhxFrame* frame = app.Frame();
+  if (GetDlgItem(frame->HWindow, 200)) SendMessageA(frame->HWindow, WM_COMMAND, CM_INFOBAR, 0);
+  return frame;
+}
+
 // The focused photo of the album window shown: its colour kind and size in the status bar,
 // its details on the information bar, which "情報表示(&J)" switches on and off; while the
 // information bar is shown the status bar names the medium instead.
@@ -581,11 +591,8 @@ TEST_F(Application, FocusedPhotoInTheStatusAndInformationBars) {
   ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE));
   PhxLock lock;
   PhxAppl app;
-  app.InitInstance();
-  GetGeneralSettingsA().infoLineKind = 0;
-  PhxFrame* frame = app.Frame();
+  PhxFrame* frame = StartWithTheStatusBarAlone(app);
   HWND w = frame->HWindow;
-  if (GetDlgItem(w, 200)) SendMessageA(w, WM_COMMAND, CM_INFOBAR, 0);
   ASSERT_EQ(nullptr, GetDlgItem(w, 200));
   StatusWindow* status = frame->Status();
   ASSERT_NE(nullptr, status->Part(6));
@@ -632,11 +639,8 @@ TEST_F(Application, TheCountFieldFollowsTheAlbumWindowMadeActive) {
   ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE));
   PhxLock lock;
   PhxAppl app;
-  app.InitInstance();
-  GetGeneralSettingsA().infoLineKind = 0;
-  PhxFrame* frame = app.Frame();
+  PhxFrame* frame = StartWithTheStatusBarAlone(app);
   HWND w = frame->HWindow;
-  if (GetDlgItem(w, 200)) SendMessageA(w, WM_COMMAND, CM_INFOBAR, 0);
   StatusWindow* status = frame->Status();
   ASSERT_NE(nullptr, status->Part(6));
   auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow());
