@@ -579,8 +579,12 @@ TEST(RtxText, BoxTextsCopyAndCutTakeTheTextBeingEdited) {
   };
   const driver::Shot white = driver::Shot::OfWindow(view);
   layOut(POINT{20, 40}, "Boxed");
-  const driver::Shot laidOut = driver::Shot::OfWindow(view);
-  ASSERT_LT(20, Differing(white, laidOut)) << "the text shows";
+  // The view draws the laid-out text once the dialog's end has reached it.
+  driver::Shot laidOut = driver::Shot::OfWindow(view);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    laidOut = driver::Shot::OfWindow(view);
+    return Differing(white, laidOut) > 20;
+  })) << "the text shows";
   const DWORD clipboardBefore = GetClipboardSequenceNumber();
   driver::Key(document, 'C', MOD_CONTROL);
   rtx.WaitIdle();
