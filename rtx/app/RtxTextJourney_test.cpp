@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1131,6 +1132,20 @@ struct TwoWhitePictures {
         << driver::Text(GetWindow(client, GW_CHILD));
     rtx.WaitIdle();
   }
+  // B made the front picture by its caption and clicked as `click` does, the screen then
+  // saved as `shot`: nothing of A's `what` came into B, which stays unmarked. A's view as it
+  // settles, for the caller to look at.
+  driver::Shot LeaveForB(const std::function<void()>& click, const driver::Shot& whiteB, const char* what,
+                         const char* shot) {
+    Activate(docB);
+    click();
+    const driver::Shot leftA = Settled(viewA), clickedB = Settled(viewB);
+    driver::Shot::OfScreen().Save(shot);
+    // Only the caret of an anchor set in B (3 pixels by a line's height) may differ there.
+    EXPECT_GT(120, Differing(whiteB, clickedB)) << "nothing of A's " << what << " came into B";
+    EXPECT_FALSE(Marked(docB)) << driver::Text(docB);
+    return leftA;
+  }
   // The view as it settles, painted anew.
   driver::Shot Settled(HWND view) {
     InvalidateRect(view, nullptr, TRUE);
@@ -1185,14 +1200,12 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
   rtx.WaitIdle();
   ASSERT_TRUE(driver::WaitUntil([&] { return Differing(whiteA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
       << "the line shows in A" << driver::Shot::OfScreen().Save("rtx-text-leave-typed");
-  two.Activate(docB);
-  driver::Click(viewB, POINT{30, 40});
-  rtx.WaitIdle();
-  const driver::Shot leftA = two.Settled(viewA), clickedB = two.Settled(viewB);
-  driver::Shot::OfScreen().Save("rtx-text-leave-b-clicked");
-  // Only the caret of the anchor set in B (3 pixels by a line's height) differs there.
-  EXPECT_GT(120, Differing(whiteB, clickedB)) << "nothing of A's line came into B";
-  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
+  const driver::Shot leftA = two.LeaveForB(
+      [&] {
+        driver::Click(viewB, POINT{30, 40});
+        rtx.WaitIdle();
+      },
+      whiteB, "line", "rtx-text-leave-b-clicked");
   EXPECT_LT(100, Differing(whiteA, leftA)) << "the line is in A";
   EXPECT_TRUE(TwoWhitePictures::Marked(docA)) << driver::Text(docA);
   driver::ClickInPlace(box, rectangleTool);
@@ -1215,12 +1228,8 @@ TEST(RtxText, TextLeftForAnotherPictureStaysInItsOwn) {
   StartReEdit(rtx, frame, "rtx-text-leave-re-edit");
   ASSERT_TRUE(driver::WaitUntil([&] { return !driver::Shot::OfWindow(viewA).SameAs(layered); }, 5000))
       << "the frame of the text edited again" << driver::Shot::OfScreen().Save("rtx-text-leave-re-edit-screen");
-  two.Activate(docB);
-  const driver::Shot reEditLeft = two.Settled(viewA);
-  driver::Shot::OfScreen().Save("rtx-text-leave-re-edit-left");
+  const driver::Shot reEditLeft = two.LeaveForB([] {}, whiteB, "text edited again", "rtx-text-leave-re-edit-left");
   EXPECT_EQ(0, Differing(layered, reEditLeft)) << "A's text layer shows again, as it was";
-  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
-  EXPECT_GT(120, Differing(whiteB, two.Settled(viewB)));
 
   // Edited into a longer line, then taken back: the layer is back, shown, its tick in the
   // layer palette as before the edit. やり直し gives the longer line again and Ctrl+Z takes
@@ -1314,12 +1323,8 @@ TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
   rtx.WaitIdle();
   ASSERT_TRUE(driver::WaitUntil([&] { return Differing(whiteA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
       << "the box text shows in A" << driver::Shot::OfScreen().Save("rtx-box-leave-laid-out");
-  two.Activate(docB);
-  clickInB(POINT{30, 40});
-  const driver::Shot boxLeftA = two.Settled(viewA), boxClickedB = two.Settled(viewB);
-  driver::Shot::OfScreen().Save("rtx-box-leave-b-clicked");
-  EXPECT_GT(120, Differing(whiteB, boxClickedB)) << "nothing of A's box text came into B";
-  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
+  const driver::Shot boxLeftA =
+      two.LeaveForB([&] { clickInB(POINT{30, 40}); }, whiteB, "box text", "rtx-box-leave-b-clicked");
   EXPECT_LT(100, Differing(whiteA, boxLeftA)) << "the box text is in A";
   EXPECT_TRUE(TwoWhitePictures::Marked(docA)) << driver::Text(docA);
   driver::ClickInPlace(box, rectangleTool);
@@ -1336,12 +1341,8 @@ TEST(RtxText, BoxTextAndALayerLineLeftForAnotherPictureStayInTheirOwn) {
   rtx.WaitIdle();
   ASSERT_TRUE(driver::WaitUntil([&] { return Differing(boxLeftA, driver::Shot::OfWindow(viewA)) > 100; }, 5000))
       << "the line shows in A" << driver::Shot::OfScreen().Save("rtx-box-leave-line-typed");
-  two.Activate(docB);
-  clickInB(POINT{30, 110});
-  const driver::Shot lineLeftA = two.Settled(viewA), lineClickedB = two.Settled(viewB);
-  driver::Shot::OfScreen().Save("rtx-box-leave-line-left");
-  EXPECT_GT(120, Differing(whiteB, lineClickedB)) << "nothing of A's line came into B";
-  EXPECT_FALSE(TwoWhitePictures::Marked(docB)) << driver::Text(docB);
+  const driver::Shot lineLeftA =
+      two.LeaveForB([&] { clickInB(POINT{30, 110}); }, whiteB, "line", "rtx-box-leave-line-left");
   EXPECT_LT(100, Differing(boxLeftA, lineLeftA)) << "the line is in A";
   driver::ClickInPlace(box, rectangleTool);
   rtx.WaitIdle();
