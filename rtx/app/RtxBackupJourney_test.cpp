@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -68,7 +69,8 @@ TEST(RtxBackup, APictureMadeByAMenuCommandIsBackedUpRecoveredAsChangedAndAskedFo
     const rtxjourney::OpenPhoto open = rtxjourney::ShownPhoto(rtx);
     ASSERT_NE(nullptr, open.frame);
     HWND client = driver::FindChild(open.frame, "MDIClient");
-    const int before = CountDocuments(client);
+    std::vector<HWND> before;
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) before.push_back(c);
     // イメージ › 画像の色数変更 to grey: a new picture, changed and never painted in.
     driver::ChooseMenu(open.frame, "IC");
     HWND dialog = rtx.WaitForWindow("#32770", "画像の色数変更");
@@ -78,8 +80,14 @@ TEST(RtxBackup, APictureMadeByAMenuCommandIsBackedUpRecoveredAsChangedAndAskedFo
     HWND notice = rtx.WaitForWindow("#32770", kTitle);
     ASSERT_NE(nullptr, notice);
     driver::Key(notice, VK_RETURN);
-    ASSERT_TRUE(driver::WaitUntil([&] { return CountDocuments(client) > before; }));
-    HWND made = GetWindow(client, GW_CHILD);
+    // The new window is looked for by who it is, not by its place: it may be counted
+    // before it is brought to the front.
+    HWND made = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (std::find(before.begin(), before.end(), c) == before.end()) made = c;
+      return made != nullptr;
+    }));
     ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(made).find(" *") != std::string::npos; }))
         << driver::Text(made);
     const std::string title = driver::Text(made);
