@@ -228,6 +228,31 @@ TEST(CsvExportJourney, AnExifItemUntickedInTheOptionsIsLeftOut) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// A search for the text, run from the find dialog, seen to its end: the results album shown
+// and each named photo counted into it (" 集計中：name " on the status bar), and the main
+// window taking input again. The results album is shown before the search starts and fills
+// under a progress that lets messages through, so its title alone does not say it is whole.
+::testing::AssertionResult SearchedAndCounted(driver::Program& phx, HWND frame, const std::string& text,
+                                              const std::vector<std::string>& names) {
+  driver::StatusTexts progress(frame);
+  if (!progress.Hooked()) return ::testing::AssertionFailure() << "no status bar recorder";
+  if (!phxdrive::FindPhotosNamed(phx, frame, text)) return ::testing::AssertionFailure() << "no find dialog";
+  if (!driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
+    return ::testing::AssertionFailure() << driver::Shot::OfScreen().Save("search-no-results");
+  std::string all;
+  const bool counted = driver::WaitUntil([&] {
+    const std::vector<std::string> texts = progress.Texts();
+    all.clear();
+    for (const std::string& t : texts) all += "[" + t + "] ";
+    for (const std::string& name : names)
+      if (all.find("[ 集計中：" + name + " ]") == std::string::npos) return false;
+    return ::IsWindowEnabled(frame) != FALSE;
+  }, 10000);
+  if (!counted) return ::testing::AssertionFailure() << "the search did not count every photo: " << all;
+  phx.WaitIdle();
+  return ::testing::AssertionSuccess();
+}
+
 // A photo taken out of the search results with Del can still be brought back with Ctrl+Z:
 // the list of the results leaves it out meanwhile, as the window does, and names it again
 // once it is back.
@@ -243,10 +268,7 @@ TEST(CsvExportJourney, APhotoTakenOutWithDelIsLeftOutUntilCtrlZBringsItBack) {
   ASSERT_NE(nullptr, frame);
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
   phx.WaitIdle();
-  ASSERT_TRUE(phxdrive::FindPhotosNamed(phx, frame, ".jpg"));
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
-      << driver::Shot::OfScreen().Save("csvhidden-no-results");
-  phx.WaitIdle();
+  ASSERT_TRUE(SearchedAndCounted(phx, frame, ".jpg", {"camera.jpg", "a&b.jpg"}));
   const std::string both = SaveCsv(phx, frame, program.File("both.csv"), "csvhidden-both");
   ASSERT_NE(std::string::npos, both.find("\"a&b.jpg\"")) << both;
   ASSERT_NE(std::string::npos, both.find("\"camera.jpg\"")) << both;
