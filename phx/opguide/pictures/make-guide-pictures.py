@@ -4,7 +4,7 @@
 Run from this folder: python3 make-guide-pictures.py. Writes 24-bit BMP files:
   page1101.bmp .. page1107.bmp  the seven pages (320 x 240): a title band and the page's words;
   side1111.bmp                  the picture beside the pages (156 x 90);
-  check1112.bmp                 the picture beside the do-not-show-again box (20 x 20);
+  check1112.bmp                 the picture beside the do-not-show-again box (20 x 20): a page crossed out;
   buttonNNNN.bmp                the buttons 1121 .. 1129 with their focused (+10) and pushed
                                 (+20) pictures, sized to the buttons of the dialog template.
 """
@@ -68,8 +68,15 @@ def side():
 
 
 def check():
-    magick("-size", "20x20", "xc:" + PAPER, "-fill", "none", "-stroke", INK,
-           "-draw", "rectangle 3,3 16,16", "-type", "TrueColor", "BMP3:check1112.bmp")
+    # A small guide page crossed out: not this guide at the next start. (A plain square
+    # here would read as a second check box.)
+    magick("-size", "20x20", "xc:" + PAPER,
+           "-fill", "white", "-stroke", "#7890a8", "-draw", "rectangle 3,2 16,17",
+           "-stroke", "none", "-fill", BAND, "-draw", "rectangle 4,3 15,6",
+           "-fill", INK, "-draw", "rectangle 5,9 14,9", "-draw", "rectangle 5,12 12,12",
+           "-draw", "rectangle 5,15 13,15",
+           "-stroke", "#c0392b", "-strokewidth", "2", "-draw", "line 2,18 17,1",
+           "-type", "TrueColor", "BMP3:check1112.bmp")
 
 
 def button(pid, words, size, face, ink, edge, shift):
