@@ -12,13 +12,11 @@
 #include <string>
 #include <vector>
 
-// libjpeg's header needs FILE and size_t first.
-#include <jpeglib.h>
-
 #include "bench/imaging/BenchPhotos.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumconverters/XTDList.h"
 #include "albumpicture/JpegDecoder.h"
+#include "albumpicture/testing/LibraryJpeg.h"
 #include "albumpicture/YccToBgr.h"
 
 namespace {
@@ -125,9 +123,9 @@ BENCHMARK(BM_PictureBufferOfAPhoto)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 namespace {
 
 // The photo's bytes, read once.
-const std::vector<uint8_t>& PhotoBytes() {
-  static const std::vector<uint8_t> bytes = [] {
-    std::vector<uint8_t> b;
+const std::vector<unsigned char>& PhotoBytes() {
+  static const std::vector<unsigned char> bytes = [] {
+    std::vector<unsigned char> b;
     if (FILE* f = std::fopen(Photo().c_str(), "rb")) {
       uint8_t block[65536];
       size_t n;
@@ -143,31 +141,15 @@ const std::vector<uint8_t>& PhotoBytes() {
 // the photo decoded from memory (read once, outside the timing) into the blue-green-red
 // rows of a picture allocated once. The plug-in's time beyond this is its own.
 void BM_LibraryDecodeInMemory(benchmark::State& state) {
-  const std::vector<uint8_t>& bytes = PhotoBytes();
+  const std::vector<unsigned char>& bytes = PhotoBytes();
   if (bytes.empty()) {
     state.SkipWithError("no photo");
     return;
   }
-  std::vector<uint8_t> picture;
+  std::vector<unsigned char> picture;
+  int width = 0, height = 0;
   for (auto _ : state) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&cinfo);
-    const size_t rowBytes = size_t(cinfo.output_width) * 3;
-    if (picture.size() < rowBytes * cinfo.output_height) picture.resize(rowBytes * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW rows[16];
-      const JDIMENSION wanted = std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline);
-      for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = &picture[rowBytes * (cinfo.output_scanline + i)];
-      jpeg_read_scanlines(&cinfo, rows, wanted);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    libraryjpeg::DecodeBgr(bytes, 1, picture, width, height);
     benchmark::DoNotOptimize(picture.data());
   }
 }

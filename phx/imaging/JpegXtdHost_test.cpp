@@ -11,11 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "albumconverters/ExifInfo.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumpicture/testing/ImagingTestSupport.h"
+#include "albumpicture/testing/LibraryJpeg.h"
 #include "albumpicture/XTDImage.h"
 #include "albumconverters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
@@ -541,26 +540,11 @@ std::vector<unsigned char> TexturedPhoto(XTDList& list, const std::string& path,
   return suitetest::ReadAll(path);
 }
 
-// The rows libjpeg itself decodes from the bytes in memory, blue-green-red, 4-byte rows.
-std::vector<unsigned char> LibraryRows(const std::vector<unsigned char>& bytes, int& width, int& height) {
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_EXT_BGR;
-  jpeg_start_decompress(&cinfo);
-  width = int(cinfo.output_width);
-  height = int(cinfo.output_height);
-  const size_t rowBytes = (size_t(width) * 3 + 3) & ~size_t(3);
-  std::vector<unsigned char> rows(rowBytes * size_t(height));
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = rows.data() + rowBytes * cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+// The rows libjpeg itself decodes from the bytes in memory, at 1/scale of the size.
+std::vector<unsigned char> LibraryRows(const std::vector<unsigned char>& bytes, int& width,
+                                       int& height, int scale = 1) {
+  std::vector<unsigned char> rows;
+  libraryjpeg::DecodeBgr(bytes, scale, rows, width, height);
   return rows;
 }
 
@@ -611,25 +595,12 @@ TEST_F(JpegXtdTest, LargePhotosReadToTheLibrarysRows) {
   EXPECT_TRUE(readMatches(noEnd, bigRows, bw, bh));
   EXPECT_TRUE(readMatches(bigPath, bigRows, bw, bh));
   // The preview of the large photo at an eighth of its size is the library's too.
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, big.data(), static_cast<unsigned long>(big.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_EXT_BGR;
-  cinfo.scale_denom = 8;
-  jpeg_start_decompress(&cinfo);
-  std::vector<unsigned char> eighth(size_t(100) * 3 * 75);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = eighth.data() + size_t(300) * cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+  int ew = 0, eh = 0;
+  const std::vector<unsigned char> eighth = LibraryRows(big, ew, eh, 8);
+  ASSERT_EQ(ew, 100);
   ImageRecord preview;
   ReadImageFitted(list, bigPath.c_str(), preview, 100, 75);
-  EXPECT_TRUE(SameRows(preview, eighth, 100, 75));
+  EXPECT_TRUE(SameRows(preview, eighth, ew, eh));
   FreeImage(preview);
 }
 
