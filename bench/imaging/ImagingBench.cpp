@@ -139,14 +139,17 @@ const std::vector<unsigned char>& PhotoBytes() {
 
 // The library the plug-in is built on, alone on this host, as tjbench runs it natively:
 // the photo decoded from memory (read once, outside the timing) into the blue-green-red
-// rows of a picture allocated once. The plug-in's time beyond this is its own.
+// rows of a picture allocated once. The plug-in's time beyond this is its own and the
+// host's.
 void BM_LibraryDecodeInMemory(benchmark::State& state) {
   const std::vector<unsigned char>& bytes = PhotoBytes();
   if (bytes.empty()) {
     state.SkipWithError("no photo");
     return;
   }
-  std::vector<unsigned char> picture;
+  // Kept from run to run, as the host keeps the plug-in's picture plane: only the first
+  // decode of the program faults its pages in.
+  static std::vector<unsigned char> picture;
   int width = 0, height = 0;
   for (auto _ : state) {
     libraryjpeg::DecodeBgr(bytes, 1, picture, width, height);
