@@ -1,17 +1,22 @@
 // Reading a 12-megapixel photo: the full picture through the JPEG plug-in, its preview
 // fitted into a 144-pixel box, the album's own decoder of embedded streams, and the same
-// photo as a PNG file through the PNG plug-in. The photos are made once (TMP\bench-12mp.jpg
+// photo as a PNG file through the PNG plug-in; beside them the JPEG library the plug-in is
+// built on, decoding the photo from memory, and the plug-in's reading of the file. The photos are made once (TMP\bench-12mp.jpg
 // and TMP\bench-12mp.png in the program folder) by the plug-ins themselves.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/imaging/BenchPhotos.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumconverters/XTDList.h"
 #include "albumpicture/JpegDecoder.h"
+#include "albumpicture/testing/LibraryJpeg.h"
 #include "albumpicture/YccToBgr.h"
 
 namespace {
@@ -112,5 +117,63 @@ void BM_PictureBufferOfAPhoto(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PictureBufferOfAPhoto)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+namespace {
+
+// The photo's bytes, read once.
+const std::vector<unsigned char>& PhotoBytes() {
+  static const std::vector<unsigned char> bytes = [] {
+    std::vector<unsigned char> b;
+    if (FILE* f = std::fopen(Photo().c_str(), "rb")) {
+      uint8_t block[65536];
+      size_t n;
+      while ((n = std::fread(block, 1, sizeof block, f)) > 0) b.insert(b.end(), block, block + n);
+      std::fclose(f);
+    }
+    return b;
+  }();
+  return bytes;
+}
+
+// The library the plug-in is built on, alone on this host, as tjbench runs it natively:
+// the photo decoded from memory (read once, outside the timing) into the blue-green-red
+// rows of a picture allocated once. The plug-in's time beyond this is its own and the
+// host's.
+void BM_LibraryDecodeInMemory(benchmark::State& state) {
+  const std::vector<unsigned char>& bytes = PhotoBytes();
+  if (bytes.empty()) {
+    state.SkipWithError("no photo");
+    return;
+  }
+  // Kept from run to run, as the host keeps the plug-in's picture plane: only the first
+  // decode of the program faults its pages in.
+  static std::vector<unsigned char> picture;
+  int width = 0, height = 0;
+  for (auto _ : state) {
+    libraryjpeg::DecodeBgr(bytes, 1, picture, width, height);
+    benchmark::DoNotOptimize(picture.data());
+  }
+}
+BENCHMARK(BM_LibraryDecodeInMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// What reading the photo's bytes costs the plug-in beyond that: the file opened, its first
+// 64 KB read and then the rest in one read into a buffer kept from the last time.
+void BM_PhotoFileRead(benchmark::State& state) {
+  std::vector<uint8_t> buffer(PhotoBytes().size() + 65536);
+  for (auto _ : state) {
+    FILE* f = std::fopen(Photo().c_str(), "rb");
+    if (!f) {
+      state.SkipWithError("no photo");
+      return;
+    }
+    size_t total = std::fread(buffer.data(), 1, 65536, f);
+    total += std::fread(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_PhotoFileRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -2,11 +2,14 @@
 # Times reading the 12-megapixel photo through the JPEG plug-in and through the album's own
 # decoder (under Wine), and natively djpeg (a process: start-up and output included) and
 # libjpeg-turbo's tjbench (decoding in memory, as the decoders under Wine are timed) on the
-# same file in the same minute, and prints each as a ratio to both. Then the same photo as
-# a PNG file through the PNG plug-in beside libvips decoding it natively with the same
-# library, libpng ("vips copy photo.png x.v": a process, its output into memory), and their
-# ratio (at most 1.3). Each table's runs are made in turn `rounds` times; each ratio is
-# taken from one round. Usage: bench/imaging/run-bench.sh [build folder] [rounds (3)]
+# same file in the same minute, and prints each as a ratio to both; last, the library the
+# plug-in is built on decoding the photo from memory under Wine (as tjbench does natively)
+# and the plug-in as a ratio to it, which tells the plug-in's and the host's share from
+# the platform's. Then the same photo as a PNG file through the PNG plug-in beside libvips
+# decoding it natively with the same library, libpng ("vips copy photo.png x.v": a
+# process, its output into memory), and their ratio (at most 1.3). Each table's runs are
+# made in turn `rounds` times; each ratio is taken from one round.
+# Usage: bench/imaging/run-bench.sh [build folder] [rounds (3)]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -50,15 +53,16 @@ tjbench_ms() {
   (cd "${TMPDIR:-/tmp}" && tjbench "$photo" -quiet -benchtime 2 -warmup 1 -nowrite) |
     awk '$1 == "BGR" { printf "%.1f", $5 * $6 / ($NF * 1e6) * 1000 }'
 }
-printf '%-6s %9s %10s %10s %9s %13s %12s %13s %12s\n' round djpeg_ms tjbench_ms plugin_ms album_ms \
-  plugin/djpeg album/djpeg plugin/tjb album/tjb
+printf '%-6s %9s %10s %10s %9s %13s %12s %13s %12s %11s %11s\n' round djpeg_ms tjbench_ms plugin_ms \
+  album_ms plugin/djpeg album/djpeg plugin/tjb album/tjb library_ms plugin/lib
 for r in $(seq 1 "$rounds"); do
   d=$(djpeg_ms)
   t=$(tjbench_ms)
   p=$(bench BM_PluginDecodeFullSize)
   a=$(bench BM_AlbumDecoderFullSize)
-  awk -v r="$r" -v d="$d" -v t="$t" -v p="$p" -v a="$a" \
-    'BEGIN { printf "%-6s %9.1f %10.1f %10.1f %9.1f %13.2f %12.2f %13.2f %12.2f\n", r, d, t, p, a, p / d, a / d, p / t, a / t }'
+  l=$(bench BM_LibraryDecodeInMemory)
+  awk -v r="$r" -v d="$d" -v t="$t" -v p="$p" -v a="$a" -v l="$l" \
+    'BEGIN { printf "%-6s %9.1f %10.1f %10.1f %9.1f %13.2f %12.2f %13.2f %12.2f %11.1f %11.2f\n", r, d, t, p, a, p / d, a / d, p / t, a / t, l, p / l }'
 done
 printf '\n%-6s %9s %14s %13s\n' round vips_ms png_plugin_ms plugin/vips
 for r in $(seq 1 "$rounds"); do

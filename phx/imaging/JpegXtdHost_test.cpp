@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "albumconverters/ExifInfo.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumpicture/testing/ImagingTestSupport.h"
+#include "albumpicture/testing/LibraryJpeg.h"
 #include "albumpicture/XTDImage.h"
 #include "albumconverters/XTDList.h"
 #include "platform/testing/SuiteTest.h"
@@ -515,4 +518,118 @@ TEST_F(JpegXtdTest, EveryDamagedByteIsSurvived) {
       }
     }
   }
+}
+
+namespace {
+
+// A photo of `width` x `height` with a fine texture (as photos compress), written through
+// the plug-in at quality 95: some hundred kilobytes, more than one read of the plug-in's.
+std::vector<unsigned char> TexturedPhoto(XTDList& list, const std::string& path, int width,
+                                         int height, uint32_t seed) {
+  ImageRecord r = MakeImage(width, height, 24);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = r.pixels + size_t(y) * r.rowBytes;
+    for (int x = 0; x < width * 3; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      row[x] = uint8_t((x / 3) * 255 / width + (seed >> 26) * 3);
+    }
+  }
+  uint32_t quality = 95;
+  WriteImageFileEx(list, path.c_str(), nullptr, r, &quality, 0, nullptr, nullptr);
+  FreeImage(r);
+  return suitetest::ReadAll(path);
+}
+
+// The rows libjpeg itself decodes from the bytes in memory, at 1/scale of the size.
+std::vector<unsigned char> LibraryRows(const std::vector<unsigned char>& bytes, int& width,
+                                       int& height, int scale = 1) {
+  std::vector<unsigned char> rows;
+  libraryjpeg::DecodeBgr(bytes, scale, rows, width, height);
+  return rows;
+}
+
+// Whether the record holds exactly those rows.
+bool SameRows(const ImageRecord& r, const std::vector<unsigned char>& rows, int width, int height) {
+  return r.pixels && r.bits == 24 && r.width == width && r.height == height &&
+         size_t(r.pixelBytes) == rows.size() && std::memcmp(r.pixels, rows.data(), rows.size()) == 0;
+}
+
+}  // namespace
+
+// Photos larger than the plug-in's first read: each reads to the very rows the library
+// decodes from the same bytes, however photos of other sizes, cut ones and whole ones,
+// came before it; one cut in its data fails as a read failure (it is not completed from an
+// earlier photo's bytes), one missing only its end marker reads whole.
+TEST_F(JpegXtdTest, LargePhotosReadToTheLibrarysRows) {
+  const std::string bigPath = temp.File("big.jpg"), smallPath = temp.File("small.jpg");
+  const std::vector<unsigned char> big = TexturedPhoto(list, bigPath, 800, 600, 7);
+  const std::vector<unsigned char> small = TexturedPhoto(list, smallPath, 400, 300, 99);
+  ASSERT_GT(big.size(), 256u * 1024);
+  ASSERT_GT(small.size(), 96u * 1024);
+  int bw = 0, bh = 0, sw = 0, sh = 0;
+  const std::vector<unsigned char> bigRows = LibraryRows(big, bw, bh);
+  const std::vector<unsigned char> smallRows = LibraryRows(small, sw, sh);
+  ASSERT_EQ(bw, 800);
+  ASSERT_EQ(sw, 400);
+  auto readMatches = [&](const std::string& path, const std::vector<unsigned char>& rows, int w, int h) {
+    ImageRecord r;
+    ReadImageFile(list, path.c_str(), nullptr, r, 0, nullptr, nullptr);
+    const bool same = SameRows(r, rows, w, h);
+    FreeImage(r);
+    return same;
+  };
+  EXPECT_TRUE(readMatches(bigPath, bigRows, bw, bh));
+  EXPECT_TRUE(readMatches(smallPath, smallRows, sw, sh));
+  EXPECT_TRUE(readMatches(bigPath, bigRows, bw, bh));
+  // Cut three quarters in: the data end long before the picture does.
+  const std::string cut = temp.File("cut.jpg");
+  suitetest::WriteAll(cut, big.data(), big.size() * 3 / 4);
+  EXPECT_EQ(MessageOfRead(cut), 12001);
+  EXPECT_EQ(MessageOfRead(cut), 12001);
+  // Cut just after the first read's worth of bytes.
+  suitetest::WriteAll(cut, big.data(), 64 * 1024 + 100);
+  EXPECT_EQ(MessageOfRead(cut), 12001);
+  EXPECT_TRUE(readMatches(smallPath, smallRows, sw, sh));
+  const std::string noEnd = temp.File("noend.jpg");
+  suitetest::WriteAll(noEnd, big.data(), big.size() - 2);
+  EXPECT_TRUE(readMatches(noEnd, bigRows, bw, bh));
+  EXPECT_TRUE(readMatches(bigPath, bigRows, bw, bh));
+  // The preview of the large photo at an eighth of its size is the library's too.
+  int ew = 0, eh = 0;
+  const std::vector<unsigned char> eighth = LibraryRows(big, ew, eh, 8);
+  ASSERT_EQ(ew, 100);
+  ImageRecord preview;
+  ReadImageFitted(list, bigPath.c_str(), preview, 100, 75);
+  EXPECT_TRUE(SameRows(preview, eighth, ew, eh));
+  FreeImage(preview);
+}
+
+// The plug-in reads on several threads at once: photos of two sizes read over and over
+// on two threads each give the library's rows every time.
+TEST_F(JpegXtdTest, LargePhotosReadOnSeveralThreadsAtOnce) {
+  const std::string bigPath = temp.File("big.jpg"), smallPath = temp.File("small.jpg");
+  const std::vector<unsigned char> big = TexturedPhoto(list, bigPath, 800, 600, 7);
+  const std::vector<unsigned char> small = TexturedPhoto(list, smallPath, 400, 300, 99);
+  int bw = 0, bh = 0, sw = 0, sh = 0;
+  const std::vector<unsigned char> bigRows = LibraryRows(big, bw, bh);
+  const std::vector<unsigned char> smallRows = LibraryRows(small, sw, sh);
+  int wrong[2] = {0, 0};
+  auto reader = [&](int index) {
+    for (int i = 0; i < 12; ++i) {
+      const bool bigOne = (i + index) % 2 == 0;
+      ImageRecord r;
+      try {
+        ReadImageFile(list, (bigOne ? bigPath : smallPath).c_str(), nullptr, r, 0, nullptr, nullptr);
+      } catch (...) {
+        ClearImage(r);
+      }
+      if (!(bigOne ? SameRows(r, bigRows, bw, bh) : SameRows(r, smallRows, sw, sh))) ++wrong[index];
+      FreeImage(r);
+    }
+  };
+  std::thread a(reader, 0), b(reader, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(wrong[0], 0);
+  EXPECT_EQ(wrong[1], 0);
 }

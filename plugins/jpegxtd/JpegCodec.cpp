@@ -3,10 +3,14 @@
 // setjmp and the library calls only plain data.
 #include "JpegCodec.h"
 
+#include <io.h>
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 // libjpeg's headers need FILE and size_t first.
 #include <jerror.h>
@@ -140,11 +144,74 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, uint32_t width, bool inverted)
 // a time, and every read through the run-time library is a system call on some hosts).
 constexpr size_t kSourceBlock = 64 * 1024;
 
+// When a picture is decoded, what follows its markers is read in one go when the file is
+// no larger than this: the library's Huffman decoder leaves its fast road for the last
+// few kilobytes of every block it is handed, and on a photo of some megabytes the blocks'
+// ends alone cost more than the read. Larger files go on in blocks.
+constexpr int64_t kWholeReadLimit = int64_t(64) << 20;
+
+// The buffer of that read. One is kept after a decode for the next one (a fresh buffer of
+// a photo's size faults in page by page, and that costs as much as the blocks' ends); a
+// decode on another thread meanwhile takes its own. A decode's buffer goes back when the
+// decode ends, however it ends.
+struct ReadBuffer {
+  ReadBuffer() = default;
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+  ~ReadBuffer();
+  // Set after the decode's setjmp and read after a jump back to it.
+  JOCTET* volatile block = nullptr;
+  volatile size_t capacity = 0;
+};
+
+std::mutex gKeptReadLock;
+struct KeptRead {
+  JOCTET* block = nullptr;
+  size_t capacity = 0;
+} gKeptRead;
+
+void TakeReadBuffer(ReadBuffer& buffer, size_t bytes) {
+  {
+    std::lock_guard<std::mutex> lock(gKeptReadLock);
+    if (gKeptRead.block && gKeptRead.capacity >= bytes) {
+      buffer.block = gKeptRead.block;
+      buffer.capacity = gKeptRead.capacity;
+      gKeptRead.block = nullptr;
+      gKeptRead.capacity = 0;
+      return;
+    }
+  }
+  // Room for a little growth of the file, and never less than a block.
+  const size_t capacity = std::max(kSourceBlock, bytes + bytes / 16);
+  buffer.block = static_cast<JOCTET*>(std::malloc(capacity));
+  buffer.capacity = buffer.block ? capacity : 0;
+}
+
+// The larger of the kept buffer and this one stays; the other goes.
+void GiveBackReadBuffer(ReadBuffer& buffer) {
+  JOCTET* block = buffer.block;
+  size_t capacity = buffer.capacity;
+  buffer.block = nullptr;
+  buffer.capacity = 0;
+  if (!block) return;
+  {
+    std::lock_guard<std::mutex> lock(gKeptReadLock);
+    if (capacity > gKeptRead.capacity) {
+      std::swap(block, gKeptRead.block);
+      std::swap(capacity, gKeptRead.capacity);
+    }
+  }
+  std::free(block);
+}
+
+ReadBuffer::~ReadBuffer() { GiveBackReadBuffer(*this); }
+
 struct FileSource {
   jpeg_source_mgr pub;
   FILE* file;
   JOCTET* buffer;
-  bool started;  // some data was read: an empty read then means a truncated stream
+  size_t size;    // what one read asks for
+  bool started;   // some data was read: an empty read then means a truncated stream
 };
 
 void SourceInit(j_decompress_ptr cinfo) {
@@ -153,7 +220,7 @@ void SourceInit(j_decompress_ptr cinfo) {
 
 boolean SourceFill(j_decompress_ptr cinfo) {
   FileSource* src = reinterpret_cast<FileSource*>(cinfo->src);
-  size_t n = std::fread(src->buffer, 1, kSourceBlock, src->file);
+  size_t n = std::fread(src->buffer, 1, src->size, src->file);
   if (n == 0) {
     if (!src->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
     // Data ending early: warn, and hand out an end marker so that decoding can finish.
@@ -187,6 +254,7 @@ void UseFileSource(jpeg_decompress_struct& cinfo, FILE* file) {
       (*cinfo.mem->alloc_small)(common, JPOOL_PERMANENT, sizeof(FileSource)));
   src->buffer = static_cast<JOCTET*>(
       (*cinfo.mem->alloc_small)(common, JPOOL_PERMANENT, kSourceBlock));
+  src->size = kSourceBlock;
   src->file = file;
   src->started = false;
   src->pub.init_source = SourceInit;
@@ -197,6 +265,20 @@ void UseFileSource(jpeg_decompress_struct& cinfo, FILE* file) {
   src->pub.bytes_in_buffer = 0;
   src->pub.next_input_byte = nullptr;
   cinfo.src = &src->pub;
+}
+
+// From the next read on, the rest of the file comes in one read into `buffer` (taken
+// here), when its size is known and within the limit. What the last block still holds is
+// used up first; the caller gives the buffer back after the library is done with it.
+void ReadRestAtOnce(jpeg_decompress_struct& cinfo, FILE* file, ReadBuffer& buffer) {
+  const int64_t length = _filelengthi64(_fileno(file));
+  const int64_t at = _ftelli64(file);
+  if (length < 0 || at < 0 || length <= at || length - at > kWholeReadLimit) return;
+  TakeReadBuffer(buffer, size_t(length - at));
+  if (!buffer.block) return;  // no memory for it: the blocks will do
+  FileSource* src = reinterpret_cast<FileSource*>(cinfo.src);
+  src->buffer = buffer.block;
+  src->size = buffer.capacity;
 }
 
 // Reads the markers up to the first scan, keeping the Exif and comment segments. Called
@@ -258,6 +340,7 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
   InstallErrors(err, XTND_ERR_READ);
   cinfo.err = &err.pub;
   volatile bool allocated = false;
+  ReadBuffer whole;  // given back when this returns, after the library is done with it
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     if (allocated) p.release(&p);
@@ -269,6 +352,7 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
     jpeg_destroy_decompress(&cinfo);
     return refused;
   }
+  ReadRestAtOnce(cinfo, file, whole);
   const bool grey = cinfo.num_components == 1;
   const bool fourColour = FourColour(cinfo);
   const bool inverted = cinfo.saw_Adobe_marker != 0;
