@@ -927,3 +927,35 @@ TEST_F(IndexFileTest, EntriesTextsTakeNoHeapBlockOfTheirOwn) {
   EXPECT_EQ(album->Items().Last()->Memo(), texts.back().first);
   EXPECT_LT(after - before, kEntries / 10) << "heap blocks taken by reading " << kEntries << " entries";
 }
+
+// Index files of other sizes read one after another, each album's entries ended as the next
+// file is read: the entries read are each file's own, whole, wherever the memory of the
+// entries ended serves the next read.
+TEST_F(IndexFileTest, AlbumsOfOtherSizesReadInTurnKeepTheirOwnEntries) {
+  auto textsOf = [](const char* tag, int count) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (int i = 0; i < count; ++i) texts.push_back({tag + std::to_string(i) + "のメモ", i % 2 ? "" : tag + std::string("\t") + std::to_string(i)});
+    return texts;
+  };
+  const std::vector<int> sizes = {150, 100, 40, 160, 1, 300, 299, 1500, 1100, 1030};
+  std::vector<std::vector<unsigned char>> files;
+  for (size_t k = 0; k < sizes.size(); ++k) files.push_back(IndexFileOfTexts(place, formats.get(), textsOf(std::to_string(k).c_str(), sizes[k])));
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.Albums().First();
+  ASSERT_NE(album, nullptr);
+  auto check = [&](size_t k) {
+    const auto texts = textsOf(std::to_string(k).c_str(), sizes[k]);
+    ASSERT_EQ(album->Items().Count(), sizes[k]) << k;
+    int i = 0;
+    for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()), ++i) {
+      ASSERT_EQ(e->Memo(), texts[i].first) << k << " " << i;
+      ASSERT_EQ(e->ExifText(), texts[i].second) << k << " " << i;
+    }
+  };
+  for (size_t k = 0; k < sizes.size(); ++k) {
+    Save(album->GetItemFilePath(), files[k]);
+    album->LoadItems();
+    ASSERT_EQ(LastCatalogReportId(), 0u);
+    check(k);
+  }
+}

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "phx/core/base/PathInfo.h"
 #include "albumbase/PhxAppLink.h"
@@ -48,12 +49,49 @@ struct alignas(alignof(std::max_align_t)) EntryHead {
   PhxItemInfo::Block* block;
 };
 
+namespace {
+// The memory of the entry block that ended last on this thread, kept for the next one of
+// about its size: reading a catalog ends each album's entries before it reads the next
+// album's, and a block given back to the heap has its pages taken back from the process,
+// to be handed out again (zeroed) for the next album's block.
+class SpareBlock {
+ public:
+  ~SpareBlock() { ::operator delete(memory_); }
+  // Memory of at least `bytes` bytes, the spare when it is not more than twice that, with
+  // its size in `got`.
+  void* Take(size_t bytes, size_t& got) {
+    if (memory_ && bytes_ >= bytes && bytes_ / 2 <= bytes) {
+      got = bytes_;
+      return std::exchange(memory_, nullptr);
+    }
+    got = bytes;
+    return ::operator new(bytes);
+  }
+  void Give(void* memory, size_t bytes) {
+    if (memory_ && bytes_ >= bytes) {
+      ::operator delete(memory);
+      return;
+    }
+    ::operator delete(memory_);
+    memory_ = memory;
+    bytes_ = bytes;
+  }
+
+ private:
+  void* memory_ = nullptr;
+  size_t bytes_ = 0;
+};
+thread_local SpareBlock tSpareBlock;
+}  // namespace
+
 class PhxItemInfo::Block {
  public:
-  // A block of room for `slots` entries, held by its reader until the reader lets it go.
+  // A block of room for `slots` entries at least, held by its reader until the reader lets
+  // it go.
   static Block* Make(int32_t slots) {
-    void* memory = ::operator new(kHeadBytes + static_cast<size_t>(slots) * kSlotBytes);
-    return new (memory) Block(slots);
+    size_t bytes = 0;
+    void* memory = tSpareBlock.Take(kHeadBytes + static_cast<size_t>(slots) * kSlotBytes, bytes);
+    return new (memory) Block(static_cast<int32_t>((bytes - kHeadBytes) / kSlotBytes), bytes);
   }
   bool Full() const { return used_ == slots_; }
   void* Take() {
@@ -65,16 +103,18 @@ class PhxItemInfo::Block {
   // One holder (an entry, or the reader) is done with the block; the last frees it.
   void Release() {
     if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      const size_t bytes = bytes_;
       this->~Block();
-      ::operator delete(this);
+      tSpareBlock.Give(this, bytes);
     }
   }
   static constexpr size_t kSlotBytes =
       (sizeof(EntryHead) + sizeof(PhxItemInfo) + alignof(EntryHead) - 1) / alignof(EntryHead) * alignof(EntryHead);
 
  private:
-  explicit Block(int32_t slots) : slots_(slots) {}
+  Block(int32_t slots, size_t bytes) : bytes_(bytes), slots_(slots) {}
   static constexpr size_t kHeadBytes = 64;
+  size_t bytes_;
   // Entries may end on any thread (an entry made for a worker's hand-over is one of its
   // own, but the count costs little either way).
   std::atomic<int32_t> holders_{1};
