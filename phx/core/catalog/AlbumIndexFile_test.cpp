@@ -44,6 +44,19 @@ class IndexFileTest : public ::testing::Test {
                               [i](int x, int y) { return (x < 100 ? 0xFF0000u : 0x0000FFu) + (y > 50 ? i : 0); });
     return catalog.NewFolderAlbum(folderName, folder.c_str(), nullptr);
   }
+  // The catalog's first album with `bytes` for its index file, read; null without albums.
+  static PhxCategory* ReadFirstAlbumFrom(PhxData& catalog, const std::vector<unsigned char>& bytes) {
+    PhxCategory* album = catalog.Albums().First();
+    if (!album) return nullptr;
+    Save(album->GetItemFilePath(), bytes);
+    album->LoadItems();
+    return album;
+  }
+  static std::vector<PhxItemInfo*> EntriesOf(PhxCategory* album) {
+    std::vector<PhxItemInfo*> entries;
+    for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) entries.push_back(e);
+    return entries;
+  }
   catalogtest::CatalogPlace place;
   std::unique_ptr<XTDList> formats;
 };
@@ -718,14 +731,11 @@ TEST_F(IndexFileTest, EntriesOfALongIndexFileEndOneByOneInAnyOrder) {
     return std::string(text);
   };
   PhxData catalog(place.Folders(), formats.get());
-  PhxCategory* album = catalog.Albums().First();
+  PhxCategory* album = ReadFirstAlbumFrom(catalog, bytes);
   ASSERT_NE(album, nullptr);
-  Save(album->GetItemFilePath(), bytes);
-  album->LoadItems();
   ASSERT_EQ(LastCatalogReportId(), 0u);
   ASSERT_EQ(album->Items().Count(), kEntries);
-  std::vector<PhxItemInfo*> entries;
-  for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) entries.push_back(e);
+  std::vector<PhxItemInfo*> entries = EntriesOf(album);
   for (int i = 0; i < kEntries; ++i) {
     ASSERT_EQ(entries[i]->Memo(), memoOf(i)) << i;
     ASSERT_EQ(entries[i]->Keywords().Count(), 1) << i;
@@ -816,14 +826,11 @@ TEST_F(IndexFileTest, TextsOfManyLengthsReadBackWholeAndWriteTheBytesRead) {
   texts[201].second = std::string("a\0b", 3) + Repeated("x", 70 * 1024);
   const std::vector<unsigned char> bytes = IndexFileOfTexts(place, formats.get(), texts);
   PhxData catalog(place.Folders(), formats.get());
-  PhxCategory* album = catalog.Albums().First();
+  PhxCategory* album = ReadFirstAlbumFrom(catalog, bytes);
   ASSERT_NE(album, nullptr);
-  Save(album->GetItemFilePath(), bytes);
-  album->LoadItems();
   ASSERT_EQ(LastCatalogReportId(), 0u);
   ASSERT_EQ(album->Items().Count(), 400);
-  std::vector<PhxItemInfo*> entries;
-  for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) entries.push_back(e);
+  std::vector<PhxItemInfo*> entries = EntriesOf(album);
   for (size_t i = 0; i < entries.size(); i += 2) {
     ASSERT_EQ(std::string(entries[i]->MemoText()), texts[i].first) << i;
     ASSERT_EQ(entries[i]->ExifText(), texts[i].second) << i;
@@ -837,8 +844,7 @@ TEST_F(IndexFileTest, TextsOfManyLengthsReadBackWholeAndWriteTheBytesRead) {
   EXPECT_TRUE(std::equal(written.begin() + 128, written.end(), bytes.begin() + 128))
       << "the index file written differs from the one read";
   album->LoadItems();
-  entries.clear();
-  for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) entries.push_back(e);
+  entries = EntriesOf(album);
   ASSERT_EQ(entries.size(), 400u);
   // Deleted from the back, every third, and memos set anew at the front: the rest stay.
   std::vector<bool> kept(entries.size(), true);
@@ -864,9 +870,8 @@ TEST_F(IndexFileTest, TextRunningPastTheFileEnd) {
   Put(bytes, exifLength, static_cast<int32_t>(texts[1].second.size() + 1));
   {
     PhxData catalog(place.Folders(), formats.get());
-    PhxCategory* album = catalog.Albums().First();
-    Save(album->GetItemFilePath(), bytes);
-    album->LoadItems();
+    PhxCategory* album = ReadFirstAlbumFrom(catalog, bytes);
+    ASSERT_NE(album, nullptr);
     ASSERT_EQ(album->Items().Count(), 2);
     EXPECT_EQ(album->Items().First()->Memo(), texts[0].first);
     EXPECT_EQ(album->Items().Last()->Memo(), texts[1].first);
@@ -880,10 +885,9 @@ TEST_F(IndexFileTest, TextRunningPastTheFileEnd) {
   ASSERT_NE(at, bytes.end());
   Put(bytes, static_cast<size_t>(at - bytes.begin()) - 4, static_cast<int32_t>(bytes.size()));
   PhxData catalog(place.Folders(), formats.get());
-  PhxCategory* album = catalog.Albums().First();
-  Save(album->GetItemFilePath(), bytes);
   ClearCatalogReport();
-  album->LoadItems();
+  PhxCategory* album = ReadFirstAlbumFrom(catalog, bytes);
+  ASSERT_NE(album, nullptr);
   EXPECT_EQ(LastCatalogReportId(), static_cast<uint32_t>(kMsgReadFailed));
   ASSERT_EQ(album->Items().Count(), 1);
   EXPECT_EQ(std::string(album->Items().First()->MemoText()), texts[0].first);
@@ -915,9 +919,8 @@ TEST_F(IndexFileTest, EntriesTextsTakeNoHeapBlockOfTheirOwn) {
     texts.push_back({"海辺で撮った写真、" + std::to_string(i), "向き\t右90度回転\r\n撮影日時\t2026:07:" + std::to_string(i)});
   const std::vector<unsigned char> bytes = IndexFileOfTexts(place, formats.get(), texts);
   PhxData catalog(place.Folders(), formats.get());
-  PhxCategory* album = catalog.Albums().First();
-  Save(album->GetItemFilePath(), bytes);
-  album->LoadItems();  // the reader's own buffers made once
+  PhxCategory* album = ReadFirstAlbumFrom(catalog, bytes);  // the reader's own buffers made once
+  ASSERT_NE(album, nullptr);
   ASSERT_EQ(album->Items().Count(), kEntries);
   album->DeleteAllItems();
   const int64_t before = HeapBlocksInUse();
