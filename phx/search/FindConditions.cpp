@@ -169,8 +169,11 @@ void FindMemoCondition::ToControls(FindRow& row) const {
   row.SetType("ﾒﾓ");
 }
 
+// The memo as it lies in memory: a search over the whole catalog makes no string of each.
+// An empty memo is no string to be made either.
 bool FindMemoCondition::TestItem(PhxItemInfo& entry) {
-  return !entry.Memo().empty() && MatchText(entry.Memo().c_str());
+  const char* memo = entry.MemoText();
+  return (*memo || !entry.Memo().empty()) && MatchText(memo);
 }
 
 void FindNameCondition::ToControls(FindRow& row) const {

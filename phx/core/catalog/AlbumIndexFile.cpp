@@ -122,7 +122,7 @@ void PhxCategory::ReadIndexFile(ifile& file) {
     if (offset < firstFree || length - offset < static_cast<int64_t>(sizeof(ItemRecord)))
       ThrowMessage(kMsgReadFailed);
     file.Seek(offset, 0);
-    new (blocks) PhxItemInfo(this, file, length, offset);
+    new (blocks) PhxItemInfo(this, file, length, offset, blocks);
     firstFree = file.Tell();
   }
   changed_ = false;

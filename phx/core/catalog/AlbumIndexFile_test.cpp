@@ -44,6 +44,19 @@ class IndexFileTest : public ::testing::Test {
                               [i](int x, int y) { return (x < 100 ? 0xFF0000u : 0x0000FFu) + (y > 50 ? i : 0); });
     return catalog.NewFolderAlbum(folderName, folder.c_str(), nullptr);
   }
+  // The catalog's first album with `bytes` for its index file, read; null without albums.
+  static PhxCategory* ReadFirstAlbumFrom(PhxData& catalog, const std::vector<unsigned char>& bytes) {
+    PhxCategory* album = catalog.Albums().First();
+    if (!album) return nullptr;
+    Save(album->GetItemFilePath(), bytes);
+    album->LoadItems();
+    return album;
+  }
+  static std::vector<PhxItemInfo*> EntriesOf(PhxCategory* album) {
+    std::vector<PhxItemInfo*> entries;
+    for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) entries.push_back(e);
+    return entries;
+  }
   catalogtest::CatalogPlace place;
   std::unique_ptr<XTDList> formats;
 };
@@ -718,14 +731,11 @@ TEST_F(IndexFileTest, EntriesOfALongIndexFileEndOneByOneInAnyOrder) {
     return std::string(text);
   };
   PhxData catalog(place.Folders(), formats.get());
-  PhxCategory* album = catalog.Albums().First();
+  PhxCategory* album = ReadFirstAlbumFrom(catalog, bytes);
   ASSERT_NE(album, nullptr);
-  Save(album->GetItemFilePath(), bytes);
-  album->LoadItems();
   ASSERT_EQ(LastCatalogReportId(), 0u);
   ASSERT_EQ(album->Items().Count(), kEntries);
-  std::vector<PhxItemInfo*> entries;
-  for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) entries.push_back(e);
+  std::vector<PhxItemInfo*> entries = EntriesOf(album);
   for (int i = 0; i < kEntries; ++i) {
     ASSERT_EQ(entries[i]->Memo(), memoOf(i)) << i;
     ASSERT_EQ(entries[i]->Keywords().Count(), 1) << i;
@@ -747,4 +757,208 @@ TEST_F(IndexFileTest, EntriesOfALongIndexFileEndOneByOneInAnyOrder) {
   album->LoadItems();
   ASSERT_EQ(album->Items().Count(), static_cast<int>(expected.size()));
   EXPECT_EQ(album->Items().Last()->Memo(), expected.back().substr(0, memo.size()));
+}
+
+namespace {
+
+// An index file of `texts.size()` entries of one picture, entry i with memo texts[i].first
+// and Exif text texts[i].second, laid out as the album writes them; built from the file
+// that an album of that one picture writes.
+std::vector<unsigned char> IndexFileOfTexts(catalogtest::CatalogPlace& place, XTDList* formats,
+                                            const std::vector<std::pair<std::string, std::string>>& texts) {
+  std::vector<unsigned char> one;
+  {
+    PhxData catalog(place.Folders(), formats);
+    const std::string folder = place.Folder("texts");
+    catalogtest::WriteBmp24(folder + "\\p.bmp", 4, 4, [](int x, int y) { return 0x102030u * (x + y); });
+    PhxCategory* album = catalog.NewFolderAlbum("texts", folder.c_str(), nullptr);
+    album->Items().First()->SetMemo("<memo>");
+    album->Items().First()->AddKeyword("夏");
+    album->SaveItems();
+    one = Bytes(album->GetItemFilePath());
+  }
+  const std::vector<unsigned char> block(one.begin() + 136, one.end());
+  const std::string marker = "<memo>";
+  const auto at = std::search(block.begin(), block.end(), marker.begin(), marker.end());
+  const size_t memo = static_cast<size_t>(at - block.begin());
+  std::vector<unsigned char> bytes(one.begin(), one.begin() + 128);
+  bytes.resize(132 + 4 * texts.size());
+  Put(bytes, 128, static_cast<int32_t>(texts.size()));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    Put(bytes, 132 + 4 * i, static_cast<int32_t>(bytes.size()));
+    const size_t start = bytes.size();
+    bytes.insert(bytes.end(), block.begin(), block.begin() + memo - 4);
+    if (!texts[i].second.empty()) Put(bytes, start, Get(bytes, start) | kItemHasExif);
+    auto text = [&](const std::string& s) {
+      const size_t length = bytes.size();
+      bytes.resize(length + 4);
+      Put(bytes, length, static_cast<int32_t>(s.size()));
+      bytes.insert(bytes.end(), s.begin(), s.end());
+    };
+    text(texts[i].first);
+    bytes.insert(bytes.end(), block.begin() + memo + marker.size(), block.end());
+    if (!texts[i].second.empty()) text(texts[i].second);
+  }
+  return bytes;
+}
+
+std::string Repeated(const std::string& piece, size_t bytes) {
+  std::string s;
+  while (s.size() < bytes) s += piece;
+  s.resize(bytes);
+  return s;
+}
+
+}  // namespace
+
+// Memos and Exif texts of many lengths, more than one block of texts holds and one larger
+// than any (each kept where it was read until asked for), read back whole; asked for as
+// strings or as they lie, with entries deleted and memos set anew between, the others stay
+// as read, and the album writes the bytes it read.
+TEST_F(IndexFileTest, TextsOfManyLengthsReadBackWholeAndWriteTheBytesRead) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (int i = 0; i < 400; ++i) {
+    const std::string memo = i % 7 == 3 ? std::string() : Repeated("海辺" + std::to_string(i) + "。", 17 * (i % 50));
+    const std::string exif = i % 3 == 0 ? Repeated("向き\t右90度回転\r\n撮影" + std::to_string(i), 40 + 31 * (i % 90)) : "";
+    texts.push_back({memo, exif});
+  }
+  texts[200].first = Repeated("長いメモ", 150 * 1024);
+  texts[201].second = std::string("a\0b", 3) + Repeated("x", 70 * 1024);
+  const std::vector<unsigned char> bytes = IndexFileOfTexts(place, formats.get(), texts);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = ReadFirstAlbumFrom(catalog, bytes);
+  ASSERT_NE(album, nullptr);
+  ASSERT_EQ(LastCatalogReportId(), 0u);
+  ASSERT_EQ(album->Items().Count(), 400);
+  std::vector<PhxItemInfo*> entries = EntriesOf(album);
+  for (size_t i = 0; i < entries.size(); i += 2) {
+    ASSERT_EQ(std::string(entries[i]->MemoText()), texts[i].first) << i;
+    ASSERT_EQ(entries[i]->ExifText(), texts[i].second) << i;
+  }
+  for (size_t i = 1; i < entries.size(); i += 2) ASSERT_EQ(entries[i]->Memo(), texts[i].first) << i;
+  // The album writes what it read, asked for or not (all but the head's time stamp).
+  album->SetChanged();
+  ASSERT_TRUE(album->SaveItems());
+  const std::vector<unsigned char> written = Bytes(album->GetItemFilePath());
+  ASSERT_EQ(written.size(), bytes.size());
+  EXPECT_TRUE(std::equal(written.begin() + 128, written.end(), bytes.begin() + 128))
+      << "the index file written differs from the one read";
+  album->LoadItems();
+  entries = EntriesOf(album);
+  ASSERT_EQ(entries.size(), 400u);
+  // Deleted from the back, every third, and memos set anew at the front: the rest stay.
+  std::vector<bool> kept(entries.size(), true);
+  for (int i = 399; i >= 0; i -= 3) album->DeleteItem(entries[i]), kept[i] = false;
+  for (int i = 0; i < 60; ++i)
+    if (kept[i]) entries[i]->SetMemo("新しい" + std::to_string(i)), texts[i].first = "新しい" + std::to_string(i);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!kept[i]) continue;
+    ASSERT_EQ(std::string(entries[i]->MemoText()), texts[i].first) << i;
+    ASSERT_EQ(entries[i]->Memo(), texts[i].first) << i;
+    ASSERT_EQ(entries[i]->ExifText(), texts[i].second) << i;
+  }
+}
+
+// A memo or Exif text whose length runs past the end of the file: the memo fails the read
+// (what was read before it stays), the Exif text is dropped with its flag.
+TEST_F(IndexFileTest, TextRunningPastTheFileEnd) {
+  std::vector<std::pair<std::string, std::string>> texts = {{"一つ目のメモです。", ""}, {"二つ目", "向き\t右90度回転"}};
+  std::vector<unsigned char> bytes = IndexFileOfTexts(place, formats.get(), texts);
+  // The last Exif text's length made one byte longer than the file holds.
+  const size_t exifLength = bytes.size() - texts[1].second.size() - 4;
+  ASSERT_EQ(Get(bytes, exifLength), static_cast<int32_t>(texts[1].second.size()));
+  Put(bytes, exifLength, static_cast<int32_t>(texts[1].second.size() + 1));
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    PhxCategory* album = ReadFirstAlbumFrom(catalog, bytes);
+    ASSERT_NE(album, nullptr);
+    ASSERT_EQ(album->Items().Count(), 2);
+    EXPECT_EQ(album->Items().First()->Memo(), texts[0].first);
+    EXPECT_EQ(album->Items().Last()->Memo(), texts[1].first);
+    EXPECT_EQ(album->Items().Last()->ExifText(), "");
+    EXPECT_EQ(album->Items().Last()->Record().flags & kItemHasExif, 0u);
+  }
+  // The second memo's length past the end: only the first entry is read.
+  const size_t second = static_cast<size_t>(Get(bytes, 136));
+  const std::vector<unsigned char> memo(texts[1].first.begin(), texts[1].first.end());
+  const auto at = std::search(bytes.begin() + second, bytes.end(), memo.begin(), memo.end());
+  ASSERT_NE(at, bytes.end());
+  Put(bytes, static_cast<size_t>(at - bytes.begin()) - 4, static_cast<int32_t>(bytes.size()));
+  PhxData catalog(place.Folders(), formats.get());
+  ClearCatalogReport();
+  PhxCategory* album = ReadFirstAlbumFrom(catalog, bytes);
+  ASSERT_NE(album, nullptr);
+  EXPECT_EQ(LastCatalogReportId(), static_cast<uint32_t>(kMsgReadFailed));
+  ASSERT_EQ(album->Items().Count(), 1);
+  EXPECT_EQ(std::string(album->Items().First()->MemoText()), texts[0].first);
+}
+
+namespace {
+// The blocks in use on all of the process's heaps.
+int64_t HeapBlocksInUse() {
+  HANDLE heaps[64];
+  const DWORD count = GetProcessHeaps(64, heaps);
+  int64_t blocks = 0;
+  for (DWORD i = 0; i < count && i < 64; ++i) {
+    if (!HeapLock(heaps[i])) continue;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heaps[i], &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) ++blocks;
+    HeapUnlock(heaps[i]);
+  }
+  return blocks;
+}
+}  // namespace
+
+// Reading an index file takes no heap block for each entry's memo or Exif text: a large
+// catalog reads one of each for every picture.
+TEST_F(IndexFileTest, EntriesTextsTakeNoHeapBlockOfTheirOwn) {
+  constexpr int kEntries = 500;
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (int i = 0; i < kEntries; ++i)
+    texts.push_back({"海辺で撮った写真、" + std::to_string(i), "向き\t右90度回転\r\n撮影日時\t2026:07:" + std::to_string(i)});
+  const std::vector<unsigned char> bytes = IndexFileOfTexts(place, formats.get(), texts);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = ReadFirstAlbumFrom(catalog, bytes);  // the reader's own buffers made once
+  ASSERT_NE(album, nullptr);
+  ASSERT_EQ(album->Items().Count(), kEntries);
+  album->DeleteAllItems();
+  const int64_t before = HeapBlocksInUse();
+  album->LoadItems();
+  const int64_t after = HeapBlocksInUse();
+  ASSERT_EQ(album->Items().Count(), kEntries);
+  EXPECT_EQ(album->Items().Last()->Memo(), texts.back().first);
+  EXPECT_LT(after - before, kEntries / 10) << "heap blocks taken by reading " << kEntries << " entries";
+}
+
+// Index files of other sizes read one after another, each album's entries ended as the next
+// file is read: the entries read are each file's own, whole, wherever the memory of the
+// entries ended serves the next read.
+TEST_F(IndexFileTest, AlbumsOfOtherSizesReadInTurnKeepTheirOwnEntries) {
+  auto textsOf = [](const char* tag, int count) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (int i = 0; i < count; ++i) texts.push_back({tag + std::to_string(i) + "のメモ", i % 2 ? "" : tag + std::string("\t") + std::to_string(i)});
+    return texts;
+  };
+  const std::vector<int> sizes = {150, 100, 40, 160, 1, 300, 299, 1500, 1100, 1030};
+  std::vector<std::vector<unsigned char>> files;
+  for (size_t k = 0; k < sizes.size(); ++k) files.push_back(IndexFileOfTexts(place, formats.get(), textsOf(std::to_string(k).c_str(), sizes[k])));
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.Albums().First();
+  ASSERT_NE(album, nullptr);
+  auto check = [&](size_t k) {
+    const auto texts = textsOf(std::to_string(k).c_str(), sizes[k]);
+    ASSERT_EQ(album->Items().Count(), sizes[k]) << k;
+    int i = 0;
+    for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()), ++i) {
+      ASSERT_EQ(e->Memo(), texts[i].first) << k << " " << i;
+      ASSERT_EQ(e->ExifText(), texts[i].second) << k << " " << i;
+    }
+  };
+  for (size_t k = 0; k < sizes.size(); ++k) {
+    Save(album->GetItemFilePath(), files[k]);
+    album->LoadItems();
+    ASSERT_EQ(LastCatalogReportId(), 0u);
+    check(k);
+  }
 }

@@ -292,8 +292,8 @@ bool PhxItemInfo::RefreshFromFoundFile(const FoundFile& found, AlbumErrorList* e
   // The picture is read into the entry's own fields, which are put back whole on failure;
   // the memo the reader would take from the picture's title is never the refresh's.
   const ItemRecord oldRecord = record_;
-  const std::string oldExif = exif_;
-  const std::string oldMemo = memo_;
+  const std::string oldExif = exif_.String();
+  const std::string oldMemo = memo_.String();
   HeldPicture fresh;
   try {
     const std::string path = FullPath();

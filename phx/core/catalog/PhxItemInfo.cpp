@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "phx/core/base/PathInfo.h"
 #include "albumbase/PhxAppLink.h"
@@ -48,12 +49,49 @@ struct alignas(alignof(std::max_align_t)) EntryHead {
   PhxItemInfo::Block* block;
 };
 
+namespace {
+// The memory of the entry block that ended last on this thread, kept for the next one of
+// about its size: reading a catalog ends each album's entries before it reads the next
+// album's, and a block given back to the heap has its pages taken back from the process,
+// to be handed out again (zeroed) for the next album's block.
+class SpareBlock {
+ public:
+  ~SpareBlock() { ::operator delete(memory_); }
+  // Memory of at least `bytes` bytes, the spare when it is not more than twice that, with
+  // its size in `got`.
+  void* Take(size_t bytes, size_t& got) {
+    if (memory_ && bytes_ >= bytes && bytes_ / 2 <= bytes) {
+      got = bytes_;
+      return std::exchange(memory_, nullptr);
+    }
+    got = bytes;
+    return ::operator new(bytes);
+  }
+  void Give(void* memory, size_t bytes) {
+    if (memory_ && bytes_ >= bytes) {
+      ::operator delete(memory);
+      return;
+    }
+    ::operator delete(memory_);
+    memory_ = memory;
+    bytes_ = bytes;
+  }
+
+ private:
+  void* memory_ = nullptr;
+  size_t bytes_ = 0;
+};
+thread_local SpareBlock tSpareBlock;
+}  // namespace
+
 class PhxItemInfo::Block {
  public:
-  // A block of room for `slots` entries, held by its reader until the reader lets it go.
+  // A block of room for `slots` entries at least, held by its reader until the reader lets
+  // it go.
   static Block* Make(int32_t slots) {
-    void* memory = ::operator new(kHeadBytes + static_cast<size_t>(slots) * kSlotBytes);
-    return new (memory) Block(slots);
+    size_t bytes = 0;
+    void* memory = tSpareBlock.Take(kHeadBytes + static_cast<size_t>(slots) * kSlotBytes, bytes);
+    return new (memory) Block(static_cast<int32_t>((bytes - kHeadBytes) / kSlotBytes), bytes);
   }
   bool Full() const { return used_ == slots_; }
   void* Take() {
@@ -65,16 +103,18 @@ class PhxItemInfo::Block {
   // One holder (an entry, or the reader) is done with the block; the last frees it.
   void Release() {
     if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      const size_t bytes = bytes_;
       this->~Block();
-      ::operator delete(this);
+      tSpareBlock.Give(this, bytes);
     }
   }
   static constexpr size_t kSlotBytes =
       (sizeof(EntryHead) + sizeof(PhxItemInfo) + alignof(EntryHead) - 1) / alignof(EntryHead) * alignof(EntryHead);
 
  private:
-  explicit Block(int32_t slots) : slots_(slots) {}
+  Block(int32_t slots, size_t bytes) : bytes_(bytes), slots_(slots) {}
   static constexpr size_t kHeadBytes = 64;
+  size_t bytes_;
   // Entries may end on any thread (an entry made for a worker's hand-over is one of its
   // own, but the count costs little either way).
   std::atomic<int32_t> holders_{1};
@@ -100,8 +140,135 @@ void* PhxItemInfo::BlockReader::Take(size_t size) {
   return static_cast<EntryHead*>(block_->Take()) + 1;
 }
 
+// Texts of entries read together, one after another; held by its reader and by each text
+// in it, the last of them frees it.
+class PhxItemInfo::TextBlock {
+ public:
+  static TextBlock* Make(size_t capacity) {
+    void* memory = ::operator new(sizeof(TextBlock) + capacity);
+    return new (memory) TextBlock(capacity);
+  }
+  // Room for `bytes` more bytes, held then by the caller; null when the block has not room.
+  char* Take(size_t bytes) {
+    if (capacity_ - used_ < bytes) return nullptr;
+    char* room = reinterpret_cast<char*>(this + 1) + used_;
+    used_ += bytes;
+    holders_.fetch_add(1, std::memory_order_relaxed);
+    return room;
+  }
+  void Release() {
+    if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      this->~TextBlock();
+      ::operator delete(this);
+    }
+  }
+
+ private:
+  explicit TextBlock(size_t capacity) : capacity_(capacity) {}
+  size_t capacity_;
+  size_t used_ = 0;
+  // As the entry blocks' count: an entry may end on another thread than its read.
+  std::atomic<int32_t> holders_{1};
+};
+
+namespace {
+// A first text block of this many bytes an entry (an entry's memo and keywords mostly), each
+// later one twice the one before up to the largest; a text too long for that has a block
+// of its own.
+constexpr size_t kTextBytesPerEntry = 64;
+constexpr size_t kSmallestTextBlock = 1024;
+constexpr size_t kLargestTextBlock = 64 * 1024;
+}  // namespace
+
+char* PhxItemInfo::BlockReader::TakeText(size_t bytes, TextBlock*& holder) {
+  if (char* room = text_ ? text_->Take(bytes) : nullptr) {
+    holder = text_;
+    return room;
+  }
+  if (bytes > kLargestTextBlock) {
+    // A text too long for a shared block has one of its own, held by the text alone.
+    TextBlock* own = TextBlock::Make(bytes);
+    char* room = own->Take(bytes);
+    own->Release();
+    holder = own;
+    return room;
+  }
+  textBytes_ = textBytes_ ? std::min(2 * textBytes_, kLargestTextBlock)
+                          : std::min(std::max(kTextBytesPerEntry * static_cast<size_t>(std::max(left_, 1)),
+                                              kSmallestTextBlock),
+                                     kLargestTextBlock);
+  textBytes_ = std::max(textBytes_, bytes);
+  TextBlock* next = TextBlock::Make(textBytes_);
+  if (text_) text_->Release();
+  text_ = next;
+  holder = text_;
+  return text_->Take(bytes);
+}
+
 PhxItemInfo::BlockReader::~BlockReader() {
   if (block_) block_->Release();
+  if (text_) text_->Release();
+}
+
+const std::string& PhxItemInfo::Text::String() const {
+  if (kept_) {
+    string_.assign(kept_, size_);
+    Let();
+  }
+  return string_;
+}
+
+bool PhxItemInfo::Text::Is(const std::string& text) const {
+  return text.size() == Size() && std::memcmp(text.data(), Bytes(), text.size()) == 0;
+}
+
+PhxItemInfo::Text& PhxItemInfo::Text::operator=(const std::string& text) {
+  Let();
+  string_ = text;
+  return *this;
+}
+
+PhxItemInfo::Text& PhxItemInfo::Text::operator=(const char* text) {
+  Let();
+  string_ = text;
+  return *this;
+}
+
+void PhxItemInfo::Text::Clear() {
+  Let();
+  string_.clear();
+}
+
+void PhxItemInfo::Text::Let() const {
+  if (!block_) return;
+  block_->Release();
+  block_ = nullptr;
+  kept_ = nullptr;
+  size_ = 0;
+}
+
+void PhxItemInfo::Text::Read(ifile& file, BlockReader& blocks) {
+  Clear();
+  const uint32_t length = file.ReadUInt();
+  if (static_cast<int64_t>(length) > file.Remaining()) ThrowMessage(kMsgReadFailed);
+  if (length == 0) return;
+  TextBlock* block = nullptr;
+  char* room = blocks.TakeText(static_cast<size_t>(length) + 1, block);
+  try {
+    file.Read(room, length);
+  } catch (...) {
+    block->Release();
+    throw;
+  }
+  room[length] = 0;
+  kept_ = room;
+  size_ = length;
+  block_ = block;
+}
+
+void PhxItemInfo::Text::Write(ofile& file) const {
+  file.WriteUInt(static_cast<uint32_t>(Size()));
+  file.Write(Bytes(), Size());
 }
 
 void* PhxItemInfo::operator new(size_t size) {
@@ -216,7 +383,7 @@ void PhxItemInfo::MarkChanged() { album_->SetChanged(true); }
 
 // Reading skips the thumbnail block after checking that it lies inside the file; the
 // thumbnail itself is read when it is first needed.
-PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset)
+PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset, BlockReader& blocks)
     : obj_list_item(nullptr) {
   // The record is read whole over itself (an entry whose read fails is never made), so
   // only the rest starts cleared.
@@ -248,13 +415,13 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, in
     file.Seek(end, 0);
     std::memset(&header_, 0, sizeof header_);
   }
-  file.ReadString(memo_);
+  memo_.Read(file, blocks);
   ReadKeywords(file, keywords_);
   if (record_.flags & kItemHasExif) {
     try {
-      file.ReadString(exif_);
+      exif_.Read(file, blocks);
     } catch (const std::exception&) {
-      exif_.clear();
+      exif_.Clear();
       record_.flags &= ~kItemHasExif;
     }
   }
@@ -294,9 +461,9 @@ void PhxItemInfo::ReadPictureInformation(const std::string& path, bool rotateFro
   if (exif.text && *exif.text) {
     exif_ = exif.text;
     record_.flags |= kItemHasExif;
-    if (rotateFromExif) rotation = ExifRotationCode(exif_.c_str());
+    if (rotateFromExif) rotation = ExifRotationCode(exif_.Bytes());
   } else {
-    exif_.clear();
+    exif_.Clear();
     record_.flags &= ~kItemHasExif;
   }
   char title[256] = {};
@@ -382,12 +549,12 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, PhxItemInfo& source) : obj_list_ite
   Init(album);
   Build([&] {
     record_ = source.record_;
-    memo_ = source.memo_;
+    memo_ = source.memo_.String();
     keywords_.Assign(source.keywords_);
-    if ((source.record_.flags & kItemHasExif) && !source.exif_.empty()) {
-      exif_ = source.exif_;
+    if ((source.record_.flags & kItemHasExif) && !source.exif_.Empty()) {
+      exif_ = source.exif_.String();
     } else {
-      exif_.clear();
+      exif_.Clear();
       record_.flags &= ~kItemHasExif;
     }
     location_ = std::make_unique<PathInfo>();
@@ -476,14 +643,14 @@ void PhxItemInfo::Write(ofile& file) {
     file.Write(&header_, sizeof header_);
     file.Seek(0, 2);
   }
-  file.WriteString(memo_);
+  memo_.Write(file);
   WriteKeywords(file, keywords_);
-  if (record_.flags & kItemHasExif) file.WriteString(exif_);
+  if (record_.flags & kItemHasExif) exif_.Write(file);
   file.Flush();
 }
 
 void PhxItemInfo::SetMemo(const std::string& text) {
-  if (text == memo_) return;
+  if (memo_.Is(text)) return;
   memo_ = text;
   MarkChanged();
 }
@@ -503,9 +670,9 @@ void PhxItemInfo::SetKeywords(const PhxKeyword& keywords) {
 }
 
 std::string PhxItemInfo::GetExifText() const {
-  if (!(record_.flags & kItemHasExif) || exif_.empty()) return std::string();
+  if (!(record_.flags & kItemHasExif) || exif_.Empty()) return std::string();
   try {
-    PhxExifItems items(exif_.c_str());
+    PhxExifItems items(exif_.Bytes());
     return items.DisplayText();
   } catch (const std::exception&) {
     return std::string();

@@ -44,7 +44,10 @@ class PhxItemInfo : public obj_list_item {
   // one entry per picture, and the heap's calls, not the bytes, are what each costs. Each
   // entry is still deleted alone, on its own; a block goes back to the heap with the last
   // of its entries. Any other entry is a heap block of its own.
+  // Their memos and Exif texts are kept the same way, many to a text block, each entry
+  // holding its block until its text is asked for as a string (see Text below).
   class Block;
+  class TextBlock;
   class BlockReader {
    public:
     // Room for the entries of one index file, `entries` of them announced.
@@ -53,9 +56,14 @@ class PhxItemInfo : public obj_list_item {
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
     void* Take(size_t size);
+    // Room for `bytes` bytes of text in a text block, which the caller then holds (and lets
+    // go through TextBlock::Release).
+    char* TakeText(size_t bytes, TextBlock*& holder);
 
    private:
     Block* block_ = nullptr;
+    TextBlock* text_ = nullptr;
+    size_t textBytes_ = 0;
     int32_t left_;
   };
   static void* operator new(size_t size);
@@ -66,7 +74,7 @@ class PhxItemInfo : public obj_list_item {
 
   // Reads the entry block at `offset` (where the stream stands) of an album's index file of
   // fileLength bytes.
-  PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset);
+  PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset, BlockReader& blocks);
   // A picture file found in the album's folder, or registered with a ready thumbnail.
   PhxItemInfo(PhxCategory* album, const FoundFile& found, const ImageRecord* thumbnail, uint32_t rotation);
   // The same made apart from the album, on any thread: picture information, Exif text and
@@ -92,9 +100,11 @@ class PhxItemInfo : public obj_list_item {
   const ThumbnailHeader& Header() const { return header_; }
   const ImageRecord& Thumbnail() const { return thumbnail_; }
   int64_t ThumbnailOffset() const { return thumbnailOffset_; }
-  const std::string& Memo() const { return memo_; }
+  const std::string& Memo() const { return memo_.String(); }
+  // The memo as it lies in memory, without making it a string (ends with a zero byte).
+  const char* MemoText() const { return memo_.Bytes(); }
   const PhxKeyword& Keywords() const { return keywords_; }
-  const std::string& ExifText() const { return exif_; }
+  const std::string& ExifText() const { return exif_.String(); }
   bool IsShown() const { return shown_; }
   void SetShown(bool on) { shown_ = on; }
   bool IsMarked() const { return marked_; }
@@ -195,6 +205,40 @@ class PhxItemInfo : public obj_list_item {
   template <class F>
   void Build(F&& make);
 
+  // A text of the entry: a string of its own, or, for an entry read from an index file, the
+  // bytes kept in a text block of the read. Those become the string when it is first asked
+  // for: reading a large catalog reads a memo (and an Exif text) for each picture, and a
+  // string of each would cost a call on the heap for each, to be paid again when it ends.
+  // Window thread only, as the entries are.
+  class Text {
+   public:
+    Text() = default;
+    ~Text() { Let(); }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    const std::string& String() const;
+    const char* Bytes() const { return kept_ ? kept_ : string_.c_str(); }
+    size_t Size() const { return kept_ ? size_ : string_.size(); }
+    bool Empty() const { return Size() == 0; }
+    bool Is(const std::string& text) const;
+    Text& operator=(const std::string& text);
+    Text& operator=(const char* text);
+    void Clear();
+    // Reads a stored text (a 32-bit length and that many bytes) as ifile::ReadString does,
+    // into room of the reader's text block: an empty text takes none.
+    void Read(ifile& file, BlockReader& blocks);
+    // Writes it as ofile::WriteString does.
+    void Write(ofile& file) const;
+
+   private:
+    // Lets the text block go, and the bytes kept in it.
+    void Let() const;
+    mutable std::string string_;
+    mutable const char* kept_ = nullptr;
+    mutable uint32_t size_ = 0;
+    mutable TextBlock* block_ = nullptr;
+  };
+
   PhxCategory* album_ = nullptr;
   ItemRecord record_;
   std::unique_ptr<PathInfo> location_;
@@ -202,12 +246,12 @@ class PhxItemInfo : public obj_list_item {
   // Held in the entry: reading a large catalog makes one entry per picture, and the
   // heap's calls, not the bytes, are what each costs.
   ImageRecord thumbnail_{};
-  std::string memo_;
+  Text memo_;
   bool shown_ = true;
   bool marked_ = false;
   PhxKeyword keywords_;
   int64_t thumbnailOffset_ = -1;
-  std::string exif_;
+  Text exif_;
 };
 
 // The rotation code that an Exif text's orientation line asks for; 0 when none.
