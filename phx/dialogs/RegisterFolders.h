@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/classlib/TListWindow2.h"
 
 class XTDList;
+class EntriesAhead;
 
 enum RegisterFoldersIds : int {
   IDD_REGISTER_FOLDERS = 13700,
@@ -172,10 +174,14 @@ class FDialog : public PhxSizableDialog {
   void MakeIcon();
   // A worker still alive when the window goes: told to stop, released and waited for.
   void AbandonWorkers();
+  // The selected folders not yet registered, in the order the insertion worker hands them over.
+  std::vector<std::string> FoldersToRegister() const;
 
   RegistrationHost host_;
   Finder* finder_ = nullptr;
   Inserter* inserter_ = nullptr;
+  // While the insertion worker runs: the selected folders' entries made ahead.
+  std::unique_ptr<EntriesAhead> ahead_;
   FListView* list_;
   FPathEdit* pathEdit_;
   PhxInputLock* inputLock_;

@@ -169,81 +169,153 @@ bool HoldsNoCase(const std::vector<unsigned char>& bytes, const std::string& tex
          }) != bytes.end();
 }
 
-TEST(RegistrationBytesTest, CameraPhotosGiveTheIndexAndCatalogBytesOfToday) {
-  ClearCatalogReport();
-  std::unique_ptr<XTDList> formats = catalogtest::ProgramFormats();
-  FixedLengthFolder folder;
-  ASSERT_FALSE(folder.Path().empty()) << "no folder of " << kFolderPathLength << " bytes in the temporary folder";
-  FakeDrives drives;
-  FakeDrives::Drive fixed;
-  fixed.label = "PHOTOS";
-  fixed.serial = 0x1A2B3C4Du;
-  drives.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(folder.Path()[0])))] = fixed;
+struct Stored {
+  std::vector<unsigned char> index, catalog;  // whole files, the photo folder's path blanked
+  int entries = 0;
+};
 
-  const std::vector<unsigned char> camera = suitetest::ReadAll(suitetest::SourcePath("phx\\imaging\\testdata\\camera6.jpg"));
-  const std::vector<unsigned char> exif = Segment(camera, 0xE1);
-  ASSERT_GT(exif.size(), 10u);
-  ASSERT_EQ(std::string(exif.begin() + 4, exif.begin() + 8), "Exif");
-  struct Photo {
-    const char* name;
-    int w, h;
-    bool exif;
-  };
-  // The first three and the fifth take the eighth-size decode; the camera's Exif segment
-  // turns the first.
-  const Photo photos[] = {{"P0000.JPG", 4000, 3000, true}, {"P0001.JPG", 1600, 1200, false},
-                          {"P0002.JPG", 1200, 1600, false}, {"P0003.JPG", 640, 480, false},
-                          {"P0004.JPG", 1024, 768, false},  {"P0005.JPG", 300, 200, false},
-                          {"P0006.JPG", 97, 61, false}};
-  int seed = 0;
-  for (const Photo& p : photos) {
-    WritePhoto(*formats, folder.Path() + "\\" + p.name, p.w, p.h, seed += 37, p.exif ? exif : std::vector<unsigned char>{});
-    if (HasFatalFailure()) return;
+class RegistrationBytesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearCatalogReport();
+    formats = catalogtest::ProgramFormats();
+    ASSERT_FALSE(folder.Path().empty()) << "no folder of " << kFolderPathLength << " bytes in the temporary folder";
+    FakeDrives::Drive fixed;
+    fixed.label = "PHOTOS";
+    fixed.serial = 0x1A2B3C4Du;
+    drives.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(folder.Path()[0])))] = fixed;
+
+    const std::vector<unsigned char> camera = suitetest::ReadAll(suitetest::SourcePath("phx\\imaging\\testdata\\camera6.jpg"));
+    const std::vector<unsigned char> exif = Segment(camera, 0xE1);
+    ASSERT_GT(exif.size(), 10u);
+    ASSERT_EQ(std::string(exif.begin() + 4, exif.begin() + 8), "Exif");
+    struct Photo {
+      const char* name;
+      int w, h;
+      bool exif;
+    };
+    // The first three and the fifth take the eighth-size decode; the camera's Exif segment
+    // turns the first.
+    const Photo photos[] = {{"P0000.JPG", 4000, 3000, true}, {"P0001.JPG", 1600, 1200, false},
+                            {"P0002.JPG", 1200, 1600, false}, {"P0003.JPG", 640, 480, false},
+                            {"P0004.JPG", 1024, 768, false},  {"P0005.JPG", 300, 200, false},
+                            {"P0006.JPG", 97, 61, false}};
+    int seed = 0;
+    for (const Photo& p : photos) {
+      WritePhoto(*formats, folder.Path() + "\\" + p.name, p.w, p.h, seed += 37, p.exif ? exif : std::vector<unsigned char>{});
+      if (HasFatalFailure()) return;
+    }
+    FixFileTimes(folder.Path());
   }
-  FixFileTimes(folder.Path());
-  if (HasFatalFailure()) return;
+  void TearDown() override { SetEntryWorkerLimit(0); }
 
+  // The folder registered as an album of `catalog`, its index file and the catalog file as
+  // they are then stored.
+  Stored Register(PhxData& catalog, const catalogtest::CatalogPlace& place, const std::string& path) {
+    Stored stored;
+    AlbumErrorList errors;
+    PhxCategory* album = catalog.NewFolderAlbum("photos", path.c_str(), &errors);
+    if (!album) {
+      ADD_FAILURE() << "no album of " << path;
+      return stored;
+    }
+    stored.entries = album->Items().Count();
+    EXPECT_TRUE(errors.Lines().empty());
+    album->SaveItems();
+    EXPECT_TRUE(catalog.SaveCatalog());
+    stored.index = catalogtest::Bytes(album->GetItemFilePath());
+    stored.catalog = catalogtest::Bytes(place.Folders().catalogPath);
+    // An index file kept in the photo folder would be taken over by the next round.
+    DeleteFileA(album->GetItemFilePath().c_str());
+    Blank(stored.index, path);
+    Blank(stored.catalog, path);
+    return stored;
+  }
+
+  // What this code stores for the photo folder, held to its digests.
+  void ExpectTodaysBytes(const Stored& stored, const catalogtest::CatalogPlace& place) {
+    EXPECT_EQ(stored.entries, 7);
+    ASSERT_GT(stored.index.size(), 128u);
+    ASSERT_GT(stored.catalog.size(), 128u);
+    // Nothing of the folder's path is left that the blanking missed (another spelling).
+    EXPECT_FALSE(HoldsNoCase(stored.index, folder.Tag()));
+    EXPECT_FALSE(HoldsNoCase(stored.catalog, folder.Tag()));
+    // Nor does either hold the catalog's own folder, whose path differs between runs.
+    EXPECT_FALSE(HoldsNoCase(stored.index, place.Dir().Path()));
+    EXPECT_FALSE(HoldsNoCase(stored.catalog, place.Dir().Path()));
+    EXPECT_EQ(stored.index.size(), 143889u);
+    EXPECT_EQ(Hex(Fnv1a64(stored.index, 128)), "5596c3589d458537");
+    EXPECT_EQ(stored.catalog.size(), 2267u);
+    EXPECT_EQ(Hex(Fnv1a64(stored.catalog, 128)), "84842d3d20959ae1");
+  }
+
+  std::unique_ptr<XTDList> formats;
+  FixedLengthFolder folder;
+  FakeDrives drives;
+};
+
+TEST_F(RegistrationBytesTest, CameraPhotosGiveTheIndexAndCatalogBytesOfToday) {
+  if (HasFatalFailure()) return;
   for (int threads : {1, 4}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     catalogtest::CatalogPlace place;
     SetEntryWorkerLimit(threads);
-    std::vector<unsigned char> index, catalogBytes;
+    PhxData catalog(place.Folders(), formats.get());
     {
-      PhxData catalog(place.Folders(), formats.get());
+      // The camera's photo has its Exif text and stands turned; the others have none.
       AlbumErrorList errors;
       PhxCategory* album = catalog.NewFolderAlbum("photos", folder.Path().c_str(), &errors);
       ASSERT_NE(album, nullptr);
-      EXPECT_EQ(album->Items().Count(), 7);
-      EXPECT_TRUE(errors.Lines().empty());
-      // The camera's photo has its Exif text and stands turned; the others have none.
       const PhxItemInfo* first = album->Items().First();
       ASSERT_NE(first, nullptr);
       EXPECT_FALSE(first->ExifText().empty());
       EXPECT_EQ(first->Record().width, 3000);
       EXPECT_TRUE(static_cast<const PhxItemInfo*>(first->Next())->ExifText().empty());
-      album->SaveItems();
-      EXPECT_TRUE(catalog.SaveCatalog());
-      index = catalogtest::Bytes(album->GetItemFilePath());
-      catalogBytes = catalogtest::Bytes(place.Folders().catalogPath);
-      // An index file kept in the photo folder would be taken over by the next round.
       DeleteFileA(album->GetItemFilePath().c_str());
+      catalog.RemoveAlbum(album);
     }
-    SetEntryWorkerLimit(0);
-    ASSERT_GT(index.size(), 128u);
-    ASSERT_GT(catalogBytes.size(), 128u);
-    Blank(index, folder.Path());
-    Blank(catalogBytes, folder.Path());
-    // Nothing of the folder's path is left that the blanking missed (another spelling).
-    EXPECT_FALSE(HoldsNoCase(index, folder.Tag()));
-    EXPECT_FALSE(HoldsNoCase(catalogBytes, folder.Tag()));
-    // Nor does either hold the catalog's own folder, whose path differs between runs.
-    EXPECT_FALSE(HoldsNoCase(index, place.Dir().Path()));
-    EXPECT_FALSE(HoldsNoCase(catalogBytes, place.Dir().Path()));
-    EXPECT_EQ(index.size(), 143889u);
-    EXPECT_EQ(Hex(Fnv1a64(index, 128)), "5596c3589d458537");
-    EXPECT_EQ(catalogBytes.size(), 2267u);
-    EXPECT_EQ(Hex(Fnv1a64(catalogBytes, 128)), "84842d3d20959ae1");
+    catalogtest::CatalogPlace fresh;
+    PhxData again(fresh.Folders(), formats.get());
+    ExpectTodaysBytes(Register(again, fresh, folder.Path()), fresh);
   }
+  EXPECT_EQ(LastCatalogReportId(), 0u);
+}
+
+// A registration of several folders, their entries made ahead by its workers: a folder
+// passed over, the photo folder, then a folder that gains a photo after the workers may
+// have listed it. The photo folder stores today's bytes; the last folder stores what one
+// thread stores for it as it is when its album is made.
+TEST_F(RegistrationBytesTest, EntriesMadeAheadAcrossFoldersStoreTheSameBytes) {
+  if (HasFatalFailure()) return;
+  catalogtest::CatalogPlace others;
+  const std::string passed = others.Folder("passed"), later = others.Folder("later");
+  for (int i = 0; i < 3; ++i) {
+    WritePhoto(*formats, passed + "\\A" + std::to_string(i) + ".JPG", 1600, 1200, i);
+    WritePhoto(*formats, later + "\\B" + std::to_string(i) + ".JPG", 1024, 768, 50 + i);
+  }
+  if (HasFatalFailure()) return;
+  SetEntryWorkerLimit(4);
+  Stored photos, laterAhead;
+  catalogtest::CatalogPlace aheadPlace;
+  {
+    PhxData catalog(aheadPlace.Folders(), formats.get());
+    EntriesAhead ahead({passed, folder.Path(), later});
+    ASSERT_TRUE(EntriesAhead::Active());
+    photos = Register(catalog, aheadPlace, folder.Path());
+    WritePhoto(*formats, later + "\\B3.JPG", 800, 600, 99);
+    laterAhead = Register(catalog, aheadPlace, later);
+  }
+  EXPECT_FALSE(EntriesAhead::Active());
+  ExpectTodaysBytes(photos, aheadPlace);
+  SetEntryWorkerLimit(1);
+  catalogtest::CatalogPlace place;
+  PhxData catalog(place.Folders(), formats.get());
+  const Stored laterAlone = Register(catalog, place, later);
+  EXPECT_EQ(laterAhead.entries, 4);
+  EXPECT_EQ(laterAlone.entries, 4);
+  ASSERT_GT(laterAlone.index.size(), 128u);
+  EXPECT_TRUE(std::equal(laterAhead.index.begin() + 128, laterAhead.index.end(), laterAlone.index.begin() + 128,
+                         laterAlone.index.end()));
   EXPECT_EQ(LastCatalogReportId(), 0u);
 }
 
