@@ -129,13 +129,8 @@ void WritePhoto(XTDList& formats, const std::string& path, int w, int h, int see
 
 // Every photo of the folder last written at one local moment, 2004-05-06 07:08:10.
 void FixFileTimes(const std::string& folder) {
-  SYSTEMTIME moment{};
-  moment.wYear = 2004;
-  moment.wMonth = 5;
-  moment.wDay = 6;
-  moment.wHour = 7;
-  moment.wMinute = 8;
-  moment.wSecond = 10;
+  // Year, month, day of the week (not read), day, hour, minute, second, milliseconds.
+  const SYSTEMTIME moment{2004, 5, 0, 6, 7, 8, 10, 0};
   FILETIME local, utc;
   SystemTimeToFileTime(&moment, &local);
   LocalFileTimeToFileTime(&local, &utc);
