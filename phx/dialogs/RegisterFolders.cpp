@@ -400,7 +400,7 @@ void FDialog::StopWorker(Worker* worker, bool withFollowUp, UINT message, WPARAM
   if (::GetExitCodeThread(worker->thread.Get(), &code) && code == STILL_ACTIVE) {
     while ((int)::ResumeThread(worker->thread.Get()) > 1) {
     }
-    ::SetEvent(worker->stopEvent.Get());
+    worker->RequestStop();
     SetMessage(LoadMessageText((unsigned)worker->stopTextId).c_str());
   }
 }
@@ -516,7 +516,7 @@ LRESULT FDialog::LvnItemChanging(NMHDR&) { return list_->selectionChangesAllowed
 void FDialog::AbandonWorkers() {
   for (Worker* worker : {static_cast<Worker*>(finder_), static_cast<Worker*>(inserter_)}) {
     if (!worker) continue;
-    ::SetEvent(worker->stopEvent.Get());
+    worker->RequestStop();
     if (inserter_ == worker) ::SetEvent(inserter_->handOverEvent.Get());
     // The worker may be sending to this thread's windows: answer while waiting.
     const HANDLE thread = worker->thread.Get();

@@ -15,6 +15,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,7 +112,15 @@ class FDialog : public PhxSizableDialog {
     int32_t stopTextId;
 
     void Start();
-    bool Stopping() const { return ::WaitForSingleObject(stopEvent.Get(), 0) == WAIT_OBJECT_0; }
+    // Sets the stop event, which the insertion worker's timed waits wake on, and the flag
+    // that Stopping reads: the search asks after every file, and a look at the event
+    // costs a call to the Wine server each time.
+    void RequestStop() {
+      stopRequested.store(true, std::memory_order_release);
+      ::SetEvent(stopEvent.Get());
+    }
+    bool Stopping() const { return stopRequested.load(std::memory_order_acquire); }
+    std::atomic<bool> stopRequested{false};
 
    protected:
     Worker(FDialog* dialog, int32_t stopText);
