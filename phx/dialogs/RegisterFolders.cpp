@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "phx/controls/Progress.h"
+#include "phx/core/catalog/EntryWorkers.h"
 #include "albumbase/PhxEnvironment.h"
 #include "albumbase/PhxException.h"
 #include "albumbase/PhxMessages.h"
@@ -325,6 +326,7 @@ void FDialog::CmRegister() {
     list_->selectionChangesAllowed = 0;
     const UINT message = ::RegisterWindowMessageA(regtext::kRequestMessage);
     if (message) {
+      ahead_ = std::make_unique<EntriesAhead>(FoldersToRegister());
       inserter_ = new Inserter(this, message);
       inserter_->Start();
     }
@@ -332,7 +334,19 @@ void FDialog::CmRegister() {
     SetMessage(LoadMessageText(IDS_RF_REGISTER_FAILED).c_str());
     delete inserter_;
     inserter_ = nullptr;
+    ahead_.reset();
   }
+}
+
+std::vector<std::string> FDialog::FoldersToRegister() const {
+  std::vector<std::string> folders;
+  const int count = list_->GetItemCount();
+  for (int i = 0; i < count; ++i) {
+    if (!(list_->SendMessage(LVM_GETITEMSTATE, i, LVIS_SELECTED) & LVIS_SELECTED)) continue;
+    const auto* data = reinterpret_cast<const FListView::Sorter::Data*>(list_->GetItemData(i));
+    if (data && data->kind == 0 && data->notRegistered) folders.push_back(WithoutBackslash(data->Path()));
+  }
+  return folders;
 }
 
 void FDialog::CmEnd() {
@@ -386,7 +400,7 @@ void FDialog::StopWorker(Worker* worker, bool withFollowUp, UINT message, WPARAM
   if (::GetExitCodeThread(worker->thread.Get(), &code) && code == STILL_ACTIVE) {
     while ((int)::ResumeThread(worker->thread.Get()) > 1) {
     }
-    ::SetEvent(worker->stopEvent.Get());
+    worker->RequestStop();
     SetMessage(LoadMessageText((unsigned)worker->stopTextId).c_str());
   }
 }
@@ -427,6 +441,7 @@ void FDialog::CmRegisterDone() {
   Worker* worker = inserter_;
   EndWorker(worker);
   inserter_ = nullptr;
+  ahead_.reset();
   ShowOnly(IDC_RF_END);
   list_->selectionChangesAllowed = 1;
   EnableRegisterBySelection();
@@ -501,7 +516,7 @@ LRESULT FDialog::LvnItemChanging(NMHDR&) { return list_->selectionChangesAllowed
 void FDialog::AbandonWorkers() {
   for (Worker* worker : {static_cast<Worker*>(finder_), static_cast<Worker*>(inserter_)}) {
     if (!worker) continue;
-    ::SetEvent(worker->stopEvent.Get());
+    worker->RequestStop();
     if (inserter_ == worker) ::SetEvent(inserter_->handOverEvent.Get());
     // The worker may be sending to this thread's windows: answer while waiting.
     const HANDLE thread = worker->thread.Get();
@@ -515,6 +530,7 @@ void FDialog::AbandonWorkers() {
   finder_ = nullptr;
   delete inserter_;
   inserter_ = nullptr;
+  ahead_.reset();
 }
 
 void FDialog::CleanupWindow() {

@@ -15,8 +15,10 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "platform/classlib/TListWindow2.h"
 
 class XTDList;
+class EntriesAhead;
 
 enum RegisterFoldersIds : int {
   IDD_REGISTER_FOLDERS = 13700,
@@ -109,7 +112,15 @@ class FDialog : public PhxSizableDialog {
     int32_t stopTextId;
 
     void Start();
-    bool Stopping() const { return ::WaitForSingleObject(stopEvent.Get(), 0) == WAIT_OBJECT_0; }
+    // Sets the stop event, which the insertion worker's timed waits wake on, and the flag
+    // that Stopping reads: the search asks after every file, and a look at the event
+    // costs a call to the Wine server each time.
+    void RequestStop() {
+      stopRequested.store(true, std::memory_order_release);
+      ::SetEvent(stopEvent.Get());
+    }
+    bool Stopping() const { return stopRequested.load(std::memory_order_acquire); }
+    std::atomic<bool> stopRequested{false};
 
    protected:
     Worker(FDialog* dialog, int32_t stopText);
@@ -172,10 +183,14 @@ class FDialog : public PhxSizableDialog {
   void MakeIcon();
   // A worker still alive when the window goes: told to stop, released and waited for.
   void AbandonWorkers();
+  // The selected folders not yet registered, in the order the insertion worker hands them over.
+  std::vector<std::string> FoldersToRegister() const;
 
   RegistrationHost host_;
   Finder* finder_ = nullptr;
   Inserter* inserter_ = nullptr;
+  // While the insertion worker runs: the selected folders' entries made ahead.
+  std::unique_ptr<EntriesAhead> ahead_;
   FListView* list_;
   FPathEdit* pathEdit_;
   PhxInputLock* inputLock_;

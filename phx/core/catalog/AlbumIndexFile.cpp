@@ -18,7 +18,6 @@
 #include "phx/core/catalog/CatalogStreams.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/EntryWorkers.h"
-#include "phx/core/base/FindFile.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
@@ -224,12 +223,7 @@ void PhxCategory::EnsureAllThumbnails() {
 void PhxCategory::AddFolderFiles(AlbumErrorList* errors, ProgressCallback progress, void* progressContext) {
   XTDList* formats = catalog_->Formats();
   if (!formats) return;
-  const std::string pattern = JoinWithBackslash(pathText_.c_str(), "*.*");
-  std::vector<FoundFile> found;
-  for (FindFile f(pattern.c_str(), FindFile::kPlainFiles); f.Next();) {
-    if (f.IsFolder() || !IsSafeEntryName(f.Name()) || !formats->CanRead(f.Path())) continue;
-    found.push_back(FoundFileOf(f.Name(), f.LastWriteTime(), f.Size()));
-  }
+  const std::vector<FoundFile> found = ListFolderPictures(*formats, pathText_);
   const int total = static_cast<int>(found.size());
   if (progress) progress(progressContext, 0, total);
   ViewHooks().EntriesAdded(0, total);
@@ -240,7 +234,7 @@ void PhxCategory::AddFolderFiles(AlbumErrorList* errors, ProgressCallback progre
   for (size_t i = 0; i < found.size(); ++i) {
     ViewHooks().AddingEntry(found[i].name.c_str());
     try {
-      workers.Take(i).release()->AttachToAlbum();
+      workers.Take(i).release()->AttachTo(this);
       changed_ = true;
     } catch (const std::exception& e) {
       if (errors) errors->AddException(found[i].name, e);

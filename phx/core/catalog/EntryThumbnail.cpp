@@ -31,34 +31,41 @@ constexpr int32_t kLargeBox = 144;
 // otherwise make every entry of a small file take a plane of many megabytes.
 constexpr int32_t kMaxStoredSide = kLargeBox;
 
-int32_t BoxOf(const PhxCategory& album) {
-  return (album.Record().flags & kAlbumLargeThumbnails) ? kLargeBox : kSmallBox;
-}
+int32_t BoxOf(uint32_t albumFlags) { return (albumFlags & kAlbumLargeThumbnails) ? kLargeBox : kSmallBox; }
+
+int32_t BoxOf(const PhxCategory& album) { return BoxOf(album.Record().flags); }
 
 }  // namespace
 
 int32_t ThumbnailBoxOf(const PhxCategory& album) { return BoxOf(album); }
 
 void FitWholePictureAsThumbnail(ImageRecord& picture, const PhxCategory& album) {
-  const int32_t box = BoxOf(album);
+  FitWholePictureAsThumbnail(picture, album.Record().flags);
+}
+
+void FitWholePictureAsThumbnail(ImageRecord& picture, uint32_t albumFlags) {
+  const int32_t box = BoxOf(albumFlags);
   if (picture.width > box || picture.height > box) {
     int w = picture.width, h = picture.height;
     FitSizeStep1000(box, box, w, h, true);
     ResizeImage(picture, std::max(1, w), std::max(1, h));
   }
-  ReduceThumbnailColours(picture, (album.Record().flags & kAlbumReducedColours) != 0);
+  ReduceThumbnailColours(picture, (albumFlags & kAlbumReducedColours) != 0);
 }
 
 void MakeThumbnail(const char* path, ImageRecord& picture, const PhxCategory& album) {
-  const int32_t box = BoxOf(album);
-  XTDList* formats = album.Catalog()->Formats();
+  MakeThumbnail(path, picture, album.Catalog()->Formats(), album.Record().flags);
+}
+
+void MakeThumbnail(const char* path, ImageRecord& picture, XTDList* formats, uint32_t albumFlags) {
+  const int32_t box = BoxOf(albumFlags);
   if (!formats) ThrowMessage(kMsgNotThisFormat);
-  if (album.Record().flags & kAlbumQualityThumbnails) {
+  if (albumFlags & kAlbumQualityThumbnails) {
     ReadImageFile(*formats, path, nullptr, picture, 0, nullptr, nullptr);
-    FitWholePictureAsThumbnail(picture, album);
+    FitWholePictureAsThumbnail(picture, albumFlags);
   } else {
     ReadImageFitted(*formats, path, picture, static_cast<uint32_t>(box), static_cast<uint32_t>(box));
-    ReduceThumbnailColours(picture, (album.Record().flags & kAlbumReducedColours) != 0);
+    ReduceThumbnailColours(picture, (albumFlags & kAlbumReducedColours) != 0);
   }
 }
 

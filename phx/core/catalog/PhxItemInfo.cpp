@@ -439,7 +439,11 @@ void PhxItemInfo::TakePictureInfo(ItemRecord& record, const XTNDPicture& info) {
 }
 
 void PhxItemInfo::ReadPictureInformation(const std::string& path, bool rotateFromExif, uint32_t& rotation) {
-  XTDList* formats = album_->Catalog()->Formats();
+  ReadPictureInformation(album_->Catalog()->Formats(), path, rotateFromExif, rotation);
+}
+
+void PhxItemInfo::ReadPictureInformation(XTDList* formats, const std::string& path, bool rotateFromExif,
+                                         uint32_t& rotation) {
   if (!formats || formats->IndexOfFile(path.c_str()) < 0) ThrowMessage(kMsgNotThisFormat);
   XTNDPicture info;
   std::memset(&info, 0, sizeof info);
@@ -472,13 +476,27 @@ void PhxItemInfo::ReadPictureInformation(const std::string& path, bool rotateFro
   memo_ = title;
 }
 
-void PhxItemInfo::TakeFoundFile(const FoundFile& found, const ImageRecord* thumbnail, uint32_t rotation) {
+EntryMaking EntryMaking::Of(const PhxCategory& album) {
+  EntryMaking making;
+  making.formats = album.Catalog()->Formats();
+  making.folder = album.PathText();
+  making.albumFlags = album.Record().flags & kAlbumThumbnailFlags;
+  return making;
+}
+
+bool EntryMaking::SameAs(const EntryMaking& other) const {
+  return formats == other.formats && folder == other.folder &&
+         (albumFlags & kAlbumThumbnailFlags) == (other.albumFlags & kAlbumThumbnailFlags);
+}
+
+void PhxItemInfo::TakeFoundFile(const EntryMaking& making, const FoundFile& found, const ImageRecord* thumbnail,
+                                uint32_t rotation) {
   CopyRecordName(record_.name, found.name.c_str());
   record_.fileSize = found.size;
   record_.date = found.date;
   record_.time = found.time;
-  const std::string path = JoinWithBackslash(album_->PathText().c_str(), found.name.c_str());
-  ReadPictureInformation(path, thumbnail == nullptr, rotation);
+  const std::string path = JoinWithBackslash(making.folder.c_str(), found.name.c_str());
+  ReadPictureInformation(making.formats, path, thumbnail == nullptr, rotation);
   rotation &= kItemRotationMask;
   if (rotation) {
     record_.flags = (record_.flags & ~kItemRotationMask) | rotation;
@@ -490,7 +508,7 @@ void PhxItemInfo::TakeFoundFile(const FoundFile& found, const ImageRecord* thumb
   if (thumbnail) {
     CopyImage(thumbnail_, *thumbnail);
   } else {
-    MakeThumbnail(path.c_str(), thumbnail_, *album_);
+    MakeThumbnail(path.c_str(), thumbnail_, making.formats, making.albumFlags);
     TurnNewThumbnail(rotation);
     ClearRowPadding(thumbnail_);
   }
@@ -502,7 +520,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const FoundFile& found, const Image
     : obj_list_item(nullptr) {
   Init(album);
   Build([&] {
-    TakeFoundFile(found, thumbnail, rotation);
+    TakeFoundFile(EntryMaking::Of(*album), found, thumbnail, rotation);
     PumpMessagesUnlessSetup(*album->Catalog());
   });
 }
@@ -510,7 +528,17 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const FoundFile& found, const Image
 PhxItemInfo::PhxItemInfo(PhxCategory* album, const FoundFile& found, Detached) : obj_list_item(nullptr) {
   Init(album);
   try {
-    TakeFoundFile(found, nullptr, 0);
+    TakeFoundFile(EntryMaking::Of(*album), found, nullptr, 0);
+  } catch (...) {
+    FreeThumbnail();
+    throw;
+  }
+}
+
+PhxItemInfo::PhxItemInfo(const EntryMaking& making, const FoundFile& found) : obj_list_item(nullptr) {
+  Init(nullptr);
+  try {
+    TakeFoundFile(making, found, nullptr, 0);
   } catch (...) {
     FreeThumbnail();
     throw;
@@ -520,6 +548,11 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const FoundFile& found, Detached) :
 void PhxItemInfo::AttachToAlbum() {
   PumpMessagesUnlessSetup(*album_->Catalog());
   album_->Items().Append(this);
+}
+
+void PhxItemInfo::AttachTo(PhxCategory* album) {
+  album_ = album;
+  AttachToAlbum();
 }
 
 PhxItemInfo::PhxItemInfo(PhxCategory* album, const char* path) : obj_list_item(nullptr) {

@@ -22,6 +22,7 @@
 
 class PhxCategory;
 class PhxData;
+class XTDList;
 class PathInfo;
 class PartsLibrary;
 class AlbumErrorList;
@@ -37,6 +38,17 @@ struct FoundFile {
   uint16_t time = 0;
 };
 FoundFile FoundFileOf(const char* name, const FILETIME& lastWrite, uint32_t size);
+
+// What making the entry of a file in a folder album takes from the album: the converters,
+// the folder and the thumbnail settings. A plain value, so that entries can be made on
+// other threads, and ahead of an album not yet made from its catalog's settings.
+struct EntryMaking {
+  XTDList* formats = nullptr;
+  std::string folder;       // the album's folder, without a closing backslash
+  uint32_t albumFlags = 0;  // of these only kAlbumThumbnailFlags count
+  static EntryMaking Of(const PhxCategory& album);
+  bool SameAs(const EntryMaking& other) const;
+};
 
 class PhxItemInfo : public obj_list_item {
  public:
@@ -82,7 +94,11 @@ class PhxItemInfo : public obj_list_item {
   // the windows breathe and appends it, on the window thread.
   struct Detached {};
   PhxItemInfo(PhxCategory* album, const FoundFile& found, Detached);
+  // The same made for no album yet (AttachTo gives it one, whose EntryMaking must be
+  // `making`).
+  PhxItemInfo(const EntryMaking& making, const FoundFile& found);
   void AttachToAlbum();
+  void AttachTo(PhxCategory* album);
   // A picture file registered by its full path (reference albums).
   PhxItemInfo(PhxCategory* album, const char* path);
   // A copy of another album's entry.
@@ -188,10 +204,12 @@ class PhxItemInfo : public obj_list_item {
   void FollowToFoundFolder(const std::string& oldFolder, const std::string& newFolder);
   void Init(PhxCategory* album);
   void ReadPictureInformation(const std::string& path, bool rotateFromExif, uint32_t& rotation);
+  void ReadPictureInformation(XTDList* formats, const std::string& path, bool rotateFromExif, uint32_t& rotation);
   // Size, resolution and colours from a converter's picture description.
   static void TakePictureInfo(ItemRecord& record, const XTNDPicture& info);
   void FillHeader();
-  void TakeFoundFile(const FoundFile& found, const ImageRecord* thumbnail, uint32_t rotation);
+  void TakeFoundFile(const EntryMaking& making, const FoundFile& found, const ImageRecord* thumbnail,
+                     uint32_t rotation);
   void FreeThumbnail();
   void MarkChanged();
   void ReadThumbnail();
@@ -270,10 +288,13 @@ bool IsSafeEntryName(const char* name);
 
 // Thumbnails of entries.
 void MakeThumbnail(const char* path, ImageRecord& picture, const PhxCategory& album);
+// The same from the converters and an album's flags (kAlbumThumbnailFlags), on any thread.
+void MakeThumbnail(const char* path, ImageRecord& picture, XTDList* formats, uint32_t albumFlags);
 // The thumbnail box of the album's settings (96 or 144 pixels a side).
 int32_t ThumbnailBoxOf(const PhxCategory& album);
 // A whole picture made a thumbnail: fitted into the album's box, colours reduced as set.
 void FitWholePictureAsThumbnail(ImageRecord& picture, const PhxCategory& album);
+void FitWholePictureAsThumbnail(ImageRecord& picture, uint32_t albumFlags);
 // Packs a plane and writes it; returns the packed size.
 int32_t WritePackedBytes(ofile& file, const uint8_t* bytes, size_t count);
 // Reads packedSize bytes and unpacks them into out (never beyond outSize).
