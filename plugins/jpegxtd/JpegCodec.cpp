@@ -150,10 +150,11 @@ constexpr size_t kSourceBlock = 64 * 1024;
 // ends alone cost more than the read. Larger files go on in blocks.
 constexpr int64_t kWholeReadLimit = int64_t(64) << 20;
 
-// The buffer of that read. One is kept after a decode for the next one (a fresh buffer of
-// a photo's size faults in page by page, and that costs as much as the blocks' ends); a
-// decode on another thread meanwhile takes its own. A decode's buffer goes back when the
-// decode ends, however it ends.
+// The buffer of that read. Buffers are kept after a decode for the next ones (a fresh
+// buffer of a photo's size faults in page by page, and that costs as much as the blocks'
+// ends): one for each of several decodes at once, as a folder's photos are read on
+// several threads, within a bound on what is kept in all. A decode's buffer goes back
+// when the decode ends, however it ends.
 struct ReadBuffer {
   ReadBuffer() = default;
   ReadBuffer(const ReadBuffer&) = delete;
@@ -164,20 +165,27 @@ struct ReadBuffer {
   volatile size_t capacity = 0;
 };
 
+constexpr size_t kKeptReads = 8;
+constexpr size_t kKeptReadBytes = size_t(96) << 20;
 std::mutex gKeptReadLock;
 struct KeptRead {
   JOCTET* block = nullptr;
   size_t capacity = 0;
-} gKeptRead;
+} gKeptReads[kKeptReads];
+size_t gKeptBytes = 0;  // the capacities of the kept buffers together
 
 void TakeReadBuffer(ReadBuffer& buffer, size_t bytes) {
   {
     std::lock_guard<std::mutex> lock(gKeptReadLock);
-    if (gKeptRead.block && gKeptRead.capacity >= bytes) {
-      buffer.block = gKeptRead.block;
-      buffer.capacity = gKeptRead.capacity;
-      gKeptRead.block = nullptr;
-      gKeptRead.capacity = 0;
+    // The smallest kept buffer the read fits into.
+    KeptRead* best = nullptr;
+    for (KeptRead& kept : gKeptReads)
+      if (kept.block && kept.capacity >= bytes && (!best || kept.capacity < best->capacity)) best = &kept;
+    if (best) {
+      buffer.block = best->block;
+      buffer.capacity = best->capacity;
+      gKeptBytes -= best->capacity;
+      *best = KeptRead{};
       return;
     }
   }
@@ -187,7 +195,8 @@ void TakeReadBuffer(ReadBuffer& buffer, size_t bytes) {
   buffer.capacity = buffer.block ? capacity : 0;
 }
 
-// The larger of the kept buffer and this one stays; the other goes.
+// Kept in a free place when the bound allows, else in place of a smaller kept buffer;
+// what is not kept goes.
 void GiveBackReadBuffer(ReadBuffer& buffer) {
   JOCTET* block = buffer.block;
   size_t capacity = buffer.capacity;
@@ -196,9 +205,17 @@ void GiveBackReadBuffer(ReadBuffer& buffer) {
   if (!block) return;
   {
     std::lock_guard<std::mutex> lock(gKeptReadLock);
-    if (capacity > gKeptRead.capacity) {
-      std::swap(block, gKeptRead.block);
-      std::swap(capacity, gKeptRead.capacity);
+    KeptRead* place = nullptr;
+    for (KeptRead& kept : gKeptReads)
+      if (!kept.block) place = &kept;
+    if (!place) {
+      for (KeptRead& kept : gKeptReads)
+        if (kept.capacity < capacity && (!place || kept.capacity < place->capacity)) place = &kept;
+    }
+    if (place && gKeptBytes - place->capacity + capacity <= kKeptReadBytes) {
+      gKeptBytes = gKeptBytes - place->capacity + capacity;
+      std::swap(block, place->block);
+      std::swap(capacity, place->capacity);
     }
   }
   std::free(block);
