@@ -10,7 +10,7 @@
 # is made once per build folder and later builds recompile only what changed (ccache).
 # Without a display a virtual one is started (Xvfb). The program folder and the tests that
 # need a desktop to themselves are built first, the Wine prefixes made meanwhile; those
-# tests then run in lanes (four on 8 cores or more, three on 6 or 7, two on 2 to 5, each a
+# tests then run in lanes (five on 8 cores or more, three on 6 or 7, two on 2 to 5, each a
 # display and Wine prefix of its own) while the rest of the build and the 32-bit check go on
 # beside them at the lowest priority. Once the rest of the build has ended, the other tests
 # run in a second CTest run beside the lanes, at a lower priority than theirs, a place a
@@ -85,7 +85,7 @@ jobs=$(nproc)
 # prefix of its own (CTest's resource "desktop", one entry a lane at a time; see
 # tools/wine-run.sh). They mostly wait for the programs they drive, so a lane costs little
 # processor time; SUITE_DESKTOP_LANES sets their number.
-lanes=${SUITE_DESKTOP_LANES:-$(( jobs >= 8 ? 4 : jobs >= 6 ? 3 : jobs >= 2 ? 2 : 1 ))}
+lanes=${SUITE_DESKTOP_LANES:-$(( jobs >= 8 ? 5 : jobs >= 6 ? 3 : jobs >= 2 ? 2 : 1 ))}
 # Configuring builds the outside libraries once per machine (or finds them built).
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake >/dev/null
 stage_done dependencies
