@@ -83,18 +83,25 @@ HWND ProgramDialog(const driver::Program& program, Wanted wanted) {
   return search.found;
 }
 
-// The deepest window under the centre of the document window's client area: the view.
+// The deepest window under the centre of the document window's client area: the view. A
+// document window just opened may not show its view yet (on a loaded machine): it is waited
+// for (the driver's wait), and the document window itself is the answer only when none came.
 inline HWND ViewOf(HWND document) {
-  RECT c{};
-  GetClientRect(document, &c);
-  POINT at{c.right / 2, c.bottom / 2};
-  HWND w = document;
-  for (;;) {
-    HWND child = RealChildWindowFromPoint(w, at);
-    if (!child || child == w) return w;
-    MapWindowPoints(w, child, &at, 1);
-    w = child;
-  }
+  const auto deepest = [document] {
+    RECT c{};
+    GetClientRect(document, &c);
+    POINT at{c.right / 2, c.bottom / 2};
+    HWND w = document;
+    for (;;) {
+      HWND child = RealChildWindowFromPoint(w, at);
+      if (!child || child == w) return w;
+      MapWindowPoints(w, child, &at, 1);
+      w = child;
+    }
+  };
+  HWND view = document;
+  driver::WaitUntil([&] { return (view = deepest()) != document; });
+  return view;
 }
 
 // RTX started on a photo: the first start's question answered with the full menu, the

@@ -781,7 +781,9 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     driver::ClickInPlace(recent, blackCell);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(border); })) << "a pick ends it";
     rtx.WaitIdle();
-    EXPECT_EQ(RGB(0, 0, 0), driver::Shot::OfWindow(borderSample).Pixel(10, 8)) << "the sample shows the border";
+    // The sample is drawn again after the pick's window has gone.
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(borderSample).Pixel(10, 8) == RGB(0, 0, 0); }))
+        << "the sample shows the border";
     driver::Click(view, POINT{v.right / 2, v.bottom / 5});
     const auto strokeFilled = [&] {
       const driver::Shot s = driver::Shot::OfWindow(view);
