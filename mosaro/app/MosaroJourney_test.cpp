@@ -124,7 +124,9 @@ std::string DismissBox(driver::Program& program, DWORD ms = driver::kWait) {
 // Every item of the running program's menu against the table, in one of its four states
 // (0 layout without photos, 1 layout with photos, 2 compose, 3 output); every row is found.
 void CheckMenus(HWND frame, int state) {
-  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  // A program just started may take the probe's question only once it has set up.
+  std::vector<driver::MenuItem> menus;
+  driver::WaitUntil([&] { return !(menus = driver::ReadMenus(frame)).empty(); });
   ASSERT_FALSE(menus.empty());
   size_t items = 0;
   for (const driver::MenuItem& item : menus) {
