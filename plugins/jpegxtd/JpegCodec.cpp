@@ -3,6 +3,8 @@
 // setjmp and the library calls only plain data.
 #include "JpegCodec.h"
 
+#include "JpegEighth.h"
+
 #include <io.h>
 
 #include <algorithm>
@@ -312,6 +314,22 @@ void Report(XTNDProgressProc progress, uint32_t done, uint32_t total) {
   if (progress && total) progress(int32_t(uint64_t(done) * 100 / total), 100);
 }
 
+// Reads the coded data of the picture whose header `cinfo` has read into one buffer, as
+// they stand: what the source still holds, then the rest of the file. False (the buffer
+// given back) when the file's length is not known or too large.
+bool ReadCodedData(jpeg_decompress_struct& cinfo, FILE* file, ReadBuffer& buffer, size_t& size,
+                   int64_t& fileAt) {
+  const int64_t length = _filelengthi64(_fileno(file));
+  fileAt = _ftelli64(file);
+  if (length < 0 || fileAt < 0 || length < fileAt || length - fileAt > kWholeReadLimit) return false;
+  const size_t held = cinfo.src->bytes_in_buffer, rest = size_t(length - fileAt);
+  TakeReadBuffer(buffer, held + rest + kEighthPadding);
+  if (!buffer.block) return false;
+  std::memcpy(buffer.block, cinfo.src->next_input_byte, held);
+  size = held + std::fread(buffer.block + held, 1, rest, file);
+  return true;
+}
+
 }  // namespace
 
 int EstimateQuality(const uint16_t* steps) {
@@ -369,7 +387,48 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
     jpeg_destroy_decompress(&cinfo);
     return refused;
   }
-  ReadRestAtOnce(cinfo, file, whole);
+  if (scaleDenominator == 8) {
+    // An eighth of a baseline picture comes from the eighth-size decoder; the library
+    // decodes what it does not take, from the same bytes read again.
+    EighthFrame frame;
+    EighthHuffman huffman[6];
+    size_t size = 0;
+    int64_t fileAt = 0;
+    if (EighthFrameOf(cinfo, frame, huffman) && ReadCodedData(cinfo, file, whole, size, fileAt)) {
+      EighthPicture eighth;
+      if (eighth.Decode(frame, whole.block, size)) {
+        jpeg_destroy_decompress(&cinfo);
+        const bool grey = eighth.Components() == 1;
+        p.width = eighth.Width();
+        p.height = eighth.Height();
+        p.colorType = grey ? XTND_COLOR_GREY : XTND_COLOR_FULL;
+        p.bitsPerPixel = grey ? 8 : 24;
+        p.paletteEntries = 0;
+        p.maskKind = XTND_MASK_NONE;
+        p.maskBits = 0;
+        if (!p.allocate(&p)) return XTND_ERR_NO_MEMORY;
+        if (!p.pixels || p.rowBytes < p.width * (grey ? 1u : 3u)) {
+          p.release(&p);
+          return XTND_ERR_NO_MEMORY;
+        }
+        uint8_t* const pixels = static_cast<uint8_t*>(p.pixels);
+        for (uint32_t y = 0; y < p.height; ++y) {
+          eighth.Row(y, pixels + size_t(y) * p.rowBytes);
+          if (y % 64 == 63) Report(progress, y + 1, p.height);
+        }
+        Report(progress, 1, 1);
+        return kJpegOk;
+      }
+      // The bytes as they stand again, for the library to read on from.
+      const size_t held = cinfo.src->bytes_in_buffer;
+      std::memcpy(whole.block, cinfo.src->next_input_byte, held);
+      _fseeki64(file, fileAt, SEEK_SET);
+      size = held + std::fread(whole.block + held, 1, size - held, file);
+      cinfo.src->next_input_byte = whole.block;
+      cinfo.src->bytes_in_buffer = size;
+    }
+  }
+  if (!whole.block) ReadRestAtOnce(cinfo, file, whole);
   const bool grey = cinfo.num_components == 1;
   const bool fourColour = FourColour(cinfo);
   const bool inverted = cinfo.saw_Adobe_marker != 0;
