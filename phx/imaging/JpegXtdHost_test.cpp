@@ -633,3 +633,89 @@ TEST_F(JpegXtdTest, LargePhotosReadOnSeveralThreadsAtOnce) {
   EXPECT_EQ(wrong[0], 0);
   EXPECT_EQ(wrong[1], 0);
 }
+
+// Previews at an eighth of the size through the host: a photo whose data end in a
+// comment instead of the end marker, which the plug-in's own eighth-size reading gives
+// back to the library once it has read the data, reads to the library's rows of the same
+// bytes (the bytes handed on are those of the file, not what the first reading left of
+// them); a cut one fails as a read failure; a grey one comes as the library's grey rows.
+TEST_F(JpegXtdTest, EighthsOfOddlyEndedCutAndGreyPhotosAreTheLibrarys) {
+  const std::string path = temp.File("photo.jpg");
+  const std::vector<unsigned char> good = TexturedPhoto(list, path, 800, 600, 11);
+  ASSERT_EQ(good[good.size() - 1], 0xD9);
+  std::vector<unsigned char> comment(good.begin(), good.end() - 1);
+  comment.insert(comment.end(), {0xFE, 0x00, 0x02});
+  for (const std::vector<unsigned char>* bytes : {&good, const_cast<const std::vector<unsigned char>*>(&comment)}) {
+    suitetest::WriteAll(path, bytes->data(), bytes->size());
+    int w = 0, h = 0;
+    const std::vector<unsigned char> rows = LibraryRows(*bytes, w, h, 8);
+    ASSERT_EQ(w, 100);
+    ImageRecord r;
+    ReadImageFitted(list, path.c_str(), r, 100, 75);
+    EXPECT_TRUE(SameRows(r, rows, w, h)) << (bytes == &good ? "whole" : "ending in a comment");
+    FreeImage(r);
+  }
+  // Cut: the preview cannot be had.
+  suitetest::WriteAll(path, good.data(), good.size() / 2);
+  ImageRecord cut;
+  EXPECT_THROW(ReadImageFitted(list, path.c_str(), cut, 100, 75), ImagingError);
+  FreeImage(cut);
+
+  // A grey photo (written by the library): 8-bit rows, the library's.
+  std::vector<unsigned char> greyPixels(808 * 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 808; ++x) greyPixels[size_t(y) * 808 + x] = uint8_t((x * 3 + y * 7 + (x * y) % 13) & 255);
+  std::vector<unsigned char> greyBytes;
+  {
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = 808;
+    c.image_height = 600;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+      JSAMPROW row = &greyPixels[size_t(c.next_scanline) * 808];
+      jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    greyBytes.assign(out, out + size);
+    free(out);
+  }
+  suitetest::WriteAll(path, greyBytes.data(), greyBytes.size());
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, greyBytes.data(), static_cast<unsigned long>(greyBytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  ASSERT_EQ(cinfo.num_components, 1);
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = 8;
+  jpeg_start_decompress(&cinfo);
+  const int gw = int(cinfo.output_width), gh = int(cinfo.output_height);
+  std::vector<unsigned char> greyRows(size_t(gw) * gh);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = &greyRows[size_t(gw) * cinfo.output_scanline];
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  ImageRecord r;
+  ReadImageFitted(list, path.c_str(), r, uint32_t(gw), uint32_t(gh));
+  ASSERT_EQ(r.width, gw);
+  ASSERT_EQ(r.height, gh);
+  ASSERT_EQ(r.bits, 8);
+  size_t differing = 0;
+  for (int y = 0; y < gh; ++y)
+    for (int x = 0; x < gw; ++x) differing += r.pixels[size_t(y) * r.rowBytes + x] != greyRows[size_t(y) * gw + x];
+  EXPECT_EQ(differing, 0u);
+  FreeImage(r);
+}
