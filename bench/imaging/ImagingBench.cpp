@@ -40,7 +40,14 @@ void DecodeFullSize(benchmark::State& state, const std::string& path) {
   }
 }
 
-void BM_PluginDecodeFullSize(benchmark::State& state) { DecodeFullSize(state, Photo()); }
+// Labelled with the threads the plug-in's last decode used ("threads=N"), as it tells.
+void BM_PluginDecodeFullSize(benchmark::State& state) {
+  DecodeFullSize(state, Photo());
+  using Threads = int32_t (*)();
+  HMODULE plugin = GetModuleHandleA("JPEGXTD.XTD");
+  const Threads threads = plugin ? reinterpret_cast<Threads>(GetProcAddress(plugin, "JpegDecodeThreads")) : nullptr;
+  if (threads) state.SetLabel("threads=" + std::to_string(threads()));
+}
 BENCHMARK(BM_PluginDecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 const std::string& PngPhoto() {

@@ -3,6 +3,7 @@
 // setjmp and the library calls only plain data.
 #include "JpegCodec.h"
 
+#include "JpegBands.h"
 #include "JpegEighth.h"
 
 #include <io.h>
@@ -231,6 +232,9 @@ struct FileSource {
   JOCTET* buffer;
   size_t size;    // what one read asks for
   bool started;   // some data was read: an empty read then means a truncated stream
+  size_t reads;     // reads that gave data
+  size_t lastRead;  // what the last of them gave
+  size_t whole;     // the file's size when it is read in one go from its start, else 0
 };
 
 void SourceInit(j_decompress_ptr cinfo) {
@@ -247,6 +251,9 @@ boolean SourceFill(j_decompress_ptr cinfo) {
     src->buffer[0] = 0xFF;
     src->buffer[1] = JPEG_EOI;
     n = 2;
+  } else {
+    ++src->reads;
+    src->lastRead = n;
   }
   src->pub.next_input_byte = src->buffer;
   src->pub.bytes_in_buffer = n;
@@ -276,6 +283,9 @@ void UseFileSource(jpeg_decompress_struct& cinfo, FILE* file) {
   src->size = kSourceBlock;
   src->file = file;
   src->started = false;
+  src->reads = 0;
+  src->lastRead = 0;
+  src->whole = 0;
   src->pub.init_source = SourceInit;
   src->pub.fill_input_buffer = SourceFill;
   src->pub.skip_input_data = SourceSkip;
@@ -293,18 +303,31 @@ void ReadRestAtOnce(jpeg_decompress_struct& cinfo, FILE* file, ReadBuffer& buffe
   const int64_t length = _filelengthi64(_fileno(file));
   const int64_t at = _ftelli64(file);
   if (length < 0 || at < 0 || length <= at || length - at > kWholeReadLimit) return;
-  TakeReadBuffer(buffer, size_t(length - at));
+  // With room after the data for the eighth-size decoder's reading.
+  TakeReadBuffer(buffer, size_t(length - at) + kEighthPadding);
   if (!buffer.block) return;  // no memory for it: the blocks will do
   FileSource* src = reinterpret_cast<FileSource*>(cinfo.src);
   src->buffer = buffer.block;
   src->size = buffer.capacity;
+  if (at == 0 && src->reads == 0) src->whole = size_t(length);
 }
 
-// Reads the markers up to the first scan, keeping the Exif and comment segments. Called
-// after the caller's setjmp: failures jump back there.
-void ReadHeaderOf(jpeg_decompress_struct& cinfo, FILE* file) {
+// The whole file in memory, when one read from its start gave all of it.
+bool WholeFile(const jpeg_decompress_struct& cinfo, const JOCTET*& data, size_t& size) {
+  const FileSource* src = reinterpret_cast<const FileSource*>(cinfo.src);
+  if (!src->whole || src->reads != 1 || src->lastRead != src->whole) return false;
+  data = src->buffer;
+  size = src->whole;
+  return true;
+}
+
+// Reads the markers up to the first scan, keeping the Exif and comment segments; with a
+// buffer, the file from there on comes in one read. Called after the caller's setjmp:
+// failures jump back there.
+void ReadHeaderOf(jpeg_decompress_struct& cinfo, FILE* file, ReadBuffer* whole = nullptr) {
   jpeg_create_decompress(&cinfo);
   UseFileSource(cinfo, file);
+  if (whole) ReadRestAtOnce(cinfo, file, *whole);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
@@ -314,20 +337,69 @@ void Report(XTNDProgressProc progress, uint32_t done, uint32_t total) {
   if (progress && total) progress(int32_t(uint64_t(done) * 100 / total), 100);
 }
 
-// Reads the coded data of the picture whose header `cinfo` has read into one buffer, as
-// they stand: what the source still holds, then the rest of the file. False (the buffer
-// given back) when the file's length is not known or too large.
-bool ReadCodedData(jpeg_decompress_struct& cinfo, FILE* file, ReadBuffer& buffer, size_t& size,
-                   int64_t& fileAt) {
-  const int64_t length = _filelengthi64(_fileno(file));
-  fileAt = _ftelli64(file);
-  if (length < 0 || fileAt < 0 || length < fileAt || length - fileAt > kWholeReadLimit) return false;
-  const size_t held = cinfo.src->bytes_in_buffer, rest = size_t(length - fileAt);
-  TakeReadBuffer(buffer, held + rest + kEighthPadding);
-  if (!buffer.block) return false;
-  std::memcpy(buffer.block, cinfo.src->next_input_byte, held);
-  size = held + std::fread(buffer.block + held, 1, rest, file);
-  return true;
+// The progress of a decode's rows: every 64 rows, never back below what was shown.
+struct RowProgress {
+  XTNDProgressProc proc;
+  uint32_t rows = 0;  // rows told last
+  int32_t shown = 0;  // the highest position told
+
+  void Tell(uint32_t done, uint32_t total) {
+    rows = done & ~63u;
+    if (!proc || !total) return;
+    const int32_t at = int32_t(uint64_t(rows) * 100 / total);
+    if (at < shown) return;
+    shown = at;
+    Report(proc, rows, total);
+  }
+};
+
+constexpr int kRowsPerRead = 16;
+
+// The rows up to `end` straight into the picture, as many as the library hands out at
+// once; four-colour rows through rows of the library's own pool. Progress counts `total`
+// rows as the whole.
+void ReadRows(jpeg_decompress_struct& cinfo, const XTNDPicture& p, JSAMPARRAY cmyk, bool inverted,
+              JDIMENSION end, uint32_t total, RowProgress& progress) {
+  uint8_t* const pixels = static_cast<uint8_t*>(p.pixels);
+  JSAMPROW rows[kRowsPerRead];
+  while (cinfo.output_scanline < end) {
+    const JDIMENSION first = cinfo.output_scanline;
+    const JDIMENSION wanted = std::min<JDIMENSION>(kRowsPerRead, end - first);
+    for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = pixels + size_t(first + i) * p.rowBytes;
+    if (cmyk) {
+      const JDIMENSION got = jpeg_read_scanlines(&cinfo, cmyk, wanted);
+      for (JDIMENSION i = 0; i < got; ++i) CmykToBgr(cmyk[i], rows[i], cinfo.output_width, inverted);
+    } else {
+      jpeg_read_scanlines(&cinfo, rows, wanted);
+    }
+    if (cinfo.output_scanline - progress.rows >= 64) progress.Tell(cinfo.output_scanline, total);
+  }
+}
+
+// A full-size picture whose file is in memory, its lower bands on helper threads
+// (JpegBands) while this thread decodes the first band with the decode started: the
+// threads the picture took, or 0 when the rest must be decoded here (no helpers, or a
+// helper's band that warned or failed: then this decode goes on from its band's end and
+// gives the messages it gives alone). A failure of this thread's rows waits for the
+// helpers before it goes on to the caller's jump.
+int ReadBesideBands(jpeg_decompress_struct& cinfo, ErrorManager& err, const XTNDPicture& p,
+                    RowProgress& progress) {
+  const JOCTET* data = nullptr;
+  size_t size = 0;
+  if (!WholeFile(cinfo, data, size)) return 0;
+  JpegBands bands;
+  jmp_buf outer;
+  std::memcpy(outer, err.jump, sizeof outer);
+  if (setjmp(err.jump)) {
+    bands.Wait();
+    std::memcpy(err.jump, outer, sizeof outer);
+    std::longjmp(err.jump, 1);
+  }
+  const JDIMENSION end = bands.Start(cinfo, data, size, static_cast<uint8_t*>(p.pixels), p.rowBytes);
+  if (end < cinfo.output_height) ReadRows(cinfo, p, nullptr, false, end, end, progress);
+  std::memcpy(err.jump, outer, sizeof outer);
+  const bool whole = end < cinfo.output_height && bands.Wait() && err.warnings == 0;
+  return whole ? bands.Threads() : 0;
 }
 
 }  // namespace
@@ -381,22 +453,26 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
     if (allocated) p.release(&p);
     return err.code;
   }
-  ReadHeaderOf(cinfo, file);
+  ReadHeaderOf(cinfo, file, &whole);
   const uint16_t refused = TakeHeader(cinfo, header);
   if (refused != kJpegOk) {
     jpeg_destroy_decompress(&cinfo);
     return refused;
   }
   if (scaleDenominator == 8) {
-    // An eighth of a baseline picture comes from the eighth-size decoder; the library
-    // decodes what it does not take, from the same bytes read again.
+    // An eighth of a baseline picture comes from the eighth-size decoder, from the coded
+    // data in the file's buffer; what it does not take the library decodes, from the
+    // file's bytes read into their place again.
     EighthFrame frame;
     EighthHuffman huffman[6];
-    size_t size = 0;
-    int64_t fileAt = 0;
-    if (EighthFrameOf(cinfo, frame, huffman) && ReadCodedData(cinfo, file, whole, size, fileAt)) {
+    const JOCTET* file0 = nullptr;
+    size_t fileSize = 0;
+    if (EighthFrameOf(cinfo, frame, huffman) && WholeFile(cinfo, file0, fileSize) &&
+        whole.capacity >= fileSize + kEighthPadding) {
+      JOCTET* const coded = const_cast<JOCTET*>(cinfo.src->next_input_byte);
+      const size_t size = cinfo.src->bytes_in_buffer, at = size_t(coded - file0);
       EighthPicture eighth;
-      if (eighth.Decode(frame, whole.block, size)) {
+      if (eighth.Decode(frame, coded, size)) {
         jpeg_destroy_decompress(&cinfo);
         const bool grey = eighth.Components() == 1;
         p.width = eighth.Width();
@@ -419,16 +495,13 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
         Report(progress, 1, 1);
         return kJpegOk;
       }
-      // The bytes as they stand again, for the library to read on from.
-      const size_t held = cinfo.src->bytes_in_buffer;
-      std::memcpy(whole.block, cinfo.src->next_input_byte, held);
-      _fseeki64(file, fileAt, SEEK_SET);
-      size = held + std::fread(whole.block + held, 1, size - held, file);
-      cinfo.src->next_input_byte = whole.block;
-      cinfo.src->bytes_in_buffer = size;
+      if (_fseeki64(file, int64_t(at), SEEK_SET) != 0 || std::fread(coded, 1, size, file) != size) {
+        // The file is not what it was a moment ago.
+        jpeg_destroy_decompress(&cinfo);
+        return XTND_ERR_READ;
+      }
     }
   }
-  if (!whole.block) ReadRestAtOnce(cinfo, file, whole);
   const bool grey = cinfo.num_components == 1;
   const bool fourColour = FourColour(cinfo);
   const bool inverted = cinfo.saw_Adobe_marker != 0;
@@ -454,33 +527,24 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
     p.release(&p);
     return XTND_ERR_NO_MEMORY;
   }
-  // The rows go straight into the picture, as many as the library hands out at once;
-  // four-colour rows through rows of the library's own pool.
-  uint8_t* const pixels = static_cast<uint8_t*>(p.pixels);
-  constexpr int kRowsPerRead = 16;
-  JSAMPROW rows[kRowsPerRead];
   JSAMPARRAY cmyk = fourColour ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                             cinfo.output_width * 4, kRowsPerRead)
                                : nullptr;
-  uint32_t reported = 0;
-  while (cinfo.output_scanline < cinfo.output_height) {
-    const JDIMENSION first = cinfo.output_scanline;
-    const JDIMENSION wanted = std::min<JDIMENSION>(kRowsPerRead, cinfo.output_height - first);
-    for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = pixels + size_t(first + i) * p.rowBytes;
-    if (cmyk) {
-      const JDIMENSION got = jpeg_read_scanlines(&cinfo, cmyk, wanted);
-      for (JDIMENSION i = 0; i < got; ++i) CmykToBgr(cmyk[i], rows[i], cinfo.output_width, inverted);
-    } else {
-      jpeg_read_scanlines(&cinfo, rows, wanted);
-    }
-    if (cinfo.output_scanline - reported >= 64) {
-      reported = cinfo.output_scanline & ~63u;
-      Report(progress, reported, p.height);
+  RowProgress rowProgress{progress};
+  if (scaleDenominator == 1 && !cmyk) {
+    if (const int threads = ReadBesideBands(cinfo, err, p, rowProgress)) {
+      // The helpers' bands read to the end marker: nothing is left for this decode.
+      jpeg_destroy_decompress(&cinfo);
+      SetLastDecodeThreads(threads);
+      Report(progress, 1, 1);
+      return kJpegOk;
     }
   }
+  ReadRows(cinfo, p, cmyk, inverted, cinfo.output_height, p.height, rowProgress);
   err.endIsFatal = false;
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
+  if (scaleDenominator == 1) SetLastDecodeThreads(1);
   Report(progress, 1, 1);
   return kJpegOk;
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "ExifParser.h"
+#include "JpegBands.h"
 #include "JpegCodec.h"
 #include "common/XtdPlugin.h"
 #include "plugins/contract/XtndInterface.h"
@@ -100,6 +101,7 @@ uint16_t ReadPicture(const char* path, char* title, size_t titleSize, XTNDPictur
   File file(path, "rb");
   if (!file.get()) return OpenFailure();
   JpegHeader header;
+  const DecodeInFlight decoding;
   const uint16_t code = DecodeJpeg(file.get(), scale, *p, header, progress);
   if (code != kJpegOk) return code;
   Resolution(header, p->xResolution, p->yResolution);
@@ -131,6 +133,7 @@ uint16_t Information(const char* path, char* title, XTNDPicture* info, XTNDPictu
     const int scale = ScaleForBox(header.width, header.height, preview->width, preview->height);
     std::rewind(file.get());
     JpegHeader again;
+    const DecodeInFlight decoding;
     code = DecodeJpeg(file.get(), scale, *preview, again, nullptr);
     if (code != kJpegOk) return code;
     Resolution(again, preview->xResolution, preview->yResolution);
