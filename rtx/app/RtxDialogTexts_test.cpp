@@ -3,7 +3,8 @@
 // it), and each static, button and check box text measured against its control by the shared
 // checker. A child template (the file dialogs' parts, the pages of a sheet) is made as it
 // stands inside a hidden window, in its own font, as the platform's dialog makes it. In
-// each made dialog, a control that starts inside a group box ends inside its frame.
+// each made dialog, a control that starts inside a group box ends inside its frame, and a
+// static of one line is as high as the letters of its text reach.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,11 +26,12 @@ const textfit::NotedMisfits kNoted = {
     {6270, 6275},    // 選択解除...: a button at the dialog's right edge
 };
 
-// What is looked at in a made dialog: the texts, and the controls over their group's frame.
+// What is looked at in a made dialog: the texts, the controls over their group's frame, and
+// the one-line statics lower than the ink of their letters.
 std::vector<textfit::Misfit> TextsAndGroups(HWND dialog) {
   std::vector<textfit::Misfit> found = textfit::MisfitTexts(dialog);
-  const std::vector<textfit::Misfit> past = textfit::ControlsPastTheirGroups(dialog);
-  found.insert(found.end(), past.begin(), past.end());
+  for (const auto& more : {textfit::ControlsPastTheirGroups(dialog), textfit::StaticsCutBelow(dialog)})
+    found.insert(found.end(), more.begin(), more.end());
   return found;
 }
 
