@@ -665,49 +665,11 @@ TEST_F(JpegXtdTest, EighthsOfOddlyEndedCutAndGreyPhotosAreTheLibrarys) {
   std::vector<unsigned char> greyPixels(808 * 600);
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 808; ++x) greyPixels[size_t(y) * 808 + x] = uint8_t((x * 3 + y * 7 + (x * y) % 13) & 255);
-  std::vector<unsigned char> greyBytes;
-  {
-    jpeg_compress_struct c;
-    jpeg_error_mgr e;
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = 808;
-    c.image_height = 600;
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-      JSAMPROW row = &greyPixels[size_t(c.next_scanline) * 808];
-      jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    greyBytes.assign(out, out + size);
-    free(out);
-  }
+  const std::vector<unsigned char> greyBytes = libraryjpeg::Encode(greyPixels.data(), 808, 600, 1);
   suitetest::WriteAll(path, greyBytes.data(), greyBytes.size());
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, greyBytes.data(), static_cast<unsigned long>(greyBytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  ASSERT_EQ(cinfo.num_components, 1);
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = 8;
-  jpeg_start_decompress(&cinfo);
-  const int gw = int(cinfo.output_width), gh = int(cinfo.output_height);
-  std::vector<unsigned char> greyRows(size_t(gw) * gh);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = &greyRows[size_t(gw) * cinfo.output_scanline];
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+  int gw = 0, gh = 0;
+  const std::vector<unsigned char> greyRows = libraryjpeg::DecodeRows(greyBytes, 8, gw, gh);
+  ASSERT_EQ(greyRows.size(), size_t(gw) * gh);  // one component
   ImageRecord r;
   ReadImageFitted(list, path.c_str(), r, uint32_t(gw), uint32_t(gh));
   ASSERT_EQ(r.width, gw);

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-// libjpeg's headers need FILE and size_t first.
-#include <jpeglib.h>
-
+#include "albumpicture/testing/LibraryJpeg.h"
 #include "common/testing/PluginHost.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -37,28 +35,9 @@ struct PhotoKind {
 
 // A photo-like picture (gradients, a coarse pattern and noise) written by the library.
 std::vector<unsigned char> MakePhoto(const PhotoKind& kind) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  jpeg_mem_dest(&cinfo, &out, &outSize);
-  cinfo.image_width = kind.width;
-  cinfo.image_height = kind.height;
-  cinfo.input_components = kind.components;
-  cinfo.in_color_space = kind.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  cinfo.comp_info[0].h_samp_factor = kind.h;
-  cinfo.comp_info[0].v_samp_factor = kind.v;
-  cinfo.restart_in_rows = kind.restartRows;
-  if (kind.progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<unsigned char> row(size_t(kind.width) * kind.components);
+  std::vector<unsigned char> pixels(size_t(kind.width) * kind.height * kind.components);
   uint32_t seed = kind.width * 31 + kind.height;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const uint32_t y = cinfo.next_scanline;
+  for (uint32_t y = 0; y < kind.height; ++y)
     for (uint32_t x = 0; x < kind.width; ++x)
       for (int c = 0; c < kind.components; ++c) {
         seed = seed * 1103515245u + 12345u;
@@ -66,15 +45,15 @@ std::vector<unsigned char> MakePhoto(const PhotoKind& kind) {
         const int base = c == 0 ? int(x * 255 / kind.width) : c == 1 ? int(y * 255 / kind.height)
                                                                     : 128 + ((x / 40 + y / 40) % 2) * 60;
         const int v = base + noise;
-        row[size_t(x) * kind.components + c] = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
+        pixels[(size_t(y) * kind.width + x) * kind.components + c] = (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
       }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<unsigned char> bytes(out, out + outSize);
-  free(out);
+  libraryjpeg::EncodeOptions o;
+  o.h = kind.h;
+  o.v = kind.v;
+  o.quality = 90;
+  o.restartRows = kind.restartRows;
+  o.progressive = kind.progressive;
+  std::vector<unsigned char> bytes = libraryjpeg::Encode(pixels.data(), int(kind.width), int(kind.height), kind.components, o);
   if (kind.cutInHalf) bytes.resize(bytes.size() / 2);
   bytes.resize(bytes.size() - kind.cut);
   return bytes;

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-// libjpeg's header needs FILE and size_t first.
-#include <jpeglib.h>
+#include "albumpicture/testing/LibraryJpeg.h"
 
 namespace {
 
@@ -45,60 +44,16 @@ std::vector<unsigned char> Encode(const Photo& p) {
           pixels[(size_t(y) * p.width + x) * p.components + c] = uint8_t((c == 2) == blue ? 255 : 0);
         }
       }
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = JDIMENSION(p.width);
-  cinfo.image_height = JDIMENSION(p.height);
-  cinfo.input_components = p.components;
-  cinfo.in_color_space = p.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
+  libraryjpeg::EncodeOptions o;
+  o.h = p.h0;
+  o.v = p.v0;
+  o.quality = p.quality;
   // The coarse squares keep steps above 255 (16-bit tables, as some writers give).
-  jpeg_set_quality(&cinfo, p.quality, p.extreme ? FALSE : TRUE);
-  cinfo.comp_info[0].h_samp_factor = p.h0;
-  cinfo.comp_info[0].v_samp_factor = p.v0;
-  cinfo.optimize_coding = p.optimise ? TRUE : FALSE;
-  cinfo.restart_interval = unsigned(p.restart);
-  if (p.progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &pixels[size_t(cinfo.next_scanline) * p.width * p.components];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<unsigned char> bytes(out, out + size);
-  free(out);
-  return bytes;
-}
-
-// libjpeg's rows at an eighth: blue-green-red or grey, unpadded.
-std::vector<unsigned char> LibraryEighth(const std::vector<unsigned char>& bytes, int& width, int& height) {
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = cinfo.num_components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = 8;
-  jpeg_start_decompress(&cinfo);
-  width = int(cinfo.output_width);
-  height = int(cinfo.output_height);
-  const size_t rowBytes = size_t(width) * cinfo.output_components;
-  std::vector<unsigned char> rows(rowBytes * height);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = &rows[rowBytes * cinfo.output_scanline];
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return rows;
+  o.baselineSteps = !p.extreme;
+  o.optimise = p.optimise;
+  o.restartMcus = unsigned(p.restart);
+  o.progressive = p.progressive;
+  return libraryjpeg::Encode(pixels.data(), p.width, p.height, p.components, o);
 }
 
 // The decoder on the bytes, as the plug-in hands them over: the frame from libjpeg's
@@ -113,10 +68,7 @@ Eighth DecodeEighth(const std::vector<unsigned char>& bytes) {
   Eighth e;
   jpeg_decompress_struct cinfo;
   jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
+  libraryjpeg::ReadHeader(cinfo, err, bytes);
   EighthFrame frame;
   EighthHuffman huffman[6];
   e.framed = EighthFrameOf(cinfo, frame, huffman);
@@ -161,7 +113,7 @@ TEST(JpegEighth, BaselinePhotosComeOutAsTheLibraryDecodesThem) {
     SCOPED_TRACE(p.name);
     const std::vector<unsigned char> bytes = Encode(p);
     int width = 0, height = 0;
-    const std::vector<unsigned char> library = LibraryEighth(bytes, width, height);
+    const std::vector<unsigned char> library = libraryjpeg::DecodeRows(bytes, 8, width, height);
     Eighth e = DecodeEighth(bytes);
     ASSERT_TRUE(e.framed);
     ASSERT_TRUE(e.taken);
