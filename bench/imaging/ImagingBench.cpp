@@ -16,7 +16,7 @@
 #include "albumconverters/ImageFileOps.h"
 #include "albumconverters/XTDList.h"
 #include "albumpicture/JpegDecoder.h"
-#include "albumpicture/testing/LibraryJpeg.h"
+#include "plugins/jpegxtd/testing/LibraryJpeg.h"
 #include "albumpicture/YccToBgr.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "albumconverters/ExifInfo.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumpicture/testing/ImagingTestSupport.h"
-#include "albumpicture/testing/LibraryJpeg.h"
+#include "plugins/jpegxtd/testing/LibraryJpeg.h"
 #include "albumpicture/XTDImage.h"
 #include "albumconverters/XTDList.h"
 #include "platform/testing/SuiteTest.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "albumpicture/testing/LibraryJpeg.h"
+#include "plugins/jpegxtd/testing/LibraryJpeg.h"
 #include "common/testing/PluginHost.h"
 #include "platform/testing/SuiteTest.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "albumpicture/testing/LibraryJpeg.h"
+#include "plugins/jpegxtd/testing/LibraryJpeg.h"
 
 namespace {
 
