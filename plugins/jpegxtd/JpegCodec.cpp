@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <utility>
 
 // libjpeg's headers need FILE and size_t first.
@@ -472,7 +473,13 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
       JOCTET* const coded = const_cast<JOCTET*>(cinfo.src->next_input_byte);
       const size_t size = cinfo.src->bytes_in_buffer, at = size_t(coded - file0);
       EighthPicture eighth;
-      if (eighth.Decode(frame, coded, size)) {
+      bool decoded = false;
+      try {
+        decoded = eighth.Decode(frame, coded, size);
+      } catch (const std::bad_alloc&) {
+        decoded = false;  // no memory for its planes: the library decodes row by row
+      }
+      if (decoded) {
         jpeg_destroy_decompress(&cinfo);
         const bool grey = eighth.Components() == 1;
         p.width = eighth.Width();

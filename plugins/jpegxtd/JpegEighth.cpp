@@ -303,6 +303,12 @@ bool EighthPicture::Decode(const EighthFrame& f, uint8_t* data, size_t size) {
   // One component is coded block by block whatever its sampling; several in MCUs.
   const uint32_t mcuW = n == 1 ? 8 : 8u * uint32_t(maxH), mcuH = n == 1 ? 8 : 8u * uint32_t(maxV);
   const uint32_t mcusPerRow = (f.width + mcuW - 1) / mcuW, mcuRows = (f.height + mcuH - 1) / mcuH;
+  // Every block takes two bits at the least (its first coefficient's code and the end of
+  // the block's, or more codes): data too short for that are cut, and the planes of a
+  // picture they cannot fill are not made.
+  uint64_t blocksPerMcu = 0;
+  for (int c = 0; c < n; ++c) blocksPerMcu += n == 1 ? 1 : uint64_t(f.component[c].h) * uint64_t(f.component[c].v);
+  if (uint64_t(mcusPerRow) * mcuRows * blocksPerMcu * 2 > uint64_t(size) * 8) return false;
   // The size of each component's blocks at this scale, as the library chooses it: a
   // component of lower resolution gives two by two samples a block when that spares it
   // being enlarged.
