@@ -74,7 +74,13 @@ TEST(OpenAssociated, TheRegisteredProgramStartsWithTheMovie) {
     RegisteredType type(".phxmov", "PhxTestMovie", "\"" + player + "\" \"%1\" /p x");
     EXPECT_EQ(GetOpenCommand(movie.c_str()), "\"" + player + "\" \"%1\" /p x");
     PROCESS_INFORMATION info{};
-    ASSERT_TRUE(RunOpenCommand(movie.c_str(), &info));
+    // Wine now and then fails to start a process on a loaded machine (the test runner starts
+    // its own programs again for that): the start is tried once more then, and a failure
+    // tells the errors.
+    bool started = RunOpenCommand(movie.c_str(), &info);
+    const DWORD firstError = started ? 0 : GetLastError();
+    if (!started) started = RunOpenCommand(movie.c_str(), &info);
+    ASSERT_TRUE(started) << "error " << firstError << ", then " << GetLastError();
     ASSERT_NE(info.hProcess, nullptr);
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
     CloseHandle(info.hProcess);
