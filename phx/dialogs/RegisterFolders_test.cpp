@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/dialogs/RegisterTestTree.h"
+#include "platform/classlib/TApplication.h"
 #include "phx/imaging/PhxParts.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -116,8 +118,25 @@ class RegisterFoldersTest : public ::testing::Test {
     EXPECT_TRUE(Idle(d));
     SelectAll(d);
     Command(d, IDC_RF_REGISTER);
-    EXPECT_TRUE(ctltest::PumpUntil([&] { return !registered.empty(); }));
+    EXPECT_TRUE(PumpEachUntil([&] { return !registered.empty(); }, 3000));
     return d;
+  }
+
+  // Messages one at a time until `done`: a pump that empties the queue could take every
+  // hand-over of a slow registration in turn, each posted while the one before it is
+  // handled (as happens on a loaded machine), and the run would be over before the test
+  // presses anything.
+  static bool PumpEachUntil(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+      if (GetTickCount() - start > ms) return false;
+      MSG msg;
+      if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        ctltest::App().ProcessMsg(msg);
+      else
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
   }
 
   catalogtest::CatalogPlace place;
@@ -492,7 +511,7 @@ TEST_F(RegisterFoldersTest, APresetRegistrationCanBeStopped) {
   registerDelayMs = 300;
   FDialog* d = Open(tree.root.c_str(), 3);
   ASSERT_NE(d->GetHandle(), nullptr);
-  ASSERT_TRUE(ctltest::PumpUntil([&] { return !registered.empty(); }, 20000));
+  ASSERT_TRUE(PumpEachUntil([&] { return !registered.empty(); }, 20000));
   ASSERT_NE(d->GetHandle(), nullptr);
   EXPECT_TRUE(Visible(d, IDC_RF_STOP_REGISTER));
   EXPECT_TRUE(Enabled(d, IDC_RF_STOP_REGISTER)) << "the registration can be stopped";
