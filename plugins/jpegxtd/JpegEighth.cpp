@@ -256,8 +256,7 @@ size_t Unstuff(uint8_t* data, size_t size, std::vector<size_t>& restarts,
   size_t in = 0, out = 0;
   endMarker = 0;
   while (in < size) {
-    // Eight bytes at a time up to the next 0xFF (the run-time library's own search and
-    // copy go a byte at a time on some hosts).
+    // Eight bytes at a time up to the next 0xFF.
     while (in + 8 <= size) {
       uint64_t word;
       std::memcpy(&word, data + in, 8);
