@@ -338,6 +338,24 @@ void Report(XTNDProgressProc progress, uint32_t done, uint32_t total) {
   if (progress && total) progress(int32_t(uint64_t(done) * 100 / total), 100);
 }
 
+// Describes the picture to the host and has it allocated: false (nothing kept) when the
+// host gives no memory or a buffer the rows do not fit into.
+bool AllocatePicture(XTNDPicture& p, uint32_t width, uint32_t height, bool grey) {
+  p.width = width;
+  p.height = height;
+  p.colorType = grey ? XTND_COLOR_GREY : XTND_COLOR_FULL;
+  p.bitsPerPixel = grey ? 8 : 24;
+  p.paletteEntries = 0;
+  p.maskKind = XTND_MASK_NONE;
+  p.maskBits = 0;
+  if (!p.allocate(&p)) return false;
+  if (!p.pixels || p.rowBytes < p.width * (grey ? 1u : 3u)) {
+    p.release(&p);
+    return false;
+  }
+  return true;
+}
+
 // The progress of a decode's rows: every 64 rows, never back below what was shown.
 struct RowProgress {
   XTNDProgressProc proc;
@@ -481,19 +499,8 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
       }
       if (decoded) {
         jpeg_destroy_decompress(&cinfo);
-        const bool grey = eighth.Components() == 1;
-        p.width = eighth.Width();
-        p.height = eighth.Height();
-        p.colorType = grey ? XTND_COLOR_GREY : XTND_COLOR_FULL;
-        p.bitsPerPixel = grey ? 8 : 24;
-        p.paletteEntries = 0;
-        p.maskKind = XTND_MASK_NONE;
-        p.maskBits = 0;
-        if (!p.allocate(&p)) return XTND_ERR_NO_MEMORY;
-        if (!p.pixels || p.rowBytes < p.width * (grey ? 1u : 3u)) {
-          p.release(&p);
+        if (!AllocatePicture(p, eighth.Width(), eighth.Height(), eighth.Components() == 1))
           return XTND_ERR_NO_MEMORY;
-        }
         uint8_t* const pixels = static_cast<uint8_t*>(p.pixels);
         for (uint32_t y = 0; y < p.height; ++y) {
           eighth.Row(y, pixels + size_t(y) * p.rowBytes);
@@ -516,24 +523,11 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
   cinfo.scale_num = 1;
   cinfo.scale_denom = unsigned(scaleDenominator);
   jpeg_start_decompress(&cinfo);
-  p.width = cinfo.output_width;
-  p.height = cinfo.output_height;
-  p.colorType = grey ? XTND_COLOR_GREY : XTND_COLOR_FULL;
-  p.bitsPerPixel = grey ? 8 : 24;
-  p.paletteEntries = 0;
-  p.maskKind = XTND_MASK_NONE;
-  p.maskBits = 0;
-  if (!p.allocate(&p)) {
+  if (!AllocatePicture(p, cinfo.output_width, cinfo.output_height, grey)) {
     jpeg_destroy_decompress(&cinfo);
     return XTND_ERR_NO_MEMORY;
   }
   allocated = true;
-  if (!p.pixels || p.rowBytes < p.width * (grey ? 1u : 3u)) {
-    // The host answered with a buffer the rows do not fit into.
-    jpeg_destroy_decompress(&cinfo);
-    p.release(&p);
-    return XTND_ERR_NO_MEMORY;
-  }
   JSAMPARRAY cmyk = fourColour ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                             cinfo.output_width * 4, kRowsPerRead)
                                : nullptr;
