@@ -5,15 +5,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 // libjpeg's header needs FILE and size_t first.
 #include <jpeglib.h>
 
 namespace {
 
-// Bits looked at in one table look-up.
+// Bits looked at in one table look-up: for the codes of a block's coefficients, and for
+// the shorter codes of the first coefficients' differences.
 constexpr int kPeek = 13;
 constexpr uint32_t kPeekSize = 1u << kPeek;
+constexpr int kDcPeek = 9;
+// Bits looked at for a coefficient whose value is wanted: its code and value bits at once.
+constexpr int kValuePeek = 10;
 
 // The zig-zag position of each coded coefficient as its place in the natural order.
 constexpr uint8_t kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
@@ -56,11 +61,12 @@ struct Bits {
   size_t Used(const uint8_t* from) const { return size_t(next - from) * 8 - count; }
 };
 
-// One Huffman table in the forms the reading needs.
+// One Huffman table in the forms the reading needs, looking at Peek bits at once.
+template <int Peek>
 struct Table {
-  // The symbol of a code of at most kPeek bits that the look-up bits begin with:
+  // The symbol of a code of at most Peek bits that the look-up bits begin with:
   // length << 8 | symbol, 0 when the code is longer (or none).
-  uint16_t fast[kPeekSize];
+  uint16_t fast[1u << Peek];
   // Codes of every length, for the long ones: the largest code of each length (-1 none)
   // and where that length's symbols start, less its first code.
   int32_t maxCode[18];
@@ -79,8 +85,8 @@ struct Table {
       offset[n] = index - code;
       for (int i = 0; i < h.counts[n]; ++i, ++index, ++code) {
         if (dc && h.symbols[index] > 15) return false;
-        if (n <= kPeek) {
-          const uint32_t first = uint32_t(code) << (kPeek - n), span = 1u << (kPeek - n);
+        if (n <= Peek) {
+          const uint32_t first = uint32_t(code) << (Peek - n), span = 1u << (Peek - n);
           for (uint32_t j = 0; j < span; ++j) fast[first + j] = uint16_t(n << 8 | h.symbols[index]);
         }
       }
@@ -95,13 +101,13 @@ struct Table {
 
   // The next symbol (at least 32 bits in `bits`), -1 for a code no length holds.
   EIGHTH_INLINE int Decode(Bits& bits) const {
-    const uint16_t e = fast[bits.Peek(kPeek)];
+    const uint16_t e = fast[bits.Peek(Peek)];
     if (e) {
       bits.Skip(e >> 8);
       return e & 0xFF;
     }
     const uint32_t look = bits.Peek(16);
-    for (int n = kPeek + 1; n <= 16; ++n) {
+    for (int n = Peek + 1; n <= 16; ++n) {
       const int32_t c = int32_t(look >> (16 - n));
       if (c <= maxCode[n]) {
         bits.Skip(unsigned(n));
@@ -114,12 +120,14 @@ struct Table {
 
 // For stepping over a block's coefficients: from the look-up bits, the whole codes with
 // their value bits that fit in them, as the bits they use | the coefficients they pass
-// << 4 | 0x800 when the last of them ends the block. Entries where not even the first
-// code fits pass 127, more than any block holds.
+// << 6 | 0x2000 when the last of them ends the block (the bits used lowest, so that the
+// entry itself can be the shift). Entries where not even the first code fits pass 127,
+// more than any block holds.
+using AcTable = Table<kPeek>;
 struct SkipTable {
   uint16_t entry[kPeekSize];
 
-  void Build(const Table& t) {
+  void Build(const AcTable& t) {
     for (uint32_t w = 0; w < kPeekSize; ++w) {
       unsigned used = 0, passed = 0;
       bool ends = false;
@@ -137,26 +145,32 @@ struct SkipTable {
         used += length + size;
         passed += size ? run + 1 : 16;
       }
-      entry[w] = uint16_t(used ? used | std::min(passed, 127u) << 4 | (ends ? 0x800 : 0) : 127 << 4);
+      entry[w] = uint16_t(used ? used | std::min(passed, 127u) << 6 | (ends ? 0x2000 : 0) : 127 << 6);
     }
   }
 };
 
 // Steps over the coefficients of a block after its first: false for data no block holds.
-EIGHTH_INLINE bool SkipCoefficients(Bits& bits, const SkipTable& skip, const Table& table) {
+// The bits are topped up before every four look-ups, which use at most 4 x kPeek of them,
+// so that no look-up waits on a test of how many are left.
+static_assert(4 * kPeek <= 56, "four look-ups after each refill");
+EIGHTH_INLINE bool SkipCoefficients(Bits& bits, const SkipTable& skip, const AcTable& table) {
   unsigned at = 1;
   for (;;) {
-    if (bits.count < unsigned(kPeek)) bits.Refill();
-    const uint32_t e = skip.entry[bits.Peek(kPeek)];
-    const unsigned passed = (e >> 4) & 127, ends = e >> 11;
-    if (at + passed + ends <= 64) {
-      bits.Skip(e & 15);
+    bits.Refill();
+#pragma GCC unroll 4
+    for (int step = 0; step < 4; ++step) {
+      const uint32_t e = skip.entry[bits.Peek(kPeek)];
+      const unsigned passed = (e >> 6) & 127, ends = e >> 13;
+      if (at + passed + ends > 64) goto one_code;
+      bits.Skip(e & 63);
       at += passed + (ends << 6);
       if (at >= 64) return true;
-      continue;
     }
+    continue;
+  one_code:
     // One code at a time where the look-up cannot tell.
-    if (bits.count < 32) bits.Refill();
+    bits.Refill();
     const int symbol = table.Decode(bits);
     if (symbol < 0) return false;
     const unsigned run = unsigned(symbol) >> 4, size = unsigned(symbol) & 15;
@@ -175,6 +189,29 @@ EIGHTH_INLINE bool SkipCoefficients(Bits& bits, const SkipTable& skip, const Tab
 EIGHTH_INLINE int Extend(uint32_t value, unsigned size) {
   return int(value) - int(((value >> (size - 1)) ^ 1u) * ((1u << size) - 1));
 }
+
+// For reading the coefficients of a block whose values are wanted: from the look-up bits,
+// a code that fits in them with its value bits, as the value << 16 | size << 10 | run << 6
+// | the bits they use; 0 where they do not fit (the codes then come one at a time).
+struct ValueTable {
+  Table<kValuePeek> codes;
+  int32_t entry[1u << kValuePeek];
+
+  bool Build(const EighthHuffman& h) {
+    if (!codes.Build(h, false)) return false;
+    for (uint32_t w = 0; w < (1u << kValuePeek); ++w) {
+      const uint16_t e = codes.fast[w];
+      const unsigned length = e >> 8, run = (e >> 4) & 15, size = e & 15;
+      if (!e || length + size > unsigned(kValuePeek)) {
+        entry[w] = 0;
+        continue;
+      }
+      const int value = size ? Extend((w >> (kValuePeek - length - size)) & ((1u << size) - 1), size) : 0;
+      entry[w] = int32_t(uint32_t(value) << 16 | size << 10 | run << 6 | (length + size));
+    }
+    return true;
+  }
+};
 
 // The sample of a block's first coefficient alone, as libjpeg's 1 x 1 inverse transform
 // gives it (its range table wraps what lies far outside).
@@ -217,15 +254,17 @@ EIGHTH_INLINE uint8_t FlatTwoByTwo(int16_t dc, uint16_t step) {
 
 // The 2 x 2 inverse transform as libjpeg's vector routine computes it: steps multiplied in
 // 16 bits, the first pass's odd terms narrowed to 16 bits with saturation for the second.
-// Only the coefficients set are visited (`set` lists their places besides the first).
+// Only the coefficients set are visited (`set` lists their places besides the first, all
+// of them among those the transform reads).
 constexpr int32_t kOddWeight[8] = {0, 29692, 0, -10426, 0, 6967, 0, -5906};
 void TwoByTwo(const int16_t* coef, const uint16_t* q, const uint8_t* set, unsigned setCount,
               uint8_t* out0, uint8_t* out1) {
-  uint32_t even[8] = {uint32_t(Dequantised(coef[0], q[0])) << 15, 0, 0, 0, 0, 0, 0, 0};
-  uint32_t odd[8] = {};
+  // Only columns 0, 1, 3, 5 and 7 are read: those alone are cleared.
+  uint32_t even[8], odd[8];
+  for (int col : {0, 1, 3, 5, 7}) even[col] = odd[col] = 0;
+  even[0] = uint32_t(Dequantised(coef[0], q[0])) << 15;
   for (unsigned i = 0; i < setCount; ++i) {
     const unsigned place = set[i], row = place >> 3, col = place & 7;
-    if (!((kTwoByTwoTerms >> place) & 1)) continue;
     const int32_t d = Dequantised(coef[place], q[place]);
     if (row == 0)
       even[col] = uint32_t(d) << 15;
@@ -287,6 +326,30 @@ size_t Unstuff(uint8_t* data, size_t size, std::vector<size_t>& restarts,
   return out;
 }
 
+using DcTable = Table<kDcPeek>;
+
+// The tables of a kind made for a decode, one for each Huffman table they are made from.
+template <typename T>
+class TablesOf {
+ public:
+  template <typename Build>
+  const T* For(const EighthHuffman* h, Build build) {
+    for (size_t i = 0; i < count_; ++i)
+      if (from_[i] == h) return made_[i].get();
+    if (count_ == 3) return nullptr;
+    std::unique_ptr<T> t(new T);
+    if (!build(*t)) return nullptr;
+    from_[count_] = h;
+    made_[count_] = std::move(t);
+    return made_[count_++].get();
+  }
+
+ private:
+  const EighthHuffman* from_[3] = {};
+  std::unique_ptr<T> made_[3];
+  size_t count_ = 0;
+};
+
 }  // namespace
 
 bool EighthPicture::Decode(const EighthFrame& f, uint8_t* data, size_t size) {
@@ -344,37 +407,33 @@ bool EighthPicture::Decode(const EighthFrame& f, uint8_t* data, size_t size) {
         blocks[blockCount++] = Block{c, x, y};
       }
   }
-  // Tables, each once however many components share it.
-  std::vector<Table> tables;
-  tables.reserve(6);
-  std::vector<SkipTable> skips;
-  skips.reserve(3);
-  const Table* dcOf[3];
-  const Table* acOf[3];
+  // Tables, each once however many components share it: for the first coefficients'
+  // differences; for the blocks of full-size components, to step over their other
+  // coefficients; for those of the others, to read them.
+  TablesOf<DcTable> dcTables;
+  TablesOf<AcTable> acTables;
+  TablesOf<SkipTable> skipTables;
+  TablesOf<ValueTable> valueTables;
+  const DcTable* dcOf[3] = {nullptr, nullptr, nullptr};
+  const AcTable* acOf[3] = {nullptr, nullptr, nullptr};
   const SkipTable* skipOf[3] = {nullptr, nullptr, nullptr};
-  std::vector<const EighthHuffman*> made;
-  std::vector<const EighthHuffman*> skipMade;
-  auto tableFor = [&](const EighthHuffman* h, bool dc) -> const Table* {
-    for (size_t i = 0; i < made.size(); ++i)
-      if (made[i] == h) return &tables[i];
-    tables.emplace_back();
-    if (!tables.back().Build(*h, dc)) return nullptr;
-    made.push_back(h);
-    return &tables.back();
-  };
+  const ValueTable* valuesOf[3] = {nullptr, nullptr, nullptr};
   for (int c = 0; c < n; ++c) {
-    dcOf[c] = tableFor(f.component[c].dc, true);
-    acOf[c] = tableFor(f.component[c].ac, false);
-    if (!dcOf[c] || !acOf[c]) return false;
+    const EighthHuffman* dc = f.component[c].dc;
+    const EighthHuffman* ac = f.component[c].ac;
+    dcOf[c] = dcTables.For(dc, [&](DcTable& t) { return t.Build(*dc, true); });
+    if (!dcOf[c]) return false;
     if (scaled[c] == 1) {
-      for (size_t i = 0; i < skipMade.size(); ++i)
-        if (skipMade[i] == f.component[c].ac) skipOf[c] = &skips[i];
-      if (!skipOf[c]) {
-        skips.emplace_back();
-        skips.back().Build(*acOf[c]);
-        skipMade.push_back(f.component[c].ac);
-        skipOf[c] = &skips.back();
-      }
+      acOf[c] = acTables.For(ac, [&](AcTable& t) { return t.Build(*ac, false); });
+      if (!acOf[c]) return false;
+      const AcTable& codes = *acOf[c];
+      skipOf[c] = skipTables.For(ac, [&](SkipTable& t) {
+        t.Build(codes);
+        return true;
+      });
+    } else {
+      valuesOf[c] = valueTables.For(ac, [&](ValueTable& t) { return t.Build(*ac); });
+      if (!valuesOf[c]) return false;
     }
   }
 
@@ -421,12 +480,12 @@ bool EighthPicture::Decode(const EighthFrame& f, uint8_t* data, size_t size) {
       for (int b = 0; b < blockCount; ++b) {
         const Block& blk = blocks[b];
         const int c = blk.component;
-        if (bits.count < 32) bits.Refill();
+        // A difference's code and value bits take at most 16 + 15 of the 56.
+        bits.Refill();
         const int dcSize = dcOf[c]->Decode(bits);
         if (dcSize < 0) return false;
         int diff = 0;
         if (dcSize) {
-          if (bits.count < 16) bits.Refill();
           diff = Extend(bits.Peek(unsigned(dcSize)), unsigned(dcSize));
           bits.Skip(unsigned(dcSize));
         }
@@ -441,16 +500,29 @@ bool EighthPicture::Decode(const EighthFrame& f, uint8_t* data, size_t size) {
           p.samples[size_t(by) * p.stride + bx] = OnePixel(dc, k.quant[0]);
         } else {
           coef[0] = dc;
-          // The coefficients set in `coef` (zero again afterwards), and whether any of
-          // them is one the 2 x 2 transform looks at.
+          // The coefficients the 2 x 2 transform looks at, set in `coef` (zero again
+          // afterwards); the others are read only to be passed.
           uint8_t set[64];
           unsigned setCount = 0;
-          uint64_t seen = 0;
+          const ValueTable& values = *valuesOf[c];
           for (unsigned at = 1; at < 64;) {
-            if (bits.count < 32) bits.Refill();
-            const int symbol = acOf[c]->Decode(bits);
-            if (symbol < 0) return false;
-            const unsigned run = unsigned(symbol) >> 4, sz = unsigned(symbol) & 15;
+            bits.Refill();
+            const int32_t e = values.entry[bits.Peek(kValuePeek)];
+            unsigned run, sz;
+            int value;
+            if (e) {
+              bits.Skip(unsigned(e) & 63);
+              run = (unsigned(e) >> 6) & 15;
+              sz = (unsigned(e) >> 10) & 15;
+              value = e >> 16;
+            } else {
+              const int symbol = values.codes.Decode(bits);
+              if (symbol < 0) return false;
+              run = unsigned(symbol) >> 4;
+              sz = unsigned(symbol) & 15;
+              value = sz ? Extend(bits.Peek(sz), sz) : 0;
+              bits.Skip(sz);
+            }
             if (sz == 0) {
               if (run != 15) break;
               at += 16;
@@ -460,18 +532,17 @@ bool EighthPicture::Decode(const EighthFrame& f, uint8_t* data, size_t size) {
             at += run;
             if (at > 63) return false;
             const unsigned place = kNatural[at];
-            coef[place] = int16_t(Extend(bits.Peek(sz), sz));
-            set[setCount++] = uint8_t(place);
-            seen |= uint64_t(1) << place;
-            bits.Skip(sz);
+            if ((kTwoByTwoTerms >> place) & 1) {
+              coef[place] = int16_t(value);
+              set[setCount++] = uint8_t(place);
+            }
             ++at;
           }
           uint8_t* out = &p.samples[size_t(by) * 2 * p.stride + bx * 2];
-          if (seen & kTwoByTwoTerms) {
+          if (setCount) {
             TwoByTwo(coef, k.quant, set, setCount, out, out + p.stride);
             for (unsigned i = 0; i < setCount; ++i) coef[set[i]] = 0;
           } else {
-            for (unsigned i = 0; i < setCount; ++i) coef[set[i]] = 0;
             out[0] = out[1] = out[p.stride] = out[p.stride + 1] = FlatTwoByTwo(dc, k.quant[0]);
           }
         }
