@@ -86,7 +86,7 @@ if command -v tjbench >/dev/null; then
     "8 such cores decode at most $(echo "8000 / $eighth_ms" | bc) photos/s"
 fi
 echo "photos a second (load average $(cut -d' ' -f1-3 /proc/loadavg), $available cores to use):"
-for cores in 1 2 8; do
+for cores in 1 2 4 8; do
   [ "$cores" -le "$available" ] || { echo "  $cores cores: not run ($available to use)"; continue; }
   rates "$tree" 'BM_(Direct|Dialog)Registration' "$cores" |
     while read -r road n rate; do echo "  $cores cores, $n photos, $road road: $rate photos/s"; done
