@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "albumconverters/ImageFileOps.h"
 #include "albumconverters/XTDList.h"
@@ -55,6 +57,18 @@ inline std::string TestPhoto(const char* name, uint32_t seed) {
   WriteImageFileEx(PluginList(), p.c_str(), nullptr, r, &quality, 0, nullptr, nullptr);
   FreeImage(r);
   return p;
+}
+
+// The bytes of a file, empty when it cannot be read.
+inline std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::vector<unsigned char> b;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    uint8_t block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) b.insert(b.end(), block, block + n);
+    std::fclose(f);
+  }
+  return b;
 }
 
 }  // namespace benchphotos

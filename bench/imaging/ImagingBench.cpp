@@ -131,16 +131,7 @@ namespace {
 
 // The photo's bytes, read once.
 const std::vector<unsigned char>& PhotoBytes() {
-  static const std::vector<unsigned char> bytes = [] {
-    std::vector<unsigned char> b;
-    if (FILE* f = std::fopen(Photo().c_str(), "rb")) {
-      uint8_t block[65536];
-      size_t n;
-      while ((n = std::fread(block, 1, sizeof block, f)) > 0) b.insert(b.end(), block, block + n);
-      std::fclose(f);
-    }
-    return b;
-  }();
+  static const std::vector<unsigned char> bytes = benchphotos::FileBytes(Photo());
   return bytes;
 }
 

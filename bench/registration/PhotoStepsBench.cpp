@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "albumbase/PhxPath.h"
+#include "bench/imaging/BenchPhotos.h"
 #include "albumconverters/ImageFileOps.h"
 #include "albumconverters/XTDList.h"
 #include "albumpicture/ImageRecord.h"
@@ -32,20 +32,7 @@
 
 namespace {
 
-std::string ProgramFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return WithoutBackslash(GetFolderOf(path));
-}
-
-XTDList& Formats() {
-  static XTDList* list = [] {
-    XTDListSetup setup;
-    setup.programFolder = ProgramFolder() + "\\";
-    return new XTDList(setup);
-  }();
-  return *list;
-}
+XTDList& Formats() { return benchphotos::PluginList(); }
 
 struct Photo {
   std::string folder, name, path;
@@ -84,17 +71,8 @@ const std::vector<Photo>& Photos() {
 
 // The first photo's bytes, read once.
 const std::vector<unsigned char>& FirstPhotoBytes() {
-  static const std::vector<unsigned char> bytes = [] {
-    std::vector<unsigned char> b;
-    if (Photos().empty()) return b;
-    if (FILE* f = std::fopen(Photos()[0].path.c_str(), "rb")) {
-      uint8_t block[65536];
-      size_t n;
-      while ((n = std::fread(block, 1, sizeof block, f)) > 0) b.insert(b.end(), block, block + n);
-      std::fclose(f);
-    }
-    return b;
-  }();
+  static const std::vector<unsigned char> bytes =
+      Photos().empty() ? std::vector<unsigned char>() : benchphotos::FileBytes(Photos()[0].path);
   return bytes;
 }
 
