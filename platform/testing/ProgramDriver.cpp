@@ -659,7 +659,18 @@ void ChooseMenu(HWND window, const std::string& keys) {
 
 void MenuKey(HWND window, WORD virtualKey) {
   if (!WaitUntil([&] { return MenuShows(window); })) {
-    ADD_FAILURE() << "no menu of " << ClassOf(window) << " is open for the key " << virtualKey;
+    // What the last click met tells why no menu came: another window under the pointer, a
+    // program that had not come to the front, or the click taken by a capture.
+    POINT at{};
+    GetCursorPos(&at);
+    HWND under = WindowFromPoint(at);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    ADD_FAILURE() << "no menu of " << ClassOf(window) << " is open for the key " << virtualKey << "; under the pointer ("
+                  << at.x << ", " << at.y << "): " << ClassOf(under) << " " << GetDlgCtrlID(under)
+                  << (under == window ? " (the window itself)" : "") << ", the foreground " << ClassOf(GetForegroundWindow())
+                  << ", the capture " << (info.hwndCapture ? ClassOf(info.hwndCapture) : std::string("none"));
     return;
   }
   // The menu loop must have taken the popup's own opening before the key.

@@ -120,6 +120,25 @@ inline HWND ToolBox(driver::Program& rtx) {
   });
   return box;
 }
+// RTX puts its palettes out of use while one of its dialogs is open, a filter's progress
+// among them: after a filter's dialog has closed its work goes on for a moment, dropping
+// every key and click, and the program's queue says it is idle all the while. Waits until
+// every palette that shows takes input again.
+inline void WaitForPalettesInUse(driver::Program& rtx) {
+  const DWORD program = GetProcessId(rtx.Handle());
+  const auto allInUse = [program] {
+    bool inUse = true;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == program && IsWindowVisible(w) && driver::ClassOf(w) == "RtxToolWin" && !IsWindowEnabled(w))
+        inUse = false;
+    }
+    return inUse;
+  };
+  EXPECT_TRUE(driver::WaitUntil(allInUse)) << "the palettes stayed out of use";
+  rtx.WaitIdle();
+}
 // The frame's menu item with the id, read in the menus as a user finds them, once it is as
 // `wanted` says; none when it is not so within `ms`. A command chosen in a menu runs after
 // the menu loop has ended, which WaitIdle does not wait for: what it makes is waited for.

@@ -204,6 +204,8 @@ TEST(RtxWindowPlaces, EveryWindowOpensOnTheScreenAndClearOfTheToolAndColourPalet
 
   // The undo fader with the brush current (the text tools have no step to fade) and the
   // pointer where a click on its menu item leaves it, over the menu bar and the tool palette.
+  // The last filter's work is over first: a click on its palette meanwhile goes nowhere.
+  rtxjourney::WaitForPalettesInUse(rtx);
   driver::ClickInPlace(open.box, POINT{b.right * 3 / 4, b.bottom * 7 / 26});
   rtx.WaitIdle();
   // Its item is offered once the brush is the tool and the filter's step is there to fade;
