@@ -19,16 +19,16 @@ namespace {
 
 using rtxjourney::DocumentCaption;
 
+// Whether the frame's item is offered (ticked) as a user opening the menu finds it: the
+// menus are read as the program answers at one moment, and the paint and timer work that
+// follows a command under a selection can leave a look in between for an instant, so a
+// state that holds within a few seconds counts.
 bool MenuEnabled(HWND frame, UINT id) {
-  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
-  const driver::MenuItem* item = driver::FindMenuItem(menus, id);
-  return item && item->enabled;
+  return rtxjourney::MenuItemOnce(frame, id, [](const driver::MenuItem& item) { return item.enabled; }).has_value();
 }
 
 bool MenuChecked(HWND frame, UINT id) {
-  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
-  const driver::MenuItem* item = driver::FindMenuItem(menus, id);
-  return item && item->checked;
+  return rtxjourney::MenuItemOnce(frame, id, [](const driver::MenuItem& item) { return item.checked; }).has_value();
 }
 
 // The rows of the layer palette (open since the layered file came), its first rows in
@@ -574,7 +574,8 @@ TEST(RtxQrpJourney, ABlurOnALayerIsTakenBackByOneUndo) {
       driver::Shot::OfScreen().Save(selected ? "rtx-blur-layer-selection-preview" : "rtx-blur-layer-preview");
       driver::ClickButton(blur, IDOK);
       ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(blur); }));
-      rtx.WaitIdle();
+      // The blur's work goes on for a moment after its dialog has gone, and drops the keys.
+      rtxjourney::WaitForPalettesInUse(rtx);
       if (c.undoFloating) {
         // Taken back while the selection floats, then Enter: nothing of it goes down.
         ASSERT_TRUE(MenuEnabled(frame, CM_RTX_UNDO));
