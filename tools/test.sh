@@ -104,7 +104,7 @@ ctest_log="$build/ctest-output.log"
 : >"$ctest_log"
 # The longest test entry of the ctest output in the file since line $2 ("(longest: name, n s)").
 longest() {
-  tail -n +"$2" "$1" | awk '/Test +#[0-9]+: / { for (i = 1; i < NF; i++) if ($(i + 1) == "sec") { t = $i + 0; if (t > best) { best = t; name = $4 } } }
+  tail -n +"$2" "$1" | awk '/Test +#[0-9]+: / { for (i = 1; i < NF; i++) if ($(i + 1) == "sec") { t = $i + 0; if (t > best) { best = t; for (j = 1; j < NF; j++) if ($j ~ /^#[0-9]+:$/) name = $(j + 1) } } }
     END { if (name != "") printf "(longest: %s, %.0f s)", name, best }'
 }
 # CTest over the build, with the run's desktop lanes and places (see start_displays).
@@ -195,10 +195,14 @@ else
     fi
   ) &
   rest_pid=$!
-  # The desktop lanes' run; its output is shown once it has ended.
+  # The desktop lanes' run; its output is shown once it has ended. These entries drive the
+  # programs' real windows under Wine beside the rest of the run, where a loaded machine now
+  # and then costs one of them its timing: an entry that fails is run once more, and the run
+  # names each entry that passed only then (below), so that it shows in every run's summary;
+  # one that fails twice fails the run.
   (
     set +e
-    suite_ctest -L desktop -j "$lanes" >"$rest_dir/desktop.log" 2>&1
+    suite_ctest -L desktop -j "$lanes" --repeat until-pass:2 >"$rest_dir/desktop.log" 2>&1
     echo $? >"$rest_dir/desktop.status"
     date +%s >"$rest_dir/desktop.end"
   ) &
@@ -228,6 +232,10 @@ else
   from=$(($(wc -l <"$ctest_log") + 1))
   tee -a "$ctest_log" <"$rest_dir/desktop.log"
   [ "$(cat "$rest_dir/desktop.status")" = 0 ] || status=1
+  again=$(awk '/Test +#[0-9]+: /{ name = $0; sub(/.*Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
+                                  if ($0 ~ /\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception/) failed[name] = 1
+                                  else if ($0 ~ / Passed / && failed[name]) print name }' "$rest_dir/desktop.log" | tr '\n' ' ')
+  echo "desktop entries that passed only when run again: ${again:-none}"
   desktop_longest=$(longest "$ctest_log" "$from")
   stage_done tests "(desktop $desktop_longest; others ${others_longest:-not run})"
 
