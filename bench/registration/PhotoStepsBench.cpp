@@ -99,7 +99,7 @@ void Finish(benchmark::State& state) {
 void EighthDecode(benchmark::State& state, bool keep) {
   if (!Ready(state)) return;
   const std::vector<unsigned char>& bytes = FirstPhotoBytes();
-  std::vector<uint8_t> coded(bytes.size() + kEighthPadding);
+  std::vector<uint8_t> coded(bytes.size());
   std::vector<uint8_t> rows;
   EighthPicture kept;
   for (auto _ : state) {

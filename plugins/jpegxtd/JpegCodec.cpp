@@ -304,8 +304,7 @@ void ReadRestAtOnce(jpeg_decompress_struct& cinfo, FILE* file, ReadBuffer& buffe
   const int64_t length = _filelengthi64(_fileno(file));
   const int64_t at = _ftelli64(file);
   if (length < 0 || at < 0 || length <= at || length - at > kWholeReadLimit) return;
-  // With room after the data for the eighth-size decoder's reading.
-  TakeReadBuffer(buffer, size_t(length - at) + kEighthPadding);
+  TakeReadBuffer(buffer, size_t(length - at));
   if (!buffer.block) return;  // no memory for it: the blocks will do
   FileSource* src = reinterpret_cast<FileSource*>(cinfo.src);
   src->buffer = buffer.block;
@@ -480,16 +479,15 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
   }
   if (scaleDenominator == 8) {
     // An eighth of a baseline picture comes from the eighth-size decoder, from the coded
-    // data in the file's buffer; what it does not take the library decodes, from the
-    // file's bytes read into their place again.
+    // data in the file's buffer (which it only reads); what it does not take the library
+    // decodes from the same bytes.
     EighthFrame frame;
     EighthHuffman huffman[6];
     const JOCTET* file0 = nullptr;
     size_t fileSize = 0;
-    if (EighthFrameOf(cinfo, frame, huffman) && WholeFile(cinfo, file0, fileSize) &&
-        whole.capacity >= fileSize + kEighthPadding) {
-      JOCTET* const coded = const_cast<JOCTET*>(cinfo.src->next_input_byte);
-      const size_t size = cinfo.src->bytes_in_buffer, at = size_t(coded - file0);
+    if (EighthFrameOf(cinfo, frame, huffman) && WholeFile(cinfo, file0, fileSize)) {
+      const JOCTET* const coded = cinfo.src->next_input_byte;
+      const size_t size = cinfo.src->bytes_in_buffer;
       EighthPicture eighth;
       bool decoded = false;
       try {
@@ -508,11 +506,6 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
         }
         Report(progress, 1, 1);
         return kJpegOk;
-      }
-      if (_fseeki64(file, int64_t(at), SEEK_SET) != 0 || std::fread(coded, 1, size, file) != size) {
-        // The file is not what it was a moment ago.
-        jpeg_destroy_decompress(&cinfo);
-        return XTND_ERR_READ;
       }
     }
   }

@@ -1,5 +1,5 @@
-// The eighth-size decoder: coded data unstuffed in place, then each MCU's blocks read with
-// tables that step over several coefficients in one look-up.
+// The eighth-size decoder: coded data unstuffed a piece at a time ahead of the reading, each
+// MCU's blocks read with tables that step over several coefficients in one look-up.
 #include "JpegEighth.h"
 
 #include <algorithm>
@@ -57,8 +57,6 @@ struct Bits {
     buffer <<= n;
     count -= n;
   }
-  // Bits used since `from` (where Start began).
-  size_t Used(const uint8_t* from) const { return size_t(next - from) * 8 - count; }
 };
 
 // One Huffman table in the forms the reading needs, looking at Peek bits at once.
@@ -287,44 +285,80 @@ void TwoByTwo(const int16_t* coef, const uint16_t* q, const uint8_t* set, unsign
   }
 }
 
-// Unstuffs the coded data in place: stuffed 0xFF bytes (with any fill bytes before them)
-// become plain 0xFF; restart markers are taken out and their places and numbers noted.
-// Gives the length of the data, with the marker that ended them (0 when the bytes ran out).
-size_t Unstuff(uint8_t* data, size_t size, std::vector<size_t>& restarts,
-               std::vector<uint8_t>& restartNumbers, int& endMarker) {
-  size_t in = 0, out = 0;
-  endMarker = 0;
-  while (in < size) {
-    // Eight bytes at a time up to the next 0xFF.
-    while (in + 8 <= size) {
-      uint64_t word;
-      std::memcpy(&word, data + in, 8);
-      const uint64_t inverted = ~word;  // a byte 0xFF is a zero byte here
-      if ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) break;
-      std::memcpy(data + out, &word, 8);
-      in += 8;
-      out += 8;
+// The coded data unstuffed piece by piece, as the decoder reaches them: stuffed 0xFF bytes
+// (with any fill bytes before them) become plain 0xFF; restart markers are taken out and
+// their places (in the unstuffed data) and numbers noted; the first other marker ends the
+// data. The file's bytes are only read, and each piece is read by the decoder while it is
+// still in the cache.
+class Unstuffing {
+ public:
+  Unstuffing(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool Done() const { return done_; }
+  // The marker that ended the data; 0 when the bytes ran out.
+  int EndMarker() const { return endMarker_; }
+  const std::vector<size_t>& Restarts() const { return restarts_; }
+  const std::vector<uint8_t>& RestartNumbers() const { return numbers_; }
+
+  // Unstuffs what fits into `room` bytes at `out`, the place `at` of the unstuffed data;
+  // gives how many bytes it wrote.
+  size_t Into(uint8_t* out, size_t room, size_t at) {
+    size_t n = 0;
+    while (!done_ && n < room) {
+      // Eight bytes at a time up to the next 0xFF.
+      while (in_ + 8 <= size_ && n + 8 <= room) {
+        uint64_t word;
+        std::memcpy(&word, data_ + in_, 8);
+        const uint64_t inverted = ~word;  // a byte 0xFF is a zero byte here
+        if ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) break;
+        std::memcpy(out + n, &word, 8);
+        in_ += 8;
+        n += 8;
+      }
+      if (in_ >= size_) {
+        done_ = true;
+        break;
+      }
+      if (data_[in_] != 0xFF) {
+        out[n++] = data_[in_++];
+        continue;
+      }
+      ++in_;
+      while (in_ < size_ && data_[in_] == 0xFF) ++in_;
+      if (in_ >= size_) {
+        done_ = true;
+        break;
+      }
+      const uint8_t c = data_[in_++];
+      if (c == 0) {
+        out[n++] = 0xFF;
+      } else if (c >= 0xD0 && c <= 0xD7) {
+        restarts_.push_back(at + n);
+        numbers_.push_back(uint8_t(c - 0xD0));
+      } else {
+        endMarker_ = c;
+        done_ = true;
+      }
     }
-    if (data[in] != 0xFF) {
-      data[out++] = data[in++];
-      continue;
-    }
-    ++in;
-    while (in < size && data[in] == 0xFF) ++in;
-    if (in >= size) break;
-    const uint8_t c = data[in++];
-    if (c == 0) {
-      data[out++] = 0xFF;
-    } else if (c >= 0xD0 && c <= 0xD7) {
-      restarts.push_back(out);
-      restartNumbers.push_back(uint8_t(c - 0xD0));
-    } else {
-      endMarker = c;
-      break;
-    }
+    return n;
   }
-  return out;
-}
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t in_ = 0;
+  bool done_ = false;
+  int endMarker_ = 0;
+  std::vector<size_t> restarts_;
+  std::vector<uint8_t> numbers_;
+};
+
+// The unstuffed bytes the decoder reads from: a window onto the unstuffed data that moves
+// on as the reading does. Before each MCU the window holds at least kAhead bytes beyond
+// the reading, more than the bits of any MCU the decoder takes; once the data are all
+// unstuffed, kEighthPadding zero bytes follow them.
+constexpr size_t kWindow = 32 * 1024;
+constexpr size_t kAhead = 4096;
+static_assert(kAhead * 2 <= kWindow && kAhead <= kEighthPadding / 2, "room for an MCU ahead of the reading");
 
 using DcTable = Table<kDcPeek>;
 
@@ -352,7 +386,7 @@ class TablesOf {
 
 }  // namespace
 
-bool EighthPicture::Decode(const EighthFrame& f, uint8_t* data, size_t size) {
+bool EighthPicture::Decode(const EighthFrame& f, const uint8_t* data, size_t size) {
   if (f.width == 0 || f.height == 0 || (f.components != 1 && f.components != 3)) return false;
   const int n = f.components;
   int maxH = 1, maxV = 1;
@@ -437,41 +471,68 @@ bool EighthPicture::Decode(const EighthFrame& f, uint8_t* data, size_t size) {
     }
   }
 
-  std::vector<size_t> restarts;
-  std::vector<uint8_t> numbers;
-  int endMarker = 0;
-  const size_t length = Unstuff(data, size, restarts, numbers, endMarker);
-  if (endMarker != 0 && endMarker != 0xD9) return false;
   const uint64_t totalMcus = uint64_t(mcusPerRow) * mcuRows;
   const uint32_t interval = f.restartInterval;
   const uint64_t segments = interval ? (totalMcus + interval - 1) / interval : 1;
-  if (restarts.size() + 1 != segments) return false;
-  for (size_t i = 0; i < numbers.size(); ++i)
-    if (numbers[i] != (i & 7)) return false;
+  Unstuffing unstuffing(data, size);
+  // The window, and the place in the unstuffed data of its first byte.
+  std::unique_ptr<uint8_t[]> windowBytes(new uint8_t[kWindow + kEighthPadding]);
+  uint8_t* const window = windowBytes.get();
+  size_t windowAt = 0;
+  size_t filled = unstuffing.Into(window, kWindow, 0);
   // The bits of an MCU run past the end of the data only when the data are broken: zeros
   // are read there, within the padding, and each MCU ends well inside it.
-  std::memset(data + length, 0, kEighthPadding);
-  const uint8_t* const base = data;
-  const uint8_t* const limit = base + length + kEighthPadding / 2;
+  auto padWhenDone = [&] {
+    if (unstuffing.Done()) std::memset(window + filled, 0, kEighthPadding);
+  };
+  padWhenDone();
+  // Where a restart's segment ends: the next restart's place, or the data's end once they
+  // are all unstuffed; false when neither is known yet (then the reading has not reached it).
+  auto segmentEndOf = [&](size_t segment, size_t& end) {
+    if (segment < unstuffing.Restarts().size()) {
+      end = unstuffing.Restarts()[segment];
+      return true;
+    }
+    if (!unstuffing.Done()) return false;
+    end = windowAt + filled;
+    return true;
+  };
 
   Bits bits;
   size_t segment = 0;
-  size_t segmentStart = 0, segmentEnd = restarts.empty() ? length : restarts[0];
-  bits.Start(base);
+  size_t segmentStart = 0;
+  // Bits used of the current segment.
+  auto used = [&] { return (windowAt + size_t(bits.next - window) - segmentStart) * 8 - bits.count; };
+  bits.Start(window);
   uint32_t left = interval;
   int predictor[3] = {0, 0, 0};
   alignas(16) int16_t coef[64] = {};
   for (uint32_t row = 0; row < mcuRows; ++row) {
     for (uint32_t col = 0; col < mcusPerRow; ++col) {
+      if (!unstuffing.Done() && size_t(bits.next - window) + kAhead > filled) {
+        // The window moves on to the reading (a few bytes before it, where a restart's
+        // segment may begin) and is filled up again.
+        const size_t from = std::max<size_t>(size_t(bits.next - window), 16) - 16;
+        std::memmove(window, window + from, filled - from);
+        windowAt += from;
+        filled -= from;
+        bits.next -= from;
+        filled += unstuffing.Into(window + filled, kWindow - filled, windowAt + filled);
+        padWhenDone();
+      }
       if (interval) {
         if (left == 0) {
           // The segment's bits used up to its last byte, and no more than that.
-          const size_t used = bits.Used(base + segmentStart);
-          if (used > (segmentEnd - segmentStart) * 8 || (segmentEnd - segmentStart) * 8 - used >= 8) return false;
+          size_t segmentEnd = 0;
+          if (!segmentEndOf(segment, segmentEnd)) return false;
+          const size_t bitsUsed = used();
+          if (bitsUsed > (segmentEnd - segmentStart) * 8 || (segmentEnd - segmentStart) * 8 - bitsUsed >= 8)
+            return false;
+          if (segment >= unstuffing.RestartNumbers().size() || unstuffing.RestartNumbers()[segment] != (segment & 7))
+            return false;
           ++segment;
           segmentStart = segmentEnd;
-          segmentEnd = segment < restarts.size() ? restarts[segment] : length;
-          bits.Start(base + segmentStart);
+          bits.Start(window + (segmentStart - windowAt));
           predictor[0] = predictor[1] = predictor[2] = 0;
           left = interval;
         }
@@ -547,11 +608,23 @@ bool EighthPicture::Decode(const EighthFrame& f, uint8_t* data, size_t size) {
           }
         }
       }
-      if (bits.next > limit) return false;
+      if (unstuffing.Done() && size_t(bits.next - window) > filled + kEighthPadding / 2) return false;
     }
   }
-  const size_t used = bits.Used(base + segmentStart);
-  if (used > (segmentEnd - segmentStart) * 8) return false;
+  // The rest of the data unstuffed (the window's bytes are no longer read), for the
+  // markers that end them.
+  const size_t bitsUsed = used();
+  while (!unstuffing.Done()) {
+    const size_t n = unstuffing.Into(window, kWindow, windowAt + filled);
+    windowAt += filled;
+    filled = n;
+  }
+  if (unstuffing.EndMarker() != 0 && unstuffing.EndMarker() != 0xD9) return false;
+  if (unstuffing.Restarts().size() + 1 != segments) return false;
+  for (size_t i = 0; i < unstuffing.RestartNumbers().size(); ++i)
+    if (unstuffing.RestartNumbers()[i] != (i & 7)) return false;
+  size_t segmentEnd = 0;
+  if (!segmentEndOf(segment, segmentEnd) || bitsUsed > (segmentEnd - segmentStart) * 8) return false;
   width_ = (f.width + 7) / 8;
   height_ = (f.height + 7) / 8;
   components_ = n;

@@ -38,15 +38,15 @@ struct EighthFrame {
   uint32_t restartInterval = 0;  // MCUs between restart markers, 0 none
 };
 
-// What `data` must hold beyond the coded bytes for the decoder's reading.
+// The zero bytes the decoder reads after the coded data, for data that end too early.
 constexpr size_t kEighthPadding = 8192;
 
 class EighthPicture {
  public:
   // Decodes the coded data that follow the scan header: `data` holds `size` bytes as they
-  // stand in the file (stuffed bytes, restart markers and the end marker included), with
-  // room for kEighthPadding more after them, and is overwritten with the unstuffed data. False when the frame or the data are not taken.
-  bool Decode(const EighthFrame& frame, uint8_t* data, size_t size);
+  // stand in the file (stuffed bytes, restart markers and the end marker included); they
+  // are only read. False when the frame or the data are not taken.
+  bool Decode(const EighthFrame& frame, const uint8_t* data, size_t size);
   uint32_t Width() const { return width_; }
   uint32_t Height() const { return height_; }
   int Components() const { return components_; }
