@@ -7,6 +7,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // libjpeg's header needs FILE and size_t first.
 #include <jpeglib.h>
 
@@ -302,33 +306,60 @@ class Unstuffing {
   // Unstuffs what fits into `room` bytes at `out`, the place `at` of the unstuffed data;
   // gives how many bytes it wrote.
   size_t Into(uint8_t* out, size_t room, size_t at) {
-    size_t n = 0;
+    // Kept in locals: the bytes written could otherwise be this object's for the compiler.
+    const uint8_t* const data = data_;
+    const size_t size = size_;
+    size_t in = in_, n = 0;
     while (!done_ && n < room) {
-      // Eight bytes at a time up to the next 0xFF.
-      while (in_ + 8 <= size_ && n + 8 <= room) {
+      // Many bytes at a time up to the next 0xFF.
+      bool atFF = false;
+#if defined(__SSE2__)
+      const __m128i ff = _mm_set1_epi8(char(0xFF));
+      while (in + 16 <= size && n + 16 <= room) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + in));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ff)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
+        if (mask) {
+          // What comes before the 0xFF is copied already.
+          const unsigned k = unsigned(__builtin_ctz(mask));
+          in += k;
+          n += k;
+          atFF = true;
+          break;
+        }
+        in += 16;
+        n += 16;
+      }
+#else
+      const size_t words = std::min(size - in, room - n) / 8;
+      for (size_t w = 0; w < words; ++w) {
         uint64_t word;
-        std::memcpy(&word, data_ + in_, 8);
+        std::memcpy(&word, data + in, 8);
         const uint64_t inverted = ~word;  // a byte 0xFF is a zero byte here
         if ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) break;
         std::memcpy(out + n, &word, 8);
-        in_ += 8;
+        in += 8;
         n += 8;
       }
-      if (in_ >= size_) {
+#endif
+      if (!atFF) {
+        if (in >= size) {
+          done_ = true;
+          break;
+        }
+        if (n >= room) break;
+        if (data[in] != 0xFF) {
+          out[n++] = data[in++];
+          continue;
+        }
+      }
+      ++in;
+      while (in < size && data[in] == 0xFF) ++in;
+      if (in >= size) {
         done_ = true;
         break;
       }
-      if (data_[in_] != 0xFF) {
-        out[n++] = data_[in_++];
-        continue;
-      }
-      ++in_;
-      while (in_ < size_ && data_[in_] == 0xFF) ++in_;
-      if (in_ >= size_) {
-        done_ = true;
-        break;
-      }
-      const uint8_t c = data_[in_++];
+      const uint8_t c = data[in++];
       if (c == 0) {
         out[n++] = 0xFF;
       } else if (c >= 0xD0 && c <= 0xD7) {
@@ -339,6 +370,7 @@ class Unstuffing {
         done_ = true;
       }
     }
+    in_ = in;
     return n;
   }
 
