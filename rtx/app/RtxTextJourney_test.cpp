@@ -104,10 +104,24 @@ void StartReEdit(driver::Program& rtx, HWND frame, const char* name, int rowY = 
     driver::Click(rows, POINT{120, rowY});
     rtx.WaitIdle();
   }
+  // The layer commands, 文字再編集 among them. Now and then under load a press on the row
+  // opens nothing and its release brings up the palette's own menu (its help alone): that
+  // one is closed and the row pressed again.
+  const auto offersReEdit = [&] {
+    for (const driver::MenuItem& item : driver::ReadOpenPopup(rows))
+      if (item.id == 84) return true;
+    return false;
+  };
   HWND layerMenu = nullptr;
   for (int attempt = 0; attempt < 3 && !layerMenu; ++attempt) {
     driver::Click(rows, POINT{120, rowY}, true);  // the text's row (the top layer's by default)
     layerMenu = rtx.WaitForWindow("#32768", "", 5000);
+    if (layerMenu && !offersReEdit()) {
+      driver::Shot::OfScreen().Save(std::string(name) + "-palette-menu-" + std::to_string(attempt));
+      driver::LeaveMenus(frame);
+      rtx.WaitIdle();
+      layerMenu = nullptr;
+    }
   }
   EXPECT_NE(nullptr, layerMenu) << "the layer commands";
   driver::MenuKey(rows, 'E');
