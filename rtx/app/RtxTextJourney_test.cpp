@@ -22,6 +22,7 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/RtxJourneyPhotos.h"
 #include "rtx/files/QrpFile.h"
+#include "rtx/tools/EdBase.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ void StartReEdit(driver::Program& rtx, HWND frame, const char* name, int rowY = 
   // one is closed and the row pressed again.
   const auto offersReEdit = [&] {
     for (const driver::MenuItem& item : driver::ReadOpenPopup(rows))
-      if (item.id == 84) return true;
+      if (item.id == kEditLayerTextCommand) return true;
     return false;
   };
   HWND layerMenu = nullptr;
